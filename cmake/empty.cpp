@@ -1,0 +1,2 @@
+// Placeholder so an empty folder still forms a target.
+namespace velmora {}

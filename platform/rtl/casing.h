@@ -1,0 +1,34 @@
+// Letter case and comparison of text. The plain forms (UpperCase, LowerCase,
+// CompareText, CompareStr) work on ASCII letters only, as the platform's; the
+// Ansi forms use Unicode casing and the locale's collation (ICU).
+#pragma once
+
+#include "platform/rtl/types.h"
+
+namespace velmora {
+
+String UpperCase(const String& s);
+String LowerCase(const String& s);
+Char UpCase(Char c);
+// Ordinal comparisons, ASCII letters folded for the Text forms: <0, 0, >0.
+Integer CompareStr(const String& a, const String& b);
+Integer CompareText(const String& a, const String& b);
+Boolean SameStr(const String& a, const String& b);
+Boolean SameText(const String& a, const String& b);
+
+String AnsiUpperCase(const String& s);
+String AnsiLowerCase(const String& s);
+// Locale collation: case-sensitive (lower case sorts before upper case of the
+// same letter) and case-insensitive.
+Integer AnsiCompareStr(const String& a, const String& b);
+Integer AnsiCompareText(const String& a, const String& b);
+Boolean AnsiSameText(const String& a, const String& b);
+Boolean AnsiSameStr(const String& a, const String& b);
+Char AnsiUpperChar(Char c);
+Char AnsiLowerChar(Char c);
+
+// The collation locale, an ICU locale id ("en_US", "de_DE"); default "en_US".
+void SetCollationLocale(const std::string& localeId);
+std::string GetCollationLocale();
+
+} // namespace velmora

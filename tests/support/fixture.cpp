@@ -1,0 +1,36 @@
+#include "tests/support/fixture.h"
+
+#include "platform/rtl/casing.h"
+#include "platform/rtl/clock.h"
+#include "platform/rtl/formatsettings.h"
+
+#include <cstdlib>
+#include <vector>
+
+namespace velmora::test {
+
+namespace {
+
+std::vector<std::function<void()>>& Resets() {
+    static std::vector<std::function<void()>> resets;
+    return resets;
+}
+
+} // namespace
+
+void AddGlobalReset(std::function<void()> reset) { Resets().push_back(std::move(reset)); }
+
+void ResetGlobals() {
+    FormatSettings = TFormatSettings::EnglishUS();
+    SetCollationLocale("en_US");
+    // Tests run on virtual time: 2026-12-21 10:00, tick 0.
+    Clock::UseVirtual(46377.0 + 10.0 / 24.0, 0);
+    for (auto& r : Resets()) r();
+}
+
+std::string TestDataPath(const std::string& name) {
+    const char* dir = std::getenv("VELMORA_TEST_DATA");
+    return std::string(dir ? dir : ".") + "/" + name;
+}
+
+} // namespace velmora::test
