@@ -62,6 +62,9 @@ inline constexpr Char SPropertyException[] = u"Error reading %s%s%s: %s";
 // ---- windows and controls
 inline constexpr Char SCannotFocus[] = u"Cannot focus a disabled or invisible window";
 inline constexpr Char SParentRequired[] = u"Control '%s' has no parent window";
+inline constexpr Char SInvalidInputKey[] = u"Not a virtual-key code";
+inline constexpr Char SInvalidInputMouse[] = u"Not a mouse input message";
+inline constexpr Char SCannotOpenClipboard[] = u"Cannot open clipboard";
 
 // ---- data access
 inline constexpr Char SFieldNotFound[] = u"Field '%s' not found";
