@@ -14,6 +14,7 @@ inline constexpr Char SOutOfResources[] = u"Out of system resources";
 inline constexpr Char SInvalidPointer[] = u"Invalid pointer operation";
 inline constexpr Char SRangeError[] = u"Range check error";
 inline constexpr Char SDivByZero[] = u"Division by zero";
+inline constexpr Char SInvalidOp[] = u"Invalid floating point operation";
 
 // ---- conversions
 inline constexpr Char SInvalidInteger[] = u"'%s' is not a valid integer value";
@@ -22,6 +23,13 @@ inline constexpr Char SInvalidCurrency[] = u"'%s' is not a valid currency value"
 inline constexpr Char SInvalidBoolean[] = u"'%s' is not a valid boolean value";
 inline constexpr Char SInvalidFormat[] = u"Format '%s' invalid or incompatible with argument";
 inline constexpr Char SArgumentMissing[] = u"No argument for format '%s'";
+
+// ---- regular expressions
+inline constexpr Char SRegExMissingExpression[] = u"A regular expression specified in RegEx is required";
+inline constexpr Char SRegExExpressionError[] = u"Error in regular expression at offset %d: %s";
+inline constexpr Char SRegExMatchError[] = u"Error matching the regex: %s";
+inline constexpr Char SRegExIndexOutOfBounds[] = u"Index out of bounds (%d)";
+inline constexpr Char SRegExInvalidGroupName[] = u"Invalid group name (%s)";
 
 // ---- dates and times
 inline constexpr Char SInvalidDate[] = u"'%s' is not a valid date";
