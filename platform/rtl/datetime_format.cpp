@@ -100,7 +100,9 @@ void TDateTimeFormatter::AppendAmPm(Fmt format, size_t at, size_t length) {
 
 void TDateTimeFormatter::Append(Fmt format, int depth) {
     const bool twelveHour = UsesTwelveHourClock(format);
-    Char lastToken = 0; // the last letter read, for the minutes-after-hours rule
+    // The last specifier read, for the minutes-after-hours rule; separators
+    // and literal text (quoted or letters that are no specifier) leave it.
+    Char lastToken = 0;
     size_t i = 0;
     while (i < format.size()) {
         Char c = format[i];
@@ -123,12 +125,14 @@ void TDateTimeFormatter::Append(Fmt format, int depth) {
         }
         if (token == u'A') {
             size_t marker = AmPmMarkerAt(format, i);
-            if (marker != 0)
+            if (marker != 0) {
                 AppendAmPm(format, i, marker);
-            else
+                lastToken = token;
+                i += marker;
+            } else {
                 FResult += c;
-            lastToken = token;
-            i += marker != 0 ? marker : 1;
+                ++i;
+            }
             continue;
         }
         size_t count = 1;
@@ -211,8 +215,10 @@ void TDateTimeFormatter::Append(Fmt format, int depth) {
         case u'T':
             AppendNested(count == 1 ? FSettings.ShortTimeFormat : FSettings.LongTimeFormat, depth);
             break;
-        default:
-            FResult.append(format.substr(i, count)); // a letter that is no specifier
+        default: // a letter that is no specifier is literal text
+            FResult.append(format.substr(i, count));
+            i += count;
+            continue;
         }
         lastToken = token;
         i += count;
@@ -226,6 +232,7 @@ String FormatDateTime(const String& Format, TDateTime DateTime, const TFormatSet
     DecodeDateFully(DateTime, p.Year, p.Month, p.Day, p.DayOfWeek);
     DecodeTime(DateTime, p.Hour, p.Min, p.Sec, p.MSec);
     TDateTimeFormatter f(AFormatSettings, p);
+    f.Result().reserve(32);
     f.Append(Format.empty() ? Fmt(u"c") : Fmt(Format), 0);
     return std::move(f.Result());
 }

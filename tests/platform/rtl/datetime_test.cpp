@@ -262,7 +262,8 @@ TEST_F(DateTimeTest, MonthLettersAfterHoursMeanMinutes) {
         {u"hh:mm", Sample, u"13:05"},
         {u"hh mm", Sample, u"13 05"},  // separators do not break the rule
         {u"h'x'm", Sample, u"13x5"},   // nor quoted literals
-        {u"h x m", Sample, u"13 x 3"}, // an unquoted letter does
+        {u"h x m", Sample, u"13 x 5"}, // nor unquoted literal letters
+        {u"h d m", Sample, u"13 7 3"}, // another specifier does
         {u"h:mmm", Sample, u"13:Mar"}, // month names stay month names
         {u"h:m:m", Sample, u"13:5:3"}, // only right after the hour
         {u"mm/dd hh:mm", Sample, u"03/07 13:05"},
