@@ -14,11 +14,12 @@ namespace {
 
 constexpr Double kResolution = 1E-12;
 
-[[noreturn]] void InvalidOp() { throw EInvalidOp(SInvalidOp); }
+[[noreturn]] void InvalidOp() {
+    throw EInvalidOp(SInvalidOp);
+}
 
 // x, already integral, as a T; EInvalidOp when it is NaN or outside T.
-template <typename T>
-T ToInteger(Double x) {
+template <typename T> T ToInteger(Double x) {
     // The upper bound 2^63 (or 2^31) is exact as a double; the lower is -2^n.
     constexpr Double hi = -static_cast<Double>(std::numeric_limits<T>::min());
     if (!(x >= -hi && x < hi)) InvalidOp();
@@ -36,36 +37,76 @@ Integer MulDiv(Integer a, Integer b, Integer c) {
     return static_cast<Integer>(q);
 }
 
-Int64 Round(Double x) { return ToInteger<Int64>(std::nearbyint(x)); }
-Int64 Trunc(Double x) { return ToInteger<Int64>(std::trunc(x)); }
-Integer Ceil(Double x) { return ToInteger<Integer>(std::ceil(x)); }
-Integer Floor(Double x) { return ToInteger<Integer>(std::floor(x)); }
+Int64 Round(Double x) {
+    return ToInteger<Int64>(std::nearbyint(x));
+}
+Int64 Trunc(Double x) {
+    return ToInteger<Int64>(std::trunc(x));
+}
+Integer Ceil(Double x) {
+    return ToInteger<Integer>(std::ceil(x));
+}
+Integer Floor(Double x) {
+    return ToInteger<Integer>(std::floor(x));
+}
 
-Double Int(Double x) { return std::trunc(x); }
+Double Int(Double x) {
+    return std::trunc(x);
+}
 
 Double Frac(Double x) {
     if (std::isinf(x)) InvalidOp();
     return x - std::trunc(x);
 }
 
-Integer Sign(Integer v) { return (v > 0) - (v < 0); }
-Integer Sign(Int64 v) { return (v > 0) - (v < 0); }
-Integer Sign(Double v) { return (v > 0) - (v < 0); }
+Integer Sign(Integer v) {
+    return (v > 0) - (v < 0);
+}
+Integer Sign(Int64 v) {
+    return (v > 0) - (v < 0);
+}
+Integer Sign(Double v) {
+    return (v > 0) - (v < 0);
+}
 
-Integer Min(Integer a, Integer b) { return a < b ? a : b; }
-Int64 Min(Int64 a, Int64 b) { return a < b ? a : b; }
-Double Min(Double a, Double b) { return a < b ? a : b; }
-Integer Max(Integer a, Integer b) { return a > b ? a : b; }
-Int64 Max(Int64 a, Int64 b) { return a > b ? a : b; }
-Double Max(Double a, Double b) { return a > b ? a : b; }
+Integer Min(Integer a, Integer b) {
+    return a < b ? a : b;
+}
+Int64 Min(Int64 a, Int64 b) {
+    return a < b ? a : b;
+}
+Double Min(Double a, Double b) {
+    return a < b ? a : b;
+}
+Integer Max(Integer a, Integer b) {
+    return a > b ? a : b;
+}
+Int64 Max(Int64 a, Int64 b) {
+    return a > b ? a : b;
+}
+Double Max(Double a, Double b) {
+    return a > b ? a : b;
+}
 
-Boolean InRange(Integer v, Integer Min, Integer Max) { return v >= Min && v <= Max; }
-Boolean InRange(Int64 v, Int64 Min, Int64 Max) { return v >= Min && v <= Max; }
-Boolean InRange(Double v, Double Min, Double Max) { return v >= Min && v <= Max; }
+Boolean InRange(Integer v, Integer Min, Integer Max) {
+    return v >= Min && v <= Max;
+}
+Boolean InRange(Int64 v, Int64 Min, Int64 Max) {
+    return v >= Min && v <= Max;
+}
+Boolean InRange(Double v, Double Min, Double Max) {
+    return v >= Min && v <= Max;
+}
 
-Integer EnsureRange(Integer v, Integer Min, Integer Max) { return v < Min ? Min : (v > Max ? Max : v); }
-Int64 EnsureRange(Int64 v, Int64 Min, Int64 Max) { return v < Min ? Min : (v > Max ? Max : v); }
-Double EnsureRange(Double v, Double Min, Double Max) { return v < Min ? Min : (v > Max ? Max : v); }
+Integer EnsureRange(Integer v, Integer Min, Integer Max) {
+    return v < Min ? Min : (v > Max ? Max : v);
+}
+Int64 EnsureRange(Int64 v, Int64 Min, Int64 Max) {
+    return v < Min ? Min : (v > Max ? Max : v);
+}
+Double EnsureRange(Double v, Double Min, Double Max) {
+    return v < Min ? Min : (v > Max ? Max : v);
+}
 
 Boolean IsZero(Double a, Double Epsilon) {
     if (Epsilon == 0) Epsilon = kResolution;
@@ -98,7 +139,9 @@ void Randomize() {
     RandSeed = static_cast<Integer>(static_cast<Cardinal>(ms ^ bits ^ (bits >> 32)));
 }
 
-Double Random() { return static_cast<Double>(NextRandom()) * (1.0 / 4294967296.0); }
+Double Random() {
+    return static_cast<Double>(NextRandom()) * (1.0 / 4294967296.0);
+}
 
 Integer Random(Integer Range) {
     // The high half of state * |Range|: uniform in [0, |Range|).

@@ -18,7 +18,9 @@ namespace {
 
 // ---------------------------------------------------------------- helpers
 
-String Ascii(std::string_view s) { return String(s.begin(), s.end()); }
+String Ascii(std::string_view s) {
+    return String(s.begin(), s.end());
+}
 
 String ConvertMessage(const Char* pattern, const String& arg) {
     String msg = pattern;
@@ -35,11 +37,11 @@ String ConvertMessage(const Char* pattern, const String& arg) {
 
 // The platform's integer reader. Range is the unsigned magnitude limit for
 // hexadecimal text; decimal text is checked against [MinValue, MaxValue].
-template <typename T>
-bool ParseInteger(const String& s, T& value) {
+template <typename T> bool ParseInteger(const String& s, T& value) {
     using U = std::make_unsigned_t<T>;
     size_t i = 0, n = s.size();
-    while (i < n && s[i] == u' ') ++i;
+    while (i < n && s[i] == u' ')
+        ++i;
     bool negative = false;
     if (i < n && (s[i] == u'+' || s[i] == u'-')) negative = s[i++] == u'-';
     bool hex = false;
@@ -56,10 +58,14 @@ bool ParseInteger(const String& s, T& value) {
     for (; i < n; ++i) {
         Char c = s[i];
         unsigned d;
-        if (c >= u'0' && c <= u'9') d = c - u'0';
-        else if (hex && c >= u'a' && c <= u'f') d = c - u'a' + 10;
-        else if (hex && c >= u'A' && c <= u'F') d = c - u'A' + 10;
-        else return false;
+        if (c >= u'0' && c <= u'9')
+            d = c - u'0';
+        else if (hex && c >= u'a' && c <= u'f')
+            d = c - u'a' + 10;
+        else if (hex && c >= u'A' && c <= u'F')
+            d = c - u'A' + 10;
+        else
+            return false;
         unsigned base = hex ? 16 : 10;
         if (magnitude > (maxU - d) / base) return false;
         magnitude = magnitude * base + d;
@@ -81,8 +87,7 @@ bool ParseInteger(const String& s, T& value) {
     return true;
 }
 
-template <typename T>
-String ToDecimal(T v) {
+template <typename T> String ToDecimal(T v) {
     char buf[24];
     auto r = std::to_chars(buf, buf + sizeof buf, v);
     return Ascii(std::string_view(buf, static_cast<size_t>(r.ptr - buf)));
@@ -112,7 +117,8 @@ struct TDecimal {
 };
 
 void TrimTrailingZeros(TDecimal& d) {
-    while (!d.Digits.empty() && d.Digits.back() == '0') d.Digits.pop_back();
+    while (!d.Digits.empty() && d.Digits.back() == '0')
+        d.Digits.pop_back();
     if (d.Digits.empty()) d.Exponent = 0;
 }
 
@@ -133,7 +139,8 @@ void RoundAt(TDecimal& d, int keep, bool halfEven = false) {
     }
     d.Digits.resize(static_cast<size_t>(keep));
     if (up) {
-        while (!d.Digits.empty() && d.Digits.back() == '9') d.Digits.pop_back();
+        while (!d.Digits.empty() && d.Digits.back() == '9')
+            d.Digits.pop_back();
         if (d.Digits.empty()) {
             d.Digits = "1";
             ++d.Exponent;
@@ -178,7 +185,9 @@ TDecimal CurrencyToDecimal(Currency c) {
     return d;
 }
 
-bool IsSpecial(double v) { return std::isnan(v) || std::isinf(v); }
+bool IsSpecial(double v) {
+    return std::isnan(v) || std::isinf(v);
+}
 
 String SpecialText(double v) {
     if (std::isnan(v)) return u"NAN";
@@ -186,12 +195,15 @@ String SpecialText(double v) {
 }
 
 void AppendDigits(String& out, std::string_view digits) {
-    for (char c : digits) out.push_back(static_cast<Char>(c));
+    for (char c : digits)
+        out.push_back(static_cast<Char>(c));
 }
 
 void AppendExponent(String& out, int exponent, bool alwaysSign, int minDigits) {
-    if (exponent < 0) out.push_back(u'-');
-    else if (alwaysSign) out.push_back(u'+');
+    if (exponent < 0)
+        out.push_back(u'-');
+    else if (alwaysSign)
+        out.push_back(u'+');
     std::string e = std::to_string(exponent < 0 ? -exponent : exponent);
     if (minDigits > 4) minDigits = 4;
     if (static_cast<int>(e.size()) < minDigits) e.insert(0, static_cast<size_t>(minDigits) - e.size(), '0');
@@ -211,7 +223,8 @@ std::string FractionDigits(const TDecimal& d, int count) {
     std::string s;
     for (int i = 0; i < count; ++i) {
         int idx = d.Exponent + i; // index into Digits of the (i+1)th decimal
-        s.push_back(idx >= 0 && idx < static_cast<int>(d.Digits.size()) ? d.Digits[static_cast<size_t>(idx)] : '0');
+        s.push_back(idx >= 0 && idx < static_cast<int>(d.Digits.size()) ? d.Digits[static_cast<size_t>(idx)]
+                                                                        : '0');
     }
     return s;
 }
@@ -226,7 +239,8 @@ void AppendGrouped(String& out, const std::string& digits, bool grouped, Char se
 
 // Scientific form "d.dddE[+|-]x" of an already rounded decimal; Digits pads
 // the mantissa with zeros up to that many significant digits.
-String ScientificText(const TDecimal& d, int padTo, bool alwaysSign, int expDigits, const TFormatSettings& fs) {
+String ScientificText(const TDecimal& d, int padTo, bool alwaysSign, int expDigits,
+                      const TFormatSettings& fs) {
     String out;
     if (d.Negative && !d.IsZero()) out.push_back(u'-');
     std::string digits = d.IsZero() ? std::string("0") : d.Digits;
@@ -248,8 +262,10 @@ String GeneralText(double v, int precision, int expDigits, const TFormatSettings
     String out;
     if (d.Negative) out.push_back(u'-');
     std::string ip = IntegerDigits(d);
-    if (ip.empty()) out.push_back(u'0');
-    else AppendDigits(out, ip);
+    if (ip.empty())
+        out.push_back(u'0');
+    else
+        AppendDigits(out, ip);
     int decimals = static_cast<int>(d.Digits.size()) - d.Exponent;
     if (decimals > 0) {
         out.push_back(fs.DecimalSeparator);
@@ -274,15 +290,18 @@ String FixedText(const TDecimal& d, int decimals, bool grouped, const TFormatSet
 
 String CurrencyText(const String& number, bool negative, const TFormatSettings& fs) {
     static const char16_t* const kPositive[] = {u"SN", u"NS", u"S N", u"N S"};
-    static const char16_t* const kNegative[] = {u"(SN)", u"-SN",  u"S-N",  u"SN-",   u"(NS)",   u"-NS",
-                                                u"N-S",  u"NS-",  u"-N S", u"-S N",  u"N S-",   u"S N-",
+    static const char16_t* const kNegative[] = {u"(SN)", u"-SN",  u"S-N",   u"SN-",  u"(NS)", u"-NS",
+                                                u"N-S",  u"NS-",  u"-N S",  u"-S N", u"N S-", u"S N-",
                                                 u"S -N", u"N- S", u"(S N)", u"(N S)"};
     const char16_t* pattern = negative ? kNegative[fs.NegCurrFormat % 16] : kPositive[fs.CurrencyFormat % 4];
     String out;
     for (const char16_t* p = pattern; *p; ++p) {
-        if (*p == u'S') out += fs.CurrencyString;
-        else if (*p == u'N') out += number;
-        else out.push_back(*p);
+        if (*p == u'S')
+            out += fs.CurrencyString;
+        else if (*p == u'N')
+            out += number;
+        else
+            out.push_back(*p);
     }
     return out;
 }
@@ -312,13 +331,15 @@ String DecimalToStrF(TDecimal d, TFloatFormat format, int precision, int digits,
     }
 }
 
-int ClampPrecision(Integer p) { return p < 1 ? 1 : (p > 17 ? 17 : p); }
+int ClampPrecision(Integer p) {
+    return p < 1 ? 1 : (p > 17 ? 17 : p);
+}
 
 // ---------------------------------------------------------------- FormatFloat
 
 struct TSectionSpec {
     int IntPlaceholders = 0;
-    int MinIntDigits = 0;  // integer digits from the first '0' on
+    int MinIntDigits = 0; // integer digits from the first '0' on
     int FracPlaceholders = 0;
     int MinFracDigits = 0; // decimals up to the last '0'
     bool Thousands = false;
@@ -328,8 +349,7 @@ struct TSectionSpec {
 // Walks a section, calling Fn for each element: kind is '0' (a digit
 // placeholder of either kind), '.', 'E' (the exponent, with its sign and
 // digit count), 'L' (literal text) or ',' (a thousands mark).
-template <typename Fn>
-void WalkSection(std::u16string_view sec, Fn fn) {
+template <typename Fn> void WalkSection(std::u16string_view sec, Fn fn) {
     bool afterPoint = false, seenExp = false;
     for (size_t i = 0; i < sec.size(); ++i) {
         Char c = sec[i];
@@ -348,7 +368,8 @@ void WalkSection(std::u16string_view sec, Fn fn) {
         } else if ((c == u'E' || c == u'e') && !seenExp && i + 1 < sec.size() &&
                    (sec[i + 1] == u'+' || sec[i + 1] == u'-')) {
             size_t j = i + 2;
-            while (j < sec.size() && sec[j] == u'0') ++j;
+            while (j < sec.size() && sec[j] == u'0')
+                ++j;
             seenExp = true;
             fn('E', sec.substr(i, j - i), afterPoint, c);
             i = j - 1;
@@ -380,9 +401,8 @@ TSectionSpec AnalyseSection(std::u16string_view sec) {
     return s;
 }
 
-// Rounds |Value| as the section shows it.
-TDecimal RoundForSection(double value, const TSectionSpec& spec) {
-    TDecimal d = FloatToDecimal(value, 15);
+// Rounds the digits of |Value| as the section shows them.
+TDecimal RoundForSection(TDecimal d, const TSectionSpec& spec) {
     d.Negative = false;
     if (spec.Scientific) {
         int significant = spec.IntPlaceholders + spec.FracPlaceholders;
@@ -393,7 +413,8 @@ TDecimal RoundForSection(double value, const TSectionSpec& spec) {
     return d;
 }
 
-String RenderSection(std::u16string_view sec, const TSectionSpec& spec, const TDecimal& d, const TFormatSettings& fs) {
+String RenderSection(std::u16string_view sec, const TSectionSpec& spec, const TDecimal& d,
+                     const TFormatSettings& fs) {
     std::string intDigits, fracDigits;
     int exponent = 0;
     if (spec.Scientific) {
@@ -409,7 +430,8 @@ String RenderSection(std::u16string_view sec, const TSectionSpec& spec, const TD
         if (static_cast<int>(intDigits.size()) < spec.MinIntDigits)
             intDigits.insert(0, static_cast<size_t>(spec.MinIntDigits) - intDigits.size(), '0');
     }
-    while (static_cast<int>(fracDigits.size()) > spec.MinFracDigits && fracDigits.back() == '0') fracDigits.pop_back();
+    while (static_cast<int>(fracDigits.size()) > spec.MinFracDigits && fracDigits.back() == '0')
+        fracDigits.pop_back();
 
     const bool grouped = spec.Thousands && !spec.Scientific;
     const int over = static_cast<int>(intDigits.size()) - spec.IntPlaceholders;
@@ -428,11 +450,14 @@ String RenderSection(std::u16string_view sec, const TSectionSpec& spec, const TD
         case '0':
             if (!afterPoint) {
                 int j = k + over;
-                if (k == 0 && j >= 0) emitInt(out, 0, static_cast<size_t>(j) + 1);
-                else if (j >= 0) emitInt(out, static_cast<size_t>(j), static_cast<size_t>(j) + 1);
+                if (k == 0 && j >= 0)
+                    emitInt(out, 0, static_cast<size_t>(j) + 1);
+                else if (j >= 0)
+                    emitInt(out, static_cast<size_t>(j), static_cast<size_t>(j) + 1);
                 ++k;
             } else {
-                if (f < static_cast<int>(fracDigits.size())) out.push_back(static_cast<Char>(fracDigits[static_cast<size_t>(f)]));
+                if (f < static_cast<int>(fracDigits.size()))
+                    out.push_back(static_cast<Char>(fracDigits[static_cast<size_t>(f)]));
                 ++f;
             }
             break;
@@ -499,8 +524,10 @@ std::vector<std::u16string_view> SplitSections(const String& format) {
 // overflow from an underflow).
 bool ScanFloat(const String& s, Char decimalSeparator, std::string& ascii) {
     size_t i = 0, n = s.size();
-    while (i < n && s[i] == u' ') ++i;
-    while (n > i && s[n - 1] == u' ') --n;
+    while (i < n && s[i] == u' ')
+        ++i;
+    while (n > i && s[n - 1] == u' ')
+        --n;
     ascii.clear();
     if (i < n && (s[i] == u'+' || s[i] == u'-')) {
         if (s[i] == u'-') ascii.push_back('-');
@@ -541,11 +568,14 @@ long DecimalMagnitude(const std::string& ascii) {
     size_t i = 0;
     for (; i < ascii.size() && ascii[i] != 'e'; ++i) {
         char c = ascii[i];
-        if (c == '.') point = true;
+        if (c == '.')
+            point = true;
         else if (c >= '0' && c <= '9') {
             if (c != '0') nonzero = true;
-            if (!point && nonzero) ++lead;
-            else if (point && !nonzero) --lead;
+            if (!point && nonzero)
+                ++lead;
+            else if (point && !nonzero)
+                --lead;
         }
     }
     long exp10 = 0;
@@ -553,7 +583,8 @@ long DecimalMagnitude(const std::string& ascii) {
         ++i;
         bool neg = false;
         if (ascii[i] == '+' || ascii[i] == '-') neg = ascii[i++] == '-';
-        for (; i < ascii.size(); ++i) exp10 = std::min(exp10 * 10 + (ascii[i] - '0'), 1000000L);
+        for (; i < ascii.size(); ++i)
+            exp10 = std::min(exp10 * 10 + (ascii[i] - '0'), 1000000L);
         if (neg) exp10 = -exp10;
     }
     return lead + exp10;
@@ -590,7 +621,7 @@ bool DecimalToCurr(TDecimal d, Currency& value) {
     if (std::from_chars(digits.data(), digits.data() + digits.size(), mag).ec != std::errc()) return false;
     const UInt64 maxPos = static_cast<UInt64>(std::numeric_limits<Int64>::max());
     if (mag > maxPos + (d.Negative ? 1 : 0)) return false;
-    value.Value = !d.Negative ? static_cast<Int64>(mag)
+    value.Value = !d.Negative         ? static_cast<Int64>(mag)
                   : mag == maxPos + 1 ? std::numeric_limits<Int64>::min()
                                       : -static_cast<Int64>(mag);
     return true;
@@ -642,14 +673,26 @@ bool TextToCurr(const String& s, Currency& value, const TFormatSettings& fs) {
 
 // ---------------------------------------------------------------- integers
 
-String IntToStr(Integer Value) { return ToDecimal(Value); }
-String IntToStr(Int64 Value) { return ToDecimal(Value); }
+String IntToStr(Integer Value) {
+    return ToDecimal(Value);
+}
+String IntToStr(Int64 Value) {
+    return ToDecimal(Value);
+}
 
-String IntToHex(Integer Value, Integer Digits) { return ToHex(static_cast<UInt64>(static_cast<Cardinal>(Value)), Digits); }
-String IntToHex(Int64 Value, Integer Digits) { return ToHex(static_cast<UInt64>(Value), Digits); }
+String IntToHex(Integer Value, Integer Digits) {
+    return ToHex(static_cast<UInt64>(static_cast<Cardinal>(Value)), Digits);
+}
+String IntToHex(Int64 Value, Integer Digits) {
+    return ToHex(static_cast<UInt64>(Value), Digits);
+}
 
-Boolean TryStrToInt(const String& S, Integer& Value) { return ParseInteger(S, Value); }
-Boolean TryStrToInt64(const String& S, Int64& Value) { return ParseInteger(S, Value); }
+Boolean TryStrToInt(const String& S, Integer& Value) {
+    return ParseInteger(S, Value);
+}
+Boolean TryStrToInt64(const String& S, Int64& Value) {
+    return ParseInteger(S, Value);
+}
 
 Integer StrToInt(const String& S) {
     Integer v;
@@ -675,7 +718,9 @@ Int64 StrToInt64Def(const String& S, Int64 Default) {
 
 // ---------------------------------------------------------------- floats
 
-String FloatToStr(Extended Value) { return FloatToStr(Value, FormatSettings); }
+String FloatToStr(Extended Value) {
+    return FloatToStr(Value, FormatSettings);
+}
 
 String FloatToStr(Extended Value, const TFormatSettings& Settings) {
     if (IsSpecial(Value)) return SpecialText(Value);
@@ -693,7 +738,9 @@ String FloatToStrF(Extended Value, TFloatFormat Format, Integer Precision, Integ
     return DecimalToStrF(FloatToDecimal(Value, precision), Format, precision, Digits, Settings, Value);
 }
 
-Boolean TryStrToFloat(const String& S, Extended& Value) { return TryStrToFloat(S, Value, FormatSettings); }
+Boolean TryStrToFloat(const String& S, Extended& Value) {
+    return TryStrToFloat(S, Value, FormatSettings);
+}
 
 Boolean TryStrToFloat(const String& S, Extended& Value, const TFormatSettings& Settings) {
     double v;
@@ -702,7 +749,9 @@ Boolean TryStrToFloat(const String& S, Extended& Value, const TFormatSettings& S
     return true;
 }
 
-Extended StrToFloat(const String& S) { return StrToFloat(S, FormatSettings); }
+Extended StrToFloat(const String& S) {
+    return StrToFloat(S, FormatSettings);
+}
 
 Extended StrToFloat(const String& S, const TFormatSettings& Settings) {
     double v;
@@ -710,14 +759,18 @@ Extended StrToFloat(const String& S, const TFormatSettings& Settings) {
     return v;
 }
 
-Extended StrToFloatDef(const String& S, Extended Default) { return StrToFloatDef(S, Default, FormatSettings); }
+Extended StrToFloatDef(const String& S, Extended Default) {
+    return StrToFloatDef(S, Default, FormatSettings);
+}
 
 Extended StrToFloatDef(const String& S, Extended Default, const TFormatSettings& Settings) {
     double v;
     return TextToFloat(S, v, Settings) ? v : Default;
 }
 
-String FormatFloat(const String& Format, Extended Value) { return FormatFloat(Format, Value, FormatSettings); }
+String FormatFloat(const String& Format, Extended Value) {
+    return FormatFloat(Format, Value, FormatSettings);
+}
 
 String FormatFloat(const String& Format, Extended Value, const TFormatSettings& Settings) {
     if (IsSpecial(Value)) return SpecialText(Value);
@@ -728,9 +781,10 @@ String FormatFloat(const String& Format, Extended Value, const TFormatSettings& 
     if (sections[index].empty()) return FloatToStr(Value, Settings);
 
     TSectionSpec spec = AnalyseSection(sections[index]);
-    if (!spec.Scientific && FloatToDecimal(Value, 15).Exponent > 18)
+    const TDecimal digits = FloatToDecimal(Value, 15);
+    if (!spec.Scientific && digits.Exponent > 18)
         return FloatToStrF(Value, ffGeneral, 15, 0, Settings); // beyond fixed-point reach
-    TDecimal d = RoundForSection(Value, spec);
+    TDecimal d = RoundForSection(digits, spec);
     if (d.IsZero()) {
         // A value that shows as zero takes the zero section, else the first
         // section, and never a minus sign.
@@ -755,9 +809,13 @@ Currency FloatToCurr(Extended Value) {
     return c;
 }
 
-String CurrToStr(Currency Value) { return CurrToStr(Value, FormatSettings); }
+String CurrToStr(Currency Value) {
+    return CurrToStr(Value, FormatSettings);
+}
 
-String CurrToStr(Currency Value, const TFormatSettings& Settings) { return CurrToStrF(Value, ffGeneral, 0, Settings); }
+String CurrToStr(Currency Value, const TFormatSettings& Settings) {
+    return CurrToStrF(Value, ffGeneral, 0, Settings);
+}
 
 String CurrToStrF(Currency Value, TFloatFormat Format, Integer Digits) {
     return CurrToStrF(Value, Format, Digits, FormatSettings);
@@ -770,8 +828,10 @@ String CurrToStrF(Currency Value, TFloatFormat Format, Integer Digits, const TFo
         if (d.IsZero()) return u"0";
         String out = d.Negative ? u"-" : u"";
         std::string ip = IntegerDigits(d);
-        if (ip.empty()) out.push_back(u'0');
-        else AppendDigits(out, ip);
+        if (ip.empty())
+            out.push_back(u'0');
+        else
+            AppendDigits(out, ip);
         int decimals = static_cast<int>(d.Digits.size()) - d.Exponent;
         if (decimals > 0) {
             out.push_back(Settings.DecimalSeparator);
@@ -782,13 +842,17 @@ String CurrToStrF(Currency Value, TFloatFormat Format, Integer Digits, const TFo
     return DecimalToStrF(d, Format, 19, Digits, Settings, CurrToFloat(Value));
 }
 
-Boolean TryStrToCurr(const String& S, Currency& Value) { return TryStrToCurr(S, Value, FormatSettings); }
+Boolean TryStrToCurr(const String& S, Currency& Value) {
+    return TryStrToCurr(S, Value, FormatSettings);
+}
 
 Boolean TryStrToCurr(const String& S, Currency& Value, const TFormatSettings& Settings) {
     return TextToCurr(S, Value, Settings);
 }
 
-Currency StrToCurr(const String& S) { return StrToCurr(S, FormatSettings); }
+Currency StrToCurr(const String& S) {
+    return StrToCurr(S, FormatSettings);
+}
 
 Currency StrToCurr(const String& S, const TFormatSettings& Settings) {
     Currency c;
@@ -796,7 +860,9 @@ Currency StrToCurr(const String& S, const TFormatSettings& Settings) {
     return c;
 }
 
-Currency StrToCurrDef(const String& S, Currency Default) { return StrToCurrDef(S, Default, FormatSettings); }
+Currency StrToCurrDef(const String& S, Currency Default) {
+    return StrToCurrDef(S, Default, FormatSettings);
+}
 
 Currency StrToCurrDef(const String& S, Currency Default, const TFormatSettings& Settings) {
     Currency c;

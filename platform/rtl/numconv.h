@@ -72,7 +72,9 @@ String FormatFloat(const String& Format, Extended Value, const TFormatSettings& 
 
 // ---- currency (fixed point, four decimals)
 
-inline Extended CurrToFloat(Currency Value) { return static_cast<Extended>(Value.Value) / 10000.0; }
+inline Extended CurrToFloat(Currency Value) {
+    return static_cast<Extended>(Value.Value) / 10000.0;
+}
 // Rounds half to even on the fourth decimal; EConvertError beyond the range.
 Currency FloatToCurr(Extended Value);
 Boolean TryFloatToCurr(Extended Value, Currency& Result);

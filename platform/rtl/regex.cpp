@@ -33,7 +33,9 @@ String Fill(const Char* pattern, const String* number, const String* text) {
     return msg;
 }
 
-[[noreturn]] void RaiseMissing() { throw ERegularExpressionError(SRegExMissingExpression); }
+[[noreturn]] void RaiseMissing() {
+    throw ERegularExpressionError(SRegExMissingExpression);
+}
 
 struct CodeDeleter {
     void operator()(pcre2_code* c) const { pcre2_code_free(c); }
@@ -45,8 +47,12 @@ struct MatchDataDeleter {
     void operator()(pcre2_match_data* m) const { pcre2_match_data_free(m); }
 };
 
-bool IsHighSurrogate(Char c) { return c >= 0xD800 && c <= 0xDBFF; }
-bool IsLowSurrogate(Char c) { return c >= 0xDC00 && c <= 0xDFFF; }
+bool IsHighSurrogate(Char c) {
+    return c >= 0xD800 && c <= 0xDBFF;
+}
+bool IsLowSurrogate(Char c) {
+    return c >= 0xDC00 && c <= 0xDFFF;
+}
 
 // The engine rejects malformed UTF-16. Lone surrogates become U+FFFD in the
 // text searched (same length, so positions stay those of the input).
@@ -57,8 +63,10 @@ std::shared_ptr<const String> Searchable(const std::shared_ptr<const String>& in
         Char c = s[i];
         bool lone = false;
         if (IsHighSurrogate(c)) {
-            if (i + 1 < s.size() && IsLowSurrogate(s[i + 1])) ++i;
-            else lone = true;
+            if (i + 1 < s.size() && IsLowSurrogate(s[i + 1]))
+                ++i;
+            else
+                lone = true;
         } else if (IsLowSurrogate(c)) {
             lone = true;
         }
@@ -138,7 +146,8 @@ std::shared_ptr<TRegExMatchData> Execute(const std::shared_ptr<const TRegExCode>
     data->Input = input;
     data->Subject = subject;
     if (start > subject->size()) return data;
-    std::unique_ptr<pcre2_match_data, MatchDataDeleter> md(pcre2_match_data_create_from_pattern(code->Get(), nullptr));
+    std::unique_ptr<pcre2_match_data, MatchDataDeleter> md(
+        pcre2_match_data_create_from_pattern(code->Get(), nullptr));
     if (!md) throw EOutOfMemory(u"Out of memory");
     int rc = pcre2_match(code->Get(), reinterpret_cast<PCRE2_SPTR>(subject->data()), subject->size(), start,
                          options | code->MatchOptions(), md.get(), nullptr);
@@ -169,7 +178,9 @@ std::shared_ptr<TRegExMatchData> Next(const TRegExMatchData& previous) {
 
 // ---------------------------------------------------------------- groups
 
-Integer TGroupCollection::GetCount() const { return FData && FData->Success ? FData->Code->GroupCount() : 0; }
+Integer TGroupCollection::GetCount() const {
+    return FData && FData->Success ? FData->Code->GroupCount() : 0;
+}
 
 TGroup TGroupCollection::GetItem(Integer Index) const {
     if (Index < 0 || Index >= GetCount()) {
@@ -194,9 +205,13 @@ TGroup TGroupCollection::GetItem(const String& Name) const {
 
 // ---------------------------------------------------------------- matches
 
-Boolean TMatch::GetSuccess() const { return FData && FData->Success; }
+Boolean TMatch::GetSuccess() const {
+    return FData && FData->Success;
+}
 
-Integer TMatch::GetIndex() const { return GetSuccess() ? static_cast<Integer>(FData->Spans[0].first) + 1 : 0; }
+Integer TMatch::GetIndex() const {
+    return GetSuccess() ? static_cast<Integer>(FData->Spans[0].first) + 1 : 0;
+}
 
 Integer TMatch::GetLength() const {
     return GetSuccess() ? static_cast<Integer>(FData->Spans[0].second - FData->Spans[0].first) : 0;
@@ -233,11 +248,17 @@ const TRegExCode& TRegEx::Code() const {
     return *FCode;
 }
 
-Boolean TRegEx::IsMatch(const String& Input) const { return Match(Input, 1).GetSuccess(); }
+Boolean TRegEx::IsMatch(const String& Input) const {
+    return Match(Input, 1).GetSuccess();
+}
 
-Boolean TRegEx::IsMatch(const String& Input, Integer StartPos) const { return Match(Input, StartPos).GetSuccess(); }
+Boolean TRegEx::IsMatch(const String& Input, Integer StartPos) const {
+    return Match(Input, StartPos).GetSuccess();
+}
 
-TMatch TRegEx::Match(const String& Input) const { return Match(Input, 1); }
+TMatch TRegEx::Match(const String& Input) const {
+    return Match(Input, 1);
+}
 
 TMatch TRegEx::Match(const String& Input, Integer StartPos) const {
     Code();
@@ -248,7 +269,8 @@ TMatch TRegEx::Match(const String& Input, Integer StartPos) const {
 
 TMatchCollection TRegEx::Matches(const String& Input) const {
     TMatchCollection all;
-    for (TMatch m = Match(Input); m.GetSuccess(); m = m.NextMatch()) all.push_back(m);
+    for (TMatch m = Match(Input); m.GetSuccess(); m = m.NextMatch())
+        all.push_back(m);
     return all;
 }
 
@@ -267,7 +289,9 @@ String TRegEx::Replace(const String& Input, const TMatchEvaluator& Evaluator) co
 
 namespace {
 
-bool IsDigit(Char c) { return c >= u'0' && c <= u'9'; }
+bool IsDigit(Char c) {
+    return c >= u'0' && c <= u'9';
+}
 
 String GroupValue(const TMatch& m, Integer n) {
     TGroupCollection groups = m.GetGroups();
@@ -309,8 +333,10 @@ String Expand(const String& replacement, const TMatch& m, const TRegExCode& code
             bool numeric = !name.empty();
             Integer g = 0;
             for (Char d : name) {
-                if (!IsDigit(d) || g > 100000) numeric = false;
-                else g = g * 10 + (d - u'0');
+                if (!IsDigit(d) || g > 100000)
+                    numeric = false;
+                else
+                    g = g * 10 + (d - u'0');
             }
             if (!numeric) g = code.GroupNumber(name);
             out += GroupValue(m, g);

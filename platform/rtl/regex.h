@@ -60,7 +60,7 @@ class TMatch {
 public:
     TMatch() = default;
     Boolean GetSuccess() const;
-    Integer GetIndex() const;  // 1-based; 0 without success
+    Integer GetIndex() const; // 1-based; 0 without success
     Integer GetLength() const;
     String GetValue() const;
     TGroupCollection GetGroups() const;

@@ -23,11 +23,15 @@ bool SameFolded(const Char* a, const Char* b, size_t n) {
     return true;
 }
 
-bool IsBlank(Char c) { return c <= u' '; }
+bool IsBlank(Char c) {
+    return c <= u' ';
+}
 
 } // namespace
 
-Integer Pos(const String& sub, const String& s) { return PosEx(sub, s, 1); }
+Integer Pos(const String& sub, const String& s) {
+    return PosEx(sub, s, 1);
+}
 
 Integer PosEx(const String& sub, const String& s, Integer Offset) {
     if (sub.empty() || Offset < 1 || Offset > Length(s)) return 0;
@@ -35,7 +39,9 @@ Integer PosEx(const String& sub, const String& s, Integer Offset) {
     return p == String::npos ? 0 : static_cast<Integer>(p) + 1;
 }
 
-Integer AnsiPos(const String& sub, const String& s) { return Pos(sub, s); }
+Integer AnsiPos(const String& sub, const String& s) {
+    return Pos(sub, s);
+}
 
 String Copy(const String& s, Integer Index, Integer Count) {
     if (Index < 1) Index = 1;
@@ -43,7 +49,9 @@ String Copy(const String& s, Integer Index, Integer Count) {
     return s.substr(static_cast<size_t>(Index - 1), static_cast<size_t>(Count));
 }
 
-String Copy(const String& s, Integer Index) { return Copy(s, Index, Length(s)); }
+String Copy(const String& s, Integer Index) {
+    return Copy(s, Index, Length(s));
+}
 
 void Delete(String& s, Integer Index, Integer Count) {
     if (Index < 1 || Index > Length(s) || Count <= 0) return;
@@ -58,26 +66,33 @@ void Insert(const String& sub, String& s, Integer Index) {
 
 String Trim(const String& s) {
     size_t b = 0, e = s.size();
-    while (b < e && IsBlank(s[b])) ++b;
-    while (e > b && IsBlank(s[e - 1])) --e;
+    while (b < e && IsBlank(s[b]))
+        ++b;
+    while (e > b && IsBlank(s[e - 1]))
+        --e;
     return s.substr(b, e - b);
 }
 
 String TrimLeft(const String& s) {
     size_t b = 0;
-    while (b < s.size() && IsBlank(s[b])) ++b;
+    while (b < s.size() && IsBlank(s[b]))
+        ++b;
     return s.substr(b);
 }
 
 String TrimRight(const String& s) {
     size_t e = s.size();
-    while (e > 0 && IsBlank(s[e - 1])) --e;
+    while (e > 0 && IsBlank(s[e - 1]))
+        --e;
     return s.substr(0, e);
 }
 
-String StringOfChar(Char c, Integer Count) { return Count > 0 ? String(static_cast<size_t>(Count), c) : String(); }
+String StringOfChar(Char c, Integer Count) {
+    return Count > 0 ? String(static_cast<size_t>(Count), c) : String();
+}
 
-String StringReplace(const String& s, const String& OldPattern, const String& NewPattern, TReplaceFlags Flags) {
+String StringReplace(const String& s, const String& OldPattern, const String& NewPattern,
+                     TReplaceFlags Flags) {
     if (OldPattern.empty()) return s;
     const bool all = Flags.Contains(rfReplaceAll);
     const bool ignoreCase = Flags.Contains(rfIgnoreCase);
@@ -86,8 +101,8 @@ String StringReplace(const String& s, const String& OldPattern, const String& Ne
     out.reserve(s.size());
     size_t i = 0;
     while (i + n <= s.size()) {
-        bool hit = ignoreCase ? SameFolded(s.data() + i, OldPattern.data(), n)
-                              : s.compare(i, n, OldPattern) == 0;
+        bool hit =
+            ignoreCase ? SameFolded(s.data() + i, OldPattern.data(), n) : s.compare(i, n, OldPattern) == 0;
         if (hit) {
             out += NewPattern;
             i += n;
@@ -113,7 +128,9 @@ String AnsiQuotedStr(const String& s, Char Quote) {
     return out;
 }
 
-String QuotedStr(const String& s) { return AnsiQuotedStr(s, u'\''); }
+String QuotedStr(const String& s) {
+    return AnsiQuotedStr(s, u'\'');
+}
 
 namespace {
 
@@ -194,7 +211,9 @@ Boolean EndsStr(const String& SubText, const String& Text) {
            Text.compare(Text.size() - SubText.size(), SubText.size(), SubText) == 0;
 }
 
-Boolean ContainsStr(const String& Text, const String& SubText) { return Text.find(SubText) != String::npos; }
+Boolean ContainsStr(const String& Text, const String& SubText) {
+    return Text.find(SubText) != String::npos;
+}
 
 String AdjustLineBreaks(const String& s, TTextLineBreakStyle Style) {
     const String brk = Style == tlbsCRLF ? String(u"\r\n") : String(u"\n");

@@ -7,7 +7,9 @@
 
 namespace velmora {
 
-inline Integer Length(const String& s) { return static_cast<Integer>(s.size()); }
+inline Integer Length(const String& s) {
+    return static_cast<Integer>(s.size());
+}
 
 // Position of the first occurrence of sub in s, 0 when absent or sub is empty.
 Integer Pos(const String& sub, const String& s);

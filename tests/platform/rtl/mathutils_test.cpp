@@ -28,8 +28,8 @@ TEST_F(MathUtilsTest, MulDivRoundsHalfAwayFromZeroWithoutOverflow) {
         {5, -3, 2, -8},
         {5, 3, -2, -8},
         {-5, -3, -2, -8},
-        {7, 1, 3, 2},  // 2.33
-        {8, 1, 3, 3},  // 2.67
+        {7, 1, 3, 2}, // 2.33
+        {8, 1, 3, 3}, // 2.67
         {-7, 1, 3, -2},
         {kMaxInt, kMaxInt, kMaxInt, kMaxInt}, // the product needs 64 bits
         {kMinInt, 1, 1, kMinInt},
@@ -49,8 +49,8 @@ TEST_F(MathUtilsTest, FloatToIntegerConversions) {
         double frac;
     };
     const Case cases[] = {
-        {0.5, 0, 0, 1, 0, 0.5},     {1.5, 2, 1, 2, 1, 0.5},       {2.5, 2, 2, 3, 2, 0.5},
-        {3.5, 4, 3, 4, 3, 0.5},     {-2.5, -2, -2, -2, -3, -0.5}, {-3.5, -4, -3, -3, -4, -0.5},
+        {0.5, 0, 0, 1, 0, 0.5},       {1.5, 2, 1, 2, 1, 0.5},         {2.5, 2, 2, 3, 2, 0.5},
+        {3.5, 4, 3, 4, 3, 0.5},       {-2.5, -2, -2, -2, -3, -0.5},   {-3.5, -4, -3, -3, -4, -0.5},
         {2.4999, 2, 2, 3, 2, 0.4999}, {-2.75, -3, -2, -2, -3, -0.75}, {7, 7, 7, 7, 7, 0},
         {-0.0, 0, 0, 0, 0, 0},
     };
@@ -117,9 +117,11 @@ TEST_F(MathUtilsTest, SignsRangesAndComparisons) {
 TEST_F(MathUtilsTest, RandomRepeatsForTheSameSeedAndStaysInRange) {
     EXPECT_EQ(RandSeed, 0); // every test starts from the same seed
     std::vector<Integer> first;
-    for (int i = 0; i < 20; ++i) first.push_back(Random(1000));
+    for (int i = 0; i < 20; ++i)
+        first.push_back(Random(1000));
     RandSeed = 0;
-    for (int i = 0; i < 20; ++i) EXPECT_EQ(Random(1000), first[static_cast<size_t>(i)]);
+    for (int i = 0; i < 20; ++i)
+        EXPECT_EQ(Random(1000), first[static_cast<size_t>(i)]);
 
     RandSeed = 12345;
     int buckets[10] = {};
@@ -132,7 +134,8 @@ TEST_F(MathUtilsTest, RandomRepeatsForTheSameSeedAndStaysInRange) {
         ASSERT_GE(n, 0);
         ASSERT_LT(n, 7);
     }
-    for (int b : buckets) EXPECT_NEAR(b, 1000, 150);
+    for (int b : buckets)
+        EXPECT_NEAR(b, 1000, 150);
     EXPECT_EQ(Random(0), 0);
     for (int i = 0; i < 100; ++i) {
         Integer n = Random(-5);

@@ -165,8 +165,8 @@ TEST_F(NumConvTest, FloatToStrFFormats) {
         {-0.001, ffCurrency, 15, 2, u"$0.00", u"0,00 \u20AC"},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.value << " format " << c.format << " " << c.precision << ","
-                                        << c.digits);
+        SCOPED_TRACE(testing::Message()
+                     << c.value << " format " << c.format << " " << c.precision << "," << c.digits);
         EXPECT_EQ(FloatToStrF(c.value, c.format, c.precision, c.digits), c.us);
         EXPECT_EQ(FloatToStrF(c.value, c.format, c.precision, c.digits, TFormatSettings::German()), c.german);
     }
@@ -180,10 +180,10 @@ TEST_F(NumConvTest, CurrencyFormatsFollowTheSettings) {
         fs.CurrencyFormat = f;
         EXPECT_EQ(FloatToStrF(5, ffCurrency, 15, 2, fs), positive[f]);
     }
-    const char16_t* negative[] = {u"(EUR5.00)", u"-EUR5.00",   u"EUR-5.00",   u"EUR5.00-",
-                                  u"(5.00EUR)", u"-5.00EUR",   u"5.00-EUR",   u"5.00EUR-",
-                                  u"-5.00 EUR", u"-EUR 5.00",  u"5.00 EUR-",  u"EUR 5.00-",
-                                  u"EUR -5.00", u"5.00- EUR",  u"(EUR 5.00)", u"(5.00 EUR)"};
+    const char16_t* negative[] = {u"(EUR5.00)", u"-EUR5.00",  u"EUR-5.00",   u"EUR5.00-",
+                                  u"(5.00EUR)", u"-5.00EUR",  u"5.00-EUR",   u"5.00EUR-",
+                                  u"-5.00 EUR", u"-EUR 5.00", u"5.00 EUR-",  u"EUR 5.00-",
+                                  u"EUR -5.00", u"5.00- EUR", u"(EUR 5.00)", u"(5.00 EUR)"};
     for (Byte f = 0; f < 16; ++f) {
         fs.NegCurrFormat = f;
         EXPECT_EQ(FloatToStrF(-5, ffCurrency, 15, 2, fs), negative[f]) << int(f);
@@ -233,7 +233,7 @@ TEST_F(NumConvTest, FormatFloatPlaceholdersAndRounding) {
         {u"#.00", 1.5, u"1.50"},
         {u"0.", 1, u"1"},
         {u"0.0.0", 1.25, u"1.25"}, // only the first point counts
-        {u"0-0", 123, u"12-3"},     // extra integer digits go to the first placeholder
+        {u"0-0", 123, u"12-3"},    // extra integer digits go to the first placeholder
         {u"00-00", 1234, u"12-34"},
         {u"#,##0.00", 1234567.891, u"1,234,567.89"},
         {u"#,##0.00", -1234567.891, u"-1,234,567.89"},
@@ -317,16 +317,35 @@ TEST_F(NumConvTest, StrToFloatAcceptsThePlatformSyntaxOnly) {
         double value;
     };
     const Case cases[] = {
-        {u"1.5", true, 1.5},        {u" 1.5 ", true, 1.5}, {u".5", true, 0.5},
-        {u"5.", true, 5},           {u"-0", true, 0},      {u"1e5", true, 1e5},
-        {u"1E+5", true, 1e5},       {u"-1.5e-3", true, -0.0015}, {u"+.5e1", true, 5},
-        {u"1e-400", true, 0},       {u"1.7976931348623157e308", true, 1.7976931348623157e308},
-        {u"", false, 0},            {u" ", false, 0},      {u".", false, 0},
-        {u"-", false, 0},           {u"1e", false, 0},     {u"1e+", false, 0},
-        {u"e5", false, 0},          {u"1,5", false, 0},    {u"1 000", false, 0},
-        {u"$10", false, 0},         {u"1.5.2", false, 0},  {u"--1", false, 0},
-        {u"0x10", false, 0},        {u"1.5x", false, 0},   {u"1e400", false, 0},
-        {u"-1e400", false, 0},      {u"INF", false, 0},    {u"NAN", false, 0},
+        {u"1.5", true, 1.5},
+        {u" 1.5 ", true, 1.5},
+        {u".5", true, 0.5},
+        {u"5.", true, 5},
+        {u"-0", true, 0},
+        {u"1e5", true, 1e5},
+        {u"1E+5", true, 1e5},
+        {u"-1.5e-3", true, -0.0015},
+        {u"+.5e1", true, 5},
+        {u"1e-400", true, 0},
+        {u"1.7976931348623157e308", true, 1.7976931348623157e308},
+        {u"", false, 0},
+        {u" ", false, 0},
+        {u".", false, 0},
+        {u"-", false, 0},
+        {u"1e", false, 0},
+        {u"1e+", false, 0},
+        {u"e5", false, 0},
+        {u"1,5", false, 0},
+        {u"1 000", false, 0},
+        {u"$10", false, 0},
+        {u"1.5.2", false, 0},
+        {u"--1", false, 0},
+        {u"0x10", false, 0},
+        {u"1.5x", false, 0},
+        {u"1e400", false, 0},
+        {u"-1e400", false, 0},
+        {u"INF", false, 0},
+        {u"NAN", false, 0},
         {u"\uFF11", false, 0}, // only ASCII digits
     };
     for (const Case& c : cases) {
@@ -366,7 +385,8 @@ TEST_F(NumConvTest, BadFloatTextRaisesWithThePlatformMessage) {
 TEST_F(NumConvTest, FloatTextRoundTrips) {
     const double values[] = {0.1, -123.456, 1e-7, 6.02214076e23, 987654321012345.0, 0.000123};
     for (const TFormatSettings& fs : {TFormatSettings::EnglishUS(), TFormatSettings::German()})
-        for (double v : values) EXPECT_EQ(StrToFloat(FloatToStr(v, fs), fs), v) << v;
+        for (double v : values)
+            EXPECT_EQ(StrToFloat(FloatToStr(v, fs), fs), v) << v;
 }
 
 // ---------------------------------------------------------------- currency and Booleans
@@ -390,13 +410,19 @@ TEST_F(NumConvTest, CurrencyTextIsExact) {
         Int64 scaled;
     };
     const Case cases[] = {
-        {u"1.23456", true, 12346}, {u"1.23445", true, 12344}, // half to even on the fourth decimal
-        {u"1.23455", true, 12346}, {u"-0.00005", true, 0},
-        {u"12.5e2", true, 12500000}, {u"0.05", true, 500},
+        {u"1.23456", true, 12346},
+        {u"1.23445", true, 12344}, // half to even on the fourth decimal
+        {u"1.23455", true, 12346},
+        {u"-0.00005", true, 0},
+        {u"12.5e2", true, 12500000},
+        {u"0.05", true, 500},
         {u"922337203685477.5807", true, std::numeric_limits<Int64>::max()},
         {u"-922337203685477.5808", true, std::numeric_limits<Int64>::min()},
-        {u"922337203685477.5808", false, 0}, {u"1e19", false, 0},
-        {u"1e-100000000", true, 0}, {u"abc", false, 0}, {u"", false, 0},
+        {u"922337203685477.5808", false, 0},
+        {u"1e19", false, 0},
+        {u"1e-100000000", true, 0},
+        {u"abc", false, 0},
+        {u"", false, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(StringToUtf8(c.text));

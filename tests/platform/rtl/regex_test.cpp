@@ -25,8 +25,8 @@ TEST_F(RegexTest, IsMatchSearchesAnywhereUnlessAnchored) {
         {u"abc", u"xABCx", {}, false},
         {u"abc", u"xABCx", {roIgnoreCase}, true},
         {u"\u00E4", u"\u00C4", {roIgnoreCase}, true}, // Unicode case folding
-        {u"^\\w+$", u"caf\u00E9", {}, true},             // \w is Unicode-aware
-        {u"^\\d$", u"\u0663", {}, true},                 // any decimal digit
+        {u"^\\w+$", u"caf\u00E9", {}, true},          // \w is Unicode-aware
+        {u"^\\d$", u"\u0663", {}, true},              // any decimal digit
         {u"^b", u"a\nb", {}, false},
         {u"^b", u"a\nb", {roMultiLine}, true},
         {u"^b$", u"a\r\nb\r\nc", {roMultiLine}, true}, // CR LF ends a line too

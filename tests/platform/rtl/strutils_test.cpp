@@ -17,9 +17,9 @@ TEST_F(StrUtilsTest, PosFindsOneBasedPositions) {
         Integer expected;
     };
     const Case cases[] = {
-        {u"b", u"abcb", 1, 2}, {u"b", u"abcb", 3, 4}, {u"b", u"abcb", 5, 0}, {u"b", u"abcb", 0, 0},
-        {u"b", u"abcb", -3, 0}, {u"", u"abc", 1, 0},  {u"cb", u"abcb", 1, 3}, {u"abcd", u"abc", 1, 0},
-        {u"x", u"", 1, 0},     {u"B", u"abcb", 1, 0}, // ordinal: case matters
+        {u"b", u"abcb", 1, 2},  {u"b", u"abcb", 3, 4}, {u"b", u"abcb", 5, 0},  {u"b", u"abcb", 0, 0},
+        {u"b", u"abcb", -3, 0}, {u"", u"abc", 1, 0},   {u"cb", u"abcb", 1, 3}, {u"abcd", u"abc", 1, 0},
+        {u"x", u"", 1, 0},      {u"B", u"abcb", 1, 0}, // ordinal: case matters
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(StringToUtf8(c.sub) + " in " + StringToUtf8(c.s));
@@ -37,10 +37,11 @@ TEST_F(StrUtilsTest, CopyDeleteInsertClampLikeThePlatform) {
         const char16_t* expected;
     };
     const CopyCase copies[] = {
-        {1, 3, u"abc"}, {0, 3, u"abc"}, {-2, 3, u"abc"}, {5, 10, u"ef"},     {6, 1, u"f"},
+        {1, 3, u"abc"}, {0, 3, u"abc"}, {-2, 3, u"abc"}, {5, 10, u"ef"},       {6, 1, u"f"},
         {7, 1, u""},    {2, -1, u""},   {2, 0, u""},     {1, 1000, u"abcdef"}, {100, 1, u""},
     };
-    for (const CopyCase& c : copies) EXPECT_EQ(Copy(u"abcdef", c.index, c.count), c.expected) << c.index << "," << c.count;
+    for (const CopyCase& c : copies)
+        EXPECT_EQ(Copy(u"abcdef", c.index, c.count), c.expected) << c.index << "," << c.count;
     EXPECT_EQ(Copy(u"abcdef", 3), u"cdef");
     EXPECT_EQ(Copy(u"abcdef", 0x7FFFFFFF, 0x7FFFFFFF), u"");
 
@@ -49,7 +50,8 @@ TEST_F(StrUtilsTest, CopyDeleteInsertClampLikeThePlatform) {
         const char16_t* expected;
     };
     const DeleteCase deletes[] = {
-        {2, 2, u"adef"}, {0, 2, u"abcdef"}, {5, 10, u"abcd"}, {7, 1, u"abcdef"}, {2, -1, u"abcdef"}, {1, 6, u""},
+        {2, 2, u"adef"},   {0, 2, u"abcdef"},  {5, 10, u"abcd"},
+        {7, 1, u"abcdef"}, {2, -1, u"abcdef"}, {1, 6, u""},
     };
     for (const DeleteCase& c : deletes) {
         String s = u"abcdef";
@@ -120,13 +122,14 @@ TEST_F(StrUtilsTest, QuotingRoundTripsAndDequotingKeepsUnquotedText) {
         const char16_t* expected;
     };
     const Case cases[] = {
-        {u"'abc'", u"abc"},     {u"abc", u"abc"},    {u"'ab''c'", u"ab'c"}, {u"''", u""},
-        {u"'ab'cd", u"ab"},     // text after the closing quote is dropped
-        {u"'abc", u"'abc"},     // unterminated: unchanged
-        {u"'ab''", u"'ab''"},   // a doubled quote does not close
-        {u"'", u"'"},           {u"", u""},          {u"a'b'", u"a'b'"},   {u"\"x\"", u"\"x\""},
+        {u"'abc'", u"abc"},   {u"abc", u"abc"}, {u"'ab''c'", u"ab'c"}, {u"''", u""},
+        {u"'ab'cd", u"ab"},   // text after the closing quote is dropped
+        {u"'abc", u"'abc"},   // unterminated: unchanged
+        {u"'ab''", u"'ab''"}, // a doubled quote does not close
+        {u"'", u"'"},         {u"", u""},       {u"a'b'", u"a'b'"},    {u"\"x\"", u"\"x\""},
     };
-    for (const Case& c : cases) EXPECT_EQ(AnsiDequotedStr(c.s, u'\''), c.expected) << StringToUtf8(c.s);
+    for (const Case& c : cases)
+        EXPECT_EQ(AnsiDequotedStr(c.s, u'\''), c.expected) << StringToUtf8(c.s);
     EXPECT_EQ(AnsiDequotedStr(u"\"a\"\"b\"", u'"'), u"a\"b");
 
     Integer index = 3;
