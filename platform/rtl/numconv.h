@@ -19,7 +19,7 @@ String IntToStr(Int64 Value);
 String IntToHex(Integer Value, Integer Digits);
 String IntToHex(Int64 Value, Integer Digits);
 
-// Reads leading blanks, an optional sign, then decimal digits or hexadecimal
+// Reads leading spaces, an optional sign, then decimal digits or hexadecimal
 // ones after "$", "x" or "0x". Nothing may follow the digits. Hexadecimal
 // text covers the unsigned range and wraps ("$FFFFFFFF" is -1); decimal text
 // outside the type's range is an error. StrToInt raises EConvertError.
@@ -45,10 +45,10 @@ String FloatToStrF(Extended Value, TFloatFormat Format, Integer Precision, Integ
 String FloatToStrF(Extended Value, TFloatFormat Format, Integer Precision, Integer Digits,
                    const TFormatSettings& Settings);
 
-// Reads optional blanks, a sign, digits with at most one decimal separator
-// (of the settings), an optional exponent "E[+|-]digits", optional blanks.
+// Reads optional spaces, a sign, digits with at most one decimal separator
+// (of the settings), an optional exponent "E[+|-]digits", optional spaces.
 // StrToFloat raises EConvertError for anything else or for a value beyond
-// the range of Double.
+// the range of Double (a value too small to hold reads as 0).
 Extended StrToFloat(const String& S);
 Extended StrToFloat(const String& S, const TFormatSettings& Settings);
 Extended StrToFloatDef(const String& S, Extended Default);
