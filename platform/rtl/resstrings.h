@@ -51,6 +51,15 @@ inline constexpr Char SWriteError[] = u"Stream write error";
 inline constexpr Char SFOpenError[] = u"Cannot open file \"%s\". %s";
 inline constexpr Char SFCreateError[] = u"Cannot create file \"%s\". %s";
 inline constexpr Char SMemoryStreamError[] = u"Out of memory while expanding memory stream";
+inline constexpr Char SSeekError[] = u"Cannot seek in the stream. %s";
+inline constexpr Char SSetSizeError[] = u"Cannot change the size of the stream. %s";
+inline constexpr Char SReadOnlyStreamError[] = u"Cannot write to a read-only stream";
+
+// ---- encodings
+inline constexpr Char SCharIndexOutOfBounds[] = u"Character index out of bounds (%d)";
+inline constexpr Char SByteIndexOutOfBounds[] = u"Start index out of bounds (%d)";
+inline constexpr Char SInvalidCharCount[] = u"Invalid count (%d)";
+inline constexpr Char SUnsupportedCodePage[] = u"Code page %d is not supported";
 
 // ---- variants
 inline constexpr Char SInvalidVarCast[] = u"Invalid variant type conversion";
