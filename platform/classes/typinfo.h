@@ -736,6 +736,25 @@ public:
 
     template <class G, class S = std::nullptr_t>
     auto Property(const Char* name, G getter, S setter = nullptr) {
+        // A field alone is read and written directly.
+        if constexpr (std::is_member_object_pointer_v<G> && std::is_same_v<S, std::nullptr_t>)
+            return Property(name, getter, getter);
+        else
+            return AddProperty(name, getter, setter);
+    }
+
+    template <class C, class F>
+    auto Event(const Char* name, F C::*field) {
+        static_assert(detail::IsStdFunction<F>::value, "an event is a std::function member");
+        return Property(name, field, field);
+    }
+
+    template <class M>
+    void Method(const Char* name, M method);
+
+private:
+    template <class G, class S>
+    auto AddProperty(const Char* name, G getter, S setter) {
         using GT = detail::TGetterTraits<G>;
         static_assert(GT::Valid, "a getter is V (C::*)() const, V (C::*)() or a field V C::*");
         static_assert(std::is_base_of_v<typename GT::Class, T>, "the getter must be a member of the class");
@@ -753,16 +772,6 @@ public:
         return TPropertyBuilder<T, V>(ref);
     }
 
-    template <class C, class F>
-    auto Event(const Char* name, F C::*field) {
-        static_assert(detail::IsStdFunction<F>::value, "an event is a std::function member");
-        return Property(name, field, field);
-    }
-
-    template <class M>
-    void Method(const Char* name, M method);
-
-private:
     template <class V, class S>
     static void CheckSetter(S) {
         if constexpr (std::is_member_function_pointer_v<S>) {
