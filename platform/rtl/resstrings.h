@@ -69,12 +69,17 @@ inline constexpr Char SVarArrayCreate[] = u"Error creating variant or safe array
 
 // ---- components and streaming
 inline constexpr Char SDuplicateName[] = u"A component named %s already exists";
-inline constexpr Char SInvalidName[] = u"''%s'' is not a valid component name";
+inline constexpr Char SInvalidName[] = u"'%s' is not a valid component name";
 inline constexpr Char SClassNotFound[] = u"Class %s not found";
 inline constexpr Char SUnknownProperty[] = u"Property %s does not exist";
 inline constexpr Char SInvalidPropertyValue[] = u"Invalid property value";
 inline constexpr Char SInvalidImage[] = u"Invalid stream format";
 inline constexpr Char SPropertyException[] = u"Error reading %s%s%s: %s";
+inline constexpr Char SInvalidPropertyType[] = u"Invalid property type: %s";
+inline constexpr Char SInvalidPropertyElement[] = u"Invalid property element: %s";
+inline constexpr Char SReadOnlyProperty[] = u"Property is read-only";
+inline constexpr Char SDuplicateClass[] = u"A class named %s already exists";
+inline constexpr Char SAbstractClass[] = u"Cannot create an instance of class %s";
 
 // ---- windows and controls
 inline constexpr Char SCannotFocus[] = u"Cannot focus a disabled or invisible window";
