@@ -65,6 +65,8 @@ VELMORA_EXCEPTION(ERegularExpressionError, Exception);
 VELMORA_EXCEPTION(EComponentError, Exception);
 VELMORA_EXCEPTION(EPropertyError, Exception);
 VELMORA_EXCEPTION(EPropertyConvertError, Exception);
+VELMORA_EXCEPTION(EInvalidGraphic, Exception);
+VELMORA_EXCEPTION(EInvalidGraphicOperation, Exception);
 
 // Raised by Abort(): ends an operation silently; the message loop shows nothing.
 class EAbort : public Exception {

@@ -65,6 +65,16 @@ inline constexpr Char SPropertyException[] = u"Error reading %s%s%s: %s";
 inline constexpr Char SCannotFocus[] = u"Cannot focus a disabled or invisible window";
 inline constexpr Char SParentRequired[] = u"Control '%s' has no parent window";
 
+// ---- graphics: images, regions, image lists
+inline constexpr Char SInvalidBitmap[] = u"Bitmap image is not valid";
+inline constexpr Char SInvalidGraphicImage[] = u"Invalid image";
+inline constexpr Char SUnknownImageFormat[] = u"Unsupported image format";
+inline constexpr Char SInvalidRegionData[] = u"Invalid region data";
+inline constexpr Char SInvalidImageSize[] = u"Invalid image size";
+inline constexpr Char SImageIndexError[] = u"Invalid ImageList Index";
+inline constexpr Char SReplaceImage[] = u"Unable to Replace Image";
+inline constexpr Char SInsertImage[] = u"Unable to Insert Image";
+
 // ---- data access
 inline constexpr Char SFieldNotFound[] = u"Field '%s' not found";
 inline constexpr Char SDataSetClosed[] = u"Cannot perform this operation on a closed dataset";
