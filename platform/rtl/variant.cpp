@@ -1,6 +1,7 @@
 #include "platform/rtl/variant.h"
 
 #include "platform/rtl/casing.h"
+#include "platform/rtl/datetime.h"
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/resstrings.h"
 #include "platform/rtl/format.h"
@@ -76,9 +77,9 @@ Int64 ScaleToCurrency(double d) {
 } // namespace
 
 // Text forms of numbers and dates, and the readings of strings as numbers and
-// dates. PROVISIONAL: FloatText, CurrencyText, DateTimeText and the parsers
-// stand in for the shared FloatToStr, CurrToStr, DateTimeToStr, TryStrToFloat
-// and TryStrToDateTime, and are to be switched to them.
+// dates. PROVISIONAL: FloatText, CurrencyText and the number parsers stand in
+// for the shared FloatToStr, CurrToStr and TryStrToInt64/TryStrToFloat, and are
+// to be switched to them.
 namespace VariantText {
 
 String IntText(Int64 v) { return Utf8ToString(std::to_string(v)); }
@@ -92,7 +93,7 @@ String CurrencyText(Currency c) {
     return s;
 }
 
-String DateTimeText(TDateTime d) { return Format(u"%g", {d}); }
+String DateTimeText(TDateTime d) { return DateTimeToStr(d); }
 
 bool TryParseInt64(const String& s, Int64& v) {
     std::string a = StringToUtf8(s);
@@ -118,7 +119,7 @@ bool TryParseFloat(const String& s, double& v) {
     return true;
 }
 
-bool TryParseDateTime(const String&, TDateTime&) { return false; }
+bool TryParseDateTime(const String& s, TDateTime& d) { return TryStrToDateTime(s, d); }
 
 } // namespace VariantText
 
@@ -500,6 +501,20 @@ bool operator==(const Variant& a, const Variant& b) {
 
 bool operator<(const Variant& a, const Variant& b) {
     return VariantAccess::Compare(a, b) == VariantAccess::TOrder::Less;
+}
+
+bool operator>(const Variant& a, const Variant& b) {
+    return VariantAccess::Compare(a, b) == VariantAccess::TOrder::Greater;
+}
+
+bool operator<=(const Variant& a, const Variant& b) {
+    auto o = VariantAccess::Compare(a, b);
+    return o == VariantAccess::TOrder::Less || o == VariantAccess::TOrder::Equal;
+}
+
+bool operator>=(const Variant& a, const Variant& b) {
+    auto o = VariantAccess::Compare(a, b);
+    return o == VariantAccess::TOrder::Greater || o == VariantAccess::TOrder::Equal;
 }
 
 Boolean VarSameValue(const Variant& a, const Variant& b) {

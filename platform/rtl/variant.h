@@ -131,11 +131,15 @@ public:
     Variant GetElement(std::initializer_list<Integer> indices) const;
     void PutElement(std::initializer_list<Integer> indices, const Variant& value);
 
+    // Values that have no order (NaN, two different objects) are neither
+    // equal, less nor greater. Arrays, and an object against anything else,
+    // raise EVariantError (SInvalidVarOp); a string that does not read as the
+    // number it is compared with raises SInvalidVarCast.
     friend bool operator==(const Variant& a, const Variant& b);
     friend bool operator<(const Variant& a, const Variant& b);
-    friend bool operator>(const Variant& a, const Variant& b) { return b < a; }
-    friend bool operator<=(const Variant& a, const Variant& b) { return !(b < a); }
-    friend bool operator>=(const Variant& a, const Variant& b) { return !(a < b); }
+    friend bool operator>(const Variant& a, const Variant& b);
+    friend bool operator<=(const Variant& a, const Variant& b);
+    friend bool operator>=(const Variant& a, const Variant& b);
 
 private:
     struct TArrayData;
