@@ -29,7 +29,8 @@ struct TDecimal {
 };
 
 void StripTrailingZeros(std::string& s) {
-    while (!s.empty() && s.back() == '0') s.pop_back();
+    while (!s.empty() && s.back() == '0')
+        s.pop_back();
 }
 
 // Eighteen significant digits of the binary value: enough that rounding to 15
@@ -42,7 +43,8 @@ TDecimal FromDouble(double d) {
     std::snprintf(buf, sizeof buf, "%.17e", std::fabs(d));
     r.Digits.push_back(buf[0]);
     const char* p = buf + 2;
-    while (*p != 'e') r.Digits.push_back(*p++);
+    while (*p != 'e')
+        r.Digits.push_back(*p++);
     r.Exponent = std::atoi(p + 1) + 1;
     StripTrailingZeros(r.Digits);
     return r;
@@ -71,7 +73,8 @@ void RoundTo(TDecimal& d, int keep) {
     d.Digits.resize(keep);
     if (up) {
         int i = keep - 1;
-        while (i >= 0 && d.Digits[i] == '9') d.Digits[i--] = '0';
+        while (i >= 0 && d.Digits[i] == '9')
+            d.Digits[i--] = '0';
         if (i < 0) {
             d.Digits.insert(d.Digits.begin(), '1');
             ++d.Exponent;
@@ -82,7 +85,9 @@ void RoundTo(TDecimal& d, int keep) {
     StripTrailingZeros(d.Digits);
 }
 
-bool ShowsMinus(const TDecimal& d) { return d.Negative && !d.Digits.empty(); }
+bool ShowsMinus(const TDecimal& d) {
+    return d.Negative && !d.Digits.empty();
+}
 
 char DigitAt(const TDecimal& d, int pos) {
     return pos >= 0 && pos < static_cast<int>(d.Digits.size()) ? d.Digits[pos] : '0';
@@ -94,7 +99,8 @@ String FixedDigits(const TDecimal& d, int decimals, Char decimalSep, Char thousa
     if (d.Digits.empty() || d.Exponent <= 0) {
         intPart = u"0";
     } else {
-        for (int k = 0; k < d.Exponent; ++k) intPart.push_back(static_cast<Char>(DigitAt(d, k)));
+        for (int k = 0; k < d.Exponent; ++k)
+            intPart.push_back(static_cast<Char>(DigitAt(d, k)));
     }
     String out;
     if (thousandSep != 0) {
@@ -108,17 +114,22 @@ String FixedDigits(const TDecimal& d, int decimals, Char decimalSep, Char thousa
     }
     if (decimals > 0) {
         out.push_back(decimalSep);
-        for (int k = 0; k < decimals; ++k) out.push_back(static_cast<Char>(DigitAt(d, d.Exponent + k)));
+        for (int k = 0; k < decimals; ++k)
+            out.push_back(static_cast<Char>(DigitAt(d, d.Exponent + k)));
     }
     return out;
 }
 
-String Ascii(const std::string& s) { return String(s.begin(), s.end()); }
+String Ascii(const std::string& s) {
+    return String(s.begin(), s.end());
+}
 
 String ExponentText(int e, bool alwaysSign, size_t minDigits) {
     String out;
-    if (e < 0) out.push_back(u'-');
-    else if (alwaysSign) out.push_back(u'+');
+    if (e < 0)
+        out.push_back(u'-');
+    else if (alwaysSign)
+        out.push_back(u'+');
     String digits = Ascii(std::to_string(e < 0 ? -e : e));
     if (digits.size() < minDigits) out.append(minDigits - digits.size(), u'0');
     return out + digits;
@@ -129,7 +140,8 @@ String Mantissa(const TDecimal& d, int count, Char decimalSep) {
     String out(1, static_cast<Char>(DigitAt(d, 0)));
     if (count > 1) {
         out.push_back(decimalSep);
-        for (int k = 1; k < count; ++k) out.push_back(static_cast<Char>(DigitAt(d, k)));
+        for (int k = 1; k < count; ++k)
+            out.push_back(static_cast<Char>(DigitAt(d, k)));
     }
     return out;
 }
@@ -138,35 +150,56 @@ String CurrencyText(const String& amount, bool negative, const TFormatSettings& 
     const String& cs = fs.CurrencyString;
     if (!negative) {
         switch (fs.CurrencyFormat) {
-        case 1: return amount + cs;
-        case 2: return cs + u" " + amount;
-        case 3: return amount + u" " + cs;
-        default: return cs + amount;
+        case 1:
+            return amount + cs;
+        case 2:
+            return cs + u" " + amount;
+        case 3:
+            return amount + u" " + cs;
+        default:
+            return cs + amount;
         }
     }
     switch (fs.NegCurrFormat) {
-    case 1: return u"-" + cs + amount;
-    case 2: return cs + u"-" + amount;
-    case 3: return cs + amount + u"-";
-    case 4: return u"(" + amount + cs + u")";
-    case 5: return u"-" + amount + cs;
-    case 6: return amount + u"-" + cs;
-    case 7: return amount + cs + u"-";
-    case 8: return u"-" + amount + u" " + cs;
-    case 9: return u"-" + cs + u" " + amount;
-    case 10: return amount + u" " + cs + u"-";
-    case 11: return cs + u" " + amount + u"-";
-    case 12: return cs + u" -" + amount;
-    case 13: return amount + u"- " + cs;
-    case 14: return u"(" + cs + u" " + amount + u")";
-    case 15: return u"(" + amount + u" " + cs + u")";
-    default: return u"(" + cs + amount + u")";
+    case 1:
+        return u"-" + cs + amount;
+    case 2:
+        return cs + u"-" + amount;
+    case 3:
+        return cs + amount + u"-";
+    case 4:
+        return u"(" + amount + cs + u")";
+    case 5:
+        return u"-" + amount + cs;
+    case 6:
+        return amount + u"-" + cs;
+    case 7:
+        return amount + cs + u"-";
+    case 8:
+        return u"-" + amount + u" " + cs;
+    case 9:
+        return u"-" + cs + u" " + amount;
+    case 10:
+        return amount + u" " + cs + u"-";
+    case 11:
+        return cs + u" " + amount + u"-";
+    case 12:
+        return cs + u" -" + amount;
+    case 13:
+        return amount + u"- " + cs;
+    case 14:
+        return u"(" + cs + u" " + amount + u")";
+    case 15:
+        return u"(" + amount + u" " + cs + u")";
+    default:
+        return u"(" + cs + amount + u")";
     }
 }
 
 class TFormatter {
 public:
-    TFormatter(const String& fmt, TOpenArray args, const TFormatSettings& fs) : FFmt(fmt), FArgs(args), FFs(fs) {}
+    TFormatter(const String& fmt, TOpenArray args, const TFormatSettings& fs)
+        : FFmt(fmt), FArgs(args), FFs(fs) {}
 
     String Run() {
         const size_t n = FFmt.size();
@@ -212,9 +245,12 @@ private:
     Int64 StarArg() {
         const TVarRec& a = NextArg();
         Int64 v = 0;
-        if (a.VType() == vtInteger) v = a.VInteger();
-        else if (a.VType() == vtInt64) v = a.VInt64();
-        else InvalidFormat();
+        if (a.VType() == vtInteger)
+            v = a.VInteger();
+        else if (a.VType() == vtInt64)
+            v = a.VInt64();
+        else
+            InvalidFormat();
         if (v > kMaxWidth || v < -kMaxWidth) InvalidFormat();
         return v;
     }
@@ -276,17 +312,24 @@ private:
 
     String Convert(Char type, int prec) {
         switch (type) {
-        case u'D': return Integral(prec, false);
-        case u'U': return Integral(prec, true);
-        case u'X': return Hex(prec);
-        case u'S': return Text(prec);
-        case u'P': return PointerText();
+        case u'D':
+            return Integral(prec, false);
+        case u'U':
+            return Integral(prec, true);
+        case u'X':
+            return Hex(prec);
+        case u'S':
+            return Text(prec);
+        case u'P':
+            return PointerText();
         case u'E':
         case u'F':
         case u'G':
         case u'N':
-        case u'M': return Float(type, prec);
-        default: InvalidFormat();
+        case u'M':
+            return Float(type, prec);
+        default:
+            InvalidFormat();
         }
     }
 
@@ -336,11 +379,20 @@ private:
         String s;
         switch (a.VType()) {
         case vtString:
-        case vtUnicodeString: s = a.VString(); break;
-        case vtChar: s = String(1, static_cast<Char>(static_cast<unsigned char>(a.VChar()))); break;
-        case vtWideChar: s = String(1, a.VWideChar()); break;
-        case vtVariant: s = VarToStr(a.VVariant()); break;
-        default: InvalidFormat();
+        case vtUnicodeString:
+            s = a.VString();
+            break;
+        case vtChar:
+            s = String(1, static_cast<Char>(static_cast<unsigned char>(a.VChar())));
+            break;
+        case vtWideChar:
+            s = String(1, a.VWideChar());
+            break;
+        case vtVariant:
+            s = VarToStr(a.VVariant());
+            break;
+        default:
+            InvalidFormat();
         }
         if (prec >= 0 && static_cast<size_t>(prec) < s.size()) s.resize(prec);
         return s;
@@ -364,7 +416,8 @@ private:
         case u'E': {
             int digits = prec < 0 ? kMaxSignificant : std::clamp(prec, 1, kMaxSignificant);
             RoundTo(d, digits);
-            String m = Mantissa(d, digits, sep) + u"E" + ExponentText(d.Digits.empty() ? 0 : d.Exponent - 1, true, 3);
+            String m = Mantissa(d, digits, sep) + u"E" +
+                       ExponentText(d.Digits.empty() ? 0 : d.Exponent - 1, true, 3);
             return ShowsMinus(d) ? u"-" + m : m;
         }
         case u'G': {
@@ -381,7 +434,8 @@ private:
             }
             return ShowsMinus(d) ? u"-" + body : body;
         }
-        default: break;
+        default:
+            break;
         }
         int decimals = prec >= 0 ? prec : type == u'M' ? FFs.CurrencyDecimals : 2;
         decimals = std::min(decimals, kMaxFixedDecimals);
@@ -406,8 +460,12 @@ String Format(const String& fmt, TOpenArray args, const TFormatSettings& setting
     return TFormatter(fmt, args, settings).Run();
 }
 
-String Format(const String& fmt, TOpenArray args) { return Format(fmt, args, FormatSettings); }
+String Format(const String& fmt, TOpenArray args) {
+    return Format(fmt, args, FormatSettings);
+}
 
-void FmtStr(String& result, const String& fmt, TOpenArray args) { result = Format(fmt, args); }
+void FmtStr(String& result, const String& fmt, TOpenArray args) {
+    result = Format(fmt, args);
+}
 
 } // namespace velmora

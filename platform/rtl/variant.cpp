@@ -3,14 +3,12 @@
 #include "platform/rtl/casing.h"
 #include "platform/rtl/datetime.h"
 #include "platform/rtl/exceptions.h"
-#include "platform/rtl/resstrings.h"
 #include "platform/rtl/format.h"
+#include "platform/rtl/resstrings.h"
 #include "platform/rtl/unicode.h"
 
-#include <cctype>
-#include <cerrno>
+#include <charconv>
 #include <cmath>
-#include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <vector>
@@ -24,16 +22,28 @@ struct Variant::TArrayData {
     std::vector<Variant> Items;
 };
 
-void Variant::TArrayDeleter::operator()(TArrayData* a) const { delete a; }
+void Variant::TArrayDeleter::operator()(TArrayData* a) const {
+    delete a;
+}
 
 namespace {
 
-[[noreturn]] void CastError() { throw EVariantError(SInvalidVarCast); }
-[[noreturn]] void Overflow() { throw EVariantError(SVarOverflow); }
-[[noreturn]] void NotArray() { throw EVariantError(SVarNotArray); }
-[[noreturn]] void BoundsError() { throw EVariantError(SVarArrayBounds); }
+[[noreturn]] void CastError() {
+    throw EVariantError(SInvalidVarCast);
+}
+[[noreturn]] void Overflow() {
+    throw EVariantError(SVarOverflow);
+}
+[[noreturn]] void NotArray() {
+    throw EVariantError(SVarNotArray);
+}
+[[noreturn]] void BoundsError() {
+    throw EVariantError(SVarArrayBounds);
+}
 
-bool IsStrType(TVarType t) { return t == varOleStr || t == varString || t == varUString; }
+bool IsStrType(TVarType t) {
+    return t == varOleStr || t == varString || t == varUString;
+}
 
 bool IsSignedIntType(TVarType t) {
     switch (t) {
@@ -43,14 +53,20 @@ bool IsSignedIntType(TVarType t) {
     case varInt64:
     case varByte:
     case varWord:
-    case varLongWord: return true; // unsigned up to 32 bits are held as Int64 too
-    default: return false;
+    case varLongWord:
+        return true; // unsigned up to 32 bits are held as Int64 too
+    default:
+        return false;
     }
 }
 
-bool IsOrdinalType(TVarType t) { return IsSignedIntType(t) || t == varUInt64 || t == varBoolean; }
+bool IsOrdinalType(TVarType t) {
+    return IsSignedIntType(t) || t == varUInt64 || t == varBoolean;
+}
 
-bool IsFloatType(TVarType t) { return t == varSingle || t == varDouble || t == varCurrency; }
+bool IsFloatType(TVarType t) {
+    return t == varSingle || t == varDouble || t == varCurrency;
+}
 
 // Round half to even, as the platform turns floats into integers.
 Int64 RoundToInt64(double d) {
@@ -82,44 +98,81 @@ Int64 ScaleToCurrency(double d) {
 // to be switched to them.
 namespace VariantText {
 
-String IntText(Int64 v) { return Utf8ToString(std::to_string(v)); }
-String UIntText(UInt64 v) { return Utf8ToString(std::to_string(v)); }
-String FloatText(double d) { return Format(u"%g", {d}); }
+String IntText(Int64 v) {
+    return Utf8ToString(std::to_string(v));
+}
+String UIntText(UInt64 v) {
+    return Utf8ToString(std::to_string(v));
+}
+String FloatText(double d) {
+    return Format(u"%g", {d});
+}
 
 String CurrencyText(Currency c) {
     String s = Format(u"%.4f", {c});
-    while (!s.empty() && s.back() == u'0') s.pop_back();
+    while (!s.empty() && s.back() == u'0')
+        s.pop_back();
     if (!s.empty() && s.back() == FormatSettings.DecimalSeparator) s.pop_back();
     return s;
 }
 
-String DateTimeText(TDateTime d) { return DateTimeToStr(d); }
+String DateTimeText(TDateTime d) {
+    return DateTimeToStr(d);
+}
+
+// Blanks may surround a number; inside it: [sign] digits, and for floats
+// [DecimalSeparator digits] [E [sign] digits].
+std::string NumberChars(const String& s, bool isFloat) {
+    size_t b = 0, e = s.size();
+    while (b < e && s[b] == u' ')
+        ++b;
+    while (e > b && s[e - 1] == u' ')
+        --e;
+    std::string a;
+    size_t i = b;
+    auto digits = [&] {
+        size_t n = 0;
+        for (; i < e && s[i] >= u'0' && s[i] <= u'9'; ++i, ++n)
+            a.push_back(static_cast<char>(s[i]));
+        return n;
+    };
+    if (i < e && (s[i] == u'-' || s[i] == u'+')) {
+        if (s[i] == u'-') a.push_back('-');
+        ++i;
+    }
+    size_t n = digits();
+    if (isFloat && i < e && s[i] == FormatSettings.DecimalSeparator) {
+        a.push_back('.');
+        ++i;
+        n += digits();
+    }
+    if (n == 0) return std::string();
+    if (isFloat && i < e && (s[i] == u'e' || s[i] == u'E')) {
+        a.push_back('e');
+        ++i;
+        if (i < e && (s[i] == u'-' || s[i] == u'+')) a.push_back(static_cast<char>(s[i++]));
+        if (digits() == 0) return std::string();
+    }
+    return i == e ? a : std::string();
+}
 
 bool TryParseInt64(const String& s, Int64& v) {
-    std::string a = StringToUtf8(s);
+    std::string a = NumberChars(s, false);
     if (a.empty()) return false;
-    char* end = nullptr;
-    errno = 0;
-    long long r = std::strtoll(a.c_str(), &end, 10);
-    if (errno != 0 || *end != 0 || !std::isdigit(static_cast<unsigned char>(a.back()))) return false;
-    v = r;
-    return true;
+    auto [p, ec] = std::from_chars(a.data(), a.data() + a.size(), v);
+    return ec == std::errc() && p == a.data() + a.size();
 }
 
 bool TryParseFloat(const String& s, double& v) {
-    String t = s;
-    for (Char& c : t)
-        if (c == FormatSettings.DecimalSeparator) c = u'.';
-    std::string a = StringToUtf8(t);
+    std::string a = NumberChars(s, true);
     if (a.empty()) return false;
-    char* end = nullptr;
-    double r = std::strtod(a.c_str(), &end);
-    if (*end != 0 || !std::isfinite(r)) return false;
-    v = r;
-    return true;
+    auto [p, ec] = std::from_chars(a.data(), a.data() + a.size(), v);
+    return ec == std::errc() && p == a.data() + a.size();
 }
 
-bool TryParseDateTime(const String& s, TDateTime& d) { return TryStrToDateTime(s, d); }
+bool TryParseDateTime(const String& s, TDateTime& d) {
+    return TryStrToDateTime(s, d);
+}
 
 } // namespace VariantText
 
@@ -142,8 +195,10 @@ struct VariantAccess {
     static Variant Zero(TVarType t) {
         Variant v;
         v.FType = t;
-        if (t == varBoolean) v.FBool = false;
-        else if (t == varSingle || t == varDouble || t == varDate) v.FDouble = 0;
+        if (t == varBoolean)
+            v.FBool = false;
+        else if (t == varSingle || t == varDouble || t == varDate)
+            v.FDouble = 0;
         return v;
     }
 
@@ -179,16 +234,21 @@ struct VariantAccess {
 
     static Int64 ToInt64(const Variant& v) {
         switch (v.FType) {
-        case varEmpty: return 0;
-        case varBoolean: return v.FBool ? -1 : 0;
+        case varEmpty:
+            return 0;
+        case varBoolean:
+            return v.FBool ? -1 : 0;
         case varUInt64:
             if (v.FUInt > UInt64(std::numeric_limits<Int64>::max())) Overflow();
             return static_cast<Int64>(v.FUInt);
         case varSingle:
         case varDouble:
-        case varDate: return RoundToInt64(v.FDouble);
-        case varCurrency: return RoundCurrency(v.FInt);
-        default: break;
+        case varDate:
+            return RoundToInt64(v.FDouble);
+        case varCurrency:
+            return RoundCurrency(v.FInt);
+        default:
+            break;
         }
         if (IsSignedIntType(v.FType)) return v.FInt;
         if (IsStrType(v.FType)) {
@@ -202,7 +262,8 @@ struct VariantAccess {
 
     static UInt64 ToUInt64(const Variant& v) {
         switch (v.FType) {
-        case varUInt64: return v.FUInt;
+        case varUInt64:
+            return v.FUInt;
         case varSingle:
         case varDouble:
         case varDate: {
@@ -210,7 +271,8 @@ struct VariantAccess {
             double r = std::nearbyint(v.FDouble);
             return r <= 0 ? 0 : static_cast<UInt64>(r);
         }
-        default: break;
+        default:
+            break;
         }
         if (IsStrType(v.FType)) {
             double d = 0;
@@ -225,14 +287,20 @@ struct VariantAccess {
 
     static double ToDouble(const Variant& v) {
         switch (v.FType) {
-        case varEmpty: return 0;
-        case varBoolean: return v.FBool ? -1 : 0;
-        case varUInt64: return static_cast<double>(v.FUInt);
+        case varEmpty:
+            return 0;
+        case varBoolean:
+            return v.FBool ? -1 : 0;
+        case varUInt64:
+            return static_cast<double>(v.FUInt);
         case varSingle:
         case varDouble:
-        case varDate: return v.FDouble;
-        case varCurrency: return static_cast<double>(v.FInt) / 10000.0;
-        default: break;
+        case varDate:
+            return v.FDouble;
+        case varCurrency:
+            return static_cast<double>(v.FInt) / 10000.0;
+        default:
+            break;
         }
         if (IsSignedIntType(v.FType)) return static_cast<double>(v.FInt);
         if (IsStrType(v.FType)) {
@@ -244,14 +312,20 @@ struct VariantAccess {
 
     static bool ToBoolean(const Variant& v) {
         switch (v.FType) {
-        case varEmpty: return false;
-        case varBoolean: return v.FBool;
-        case varUInt64: return v.FUInt != 0;
+        case varEmpty:
+            return false;
+        case varBoolean:
+            return v.FBool;
+        case varUInt64:
+            return v.FUInt != 0;
         case varSingle:
         case varDouble:
-        case varDate: return v.FDouble != 0;
-        case varCurrency: return v.FInt != 0;
-        default: break;
+        case varDate:
+            return v.FDouble != 0;
+        case varCurrency:
+            return v.FInt != 0;
+        default:
+            break;
         }
         if (IsSignedIntType(v.FType)) return v.FInt != 0;
         if (IsStrType(v.FType)) {
@@ -265,14 +339,17 @@ struct VariantAccess {
 
     static Int64 ToCurrencyScaled(const Variant& v) {
         switch (v.FType) {
-        case varCurrency: return v.FInt;
+        case varCurrency:
+            return v.FInt;
         case varUInt64:
             if (v.FUInt > UInt64(kCurrencyMaxUnits)) Overflow();
             return static_cast<Int64>(v.FUInt) * 10000;
         case varSingle:
         case varDouble:
-        case varDate: return ScaleToCurrency(v.FDouble);
-        default: break;
+        case varDate:
+            return ScaleToCurrency(v.FDouble);
+        default:
+            break;
         }
         if (IsStrType(v.FType)) {
             double d = 0;
@@ -295,14 +372,21 @@ struct VariantAccess {
 
     static String ToString(const Variant& v) {
         switch (v.FType) {
-        case varEmpty: return String();
-        case varBoolean: return v.FBool ? u"True" : u"False";
-        case varUInt64: return VariantText::UIntText(v.FUInt);
+        case varEmpty:
+            return String();
+        case varBoolean:
+            return v.FBool ? u"True" : u"False";
+        case varUInt64:
+            return VariantText::UIntText(v.FUInt);
         case varSingle:
-        case varDouble: return VariantText::FloatText(v.FDouble);
-        case varDate: return VariantText::DateTimeText(v.FDouble);
-        case varCurrency: return VariantText::CurrencyText(Currency::FromScaled(v.FInt));
-        default: break;
+        case varDouble:
+            return VariantText::FloatText(v.FDouble);
+        case varDate:
+            return VariantText::DateTimeText(v.FDouble);
+        case varCurrency:
+            return VariantText::CurrencyText(Currency::FromScaled(v.FInt));
+        default:
+            break;
         }
         if (IsSignedIntType(v.FType)) return VariantText::IntText(v.FInt);
         if (IsStrType(v.FType)) return v.FStr;
@@ -328,36 +412,62 @@ struct VariantAccess {
             r.FInt = i;
         };
         switch (t) {
-        case varShortInt: fitInt(-128, 127); break;
-        case varByte: fitInt(0, 255); break;
-        case varSmallint: fitInt(-32768, 32767); break;
-        case varWord: fitInt(0, 65535); break;
-        case varInteger: fitInt(std::numeric_limits<Integer>::min(), std::numeric_limits<Integer>::max()); break;
-        case varLongWord: fitInt(0, std::numeric_limits<Cardinal>::max()); break;
-        case varInt64: r.FInt = ToInt64(v); break;
-        case varUInt64: r.FUInt = ToUInt64(v); break;
+        case varShortInt:
+            fitInt(-128, 127);
+            break;
+        case varByte:
+            fitInt(0, 255);
+            break;
+        case varSmallint:
+            fitInt(-32768, 32767);
+            break;
+        case varWord:
+            fitInt(0, 65535);
+            break;
+        case varInteger:
+            fitInt(std::numeric_limits<Integer>::min(), std::numeric_limits<Integer>::max());
+            break;
+        case varLongWord:
+            fitInt(0, std::numeric_limits<Cardinal>::max());
+            break;
+        case varInt64:
+            r.FInt = ToInt64(v);
+            break;
+        case varUInt64:
+            r.FUInt = ToUInt64(v);
+            break;
         case varSingle: {
             double d = ToDouble(v);
             if (std::isfinite(d) && std::fabs(d) > std::numeric_limits<float>::max()) Overflow();
             r.FDouble = static_cast<float>(d);
             break;
         }
-        case varDouble: r.FDouble = ToDouble(v); break;
-        case varDate: r.FDouble = ToDateTime(v); break;
-        case varCurrency: r.FInt = ToCurrencyScaled(v); break;
-        case varBoolean: r.FBool = ToBoolean(v); break;
+        case varDouble:
+            r.FDouble = ToDouble(v);
+            break;
+        case varDate:
+            r.FDouble = ToDateTime(v);
+            break;
+        case varCurrency:
+            r.FInt = ToCurrencyScaled(v);
+            break;
+        case varBoolean:
+            r.FBool = ToBoolean(v);
+            break;
         case varOleStr:
         case varString:
-        case varUString: r.FStr = ToString(v); break;
-        default: CastError(); // varObject from anything else, varVariant, unknown codes
+        case varUString:
+            r.FStr = ToString(v);
+            break;
+        default:
+            CastError(); // varObject from anything else, varVariant, unknown codes
         }
         return r;
     }
 
     enum class TOrder { Less, Equal, Greater, Unordered };
 
-    template <class T>
-    static TOrder Order(const T& a, const T& b) {
+    template <class T> static TOrder Order(const T& a, const T& b) {
         return a < b ? TOrder::Less : b < a ? TOrder::Greater : TOrder::Equal;
     }
 
@@ -387,7 +497,8 @@ struct VariantAccess {
         if (IsIntegral(a) && IsIntegral(b)) {
             if (a.FType == varUInt64 || b.FType == varUInt64) {
                 auto wide = [](const Variant& v) -> __int128 {
-                    return v.FType == varUInt64 ? static_cast<__int128>(v.FUInt) : static_cast<__int128>(ToInt64(v));
+                    return v.FType == varUInt64 ? static_cast<__int128>(v.FUInt)
+                                                : static_cast<__int128>(ToInt64(v));
                 };
                 return Order(wide(a), wide(b));
             }
@@ -418,7 +529,8 @@ Variant::Variant(const Variant& o) : FType(o.FType), FStr(o.FStr) {
     if (o.FArray) FArray.reset(new TArrayData(*o.FArray));
 }
 
-Variant::Variant(Variant&& o) noexcept : FType(o.FType), FStr(std::move(o.FStr)), FArray(std::move(o.FArray)) {
+Variant::Variant(Variant&& o) noexcept
+    : FType(o.FType), FStr(std::move(o.FStr)), FArray(std::move(o.FArray)) {
     std::memcpy(&FInt, &o.FInt, sizeof(FInt));
     o.FType = varEmpty;
     o.FInt = 0;
@@ -448,12 +560,20 @@ Variant& Variant::operator=(Variant&& o) & noexcept {
 
 Variant::~Variant() = default;
 
-Variant Variant::Null() { return VariantAccess::Zero(varNull); }
+Variant Variant::Null() {
+    return VariantAccess::Zero(varNull);
+}
 
-Variant Null() { return Variant::Null(); }
-Variant Unassigned() { return Variant(); }
+Variant Null() {
+    return Variant::Null();
+}
+Variant Unassigned() {
+    return Variant();
+}
 
-Variant VarFromDateTime(TDateTime d) { return VariantAccess::WithType(Variant(d), varDate); }
+Variant VarFromDateTime(TDateTime d) {
+    return VariantAccess::WithType(Variant(d), varDate);
+}
 
 // ---- conversions
 
@@ -463,35 +583,71 @@ Integer Variant::AsInteger() const {
     return static_cast<Integer>(i);
 }
 
-Int64 Variant::AsInt64() const { return VariantAccess::ToInt64(*this); }
-Double Variant::AsDouble() const { return VariantAccess::ToDouble(*this); }
-Boolean Variant::AsBoolean() const { return VariantAccess::ToBoolean(*this); }
-TDateTime Variant::AsDateTime() const { return VariantAccess::ToDateTime(*this); }
-Currency Variant::AsCurrency() const { return Currency::FromScaled(VariantAccess::ToCurrencyScaled(*this)); }
-String Variant::AsString() const { return VariantAccess::ToString(*this); }
-TObject* Variant::AsObject() const { return VariantAccess::ToObject(*this); }
+Int64 Variant::AsInt64() const {
+    return VariantAccess::ToInt64(*this);
+}
+Double Variant::AsDouble() const {
+    return VariantAccess::ToDouble(*this);
+}
+Boolean Variant::AsBoolean() const {
+    return VariantAccess::ToBoolean(*this);
+}
+TDateTime Variant::AsDateTime() const {
+    return VariantAccess::ToDateTime(*this);
+}
+Currency Variant::AsCurrency() const {
+    return Currency::FromScaled(VariantAccess::ToCurrencyScaled(*this));
+}
+String Variant::AsString() const {
+    return VariantAccess::ToString(*this);
+}
+TObject* Variant::AsObject() const {
+    return VariantAccess::ToObject(*this);
+}
 
-Variant VarAsType(const Variant& v, TVarType t) { return VariantAccess::AsType(v, t); }
+Variant VarAsType(const Variant& v, TVarType t) {
+    return VariantAccess::AsType(v, t);
+}
 
-String VarToStr(const Variant& v) { return VarIsNull(v) ? String() : v.AsString(); }
+String VarToStr(const Variant& v) {
+    return VarIsNull(v) ? String() : v.AsString();
+}
 
-String VarToStrDef(const Variant& v, const String& def) { return VarIsNull(v) ? def : v.AsString(); }
+String VarToStrDef(const Variant& v, const String& def) {
+    return VarIsNull(v) ? def : v.AsString();
+}
 
 // ---- type tests
 
-TVarType VarType(const Variant& v) { return v.VType(); }
-Boolean VarIsType(const Variant& v, TVarType t) { return v.VType() == t; }
+TVarType VarType(const Variant& v) {
+    return v.VType();
+}
+Boolean VarIsType(const Variant& v, TVarType t) {
+    return v.VType() == t;
+}
 Boolean VarIsType(const Variant& v, std::initializer_list<TVarType> types) {
     for (TVarType t : types)
         if (v.VType() == t) return true;
     return false;
 }
-Boolean VarIsNull(const Variant& v) { return v.VType() == varNull; }
-Boolean VarIsEmpty(const Variant& v) { return v.VType() == varEmpty; }
-Boolean VarIsClear(const Variant& v) { return v.VType() == varEmpty; }
-Boolean VarIsArray(const Variant& v) { return (v.VType() & varArray) != 0; }
-Boolean VarIsStr(const Variant& v) { return IsStrType(v.VType()); }
-Boolean VarIsNumeric(const Variant& v) { return IsOrdinalType(v.VType()) || IsFloatType(v.VType()); }
+Boolean VarIsNull(const Variant& v) {
+    return v.VType() == varNull;
+}
+Boolean VarIsEmpty(const Variant& v) {
+    return v.VType() == varEmpty;
+}
+Boolean VarIsClear(const Variant& v) {
+    return v.VType() == varEmpty;
+}
+Boolean VarIsArray(const Variant& v) {
+    return (v.VType() & varArray) != 0;
+}
+Boolean VarIsStr(const Variant& v) {
+    return IsStrType(v.VType());
+}
+Boolean VarIsNumeric(const Variant& v) {
+    return IsOrdinalType(v.VType()) || IsFloatType(v.VType());
+}
 
 // ---- comparisons
 
@@ -526,10 +682,14 @@ Boolean VarSameValue(const Variant& a, const Variant& b) {
 TVariantRelationship VarCompareValue(const Variant& a, const Variant& b) {
     if (VarIsNull(a) != VarIsNull(b)) return vrNotEqual;
     switch (VariantAccess::Compare(a, b)) {
-    case VariantAccess::TOrder::Less: return vrLessThan;
-    case VariantAccess::TOrder::Equal: return vrEqual;
-    case VariantAccess::TOrder::Greater: return vrGreaterThan;
-    default: return vrNotEqual;
+    case VariantAccess::TOrder::Less:
+        return vrLessThan;
+    case VariantAccess::TOrder::Equal:
+        return vrEqual;
+    case VariantAccess::TOrder::Greater:
+        return vrGreaterThan;
+    default:
+        return vrNotEqual;
     }
 }
 
@@ -554,8 +714,10 @@ bool ValidElementType(TVarType t) {
     case varWord:
     case varLongWord:
     case varInt64:
-    case varUInt64: return true;
-    default: return false;
+    case varUInt64:
+        return true;
+    default:
+        return false;
     }
 }
 

@@ -58,10 +58,10 @@ enum TVariantRelationship { vrEqual, vrLessThan, vrGreaterThan, vrNotEqual };
 
 namespace detail {
 template <class T>
-concept VariantIntegral = std::is_integral_v<T> && !std::is_same_v<T, bool> && !std::is_same_v<T, char> &&
-                          !std::is_same_v<T, signed char> && !std::is_same_v<T, unsigned char> &&
-                          !std::is_same_v<T, char8_t> && !std::is_same_v<T, char16_t> &&
-                          !std::is_same_v<T, char32_t> && !std::is_same_v<T, wchar_t>;
+concept VariantIntegral =
+    std::is_integral_v<T> && !std::is_same_v<T, bool> && !std::is_same_v<T, char> &&
+    !std::is_same_v<T, signed char> && !std::is_same_v<T, unsigned char> && !std::is_same_v<T, char8_t> &&
+    !std::is_same_v<T, char16_t> && !std::is_same_v<T, char32_t> && !std::is_same_v<T, wchar_t>;
 }
 
 class Variant {
@@ -76,14 +76,15 @@ public:
     ~Variant();
 
     // Exactly bool: a pointer must not turn into a Boolean variant.
-    template <std::same_as<bool> B>
-    Variant(B v) : FType(varBoolean) { FBool = v; }
+    template <std::same_as<bool> B> Variant(B v) : FType(varBoolean) { FBool = v; }
     // Integers keep their width and signedness: varShortInt, varByte (int8_t,
     // uint8_t), varSmallint, varWord, varInteger, varLongWord, varInt64, varUInt64.
-    template <detail::VariantIntegral T>
-    Variant(T v) {
+    template <detail::VariantIntegral T> Variant(T v) {
         if constexpr (std::is_signed_v<T>) {
-            FType = sizeof(T) == 1 ? varShortInt : sizeof(T) == 2 ? varSmallint : sizeof(T) == 4 ? varInteger : varInt64;
+            FType = sizeof(T) == 1   ? varShortInt
+                    : sizeof(T) == 2 ? varSmallint
+                    : sizeof(T) == 4 ? varInteger
+                                     : varInt64;
             FInt = static_cast<Int64>(v);
         } else if constexpr (sizeof(T) == 8) {
             FType = varUInt64;
@@ -121,7 +122,7 @@ public:
     Boolean AsBoolean() const;
     TDateTime AsDateTime() const;
     Currency AsCurrency() const;
-    String AsString() const; // Null raises; VarToStr answers "" for it
+    String AsString() const;   // Null raises; VarToStr answers "" for it
     TObject* AsObject() const; // varObject only
 
     // Elements of an array variant; indices are checked against the bounds
@@ -189,7 +190,9 @@ TVariantRelationship VarCompareValue(const Variant& a, const Variant& b);
 
 // Arrays. Bounds come in pairs, low and high, one pair per dimension:
 // VarArrayCreate({0, 9}, varVariant), VarArrayCreate({1, 3, 0, 4}, varInteger).
-// Elements start as the element type's zero (Unassigned for varVariant).
+// Element types: the numeric kinds, varDate, varBoolean, varOleStr or
+// varUString, and varVariant; elements start as the type's zero (Unassigned
+// for varVariant). Bad bounds or element type: EVariantError (SVarArrayCreate).
 Variant VarArrayCreate(std::initializer_list<Integer> bounds, TVarType elementType);
 // A one-dimensional array of variants, indexed from 0.
 Variant VarArrayOf(std::initializer_list<Variant> values);

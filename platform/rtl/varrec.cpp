@@ -76,18 +76,29 @@ const TVarRec& TOpenArray::operator[](size_t i) const {
 
 Variant VarRecToVariant(const TVarRec& r) {
     switch (r.VType()) {
-    case vtInteger: return Variant(r.VInteger());
-    case vtInt64: return Variant(r.VInt64());
-    case vtBoolean: return Variant(r.VBoolean());
-    case vtExtended: return Variant(r.VExtended());
-    case vtCurrency: return Variant(r.VCurrency());
-    case vtChar: return Variant(static_cast<Char>(static_cast<unsigned char>(r.VChar())));
-    case vtWideChar: return Variant(r.VWideChar());
+    case vtInteger:
+        return Variant(r.VInteger());
+    case vtInt64:
+        return Variant(r.VInt64());
+    case vtBoolean:
+        return Variant(r.VBoolean());
+    case vtExtended:
+        return Variant(r.VExtended());
+    case vtCurrency:
+        return Variant(r.VCurrency());
+    case vtChar:
+        return Variant(static_cast<Char>(static_cast<unsigned char>(r.VChar())));
+    case vtWideChar:
+        return Variant(r.VWideChar());
     case vtString:
-    case vtUnicodeString: return Variant(r.VString());
-    case vtObject: return Variant(r.VObject());
-    case vtVariant: return r.VVariant();
-    default: throw EVariantError(SInvalidVarCast);
+    case vtUnicodeString:
+        return Variant(r.VString());
+    case vtObject:
+        return Variant(r.VObject());
+    case vtVariant:
+        return r.VVariant();
+    default:
+        throw EVariantError(SInvalidVarCast);
     }
 }
 

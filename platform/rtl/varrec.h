@@ -40,14 +40,10 @@ inline constexpr Byte vtUnicodeString = 17;
 
 class TVarRec {
 public:
-    template <std::same_as<bool> B>
-    TVarRec(B v) : FType(vtBoolean) {
-        FBool = v;
-    }
+    template <std::same_as<bool> B> TVarRec(B v) : FType(vtBoolean) { FBool = v; }
     // Integers up to 32 bits are vtInteger, except Cardinal; Cardinal and the
     // 64-bit integers are vtInt64 (an UInt64 keeps its bits), as the platform's.
-    template <detail::VariantIntegral T>
-    TVarRec(T v) {
+    template <detail::VariantIntegral T> TVarRec(T v) {
         if constexpr (sizeof(T) < 4 || (sizeof(T) == 4 && std::is_signed_v<T>)) {
             FType = vtInteger;
         } else {
@@ -124,12 +120,22 @@ public:
 #endif
     TOpenArray(const std::vector<TVarRec>& args) : FData(args.data()), FCount(args.size()) {}
 
-    size_t size() const { return FCount; }
-    bool empty() const { return FCount == 0; }
+    size_t size() const {
+        return FCount;
+    }
+    bool empty() const {
+        return FCount == 0;
+    }
     // The platform's High(Args): the last index, -1 when empty.
-    Integer High() const { return static_cast<Integer>(FCount) - 1; }
-    const TVarRec* begin() const { return FData; }
-    const TVarRec* end() const { return FData + FCount; }
+    Integer High() const {
+        return static_cast<Integer>(FCount) - 1;
+    }
+    const TVarRec* begin() const {
+        return FData;
+    }
+    const TVarRec* end() const {
+        return FData + FCount;
+    }
     // Checked: an index past the end raises ERangeError.
     const TVarRec& operator[](size_t i) const;
 

@@ -21,7 +21,9 @@ class FormatTest : public VelmoraTest {};
 const double Inf = std::numeric_limits<double>::infinity();
 const double NaN = std::numeric_limits<double>::quiet_NaN();
 
-Currency Curr(double v) { return Currency::FromScaled(static_cast<Int64>(v * 10000.0)); }
+Currency Curr(double v) {
+    return Currency::FromScaled(static_cast<Int64>(v * 10000.0));
+}
 
 struct Case {
     const char16_t* Fmt;
@@ -162,8 +164,8 @@ TEST_F(FormatTest, CurrencyArgumentsAreExact) {
 
 TEST_F(FormatTest, CurrencyFormatsFollowTheSettings) {
     const char16_t* positive[] = {u"$1.50", u"1.50$", u"$ 1.50", u"1.50 $"};
-    const char16_t* negative[] = {u"($1.50)", u"-$1.50",  u"$-1.50",  u"$1.50-",  u"(1.50$)",  u"-1.50$",
-                                  u"1.50-$",  u"1.50$-",  u"-1.50 $", u"-$ 1.50", u"1.50 $-", u"$ 1.50-",
+    const char16_t* negative[] = {u"($1.50)", u"-$1.50",  u"$-1.50",   u"$1.50-",  u"(1.50$)", u"-1.50$",
+                                  u"1.50-$",  u"1.50$-",  u"-1.50 $",  u"-$ 1.50", u"1.50 $-", u"$ 1.50-",
                                   u"$ -1.50", u"1.50- $", u"($ 1.50)", u"(1.50 $)"};
     TFormatSettings fs = TFormatSettings::EnglishUS();
     for (Byte f = 0; f < 4; ++f) {
@@ -270,7 +272,8 @@ TEST_F(OpenArrayTest, ValuesTakeThePlatformKinds) {
         {Variant(1), vtVariant},
         {Null(), vtVariant},
     };
-    for (size_t i = 0; i < std::size(cases); ++i) EXPECT_EQ(cases[i].Rec.VType(), cases[i].Kind) << i;
+    for (size_t i = 0; i < std::size(cases); ++i)
+        EXPECT_EQ(cases[i].Rec.VType(), cases[i].Kind) << i;
     EXPECT_EQ(cases[0].Rec.VInteger(), 42);
     EXPECT_EQ(cases[14].Rec.VString(), u"text");
     EXPECT_EQ(cases[17].Rec.VObject(), &obj);

@@ -28,7 +28,9 @@ String VariantErrorText(const std::function<void()>& f) {
     return u"<no EVariantError>";
 }
 
-Currency Curr(Int64 scaled) { return Currency::FromScaled(scaled); }
+Currency Curr(Int64 scaled) {
+    return Currency::FromScaled(scaled);
+}
 
 // ---- empty and Null
 
@@ -135,10 +137,11 @@ TEST_F(VariantTest, ConversionsToNumbersAndBooleans) {
         Int64 Expected;
     };
     const IntCase ints[] = {
-        {2.5, 2},          {3.5, 4},           {-2.5, -2},          {2.6, 3},
-        {Curr(25000), 2},  {Curr(35000), 4},   {Curr(-15001), -2},  {true, -1},
-        {false, 0},        {u"42", 42},        {u"-7", -7},         {u"1.5", 2},
-        {u"2.5e1", 25},    {UInt64(5), 5},     {VarFromDateTime(46377.75), 46378},
+        {2.5, 2},           {3.5, 4},         {-2.5, -2},
+        {2.6, 3},           {Curr(25000), 2}, {Curr(35000), 4},
+        {Curr(-15001), -2}, {true, -1},       {false, 0},
+        {u"42", 42},        {u"-7", -7},      {u"1.5", 2},
+        {u"2.5e1", 25},     {UInt64(5), 5},   {VarFromDateTime(46377.75), 46378},
     };
     for (const IntCase& c : ints) {
         SCOPED_TRACE(StringToUtf8(VarToStr(c.Value)));
@@ -191,7 +194,8 @@ TEST_F(VariantTest, FailedConversionsRaise) {
         {[] { Variant(1e300).AsCurrency(); }, SVarOverflow},
         {[] { Variant(Int64(1) << 60).AsCurrency(); }, SVarOverflow},
     };
-    for (size_t i = 0; i < std::size(cases); ++i) EXPECT_EQ(VariantErrorText(cases[i].Call), cases[i].Text) << i;
+    for (size_t i = 0; i < std::size(cases); ++i)
+        EXPECT_EQ(VariantErrorText(cases[i].Call), cases[i].Text) << i;
 }
 
 TEST_F(VariantTest, TextOfEachKind) {
@@ -216,7 +220,8 @@ TEST_F(VariantTest, TextOfEachKind) {
         {VarFromDateTime(moment), DateTimeToStr(moment)},
         {u"as is", u"as is"},
     };
-    for (const TextCase& c : cases) EXPECT_EQ(VarToStr(c.Value), c.Expected);
+    for (const TextCase& c : cases)
+        EXPECT_EQ(VarToStr(c.Value), c.Expected);
     EXPECT_EQ(Variant(u"12/21/2026").AsDateTime(), day);
     EXPECT_EQ(Variant(u"12/21/2026 10:30").AsDateTime(), moment);
 }
@@ -228,14 +233,10 @@ TEST_F(VariantTest, VarAsTypeConvertsAndChecksRange) {
         Variant Expected;
     };
     const Case cases[] = {
-        {u"12", varInteger, 12},
-        {12, varUString, u"12"},
-        {true, varInteger, -1},
-        {-1, varBoolean, true},
-        {1.5, varCurrency, Curr(15000)},
-        {255, varByte, Byte(255)},
-        {Int64(7), varUInt64, UInt64(7)},
-        {46377.0, varDate, VarFromDateTime(46377.0)},
+        {u"12", varInteger, 12},          {12, varUString, u"12"},
+        {true, varInteger, -1},           {-1, varBoolean, true},
+        {1.5, varCurrency, Curr(15000)},  {255, varByte, Byte(255)},
+        {Int64(7), varUInt64, UInt64(7)}, {46377.0, varDate, VarFromDateTime(46377.0)},
         {Variant(), varInteger, 0},
     };
     for (size_t i = 0; i < std::size(cases); ++i) {
@@ -362,7 +363,8 @@ TEST_F(VariantTest, MultiDimensionalAndEmptyArrays) {
     EXPECT_EQ(VarArrayLowBound(m, 2), 5);
     EXPECT_EQ(VarArrayHighBound(m, 2), 7);
     for (Integer i = 0; i <= 1; ++i)
-        for (Integer j = 5; j <= 7; ++j) m.PutElement({i, j}, i * 10 + j);
+        for (Integer j = 5; j <= 7; ++j)
+            m.PutElement({i, j}, i * 10 + j);
     EXPECT_EQ(m.GetElement({0, 7}).AsInteger(), 7);
     EXPECT_EQ(m.GetElement({1, 5}).AsInteger(), 15);
     EXPECT_EQ(VariantErrorText([&] { m.GetElement({1}); }), SVarArrayBounds);
@@ -435,16 +437,11 @@ TEST_F(VariantTest, OpenArrayValuesBecomeVariants) {
         Variant Expected;
     };
     const Case cases[] = {
-        {5, varInteger, 5},
-        {Int64(1) << 40, varInt64, Int64(1) << 40},
-        {1.5, varDouble, 1.5},
-        {Curr(25000), varCurrency, Curr(25000)},
-        {true, varBoolean, true},
-        {u'x', varUString, u"x"},
-        {'y', varUString, u"y"},
-        {u"text", varUString, u"text"},
-        {&obj, varObject, &obj},
-        {Variant(Word(3)), varWord, Word(3)},
+        {5, varInteger, 5},        {Int64(1) << 40, varInt64, Int64(1) << 40},
+        {1.5, varDouble, 1.5},     {Curr(25000), varCurrency, Curr(25000)},
+        {true, varBoolean, true},  {u'x', varUString, u"x"},
+        {'y', varUString, u"y"},   {u"text", varUString, u"text"},
+        {&obj, varObject, &obj},   {Variant(Word(3)), varWord, Word(3)},
         {Null(), varNull, Null()},
     };
     for (size_t i = 0; i < std::size(cases); ++i) {
