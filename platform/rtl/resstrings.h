@@ -66,6 +66,8 @@ inline constexpr Char SInvalidVarCast[] = u"Invalid variant type conversion";
 inline constexpr Char SInvalidVarOp[] = u"Invalid variant operation";
 inline constexpr Char SVarArrayBounds[] = u"Variant or safe array index out of bounds";
 inline constexpr Char SVarArrayCreate[] = u"Error creating variant or safe array";
+inline constexpr Char SVarNotArray[] = u"Variant is not an array";
+inline constexpr Char SVarOverflow[] = u"Variant overflow";
 
 // ---- components and streaming
 inline constexpr Char SDuplicateName[] = u"A component named %s already exists";
