@@ -20,6 +20,20 @@ void TSampleFont::Assign(TPersistent* Source) {
     TPersistent::Assign(Source);
 }
 
+VELMORA_PUBLISHED(TSampleItem) {
+    r.Property(u"Label", &TSampleItem::GetLabel, &TSampleItem::SetLabel);
+    r.Property(u"Value", &TSampleItem::GetValue, &TSampleItem::SetValue).Default(0);
+}
+
+void TSampleItem::Assign(TPersistent* Source) {
+    if (auto* i = dynamic_cast<TSampleItem*>(Source)) {
+        FLabel = i->FLabel;
+        FValue = i->FValue;
+        return;
+    }
+    TCollectionItem::Assign(Source);
+}
+
 VELMORA_PUBLISHED(TSampleShape) {
     r.Property(u"Caption", &TSampleShape::GetCaption, &TSampleShape::SetCaption);
     r.Property(u"Width", &TSampleShape::GetWidth, &TSampleShape::SetWidth).Default(64);
@@ -39,12 +53,15 @@ VELMORA_PUBLISHED(TSampleShape) {
     r.Property(u"Stamp", &TSampleShape::GetStamp, &TSampleShape::SetStamp).Type(TypeInfoDateTime());
     r.Property(u"Count", &TSampleShape::FCount);
     r.Property(u"Secret", &TSampleShape::GetSecret, &TSampleShape::SetSecret).Public();
+    r.Property(u"Items", &TSampleShape::GetItems, &TSampleShape::SetItems);
     r.Event(u"OnChange", &TSampleShape::OnChange);
     r.Method(u"Clicked", &TSampleShape::Clicked);
     r.Method(u"Describe", &TSampleShape::Describe);
 }
 
-TSampleShape::TSampleShape(TComponent* AOwner) : TComponent(AOwner), FFont(std::make_unique<TSampleFont>()) {}
+TSampleShape::TSampleShape(TComponent* AOwner)
+    : TComponent(AOwner), FFont(std::make_unique<TSampleFont>()),
+      FItems(std::make_unique<TOwnedCollection>(this, TSampleItem::StaticClass())) {}
 
 TSampleShape::~TSampleShape() = default;
 
