@@ -14,6 +14,7 @@ inline constexpr Char SOutOfResources[] = u"Out of system resources";
 inline constexpr Char SInvalidPointer[] = u"Invalid pointer operation";
 inline constexpr Char SRangeError[] = u"Range check error";
 inline constexpr Char SDivByZero[] = u"Division by zero";
+inline constexpr Char SInvalidOp[] = u"Invalid floating point operation";
 
 // ---- conversions
 inline constexpr Char SInvalidInteger[] = u"'%s' is not a valid integer value";
@@ -22,6 +23,13 @@ inline constexpr Char SInvalidCurrency[] = u"'%s' is not a valid currency value"
 inline constexpr Char SInvalidBoolean[] = u"'%s' is not a valid boolean value";
 inline constexpr Char SInvalidFormat[] = u"Format '%s' invalid or incompatible with argument";
 inline constexpr Char SArgumentMissing[] = u"No argument for format '%s'";
+
+// ---- regular expressions
+inline constexpr Char SRegExMissingExpression[] = u"A regular expression specified in RegEx is required";
+inline constexpr Char SRegExExpressionError[] = u"Error in regular expression at offset %d: %s";
+inline constexpr Char SRegExMatchError[] = u"Error matching the regex: %s";
+inline constexpr Char SRegExIndexOutOfBounds[] = u"Index out of bounds (%d)";
+inline constexpr Char SRegExInvalidGroupName[] = u"Invalid group name (%s)";
 
 // ---- dates and times
 inline constexpr Char SInvalidDate[] = u"'%s' is not a valid date";
@@ -43,12 +51,23 @@ inline constexpr Char SWriteError[] = u"Stream write error";
 inline constexpr Char SFOpenError[] = u"Cannot open file \"%s\". %s";
 inline constexpr Char SFCreateError[] = u"Cannot create file \"%s\". %s";
 inline constexpr Char SMemoryStreamError[] = u"Out of memory while expanding memory stream";
+inline constexpr Char SSeekError[] = u"Cannot seek in the stream. %s";
+inline constexpr Char SSetSizeError[] = u"Cannot change the size of the stream. %s";
+inline constexpr Char SReadOnlyStreamError[] = u"Cannot write to a read-only stream";
+
+// ---- encodings
+inline constexpr Char SCharIndexOutOfBounds[] = u"Character index out of bounds (%d)";
+inline constexpr Char SByteIndexOutOfBounds[] = u"Start index out of bounds (%d)";
+inline constexpr Char SInvalidCharCount[] = u"Invalid count (%d)";
+inline constexpr Char SUnsupportedCodePage[] = u"Code page %d is not supported";
 
 // ---- variants
 inline constexpr Char SInvalidVarCast[] = u"Invalid variant type conversion";
 inline constexpr Char SInvalidVarOp[] = u"Invalid variant operation";
 inline constexpr Char SVarArrayBounds[] = u"Variant or safe array index out of bounds";
 inline constexpr Char SVarArrayCreate[] = u"Error creating variant or safe array";
+inline constexpr Char SVarNotArray[] = u"Variant is not an array";
+inline constexpr Char SVarOverflow[] = u"Variant overflow";
 
 // ---- components and streaming
 inline constexpr Char SDuplicateName[] = u"A component named %s already exists";
@@ -67,6 +86,16 @@ inline constexpr Char SAbstractClass[] = u"Cannot create an instance of class %s
 // ---- windows and controls
 inline constexpr Char SCannotFocus[] = u"Cannot focus a disabled or invisible window";
 inline constexpr Char SParentRequired[] = u"Control '%s' has no parent window";
+
+// ---- graphics: images, regions, image lists
+inline constexpr Char SInvalidBitmap[] = u"Bitmap image is not valid";
+inline constexpr Char SInvalidGraphicImage[] = u"Invalid image";
+inline constexpr Char SUnknownImageFormat[] = u"Unsupported image format";
+inline constexpr Char SInvalidRegionData[] = u"Invalid region data";
+inline constexpr Char SInvalidImageSize[] = u"Invalid image size";
+inline constexpr Char SImageIndexError[] = u"Invalid ImageList Index";
+inline constexpr Char SReplaceImage[] = u"Unable to Replace Image";
+inline constexpr Char SInsertImage[] = u"Unable to Insert Image";
 
 // ---- data access
 inline constexpr Char SFieldNotFound[] = u"Field '%s' not found";
