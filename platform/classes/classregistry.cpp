@@ -124,7 +124,10 @@ void UnRegisterClasses(std::initializer_list<TPersistentClass> AClasses) {
 
 TPersistentClass GetClass(const String& AClassName) {
     std::lock_guard<std::recursive_mutex> lock(Lock());
-    for (const TClassGroup& g : Groups()) {
+    // The active group first, then the base group.
+    auto& groups = Groups();
+    for (size_t n = 0; n < groups.size(); ++n) {
+        const TClassGroup& g = groups[(n + 1) % groups.size()];
         if (!g.Active) continue;
         auto it = g.ByName.find(AClassName);
         if (it != g.ByName.end()) return it->second;
