@@ -136,6 +136,28 @@ private:
     Integer FRadius = 0;
 };
 
+// A dataset-like component answering calls by name (the variable protocol).
+class TSampleTable : public TComponent {
+    VELMORA_CLASS_PUBLISHED(TSampleTable, TComponent)
+public:
+    using TComponent::TComponent;
+    const Variant& GetValue() const { return FValue; }
+    void SetValue(const Variant& v) { FValue = v; }
+
+    Variant GetVariable(const String& VariableName);
+    Variant GetVariableWithParams2(const String& VariableName, TOpenArray StartValues, TOpenArray EndValues);
+    TObject* GetVariableObject(const String& VariableName, const Variant& Param);
+    void SetVariable(const String& VariableName, const Variant& Value);
+    bool kxFindRecord(const String& KeyValue, const String& LookupField, TSampleAlign MatchType, bool CaseSensitive);
+    void Adjust(TObject* Sender, bool& Accept); // an event handler with a var parameter
+
+    String IndexName;
+    String LastCall;
+
+private:
+    Variant FValue;
+};
+
 // A descendant publishing nothing of its own.
 class TSampleSquare : public TSampleShape {
     VELMORA_CLASS(TSampleSquare, TSampleShape)
