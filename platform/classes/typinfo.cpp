@@ -199,6 +199,11 @@ PTypeInfo UStringTypeInfo() {
     return &t;
 }
 
+PTypeInfo VariantTypeInfo() {
+    static const TTypeInfo t = MakeSimple(tkVariant, u"Variant", TValueClass::Variant);
+    return &t;
+}
+
 PTypeInfo AnsiStringTypeInfo() {
     static const TTypeInfo t = MakeSimple(tkLString, u"AnsiString", TValueClass::AnsiString);
     return &t;
@@ -299,7 +304,6 @@ bool TCaseInsensitiveEqual::operator()(std::u16string_view a, std::u16string_vie
 // ---- accessor defaults: a kind the accessor does not hold
 
 TPropAccessor::~TPropAccessor() = default;
-TMethodInvoker::~TMethodInvoker() = default;
 
 namespace {
 [[noreturn]] void WrongKind() { throw EPropertyError(detail::FormatMsg(SInvalidPropertyType, {String()})); }
@@ -321,6 +325,8 @@ TObject* TPropAccessor::GetObj(TObject*) const { WrongKind(); }
 void TPropAccessor::SetObj(TObject*, TObject*) const { WrongKind(); }
 TMethod TPropAccessor::GetMethod(TObject*) const { WrongKind(); }
 void TPropAccessor::SetMethod(TObject*, const TMethod&) const { WrongKind(); }
+Variant TPropAccessor::GetVariant(TObject*) const { WrongKind(); }
+void TPropAccessor::SetVariant(TObject*, const Variant&) const { WrongKind(); }
 
 bool TPropInfo::IsWritable() const { return Access && Access->CanWrite(); }
 
@@ -722,6 +728,186 @@ TMethod MakeMethod(TObject* Instance, PMethodInfo Code) {
     m.Data = Instance;
     m.Valid = true;
     return m;
+}
+
+// ---- variants
+
+Variant GetVariantProp(TObject* Instance, PPropInfo PropInfo) {
+    return Checked(Instance, PropInfo, TTypeKinds{tkVariant})->Access->GetVariant(Instance);
+}
+Variant GetVariantProp(TObject* Instance, const String& PropName) {
+    return GetVariantProp(Instance, Named(Instance, PropName));
+}
+void SetVariantProp(TObject* Instance, PPropInfo PropInfo, const Variant& Value) {
+    CheckedWrite(Instance, PropInfo, TTypeKinds{tkVariant})->Access->SetVariant(Instance, Value);
+}
+void SetVariantProp(TObject* Instance, const String& PropName, const Variant& Value) {
+    SetVariantProp(Instance, Named(Instance, PropName), Value);
+}
+
+namespace {
+
+bool IsDateType(PTypeInfo t) {
+    return t == TypeInfoDateTime() || t == TypeInfoDate() || t == TypeInfoTime();
+}
+
+} // namespace
+
+Variant GetPropValue(TObject* Instance, PPropInfo PropInfo, bool PreferStrings) {
+    Checked(Instance, PropInfo, tkAny);
+    PTypeInfo t = PropInfo->PropType;
+    const TPropAccessor& a = *PropInfo->Access;
+    switch (t->Kind) {
+    case tkInteger:
+    case tkChar:
+    case tkWChar: return Variant(static_cast<Integer>(a.GetOrd(Instance)));
+    case tkEnumeration:
+        if (PreferStrings) return Variant(GetEnumProp(Instance, PropInfo));
+        if (t == detail::BooleanTypeInfo()) return Variant(a.GetOrd(Instance) != 0);
+        return Variant(static_cast<Integer>(a.GetOrd(Instance)));
+    case tkSet:
+        if (PreferStrings) return Variant(GetSetProp(Instance, PropInfo, false));
+        return Variant(a.GetOrd(Instance));
+    case tkFloat:
+        if (t->FloatType == ftCurr) return Variant(Currency::FromScaled(a.GetCurrencyScaled(Instance)));
+        if (IsDateType(t)) return VarFromDateTime(a.GetFloat(Instance));
+        return Variant(a.GetFloat(Instance));
+    case tkString:
+    case tkLString:
+    case tkWString:
+    case tkUString: return Variant(a.GetStr(Instance));
+    case tkInt64: return Variant(a.GetInt64(Instance));
+    case tkVariant: return a.GetVariant(Instance);
+    case tkClass: return Variant(a.GetObj(Instance));
+    case tkMethod: return Variant(t->Name);
+    default: throw EPropertyConvertError(detail::FormatMsg(SInvalidPropertyType, {t->Name}));
+    }
+}
+
+Variant GetPropValue(TObject* Instance, const String& PropName, bool PreferStrings) {
+    return GetPropValue(Instance, Named(Instance, PropName), PreferStrings);
+}
+
+void SetPropValue(TObject* Instance, PPropInfo PropInfo, const Variant& Value) {
+    CheckedWrite(Instance, PropInfo, tkAny);
+    PTypeInfo t = PropInfo->PropType;
+    switch (t->Kind) {
+    case tkInteger: SetOrdProp(Instance, PropInfo, Value.AsInt64()); return;
+    case tkChar:
+    case tkWChar:
+        if (VarIsStr(Value)) {
+            String s = Value.AsString();
+            if (s.size() != 1) throw EPropertyConvertError(SInvalidPropertyValue);
+            SetOrdProp(Instance, PropInfo, s[0]);
+        } else {
+            SetOrdProp(Instance, PropInfo, Value.AsInt64());
+        }
+        return;
+    case tkEnumeration:
+        if (VarIsStr(Value))
+            SetEnumProp(Instance, PropInfo, Value.AsString());
+        else if (VarType(Value) == varBoolean)
+            SetOrdProp(Instance, PropInfo, Value.AsBoolean() ? 1 : 0);
+        else
+            SetOrdProp(Instance, PropInfo, Value.AsInt64());
+        return;
+    case tkSet:
+        if (VarIsStr(Value))
+            SetSetProp(Instance, PropInfo, Value.AsString());
+        else
+            SetOrdProp(Instance, PropInfo, Value.AsInt64());
+        return;
+    case tkFloat:
+        if (t->FloatType == ftCurr)
+            PropInfo->Access->SetCurrencyScaled(Instance, Value.AsCurrency().Value);
+        else if (IsDateType(t))
+            PropInfo->Access->SetFloat(Instance, Value.AsDateTime());
+        else
+            PropInfo->Access->SetFloat(Instance, Value.AsDouble());
+        return;
+    case tkString:
+    case tkLString:
+    case tkWString:
+    case tkUString: PropInfo->Access->SetStr(Instance, VarToStr(Value)); return;
+    case tkInt64: PropInfo->Access->SetInt64(Instance, Value.AsInt64()); return;
+    case tkVariant: PropInfo->Access->SetVariant(Instance, Value); return;
+    case tkClass:
+        SetObjectProp(Instance, PropInfo, VarIsClear(Value) || VarIsNull(Value) ? nullptr : Value.AsObject());
+        return;
+    default: throw EPropertyConvertError(detail::FormatMsg(SInvalidPropertyType, {t->Name}));
+    }
+}
+
+void SetPropValue(TObject* Instance, const String& PropName, const Variant& Value) {
+    SetPropValue(Instance, Named(Instance, PropName), Value);
+}
+
+// ---- calls by name
+
+namespace detail {
+
+namespace {
+// Carries the argument's position up to the call, which names the method.
+struct TArgumentMismatch {
+    size_t Index;
+};
+} // namespace
+
+[[noreturn]] void RaiseArgumentMismatch(size_t index) { throw TArgumentMismatch{index}; }
+
+Variant ArgumentVariant(const TInvokeArg& a, size_t index) {
+    if (a.IsArray()) RaiseArgumentMismatch(index);
+    return a.GetValue();
+}
+
+Integer EnumArgument(const TInvokeArg& a, size_t index, PTypeInfo info) {
+    Variant v = ArgumentVariant(a, index);
+    Integer ord = VarIsStr(v) ? GetEnumValue(info, v.AsString()) : v.AsInteger();
+    if (ord < info->MinValue || ord > info->MaxValue) RaiseArgumentMismatch(index);
+    return ord;
+}
+
+[[noreturn]] void RaiseNotInvocable(const TMethodInfo* m) {
+    throw EPropertyError(FormatMsg(SNotInvocable, {m ? m->Name : String()}));
+}
+
+} // namespace detail
+
+namespace {
+
+Variant DoInvoke(TObject* Instance, PMethodInfo Method, const TInvokeArg* args, size_t count) {
+    if (!Method) throw EPropertyError(detail::FormatMsg(SMethodNotFound, {String()}));
+    if (!Instance || !Instance->InheritsFrom(Method->Owner)) throw EInvalidCast(SInvalidCast);
+    if (static_cast<Integer>(count) != Method->ParamCount) throw EPropertyError(SParameterCountMismatch);
+    if (!Method->Invoke) detail::RaiseNotInvocable(Method);
+    try {
+        return Method->Invoke(Method, Instance, args);
+    } catch (const detail::TArgumentMismatch& m) {
+        throw EInvalidCast(detail::FormatMsg(
+            SInvalidArgument, {detail::IntText(static_cast<Int64>(m.Index) + 1), Method->Name}));
+    }
+}
+
+} // namespace
+
+Variant InvokeMethod(TObject* Instance, PMethodInfo Method, std::initializer_list<TInvokeArg> Args) {
+    return DoInvoke(Instance, Method, Args.begin(), Args.size());
+}
+
+Variant InvokeMethod(TObject* Instance, const String& MethodName, std::initializer_list<TInvokeArg> Args) {
+    PMethodInfo m = MethodAddress(Instance, MethodName);
+    if (!m) throw EPropertyError(detail::FormatMsg(SMethodNotFound, {MethodName}));
+    return DoInvoke(Instance, m, Args.begin(), Args.size());
+}
+
+Variant InvokeMethod(TObject* Instance, PMethodInfo Method, const std::vector<TInvokeArg>& Args) {
+    return DoInvoke(Instance, Method, Args.data(), Args.size());
+}
+
+TObject* InvokeMethodObject(TObject* Instance, PMethodInfo Method, std::initializer_list<TInvokeArg> Args) {
+    Variant v = InvokeMethod(Instance, Method, Args);
+    if (VarIsClear(v) || VarIsNull(v)) return nullptr;
+    return v.AsObject();
 }
 
 } // namespace velmora

@@ -20,6 +20,8 @@
 #pragma once
 
 #include "platform/classes/object.h"
+#include "platform/rtl/variant.h"
+#include "platform/rtl/varrec.h"
 
 #include <any>
 #include <array>
@@ -160,7 +162,27 @@ struct TBoundMethod<R(Args...)> {
 // ---- property and method records
 
 class TPropAccessor;
-class TMethodInvoker;
+
+// One argument of a call by name: a Variant (objects travel as varObject), or
+// an open array of constants for a TOpenArray parameter.
+class TInvokeArg {
+public:
+    template <class T>
+        requires std::constructible_from<Variant, T&&>
+    TInvokeArg(T&& value) : FValue(std::forward<T>(value)) {}
+    TInvokeArg(std::initializer_list<TVarRec> values) : FArray(values), FIsArray(true) {}
+    TInvokeArg(const std::vector<TVarRec>& values) : FArray(values), FIsArray(true) {}
+    TInvokeArg(TOpenArray values) : FArray(values.begin(), values.end()), FIsArray(true) {}
+
+    bool IsArray() const { return FIsArray; }
+    const Variant& GetValue() const { return FValue; }
+    const std::vector<TVarRec>& GetArray() const { return FArray; }
+
+private:
+    Variant FValue;
+    std::vector<TVarRec> FArray;
+    bool FIsArray = false;
+};
 
 inline constexpr Integer NoDefaultValue = Integer(0x80000000);
 
@@ -192,7 +214,10 @@ struct TMethodInfo {
     // instance) when the event type matches; an empty any otherwise.
     std::any (*Bind)(const TMethodInfo*, TObject*, const std::type_info& EventType) = nullptr;
     std::any Thunk; // std::function<R(TObject*, Args...)>
-    std::unique_ptr<TMethodInvoker> Invoker;
+    Integer ParamCount = 0;
+    // Converts the arguments to the parameter types, calls, and answers the
+    // result as a Variant (an object as varObject; Unassigned for none).
+    Variant (*Invoke)(const TMethodInfo*, TObject*, const TInvokeArg*) = nullptr;
 };
 using PMethodInfo = const TMethodInfo*;
 
@@ -219,13 +244,8 @@ public:
     virtual void SetObj(TObject*, TObject*) const;
     virtual TMethod GetMethod(TObject*) const;
     virtual void SetMethod(TObject*, const TMethod&) const;
-};
-
-// Calls a published method with arguments held by name access; defined with
-// the invocation routines (invoke.h).
-class TMethodInvoker {
-public:
-    virtual ~TMethodInvoker();
+    virtual Variant GetVariant(TObject*) const;
+    virtual void SetVariant(TObject*, const Variant&) const;
 };
 
 // ---- the per-class table
@@ -456,6 +476,13 @@ struct TValueTraits<V> {
     static PTypeInfo Info() { return MethodTypeInfoOf<V>(); }
 };
 
+template <>
+struct TValueTraits<Variant> {
+    static constexpr bool Supported = true;
+    static constexpr TValueClass Class = TValueClass::Variant;
+    static PTypeInfo Info() { return VariantTypeInfo(); }
+};
+
 // Getter forms: V (C::*)() const, V (C::*)(), a field V C::*.
 template <class G>
 struct TGetterTraits {
@@ -649,6 +676,18 @@ public:
         } else {
             TPropAccessor::SetMethod(o, m);
         }
+    }
+    Variant GetVariant(TObject* o) const override {
+        if constexpr (Traits::Class == TValueClass::Variant)
+            return Read(o);
+        else
+            return TPropAccessor::GetVariant(o);
+    }
+    void SetVariant(TObject* o, const Variant& v) const override {
+        if constexpr (Traits::Class == TValueClass::Variant)
+            Write(o, v);
+        else
+            TPropAccessor::SetVariant(o, v);
     }
 
 private:
@@ -881,6 +920,21 @@ TMethod GetMethodProp(TObject* Instance, const String& PropName);
 void SetMethodProp(TObject* Instance, PPropInfo PropInfo, const TMethod& Value);
 void SetMethodProp(TObject* Instance, const String& PropName, const TMethod& Value);
 
+// Variant reads and writes: GetVariantProp/SetVariantProp for Variant
+// properties; GetPropValue/SetPropValue for any kind, converting as the
+// platform's (an enumeration or set reads as its text when PreferStrings,
+// else as its ordinal; Boolean as True/False text or a Boolean; an object as
+// varObject; TDateTime properties as dates; an event as its type name).
+// A value that does not convert raises EVariantError or EPropertyConvertError.
+Variant GetVariantProp(TObject* Instance, PPropInfo PropInfo);
+Variant GetVariantProp(TObject* Instance, const String& PropName);
+void SetVariantProp(TObject* Instance, PPropInfo PropInfo, const Variant& Value);
+void SetVariantProp(TObject* Instance, const String& PropName, const Variant& Value);
+Variant GetPropValue(TObject* Instance, PPropInfo PropInfo, bool PreferStrings = true);
+Variant GetPropValue(TObject* Instance, const String& PropName, bool PreferStrings = true);
+void SetPropValue(TObject* Instance, PPropInfo PropInfo, const Variant& Value);
+void SetPropValue(TObject* Instance, const String& PropName, const Variant& Value);
+
 // ---- published methods
 
 // The published method of that name on the instance's class chain (any
@@ -893,6 +947,19 @@ String MethodName(PMethodInfo Address);
 std::vector<PMethodInfo> GetMethodList(TClass AClass);
 // An event value calling the published method on Instance (for SetMethodProp).
 TMethod MakeMethod(TObject* Instance, PMethodInfo Code);
+
+// Calls a published method by name with typed conversion of the arguments:
+//     InvokeMethod(ds, u"GetVariableWithParams2", {u"SETRANGE", {u"A"}, {u"Z"}})
+// (a braced list is an open array of constants). The result is a Variant; an
+// object result is varObject (InvokeMethodObject answers it as an object).
+// A wrong number of arguments raises EPropertyError (SParameterCountMismatch);
+// an argument that does not convert to its parameter raises EVariantError or
+// EInvalidCast; the name form raises EPropertyError (SMethodNotFound) when
+// there is no such method. What the method raises passes on unchanged.
+Variant InvokeMethod(TObject* Instance, PMethodInfo Method, std::initializer_list<TInvokeArg> Args);
+Variant InvokeMethod(TObject* Instance, const String& MethodName, std::initializer_list<TInvokeArg> Args);
+Variant InvokeMethod(TObject* Instance, PMethodInfo Method, const std::vector<TInvokeArg>& Args);
+TObject* InvokeMethodObject(TObject* Instance, PMethodInfo Method, std::initializer_list<TInvokeArg> Args);
 
 // Internal: raise the platform's property errors.
 namespace detail {
@@ -939,8 +1006,165 @@ struct TThunkOf<R(Args...)> {
     }
 };
 
+// Argument conversion: the value held for a parameter of type P.
+[[noreturn]] void RaiseArgumentMismatch(size_t index);
+Variant ArgumentVariant(const TInvokeArg& a, size_t index);
+Integer EnumArgument(const TInvokeArg& a, size_t index, PTypeInfo info);
+
+template <class P>
+struct TArgConv {
+    static constexpr bool Supported = false;
+};
+template <>
+struct TArgConv<Variant> {
+    static constexpr bool Supported = true;
+    static Variant From(const TInvokeArg& a, size_t i) { return ArgumentVariant(a, i); }
+};
+template <>
+struct TArgConv<String> {
+    static constexpr bool Supported = true;
+    static String From(const TInvokeArg& a, size_t i) { return ArgumentVariant(a, i).AsString(); }
+};
+template <>
+struct TArgConv<bool> {
+    static constexpr bool Supported = true;
+    static bool From(const TInvokeArg& a, size_t i) { return ArgumentVariant(a, i).AsBoolean(); }
+};
+template <>
+struct TArgConv<Char> {
+    static constexpr bool Supported = true;
+    static Char From(const TInvokeArg& a, size_t i) {
+        String s = ArgumentVariant(a, i).AsString();
+        if (s.size() != 1) RaiseArgumentMismatch(i);
+        return s[0];
+    }
+};
+template <class P>
+    requires(std::is_integral_v<P> && !std::is_same_v<P, bool> && !std::is_same_v<P, Char>)
+struct TArgConv<P> {
+    static constexpr bool Supported = true;
+    static P From(const TInvokeArg& a, size_t i) {
+        Int64 v = ArgumentVariant(a, i).AsInt64();
+        if (v < static_cast<Int64>(std::numeric_limits<P>::min()) ||
+            (std::is_signed_v<P> || sizeof(P) < 8 ? v > static_cast<Int64>(std::numeric_limits<P>::max()) : false))
+            RaiseArgumentMismatch(i);
+        return static_cast<P>(v);
+    }
+};
+template <class P>
+    requires std::is_floating_point_v<P>
+struct TArgConv<P> {
+    static constexpr bool Supported = true;
+    static P From(const TInvokeArg& a, size_t i) { return static_cast<P>(ArgumentVariant(a, i).AsDouble()); }
+};
+template <>
+struct TArgConv<Currency> {
+    static constexpr bool Supported = true;
+    static Currency From(const TInvokeArg& a, size_t i) { return ArgumentVariant(a, i).AsCurrency(); }
+};
+template <RegisteredEnum P>
+struct TArgConv<P> {
+    static constexpr bool Supported = true;
+    static P From(const TInvokeArg& a, size_t i) {
+        return static_cast<P>(EnumArgument(a, i, VelmoraEnumInfo(static_cast<P*>(nullptr))));
+    }
+};
+template <class P>
+    requires(std::is_pointer_v<P> && std::is_base_of_v<TObject, std::remove_cv_t<std::remove_pointer_t<P>>>)
+struct TArgConv<P> {
+    static constexpr bool Supported = true;
+    static P From(const TInvokeArg& a, size_t i) {
+        TObject* o = ArgumentVariant(a, i).AsObject();
+        return As<std::remove_cv_t<std::remove_pointer_t<P>>>(o);
+    }
+};
+template <>
+struct TArgConv<TOpenArray> {
+    static constexpr bool Supported = true;
+    static TOpenArray From(const TInvokeArg& a, size_t i) {
+        if (!a.IsArray()) RaiseArgumentMismatch(i);
+        return TOpenArray(a.GetArray());
+    }
+};
+template <>
+struct TArgConv<std::vector<TVarRec>> {
+    static constexpr bool Supported = true;
+    static const std::vector<TVarRec>& From(const TInvokeArg& a, size_t i) {
+        if (!a.IsArray()) RaiseArgumentMismatch(i);
+        return a.GetArray();
+    }
+};
+
+// A parameter is invocable by value or const reference (var parameters are
+// not: their changes would have nowhere to go).
+template <class P>
+inline constexpr bool ArgSupported =
+    TArgConv<std::remove_cvref_t<P>>::Supported &&
+    (!std::is_lvalue_reference_v<P> || std::is_const_v<std::remove_reference_t<P>>);
+
+template <class R>
+Variant ResultVariant(R&& r) {
+    using V = std::remove_cvref_t<R>;
+    if constexpr (std::is_same_v<V, Variant>)
+        return std::forward<R>(r);
+    else if constexpr (std::is_pointer_v<V> && std::is_base_of_v<TObject, std::remove_cv_t<std::remove_pointer_t<V>>>)
+        return Variant(static_cast<TObject*>(const_cast<std::remove_cv_t<std::remove_pointer_t<V>>*>(r)));
+    else if constexpr (std::is_enum_v<V>)
+        return Variant(static_cast<Integer>(r));
+    else
+        return Variant(std::forward<R>(r));
+}
+
+template <class R>
+inline constexpr bool ResultSupported =
+    std::is_void_v<R> || std::is_constructible_v<Variant, R> ||
+    std::is_enum_v<std::remove_cvref_t<R>> ||
+    (std::is_pointer_v<std::remove_cvref_t<R>> &&
+     std::is_base_of_v<TObject, std::remove_cv_t<std::remove_pointer_t<std::remove_cvref_t<R>>>>);
+
+[[noreturn]] void RaiseNotInvocable(const TMethodInfo* m);
+
+template <class R, class... Args>
+struct TInvokerOf {
+    template <size_t... I>
+    static Variant Call(const TMethodInfo* m, TObject* o, const TInvokeArg* args, std::index_sequence<I...>) {
+        if constexpr ((ArgSupported<Args> && ...) && ResultSupported<R>) {
+            const auto& thunk = std::any_cast<const std::function<R(TObject*, Args...)>&>(m->Thunk);
+            // Braced initialisation converts the arguments left to right.
+            std::tuple<decltype(TArgConv<std::remove_cvref_t<Args>>::From(args[I], I))...> held{
+                TArgConv<std::remove_cvref_t<Args>>::From(args[I], I)...};
+            (void)args;
+            if constexpr (std::is_void_v<R>) {
+                thunk(o, std::get<I>(held)...);
+                return Variant();
+            } else {
+                return ResultVariant(thunk(o, std::get<I>(held)...));
+            }
+        } else {
+            (void)o;
+            (void)args;
+            RaiseNotInvocable(m);
+        }
+    }
+    static Variant Invoke(const TMethodInfo* m, TObject* o, const TInvokeArg* args) {
+        return Call(m, o, args, std::index_sequence_for<Args...>());
+    }
+};
+
+template <class Sig>
+struct TInvokerFor;
+template <class R, class... Args>
+struct TInvokerFor<R(Args...)> {
+    static constexpr Integer Count = sizeof...(Args);
+    using Invoker = TInvokerOf<R, Args...>;
+};
+
 template <class T, class M>
-void MakeInvoker(TMethodInfo&, M) {}
+void MakeInvoker(TMethodInfo& m, M) {
+    using IF = TInvokerFor<typename TMemberSig<M>::Sig>;
+    m.ParamCount = IF::Count;
+    m.Invoke = &IF::Invoker::Invoke;
+}
 
 template <class T, class M>
 void DescribeMethod(TMethodInfo& m, M method) {

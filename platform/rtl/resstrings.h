@@ -82,6 +82,10 @@ inline constexpr Char SInvalidPropertyElement[] = u"Invalid property element: %s
 inline constexpr Char SReadOnlyProperty[] = u"Property is read-only";
 inline constexpr Char SDuplicateClass[] = u"A class named %s already exists";
 inline constexpr Char SAbstractClass[] = u"Cannot create an instance of class %s";
+inline constexpr Char SMethodNotFound[] = u"Method %s not found";
+inline constexpr Char SParameterCountMismatch[] = u"Parameter count mismatch";
+inline constexpr Char SInvalidArgument[] = u"Invalid argument %d for method %s";
+inline constexpr Char SNotInvocable[] = u"Method %s cannot be called by name";
 
 // ---- windows and controls
 inline constexpr Char SCannotFocus[] = u"Cannot focus a disabled or invisible window";

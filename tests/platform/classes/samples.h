@@ -2,6 +2,7 @@
 // published members, used by the object-model tests.
 #pragma once
 
+#include "platform/classes/collection.h"
 #include "platform/classes/component.h"
 
 #include <memory>
@@ -28,6 +29,26 @@ private:
 };
 
 using TNotifyEvent = std::function<void(TObject* Sender)>;
+
+// An item of the shape's collection.
+class TSampleItem : public TCollectionItem {
+    VELMORA_CLASS_PUBLISHED(TSampleItem, TCollectionItem)
+public:
+    using TCollectionItem::TCollectionItem;
+    const String& GetLabel() const { return FLabel; }
+    void SetLabel(const String& v) {
+        FLabel = v;
+        Changed(false);
+    }
+    Integer GetValue() const { return FValue; }
+    void SetValue(Integer v) { FValue = v; }
+    String GetDisplayName() const override { return FLabel.empty() ? TCollectionItem::GetDisplayName() : FLabel; }
+    void Assign(TPersistent* Source) override;
+
+private:
+    String FLabel;
+    Integer FValue = 0;
+};
 
 class TSampleShape : public TComponent {
     VELMORA_CLASS_PUBLISHED(TSampleShape, TComponent)
@@ -69,6 +90,8 @@ public:
     void SetStamp(TDateTime v) { FStamp = v; }
     const String& GetSecret() const { return FSecret; }
     void SetSecret(const String& v) { FSecret = v; }
+    TOwnedCollection* GetItems() const { return FItems.get(); }
+    void SetItems(TOwnedCollection* v) { FItems->Assign(v); }
 
     Integer FCount = 0; // published as a field
     TNotifyEvent OnChange;
@@ -98,6 +121,7 @@ private:
     String FShortName;
     TDateTime FStamp = 0;
     String FSecret;
+    std::unique_ptr<TOwnedCollection> FItems;
 };
 
 // A descendant that changes a default and adds members of its own.
@@ -110,6 +134,28 @@ public:
 
 private:
     Integer FRadius = 0;
+};
+
+// A dataset-like component answering calls by name (the variable protocol).
+class TSampleTable : public TComponent {
+    VELMORA_CLASS_PUBLISHED(TSampleTable, TComponent)
+public:
+    using TComponent::TComponent;
+    const Variant& GetValue() const { return FValue; }
+    void SetValue(const Variant& v) { FValue = v; }
+
+    Variant GetVariable(const String& VariableName);
+    Variant GetVariableWithParams2(const String& VariableName, TOpenArray StartValues, TOpenArray EndValues);
+    TObject* GetVariableObject(const String& VariableName, const Variant& Param);
+    void SetVariable(const String& VariableName, const Variant& Value);
+    bool kxFindRecord(const String& KeyValue, const String& LookupField, TSampleAlign MatchType, bool CaseSensitive);
+    void Adjust(TObject* Sender, bool& Accept); // an event handler with a var parameter
+
+    String IndexName;
+    String LastCall;
+
+private:
+    Variant FValue;
 };
 
 // A descendant publishing nothing of its own.

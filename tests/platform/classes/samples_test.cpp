@@ -3,6 +3,7 @@
 #include "tests/platform/classes/samples.h"
 
 #include "platform/classes/typinfo.h"
+#include "platform/rtl/casing.h"
 
 namespace velmora::sample {
 
@@ -18,6 +19,20 @@ void TSampleFont::Assign(TPersistent* Source) {
         return;
     }
     TPersistent::Assign(Source);
+}
+
+VELMORA_PUBLISHED(TSampleItem) {
+    r.Property(u"Label", &TSampleItem::GetLabel, &TSampleItem::SetLabel);
+    r.Property(u"Value", &TSampleItem::GetValue, &TSampleItem::SetValue).Default(0);
+}
+
+void TSampleItem::Assign(TPersistent* Source) {
+    if (auto* i = dynamic_cast<TSampleItem*>(Source)) {
+        FLabel = i->FLabel;
+        FValue = i->FValue;
+        return;
+    }
+    TCollectionItem::Assign(Source);
 }
 
 VELMORA_PUBLISHED(TSampleShape) {
@@ -39,12 +54,15 @@ VELMORA_PUBLISHED(TSampleShape) {
     r.Property(u"Stamp", &TSampleShape::GetStamp, &TSampleShape::SetStamp).Type(TypeInfoDateTime());
     r.Property(u"Count", &TSampleShape::FCount);
     r.Property(u"Secret", &TSampleShape::GetSecret, &TSampleShape::SetSecret).Public();
+    r.Property(u"Items", &TSampleShape::GetItems, &TSampleShape::SetItems);
     r.Event(u"OnChange", &TSampleShape::OnChange);
     r.Method(u"Clicked", &TSampleShape::Clicked);
     r.Method(u"Describe", &TSampleShape::Describe);
 }
 
-TSampleShape::TSampleShape(TComponent* AOwner) : TComponent(AOwner), FFont(std::make_unique<TSampleFont>()) {}
+TSampleShape::TSampleShape(TComponent* AOwner)
+    : TComponent(AOwner), FFont(std::make_unique<TSampleFont>()),
+      FItems(std::make_unique<TOwnedCollection>(this, TSampleItem::StaticClass())) {}
 
 TSampleShape::~TSampleShape() = default;
 
@@ -72,5 +90,48 @@ VELMORA_PUBLISHED(TSampleCircle) {
     r.Property(u"Width", &TSampleCircle::GetWidth, &TSampleCircle::SetWidth).Default(100);
     r.Property(u"Radius", &TSampleCircle::GetRadius, &TSampleCircle::SetRadius);
 }
+
+VELMORA_PUBLISHED(TSampleTable) {
+    r.Property(u"Value", &TSampleTable::GetValue, &TSampleTable::SetValue);
+    r.Method(u"GetVariable", &TSampleTable::GetVariable);
+    r.Method(u"GetVariableWithParams2", &TSampleTable::GetVariableWithParams2);
+    r.Method(u"GetVariableObject", &TSampleTable::GetVariableObject);
+    r.Method(u"SetVariable", &TSampleTable::SetVariable);
+    r.Method(u"kxFindRecord", &TSampleTable::kxFindRecord);
+    r.Method(u"Adjust", &TSampleTable::Adjust);
+}
+
+Variant TSampleTable::GetVariable(const String& VariableName) {
+    if (UpperCase(VariableName) == u"INDEXNAME") return IndexName;
+    if (UpperCase(VariableName) == u"INDEXFIELDCOUNT") return Integer(2);
+    return Variant();
+}
+
+Variant TSampleTable::GetVariableWithParams2(const String& VariableName, TOpenArray StartValues,
+                                            TOpenArray EndValues) {
+    if (UpperCase(VariableName) != u"SETRANGE") return Null();
+    String out;
+    for (const TVarRec& v : StartValues) out += v.VString();
+    out += u"..";
+    for (const TVarRec& v : EndValues) out += v.VString();
+    return out;
+}
+
+TObject* TSampleTable::GetVariableObject(const String& VariableName, const Variant&) {
+    return UpperCase(VariableName) == u"SELF" ? this : nullptr;
+}
+
+void TSampleTable::SetVariable(const String& VariableName, const Variant& Value) {
+    if (UpperCase(VariableName) == u"INDEXNAME") IndexName = VarToStr(Value);
+}
+
+bool TSampleTable::kxFindRecord(const String& KeyValue, const String& LookupField, TSampleAlign MatchType,
+                                bool CaseSensitive) {
+    LastCall = KeyValue + u"/" + LookupField + u"/" + GetEnumName(TypeInfo<TSampleAlign>(), MatchType) +
+               (CaseSensitive ? u"/cs" : u"/ci");
+    return KeyValue == u"found";
+}
+
+void TSampleTable::Adjust(TObject*, bool& Accept) { Accept = false; }
 
 } // namespace velmora::sample

@@ -212,7 +212,7 @@ TEST_F(TypInfoTest, PropListIsInDeclarationOrderParentsFirst) {
     std::vector<String> expected{u"Name",    u"Tag",    u"Caption", u"Width", u"Align",    u"Options",
                                  u"Visible", u"Ratio",  u"Price",   u"Big",   u"Initial",  u"Font",
                                  u"Buddy",   u"Hint",   u"Area",    u"Code",  u"ShortName", u"Stamp",
-                                 u"Count",   u"OnChange", u"Radius"};
+                                 u"Count",   u"Items",  u"OnChange", u"Radius"};
     EXPECT_EQ(names, expected);
     // The redeclared Width keeps its place and carries the new default.
     PPropInfo w = GetPropInfo(circle.get(), u"Width");
@@ -261,6 +261,119 @@ TEST_F(TypInfoTest, StoredRulesAndEnumNames) {
     EXPECT_EQ(GetEnumName(TypeInfo<Integer>(), -42), u"-42");
     EXPECT_EQ(TypeInfo<TSampleOptions>()->CompType, align == align ? TypeInfo<TSampleOption>() : nullptr);
     EXPECT_EQ(TypeInfo<TOperation>()->EnumNames, (std::vector<String>{u"opInsert", u"opRemove"}));
+}
+
+} // namespace
+} // namespace velmora
+
+namespace velmora {
+namespace {
+
+using namespace sample;
+
+class InvokeTest : public test::VelmoraTest {
+protected:
+    std::unique_ptr<TSampleTable> table = std::make_unique<TSampleTable>(nullptr);
+};
+
+TEST_F(InvokeTest, VariableProtocolIsCalledByNameWithVariantsAndOpenArrays) {
+    TSampleTable* t = table.get();
+    table->IndexName = u"ByName";
+    PMethodInfo get = MethodAddress(t, u"getvariable");
+    ASSERT_NE(get, nullptr);
+    EXPECT_EQ(VarToStr(InvokeMethod(t, get, {u"IndexName"})), u"ByName");
+    EXPECT_EQ(InvokeMethod(t, get, {u"indexfieldcount"}).AsInteger(), 2);
+    EXPECT_TRUE(VarIsEmpty(InvokeMethod(t, get, {u"Unknown"})));
+
+    EXPECT_EQ(VarToStr(InvokeMethod(t, u"GetVariableWithParams2", {u"SetRange", {u"A", u"B"}, {u"Z"}})),
+              u"AB..Z");
+    std::vector<TVarRec> start{u"k1"};
+    EXPECT_EQ(VarToStr(InvokeMethod(t, u"GetVariableWithParams2", {u"SETRANGE", start, {}})), u"k1..");
+    EXPECT_TRUE(VarIsNull(InvokeMethod(t, u"GetVariableWithParams2", {u"Other", {}, {}})));
+
+    EXPECT_EQ(InvokeMethodObject(t, MethodAddress(t, u"GetVariableObject"), {u"Self", Null()}), t);
+    EXPECT_EQ(InvokeMethodObject(t, MethodAddress(t, u"GetVariableObject"), {u"None", Null()}), nullptr);
+
+    EXPECT_TRUE(VarIsEmpty(InvokeMethod(t, u"SetVariable", {u"IndexName", u"Second"})));
+    EXPECT_EQ(t->IndexName, u"Second");
+
+    Variant found = InvokeMethod(t, u"kxFindRecord", {u"found", u"Code", u"saTop", true});
+    EXPECT_TRUE(found.AsBoolean());
+    EXPECT_EQ(t->LastCall, u"found/Code/saTop/cs");
+    EXPECT_FALSE(InvokeMethod(t, u"kxFindRecord", {u"x", u"Code", Integer(saClient), false}).AsBoolean());
+    EXPECT_EQ(t->LastCall, u"x/Code/saClient/ci");
+}
+
+TEST_F(InvokeTest, BadCallsRaiseClearErrors) {
+    TSampleTable* t = table.get();
+    struct Case {
+        const char* what;
+        std::function<void()> call;
+        const Char* message;
+    } cases[] = {
+        {"absent method", [&] { InvokeMethod(t, u"Nothing", {}); }, u"Method Nothing not found"},
+        {"too few arguments", [&] { InvokeMethod(t, u"GetVariable", {}); }, u"Parameter count mismatch"},
+        {"array for a string", [&] { InvokeMethod(t, u"GetVariable", {{u"a"}}); },
+         u"Invalid argument 1 for method GetVariable"},
+        {"value for an open array", [&] { InvokeMethod(t, u"GetVariableWithParams2", {u"SETRANGE", u"a", {}}); },
+         u"Invalid argument 2 for method GetVariableWithParams2"},
+        {"unknown enumeration name", [&] { InvokeMethod(t, u"kxFindRecord", {u"a", u"b", u"saLeft", true}); },
+         u"Invalid argument 3 for method kxFindRecord"},
+        {"var parameter", [&] { InvokeMethod(t, u"Adjust", {Variant(static_cast<TObject*>(t)), true}); },
+         u"Method Adjust cannot be called by name"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        try {
+            c.call();
+            ADD_FAILURE() << "no exception";
+        } catch (const Exception& e) {
+            EXPECT_EQ(e.Message(), c.message);
+        }
+    }
+    // A Null where a string is expected does not convert.
+    EXPECT_THROW(InvokeMethod(t, u"GetVariable", {Null()}), EVariantError);
+    // The instance must have the method's class.
+    TSampleShape other(nullptr);
+    EXPECT_THROW(InvokeMethod(&other, MethodAddress(t, u"GetVariable"), {u"x"}), EInvalidCast);
+}
+
+TEST_F(InvokeTest, PropValuesConvertByKind) {
+    TSampleShape s(nullptr);
+    TSampleTable* t = table.get();
+    EXPECT_EQ(VarToStr(GetPropValue(&s, u"Align")), u"saNone");
+    EXPECT_EQ(GetPropValue(&s, u"Align", false).AsInteger(), 0);
+    EXPECT_EQ(VarToStr(GetPropValue(&s, u"Visible")), u"True");
+    EXPECT_EQ(VarType(GetPropValue(&s, u"Visible", false)), varBoolean);
+    EXPECT_EQ(VarToStr(GetPropValue(&s, u"Options")), u"soFramed");
+    EXPECT_EQ(VarType(GetPropValue(&s, u"Price")), varCurrency);
+    EXPECT_EQ(VarType(GetPropValue(&s, u"Stamp")), varDate);
+    EXPECT_EQ(GetPropValue(&s, u"Font").AsObject(), s.GetFont());
+
+    SetPropValue(&s, u"Align", u"saBottom");
+    SetPropValue(&s, u"Visible", false);
+    SetPropValue(&s, u"Options", u"[soBold]");
+    SetPropValue(&s, u"Width", u"42");
+    SetPropValue(&s, u"Caption", 12);
+    SetPropValue(&s, u"Initial", u"Q");
+    SetPropValue(&s, u"Price", 1.5);
+    SetPropValue(&s, u"Big", Int64(1) << 35);
+    EXPECT_EQ(s.GetAlign(), saBottom);
+    EXPECT_FALSE(s.GetVisible());
+    EXPECT_EQ(s.GetOptions(), TSampleOptions{soBold});
+    EXPECT_EQ(s.GetWidth(), 42);
+    EXPECT_EQ(s.GetCaption(), u"12");
+    EXPECT_EQ(s.GetInitial(), u'Q');
+    EXPECT_EQ(s.GetPrice().Value, 15000);
+    EXPECT_EQ(s.GetBig(), Int64(1) << 35);
+    EXPECT_THROW(SetPropValue(&s, u"Width", Null()), EVariantError);
+    EXPECT_THROW(SetPropValue(&s, u"Align", u"saNowhere"), EPropertyConvertError);
+
+    EXPECT_EQ(PropType(t, u"Value"), tkVariant);
+    SetVariantProp(t, u"Value", VarArrayOf({1, u"two"}));
+    EXPECT_EQ(VarToStr(GetVariantProp(t, u"value")[1]), u"two");
+    SetPropValue(t, u"Value", Null());
+    EXPECT_TRUE(VarIsNull(t->GetValue()));
 }
 
 } // namespace
