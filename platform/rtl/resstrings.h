@@ -61,6 +61,21 @@ inline constexpr Char SByteIndexOutOfBounds[] = u"Start index out of bounds (%d)
 inline constexpr Char SInvalidCharCount[] = u"Invalid count (%d)";
 inline constexpr Char SUnsupportedCodePage[] = u"Code page %d is not supported";
 
+// ---- ini files and the registry
+inline constexpr Char SIniFileWriteError[] = u"Unable to write to %s: %s";
+inline constexpr Char SIniFileReadError[] = u"Unable to read %s: %s";
+inline constexpr Char SIniInvalidSection[] = u"'%s' is not a valid ini file section name";
+inline constexpr Char SIniInvalidKey[] = u"'%s' is not a valid ini file key name";
+inline constexpr Char SIniLineBreak[] = u"The value of '%s' holds a line break, which an ini file cannot keep";
+inline constexpr Char SIniInvalidBinary[] = u"The value of '%s' is not hexadecimal binary data";
+inline constexpr Char SRegCreateFailed[] = u"Failed to create key %s";
+inline constexpr Char SRegSetDataFailed[] = u"Failed to set data for '%s'";
+inline constexpr Char SRegGetDataFailed[] = u"Failed to get data for '%s'";
+inline constexpr Char SInvalidRegType[] = u"Invalid data type for '%s'";
+inline constexpr Char SRegStoreDamaged[] = u"The registry store %s is damaged at line %d (%s); it was left as it is";
+inline constexpr Char SRegStoreReadError[] = u"Unable to read the registry store %s: %s";
+inline constexpr Char SRegStoreWriteError[] = u"Unable to write the registry store %s: %s";
+
 // ---- variants
 inline constexpr Char SInvalidVarCast[] = u"Invalid variant type conversion";
 inline constexpr Char SInvalidVarOp[] = u"Invalid variant operation";
