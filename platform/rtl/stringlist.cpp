@@ -82,6 +82,7 @@ Integer TStrings::AddObject(const String& S, TObject* AObject) {
 }
 
 void TStrings::AddStrings(TStrings* Strings) {
+    if (!Strings) return;
     BeginUpdate();
     try {
         Integer count = Strings->GetCount(); // fixed first: a list may add itself
@@ -522,7 +523,7 @@ void TStringList::Exchange(Integer Index1, Integer Index2) {
     CheckIndex(Index1);
     CheckIndex(Index2);
     Changing();
-    std::swap(FList[size_t(Index1)], FList[size_t(Index2)]);
+    if (Index1 != Index2) std::swap(FList[size_t(Index1)], FList[size_t(Index2)]);
     Changed();
 }
 
