@@ -56,6 +56,7 @@ VELMORA_EXCEPTION(EIntOverflow, EIntError);
 VELMORA_EXCEPTION(EMathError, Exception);
 VELMORA_EXCEPTION(EOverflow, EMathError);
 VELMORA_EXCEPTION(EZeroDivide, EMathError);
+VELMORA_EXCEPTION(EInvalidOp, EMathError);
 VELMORA_EXCEPTION(EVariantError, Exception);
 VELMORA_EXCEPTION(EInOutError, Exception);
 VELMORA_EXCEPTION(EEncodingError, Exception);
@@ -65,6 +66,8 @@ VELMORA_EXCEPTION(ERegularExpressionError, Exception);
 VELMORA_EXCEPTION(EComponentError, Exception);
 VELMORA_EXCEPTION(EPropertyError, Exception);
 VELMORA_EXCEPTION(EPropertyConvertError, Exception);
+VELMORA_EXCEPTION(EInvalidGraphic, Exception);
+VELMORA_EXCEPTION(EInvalidGraphicOperation, Exception);
 
 // Raised by Abort(): ends an operation silently; the message loop shows nothing.
 class EAbort : public Exception {
