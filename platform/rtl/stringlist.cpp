@@ -2,10 +2,11 @@
 
 #include "platform/rtl/casing.h"
 #include "platform/rtl/encoding.h"
-#include "platform/rtl/errortext.h"
 #include "platform/rtl/exceptions.h"
+#include "platform/rtl/format.h"
 #include "platform/rtl/resstrings.h"
 #include "platform/rtl/streams.h"
+#include "platform/rtl/strutils.h"
 
 #include <algorithm>
 #include <numeric>
@@ -20,16 +21,6 @@ bool IsStandardLineBreak(const String& lineBreak) {
 
 // Blanks and control characters separate items of non-strict delimited text.
 bool IsBlank(Char c) { return c <= u' '; }
-
-String QuoteItem(const String& s, Char quote) {
-    String out(1, quote);
-    for (Char c : s) {
-        out += c;
-        if (c == quote) out += quote;
-    }
-    out += quote;
-    return out;
-}
 
 // Reads a quoted item starting at the quote at s[i]; doubled quotes stand for
 // one. An item whose closing quote is missing runs to the end of the text.
@@ -67,7 +58,7 @@ TStrings::TStrings() : FDefaultEncoding(TEncoding::Default()) {}
 
 TStrings::~TStrings() = default;
 
-void TStrings::Error(const Char* Msg, Integer Data) const { throw EStringListError(FormatErrorInt(Msg, Data)); }
+void TStrings::Error(const Char* Msg, Integer Data) const { throw EStringListError(Format(Msg, {Data})); }
 
 Integer TStrings::Add(const String& S) {
     Integer index = GetCount();
@@ -330,7 +321,7 @@ String TStrings::JoinDelimited(Char Delimiter, Char Quote, Boolean Strict) const
         bool quote = std::any_of(s.begin(), s.end(),
                                  [&](Char c) { return c == Quote || c == Delimiter || (!Strict && IsBlank(c)); });
         if (i) out += Delimiter;
-        out += quote ? QuoteItem(s, Quote) : s;
+        out += quote ? AnsiQuotedStr(s, Quote) : s;
     }
     return out;
 }
