@@ -171,7 +171,13 @@ TValueType TReader::NextValue() {
     return v;
 }
 
-bool TReader::EndOfList() { return NextValue() == vaNull; }
+bool TReader::EndOfList() {
+    // A raw look: what follows may be a component's prefix byte, not a value.
+    Byte b;
+    ReadBytes(&b, 1);
+    FStream->Seek(-1, soCurrent);
+    return b == vaNull;
+}
 
 void TReader::ReadListBegin() {
     if (ReadValue() != vaList) PropValueError();

@@ -55,7 +55,7 @@ VELMORA_PUBLISHED(TSampleShape) {
     r.Property(u"Code", &TSampleShape::GetCode, &TSampleShape::SetCode);
     r.Property(u"ShortName", &TSampleShape::GetShortName, &TSampleShape::SetShortName).Type(TypeInfoShortString());
     r.Property(u"Stamp", &TSampleShape::GetStamp, &TSampleShape::SetStamp).Type(TypeInfoDateTime());
-    r.Property(u"Count", &TSampleShape::FCount);
+    r.Property(u"Count", &TSampleShape::FCount).Default(0);
     r.Property(u"Secret", &TSampleShape::GetSecret, &TSampleShape::SetSecret).Public();
     r.Property(u"Items", &TSampleShape::GetItems, &TSampleShape::SetItems);
     r.Property(u"Lines", &TSampleShape::GetLines, &TSampleShape::SetLines);
@@ -111,7 +111,7 @@ String TSampleShape::Describe(const String& Prefix, Integer Times) const {
 
 VELMORA_PUBLISHED(TSampleCircle) {
     r.Property(u"Width", &TSampleCircle::GetWidth, &TSampleCircle::SetWidth).Default(100);
-    r.Property(u"Radius", &TSampleCircle::GetRadius, &TSampleCircle::SetRadius);
+    r.Property(u"Radius", &TSampleCircle::GetRadius, &TSampleCircle::SetRadius).Default(0);
 }
 
 VELMORA_PUBLISHED(TSampleTable) {
