@@ -86,6 +86,16 @@ inline constexpr Char SMethodNotFound[] = u"Method %s not found";
 inline constexpr Char SParameterCountMismatch[] = u"Parameter count mismatch";
 inline constexpr Char SInvalidArgument[] = u"Invalid argument %d for method %s";
 inline constexpr Char SNotInvocable[] = u"Method %s cannot be called by name";
+inline constexpr Char SResNotFound[] = u"Resource %s not found";
+inline constexpr Char SAncestorNotFound[] = u"Ancestor for '%s' not found";
+inline constexpr Char SInvalidString[] = u"Invalid string constant";
+inline constexpr Char SParseError[] = u"%s on line %d";
+inline constexpr Char SIdentifierExpected[] = u"Identifier expected";
+inline constexpr Char SStringExpected[] = u"String expected";
+inline constexpr Char SNumberExpected[] = u"Number expected";
+inline constexpr Char SCharExpected[] = u"'%s' expected";
+inline constexpr Char SInvalidBinary[] = u"Invalid binary value";
+inline constexpr Char SUnresolvedReference[] = u"Component %s not found";
 
 // ---- windows and controls
 inline constexpr Char SCannotFocus[] = u"Cannot focus a disabled or invisible window";

@@ -1,5 +1,7 @@
 #include "platform/rtl/stringlist.h"
 
+#include "platform/classes/filer.h"
+
 #include "platform/rtl/casing.h"
 #include "platform/rtl/encoding.h"
 #include "platform/rtl/exceptions.h"
@@ -666,6 +668,33 @@ void TStringList::SetCaseSensitive(Boolean Value) {
         FSorted = false;
         SetSorted(true);
     }
+}
+
+// ---- form files
+
+void TStrings::DefineProperties(TFiler* Filer) {
+    TPersistent::DefineProperties(Filer);
+    Filer->DefineProperty(
+        u"Strings",
+        [this](TReader* Reader) {
+            Reader->ReadListBegin();
+            BeginUpdate();
+            try {
+                Clear();
+                while (!Reader->EndOfList()) Add(Reader->ReadString());
+            } catch (...) {
+                EndUpdate();
+                throw;
+            }
+            EndUpdate();
+            Reader->ReadListEnd();
+        },
+        [this](TWriter* Writer) {
+            Writer->WriteListBegin();
+            for (Integer i = 0; i < GetCount(); ++i) Writer->WriteString(Get(i));
+            Writer->WriteListEnd();
+        },
+        GetCount() > 0);
 }
 
 } // namespace velmora
