@@ -109,7 +109,6 @@ inline constexpr Char SInvalidRegionData[] = u"Invalid region data";
 inline constexpr Char SInvalidImageSize[] = u"Invalid image size";
 inline constexpr Char SImageIndexError[] = u"Invalid ImageList Index";
 inline constexpr Char SReplaceImage[] = u"Unable to Replace Image";
-inline constexpr Char SInsertImage[] = u"Unable to Insert Image";
 
 // ---- data access
 inline constexpr Char SFieldNotFound[] = u"Field '%s' not found";
