@@ -97,6 +97,14 @@ inline constexpr Char SCharExpected[] = u"'%s' expected";
 inline constexpr Char SInvalidBinary[] = u"Invalid binary value";
 inline constexpr Char SUnresolvedReference[] = u"Component %s not found";
 
+// ---- graphics
+inline constexpr Char SInvalidImageSize[] = u"Invalid image size";
+inline constexpr Char SNoCanvasHandle[] = u"Canvas does not allow drawing";
+inline constexpr Char SInvalidPixelFormat[] = u"Invalid pixel format";
+inline constexpr Char SScanLine[] = u"Scan line index out of range";
+inline constexpr Char SInvalidCanvasHandle[] = u"Invalid device context handle";
+inline constexpr Char SCannotWriteImage[] = u"Cannot write image file \"%s\"";
+
 // ---- windows and controls
 inline constexpr Char SCannotFocus[] = u"Cannot focus a disabled or invisible window";
 inline constexpr Char SParentRequired[] = u"Control '%s' has no parent window";
