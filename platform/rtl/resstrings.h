@@ -114,7 +114,6 @@ inline constexpr Char SInvalidBitmap[] = u"Bitmap image is not valid";
 inline constexpr Char SInvalidGraphicImage[] = u"Invalid image";
 inline constexpr Char SUnknownImageFormat[] = u"Unsupported image format";
 inline constexpr Char SInvalidRegionData[] = u"Invalid region data";
-inline constexpr Char SInvalidImageSize[] = u"Invalid image size";
 inline constexpr Char SImageIndexError[] = u"Invalid ImageList Index";
 inline constexpr Char SReplaceImage[] = u"Unable to Replace Image";
 
