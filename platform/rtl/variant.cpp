@@ -3,11 +3,10 @@
 #include "platform/rtl/casing.h"
 #include "platform/rtl/datetime.h"
 #include "platform/rtl/exceptions.h"
-#include "platform/rtl/format.h"
+#include "platform/rtl/numconv.h"
 #include "platform/rtl/resstrings.h"
 #include "platform/rtl/unicode.h"
 
-#include <charconv>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -92,90 +91,6 @@ Int64 ScaleToCurrency(double d) {
 
 } // namespace
 
-// Text forms of numbers and dates, and the readings of strings as numbers and
-// dates. PROVISIONAL: FloatText, CurrencyText and the number parsers stand in
-// for the shared FloatToStr, CurrToStr and TryStrToInt64/TryStrToFloat, and are
-// to be switched to them.
-namespace VariantText {
-
-String IntText(Int64 v) {
-    return Utf8ToString(std::to_string(v));
-}
-String UIntText(UInt64 v) {
-    return Utf8ToString(std::to_string(v));
-}
-String FloatText(double d) {
-    return Format(u"%g", {d});
-}
-
-String CurrencyText(Currency c) {
-    String s = Format(u"%.4f", {c});
-    while (!s.empty() && s.back() == u'0')
-        s.pop_back();
-    if (!s.empty() && s.back() == FormatSettings.DecimalSeparator) s.pop_back();
-    return s;
-}
-
-String DateTimeText(TDateTime d) {
-    return DateTimeToStr(d);
-}
-
-// Blanks may surround a number; inside it: [sign] digits, and for floats
-// [DecimalSeparator digits] [E [sign] digits].
-std::string NumberChars(const String& s, bool isFloat) {
-    size_t b = 0, e = s.size();
-    while (b < e && s[b] == u' ')
-        ++b;
-    while (e > b && s[e - 1] == u' ')
-        --e;
-    std::string a;
-    size_t i = b;
-    auto digits = [&] {
-        size_t n = 0;
-        for (; i < e && s[i] >= u'0' && s[i] <= u'9'; ++i, ++n)
-            a.push_back(static_cast<char>(s[i]));
-        return n;
-    };
-    if (i < e && (s[i] == u'-' || s[i] == u'+')) {
-        if (s[i] == u'-') a.push_back('-');
-        ++i;
-    }
-    size_t n = digits();
-    if (isFloat && i < e && s[i] == FormatSettings.DecimalSeparator) {
-        a.push_back('.');
-        ++i;
-        n += digits();
-    }
-    if (n == 0) return std::string();
-    if (isFloat && i < e && (s[i] == u'e' || s[i] == u'E')) {
-        a.push_back('e');
-        ++i;
-        if (i < e && (s[i] == u'-' || s[i] == u'+')) a.push_back(static_cast<char>(s[i++]));
-        if (digits() == 0) return std::string();
-    }
-    return i == e ? a : std::string();
-}
-
-bool TryParseInt64(const String& s, Int64& v) {
-    std::string a = NumberChars(s, false);
-    if (a.empty()) return false;
-    auto [p, ec] = std::from_chars(a.data(), a.data() + a.size(), v);
-    return ec == std::errc() && p == a.data() + a.size();
-}
-
-bool TryParseFloat(const String& s, double& v) {
-    std::string a = NumberChars(s, true);
-    if (a.empty()) return false;
-    auto [p, ec] = std::from_chars(a.data(), a.data() + a.size(), v);
-    return ec == std::errc() && p == a.data() + a.size();
-}
-
-bool TryParseDateTime(const String& s, TDateTime& d) {
-    return TryStrToDateTime(s, d);
-}
-
-} // namespace VariantText
-
 // The one place that reads a variant's insides for the free routines.
 struct VariantAccess {
     static const Variant::TArrayData& Array(const Variant& v) {
@@ -253,9 +168,9 @@ struct VariantAccess {
         if (IsSignedIntType(v.FType)) return v.FInt;
         if (IsStrType(v.FType)) {
             Int64 i = 0;
-            if (VariantText::TryParseInt64(v.FStr, i)) return i;
+            if (TryStrToInt64(v.FStr, i)) return i;
             double d = 0;
-            if (VariantText::TryParseFloat(v.FStr, d)) return RoundToInt64(d);
+            if (TryStrToFloat(v.FStr, d)) return RoundToInt64(d);
         }
         CastError();
     }
@@ -277,8 +192,7 @@ struct VariantAccess {
         if (IsStrType(v.FType)) {
             double d = 0;
             Int64 i = 0;
-            if (!VariantText::TryParseInt64(v.FStr, i) && VariantText::TryParseFloat(v.FStr, d))
-                return ToUInt64(Variant(d));
+            if (!TryStrToInt64(v.FStr, i) && TryStrToFloat(v.FStr, d)) return ToUInt64(Variant(d));
         }
         Int64 i = ToInt64(v);
         if (i < 0) Overflow();
@@ -305,7 +219,7 @@ struct VariantAccess {
         if (IsSignedIntType(v.FType)) return static_cast<double>(v.FInt);
         if (IsStrType(v.FType)) {
             double d = 0;
-            if (VariantText::TryParseFloat(v.FStr, d)) return d;
+            if (TryStrToFloat(v.FStr, d)) return d;
         }
         CastError();
     }
@@ -329,10 +243,8 @@ struct VariantAccess {
         }
         if (IsSignedIntType(v.FType)) return v.FInt != 0;
         if (IsStrType(v.FType)) {
-            if (SameText(v.FStr, u"True")) return true;
-            if (SameText(v.FStr, u"False")) return false;
-            double d = 0;
-            if (VariantText::TryParseFloat(v.FStr, d)) return d != 0;
+            Boolean b = false;
+            if (TryStrToBool(v.FStr, b)) return b;
         }
         CastError();
     }
@@ -352,8 +264,8 @@ struct VariantAccess {
             break;
         }
         if (IsStrType(v.FType)) {
-            double d = 0;
-            if (VariantText::TryParseFloat(v.FStr, d)) return ScaleToCurrency(d);
+            Currency c;
+            if (TryStrToCurr(v.FStr, c)) return c.Value;
             CastError();
         }
         Int64 i = ToInt64(v); // Empty, Boolean, integers; raises for the rest
@@ -364,7 +276,7 @@ struct VariantAccess {
     static TDateTime ToDateTime(const Variant& v) {
         if (IsStrType(v.FType)) {
             TDateTime d = 0;
-            if (VariantText::TryParseDateTime(v.FStr, d)) return d;
+            if (TryStrToDateTime(v.FStr, d)) return d;
             CastError();
         }
         return ToDouble(v);
@@ -377,18 +289,18 @@ struct VariantAccess {
         case varBoolean:
             return v.FBool ? u"True" : u"False";
         case varUInt64:
-            return VariantText::UIntText(v.FUInt);
+            return Utf8ToString(std::to_string(v.FUInt));
         case varSingle:
         case varDouble:
-            return VariantText::FloatText(v.FDouble);
+            return FloatToStr(v.FDouble);
         case varDate:
-            return VariantText::DateTimeText(v.FDouble);
+            return DateTimeToStr(v.FDouble);
         case varCurrency:
-            return VariantText::CurrencyText(Currency::FromScaled(v.FInt));
+            return CurrToStr(Currency::FromScaled(v.FInt));
         default:
             break;
         }
-        if (IsSignedIntType(v.FType)) return VariantText::IntText(v.FInt);
+        if (IsSignedIntType(v.FType)) return IntToStr(v.FInt);
         if (IsStrType(v.FType)) return v.FStr;
         CastError();
     }

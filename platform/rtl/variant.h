@@ -11,6 +11,9 @@
 //   varNull itself); VarToStr answers "" for it.
 // - Unassigned converts to 0, 0.0, False and "".
 // - True is -1 as a number, as the platform's Boolean variants.
+// - Strings read as StrToInt64, StrToFloat, StrToCurr, StrToBool and
+//   StrToDateTime read them (the global FormatSettings); floats become
+//   integers by rounding halves to even.
 // - Comparisons: Null equals Null, and is less than any other value; a string
 //   against a number compares as numbers (the string converted); against a
 //   Boolean as Booleans.
