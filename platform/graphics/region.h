@@ -26,6 +26,7 @@ namespace velmora {
 
 // Region complexity results (and ERROR for invalid handles or arguments).
 inline constexpr Integer ERROR = 0;
+inline constexpr Integer RGN_ERROR = ERROR;
 inline constexpr Integer NULLREGION = 1;
 inline constexpr Integer SIMPLEREGION = 2;
 inline constexpr Integer COMPLEXREGION = 3;

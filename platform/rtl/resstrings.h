@@ -101,6 +101,24 @@ inline constexpr Char SMethodNotFound[] = u"Method %s not found";
 inline constexpr Char SParameterCountMismatch[] = u"Parameter count mismatch";
 inline constexpr Char SInvalidArgument[] = u"Invalid argument %d for method %s";
 inline constexpr Char SNotInvocable[] = u"Method %s cannot be called by name";
+inline constexpr Char SResNotFound[] = u"Resource %s not found";
+inline constexpr Char SAncestorNotFound[] = u"Ancestor for '%s' not found";
+inline constexpr Char SInvalidString[] = u"Invalid string constant";
+inline constexpr Char SParseError[] = u"%s on line %d";
+inline constexpr Char SIdentifierExpected[] = u"Identifier expected";
+inline constexpr Char SStringExpected[] = u"String expected";
+inline constexpr Char SNumberExpected[] = u"Number expected";
+inline constexpr Char SCharExpected[] = u"'%s' expected";
+inline constexpr Char SInvalidBinary[] = u"Invalid binary value";
+inline constexpr Char SUnresolvedReference[] = u"Component %s not found";
+
+// ---- graphics
+inline constexpr Char SInvalidImageSize[] = u"Invalid image size";
+inline constexpr Char SNoCanvasHandle[] = u"Canvas does not allow drawing";
+inline constexpr Char SInvalidPixelFormat[] = u"Invalid pixel format";
+inline constexpr Char SScanLine[] = u"Scan line index out of range";
+inline constexpr Char SInvalidCanvasHandle[] = u"Invalid device context handle";
+inline constexpr Char SCannotWriteImage[] = u"Cannot write image file \"%s\"";
 
 // ---- windows and controls
 inline constexpr Char SCannotFocus[] = u"Cannot focus a disabled or invisible window";
@@ -111,10 +129,8 @@ inline constexpr Char SInvalidBitmap[] = u"Bitmap image is not valid";
 inline constexpr Char SInvalidGraphicImage[] = u"Invalid image";
 inline constexpr Char SUnknownImageFormat[] = u"Unsupported image format";
 inline constexpr Char SInvalidRegionData[] = u"Invalid region data";
-inline constexpr Char SInvalidImageSize[] = u"Invalid image size";
 inline constexpr Char SImageIndexError[] = u"Invalid ImageList Index";
 inline constexpr Char SReplaceImage[] = u"Unable to Replace Image";
-inline constexpr Char SInsertImage[] = u"Unable to Insert Image";
 
 // ---- data access
 inline constexpr Char SFieldNotFound[] = u"Field '%s' not found";

@@ -1,0 +1,313 @@
+#include "platform/graphics/fonts.h"
+
+#include "platform/rtl/casing.h"
+#include "platform/rtl/unicode.h"
+
+#include <cairo.h>
+#include <fontconfig/fontconfig.h>
+#include <pango/pangocairo.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <map>
+#include <memory>
+#include <string>
+#include <sys/stat.h>
+#include <unordered_map>
+
+#ifndef VELMORA_FONTS_CONF
+#define VELMORA_FONTS_CONF ""
+#endif
+
+namespace velmora::gdi {
+
+namespace {
+
+// Layouts kept per face before the cache starts afresh.
+constexpr std::size_t MaxCachedLayouts = 4096;
+
+// Shaping contexts by antialiasing and base direction. Hinting is fixed so
+// metrics are the same on every machine with the same fonts.
+struct TPangoState {
+    PangoFontMap* FontMap = nullptr;
+    PangoContext* Contexts[2][2] = {{nullptr, nullptr}, {nullptr, nullptr}}; // [antialias][rtl]
+};
+
+void ShutdownFonts();
+
+TPangoState*& PangoStatePtr() {
+    static TPangoState* state = nullptr;
+    return state;
+}
+
+TPangoState& Pango() {
+    static TPangoState* state = [] {
+        EnsureFontConfig();
+        auto* s = new TPangoState;
+        s->FontMap = pango_cairo_font_map_new();
+        pango_cairo_font_map_set_resolution(PANGO_CAIRO_FONT_MAP(s->FontMap), 96);
+        for (int aa = 0; aa < 2; ++aa)
+            for (int rtl = 0; rtl < 2; ++rtl) {
+                PangoContext* c = pango_font_map_create_context(s->FontMap);
+                cairo_font_options_t* o = cairo_font_options_create();
+                cairo_font_options_set_antialias(o, aa ? CAIRO_ANTIALIAS_GRAY : CAIRO_ANTIALIAS_NONE);
+                cairo_font_options_set_hint_style(o, CAIRO_HINT_STYLE_SLIGHT);
+                cairo_font_options_set_hint_metrics(o, CAIRO_HINT_METRICS_ON);
+                cairo_font_options_set_subpixel_order(o, CAIRO_SUBPIXEL_ORDER_DEFAULT);
+                pango_cairo_context_set_font_options(c, o);
+                cairo_font_options_destroy(o);
+                pango_context_set_base_dir(c, rtl ? PANGO_DIRECTION_RTL : PANGO_DIRECTION_LTR);
+                pango_context_set_round_glyph_positions(c, TRUE);
+                s->Contexts[aa][rtl] = c;
+            }
+        PangoStatePtr() = s;
+        // Fontconfig and the leaf libraries keep caches that only an orderly
+        // shutdown gives back; leak checkers at exit count them otherwise.
+        std::atexit(ShutdownFonts);
+        return s;
+    }();
+    return *state;
+}
+
+Integer PangoToPixels(int v) { return Integer(std::lround(double(v) / PANGO_SCALE)); }
+
+} // namespace
+
+void EnsureFontConfig() {
+    static bool done = [] {
+        const char* path = VELMORA_FONTS_CONF;
+        struct stat st;
+        if (!std::getenv("FONTCONFIG_FILE") && path[0] && stat(path, &st) == 0) setenv("FONTCONFIG_FILE", path, 0);
+        return true;
+    }();
+    (void)done;
+}
+
+class TFontFace {
+public:
+    PangoFontDescription* Desc = nullptr;
+    PangoAttrList* Attrs = nullptr; // underline, strike-out
+    bool Antialias = true;
+    TFaceMetrics Metrics;
+    std::unordered_map<String, PangoLayout*> Layouts[2]; // [rtl]
+
+    ~TFontFace() {
+        for (auto& map : Layouts)
+            for (auto& [text, layout] : map) g_object_unref(layout);
+        if (Attrs) pango_attr_list_unref(Attrs);
+        if (Desc) pango_font_description_free(Desc);
+    }
+
+    PangoLayout* Layout(const String& text, bool rtl) {
+        auto& map = Layouts[rtl ? 1 : 0];
+        auto it = map.find(text);
+        if (it != map.end()) return it->second;
+        if (map.size() >= MaxCachedLayouts) {
+            for (auto& [t, l] : map) g_object_unref(l);
+            map.clear();
+        }
+        PangoLayout* l = pango_layout_new(Pango().Contexts[Antialias ? 1 : 0][rtl ? 1 : 0]);
+        pango_layout_set_font_description(l, Desc);
+        pango_layout_set_single_paragraph_mode(l, TRUE);
+        pango_layout_set_auto_dir(l, FALSE);
+        if (Attrs) pango_layout_set_attributes(l, Attrs);
+        std::string utf8 = StringToUtf8(text);
+        pango_layout_set_text(l, utf8.data(), int(utf8.size()));
+        map.emplace(text, l);
+        return l;
+    }
+};
+
+namespace {
+
+PangoFontDescription* MakeDescription(const String& family, Integer weight, bool italic, double em) {
+    PangoFontDescription* d = pango_font_description_new();
+    pango_font_description_set_family(d, StringToUtf8(family).c_str());
+    pango_font_description_set_weight(d, PangoWeight(std::clamp(weight, 100, 1000)));
+    pango_font_description_set_style(d, italic ? PANGO_STYLE_ITALIC : PANGO_STYLE_NORMAL);
+    pango_font_description_set_absolute_size(d, em * PANGO_SCALE);
+    return d;
+}
+
+// Ascent plus descent per em of a family, unrounded, to turn a cell height
+// (positive lfHeight) into an em size.
+double CellPerEm(const String& family, Integer weight, bool italic) {
+    PangoFontDescription* d = MakeDescription(family, weight, italic, 1000);
+    PangoFont* f = pango_font_map_load_font(Pango().FontMap, Pango().Contexts[1][0], d);
+    double r = 1.15;
+    if (f) {
+        PangoFontMetrics* m = pango_font_get_metrics(f, nullptr);
+        double cell = double(pango_font_metrics_get_ascent(m) + pango_font_metrics_get_descent(m)) / PANGO_SCALE;
+        if (cell > 0) r = cell / 1000.0;
+        pango_font_metrics_unref(m);
+        g_object_unref(f);
+    }
+    pango_font_description_free(d);
+    return r;
+}
+
+void LoadMetrics(TFontFace& face, double em, Integer weight) {
+    TFaceMetrics& m = face.Metrics;
+    m.EmHeight = Integer(std::lround(em));
+    m.Weight = weight;
+    PangoFont* f = pango_font_map_load_font(Pango().FontMap, Pango().Contexts[face.Antialias ? 1 : 0][0], face.Desc);
+    if (!f) {
+        m.Ascent = m.EmHeight;
+        m.Height = m.EmHeight;
+        m.AveCharWidth = std::max(1, m.EmHeight / 2);
+        m.MaxCharWidth = m.EmHeight;
+        return;
+    }
+    PangoFontMetrics* pm = pango_font_get_metrics(f, nullptr);
+    m.Ascent = PangoToPixels(pango_font_metrics_get_ascent(pm));
+    m.Descent = PangoToPixels(pango_font_metrics_get_descent(pm));
+    m.Height = m.Ascent + m.Descent;
+    m.InternalLeading = std::max(0, m.Height - m.EmHeight);
+    m.ExternalLeading = std::max(0, PangoToPixels(pango_font_metrics_get_height(pm)) - m.Height);
+    m.AveCharWidth = std::max(1, PangoToPixels(pango_font_metrics_get_approximate_char_width(pm)));
+    m.UnderlinePosition = -double(pango_font_metrics_get_underline_position(pm)) / PANGO_SCALE;
+    m.UnderlineThickness = std::max(1.0, std::round(double(pango_font_metrics_get_underline_thickness(pm)) / PANGO_SCALE));
+    pango_font_metrics_unref(pm);
+    cairo_scaled_font_t* sf = pango_cairo_font_get_scaled_font(PANGO_CAIRO_FONT(f));
+    if (sf) {
+        cairo_font_extents_t fe;
+        cairo_scaled_font_extents(sf, &fe);
+        m.MaxCharWidth = std::max<Integer>(m.AveCharWidth, Integer(std::ceil(fe.max_x_advance)));
+    } else {
+        m.MaxCharWidth = m.AveCharWidth * 2;
+    }
+    PangoFontDescription* actual = pango_font_describe(f);
+    if (const char* fam = pango_font_description_get_family(actual)) m.Family = Utf8ToString(fam);
+    pango_font_description_free(actual);
+    g_object_unref(f);
+    // Fixed-pitch faces: '.' and 'W' advance alike.
+    PangoLayout* narrow = face.Layout(u".", false);
+    PangoLayout* wide = face.Layout(u"W", false);
+    int wn = 0, ww = 0;
+    pango_layout_get_size(narrow, &wn, nullptr);
+    pango_layout_get_size(wide, &ww, nullptr);
+    m.PitchAndFamily = wn == ww ? 0 : 1; // the platform sets bit 0 for variable pitch
+}
+
+std::map<std::string, std::unique_ptr<TFontFace>>& Faces() {
+    static auto* faces = new std::map<std::string, std::unique_ptr<TFontFace>>;
+    return *faces;
+}
+
+void ShutdownFonts() {
+    delete &Faces();
+    TPangoState* s = PangoStatePtr();
+    if (!s) return;
+    for (auto& byAa : s->Contexts)
+        for (PangoContext* c : byAa) g_object_unref(c);
+    g_object_unref(s->FontMap);
+    delete s;
+    PangoStatePtr() = nullptr;
+    cairo_debug_reset_static_data();
+    FcFini();
+}
+
+} // namespace
+
+TFontFace* GetFontFace(const LOGFONT& lf, double scaleY) {
+    String family = GetFaceName(lf);
+    if (family.empty()) family = u"MS Sans Serif";
+    Integer weight = lf.lfWeight <= 0 ? FW_NORMAL : lf.lfWeight;
+    bool italic = lf.lfItalic != 0;
+    bool antialias = lf.lfQuality != NONANTIALIASED_QUALITY;
+    double scale = std::fabs(scaleY) > 0 ? std::fabs(scaleY) : 1.0;
+    std::string key = StringToUtf8(LowerCase(family)) + "|" + std::to_string(lf.lfHeight) + "|" +
+                      std::to_string(std::lround(scale * 1000)) + "|" + std::to_string(weight) + "|" +
+                      (italic ? "i" : "") + (lf.lfUnderline ? "u" : "") + (lf.lfStrikeOut ? "s" : "") +
+                      (antialias ? "a" : "");
+    auto& faces = Faces();
+    auto it = faces.find(key);
+    if (it != faces.end()) return it->second.get();
+
+    double em;
+    if (lf.lfHeight < 0) em = -double(lf.lfHeight) * scale;
+    else if (lf.lfHeight > 0) em = double(lf.lfHeight) * scale / CellPerEm(family, weight, italic);
+    else em = 12 * scale;
+    em = std::max(1.0, std::round(em));
+
+    auto face = std::make_unique<TFontFace>();
+    face->Antialias = antialias;
+    face->Desc = MakeDescription(family, weight, italic, em);
+    if (lf.lfUnderline || lf.lfStrikeOut) {
+        face->Attrs = pango_attr_list_new();
+        if (lf.lfUnderline) pango_attr_list_insert(face->Attrs, pango_attr_underline_new(PANGO_UNDERLINE_SINGLE));
+        if (lf.lfStrikeOut) pango_attr_list_insert(face->Attrs, pango_attr_strikethrough_new(TRUE));
+    }
+    LoadMetrics(*face, em, weight);
+    TFontFace* result = face.get();
+    faces.emplace(std::move(key), std::move(face));
+    return result;
+}
+
+const TFaceMetrics& FaceMetrics(const TFontFace* face) { return face->Metrics; }
+
+Integer FaceTextWidth(TFontFace* face, const String& text, bool rtl) {
+    if (text.empty()) return 0;
+    PangoLayout* l = face->Layout(text, rtl);
+    int w = 0;
+    pango_layout_get_size(l, &w, nullptr);
+    return PangoToPixels(w);
+}
+
+std::vector<Integer> FaceCaretPositions(TFontFace* face, const String& text, bool rtl) {
+    std::vector<Integer> pos(text.size() + 1, 0);
+    if (text.empty()) return pos;
+    PangoLayout* l = face->Layout(text, rtl);
+    PangoLayoutLine* line = pango_layout_get_line_readonly(l, 0);
+    int byte = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        int x = 0;
+        pango_layout_line_index_to_x(line, byte, 0, &x);
+        pos[i] = PangoToPixels(x);
+        char16_t c = text[i];
+        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) {
+            pos[i + 1] = pos[i];
+            ++i;
+            byte += 4;
+        } else {
+            byte += c < 0x80 ? 1 : c < 0x800 ? 2 : 3;
+        }
+    }
+    pos[text.size()] = FaceTextWidth(face, text, rtl);
+    if (!rtl)
+        for (std::size_t i = 1; i < pos.size(); ++i) pos[i] = std::max(pos[i], pos[i - 1]);
+    return pos;
+}
+
+void FaceDrawRun(void* cairo, TFontFace* face, const String& text, const TRunDraw& how) {
+    if (text.empty()) return;
+    auto* cr = static_cast<cairo_t*>(cairo);
+    PangoLayout* l = face->Layout(text, how.Rtl);
+    cairo_save(cr);
+    cairo_translate(cr, how.X, how.Baseline);
+    if (how.Angle != 0) cairo_rotate(cr, -how.Angle);
+    cairo_set_source_rgb(cr, ((how.Color >> 16) & 0xFF) / 255.0, ((how.Color >> 8) & 0xFF) / 255.0,
+                         (how.Color & 0xFF) / 255.0);
+    if (how.TextShown) {
+        cairo_move_to(cr, 0, 0);
+        pango_cairo_show_layout_line(cr, pango_layout_get_line_readonly(l, 0));
+    }
+    if (how.Underlines && !how.Underlines->empty()) {
+        std::vector<Integer> pos = FaceCaretPositions(face, text, how.Rtl);
+        const TFaceMetrics& m = face->Metrics;
+        double y = std::round(m.UnderlinePosition);
+        if (y < 1) y = 1;
+        if (y + m.UnderlineThickness > m.Descent) y = std::max(1.0, m.Descent - m.UnderlineThickness);
+        cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
+        for (std::size_t i : *how.Underlines) {
+            if (i >= text.size()) continue;
+            Integer x0 = std::min(pos[i], pos[i + 1]), x1 = std::max(pos[i], pos[i + 1]);
+            if (x1 > x0) cairo_rectangle(cr, x0, y, x1 - x0, m.UnderlineThickness);
+        }
+        cairo_fill(cr);
+    }
+    cairo_restore(cr);
+}
+
+} // namespace velmora::gdi
