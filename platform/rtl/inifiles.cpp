@@ -3,9 +3,9 @@
 #include "platform/rtl/casing.h"
 #include "platform/rtl/datetime.h"
 #include "platform/rtl/encoding.h"
-#include "platform/rtl/errortext.h"
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/fileutils.h"
+#include "platform/rtl/format.h"
 #include "platform/rtl/formatsettings.h"
 #include "platform/rtl/numconv.h"
 #include "platform/rtl/resstrings.h"
@@ -279,7 +279,7 @@ namespace {
 
 void CheckSection(const String& Section) {
     if (Section.find(u']') != String::npos || inidetail::HasLineBreak(Section))
-        throw EIniFileException(FormatErrorStr(SIniInvalidSection, Section));
+        throw EIniFileException(Format(SIniInvalidSection, {Section}));
 }
 
 void CheckEntry(const String& Section, const String& Ident, const String& Value) {
@@ -287,8 +287,8 @@ void CheckEntry(const String& Section, const String& Ident, const String& Value)
     String key = Trim(Ident);
     if (key.find(u'=') != String::npos || inidetail::HasLineBreak(key) ||
         (!key.empty() && (key.front() == u'[' || key.front() == u';')))
-        throw EIniFileException(FormatErrorStr(SIniInvalidKey, Ident));
-    if (inidetail::HasLineBreak(Value)) throw EIniFileException(FormatErrorStr(SIniLineBreak, key));
+        throw EIniFileException(Format(SIniInvalidKey, {Ident}));
+    if (inidetail::HasLineBreak(Value)) throw EIniFileException(Format(SIniLineBreak, {key}));
 }
 
 // ---- encodings and files
@@ -336,7 +336,7 @@ String ResolvedName(const String& FileName) {
 }
 
 [[noreturn]] void RaiseWriteError(const String& FileName, const String& Why) {
-    throw EIniFileException(FormatErrorStr(SIniFileWriteError, FileName.empty() ? u"''" : FileName, Why));
+    throw EIniFileException(Format(SIniFileWriteError, {FileName.empty() ? String(u"''") : FileName, Why}));
 }
 
 void WriteFile(const String& FileName, const TIniDocument& Document, TEncoding* Encoding, Boolean WriteBOM) {
@@ -456,7 +456,7 @@ Integer TCustomIniFile::ReadBinaryStream(const String& Section, const String& Na
         valid = high >= 0 && low >= 0;
         bytes[i] = Byte(high * 16 + low);
     }
-    if (!valid) throw EIniFileException(FormatErrorStr(SIniInvalidBinary, Name));
+    if (!valid) throw EIniFileException(Format(SIniInvalidBinary, {Name}));
     if (bytes.empty()) return 0;
     Int64 start = Value->GetPosition();
     Value->WriteBuffer(bytes.data(), Int64(bytes.size()));
@@ -517,7 +517,7 @@ void TMemIniFile::LoadValues() {
     TBytes bytes;
     String why;
     if (!TryReadWholeFile(FFileName, bytes, why))
-        throw EIniFileException(FormatErrorStr(SIniFileReadError, FFileName, why));
+        throw EIniFileException(Format(SIniFileReadError, {FFileName, why}));
     TDecoded decoded = Decode(bytes, FGivenEncoding ? FEncoding : nullptr);
     FDocument->SetText(decoded.Text);
     if (!FGivenEncoding) {

@@ -1,8 +1,8 @@
 #include "platform/rtl/registry.h"
 
 #include "platform/rtl/datetime.h"
-#include "platform/rtl/errortext.h"
 #include "platform/rtl/exceptions.h"
+#include "platform/rtl/format.h"
 #include "platform/rtl/formatsettings.h"
 #include "platform/rtl/numconv.h"
 #include "platform/rtl/resstrings.h"
@@ -69,7 +69,7 @@ Boolean IsStringKind(TRegDataType Kind) {
 }
 
 [[noreturn]] void RaiseRegistry(const Char* Text, const String& Name) {
-    throw ERegistryException(FormatErrorStr(Text, Name));
+    throw ERegistryException(Format(Text, {Name}));
 }
 
 void FillStrings(TStrings* Strings, const std::vector<String>& Items) {

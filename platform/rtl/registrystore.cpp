@@ -1,7 +1,6 @@
 #include "platform/rtl/registrystore.h"
 
 #include "platform/rtl/casing.h"
-#include "platform/rtl/errortext.h"
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/fileutils.h"
 #include "platform/rtl/format.h"
@@ -411,7 +410,7 @@ void Load(TStoreState& S) {
         TBytes bytes;
         String why;
         if (!TryReadWholeFile(name, bytes, why))
-            throw ERegistryException(FormatErrorStr(SRegStoreReadError, name, why));
+            throw ERegistryException(Format(SRegStoreReadError, {name, why}));
         try {
             roots = Parse(bytes);
         } catch (const TDamaged& damaged) {
@@ -460,7 +459,7 @@ void TRegistryStore::Flush() {
     if (s.Memory || !s.Loaded || !s.Dirty) return;
     String why;
     if (!TryReplaceWholeFile(s.LoadedFrom, Serialize(s.RootKeys), why))
-        throw ERegistryException(FormatErrorStr(SRegStoreWriteError, s.LoadedFrom, why));
+        throw ERegistryException(Format(SRegStoreWriteError, {s.LoadedFrom, why}));
     s.Dirty = false;
 }
 
