@@ -306,21 +306,27 @@ PangoFontDescription* MakeDescription(const String& family, Integer weight, bool
     return d;
 }
 
-// Ascent plus descent per em of a family, unrounded, to turn a cell height
-// (positive lfHeight) into an em size.
-double CellPerEm(const String& family, Integer weight, bool italic) {
-    PangoFontDescription* d = MakeDescription(family, weight, italic, 1000);
+// The cell height (ascent plus descent, each rounded) of a family at an em
+// size: a positive lfHeight asks for the largest em whose cell fits it.
+Integer CellHeightAt(const String& family, Integer weight, bool italic, double em) {
+    PangoFontDescription* d = MakeDescription(family, weight, italic, em);
     PangoFont* f = pango_font_map_load_font(Pango().FontMap, Pango().Contexts[1][0], d);
-    double r = 1.15;
+    Integer cell = Integer(std::lround(em * 1.15));
     if (f) {
         PangoFontMetrics* m = pango_font_get_metrics(f, nullptr);
-        double cell = double(pango_font_metrics_get_ascent(m) + pango_font_metrics_get_descent(m)) / PANGO_SCALE;
-        if (cell > 0) r = cell / 1000.0;
+        cell = PangoToPixels(pango_font_metrics_get_ascent(m)) + PangoToPixels(pango_font_metrics_get_descent(m));
         pango_font_metrics_unref(m);
         g_object_unref(f);
     }
     pango_font_description_free(d);
-    return r;
+    return cell;
+}
+
+double EmForCellHeight(const String& family, Integer weight, bool italic, double cell) {
+    double em = std::max(1.0, std::round(cell / 1.15));
+    while (em > 1 && CellHeightAt(family, weight, italic, em) > cell) em -= 1;
+    while (CellHeightAt(family, weight, italic, em + 1) <= cell) em += 1;
+    return em;
 }
 
 void LoadMetrics(TFontFace& face, double em, Integer weight) {
@@ -406,7 +412,7 @@ TFontFace* GetFontFace(const LOGFONT& lf, double scaleY) {
 
     double em;
     if (lf.lfHeight < 0) em = -double(lf.lfHeight) * scale;
-    else if (lf.lfHeight > 0) em = double(lf.lfHeight) * scale / CellPerEm(family, weight, italic);
+    else if (lf.lfHeight > 0) em = EmForCellHeight(family, weight, italic, std::round(lf.lfHeight * scale));
     else em = 12 * scale;
     em = std::max(1.0, std::round(em));
 

@@ -165,7 +165,9 @@ TEST_F(DCTest, InvertingPenModesDrawnTwiceLeaveThePictureAsItWas) {
             SelectObject(DC, hatch);
             TPoint tri[] = {{1, 28}, {20, 2}, {38, 28}};
             Polygon(DC, tri, 3);
-            if (pass == 0) EXPECT_NE(Snapshot(), before);
+            if (pass == 0) {
+                EXPECT_NE(Snapshot(), before);
+            }
         }
         EXPECT_EQ(Snapshot(), before) << "ROP2 " << rop;
     }
