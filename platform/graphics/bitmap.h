@@ -12,8 +12,6 @@ namespace velmora {
 
 class TSurface;
 
-VELMORA_EXCEPTION(EInvalidGraphic, Exception);
-VELMORA_EXCEPTION(EInvalidGraphicOperation, Exception);
 
 class TGraphic : public TPersistent {
     VELMORA_CLASS(TGraphic, TPersistent)
