@@ -45,6 +45,8 @@ VELMORA_EXCEPTION(EFilerError, EStreamError);
 VELMORA_EXCEPTION(EReadError, EFilerError);
 VELMORA_EXCEPTION(EWriteError, EFilerError);
 VELMORA_EXCEPTION(EClassNotFound, EFilerError);
+VELMORA_EXCEPTION(EResNotFound, Exception);
+VELMORA_EXCEPTION(EParserError, Exception);
 VELMORA_EXCEPTION(EFOpenError, EStreamError);
 VELMORA_EXCEPTION(EFCreateError, EStreamError);
 VELMORA_EXCEPTION(EOutOfResources, Exception);
@@ -56,6 +58,7 @@ VELMORA_EXCEPTION(EIntOverflow, EIntError);
 VELMORA_EXCEPTION(EMathError, Exception);
 VELMORA_EXCEPTION(EOverflow, EMathError);
 VELMORA_EXCEPTION(EZeroDivide, EMathError);
+VELMORA_EXCEPTION(EInvalidOp, EMathError);
 VELMORA_EXCEPTION(EVariantError, Exception);
 VELMORA_EXCEPTION(EInOutError, Exception);
 VELMORA_EXCEPTION(EEncodingError, Exception);
@@ -65,6 +68,8 @@ VELMORA_EXCEPTION(ERegularExpressionError, Exception);
 VELMORA_EXCEPTION(EComponentError, Exception);
 VELMORA_EXCEPTION(EPropertyError, Exception);
 VELMORA_EXCEPTION(EPropertyConvertError, Exception);
+VELMORA_EXCEPTION(EInvalidGraphic, Exception);
+VELMORA_EXCEPTION(EInvalidGraphicOperation, Exception);
 
 // Raised by Abort(): ends an operation silently; the message loop shows nothing.
 class EAbort : public Exception {

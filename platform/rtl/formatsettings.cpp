@@ -35,7 +35,7 @@ TFormatSettings TFormatSettings::German() {
 TFormatSettings TFormatSettings::Invariant() {
     TFormatSettings f;
     f.ShortDateFormat = u"MM/dd/yyyy";
-    f.LongDateFormat = u"dddd, dd MMMMM yyyy HH:mm:ss";
+    f.LongDateFormat = u"dddd, dd MMMM yyyy";
     f.ShortTimeFormat = u"HH:mm";
     f.LongTimeFormat = u"HH:mm:ss";
     return f;

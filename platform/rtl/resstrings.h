@@ -14,6 +14,7 @@ inline constexpr Char SOutOfResources[] = u"Out of system resources";
 inline constexpr Char SInvalidPointer[] = u"Invalid pointer operation";
 inline constexpr Char SRangeError[] = u"Range check error";
 inline constexpr Char SDivByZero[] = u"Division by zero";
+inline constexpr Char SInvalidOp[] = u"Invalid floating point operation";
 
 // ---- conversions
 inline constexpr Char SInvalidInteger[] = u"'%s' is not a valid integer value";
@@ -22,6 +23,13 @@ inline constexpr Char SInvalidCurrency[] = u"'%s' is not a valid currency value"
 inline constexpr Char SInvalidBoolean[] = u"'%s' is not a valid boolean value";
 inline constexpr Char SInvalidFormat[] = u"Format '%s' invalid or incompatible with argument";
 inline constexpr Char SArgumentMissing[] = u"No argument for format '%s'";
+
+// ---- regular expressions
+inline constexpr Char SRegExMissingExpression[] = u"A regular expression specified in RegEx is required";
+inline constexpr Char SRegExExpressionError[] = u"Error in regular expression at offset %d: %s";
+inline constexpr Char SRegExMatchError[] = u"Error matching the regex: %s";
+inline constexpr Char SRegExIndexOutOfBounds[] = u"Index out of bounds (%d)";
+inline constexpr Char SRegExInvalidGroupName[] = u"Invalid group name (%s)";
 
 // ---- dates and times
 inline constexpr Char SInvalidDate[] = u"'%s' is not a valid date";
@@ -43,21 +51,74 @@ inline constexpr Char SWriteError[] = u"Stream write error";
 inline constexpr Char SFOpenError[] = u"Cannot open file \"%s\". %s";
 inline constexpr Char SFCreateError[] = u"Cannot create file \"%s\". %s";
 inline constexpr Char SMemoryStreamError[] = u"Out of memory while expanding memory stream";
+inline constexpr Char SSeekError[] = u"Cannot seek in the stream. %s";
+inline constexpr Char SSetSizeError[] = u"Cannot change the size of the stream. %s";
+inline constexpr Char SReadOnlyStreamError[] = u"Cannot write to a read-only stream";
+
+// ---- encodings
+inline constexpr Char SCharIndexOutOfBounds[] = u"Character index out of bounds (%d)";
+inline constexpr Char SByteIndexOutOfBounds[] = u"Start index out of bounds (%d)";
+inline constexpr Char SInvalidCharCount[] = u"Invalid count (%d)";
+inline constexpr Char SUnsupportedCodePage[] = u"Code page %d is not supported";
+
+// ---- ini files and the registry
+inline constexpr Char SIniFileWriteError[] = u"Unable to write to %s: %s";
+inline constexpr Char SIniFileReadError[] = u"Unable to read %s: %s";
+inline constexpr Char SIniInvalidSection[] = u"'%s' is not a valid ini file section name";
+inline constexpr Char SIniInvalidKey[] = u"'%s' is not a valid ini file key name";
+inline constexpr Char SIniLineBreak[] = u"The value of '%s' holds a line break, which an ini file cannot keep";
+inline constexpr Char SIniInvalidBinary[] = u"The value of '%s' is not hexadecimal binary data";
+inline constexpr Char SRegCreateFailed[] = u"Failed to create key %s";
+inline constexpr Char SRegSetDataFailed[] = u"Failed to set data for '%s'";
+inline constexpr Char SRegGetDataFailed[] = u"Failed to get data for '%s'";
+inline constexpr Char SInvalidRegType[] = u"Invalid data type for '%s'";
+inline constexpr Char SRegStoreDamaged[] = u"The registry store %s is damaged at line %d (%s); it was left as it is";
+inline constexpr Char SRegStoreReadError[] = u"Unable to read the registry store %s: %s";
+inline constexpr Char SRegStoreWriteError[] = u"Unable to write the registry store %s: %s";
 
 // ---- variants
 inline constexpr Char SInvalidVarCast[] = u"Invalid variant type conversion";
 inline constexpr Char SInvalidVarOp[] = u"Invalid variant operation";
 inline constexpr Char SVarArrayBounds[] = u"Variant or safe array index out of bounds";
 inline constexpr Char SVarArrayCreate[] = u"Error creating variant or safe array";
+inline constexpr Char SVarNotArray[] = u"Variant is not an array";
+inline constexpr Char SVarOverflow[] = u"Variant overflow";
 
 // ---- components and streaming
 inline constexpr Char SDuplicateName[] = u"A component named %s already exists";
-inline constexpr Char SInvalidName[] = u"''%s'' is not a valid component name";
+inline constexpr Char SInvalidName[] = u"'%s' is not a valid component name";
 inline constexpr Char SClassNotFound[] = u"Class %s not found";
 inline constexpr Char SUnknownProperty[] = u"Property %s does not exist";
 inline constexpr Char SInvalidPropertyValue[] = u"Invalid property value";
 inline constexpr Char SInvalidImage[] = u"Invalid stream format";
 inline constexpr Char SPropertyException[] = u"Error reading %s%s%s: %s";
+inline constexpr Char SInvalidPropertyType[] = u"Invalid property type: %s";
+inline constexpr Char SInvalidPropertyElement[] = u"Invalid property element: %s";
+inline constexpr Char SReadOnlyProperty[] = u"Property is read-only";
+inline constexpr Char SDuplicateClass[] = u"A class named %s already exists";
+inline constexpr Char SAbstractClass[] = u"Cannot create an instance of class %s";
+inline constexpr Char SMethodNotFound[] = u"Method %s not found";
+inline constexpr Char SParameterCountMismatch[] = u"Parameter count mismatch";
+inline constexpr Char SInvalidArgument[] = u"Invalid argument %d for method %s";
+inline constexpr Char SNotInvocable[] = u"Method %s cannot be called by name";
+inline constexpr Char SResNotFound[] = u"Resource %s not found";
+inline constexpr Char SAncestorNotFound[] = u"Ancestor for '%s' not found";
+inline constexpr Char SInvalidString[] = u"Invalid string constant";
+inline constexpr Char SParseError[] = u"%s on line %d";
+inline constexpr Char SIdentifierExpected[] = u"Identifier expected";
+inline constexpr Char SStringExpected[] = u"String expected";
+inline constexpr Char SNumberExpected[] = u"Number expected";
+inline constexpr Char SCharExpected[] = u"'%s' expected";
+inline constexpr Char SInvalidBinary[] = u"Invalid binary value";
+inline constexpr Char SUnresolvedReference[] = u"Component %s not found";
+
+// ---- graphics
+inline constexpr Char SInvalidImageSize[] = u"Invalid image size";
+inline constexpr Char SNoCanvasHandle[] = u"Canvas does not allow drawing";
+inline constexpr Char SInvalidPixelFormat[] = u"Invalid pixel format";
+inline constexpr Char SScanLine[] = u"Scan line index out of range";
+inline constexpr Char SInvalidCanvasHandle[] = u"Invalid device context handle";
+inline constexpr Char SCannotWriteImage[] = u"Cannot write image file \"%s\"";
 
 // ---- windows and controls
 inline constexpr Char SCannotFocus[] = u"Cannot focus a disabled or invisible window";
@@ -65,6 +126,14 @@ inline constexpr Char SParentRequired[] = u"Control '%s' has no parent window";
 inline constexpr Char SInvalidInputKey[] = u"Not a virtual-key code";
 inline constexpr Char SInvalidInputMouse[] = u"Not a mouse input message";
 inline constexpr Char SCannotOpenClipboard[] = u"Cannot open clipboard";
+
+// ---- graphics: images, regions, image lists
+inline constexpr Char SInvalidBitmap[] = u"Bitmap image is not valid";
+inline constexpr Char SInvalidGraphicImage[] = u"Invalid image";
+inline constexpr Char SUnknownImageFormat[] = u"Unsupported image format";
+inline constexpr Char SInvalidRegionData[] = u"Invalid region data";
+inline constexpr Char SImageIndexError[] = u"Invalid ImageList Index";
+inline constexpr Char SReplaceImage[] = u"Unable to Replace Image";
 
 // ---- data access
 inline constexpr Char SFieldNotFound[] = u"Field '%s' not found";
