@@ -1,5 +1,6 @@
 #include "platform/windows/clipboard.h"
 
+#include "platform/rtl/encoding.h"
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/resstrings.h"
 #include "platform/windows/window_internal.h"
@@ -54,30 +55,9 @@ void FreeData(TEntry& e) {
     e.Data = 0;
 }
 
-// ---- text conversions: ANSI is code page 1252, OEM text keeps ASCII only
+// ---- text conversions: ANSI text in the ANSI code page, OEM text keeps ASCII only
 
-const char16_t kCp1252High[32] = {
-    0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178,
-};
-
-char ToAnsi(Char c, bool oem) {
-    if (c < 0x80) return char(c);
-    if (oem) return '?';
-    if (c >= 0xA0 && c <= 0xFF) return char(c);
-    for (int i = 0; i < 32; ++i)
-        if (kCp1252High[i] && kCp1252High[i] == c) return char(0x80 + i);
-    return '?';
-}
-
-Char FromAnsi(unsigned char b, bool oem) {
-    if (b < 0x80) return b;
-    if (oem) return u'?';
-    if (b >= 0xA0) return b;
-    const Char c = kCp1252High[b - 0x80];
-    return c ? c : u'?';
-}
+const TEncoding* EncodingOf(UINT f) { return f == CF_OEMTEXT ? TEncoding::ASCII() : TEncoding::ANSI(); }
 
 String TextOf(UINT f, THandle h) {
     const auto* p = static_cast<const Byte*>(GlobalLock(h));
@@ -92,22 +72,24 @@ String TextOf(UINT f, THandle h) {
             out.push_back(c);
         }
     } else {
-        for (std::size_t i = 0; i < size && p[i]; ++i) out.push_back(FromAnsi(p[i], f == CF_OEMTEXT));
+        std::size_t n = 0;
+        while (n < size && p[n]) ++n;
+        out = EncodingOf(f)->GetString(p, n);
     }
     GlobalUnlock(h);
     return out;
 }
 
 HGLOBAL BlockOfText(UINT f, const String& s) {
-    const bool wide = f == CF_UNICODETEXT;
-    const std::size_t bytes = wide ? (s.size() + 1) * 2 : s.size() + 1;
-    HGLOBAL h = GlobalAlloc(GHND, bytes);
-    auto* p = static_cast<Byte*>(GlobalLock(h));
-    if (wide) {
-        std::memcpy(p, s.data(), s.size() * 2);
-    } else {
-        for (std::size_t i = 0; i < s.size(); ++i) p[i] = Byte(ToAnsi(s[i], f == CF_OEMTEXT));
+    if (f == CF_UNICODETEXT) {
+        HGLOBAL h = GlobalAlloc(GHND, (s.size() + 1) * 2);
+        std::memcpy(GlobalLock(h), s.data(), s.size() * 2);
+        GlobalUnlock(h);
+        return h;
     }
+    const TBytes bytes = EncodingOf(f)->GetBytes(s);
+    HGLOBAL h = GlobalAlloc(GHND, bytes.size() + 1);
+    if (!bytes.empty()) std::memcpy(GlobalLock(h), bytes.data(), bytes.size());
     GlobalUnlock(h);
     return h;
 }

@@ -1,6 +1,7 @@
 #include "platform/windows/geometry.h"
 
 #include "platform/windows/focus.h"
+#include "platform/windows/regionbridge.h"
 #include "platform/windows/sysmetrics.h"
 #include "platform/windows/window_internal.h"
 
@@ -534,7 +535,7 @@ BOOL IsWindowEnabled(HWND hWnd) {
 
 Integer SetWindowRgn(HWND hWnd, HRGN hRgn, BOOL redraw) {
     TWindowRec* w = Find(hWnd);
-    if (!w || w->IsDesktop || (hRgn && !IsRegion(hRgn))) return 0;
+    if (!w || w->IsDesktop || (hRgn && !IsLiveRegion(hRgn))) return 0;
     if (w->Region && w->Region != hRgn) FreeRegion(w->Region);
     w->Region = hRgn;
     if (redraw && IsWindowVisible(hWnd)) {

@@ -8,7 +8,7 @@
 // scroll bars); a window procedure may answer WM_NCCALCSIZE itself.
 #pragma once
 
-#include "platform/windows/regionbridge.h"
+#include "platform/graphics/region.h"
 #include "platform/windows/window.h"
 
 namespace velmora {

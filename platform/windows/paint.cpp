@@ -68,7 +68,8 @@ void SendErase(HWND h) {
     TWindowRec* w = Find(h);
     if (!w || !w->Erase) return;
     w->Erase = false;
-    HDC dc = AcquireWindowDC({h, w->Client.TopLeft(), w->Update, false});
+    const TRect bounds = w->Update.Bounds();
+    HDC dc = AcquireWindowDC(h, false, &bounds);
     const LRESULT r = Send(h, WM_ERASEBKGND, reinterpret_cast<WPARAM>(dc), 0);
     ReleaseWindowDC(dc);
     if (TWindowRec* x = Find(h)) x->MustErase = r == 0;
@@ -253,7 +254,7 @@ BOOL GetUpdateRect(HWND hWnd, TRect* rect, BOOL erase) {
 
 Integer GetUpdateRgn(HWND hWnd, HRGN hRgn, BOOL erase) {
     TWindowRec* w = Find(hWnd);
-    if (!w || !IsRegion(hRgn)) return ERROR;
+    if (!w || !IsLiveRegion(hRgn)) return ERROR;
     const TRectSet update = w->Update;
     SetRegionRects(hRgn, update);
     if (erase && !update.IsEmpty()) SendErase(hWnd);
@@ -319,7 +320,7 @@ HDC BeginPaint(HWND hWnd, TPaintStruct& ps) {
     w->Erase = w->MustErase = w->InternalPaint = false;
     ++w->PaintSerial;
     ps.rcPaint = update.Bounds();
-    ps.hdc = AcquireWindowDC({hWnd, w->Client.TopLeft(), update, true});
+    ps.hdc = AcquireWindowDC(hWnd, false, &ps.rcPaint);
     if (erase) {
         const LRESULT r = Send(hWnd, WM_ERASEBKGND, reinterpret_cast<WPARAM>(ps.hdc), 0);
         ps.fErase = r == 0 ? TRUE : FALSE;
@@ -333,25 +334,8 @@ BOOL EndPaint(HWND hWnd, const TPaintStruct& ps) {
     return TRUE;
 }
 
-HDC GetDC(HWND hWnd) {
-    if (!hWnd) hWnd = GetDesktopWindow();
-    TWindowRec* w = Find(hWnd);
-    if (!w) return nullptr;
-    return AcquireWindowDC({hWnd, w->Client.TopLeft(), TRectSet(ClientBox(*w)), false});
-}
+HWND WindowFromDC(HDC dc) { return WindowOfDC(dc); }
 
-HDC GetWindowDC(HWND hWnd) {
-    if (!hWnd) hWnd = GetDesktopWindow();
-    TWindowRec* w = Find(hWnd);
-    if (!w) return nullptr;
-    return AcquireWindowDC({hWnd, {0, 0}, TRectSet(Rect(0, 0, w->Rect.Width(), w->Rect.Height())), false});
-}
-
-Integer ReleaseDC(HWND, HDC dc) { return ReleaseWindowDC(dc) ? 1 : 0; }
-
-HWND WindowFromDC(HDC dc) {
-    const TWindowDCInfo* info = WindowDCInfo(dc);
-    return info && IsWindow(info->Wnd) ? info->Wnd : nullptr;
-}
+TSurface* GetWindowSurface(HWND topLevel) { return SurfaceOf(topLevel); }
 
 } // namespace velmora

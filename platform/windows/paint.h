@@ -8,6 +8,7 @@
 // WS_CLIPCHILDREN invalidates the same area of its visible children.
 #pragma once
 
+#include "platform/graphics/surface.h"
 #include "platform/windows/messages.h"
 
 namespace velmora {
@@ -55,11 +56,13 @@ using PAINTSTRUCT = TPaintStruct;
 HDC BeginPaint(HWND hWnd, TPaintStruct& ps);
 BOOL EndPaint(HWND hWnd, const TPaintStruct& ps);
 
-// Device contexts of a window: GetDC the client area, GetWindowDC the whole
-// window. Release each with ReleaseDC.
-HDC GetDC(HWND hWnd);
-HDC GetWindowDC(HWND hWnd);
-Integer ReleaseDC(HWND hWnd, HDC dc);
+// GetDC (the client area), GetWindowDC (the whole window) and ReleaseDC are
+// the graphics layer's (platform/graphics/dc.h); they reach windows through
+// this layer. WindowFromDC answers the window of such a DC or a paint DC.
 HWND WindowFromDC(HDC dc);
+
+// The pixels of a top-level window (or the desktop): what its windows have
+// painted, for presenters and snapshots. Null for other windows.
+TSurface* GetWindowSurface(HWND topLevel);
 
 } // namespace velmora

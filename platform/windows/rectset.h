@@ -1,7 +1,10 @@
-// A set of pixels kept as disjoint rectangles: the update regions of windows
-// and the areas that scrolling uncovers. Internal to the window layer.
+// A set of pixels: the update regions of windows and the areas scrolling
+// uncovers. Internal to the window layer; the arithmetic is the graphics
+// layer's region shape, so update regions and HRGN regions agree pixel for
+// pixel.
 #pragma once
 
+#include "platform/graphics/region.h"
 #include "platform/rtl/types.h"
 
 #include <vector>
@@ -12,25 +15,28 @@ class TRectSet {
 public:
     TRectSet() = default;
     explicit TRectSet(const TRect& r) { Add(r); }
+    explicit TRectSet(TRegionShape shape) : FShape(std::move(shape)) {}
 
-    bool IsEmpty() const { return FRects.empty(); }
-    const std::vector<TRect>& Rects() const { return FRects; }
-    TRect Bounds() const;
-    bool Contains(TPoint p) const;
-    bool Intersects(const TRect& r) const;
+    bool IsEmpty() const { return FShape.IsEmpty(); }
+    const std::vector<TRect>& Rects() const { return FShape.Rects(); }
+    const TRegionShape& Shape() const { return FShape; }
+    TRect Bounds() const { return FShape.Bounds(); }
+    bool Contains(TPoint p) const { return FShape.Contains(p.X, p.Y); }
+    bool Intersects(const TRect& r) const { return FShape.Intersects(r); }
 
-    void Clear() { FRects.clear(); }
+    void Clear() { FShape = TRegionShape(); }
     void Add(const TRect& r);
-    void Add(const TRectSet& s);
+    void Add(const TRectSet& s) { Combine(s.FShape, RGN_OR); }
     void Subtract(const TRect& r);
-    void Subtract(const TRectSet& s);
+    void Subtract(const TRectSet& s) { Combine(s.FShape, RGN_DIFF); }
     void Intersect(const TRect& r);
-    void Offset(Integer dx, Integer dy);
+    void Offset(Integer dx, Integer dy) { FShape.Offset(dx, dy); }
 
-    bool operator==(const TRectSet& o) const; // same pixels
+    bool operator==(const TRectSet& o) const { return FShape == o.FShape; }
 
 private:
-    std::vector<TRect> FRects;
+    void Combine(const TRegionShape& other, Integer mode) { FShape = TRegionShape::Combine(FShape, other, mode); }
+    TRegionShape FShape;
 };
 
 TRect IntersectRects(const TRect& a, const TRect& b); // empty (all zero) when apart

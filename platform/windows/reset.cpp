@@ -1,6 +1,5 @@
 #include "platform/windows/reset.h"
 
-#include "platform/windows/regionbridge.h"
 #include "platform/windows/window_internal.h"
 #include "platform/windows/windowdc.h"
 
@@ -24,7 +23,6 @@ void ResetWindowLayer() {
     ResetShell();
     ResetSystemMetrics();
     ResetDCs();
-    ResetRegions();
 }
 
 } // namespace velmora

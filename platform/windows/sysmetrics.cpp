@@ -1,5 +1,6 @@
 #include "platform/windows/sysmetrics.h"
 
+#include "platform/graphics/dc.h"
 #include "platform/rtl/casing.h"
 #include "platform/windows/geometry.h"
 #include "platform/windows/window_internal.h"
@@ -161,15 +162,25 @@ const TModuleVersion* FindModule(const String& fileName) {
 
 namespace wnd_detail {
 
+void ScreenChanged();
+
 TRect VirtualScreenRect() {
     TRect r;
     for (const TMonitorSetup& m : State().Monitors) r = UnionRects(r, m.Bounds);
     return r;
 }
 
+// The graphics layer answers the screen's resolution and size from here.
+void ScreenChanged() {
+    SetScreenLogPixels(Integer(State().Dpi));
+    const TRect b = State().Monitors.front().Bounds;
+    SetScreenSize({b.Width(), b.Height()});
+    UpdateDesktopRect();
+}
+
 void ResetSystemMetrics() {
     SetDefaults(State());
-    UpdateDesktopRect();
+    ScreenChanged();
 }
 
 } // namespace wnd_detail
@@ -225,7 +236,10 @@ void SetSystemParameter(UINT getAction, Integer value) { State().Parameters[getA
 
 UINT GetDpiForSystem() { return State().Dpi; }
 UINT GetDpiForWindow(HWND hWnd) { return IsWindow(hWnd) ? State().Dpi : 0; }
-void SetSystemDpi(UINT dpi) { State().Dpi = dpi ? dpi : 96; }
+void SetSystemDpi(UINT dpi) {
+    State().Dpi = dpi ? dpi : 96;
+    ScreenChanged();
+}
 
 HMONITOR MonitorFromPoint(TPoint pt, DWORD flags) {
     const auto& ms = State().Monitors;
@@ -279,7 +293,7 @@ BOOL EnumDisplayMonitors(HDC dc, const TRect* clip, const TMonitorEnumProc& proc
 
 void SetMonitors(const std::vector<TMonitorSetup>& monitors) {
     State().Monitors = monitors.empty() ? std::vector<TMonitorSetup>{DefaultMonitor()} : monitors;
-    UpdateDesktopRect();
+    ScreenChanged();
 }
 
 BOOL GetVersionEx(TOSVersionInfo& info) {

@@ -6,6 +6,7 @@
 #include "platform/windows/regionbridge.h"
 #include "platform/windows/sysmetrics.h"
 #include "platform/windows/window_internal.h"
+#include "platform/windows/windowdc.h"
 
 #include <algorithm>
 #include <memory>
@@ -165,6 +166,7 @@ void FreeRecord(HWND h) {
     InputWindowDestroyed(h);
     ScrollWindowDestroyed(h);
     ClipboardWindowDestroyed(h);
+    DCWindowDestroyed(h);
     if (w->Region) FreeRegion(w->Region);
     if (TWindowRec* p = Find(w->Parent)) RemoveChild(*p, h);
     for (auto& [id, rec] : Table().ById)

@@ -5,7 +5,8 @@
 #include "platform/windows/hooks.h"
 #include "platform/windows/keyboard.h"
 #include "platform/windows/mouse.h"
-#include "platform/windows/regionbridge.h"
+#include "platform/graphics/gdiobjects.h"
+#include "platform/graphics/region.h"
 #include "platform/windows/scrollbars.h"
 #include "platform/windows/sysmetrics.h"
 #include "tests/support/windowtest.h"
@@ -259,13 +260,8 @@ TEST_F(InputTest, MouseLeaveIsPostedOnceWhenTheCursorLeaves) {
 }
 
 TEST_F(InputTest, AClickInsideAWindowRegionHitsItAndOutsideMisses) {
-    // a diamond-like region built from rows: narrow at the top and bottom
-    wnd_detail::TRectSet shape;
-    for (Integer y = 0; y < 80; ++y) {
-        const Integer half = y < 40 ? y + 10 : 89 - y;
-        shape.Add(Rect(50 - half, y, 50 + half, y + 1));
-    }
-    SetWindowRgn(FPanel, wnd_detail::NewRegion(shape), TRUE);
+    // an elliptic panel, 100 x 80 at (150, 150) on the screen
+    SetWindowRgn(FPanel, CreateEllipticRgn(0, 0, 100, 80), TRUE);
     EXPECT_EQ(WindowFromPoint({150 + 50, 150 + 40}), FPanel) << "the middle";
     EXPECT_EQ(WindowFromPoint({150 + 2, 150 + 2}), FForm) << "a cut-off corner shows the form";
     Click({150 + 50, 150 + 40});
@@ -274,12 +270,10 @@ TEST_F(InputTest, AClickInsideAWindowRegionHitsItAndOutsideMisses) {
     EXPECT_EQ(Count(FPanel, WM_LBUTTONDOWN), 1u);
     EXPECT_EQ(Count(FForm, WM_LBUTTONDOWN), 1u);
     // the region belongs to the window now; GetWindowRgn copies it
-    HRGN copy = wnd_detail::NewRegion({});
+    HRGN copy = CreateRectRgn(0, 0, 0, 0);
     EXPECT_EQ(GetWindowRgn(FPanel, copy), COMPLEXREGION);
-    wnd_detail::TRectSet got;
-    wnd_detail::RegionToRects(copy, got);
-    EXPECT_TRUE(got == shape);
-    wnd_detail::FreeRegion(copy);
+    EXPECT_EQ(TRegion::FromHandle(copy)->Shape, TRegionShape::Ellipse(Rect(0, 0, 100, 80)));
+    DeleteObject(copy);
     SetWindowRgn(FPanel, nullptr, FALSE);
     EXPECT_EQ(WindowFromPoint({150 + 2, 150 + 2}), FPanel);
 }

@@ -1,7 +1,9 @@
 #include "platform/windows/paint.h"
 
 #include "platform/windows/caret.h"
-#include "platform/windows/regionbridge.h"
+#include "platform/graphics/dc.h"
+#include "platform/graphics/gdiobjects.h"
+#include "platform/graphics/region.h"
 #include "platform/windows/scrollbars.h"
 #include "tests/support/windowtest.h"
 
@@ -26,13 +28,12 @@ protected:
         GetUpdateRect(h, &r, FALSE);
         return r;
     }
-    // The update region's pixels, through the region interface.
-    wnd_detail::TRectSet UpdateSet(HWND h) {
-        HRGN rgn = wnd_detail::NewRegion({});
+    // The update region's pixels, through a region object.
+    TRegionShape UpdateShape(HWND h) {
+        HRGN rgn = CreateRectRgn(0, 0, 0, 0);
         GetUpdateRgn(h, rgn, FALSE);
-        wnd_detail::TRectSet s;
-        wnd_detail::RegionToRects(rgn, s);
-        wnd_detail::FreeRegion(rgn);
+        TRegionShape s = TRegion::FromHandle(rgn)->Shape;
+        DeleteObject(rgn);
         return s;
     }
     HWND FTop = nullptr;
@@ -44,9 +45,17 @@ TEST_F(PaintTest, InvalidatedRectanglesAccumulateAndValidate) {
     InvalidateRect(FTop, &a, FALSE);
     InvalidateRect(FTop, &b, FALSE);
     EXPECT_EQ(Update(FTop), Rect(10, 10, 60, 90));
-    wnd_detail::TRectSet expected(a);
-    expected.Add(b);
-    EXPECT_TRUE(UpdateSet(FTop) == expected) << "the region holds both rectangles, not their bounds";
+    EXPECT_EQ(UpdateShape(FTop), TRegionShape::FromRects({a, b})) << "the region holds both rectangles, not their bounds";
+    // a region invalidates its own pixels only
+    ValidateRect(FTop, nullptr);
+    HRGN round = CreateEllipticRgn(0, 0, 40, 40);
+    InvalidateRgn(FTop, round, FALSE);
+    EXPECT_EQ(UpdateShape(FTop), TRegionShape::Ellipse(Rect(0, 0, 40, 40)));
+    ValidateRgn(FTop, round);
+    EXPECT_FALSE(GetUpdateRect(FTop, nullptr, FALSE));
+    DeleteObject(round);
+    InvalidateRect(FTop, &a, FALSE);
+    InvalidateRect(FTop, &b, FALSE);
     // validating a part leaves the rest
     ValidateRect(FTop, &a);
     EXPECT_EQ(Update(FTop), b);
@@ -163,7 +172,7 @@ TEST_F(PaintTest, ScrollingMovesTheUpdateRegionAndUncoversTheRest) {
     const TRect pending = Rect(10, 50, 20, 60);
     InvalidateRect(FTop, &pending, FALSE);
     TRect uncovered;
-    HRGN rgn = wnd_detail::NewRegion({});
+    HRGN rgn = CreateRectRgn(0, 0, 0, 0);
     const Integer kind = ScrollWindowEx(FTop, 0, -20, nullptr, nullptr, rgn, &uncovered, 0);
     EXPECT_EQ(kind, SIMPLEREGION);
     EXPECT_EQ(uncovered, Rect(0, 80, 200, 100));
@@ -171,7 +180,10 @@ TEST_F(PaintTest, ScrollingMovesTheUpdateRegionAndUncoversTheRest) {
     ValidateRect(FTop, nullptr);
     ScrollWindowEx(FTop, 15, 0, nullptr, nullptr, nullptr, nullptr, SW_INVALIDATE | SW_ERASE);
     EXPECT_EQ(Update(FTop), Rect(0, 0, 15, 100));
-    wnd_detail::FreeRegion(rgn);
+    TRect box;
+    GetRgnBox(rgn, &box);
+    EXPECT_EQ(box, uncovered);
+    DeleteObject(rgn);
 }
 
 TEST_F(PaintTest, ScrollWindowMovesTheChildren) {
@@ -181,6 +193,36 @@ TEST_F(PaintTest, ScrollWindowMovesTheChildren) {
     GetWindowRect(child, r);
     EXPECT_EQ(r, Bounds(25, 27, 40, 40));
     EXPECT_GE(Count(child, WM_MOVE), 1u);
+}
+
+TEST_F(PaintTest, PaintingDrawsOnTheTopLevelWindowsSurface) {
+    HWND child = Make("child", WS_CHILD | WS_VISIBLE | WS_BORDER, Bounds(20, 20, 40, 40), FTop);
+    Pump();
+    HBRUSH red = CreateSolidBrush(RGB(255, 0, 0));
+    On(child, WM_PAINT, [&](HWND h, UINT, WPARAM, LPARAM, bool& handled) {
+        TPaintStruct ps;
+        HDC dc = BeginPaint(h, ps);
+        const TRect all = Rect(0, 0, 500, 500); // more than the client area: clipped to it
+        FillRect(dc, &all, red);
+        EndPaint(h, ps);
+        handled = true;
+        return LRESULT(0);
+    });
+    InvalidateRect(child, nullptr, FALSE);
+    Pump();
+    TPixelView px = GetWindowSurface(FTop)->PixelView();
+    auto at = [&](Integer x, Integer y) { return PixelToColorRef(px.Row(y)[x]); };
+    EXPECT_EQ(at(21, 21), RGB(255, 0, 0)) << "the child's client starts inside its border";
+    EXPECT_EQ(at(58, 58), RGB(255, 0, 0));
+    EXPECT_EQ(at(59, 59), RGB(255, 255, 255)) << "its border is not client area";
+    EXPECT_EQ(at(10, 10), RGB(255, 255, 255));
+    EXPECT_EQ(GetWindowSurface(child), nullptr) << "children draw on their top-level window";
+    // GetDC reaches the same pixels
+    HDC dc = GetDC(child);
+    EXPECT_EQ(WindowFromDC(dc), child);
+    EXPECT_EQ(GetPixel(dc, 0, 0), RGB(255, 0, 0));
+    EXPECT_EQ(ReleaseDC(child, dc), 1);
+    DeleteObject(red);
 }
 
 TEST_F(PaintTest, PaintingHidesTheCaret) {
