@@ -31,3 +31,14 @@ function(velmora_test_folder name)
     ENVIRONMENT "VELMORA_TEST_DATA=${CMAKE_CURRENT_SOURCE_DIR};ASAN_OPTIONS=detect_leaks=1;UBSAN_OPTIONS=print_stacktrace=1;FONTCONFIG_FILE=${PROJECT_SOURCE_DIR}/platform/graphics/fonts.conf"
     TIMEOUT 900)
 endfunction()
+
+# A folder of the pack: an object library; the packages in packages/ link
+# the folders they ship.
+function(velmora_pack_folder name)
+  file(GLOB sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp")
+  if(NOT sources)
+    set(sources "${PROJECT_SOURCE_DIR}/cmake/empty.cpp")
+  endif()
+  add_library(pack_${name} OBJECT ${sources})
+  target_include_directories(pack_${name} PUBLIC "${PROJECT_SOURCE_DIR}")
+endfunction()

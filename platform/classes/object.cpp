@@ -16,6 +16,13 @@ bool TClassInfo::ClassNameIs(const String& name) const { return SameText(Name, n
 
 TObject::~TObject() = default;
 
+void TObject::operator delete(TObject* p, std::destroying_delete_t) {
+    p->BeforeDestruction();
+    void* whole = dynamic_cast<void*>(p);
+    p->~TObject();
+    ::operator delete(whole);
+}
+
 TClass TObject::StaticClass() {
     static const TClassInfo info = TClassInfo::Make<TObject>(u"TObject", nullptr, nullptr);
     return &info;

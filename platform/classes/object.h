@@ -15,12 +15,14 @@
 
 #include "platform/rtl/types.h"
 
+#include <new>
 #include <type_traits>
 
 namespace velmora {
 
 class TObject;
 class TComponent;
+class TCollection;
 struct TClassInfo;
 struct TPublishedTable;
 template <class T>
@@ -36,9 +38,11 @@ struct TClassInfo {
     // cannot be made that way (abstract, or no such constructor).
     TObject* (*CreateDefault)() = nullptr;
     TObject* (*CreateOwned)(TComponent* owner) = nullptr;
+    // Collection items are made with the collection they join.
+    TObject* (*CreateItem)(TCollection* collection) = nullptr;
     // Fills the published-member table; null when the class publishes nothing
     // of its own.
-    void (*DefinePublished)(TClassInfo&) = nullptr;
+    void (*DefinePublished)(const TClassInfo&) = nullptr;
     // Built on first use by the type-information layer; never freed (static).
     mutable TPublishedTable* Published = nullptr;
 
@@ -48,7 +52,7 @@ struct TClassInfo {
     bool ClassNameIs(const String& name) const; // case-insensitive, this class only
 
     template <class Self>
-    static TClassInfo Make(const Char* name, TClass parent, void (*define)(TClassInfo&)) {
+    static TClassInfo Make(const Char* name, TClass parent, void (*define)(const TClassInfo&)) {
         TClassInfo ci;
         ci.Name = name;
         ci.Parent = parent;
@@ -57,6 +61,8 @@ struct TClassInfo {
                 ci.CreateOwned = [](TComponent* owner) -> TObject* { return new Self(owner); };
             if constexpr (std::is_default_constructible_v<Self>)
                 ci.CreateDefault = []() -> TObject* { return new Self(); };
+            if constexpr (std::is_constructible_v<Self, TCollection*>)
+                ci.CreateItem = [](TCollection* collection) -> TObject* { return new Self(collection); };
         }
         ci.DefinePublished = define;
         return ci;
@@ -82,7 +88,7 @@ private:
 
 #define VELMORA_CLASS_PUBLISHED(Self, Parent)                                                          \
     VELMORA_CLASS_COMMON_(Self, Parent, &Self::VelmoraDefinePublished)                                 \
-    static void VelmoraDefinePublished(::velmora::TClassInfo&);                                        \
+    static void VelmoraDefinePublished(const ::velmora::TClassInfo&);                                        \
     static void VelmoraPublished(::velmora::TPublishedBuilder<Self>& r);                               \
                                                                                                        \
 private:
@@ -90,7 +96,7 @@ private:
 // In the class's .cpp (after including platform/classes/typinfo.h), followed
 // by the body listing the published members through `r`.
 #define VELMORA_PUBLISHED(Self)                                                                        \
-    void Self::VelmoraDefinePublished(::velmora::TClassInfo& ci) {                                     \
+    void Self::VelmoraDefinePublished(const ::velmora::TClassInfo& ci) {                                     \
         ::velmora::TPublishedBuilder<Self> builder(ci);                                                \
         VelmoraPublished(builder);                                                                     \
     }                                                                                                  \
@@ -113,7 +119,25 @@ public:
 
     template <class T>
     bool Is() const { return dynamic_cast<const T*>(this) != nullptr; }
+
+    // `delete` is the platform's Free: BeforeDestruction runs while the object
+    // is still whole (its virtual functions and dynamic type intact), then the
+    // destructors, then the memory is released. An object destroyed without
+    // `delete` (on the stack, as a member) skips BeforeDestruction, so
+    // destructors must not depend on it having run.
+    void operator delete(TObject* p, std::destroying_delete_t);
+
+protected:
+    virtual void BeforeDestruction() {}
 };
+
+// Whether an object implements an interface (a plain abstract class): the
+// interface pointer, or null. Interfaces carry no reference count; lifetime
+// stays with the object's owner.
+template <class I>
+I* Supports(TObject* o) {
+    return dynamic_cast<I*>(o);
+}
 
 // The checked cast: null stays null, a wrong class raises EInvalidCast.
 [[noreturn]] void RaiseInvalidCast();

@@ -56,6 +56,7 @@ VELMORA_EXCEPTION(EIntOverflow, EIntError);
 VELMORA_EXCEPTION(EMathError, Exception);
 VELMORA_EXCEPTION(EOverflow, EMathError);
 VELMORA_EXCEPTION(EZeroDivide, EMathError);
+VELMORA_EXCEPTION(EInvalidOp, EMathError);
 VELMORA_EXCEPTION(EVariantError, Exception);
 VELMORA_EXCEPTION(EInOutError, Exception);
 VELMORA_EXCEPTION(EEncodingError, Exception);

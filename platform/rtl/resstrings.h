@@ -14,6 +14,7 @@ inline constexpr Char SOutOfResources[] = u"Out of system resources";
 inline constexpr Char SInvalidPointer[] = u"Invalid pointer operation";
 inline constexpr Char SRangeError[] = u"Range check error";
 inline constexpr Char SDivByZero[] = u"Division by zero";
+inline constexpr Char SInvalidOp[] = u"Invalid floating point operation";
 
 // ---- conversions
 inline constexpr Char SInvalidInteger[] = u"'%s' is not a valid integer value";
@@ -22,6 +23,13 @@ inline constexpr Char SInvalidCurrency[] = u"'%s' is not a valid currency value"
 inline constexpr Char SInvalidBoolean[] = u"'%s' is not a valid boolean value";
 inline constexpr Char SInvalidFormat[] = u"Format '%s' invalid or incompatible with argument";
 inline constexpr Char SArgumentMissing[] = u"No argument for format '%s'";
+
+// ---- regular expressions
+inline constexpr Char SRegExMissingExpression[] = u"A regular expression specified in RegEx is required";
+inline constexpr Char SRegExExpressionError[] = u"Error in regular expression at offset %d: %s";
+inline constexpr Char SRegExMatchError[] = u"Error matching the regex: %s";
+inline constexpr Char SRegExIndexOutOfBounds[] = u"Index out of bounds (%d)";
+inline constexpr Char SRegExInvalidGroupName[] = u"Invalid group name (%s)";
 
 // ---- dates and times
 inline constexpr Char SInvalidDate[] = u"'%s' is not a valid date";
@@ -43,21 +51,41 @@ inline constexpr Char SWriteError[] = u"Stream write error";
 inline constexpr Char SFOpenError[] = u"Cannot open file \"%s\". %s";
 inline constexpr Char SFCreateError[] = u"Cannot create file \"%s\". %s";
 inline constexpr Char SMemoryStreamError[] = u"Out of memory while expanding memory stream";
+inline constexpr Char SSeekError[] = u"Cannot seek in the stream. %s";
+inline constexpr Char SSetSizeError[] = u"Cannot change the size of the stream. %s";
+inline constexpr Char SReadOnlyStreamError[] = u"Cannot write to a read-only stream";
+
+// ---- encodings
+inline constexpr Char SCharIndexOutOfBounds[] = u"Character index out of bounds (%d)";
+inline constexpr Char SByteIndexOutOfBounds[] = u"Start index out of bounds (%d)";
+inline constexpr Char SInvalidCharCount[] = u"Invalid count (%d)";
+inline constexpr Char SUnsupportedCodePage[] = u"Code page %d is not supported";
 
 // ---- variants
 inline constexpr Char SInvalidVarCast[] = u"Invalid variant type conversion";
 inline constexpr Char SInvalidVarOp[] = u"Invalid variant operation";
 inline constexpr Char SVarArrayBounds[] = u"Variant or safe array index out of bounds";
 inline constexpr Char SVarArrayCreate[] = u"Error creating variant or safe array";
+inline constexpr Char SVarNotArray[] = u"Variant is not an array";
+inline constexpr Char SVarOverflow[] = u"Variant overflow";
 
 // ---- components and streaming
 inline constexpr Char SDuplicateName[] = u"A component named %s already exists";
-inline constexpr Char SInvalidName[] = u"''%s'' is not a valid component name";
+inline constexpr Char SInvalidName[] = u"'%s' is not a valid component name";
 inline constexpr Char SClassNotFound[] = u"Class %s not found";
 inline constexpr Char SUnknownProperty[] = u"Property %s does not exist";
 inline constexpr Char SInvalidPropertyValue[] = u"Invalid property value";
 inline constexpr Char SInvalidImage[] = u"Invalid stream format";
 inline constexpr Char SPropertyException[] = u"Error reading %s%s%s: %s";
+inline constexpr Char SInvalidPropertyType[] = u"Invalid property type: %s";
+inline constexpr Char SInvalidPropertyElement[] = u"Invalid property element: %s";
+inline constexpr Char SReadOnlyProperty[] = u"Property is read-only";
+inline constexpr Char SDuplicateClass[] = u"A class named %s already exists";
+inline constexpr Char SAbstractClass[] = u"Cannot create an instance of class %s";
+inline constexpr Char SMethodNotFound[] = u"Method %s not found";
+inline constexpr Char SParameterCountMismatch[] = u"Parameter count mismatch";
+inline constexpr Char SInvalidArgument[] = u"Invalid argument %d for method %s";
+inline constexpr Char SNotInvocable[] = u"Method %s cannot be called by name";
 
 // ---- windows and controls
 inline constexpr Char SCannotFocus[] = u"Cannot focus a disabled or invisible window";

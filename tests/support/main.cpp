@@ -1,3 +1,5 @@
+#include "platform/classes/unitinit.h"
+
 #include <gtest/gtest.h>
 
 #include <clocale>
@@ -5,5 +7,8 @@
 int main(int argc, char** argv) {
     std::setlocale(LC_ALL, "C");
     ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
+    velmora::RunUnitInitialization();
+    int result = RUN_ALL_TESTS();
+    velmora::RunUnitFinalization();
+    return result;
 }

@@ -1,0 +1,12 @@
+// JPEG files through libjpeg: read (greyscale, YCbCr, CMYK and YCCK). A
+// corrupt or truncated file raises EInvalidGraphic ("Invalid image");
+// the library's errors never end the program.
+#pragma once
+
+#include "platform/graphics/rasterimage.h"
+
+namespace velmora {
+
+TRasterImage ReadJpeg(const Byte* data, std::size_t size);
+
+} // namespace velmora

@@ -1,0 +1,215 @@
+// TBlockSequence: the storage behind TStringList. An indexable sequence kept
+// in blocks of at most a few hundred entries, with a Fenwick tree over the
+// block sizes, so that a list of a million entries still inserts and deletes
+// anywhere in O(log n) plus one short block shift, and reads by index in
+// O(log n) (O(1) for reads next to the previous one, as loops do).
+#pragma once
+
+#include <cstddef>
+#include <algorithm>
+#include <cstdint>
+#include <tuple>
+#include <utility>
+#include <vector>
+
+namespace velmora {
+
+template <class T>
+class TBlockSequence {
+public:
+    std::size_t size() const { return FCount; }
+    bool empty() const { return FCount == 0; }
+
+    T& operator[](std::size_t i) {
+        auto [b, off] = Locate(i);
+        return FBlocks[b][off];
+    }
+    const T& operator[](std::size_t i) const {
+        auto [b, off] = Locate(i);
+        return FBlocks[b][off];
+    }
+
+    void insert(std::size_t i, T value) {
+        if (FBlocks.empty()) {
+            FBlocks.emplace_back();
+            Rebuild();
+        }
+        std::size_t b, off;
+        if (i == FCount) {
+            b = FBlocks.size() - 1;
+            off = FBlocks[b].size();
+            if (off >= kMaxBlock) {
+                // Appending: start a new block rather than split a full one.
+                FBlocks.emplace_back();
+                FBlocks.back().reserve(kMaxBlock);
+                FBlocks.back().push_back(std::move(value));
+                ++FCount;
+                Rebuild();
+                return;
+            }
+        } else {
+            std::tie(b, off) = Locate(i);
+        }
+        std::size_t start = i - off;
+        auto& block = FBlocks[b];
+        block.insert(block.begin() + std::ptrdiff_t(off), std::move(value));
+        ++FCount;
+        if (block.size() > kMaxBlock) {
+            std::vector<T> tail;
+            tail.reserve(kMaxBlock);
+            std::size_t half = block.size() / 2;
+            for (std::size_t k = half; k < block.size(); ++k) tail.push_back(std::move(block[k]));
+            block.erase(block.begin() + std::ptrdiff_t(half), block.end());
+            FBlocks.insert(FBlocks.begin() + std::ptrdiff_t(b + 1), std::move(tail));
+            Rebuild();
+        } else {
+            Add(b, 1);
+        }
+        FCacheBlock = b;
+        FCacheStart = start;
+    }
+
+    T erase(std::size_t i) {
+        auto [b, off] = Locate(i);
+        auto& block = FBlocks[b];
+        T value = std::move(block[off]);
+        block.erase(block.begin() + std::ptrdiff_t(off));
+        --FCount;
+        if (block.empty()) {
+            FBlocks.erase(FBlocks.begin() + std::ptrdiff_t(b));
+            Rebuild();
+        } else {
+            Add(b, -1);
+        }
+        return value;
+    }
+
+    void clear() {
+        FBlocks.clear();
+        FTree.clear();
+        FCount = 0;
+        FCacheBlock = kNoBlock;
+    }
+
+    // Moves every entry out in order, leaving the sequence empty.
+    std::vector<T> take_all() {
+        std::vector<T> all;
+        all.reserve(FCount);
+        for (auto& block : FBlocks)
+            for (auto& v : block) all.push_back(std::move(v));
+        clear();
+        return all;
+    }
+
+    void assign(std::vector<T>&& items) {
+        clear();
+        const std::size_t chunk = kMaxBlock / 2;
+        for (std::size_t at = 0; at < items.size(); at += chunk) {
+            std::size_t end = std::min(items.size(), at + chunk);
+            FBlocks.emplace_back();
+            FBlocks.back().reserve(end - at);
+            for (std::size_t k = at; k < end; ++k) FBlocks.back().push_back(std::move(items[k]));
+        }
+        FCount = items.size();
+        items.clear();
+        Rebuild();
+    }
+
+    // With the entries partitioned by Pred (true for a prefix), the index of
+    // the first entry for which it is false: O(log n) calls of Pred.
+    template <class Pred>
+    std::size_t partition_point(Pred pred) const {
+        std::size_t lo = 0, hi = FBlocks.size();
+        while (lo < hi) {
+            std::size_t mid = (lo + hi) / 2;
+            if (pred(FBlocks[mid].back())) lo = mid + 1;
+            else hi = mid;
+        }
+        if (lo == FBlocks.size()) return FCount;
+        const auto& block = FBlocks[lo];
+        std::size_t a = 0, z = block.size();
+        while (a < z) {
+            std::size_t mid = (a + z) / 2;
+            if (pred(block[mid])) a = mid + 1;
+            else z = mid;
+        }
+        return Prefix(lo) + a;
+    }
+
+    // Calls Fn(index, entry) in order until it answers false; answers the
+    // index where it stopped, or size().
+    template <class Fn>
+    std::size_t find_if(Fn fn) const {
+        std::size_t index = 0;
+        for (const auto& block : FBlocks)
+            for (const auto& v : block) {
+                if (fn(v)) return index;
+                ++index;
+            }
+        return FCount;
+    }
+
+    template <class Fn>
+    void for_each(Fn fn) {
+        for (auto& block : FBlocks)
+            for (auto& v : block) fn(v);
+    }
+
+private:
+    static constexpr std::size_t kMaxBlock = 512;
+    static constexpr std::size_t kNoBlock = SIZE_MAX;
+
+    // Sizes of the blocks before `block`.
+    std::size_t Prefix(std::size_t block) const {
+        std::size_t sum = 0;
+        for (std::size_t k = block; k > 0; k &= k - 1) sum += FTree[k];
+        return sum;
+    }
+
+    void Add(std::size_t block, std::ptrdiff_t delta) {
+        for (std::size_t k = block + 1; k < FTree.size(); k += k & (~k + 1)) FTree[k] += std::size_t(delta);
+    }
+
+    void Rebuild() {
+        FTree.assign(FBlocks.size() + 1, 0);
+        for (std::size_t k = 1; k < FTree.size(); ++k) {
+            FTree[k] += FBlocks[k - 1].size();
+            std::size_t parent = k + (k & (~k + 1));
+            if (parent < FTree.size()) FTree[parent] += FTree[k];
+        }
+        FCacheBlock = kNoBlock;
+    }
+
+    // The block holding entry i and i's offset in it.
+    std::pair<std::size_t, std::size_t> Locate(std::size_t i) const {
+        if (FCacheBlock < FBlocks.size()) {
+            std::size_t end = FCacheStart + FBlocks[FCacheBlock].size();
+            if (i >= FCacheStart && i < end) return {FCacheBlock, i - FCacheStart};
+            if (i >= end && FCacheBlock + 1 < FBlocks.size() && i < end + FBlocks[FCacheBlock + 1].size()) {
+                ++FCacheBlock;
+                FCacheStart = end;
+                return {FCacheBlock, i - end};
+            }
+        }
+        std::size_t pos = 0, rest = i;
+        std::size_t step = 1;
+        while (step * 2 < FTree.size()) step *= 2;
+        for (; step; step /= 2) {
+            if (pos + step < FTree.size() && FTree[pos + step] <= rest) {
+                pos += step;
+                rest -= FTree[pos];
+            }
+        }
+        FCacheBlock = pos;
+        FCacheStart = i - rest;
+        return {pos, rest};
+    }
+
+    std::vector<std::vector<T>> FBlocks;
+    std::vector<std::size_t> FTree; // Fenwick tree over block sizes, 1-based
+    std::size_t FCount = 0;
+    mutable std::size_t FCacheBlock = kNoBlock;
+    mutable std::size_t FCacheStart = 0;
+};
+
+} // namespace velmora

@@ -1,0 +1,137 @@
+// The example classes' registration: one declaration per class in its body,
+// one line per published member here.
+#include "tests/platform/classes/samples.h"
+
+#include "platform/classes/typinfo.h"
+#include "platform/rtl/casing.h"
+
+namespace velmora::sample {
+
+VELMORA_PUBLISHED(TSampleFont) {
+    r.Property(u"Name", &TSampleFont::GetName, &TSampleFont::SetName);
+    r.Property(u"Size", &TSampleFont::GetSize, &TSampleFont::SetSize).Default(8);
+}
+
+void TSampleFont::Assign(TPersistent* Source) {
+    if (auto* f = dynamic_cast<TSampleFont*>(Source)) {
+        FName = f->FName;
+        FSize = f->FSize;
+        return;
+    }
+    TPersistent::Assign(Source);
+}
+
+VELMORA_PUBLISHED(TSampleItem) {
+    r.Property(u"Label", &TSampleItem::GetLabel, &TSampleItem::SetLabel);
+    r.Property(u"Value", &TSampleItem::GetValue, &TSampleItem::SetValue).Default(0);
+}
+
+void TSampleItem::Assign(TPersistent* Source) {
+    if (auto* i = dynamic_cast<TSampleItem*>(Source)) {
+        FLabel = i->FLabel;
+        FValue = i->FValue;
+        return;
+    }
+    TCollectionItem::Assign(Source);
+}
+
+VELMORA_PUBLISHED(TSampleShape) {
+    r.Property(u"Caption", &TSampleShape::GetCaption, &TSampleShape::SetCaption);
+    r.Property(u"Width", &TSampleShape::GetWidth, &TSampleShape::SetWidth).Default(64);
+    r.Property(u"Align", &TSampleShape::GetAlign, &TSampleShape::SetAlign).Default(saNone);
+    r.Property(u"Options", &TSampleShape::GetOptions, &TSampleShape::SetOptions).Default(TSampleOptions{soFramed});
+    r.Property(u"Visible", &TSampleShape::GetVisible, &TSampleShape::SetVisible).Default(true);
+    r.Property(u"Ratio", &TSampleShape::GetRatio, &TSampleShape::SetRatio);
+    r.Property(u"Price", &TSampleShape::GetPrice, &TSampleShape::SetPrice);
+    r.Property(u"Big", &TSampleShape::GetBig, &TSampleShape::SetBig);
+    r.Property(u"Initial", &TSampleShape::GetInitial, &TSampleShape::SetInitial).Default(u'A');
+    r.Property(u"Font", &TSampleShape::GetFont, &TSampleShape::SetFont);
+    r.Property(u"Buddy", &TSampleShape::GetBuddy, &TSampleShape::SetBuddy);
+    r.Property(u"Hint", &TSampleShape::GetHint, &TSampleShape::SetHint).Stored(&TSampleShape::IsHintStored);
+    r.Property(u"Area", &TSampleShape::GetArea);
+    r.Property(u"Code", &TSampleShape::GetCode, &TSampleShape::SetCode);
+    r.Property(u"ShortName", &TSampleShape::GetShortName, &TSampleShape::SetShortName).Type(TypeInfoShortString());
+    r.Property(u"Stamp", &TSampleShape::GetStamp, &TSampleShape::SetStamp).Type(TypeInfoDateTime());
+    r.Property(u"Count", &TSampleShape::FCount);
+    r.Property(u"Secret", &TSampleShape::GetSecret, &TSampleShape::SetSecret).Public();
+    r.Property(u"Items", &TSampleShape::GetItems, &TSampleShape::SetItems);
+    r.Event(u"OnChange", &TSampleShape::OnChange);
+    r.Method(u"Clicked", &TSampleShape::Clicked);
+    r.Method(u"Describe", &TSampleShape::Describe);
+}
+
+TSampleShape::TSampleShape(TComponent* AOwner)
+    : TComponent(AOwner), FFont(std::make_unique<TSampleFont>()),
+      FItems(std::make_unique<TOwnedCollection>(this, TSampleItem::StaticClass())) {}
+
+TSampleShape::~TSampleShape() = default;
+
+void TSampleShape::SetBuddy(TSampleShape* v) {
+    if (FBuddy == v) return;
+    if (FBuddy) FBuddy->RemoveFreeNotification(this);
+    FBuddy = v;
+    if (v) v->FreeNotification(this);
+}
+
+void TSampleShape::Notification(TComponent* AComponent, TOperation Operation) {
+    TComponent::Notification(AComponent, Operation);
+    if (Operation == opRemove && AComponent == FBuddy) FBuddy = nullptr;
+}
+
+void TSampleShape::Clicked(TObject*) { ++Clicks; }
+
+String TSampleShape::Describe(const String& Prefix, Integer Times) const {
+    String out;
+    for (Integer i = 0; i < Times; ++i) out += Prefix + FCaption;
+    return out;
+}
+
+VELMORA_PUBLISHED(TSampleCircle) {
+    r.Property(u"Width", &TSampleCircle::GetWidth, &TSampleCircle::SetWidth).Default(100);
+    r.Property(u"Radius", &TSampleCircle::GetRadius, &TSampleCircle::SetRadius);
+}
+
+VELMORA_PUBLISHED(TSampleTable) {
+    r.Property(u"Value", &TSampleTable::GetValue, &TSampleTable::SetValue);
+    r.Method(u"GetVariable", &TSampleTable::GetVariable);
+    r.Method(u"GetVariableWithParams2", &TSampleTable::GetVariableWithParams2);
+    r.Method(u"GetVariableObject", &TSampleTable::GetVariableObject);
+    r.Method(u"SetVariable", &TSampleTable::SetVariable);
+    r.Method(u"kxFindRecord", &TSampleTable::kxFindRecord);
+    r.Method(u"Adjust", &TSampleTable::Adjust);
+}
+
+Variant TSampleTable::GetVariable(const String& VariableName) {
+    if (UpperCase(VariableName) == u"INDEXNAME") return IndexName;
+    if (UpperCase(VariableName) == u"INDEXFIELDCOUNT") return Integer(2);
+    return Variant();
+}
+
+Variant TSampleTable::GetVariableWithParams2(const String& VariableName, TOpenArray StartValues,
+                                            TOpenArray EndValues) {
+    if (UpperCase(VariableName) != u"SETRANGE") return Null();
+    String out;
+    for (const TVarRec& v : StartValues) out += v.VString();
+    out += u"..";
+    for (const TVarRec& v : EndValues) out += v.VString();
+    return out;
+}
+
+TObject* TSampleTable::GetVariableObject(const String& VariableName, const Variant&) {
+    return UpperCase(VariableName) == u"SELF" ? this : nullptr;
+}
+
+void TSampleTable::SetVariable(const String& VariableName, const Variant& Value) {
+    if (UpperCase(VariableName) == u"INDEXNAME") IndexName = VarToStr(Value);
+}
+
+bool TSampleTable::kxFindRecord(const String& KeyValue, const String& LookupField, TSampleAlign MatchType,
+                                bool CaseSensitive) {
+    LastCall = KeyValue + u"/" + LookupField + u"/" + GetEnumName(TypeInfo<TSampleAlign>(), MatchType) +
+               (CaseSensitive ? u"/cs" : u"/ci");
+    return KeyValue == u"found";
+}
+
+void TSampleTable::Adjust(TObject*, bool& Accept) { Accept = false; }
+
+} // namespace velmora::sample

@@ -1,0 +1,168 @@
+// PNG and JPEG reading (and PNG writing), and the choice of codec by signature.
+#include "platform/graphics/bmpcodec.h"
+#include "platform/graphics/jpegcodec.h"
+#include "platform/graphics/pngcodec.h"
+
+#include "platform/rtl/exceptions.h"
+#include "tests/support/fixture.h"
+
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <memory>
+
+namespace velmora {
+namespace {
+
+TBytes LoadFile(const std::string& name) {
+    std::ifstream in(test::TestDataPath("images/" + name), std::ios::binary);
+    EXPECT_TRUE(in.good()) << name;
+    return TBytes(std::istreambuf_iterator<char>(in), {});
+}
+
+// Exactly sized heap copies, so AddressSanitizer sees any read beyond.
+template <class Read>
+TRasterImage ReadExact(Read read, const TBytes& bytes) {
+    std::unique_ptr<Byte[]> copy(new Byte[std::max<std::size_t>(bytes.size(), 1)]);
+    if (!bytes.empty()) std::memcpy(copy.get(), bytes.data(), bytes.size());
+    return read(copy.get(), bytes.size());
+}
+
+bool Near(std::uint32_t a, std::uint32_t b, int tolerance) {
+    for (int ch = 0; ch < 4; ++ch) {
+        int x = int((a >> (8 * ch)) & 0xFF), y = int((b >> (8 * ch)) & 0xFF);
+        if (std::abs(x - y) > tolerance) return false;
+    }
+    return true;
+}
+
+using ImageCodecTest = test::VelmoraTest;
+
+TEST_F(ImageCodecTest, PngFilesOfEveryKindReadToStraightArgb) {
+    TRasterImage pal = ReadExact(ReadPng, LoadFile("palette-trns.png"));
+    EXPECT_EQ(pal.Width, 4);
+    EXPECT_EQ(pal.BitDepth, 2);
+    EXPECT_EQ(pal.Palette, (std::vector<std::uint32_t>{0xFFFF0000u, 0xFF00FF00u, 0xFF0000FFu, 0xFFFFFFFFu}));
+    EXPECT_TRUE(pal.HasAlpha);
+    EXPECT_EQ(pal.Pixels, (std::vector<std::uint32_t>{0xFFFF0000u, 0x0000FF00u, 0xFF0000FFu, 0xFFFFFFFFu, // index 1 transparent
+                                                      0xFFFFFFFFu, 0xFF0000FFu, 0x0000FF00u, 0xFFFF0000u}));
+
+    TRasterImage grey = ReadExact(ReadPng, LoadFile("grey16.png"));
+    EXPECT_EQ(grey.BitDepth, 16);
+    EXPECT_FALSE(grey.HasAlpha);
+    EXPECT_EQ(grey.At(0, 2), 0xFF000000u);
+    EXPECT_EQ(grey.At(1, 1), 0xFF808080u);
+    EXPECT_EQ(grey.At(2, 0), 0xFFFFFFFFu);
+
+    TRasterImage inter = ReadExact(ReadPng, LoadFile("interlaced.png"));
+    ASSERT_EQ(inter.Width, 9);
+    for (Integer y = 0; y < 9; ++y)
+        for (Integer x = 0; x < 9; ++x)
+            ASSERT_EQ(inter.At(x, y), 0xFF000007u | std::uint32_t(x * 20) << 16 | std::uint32_t(y * 20) << 8) << x << "," << y;
+}
+
+TEST_F(ImageCodecTest, PngWriteReadsBack) {
+    for (bool alpha : {false, true}) {
+        TRasterImage img(5, 3);
+        for (Integer i = 0; i < 15; ++i)
+            img.Pixels[std::size_t(i)] = (alpha ? std::uint32_t(i * 17) << 24 : 0xFF000000u) | std::uint32_t(i * 0x0A0B0C);
+        TRasterImage back = ReadExact(ReadPng, WritePng(img));
+        EXPECT_EQ(back.Pixels, img.Pixels);
+        EXPECT_EQ(back.HasAlpha, alpha);
+        EXPECT_EQ(back.BitDepth, alpha ? 32 : 24);
+    }
+    EXPECT_THROW(WritePng(TRasterImage()), EInvalidGraphicOperation);
+}
+
+// CRC-32 of PNG chunks, to make corrupt-but-checksummed headers.
+std::uint32_t Crc32(const Byte* p, std::size_t n) {
+    std::uint32_t c = 0xFFFFFFFFu;
+    for (std::size_t i = 0; i < n; ++i) {
+        c ^= p[i];
+        for (int k = 0; k < 8; ++k) c = (c >> 1) ^ (0xEDB88320u & (0u - (c & 1)));
+    }
+    return ~c;
+}
+
+void SetIhdr(TBytes& png, std::uint32_t w, std::uint32_t h) {
+    // The IHDR chunk follows the 8-byte signature: length, "IHDR", data, CRC.
+    auto put = [&](std::size_t at, std::uint32_t v) {
+        for (int i = 0; i < 4; ++i) png[at + std::size_t(i)] = Byte(v >> (24 - 8 * i));
+    };
+    put(16, w);
+    put(20, h);
+    put(29, Crc32(&png[12], 17));
+}
+
+TEST_F(ImageCodecTest, CorruptPngRaisesWithoutLeaks) {
+    const TBytes good = LoadFile("interlaced.png");
+    ASSERT_NO_THROW(ReadExact(ReadPng, good));
+    for (std::size_t n : {std::size_t(0), std::size_t(7), std::size_t(8), std::size_t(20), std::size_t(33), good.size() / 2, good.size() - 13, good.size() - 1}) {
+        SCOPED_TRACE("cut at " + std::to_string(n));
+        EXPECT_THROW(ReadExact(ReadPng, TBytes(good.begin(), good.begin() + std::ptrdiff_t(n))), EInvalidGraphic);
+    }
+    TBytes badCrc = good;
+    badCrc[17] ^= 0x40; // inside IHDR, CRC left as it was
+    EXPECT_THROW(ReadExact(ReadPng, badCrc), EInvalidGraphic);
+    TBytes flipped = good;
+    flipped[good.size() / 2] ^= 0xFF; // inside the compressed data
+    EXPECT_THROW(ReadExact(ReadPng, flipped), EInvalidGraphic);
+    TBytes huge = good;
+    SetIhdr(huge, 60000, 60000); // a valid header asking for 3.6 billion pixels
+    EXPECT_THROW(ReadExact(ReadPng, huge), EInvalidGraphic);
+    TBytes zero = good;
+    SetIhdr(zero, 0, 9);
+    EXPECT_THROW(ReadExact(ReadPng, zero), EInvalidGraphic);
+}
+
+TEST_F(ImageCodecTest, JpegFilesReadInEveryColourSpace) {
+    struct TCase {
+        const char* File;
+        Integer Width, Depth;
+        std::uint32_t Left, Right; // expected colours at (1, 1) and (width - 2, 1)
+    } cases[] = {
+        {"halves.jpg", 16, 24, 0xFFFF0000u, 0xFF0000FFu},
+        {"halves-progressive.jpg", 16, 24, 0xFFFF0000u, 0xFF0000FFu},
+        {"grey.jpg", 8, 8, 0xFF808080u, 0xFF808080u},
+        {"cyan-cmyk.jpg", 8, 24, 0xFF00FFFFu, 0xFF00FFFFu},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.File);
+        TRasterImage img = ReadExact(ReadJpeg, LoadFile(c.File));
+        EXPECT_EQ(img.Width, c.Width);
+        EXPECT_EQ(img.BitDepth, c.Depth);
+        EXPECT_FALSE(img.HasAlpha);
+        EXPECT_TRUE(Near(img.At(1, 1), c.Left, 6)) << std::hex << img.At(1, 1);
+        EXPECT_TRUE(Near(img.At(c.Width - 2, 1), c.Right, 6)) << std::hex << img.At(c.Width - 2, 1);
+    }
+}
+
+TEST_F(ImageCodecTest, CorruptJpegRaisesWithoutLeaks) {
+    for (const char* file : {"halves.jpg", "halves-progressive.jpg"}) {
+        SCOPED_TRACE(file);
+        const TBytes good = LoadFile(file);
+        for (std::size_t n : {std::size_t(0), std::size_t(2), std::size_t(3), std::size_t(20), good.size() / 2, good.size() - 2}) {
+            SCOPED_TRACE("cut at " + std::to_string(n));
+            EXPECT_THROW(ReadExact(ReadJpeg, TBytes(good.begin(), good.begin() + std::ptrdiff_t(n))), EInvalidGraphic);
+        }
+    }
+    TBytes garbage{0xFF, 0xD8, 0xFF, 0xC0, 0x00, 0x02, 0x12, 0x34, 0x56};
+    EXPECT_THROW(ReadExact(ReadJpeg, garbage), EInvalidGraphic);
+}
+
+TEST_F(ImageCodecTest, FormatComesFromTheSignature) {
+    TRasterImage img(2, 2, 0xFF336699u);
+    TBytes bmp = WriteBmp(img, 24), png = WritePng(img), jpg = LoadFile("grey.jpg");
+    EXPECT_EQ(DetectImageFormat(bmp.data(), bmp.size()), ifBMP);
+    EXPECT_EQ(DetectImageFormat(png.data(), png.size()), ifPNG);
+    EXPECT_EQ(DetectImageFormat(jpg.data(), jpg.size()), ifJPEG);
+    EXPECT_EQ(DetectImageFormat(png.data(), 7), ifUnknown);
+    EXPECT_EQ(DetectImageFormat(nullptr, 0), ifUnknown);
+    EXPECT_EQ(ReadExact(ReadImage, bmp).Pixels, img.Pixels);
+    EXPECT_EQ(ReadExact(ReadImage, png).Pixels, img.Pixels);
+    EXPECT_EQ(ReadExact(ReadImage, jpg).Width, 8);
+    EXPECT_THROW(ReadExact(ReadImage, TBytes{'G', 'I', 'F', '8', '9', 'a'}), EInvalidGraphic);
+}
+
+} // namespace
+} // namespace velmora
