@@ -240,6 +240,10 @@ TRecordBuffer TDataSet::GetActiveRecBuf() const {
     case dsCalcFields:
     case dsFilter:
         return FTempBuffer;
+    case dsNewValue:
+    case dsOldValue:
+    case dsCurValue:
+        return FRecordCount == 0 ? nullptr : ActiveBuffer();
     default:
         return nullptr;
     }
@@ -255,6 +259,9 @@ std::vector<Variant>* TDataSet::ActiveCalcRow() const {
         [[fallthrough]];
     case dsEdit:
     case dsInsert:
+    case dsNewValue:
+    case dsOldValue:
+    case dsCurValue:
         if (FActiveRecord < 0 || FActiveRecord >= static_cast<Integer>(FSlots.size())) return nullptr;
         return const_cast<std::vector<Variant>*>(&FSlots[FActiveRecord].Calc);
     default:
@@ -777,11 +784,11 @@ void TDataSet::DataEvent(TDataEvent Event, NativeInt Info) {
         for (size_t i = 0; i < FDataSources.size(); ++i) FDataSources[i]->DataEvent(Event, Info);
         return;
     }
-    // While controls are disabled only requests reach the links; what they
-    // missed is told once by EnableControls.
+    // While controls are disabled only the requests to write pending edits
+    // and to take the focus reach the links; what they missed is told once
+    // by EnableControls.
     switch (Event) {
     case deUpdateRecord:
-    case deCheckBrowseMode:
     case deFocusControl:
         for (size_t i = 0; i < FDataSources.size(); ++i) FDataSources[i]->DataEvent(Event, Info);
         break;

@@ -227,6 +227,7 @@ protected:
 private:
     friend class TDataSet;
     friend class TFields;
+    Variant StateValue(TDataSetState State) const;
 
     TDataSet* FDataSet = nullptr;
     String FFieldName;
