@@ -983,6 +983,7 @@ void TDataSet::WriteFieldData(TField* Field, const void* Buffer) {
             DatabaseError(SNotEditing);
     } else {
         if (!IsEditState(FState) && FState != dsSetKey && FState != dsNewValue) DatabaseError(SNotEditing);
+        if (Field->GetReadOnly() && FState != dsSetKey) DatabaseErrorFmt(SFieldReadOnly, {Field->GetDisplayName()});
     }
     if (FState != dsCalcFields && FState != dsSetKey) Field->Validate(Buffer);
     if (calcField) {

@@ -385,14 +385,14 @@ void TField::SetNewValue(const Variant& Value) {
     FDataSet->FState = old;
 }
 
-void TField::GetText(String& Text, Boolean /*DisplayText*/) const { Text = GetAsString(); }
+void TField::FormatText(String& Text, Boolean /*DisplayText*/) const { Text = GetAsString(); }
 
 String TField::GetDisplayText() const {
     String t;
     if (OnGetText)
         OnGetText(const_cast<TField*>(this), t, true);
     else
-        GetText(t, true);
+        FormatText(t, true);
     return t;
 }
 
@@ -401,7 +401,7 @@ String TField::GetEditText() const {
     if (OnGetText)
         OnGetText(const_cast<TField*>(this), t, false);
     else
-        GetText(t, false);
+        FormatText(t, false);
     return t;
 }
 
@@ -483,7 +483,7 @@ Variant TStringField::GetAsVariant() const {
     return Variant(GetAsString());
 }
 
-void TStringField::GetText(String& Text, Boolean /*DisplayText*/) const { Text = GetAsString(); }
+void TStringField::FormatText(String& Text, Boolean /*DisplayText*/) const { Text = GetAsString(); }
 
 TWideStringField::TWideStringField(TComponent* AOwner) : TStringField(AOwner) { SetDataType(ftWideString); }
 
@@ -568,7 +568,7 @@ Variant TIntegerField::GetAsVariant() const {
     return Variant(static_cast<Integer>(v));
 }
 
-void TIntegerField::GetText(String& Text, Boolean DisplayText) const {
+void TIntegerField::FormatText(String& Text, Boolean DisplayText) const {
     Int64 v;
     if (!ReadInt(v)) {
         Text.clear();
@@ -667,7 +667,7 @@ Variant TFloatField::GetAsVariant() const {
     return Variant(v);
 }
 
-void TFloatField::GetText(String& Text, Boolean DisplayText) const {
+void TFloatField::FormatText(String& Text, Boolean DisplayText) const {
     Double v;
     if (!ReadFloat(v)) {
         Text.clear();
@@ -749,7 +749,7 @@ Variant TBCDField::GetAsVariant() const {
     return Variant(c);
 }
 
-void TBCDField::GetText(String& Text, Boolean DisplayText) const {
+void TBCDField::FormatText(String& Text, Boolean DisplayText) const {
     Currency c;
     if (!GetData(&c)) {
         Text.clear();
@@ -833,7 +833,7 @@ Variant TBooleanField::GetAsVariant() const {
     return Variant(b);
 }
 
-void TBooleanField::GetText(String& Text, Boolean /*DisplayText*/) const { Text = GetAsString(); }
+void TBooleanField::FormatText(String& Text, Boolean /*DisplayText*/) const { Text = GetAsString(); }
 
 // ---------------------------------------------------------------- dates
 
@@ -870,7 +870,7 @@ TDateTime TDateTimeField::ParseText(const String& Value) const {
 
 String TDateTimeField::GetAsString() const {
     String t;
-    GetText(t, false);
+    FormatText(t, false);
     return t;
 }
 
@@ -888,7 +888,7 @@ Variant TDateTimeField::GetAsVariant() const {
     return VarFromDateTime(d);
 }
 
-void TDateTimeField::GetText(String& Text, Boolean DisplayText) const {
+void TDateTimeField::FormatText(String& Text, Boolean DisplayText) const {
     TDateTime d;
     if (!GetData(&d)) {
         Text.clear();
@@ -946,7 +946,7 @@ void TBinaryField::SetAsVariant(const Variant& Value) {
         SetAsBytes(VariantBytes(Value));
 }
 
-void TBinaryField::GetText(String& Text, Boolean DisplayText) const {
+void TBinaryField::FormatText(String& Text, Boolean DisplayText) const {
     Text = DisplayText ? String(u"(Bytes)") : GetAsString();
 }
 
@@ -1050,7 +1050,7 @@ void TBlobField::SaveToFile(const String& FileName) const {
     out.write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));
 }
 
-void TBlobField::GetText(String& Text, Boolean DisplayText) const {
+void TBlobField::FormatText(String& Text, Boolean DisplayText) const {
     if (!DisplayText) {
         Text = GetAsString();
         return;
@@ -1133,7 +1133,7 @@ void TDataSetField::SetAsVariant(const Variant& Value) {
         SetAsBytes(VariantBytes(Value));
 }
 
-void TDataSetField::GetText(String& Text, Boolean /*DisplayText*/) const { Text = u"(DataSet)"; }
+void TDataSetField::FormatText(String& Text, Boolean /*DisplayText*/) const { Text = u"(DataSet)"; }
 
 // ---------------------------------------------------------------- factory
 

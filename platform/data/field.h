@@ -203,7 +203,7 @@ public:
 protected:
     void SetDataType(TFieldType Value) { FDataType = Value; }
     // The field's text; DisplayText chooses the display form.
-    virtual void GetText(String& Text, Boolean DisplayText) const;
+    virtual void FormatText(String& Text, Boolean DisplayText) const;
     virtual Integer GetDefaultWidth() const { return 10; }
     void PropertyChanged(Boolean LayoutAffected);
     [[noreturn]] void AccessError(const Char* TypeName) const;
@@ -284,7 +284,7 @@ public:
 
 protected:
     Integer GetDefaultWidth() const override { return FSize; }
-    void GetText(String& Text, Boolean DisplayText) const override;
+    void FormatText(String& Text, Boolean DisplayText) const override;
 
 private:
     Boolean FFixedChar = false;
@@ -344,7 +344,7 @@ public:
     void SetMaxValue(Int64 Value) { FMaxValue = Value; }
 
 protected:
-    void GetText(String& Text, Boolean DisplayText) const override;
+    void FormatText(String& Text, Boolean DisplayText) const override;
     void SetRange(Int64 Lo, Int64 Hi) { FMinValue = FLo = Lo; FMaxValue = FHi = Hi; }
     void CheckRange(Int64 Value) const;
 
@@ -430,7 +430,7 @@ public:
     void SetMaxValue(Double Value) { FMaxValue = Value; }
 
 protected:
-    void GetText(String& Text, Boolean DisplayText) const override;
+    void FormatText(String& Text, Boolean DisplayText) const override;
     Boolean FCurrency = false;
     Integer FPrecision = 15;
 
@@ -483,7 +483,7 @@ public:
     void SetPrecision(Integer Value) { FPrecision = Value; }
 
 protected:
-    void GetText(String& Text, Boolean DisplayText) const override;
+    void FormatText(String& Text, Boolean DisplayText) const override;
 
 private:
     Boolean FCurrency = false;
@@ -514,7 +514,7 @@ public:
     void SetDisplayValues(const String& Value);
 
 protected:
-    void GetText(String& Text, Boolean DisplayText) const override;
+    void FormatText(String& Text, Boolean DisplayText) const override;
     Integer GetDefaultWidth() const override;
 
 private:
@@ -542,7 +542,7 @@ public:
     Boolean IsValidChar(Char InputChar) const override;
 
 protected:
-    void GetText(String& Text, Boolean DisplayText) const override;
+    void FormatText(String& Text, Boolean DisplayText) const override;
     Integer GetDefaultWidth() const override { return 18; }
     // The format used when DisplayFormat is empty ("c" here).
     virtual String DefaultFormat() const;
@@ -596,7 +596,7 @@ public:
     void SetAsVariant(const Variant& Value) override;
 
 protected:
-    void GetText(String& Text, Boolean DisplayText) const override;
+    void FormatText(String& Text, Boolean DisplayText) const override;
 };
 
 class TBytesField : public TBinaryField {
@@ -639,7 +639,7 @@ public:
     void Clear() override;
 
 protected:
-    void GetText(String& Text, Boolean DisplayText) const override;
+    void FormatText(String& Text, Boolean DisplayText) const override;
     // Text <-> bytes of the field's encoding (raw bytes for plain blobs).
     virtual String BytesToText(const TBytes& B) const;
     virtual TBytes TextToBytes(const String& S) const;
@@ -701,7 +701,7 @@ public:
     void SetNestedDataSet(TDataSet* Value) { FNestedDataSet = Value; }
 
 protected:
-    void GetText(String& Text, Boolean DisplayText) const override;
+    void FormatText(String& Text, Boolean DisplayText) const override;
 
 private:
     TDataSet* FNestedDataSet = nullptr;
