@@ -1,5 +1,6 @@
 #include "platform/graphics/dc.h"
 
+#include "platform/graphics/region.h"
 #include "platform/graphics/surface.h"
 #include "tests/support/canvastrace.h"
 #include "tests/support/fixture.h"
@@ -297,6 +298,41 @@ TEST_F(DCTest, ClipRectanglesLimitDrawingAndReportTheirBounds) {
     EXPECT_EQ(box, all);
 }
 
+TEST_F(DCTest, ClipRegionsLimitDrawingToTheirPixels) {
+    HRGN ellipse = CreateEllipticRgn(0, 0, 20, 10);
+    EXPECT_EQ(SelectClipRgn(DC, ellipse), COMPLEXREGION);
+    TRect all{0, 0, W, H};
+    FillRect(DC, &all, RedBrush);
+    HRGN probe = CreateRectRgn(0, 0, 0, 0);
+    for (Integer y = 0; y < H; ++y)
+        for (Integer x = 0; x < W; ++x)
+            ASSERT_EQ(test::PixelAt(*Surface, x, y) == Red, bool(PtInRegion(ellipse, x, y))) << x << "," << y;
+    // The DC keeps its own copy: changing the region later changes nothing.
+    OffsetRgn(ellipse, 10, 10);
+    EXPECT_EQ(GetClipRgn(DC, probe), 1);
+    EXPECT_FALSE(PtInRegion(probe, 15, 15));
+    EXPECT_TRUE(PtInRegion(probe, 10, 5));
+
+    // Combining: cut a square out of the clip.
+    HRGN square = CreateRectRgn(8, 3, 12, 7);
+    ExtSelectClipRgn(DC, square, RGN_DIFF);
+    TRect box;
+    GetClipBox(DC, &box);
+    EXPECT_EQ(box, (TRect{0, 0, 20, 10}));
+    EXPECT_FALSE(PtVisible(DC, 10, 5));
+    EXPECT_TRUE(PtVisible(DC, 5, 5));
+    // Selecting a region through SelectObject does the same as SelectClipRgn.
+    EXPECT_EQ(SelectObject(DC, square), SIMPLEREGION);
+    GetClipBox(DC, &box);
+    EXPECT_EQ(box, (TRect{8, 3, 12, 7}));
+    EXPECT_EQ(ExtSelectClipRgn(DC, nullptr, RGN_COPY), SIMPLEREGION);
+    EXPECT_EQ(GetClipRgn(DC, probe), 0);
+    EXPECT_EQ(ExtSelectClipRgn(DC, nullptr, RGN_AND), RGN_ERROR);
+    DeleteObject(ellipse);
+    DeleteObject(square);
+    DeleteObject(probe);
+}
+
 TEST_F(DCTest, OriginsMoveOutputAndClipsStayOnTheDevice) {
     SetViewportOrgEx(DC, 10, 5, nullptr);
     SetWindowOrgEx(DC, 2, 1, nullptr);
@@ -445,9 +481,10 @@ TEST_F(DCTest, BlitsCopyStretchMirrorAndMapMonochromeThroughTextColours) {
     EXPECT_TRUE(test::AllPixels(*Surface, {10, 0, 12, 4}, Red));
     EXPECT_TRUE(test::AllPixels(*Surface, {12, 0, 18, 4}, Black));
 
-    // A negative destination width mirrors.
-    EXPECT_TRUE(StretchBlt(DC, 24, 6, -4, 2, mem, 0, 0, 4, 2, SRCCOPY));
+    // A negative width covers x + w + 1 to x and mirrors.
+    EXPECT_TRUE(StretchBlt(DC, 23, 6, -4, 2, mem, 0, 0, 4, 2, SRCCOPY));
     EXPECT_EQ(Pixels({20, 6, 24, 7}, Red), (Map{"...#"}));
+    EXPECT_EQ(Pixels({20, 6, 24, 7}), (Map{"###."}));
 
     // Monochrome sources: black bits take the text colour, white bits the
     // background colour.
@@ -460,9 +497,14 @@ TEST_F(DCTest, BlitsCopyStretchMirrorAndMapMonochromeThroughTextColours) {
     EXPECT_EQ(Pixels({0, 20, 4, 22}, Red), (Map{".#.#", "#.#."}));
     EXPECT_EQ(Pixels({0, 20, 4, 22}, RGB(0, 0, 255)), (Map{"#.#.", ".#.#"}));
 
-    // Raster operations that combine the source come with the general
-    // evaluator; until then they fail instead of drawing something else.
-    EXPECT_FALSE(BitBlt(DC, 0, 0, 4, 2, mem, 0, 0, SRCAND));
+    // Any ternary code: a source inverted onto the picture twice leaves it.
+    TRect area{0, 19, 6, 23};
+    auto before = test::PixelMap(*Surface, area, Red);
+    EXPECT_TRUE(BitBlt(DC, 1, 20, 4, 2, mem, 0, 0, SRCINVERT));
+    EXPECT_NE(test::PixelMap(*Surface, area, Red), before);
+    EXPECT_TRUE(BitBlt(DC, 1, 20, 4, 2, mem, 0, 0, SRCINVERT));
+    EXPECT_EQ(test::PixelMap(*Surface, area, Red), before);
+    EXPECT_FALSE(BitBlt(DC, 0, 0, -4, 2, mem, 0, 0, SRCCOPY));
 
     SelectObject(mem, old);
     DeleteDC(mem);
