@@ -209,6 +209,9 @@ TControl::~TControl() {
 void TControl::BeforeDestruction() {
     TComponent::BeforeDestruction();
     if (CaptureControlRef() == this) SetCaptureControl(nullptr);
+    // The parent lets go while the control is still whole (a windowed
+    // control loses the focus and its window there).
+    if (FParent) FParent->RemoveControl(this);
 }
 
 // ---- messages

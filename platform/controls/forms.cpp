@@ -557,8 +557,11 @@ void TCustomForm::SetActive(bool Value) {
 
 void TCustomForm::SetWindowFocus() {
     HWND h = FActiveControl ? FActiveControl->GetHandle() : GetHandle();
+    // A window that already has the focus hears no WM_SETFOCUS from the
+    // system: it is told here, so that the form's focus follows.
+    const bool had = GetFocus() == h;
     ::velmora::SetFocus(h);
-    if (Screen().FocusedForm == this && IsWindow(h)) SendMessage(h, WM_SETFOCUS, 0, 0);
+    if (had && Screen().FocusedForm == this && IsWindow(h)) SendMessage(h, WM_SETFOCUS, 0, 0);
 }
 
 void TCustomForm::CMActivate(TMessage&) { Activate(); }

@@ -345,7 +345,10 @@ void SetRecreating(TWinControl* Control, bool On) {
 } // namespace
 
 void TWinControl::CMRecreateWnd(TMessage&) {
-    const bool wasFocused = Focused();
+    // The focus comes back to the control (or the child) that had it.
+    TWinControl* focused = FindControl(GetFocus());
+    if (focused && !ContainsControl(focused)) focused = nullptr;
+    TControlGuard focusedAlive(focused);
     SetRecreating(this, true);
     try {
         DestroyHandle();
@@ -355,7 +358,7 @@ void TWinControl::CMRecreateWnd(TMessage&) {
         throw;
     }
     SetRecreating(this, false);
-    if (wasFocused && FHandle) ::velmora::SetFocus(FHandle);
+    if (focused && focusedAlive && focused->FHandle) ::velmora::SetFocus(focused->FHandle);
 }
 
 void TWinControl::WMNCDestroy(TWMNCDestroy& Message) {
@@ -595,10 +598,11 @@ void TWinControl::Insert(TControl* AControl) {
 }
 
 void TWinControl::Remove(TControl* AControl) {
-    if (auto* w = dynamic_cast<TWinControl*>(AControl)) {
-        FTabList.erase(std::remove(FTabList.begin(), FTabList.end(), w), FTabList.end());
-        FWinControls.erase(std::remove(FWinControls.begin(), FWinControls.end(), w), FWinControls.end());
-    }
+    // By address, not by class: a control leaving from its destructor is no
+    // longer of its own class.
+    auto same = [AControl](TWinControl* w) { return static_cast<TControl*>(w) == AControl; };
+    FTabList.erase(std::remove_if(FTabList.begin(), FTabList.end(), same), FTabList.end());
+    FWinControls.erase(std::remove_if(FWinControls.begin(), FWinControls.end(), same), FWinControls.end());
     FControls.erase(std::remove(FControls.begin(), FControls.end(), AControl), FControls.end());
     AControl->FParent = nullptr;
 }
