@@ -453,7 +453,7 @@ TModalResult TCustomForm::ShowModal() {
             FModalResult = mrNone;
             GetDialogService()->ModalFormShown(this);
         }
-        while (alive && FModalResult == mrNone) {
+        while (alive) {
             const bool more = HandleMessage();
             if (!alive) break;
             if (Terminated())
@@ -462,6 +462,7 @@ TModalResult TCustomForm::ShowModal() {
                 CloseModal();
             else if (!more)
                 throw EInvalidOperation(detail::FormatMsg(SModalNoInput, {GetName()}));
+            if (FModalResult != mrNone) break;
         }
         if (!alive) {
             // Freed while modal: the loop ends as if cancelled.

@@ -57,6 +57,17 @@ void ControlsTest::Click(TControl* Control, TPoint Local) {
     Pump();
 }
 
+void ControlsTest::QueueClick(TControl* Control) {
+    const TPoint p = Control->ClientToScreen({Control->GetWidth() / 2, Control->GetHeight() / 2});
+    QueueMouseInput(WM_MOUSEMOVE, p);
+    QueueMouseInput(WM_LBUTTONDOWN, p);
+    QueueMouseInput(WM_LBUTTONUP, p);
+}
+
+void ControlsTest::QueueText(const String& Text) {
+    for (Char c : Text) QueueCharInput(c);
+}
+
 void ControlsTest::DoubleClick(TControl* Control) {
     const TPoint p = Control->ClientToScreen({Control->GetWidth() / 2, Control->GetHeight() / 2});
     QueueMouseInput(WM_LBUTTONDOWN, p);
@@ -77,7 +88,7 @@ void ControlsTest::PressKey(Word Key, TShiftState Shift) {
 }
 
 void ControlsTest::TypeText(const String& Text) {
-    for (Char c : Text) QueueCharInput(c);
+    QueueText(Text);
     Pump();
 }
 

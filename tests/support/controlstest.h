@@ -47,9 +47,13 @@ protected:
 
     // Handles queued messages until none is left (fails after a thousand).
     void Pump();
-    // A left click at a point of the control (its centre by default).
+    // A left click at a point of the control (its centre by default),
+    // handled at once.
     void Click(TControl* Control);
     void Click(TControl* Control, TPoint Local);
+    // The same input queued for a message loop to come (a modal form's).
+    void QueueClick(TControl* Control);
+    void QueueText(const String& Text);
     void DoubleClick(TControl* Control);
     // A key pressed and released (with Shift or Ctrl held when asked).
     void PressKey(Word Key, TShiftState Shift = {});
