@@ -94,7 +94,6 @@ const TMessageTable& TControl::MessageTable() {
         m.On(WM_MOUSEMOVE, &TControl::WMMouseMove);
         m.On(WM_MOUSEWHEEL, &TControl::WMMouseWheel);
         m.On(WM_CONTEXTMENU, &TControl::WMContextMenu);
-        m.On(WM_WINDOWPOSCHANGED, &TControl::WMWindowPosChanged);
         m.On(WM_CANCELMODE, &TControl::WMCancelMode);
         m.On(CM_MOUSEWHEEL, &TControl::CMMouseWheel);
         m.On(CM_ENABLEDCHANGED, &TControl::CMEnabledChanged);
@@ -951,8 +950,6 @@ void TControl::WMContextMenu(TWMContextMenu& Message) {
     DefaultHandler(Message.Message());
 }
 
-void TControl::WMWindowPosChanged(TWMWindowPosChanged& Message) { DefaultHandler(Message.Message()); }
-
 void TControl::WMCancelMode(TWMCancelMode& Message) {
     if (GetMouseCapture()) SetMouseCapture(false);
     DefaultHandler(Message.Message());
@@ -1044,11 +1041,11 @@ void TControl::ChangeScale(Integer M, Integer D, bool IsDpiChange) {
     const Integer w = FControlStyle.Contains(csFixedWidth) ? FWidth : scale(FLeft + FWidth) - x;
     const Integer h = FControlStyle.Contains(csFixedHeight) ? FHeight : scale(FTop + FHeight) - y;
     SetBounds(x, y, w, h);
+    // An own font scales with the control; a parent's font comes scaled
+    // from the parent.
     if (!FParentFont) {
-        const bool parentFont = FParentFont;
         if (IsDpiChange) FFont->SetPixelsPerInch(FCurrentPPI);
         FFont->SetHeight(scale(FFont->GetHeight()));
-        FParentFont = parentFont;
     } else if (IsDpiChange) {
         FFont->SetPixelsPerInch(FCurrentPPI);
         FParentFont = true;

@@ -252,8 +252,6 @@ protected:
     void Notification(TComponent* AComponent, TOperation Operation) override;
     void BeforeDestruction() override;
 
-    // Called by the parent as the control enters or leaves it.
-    virtual void ParentChanged() {}
     // Anchor rules are taken from the bounds the control has now.
     void UpdateAnchorRules();
     virtual void UpdateBoundsRect(const TRect& R);
@@ -297,7 +295,6 @@ protected:
     void WMMouseMove(TWMMouseMove& Message);
     void WMMouseWheel(TMessage& Message);
     void WMContextMenu(TWMContextMenu& Message);
-    void WMWindowPosChanged(TWMWindowPosChanged& Message);
     void WMCancelMode(TWMCancelMode& Message);
     void CMMouseWheel(TCMMouseWheel& Message);
     void CMEnabledChanged(TMessage& Message);

@@ -105,7 +105,6 @@ VELMORA_MESSAGES(TCustomForm) {
     m.On(CM_RELEASE, &TCustomForm::CMRelease);
     m.On(CM_ACTIONEXECUTE, &TCustomForm::CMActionExecute);
     m.On(CM_ACTIONUPDATE, &TCustomForm::CMActionUpdate);
-    m.On(CM_TEXTCHANGED, &TCustomForm::CMTextChanged);
 }
 
 // ---- the screen's view of the forms
@@ -266,7 +265,6 @@ void TCustomForm::Loaded() {
     if (FClientWidth > 0) TControl::SetClientWidth(FClientWidth);
     if (FClientHeight > 0) TControl::SetClientHeight(FClientHeight);
     FClientWidth = FClientHeight = 0;
-    if (FActiveControl && !FActiveControl->CanFocus() && !FActiveControl->GetVisible()) FActiveControl = nullptr;
 }
 
 void TCustomForm::SetClientWidth(Integer Value) {
@@ -326,8 +324,6 @@ void TCustomForm::CreateParams(TCreateParams& Params) {
     }
 }
 
-void TCustomForm::CreateWnd() { TWinControl::CreateWnd(); }
-
 void TCustomForm::SetBorderStyle(TFormBorderStyle Value) {
     if (FBorderStyle == Value) return;
     FBorderStyle = Value;
@@ -348,8 +344,6 @@ void TCustomForm::SetFormStyle(TFormStyle Value) {
     FFormStyle = Value;
     RecreateWnd();
 }
-
-void TCustomForm::CMTextChanged(TMessage&) {}
 
 // ---- showing
 

@@ -108,7 +108,6 @@ public:
 
 protected:
     void CreateParams(TCreateParams& Params) override;
-    void CreateWnd() override;
     void BeforeDestruction() override;
     void Loaded() override;
     bool ExecuteActionOnForm(TBasicAction* Action, bool Update);
@@ -130,7 +129,6 @@ protected:
     void CMRelease(TMessage& Message);
     void CMActionExecute(TMessage& Message);
     void CMActionUpdate(TMessage& Message);
-    void CMTextChanged(TMessage& Message);
 
 private:
     void SetActive(bool Value);

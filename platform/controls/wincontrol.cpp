@@ -77,7 +77,6 @@ VELMORA_MESSAGES(TWinControl) {
     m.On(CM_CURSORCHANGED, &TWinControl::CMCursorChanged);
     m.On(CM_DOUBLEBUFFEREDCHANGED, &TWinControl::CMDoubleBufferedChanged);
     m.On(CM_PARENTDOUBLEBUFFEREDCHANGED, &TWinControl::CMParentDoubleBufferedChanged);
-    m.On(CM_TEXTCHANGED, &TWinControl::CMTextChanged);
 }
 
 namespace {
@@ -155,6 +154,17 @@ TWinControl::TWinControl(TComponent* AOwner) : TControl(AOwner) {
 
 void TWinControl::BeforeDestruction() {
     TControl::BeforeDestruction();
+    ReleaseWindowAndChildren();
+}
+
+TWinControl::~TWinControl() {
+    // Destroyed without `delete` (no BeforeDestruction): done here.
+    ReleaseWindowAndChildren();
+    if (MouseControl() == this) MouseControl() = nullptr;
+    FreeObjectInstance(FObjectInstance);
+}
+
+void TWinControl::ReleaseWindowAndChildren() {
     if (FHandle) {
         RemoveFocus(true);
         DestroyHandle();
@@ -163,25 +173,8 @@ void TWinControl::BeforeDestruction() {
     while (GetControlCount() > 0) {
         TControl* child = GetControls(GetControlCount() - 1);
         Remove(child);
-        child->FParent = nullptr;
         delete child;
     }
-}
-
-TWinControl::~TWinControl() {
-    // Destroyed without `delete`: what BeforeDestruction did not do.
-    if (FHandle) {
-        RemoveFocus(true);
-        DestroyHandle();
-    }
-    while (GetControlCount() > 0) {
-        TControl* child = GetControls(GetControlCount() - 1);
-        Remove(child);
-        child->FParent = nullptr;
-        delete child;
-    }
-    if (MouseControl() == this) MouseControl() = nullptr;
-    FreeObjectInstance(FObjectInstance);
 }
 
 // ---- the window
@@ -458,8 +451,6 @@ void TWinControl::CMBiDiModeChanged(TMessage& Message) {
     if (alive) NotifyControls(CM_PARENTBIDIMODECHANGED);
 }
 
-void TWinControl::CMTextChanged(TMessage&) {}
-
 void TWinControl::CMCursorChanged(TMessage&) {
     TPoint p;
     if (!FHandle || !GetCursorPos(p)) return;
@@ -627,7 +618,6 @@ void TWinControl::InsertControl(TControl* AControl) {
         AlignControl(AControl);
     }
     if (!alive) return;
-    AControl->ParentChanged();
     Perform(CM_CONTROLCHANGE, reinterpret_cast<WPARAM>(AControl), 1);
     Perform(CM_CONTROLLISTCHANGE, reinterpret_cast<WPARAM>(AControl), 1);
 }
@@ -647,7 +637,6 @@ void TWinControl::RemoveControl(TControl* AControl) {
             break;
         }
     Remove(AControl);
-    AControl->ParentChanged();
     Perform(CM_CONTROLLISTCHANGE, reinterpret_cast<WPARAM>(AControl), 0);
     Realign();
 }
@@ -774,12 +763,9 @@ TPoint TWinControl::GetClientOrigin() {
 }
 
 void TWinControl::WMWindowPosChanged(TWMWindowPosChanged& Message) {
-    TControlGuard alive(this);
-    const TWindowPos* wp = Message.WindowPos();
-    const bool framed = wp && (wp->flags & SWP_FRAMECHANGED);
-    if (framed) UpdateBounds();
+    // The bounds follow the window before WM_SIZE and WM_MOVE go out.
+    if (!FControlState.Contains(csDestroyingHandle)) UpdateBounds();
     DefaultHandler(Message.Message());
-    if (alive && FHandle) UpdateBounds();
 }
 
 void TWinControl::WMSize(TWMSize& Message) {
@@ -1058,12 +1044,6 @@ void TWinControl::WMSetCursor(TWMSetCursor& Message) {
     }
     DefaultHandler(Message.Message());
 }
-
-// ---- actions
-
-bool TWinControl::ExecuteAction(TBasicAction* Action) { return TControl::ExecuteAction(Action); }
-
-bool TWinControl::UpdateAction(TBasicAction* Action) { return TControl::UpdateAction(Action); }
 
 // ---- streaming
 

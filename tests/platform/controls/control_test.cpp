@@ -4,6 +4,7 @@
 #include "platform/controls/graphiccontrol.h"
 #include "platform/graphics/text.h"
 #include "platform/rtl/exceptions.h"
+#include "platform/windows/input.h"
 #include "platform/windows/sysmetrics.h"
 #include "tests/support/controlstest.h"
 
@@ -126,7 +127,7 @@ TEST_F(ControlTest, ConstraintsAndResizeEventsShapeNewSizes) {
 TEST_F(ControlTest, TextChangesAreAnnouncedOnce) {
     TGraphicControl* c = Child(Panel);
     int changes = 0;
-    c->SetWindowProc([c, old = c->GetWindowProc(), &changes](TMessage& m) {
+    c->SetWindowProc([old = c->GetWindowProc(), &changes](TMessage& m) {
         if (m.Msg == CM_TEXTCHANGED) ++changes;
         old(m);
     });
@@ -268,6 +269,28 @@ TEST_F(ControlTest, AControlFreedByItsOwnClickHandlerIsGone) {
     Form->OnMouseDown = [&](TObject*, TMouseButton, TShiftState, Integer, Integer) { formDown = true; };
     Click(Form, {350, 250});
     EXPECT_TRUE(formDown);
+}
+
+TEST_F(ControlTest, TheMouseEntersAndLeavesControls) {
+    TGraphicControl* c = Child(Panel, Bounds(20, 20, 60, 30));
+    std::vector<std::string> log;
+    auto watch = [&](TControl* control, const char* name) {
+        control->OnMouseEnter = [&log, name](TObject*) { log.push_back(std::string(name) + " enter"); };
+        control->OnMouseLeave = [&log, name](TObject*) { log.push_back(std::string(name) + " leave"); };
+    };
+    watch(c, "child");
+    watch(Panel, "panel");
+    watch(Form, "form");
+    auto moveTo = [&](TControl* control, TPoint p) {
+        QueueMouseInput(WM_MOUSEMOVE, control->ClientToScreen(p));
+        Pump();
+    };
+    moveTo(Panel, {200, 150});
+    moveTo(Panel, {210, 150}); // still there: nothing new
+    moveTo(c, {5, 5});
+    moveTo(Form, {380, 250});
+    EXPECT_EQ(log, (std::vector<std::string>{"panel enter", "panel leave", "child enter", "child leave",
+                                              "form enter"}));
 }
 
 TEST_F(ControlTest, AParentCannotBeTheControlOrInsideIt) {

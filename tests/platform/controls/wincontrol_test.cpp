@@ -5,6 +5,7 @@
 #include "platform/rtl/exceptions.h"
 #include "platform/windows/focus.h"
 #include "platform/windows/geometry.h"
+#include "platform/windows/input.h"
 #include "platform/windows/window.h"
 #include "tests/support/controlstest.h"
 
@@ -201,6 +202,81 @@ TEST_F(WinControlTest, AControlThatWantsTabKeepsIt) {
     EXPECT_TRUE(a->Focused());
     EXPECT_EQ(keys, std::vector<Word>{VK_TAB});
     (void)b;
+}
+
+// A default button in miniature: Enter clicks it unless the focused control
+// wants Enter itself; Alt plus its accelerator clicks it too.
+class TDefaultButton : public TWinControl {
+    VELMORA_CLASS(TDefaultButton, TWinControl)
+    VELMORA_MESSAGE_MAP(TDefaultButton)
+public:
+    using TWinControl::TWinControl;
+    int Clicks = 0;
+
+protected:
+    void CMDialogKey(TCMDialogKey& Message) {
+        if (Message.CharCode() == VK_RETURN) {
+            ++Clicks;
+            Message.Result = 1;
+            return;
+        }
+        VELMORA_INHERITED_MESSAGE(Message);
+    }
+    void CMDialogChar(TCMDialogChar& Message) {
+        if (Message.CharCode() == 's' || Message.CharCode() == 'S') {
+            ++Clicks;
+            Message.Result = 1;
+        }
+    }
+};
+
+VELMORA_MESSAGES(TDefaultButton) {
+    m.On(CM_DIALOGKEY, &TDefaultButton::CMDialogKey);
+    m.On(CM_DIALOGCHAR, &TDefaultButton::CMDialogChar);
+}
+
+TEST_F(WinControlTest, DialogKeysAndCharactersReachTheControlsThatTakeThem) {
+    TLogged* field = Make("Field", Form, Bounds(10, 10, 100, 20));
+    auto* button = new TDefaultButton(Form);
+    button->SetBounds(10, 40, 80, 25);
+    button->SetParent(Form);
+    std::vector<Word> fieldKeys;
+    field->OnKeyDown = [&](TObject*, Word& Key, TShiftState) { fieldKeys.push_back(Key); };
+    field->SetFocus();
+
+    PressKey(VK_RETURN);
+    EXPECT_EQ(button->Clicks, 1);
+    EXPECT_TRUE(fieldKeys.empty()); // the dialog key never reached the field
+
+    field->DlgCode = DLGC_WANTALLKEYS;
+    PressKey(VK_RETURN);
+    EXPECT_EQ(button->Clicks, 1);
+    EXPECT_EQ(fieldKeys, std::vector<Word>{VK_RETURN});
+
+    // Alt plus the accelerator.
+    QueueKeyInput(VK_MENU, true);
+    QueueKeyInput('S', true);
+    QueueKeyInput('S', false);
+    QueueKeyInput(VK_MENU, false);
+    Pump();
+    EXPECT_EQ(button->Clicks, 2);
+
+    // A container hears its children's keys first (CM_CHILDKEY) and may take them.
+    TLogged* panel = Make("Panel", Form, Bounds(150, 10, 200, 100));
+    TLogged* inner = Make("Inner", panel, Bounds(5, 5, 50, 20));
+    std::vector<Word> innerKeys;
+    inner->OnKeyDown = [&](TObject*, Word& Key, TShiftState) { innerKeys.push_back(Key); };
+    panel->SetWindowProc([old = panel->GetWindowProc()](TMessage& m) {
+        if (m.Msg == CM_CHILDKEY && m.WParam == VK_F2) {
+            m.Result = 1;
+            return;
+        }
+        old(m);
+    });
+    inner->SetFocus();
+    PressKey(VK_F2);
+    PressKey(VK_F3);
+    EXPECT_EQ(innerKeys, std::vector<Word>{VK_F3});
 }
 
 TEST_F(WinControlTest, KeyPreviewGivesTheFormTheKeysFirst) {
