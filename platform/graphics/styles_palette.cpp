@@ -21,7 +21,7 @@ constexpr TPalette Light = {
     /*ButtonText*/ C(30, 30, 30), /*ButtonTextDisabled*/ C(160, 160, 160),
     /*Accent*/ C(46, 112, 196), /*AccentHot*/ C(70, 136, 218), /*AccentPressed*/ C(30, 86, 156),
     /*AccentText*/ C(255, 255, 255), /*AccentLight*/ C(214, 230, 248),
-    /*EditBg*/ C(255, 255, 255), /*EditBgDisabled*/ C(244, 244, 244), /*EditBorder*/ C(160, 160, 164),
+    /*EditBg*/ C(255, 255, 255), /*EditBgDisabled*/ C(244, 244, 244), /*EditBorder*/ C(138, 138, 146),
     /*EditBorderHot*/ C(96, 96, 100), /*EditText*/ C(30, 30, 30), /*EditTextDisabled*/ C(160, 160, 160),
     /*Glyph*/ C(80, 80, 84), /*GlyphHot*/ C(46, 112, 196), /*GlyphDisabled*/ C(184, 184, 184),
     /*Header*/ C(246, 246, 247), /*HeaderHot*/ C(232, 241, 251), /*HeaderPressed*/ C(214, 229, 245),
