@@ -768,13 +768,10 @@ void TCustomClientDataSet::SetIndexName(const String& Value) {
 }
 
 void TCustomClientDataSet::SetIndexFieldNames(const String& Value) {
-    if (GetActive() && !FCreating) CheckBrowseMode();
+    if (GetActive()) CheckBrowseMode();
     FIndexFieldNames = Value;
     FIndexName.clear();
-    if (!FCursorOpen && !(FIndexes.size() > 0 && GetState() == dsOpening)) {
-        if (!FCursorOpen && GetState() != dsOpening) return;
-    }
-    if (FIndexes.empty()) return;
+    if (FIndexes.empty()) return;  // closed: the order is made at open
     if (Value.empty()) {
         SelectIndex(FIndexes[0].get());
         return;
