@@ -1,5 +1,6 @@
 #include "platform/classes/component.h"
 
+#include "platform/classes/filer.h"
 #include "platform/classes/msgfmt.h"
 #include "platform/rtl/casing.h"
 #include "platform/rtl/exceptions.h"
@@ -45,6 +46,7 @@ TComponent::~TComponent() {
         // The owner heard of the removal in BeforeDestruction.
         FOwner->Remove(this);
     }
+    detail::RemoveFixupsOf(this);
 }
 
 void TComponent::BeforeDestruction() {
@@ -256,11 +258,33 @@ void TComponent::Updating() { FComponentState.Include(csUpdating); }
 
 void TComponent::Updated() { FComponentState.Exclude(csUpdating); }
 
-void TComponent::DefineProperties(TFiler* Filer) { TPersistent::DefineProperties(Filer); }
+namespace {
 
-void TComponent::ReadState(TReader*) {}
+SmallInt LowWord(LongInt v) { return static_cast<SmallInt>(v & 0xFFFF); }
+SmallInt HighWord(LongInt v) { return static_cast<SmallInt>(static_cast<Cardinal>(v) >> 16); }
+LongInt MakeDesignInfo(SmallInt left, SmallInt top) {
+    return static_cast<LongInt>((static_cast<Cardinal>(static_cast<Word>(top)) << 16) | static_cast<Word>(left));
+}
+SmallInt ReadCoordinate(TReader* r) {
+    Int64 v = r->ReadInteger();
+    if (v < -32768 || v > 32767) throw EReadError(SInvalidPropertyValue);
+    return static_cast<SmallInt>(v);
+}
 
-void TComponent::WriteState(TWriter*) {}
+} // namespace
+
+void TComponent::DefineProperties(TFiler* Filer) {
+    TPersistent::DefineProperties(Filer);
+    // A non-visual component keeps its place in the designer as Left and Top.
+    auto* ancestor = dynamic_cast<TComponent*>(Filer->GetAncestor());
+    LongInt info = ancestor ? ancestor->FDesignInfo : 0;
+    Filer->DefineProperty(
+        u"Left", [this](TReader* r) { FDesignInfo = MakeDesignInfo(ReadCoordinate(r), HighWord(FDesignInfo)); },
+        [this](TWriter* w) { w->WriteInteger(LowWord(FDesignInfo)); }, LowWord(FDesignInfo) != LowWord(info));
+    Filer->DefineProperty(
+        u"Top", [this](TReader* r) { FDesignInfo = MakeDesignInfo(LowWord(FDesignInfo), ReadCoordinate(r)); },
+        [this](TWriter* w) { w->WriteInteger(HighWord(FDesignInfo)); }, HighWord(FDesignInfo) != HighWord(info));
+}
 
 // ---- metaclass
 

@@ -75,6 +75,10 @@ std::map<PTypeInfo, TIntegerConsts>& IntegerConsts() {
 
 } // namespace
 
+PTypeInfo DefineIntegerType(const Char* Name) {
+    return new TTypeInfo(detail::MakeOrdinalTypeInfo(tkInteger, Name, otSLong, INT32_MIN, INT32_MAX));
+}
+
 void RegisterIntegerConsts(PTypeInfo IntegerType, TIdentToInt IdentToInt, TIntToIdent IntToIdent) {
     IntegerConsts()[IntegerType] = {IdentToInt, IntToIdent};
 }

@@ -99,6 +99,11 @@ PTypeInfo TypeInfoDateTime();    // tkFloat "TDateTime", held as double (streame
 PTypeInfo TypeInfoDate();        // tkFloat "TDate"
 PTypeInfo TypeInfoTime();        // tkFloat "TTime"
 
+// A named integer type sharing Integer's representation (TColor, TCursor),
+// for .Type(...); made once per call, so keep the answer:
+//     PTypeInfo TypeInfoColor() { static PTypeInfo t = DefineIntegerType(u"TColor"); return t; }
+PTypeInfo DefineIntegerType(const Char* Name);
+
 // Attaches identifiers to an integer type (the platform's RegisterIntegerConsts):
 // streaming and the text form then show Color = clWindow instead of a number.
 void RegisterIntegerConsts(PTypeInfo IntegerType, TIdentToInt IdentToInt, TIntToIdent IntToIdent);

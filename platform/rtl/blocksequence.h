@@ -2,11 +2,13 @@
 // in blocks of at most a few hundred entries, with a Fenwick tree over the
 // block sizes, so that a list of a million entries still inserts and deletes
 // anywhere in O(log n) plus one short block shift, and reads by index in
-// O(log n) (O(1) for reads next to the previous one, as loops do).
+// O(log n) (O(1) for reads next to the previous one, as loops do). Reads
+// from several threads at once are safe, as with the standard containers.
 #pragma once
 
-#include <cstddef>
 #include <algorithm>
+#include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <tuple>
 #include <utility>
@@ -65,8 +67,7 @@ public:
         } else {
             Add(b, 1);
         }
-        FCacheBlock = b;
-        FCacheStart = start;
+        Remember(b, start);
     }
 
     T erase(std::size_t i) {
@@ -88,7 +89,7 @@ public:
         FBlocks.clear();
         FTree.clear();
         FCount = 0;
-        FCacheBlock = kNoBlock;
+        Forget();
     }
 
     // Moves every entry out in order, leaving the sequence empty.
@@ -136,8 +137,7 @@ public:
         return Prefix(lo) + a;
     }
 
-    // Calls Fn(index, entry) in order until it answers false; answers the
-    // index where it stopped, or size().
+    // The index of the first entry for which Fn answers true, or size().
     template <class Fn>
     std::size_t find_if(Fn fn) const {
         std::size_t index = 0;
@@ -149,15 +149,17 @@ public:
         return FCount;
     }
 
-    template <class Fn>
-    void for_each(Fn fn) {
-        for (auto& block : FBlocks)
-            for (auto& v : block) fn(v);
-    }
-
 private:
     static constexpr std::size_t kMaxBlock = 512;
-    static constexpr std::size_t kNoBlock = SIZE_MAX;
+    // The last block read and its first index, packed in one word so that a
+    // reader never sees one without the other.
+    static constexpr unsigned kStartBits = 40;
+    static constexpr std::uint64_t kNoBlock = UINT64_MAX;
+
+    void Remember(std::size_t block, std::size_t start) const {
+        FCache.store((std::uint64_t(block) << kStartBits) | std::uint64_t(start), std::memory_order_relaxed);
+    }
+    void Forget() const { FCache.store(kNoBlock, std::memory_order_relaxed); }
 
     // Sizes of the blocks before `block`.
     std::size_t Prefix(std::size_t block) const {
@@ -177,18 +179,22 @@ private:
             std::size_t parent = k + (k & (~k + 1));
             if (parent < FTree.size()) FTree[parent] += FTree[k];
         }
-        FCacheBlock = kNoBlock;
+        Forget();
     }
 
     // The block holding entry i and i's offset in it.
     std::pair<std::size_t, std::size_t> Locate(std::size_t i) const {
-        if (FCacheBlock < FBlocks.size()) {
-            std::size_t end = FCacheStart + FBlocks[FCacheBlock].size();
-            if (i >= FCacheStart && i < end) return {FCacheBlock, i - FCacheStart};
-            if (i >= end && FCacheBlock + 1 < FBlocks.size() && i < end + FBlocks[FCacheBlock + 1].size()) {
-                ++FCacheBlock;
-                FCacheStart = end;
-                return {FCacheBlock, i - end};
+        std::uint64_t cache = FCache.load(std::memory_order_relaxed);
+        if (cache != kNoBlock) {
+            std::size_t block = std::size_t(cache >> kStartBits);
+            std::size_t start = std::size_t(cache & ((std::uint64_t(1) << kStartBits) - 1));
+            if (block < FBlocks.size()) {
+                std::size_t end = start + FBlocks[block].size();
+                if (i >= start && i < end) return {block, i - start};
+                if (i >= end && block + 1 < FBlocks.size() && i < end + FBlocks[block + 1].size()) {
+                    Remember(block + 1, end);
+                    return {block + 1, i - end};
+                }
             }
         }
         std::size_t pos = 0, rest = i;
@@ -200,16 +206,14 @@ private:
                 rest -= FTree[pos];
             }
         }
-        FCacheBlock = pos;
-        FCacheStart = i - rest;
+        Remember(pos, i - rest);
         return {pos, rest};
     }
 
     std::vector<std::vector<T>> FBlocks;
     std::vector<std::size_t> FTree; // Fenwick tree over block sizes, 1-based
     std::size_t FCount = 0;
-    mutable std::size_t FCacheBlock = kNoBlock;
-    mutable std::size_t FCacheStart = 0;
+    mutable std::atomic<std::uint64_t> FCache{kNoBlock};
 };
 
 } // namespace velmora

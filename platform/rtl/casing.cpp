@@ -4,8 +4,10 @@
 #include <unicode/uchar.h>
 #include <unicode/ustring.h>
 
+#include <atomic>
 #include <memory>
 #include <mutex>
+#include <string>
 
 namespace velmora {
 
@@ -34,21 +36,25 @@ struct CollatorDeleter {
     void operator()(UCollator* c) const { ucol_close(c); }
 };
 
+// The locale is global; each thread keeps its own collators (ICU collators
+// are not thread-safe) and reopens them when the locale generation moves on,
+// so a comparison takes no lock.
+struct LocaleSetting {
+    std::mutex lock;
+    std::string id = "en_US";
+    std::atomic<unsigned> generation{1};
+};
+
+LocaleSetting& Locale() {
+    static LocaleSetting setting;
+    return setting;
+}
+
 struct Collators {
-    std::string locale = "en_US";
+    unsigned generation = 0;
     std::unique_ptr<UCollator, CollatorDeleter> caseSensitive;
     std::unique_ptr<UCollator, CollatorDeleter> caseInsensitive;
 };
-
-Collators& State() {
-    static Collators state;
-    return state;
-}
-
-std::mutex& Lock() {
-    static std::mutex m;
-    return m;
-}
 
 UCollator* Open(const std::string& locale, bool caseSensitive) {
     UErrorCode err = U_ZERO_ERROR;
@@ -67,18 +73,35 @@ UCollator* Open(const std::string& locale, bool caseSensitive) {
     return c;
 }
 
+UCollator* CollatorFor(bool caseSensitive) {
+    thread_local Collators mine;
+    LocaleSetting& setting = Locale();
+    unsigned gen = setting.generation.load(std::memory_order_acquire);
+    if (mine.generation != gen) {
+        std::string id;
+        {
+            std::lock_guard<std::mutex> guard(setting.lock);
+            id = setting.id;
+        }
+        mine.caseSensitive.reset(Open(id, true));
+        mine.caseInsensitive.reset(Open(id, false));
+        mine.generation = gen;
+    }
+    return caseSensitive ? mine.caseSensitive.get() : mine.caseInsensitive.get();
+}
+
 Integer Collate(const String& a, const String& b, bool caseSensitive) {
-    std::lock_guard<std::mutex> guard(Lock());
-    Collators& st = State();
-    auto& slot = caseSensitive ? st.caseSensitive : st.caseInsensitive;
-    if (!slot) slot.reset(Open(st.locale, caseSensitive));
-    if (!slot) return a.compare(b);
-    UCollationResult r = ucol_strcoll(slot.get(), a.data(), static_cast<int32_t>(a.size()), b.data(),
-                                      static_cast<int32_t>(b.size()));
+    UCollator* c = CollatorFor(caseSensitive);
+    if (!c) {
+        int r = a.compare(b);
+        return r < 0 ? -1 : (r > 0 ? 1 : 0);
+    }
+    UCollationResult r =
+        ucol_strcoll(c, a.data(), static_cast<int32_t>(a.size()), b.data(), static_cast<int32_t>(b.size()));
     if (r == UCOL_EQUAL && caseSensitive) {
         // Canonically equal but different code units: keep a total order.
-        int c = a.compare(b);
-        return c < 0 ? -1 : (c > 0 ? 1 : 0);
+        int d = a.compare(b);
+        return d < 0 ? -1 : (d > 0 ? 1 : 0);
     }
     return r == UCOL_LESS ? -1 : (r == UCOL_GREATER ? 1 : 0);
 }
@@ -123,15 +146,9 @@ String AnsiLowerCase(const String& s) { return ConvertCase(s, u_strToLower); }
 
 Integer AnsiCompareStr(const String& a, const String& b) { return Collate(a, b, true); }
 
-Integer AnsiCompareText(const String& a, const String& b) {
-    Integer r = Collate(a, b, false);
-    if (r != 0) return r;
-    // Equal under collation: fall back on folded code units so that distinct
-    // texts never compare equal unless they differ only in case.
-    String fa = AnsiUpperCase(a), fb = AnsiUpperCase(b);
-    int c = fa.compare(fb);
-    return c < 0 ? -1 : (c > 0 ? 1 : 0);
-}
+// Texts that differ only in case (or in characters the locale ignores)
+// compare equal, as the platform's case-insensitive collation.
+Integer AnsiCompareText(const String& a, const String& b) { return Collate(a, b, false); }
 
 Boolean AnsiSameText(const String& a, const String& b) { return AnsiCompareText(a, b) == 0; }
 Boolean AnsiSameStr(const String& a, const String& b) { return a == b; }
@@ -149,16 +166,19 @@ Char AnsiLowerChar(Char c) {
 }
 
 void SetCollationLocale(const std::string& localeId) {
-    std::lock_guard<std::mutex> guard(Lock());
-    Collators& st = State();
-    st.locale = localeId;
-    st.caseSensitive.reset();
-    st.caseInsensitive.reset();
+    LocaleSetting& setting = Locale();
+    {
+        std::lock_guard<std::mutex> guard(setting.lock);
+        if (setting.id == localeId) return;
+        setting.id = localeId;
+    }
+    setting.generation.fetch_add(1, std::memory_order_acq_rel);
 }
 
 std::string GetCollationLocale() {
-    std::lock_guard<std::mutex> guard(Lock());
-    return State().locale;
+    LocaleSetting& setting = Locale();
+    std::lock_guard<std::mutex> guard(setting.lock);
+    return setting.id;
 }
 
 } // namespace velmora

@@ -1,7 +1,7 @@
 #include "platform/rtl/encoding.h"
 
-#include "platform/rtl/errortext.h"
 #include "platform/rtl/exceptions.h"
+#include "platform/rtl/format.h"
 #include "platform/rtl/resstrings.h"
 #include "platform/rtl/unicode.h"
 
@@ -39,9 +39,9 @@ bool IsHighSurrogate(Char c) { return c >= 0xD800 && c <= 0xDBFF; }
 bool IsLowSurrogate(Char c) { return c >= 0xDC00 && c <= 0xDFFF; }
 
 void CheckRange(size_t length, Integer index, Integer count, const Char* indexText) {
-    if (index < 0 || size_t(index) > length) throw EEncodingError(FormatErrorInt(indexText, index));
+    if (index < 0 || size_t(index) > length) throw EEncodingError(Format(indexText, {index}));
     if (count < 0 || length - size_t(index) < size_t(count))
-        throw EEncodingError(FormatErrorInt(SInvalidCharCount, count));
+        throw EEncodingError(Format(SInvalidCharCount, {count}));
 }
 
 bool StartsWith(const TBytes& buffer, const TBytes& prefix) {
@@ -127,7 +127,7 @@ TEncoding* TEncoding::Default() { return &gDefault; }
 
 void TEncoding::SetDefaultAnsiCodePage(Integer CodePage) {
     if (CodePage != 1252 && CodePage != 28591 && CodePage != 20127)
-        throw EEncodingError(FormatErrorInt(SUnsupportedCodePage, CodePage));
+        throw EEncodingError(Format(SUnsupportedCodePage, {CodePage}));
     gAnsiCodePage = CodePage;
 }
 
@@ -183,7 +183,7 @@ TBytes TEncoding::Convert(const TEncoding* Source, const TEncoding* Destination,
 // ---- single-byte code pages
 
 void TMBCSEncoding::RaiseUnsupportedCodePage(Integer CodePage) {
-    throw EEncodingError(FormatErrorInt(SUnsupportedCodePage, CodePage));
+    throw EEncodingError(Format(SUnsupportedCodePage, {CodePage}));
 }
 
 String TMBCSEncoding::GetEncodingName() const {

@@ -45,6 +45,8 @@ VELMORA_EXCEPTION(EFilerError, EStreamError);
 VELMORA_EXCEPTION(EReadError, EFilerError);
 VELMORA_EXCEPTION(EWriteError, EFilerError);
 VELMORA_EXCEPTION(EClassNotFound, EFilerError);
+VELMORA_EXCEPTION(EResNotFound, Exception);
+VELMORA_EXCEPTION(EParserError, Exception);
 VELMORA_EXCEPTION(EFOpenError, EStreamError);
 VELMORA_EXCEPTION(EFCreateError, EStreamError);
 VELMORA_EXCEPTION(EOutOfResources, Exception);

@@ -1,7 +1,7 @@
 #include "platform/rtl/list.h"
 
-#include "platform/rtl/errortext.h"
 #include "platform/rtl/exceptions.h"
+#include "platform/rtl/format.h"
 #include "platform/rtl/resstrings.h"
 
 #include <algorithm>
@@ -12,7 +12,7 @@ namespace {
 
 constexpr Integer kMaxListSize = 0x7FFFFFFF / 16;
 
-[[noreturn]] void ListError(const Char* text, Integer value) { throw EListError(FormatErrorInt(text, value)); }
+[[noreturn]] void ListError(const Char* text, Integer value) { throw EListError(Format(text, {value})); }
 
 } // namespace
 

@@ -61,6 +61,21 @@ inline constexpr Char SByteIndexOutOfBounds[] = u"Start index out of bounds (%d)
 inline constexpr Char SInvalidCharCount[] = u"Invalid count (%d)";
 inline constexpr Char SUnsupportedCodePage[] = u"Code page %d is not supported";
 
+// ---- ini files and the registry
+inline constexpr Char SIniFileWriteError[] = u"Unable to write to %s: %s";
+inline constexpr Char SIniFileReadError[] = u"Unable to read %s: %s";
+inline constexpr Char SIniInvalidSection[] = u"'%s' is not a valid ini file section name";
+inline constexpr Char SIniInvalidKey[] = u"'%s' is not a valid ini file key name";
+inline constexpr Char SIniLineBreak[] = u"The value of '%s' holds a line break, which an ini file cannot keep";
+inline constexpr Char SIniInvalidBinary[] = u"The value of '%s' is not hexadecimal binary data";
+inline constexpr Char SRegCreateFailed[] = u"Failed to create key %s";
+inline constexpr Char SRegSetDataFailed[] = u"Failed to set data for '%s'";
+inline constexpr Char SRegGetDataFailed[] = u"Failed to get data for '%s'";
+inline constexpr Char SInvalidRegType[] = u"Invalid data type for '%s'";
+inline constexpr Char SRegStoreDamaged[] = u"The registry store %s is damaged at line %d (%s); it was left as it is";
+inline constexpr Char SRegStoreReadError[] = u"Unable to read the registry store %s: %s";
+inline constexpr Char SRegStoreWriteError[] = u"Unable to write the registry store %s: %s";
+
 // ---- variants
 inline constexpr Char SInvalidVarCast[] = u"Invalid variant type conversion";
 inline constexpr Char SInvalidVarOp[] = u"Invalid variant operation";
@@ -86,20 +101,39 @@ inline constexpr Char SMethodNotFound[] = u"Method %s not found";
 inline constexpr Char SParameterCountMismatch[] = u"Parameter count mismatch";
 inline constexpr Char SInvalidArgument[] = u"Invalid argument %d for method %s";
 inline constexpr Char SNotInvocable[] = u"Method %s cannot be called by name";
+inline constexpr Char SResNotFound[] = u"Resource %s not found";
+inline constexpr Char SAncestorNotFound[] = u"Ancestor for '%s' not found";
+inline constexpr Char SInvalidString[] = u"Invalid string constant";
+inline constexpr Char SParseError[] = u"%s on line %d";
+inline constexpr Char SIdentifierExpected[] = u"Identifier expected";
+inline constexpr Char SStringExpected[] = u"String expected";
+inline constexpr Char SNumberExpected[] = u"Number expected";
+inline constexpr Char SCharExpected[] = u"'%s' expected";
+inline constexpr Char SInvalidBinary[] = u"Invalid binary value";
+inline constexpr Char SUnresolvedReference[] = u"Component %s not found";
+
+// ---- graphics
+inline constexpr Char SInvalidImageSize[] = u"Invalid image size";
+inline constexpr Char SNoCanvasHandle[] = u"Canvas does not allow drawing";
+inline constexpr Char SInvalidPixelFormat[] = u"Invalid pixel format";
+inline constexpr Char SScanLine[] = u"Scan line index out of range";
+inline constexpr Char SInvalidCanvasHandle[] = u"Invalid device context handle";
+inline constexpr Char SCannotWriteImage[] = u"Cannot write image file \"%s\"";
 
 // ---- windows and controls
 inline constexpr Char SCannotFocus[] = u"Cannot focus a disabled or invisible window";
 inline constexpr Char SParentRequired[] = u"Control '%s' has no parent window";
+inline constexpr Char SInvalidInputKey[] = u"Not a virtual-key code";
+inline constexpr Char SInvalidInputMouse[] = u"Not a mouse input message";
+inline constexpr Char SCannotOpenClipboard[] = u"Cannot open clipboard";
 
 // ---- graphics: images, regions, image lists
 inline constexpr Char SInvalidBitmap[] = u"Bitmap image is not valid";
 inline constexpr Char SInvalidGraphicImage[] = u"Invalid image";
 inline constexpr Char SUnknownImageFormat[] = u"Unsupported image format";
 inline constexpr Char SInvalidRegionData[] = u"Invalid region data";
-inline constexpr Char SInvalidImageSize[] = u"Invalid image size";
 inline constexpr Char SImageIndexError[] = u"Invalid ImageList Index";
 inline constexpr Char SReplaceImage[] = u"Unable to Replace Image";
-inline constexpr Char SInsertImage[] = u"Unable to Insert Image";
 
 // ---- data access
 inline constexpr Char SFieldNotFound[] = u"Field '%s' not found";

@@ -1,8 +1,9 @@
 #include "platform/rtl/streams.h"
 
 #include "platform/rtl/encoding.h"
-#include "platform/rtl/errortext.h"
 #include "platform/rtl/exceptions.h"
+#include "platform/rtl/fileutils.h"
+#include "platform/rtl/format.h"
 #include "platform/rtl/resstrings.h"
 #include "platform/rtl/unicode.h"
 
@@ -10,10 +11,8 @@
 #include <cerrno>
 #include <climits>
 #include <cstring>
-#include <filesystem>
 #include <new>
 #include <stdexcept>
-#include <system_error>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -23,14 +22,9 @@ namespace velmora {
 
 namespace {
 
-String SystemErrorText(int error) { return Utf8ToString(std::generic_category().message(error)); }
-
-String ExpandFileName(const String& fileName) {
-    if (fileName.empty()) return fileName;
-    std::error_code ec;
-    std::filesystem::path p = std::filesystem::absolute(std::filesystem::path(StringToUtf8(fileName)), ec);
-    if (ec) return fileName;
-    return Utf8ToString(p.lexically_normal().string());
+// The file's full path and the system's reason, for the open and create errors.
+String FileError(const Char* text, const String& fileName, int error) {
+    return Format(text, {fileName.empty() ? fileName : ExpandFileName(fileName), SysErrorMessage(error)});
 }
 
 void CheckBytesRange(size_t length, Int64 offset, Int64 count) {
@@ -145,14 +139,14 @@ Integer THandleStream::Write(const void* Buffer, Integer Count) {
 Int64 THandleStream::Seek(Int64 Offset, TSeekOrigin Origin) {
     int whence = Origin == soBeginning ? SEEK_SET : (Origin == soCurrent ? SEEK_CUR : SEEK_END);
     off_t r = ::lseek(Fd(FHandle), off_t(Offset), whence);
-    if (r < 0) throw EStreamError(FormatErrorStr(SSeekError, SystemErrorText(errno)));
+    if (r < 0) throw EStreamError(Format(SSeekError, {SysErrorMessage(errno)}));
     return Int64(r);
 }
 
 void THandleStream::SetSize(Int64 NewSize) {
     Seek(NewSize, soBeginning);
     if (::ftruncate(Fd(FHandle), off_t(NewSize)) != 0)
-        throw EStreamError(FormatErrorStr(SSetSizeError, SystemErrorText(errno)));
+        throw EStreamError(Format(SSetSizeError, {SysErrorMessage(errno)}));
 }
 
 // ---- TFileStream
@@ -172,7 +166,7 @@ TFileStream::TFileStream(const String& AFileName, Word Mode, Cardinal Rights)
         case fmOpenWrite: flags |= O_WRONLY; break;
         case fmOpenReadWrite: flags |= O_RDWR; break;
         default:
-            throw EFOpenError(FormatErrorStr(SFOpenError, ExpandFileName(AFileName), SystemErrorText(EINVAL)));
+            throw EFOpenError(FileError(SFOpenError, AFileName, EINVAL));
         }
     }
     int fd = path.empty() ? -1 : ::open(path.c_str(), flags, mode_t(Rights));
@@ -187,8 +181,7 @@ TFileStream::TFileStream(const String& AFileName, Word Mode, Cardinal Rights)
         }
     }
     if (fd < 0) {
-        String text = FormatErrorStr(create ? SFCreateError : SFOpenError, ExpandFileName(AFileName),
-                                     SystemErrorText(error));
+        String text = FileError(create ? SFCreateError : SFOpenError, AFileName, error);
         if (create) throw EFCreateError(text);
         throw EFOpenError(text);
     }
@@ -347,7 +340,7 @@ Integer TPointerStream::Write(const void* Buffer, Integer Count) {
 }
 
 void TPointerStream::SetSize(Int64) {
-    throw EStreamError(FormatErrorStr(SSetSizeError, u"The stream is a fixed buffer."));
+    throw EStreamError(Format(SSetSizeError, {u"The stream is a fixed buffer."}));
 }
 
 } // namespace velmora

@@ -1,11 +1,14 @@
 #include "platform/rtl/stringlist.h"
 
+#include "platform/classes/filer.h"
+
 #include "platform/rtl/casing.h"
 #include "platform/rtl/encoding.h"
-#include "platform/rtl/errortext.h"
 #include "platform/rtl/exceptions.h"
+#include "platform/rtl/format.h"
 #include "platform/rtl/resstrings.h"
 #include "platform/rtl/streams.h"
+#include "platform/rtl/strutils.h"
 
 #include <algorithm>
 #include <numeric>
@@ -20,16 +23,6 @@ bool IsStandardLineBreak(const String& lineBreak) {
 
 // Blanks and control characters separate items of non-strict delimited text.
 bool IsBlank(Char c) { return c <= u' '; }
-
-String QuoteItem(const String& s, Char quote) {
-    String out(1, quote);
-    for (Char c : s) {
-        out += c;
-        if (c == quote) out += quote;
-    }
-    out += quote;
-    return out;
-}
 
 // Reads a quoted item starting at the quote at s[i]; doubled quotes stand for
 // one. An item whose closing quote is missing runs to the end of the text.
@@ -67,7 +60,7 @@ TStrings::TStrings() : FDefaultEncoding(TEncoding::Default()) {}
 
 TStrings::~TStrings() = default;
 
-void TStrings::Error(const Char* Msg, Integer Data) const { throw EStringListError(FormatErrorInt(Msg, Data)); }
+void TStrings::Error(const Char* Msg, Integer Data) const { throw EStringListError(Format(Msg, {Data})); }
 
 Integer TStrings::Add(const String& S) {
     Integer index = GetCount();
@@ -82,6 +75,7 @@ Integer TStrings::AddObject(const String& S, TObject* AObject) {
 }
 
 void TStrings::AddStrings(TStrings* Strings) {
+    if (!Strings) return;
     BeginUpdate();
     try {
         Integer count = Strings->GetCount(); // fixed first: a list may add itself
@@ -329,7 +323,7 @@ String TStrings::JoinDelimited(Char Delimiter, Char Quote, Boolean Strict) const
         bool quote = std::any_of(s.begin(), s.end(),
                                  [&](Char c) { return c == Quote || c == Delimiter || (!Strict && IsBlank(c)); });
         if (i) out += Delimiter;
-        out += quote ? QuoteItem(s, Quote) : s;
+        out += quote ? AnsiQuotedStr(s, Quote) : s;
     }
     return out;
 }
@@ -522,7 +516,7 @@ void TStringList::Exchange(Integer Index1, Integer Index2) {
     CheckIndex(Index1);
     CheckIndex(Index2);
     Changing();
-    std::swap(FList[size_t(Index1)], FList[size_t(Index2)]);
+    if (Index1 != Index2) std::swap(FList[size_t(Index1)], FList[size_t(Index2)]);
     Changed();
 }
 
@@ -674,6 +668,33 @@ void TStringList::SetCaseSensitive(Boolean Value) {
         FSorted = false;
         SetSorted(true);
     }
+}
+
+// ---- form files
+
+void TStrings::DefineProperties(TFiler* Filer) {
+    TPersistent::DefineProperties(Filer);
+    Filer->DefineProperty(
+        u"Strings",
+        [this](TReader* Reader) {
+            Reader->ReadListBegin();
+            BeginUpdate();
+            try {
+                Clear();
+                while (!Reader->EndOfList()) Add(Reader->ReadString());
+            } catch (...) {
+                EndUpdate();
+                throw;
+            }
+            EndUpdate();
+            Reader->ReadListEnd();
+        },
+        [this](TWriter* Writer) {
+            Writer->WriteListBegin();
+            for (Integer i = 0; i < GetCount(); ++i) Writer->WriteString(Get(i));
+            Writer->WriteListEnd();
+        },
+        GetCount() > 0);
 }
 
 } // namespace velmora

@@ -155,6 +155,8 @@ protected:
     virtual Integer CompareStrings(const String& S1, const String& S2) const;
     // Raises EStringListError with Msg, its %d filled with Data.
     [[noreturn]] void Error(const Char* Msg, Integer Data) const;
+    // Form files keep the lines as the list property "Strings".
+    void DefineProperties(TFiler* Filer) override;
 
 private:
     Integer FUpdateCount = 0;

@@ -1,15 +1,11 @@
-// Resets the ANSI code page that tests may switch.
+// The ANSI code page returns to 1252 between tests.
+#include "platform/rtl/encoding.h"
 #include "tests/support/fixture.h"
 
-#include "platform/rtl/encoding.h"
-
 namespace velmora::test {
+namespace {
 
-// Referenced by the tests that switch the code page, so that this file is
-// linked into their binary (the support library is static).
-bool EncodingResetRegistered = [] {
-    AddGlobalReset([] { TEncoding::SetDefaultAnsiCodePage(1252); });
-    return true;
-}();
+const bool registered = (AddGlobalReset([] { TEncoding::SetDefaultAnsiCodePage(1252); }), true);
 
+} // namespace
 } // namespace velmora::test

@@ -10,8 +10,8 @@ using namespace sample;
 
 // A second family with a class named as one of the first, for class groups.
 namespace other {
-class TSampleCircle : public TComponent {
-    VELMORA_CLASS(TSampleCircle, TComponent)
+class TSampleSquare : public TComponent {
+    VELMORA_CLASS(TSampleSquare, TComponent)
 public:
     using TComponent::TComponent;
 };
@@ -19,40 +19,51 @@ public:
 
 class ClassRegistryTest : public test::VelmoraTest {};
 
-TEST_F(ClassRegistryTest, FindsRegisteredClassesByNameWithAncestors) {
-    EXPECT_EQ(GetClass(u"TSampleCircle"), nullptr);
-    RegisterClasses({TSampleCircle::StaticClass(), TSampleFont::StaticClass()});
+TEST_F(ClassRegistryTest, UnitsRegisterTheirClassesAtStartUp) {
+    // The example family's unit registered its classes with their ancestors.
     EXPECT_EQ(FindClass(u"tsamplecircle"), TSampleCircle::StaticClass());
-    EXPECT_EQ(GetClass(u"TSampleShape"), TSampleShape::StaticClass()); // the ancestor came along
+    EXPECT_EQ(GetClass(u"TSampleShape"), TSampleShape::StaticClass());
     EXPECT_EQ(GetClass(u"TComponent"), TComponent::StaticClass());
-    RegisterClass(TSampleCircle::StaticClass()); // again: nothing happens
-
     TComponentClass cls(FindClass(u"TSampleCircle"));
     std::unique_ptr<TComponent> made(cls.Create(nullptr));
     EXPECT_EQ(made->ClassName(), u"TSampleCircle");
+}
 
-    UnRegisterClass(TSampleCircle::StaticClass());
-    EXPECT_EQ(GetClass(u"TSampleCircle"), nullptr);
+TEST_F(ClassRegistryTest, RegisterUnregisterAndDuplicates) {
+    EXPECT_EQ(GetClass(u"TSampleSquare"), nullptr);
+    RegisterClasses({TSampleSquare::StaticClass(), TSampleFont::StaticClass()});
+    EXPECT_EQ(FindClass(u"TSAMPLESQUARE"), TSampleSquare::StaticClass());
+    RegisterClass(TSampleSquare::StaticClass()); // again: nothing happens
+    UnRegisterClass(TSampleSquare::StaticClass());
+    EXPECT_EQ(GetClass(u"TSampleSquare"), nullptr);
     try {
-        FindClass(u"TSampleCircle");
+        FindClass(u"TSampleSquare");
         FAIL();
     } catch (const EClassNotFound& e) {
-        EXPECT_EQ(e.Message(), u"Class TSampleCircle not found");
+        EXPECT_EQ(e.Message(), u"Class TSampleSquare not found");
     }
     // Another class of a registered name in the same group.
-    RegisterClass(TSampleCircle::StaticClass());
-    EXPECT_THROW(RegisterClass(other::TSampleCircle::StaticClass()), EFilerError);
+    RegisterClass(TSampleSquare::StaticClass());
+    try {
+        RegisterClass(other::TSampleSquare::StaticClass());
+        FAIL();
+    } catch (const EFilerError& e) {
+        EXPECT_EQ(e.Message(), u"A class named TSampleSquare already exists");
+    }
 }
 
 TEST_F(ClassRegistryTest, GroupsKeepClassesOfTheSameNameApart) {
     StartClassGroup(TSampleShape::StaticClass());
-    RegisterClass(TSampleCircle::StaticClass());
-    RegisterClass(other::TSampleCircle::StaticClass()); // base group: no clash
+    RegisterClass(TSampleSquare::StaticClass());
+    RegisterClass(other::TSampleSquare::StaticClass()); // base group: no clash
+    EXPECT_EQ(ClassGroupOf(TSampleSquare::StaticClass()), TSampleShape::StaticClass());
+    // Classes registered before the group started moved into it.
     EXPECT_EQ(ClassGroupOf(TSampleCircle::StaticClass()), TSampleShape::StaticClass());
     // The shape group is not active yet: the base group's class is found.
-    EXPECT_EQ(GetClass(u"TSampleCircle"), other::TSampleCircle::StaticClass());
+    EXPECT_EQ(GetClass(u"TSampleSquare"), other::TSampleSquare::StaticClass());
+    EXPECT_EQ(GetClass(u"TSampleCircle"), nullptr);
     EXPECT_EQ(ActivateClassGroup(TSampleShape::StaticClass()), TPersistent::StaticClass());
-    EXPECT_EQ(GetClass(u"TSampleCircle"), TSampleCircle::StaticClass());
+    EXPECT_EQ(GetClass(u"TSampleSquare"), TSampleSquare::StaticClass());
 
     // A class outside the hierarchy joins the group.
     GroupDescendentsWith(TSampleFont::StaticClass(), TSampleShape::StaticClass());
@@ -63,8 +74,9 @@ TEST_F(ClassRegistryTest, GroupsKeepClassesOfTheSameNameApart) {
 
 TEST_F(ClassRegistryTest, EachTestStartsFromTheSameRegistry) {
     // The previous tests' registrations and groups are gone.
-    EXPECT_EQ(GetClass(u"TSampleCircle"), nullptr);
+    EXPECT_EQ(GetClass(u"TSampleSquare"), nullptr);
     EXPECT_EQ(ClassGroupOf(TSampleCircle::StaticClass()), TPersistent::StaticClass());
+    EXPECT_EQ(GetClass(u"TSampleCircle"), TSampleCircle::StaticClass());
 }
 
 } // namespace

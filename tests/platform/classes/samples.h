@@ -4,6 +4,7 @@
 
 #include "platform/classes/collection.h"
 #include "platform/classes/component.h"
+#include "platform/rtl/stringlist.h"
 
 #include <memory>
 
@@ -92,6 +93,11 @@ public:
     void SetSecret(const String& v) { FSecret = v; }
     TOwnedCollection* GetItems() const { return FItems.get(); }
     void SetItems(TOwnedCollection* v) { FItems->Assign(v); }
+    TStrings* GetLines() const { return FLines.get(); }
+    void SetLines(TStrings* v) { FLines->Assign(v); }
+    // Raw bytes kept in form files as the defined binary property "Data".
+    TBytes Data;
+    Integer LoadedCount = 0;
 
     Integer FCount = 0; // published as a field
     TNotifyEvent OnChange;
@@ -103,6 +109,8 @@ public:
 
 protected:
     void Notification(TComponent* AComponent, TOperation Operation) override;
+    void DefineProperties(TFiler* Filer) override;
+    void Loaded() override;
 
 private:
     String FCaption;
@@ -122,6 +130,7 @@ private:
     TDateTime FStamp = 0;
     String FSecret;
     std::unique_ptr<TOwnedCollection> FItems;
+    std::unique_ptr<TStringList> FLines;
 };
 
 // A descendant that changes a default and adds members of its own.
@@ -136,6 +145,9 @@ private:
     Integer FRadius = 0;
 };
 
+// An integer type with identifiers for some values, as colours have.
+PTypeInfo TypeInfoSampleColor();
+
 // A dataset-like component answering calls by name (the variable protocol).
 class TSampleTable : public TComponent {
     VELMORA_CLASS_PUBLISHED(TSampleTable, TComponent)
@@ -143,6 +155,8 @@ public:
     using TComponent::TComponent;
     const Variant& GetValue() const { return FValue; }
     void SetValue(const Variant& v) { FValue = v; }
+    Integer GetColor() const { return FColor; }
+    void SetColor(Integer v) { FColor = v; }
 
     Variant GetVariable(const String& VariableName);
     Variant GetVariableWithParams2(const String& VariableName, TOpenArray StartValues, TOpenArray EndValues);
@@ -156,6 +170,29 @@ public:
 
 private:
     Variant FValue;
+    Integer FColor = 0;
+};
+
+// A root component (as a form): writes its owned components as children and
+// publishes the methods its components' events call.
+class TSampleForm : public TComponent {
+    VELMORA_CLASS_PUBLISHED(TSampleForm, TComponent)
+public:
+    using TComponent::TComponent;
+    const String& GetTitle() const { return FTitle; }
+    void SetTitle(const String& v) { FTitle = v; }
+    void ShapeChanged(TObject* Sender);
+    std::vector<TObject*> Changes;
+    // The order in which Loaded reached the form and its components.
+    std::vector<String>* LoadLog = nullptr;
+
+    void GetChildren(TGetChildProc Proc, TComponent* Root) override;
+
+protected:
+    void Loaded() override;
+
+private:
+    String FTitle;
 };
 
 // A descendant publishing nothing of its own.

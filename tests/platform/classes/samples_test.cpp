@@ -2,7 +2,10 @@
 // one line per published member here.
 #include "tests/platform/classes/samples.h"
 
+#include "platform/classes/classregistry.h"
+#include "platform/classes/filer.h"
 #include "platform/classes/typinfo.h"
+#include "platform/classes/unitinit.h"
 #include "platform/rtl/casing.h"
 
 namespace velmora::sample {
@@ -52,9 +55,10 @@ VELMORA_PUBLISHED(TSampleShape) {
     r.Property(u"Code", &TSampleShape::GetCode, &TSampleShape::SetCode);
     r.Property(u"ShortName", &TSampleShape::GetShortName, &TSampleShape::SetShortName).Type(TypeInfoShortString());
     r.Property(u"Stamp", &TSampleShape::GetStamp, &TSampleShape::SetStamp).Type(TypeInfoDateTime());
-    r.Property(u"Count", &TSampleShape::FCount);
+    r.Property(u"Count", &TSampleShape::FCount).Default(0);
     r.Property(u"Secret", &TSampleShape::GetSecret, &TSampleShape::SetSecret).Public();
     r.Property(u"Items", &TSampleShape::GetItems, &TSampleShape::SetItems);
+    r.Property(u"Lines", &TSampleShape::GetLines, &TSampleShape::SetLines);
     r.Event(u"OnChange", &TSampleShape::OnChange);
     r.Method(u"Clicked", &TSampleShape::Clicked);
     r.Method(u"Describe", &TSampleShape::Describe);
@@ -62,7 +66,26 @@ VELMORA_PUBLISHED(TSampleShape) {
 
 TSampleShape::TSampleShape(TComponent* AOwner)
     : TComponent(AOwner), FFont(std::make_unique<TSampleFont>()),
-      FItems(std::make_unique<TOwnedCollection>(this, TSampleItem::StaticClass())) {}
+      FItems(std::make_unique<TOwnedCollection>(this, TSampleItem::StaticClass())),
+      FLines(std::make_unique<TStringList>()) {}
+
+void TSampleShape::DefineProperties(TFiler* Filer) {
+    TComponent::DefineProperties(Filer);
+    Filer->DefineBinaryProperty(
+        u"Data",
+        [this](TStream* s) {
+            Data.resize(static_cast<size_t>(s->GetSize()));
+            s->ReadBuffer(Data.data(), s->GetSize());
+        },
+        [this](TStream* s) { s->WriteBuffer(Data.data(), static_cast<Int64>(Data.size())); }, !Data.empty());
+}
+
+void TSampleShape::Loaded() {
+    TComponent::Loaded();
+    ++LoadedCount;
+    if (auto* form = dynamic_cast<TSampleForm*>(GetOwner()))
+        if (form->LoadLog) form->LoadLog->push_back(GetName());
+}
 
 TSampleShape::~TSampleShape() = default;
 
@@ -88,11 +111,32 @@ String TSampleShape::Describe(const String& Prefix, Integer Times) const {
 
 VELMORA_PUBLISHED(TSampleCircle) {
     r.Property(u"Width", &TSampleCircle::GetWidth, &TSampleCircle::SetWidth).Default(100);
-    r.Property(u"Radius", &TSampleCircle::GetRadius, &TSampleCircle::SetRadius);
+    r.Property(u"Radius", &TSampleCircle::GetRadius, &TSampleCircle::SetRadius).Default(0);
 }
+
+PTypeInfo TypeInfoSampleColor() {
+    static PTypeInfo t = DefineIntegerType(u"TSampleColor");
+    return t;
+}
+
+namespace {
+bool SampleColorToInt(const String& Ident, Integer& Int) {
+    if (SameText(Ident, u"clSampleRed")) Int = 0xFF;
+    else if (SameText(Ident, u"clSampleNone")) Int = 0x1FFFFFFF;
+    else return false;
+    return true;
+}
+bool SampleIntToColor(Integer Int, String& Ident) {
+    if (Int == 0xFF) Ident = u"clSampleRed";
+    else if (Int == 0x1FFFFFFF) Ident = u"clSampleNone";
+    else return false;
+    return true;
+}
+} // namespace
 
 VELMORA_PUBLISHED(TSampleTable) {
     r.Property(u"Value", &TSampleTable::GetValue, &TSampleTable::SetValue);
+    r.Property(u"Color", &TSampleTable::GetColor, &TSampleTable::SetColor).Type(TypeInfoSampleColor()).Default(0);
     r.Method(u"GetVariable", &TSampleTable::GetVariable);
     r.Method(u"GetVariableWithParams2", &TSampleTable::GetVariableWithParams2);
     r.Method(u"GetVariableObject", &TSampleTable::GetVariableObject);
@@ -133,5 +177,27 @@ bool TSampleTable::kxFindRecord(const String& KeyValue, const String& LookupFiel
 }
 
 void TSampleTable::Adjust(TObject*, bool& Accept) { Accept = false; }
+
+VELMORA_PUBLISHED(TSampleForm) {
+    r.Property(u"Title", &TSampleForm::GetTitle, &TSampleForm::SetTitle);
+    r.Method(u"ShapeChanged", &TSampleForm::ShapeChanged);
+}
+
+void TSampleForm::ShapeChanged(TObject* Sender) { Changes.push_back(Sender); }
+
+void TSampleForm::GetChildren(TGetChildProc Proc, TComponent*) {
+    for (Integer i = 0; i < GetComponentCount(); ++i) Proc(GetComponents(i));
+}
+
+void TSampleForm::Loaded() {
+    TComponent::Loaded();
+    if (LoadLog) LoadLog->push_back(GetName());
+}
+
+// The family registers its streamable classes when the program starts.
+VELMORA_INITIALIZATION(samples, 100000) {
+    RegisterClasses({TSampleForm::StaticClass(), TSampleCircle::StaticClass(), TSampleTable::StaticClass()});
+    RegisterIntegerConsts(TypeInfoSampleColor(), &SampleColorToInt, &SampleIntToColor);
+}
 
 } // namespace velmora::sample

@@ -212,7 +212,7 @@ TEST_F(TypInfoTest, PropListIsInDeclarationOrderParentsFirst) {
     std::vector<String> expected{u"Name",    u"Tag",    u"Caption", u"Width", u"Align",    u"Options",
                                  u"Visible", u"Ratio",  u"Price",   u"Big",   u"Initial",  u"Font",
                                  u"Buddy",   u"Hint",   u"Area",    u"Code",  u"ShortName", u"Stamp",
-                                 u"Count",   u"Items",  u"OnChange", u"Radius"};
+                                 u"Count",   u"Items",  u"Lines",  u"OnChange", u"Radius"};
     EXPECT_EQ(names, expected);
     // The redeclared Width keeps its place and carries the new default.
     PPropInfo w = GetPropInfo(circle.get(), u"Width");

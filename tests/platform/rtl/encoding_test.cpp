@@ -7,10 +7,6 @@
 #include <memory>
 #include <string_view>
 
-namespace velmora::test {
-extern bool EncodingResetRegistered;
-}
-
 namespace velmora {
 namespace {
 
@@ -23,13 +19,7 @@ TBytes Raw(const char (&s)[N]) {
     return TBytes(s, s + N - 1);
 }
 
-class EncodingTest : public VelmoraTest {
-protected:
-    void SetUp() override {
-        ASSERT_TRUE(test::EncodingResetRegistered);
-        VelmoraTest::SetUp();
-    }
-};
+class EncodingTest : public VelmoraTest {};
 
 struct CodecCase {
     const char* name;

@@ -1,0 +1,130 @@
+// TGraphic, the base of pictures that draw on a canvas, and TBitmap: a
+// raster image behind an HBITMAP with a canvas, pixel formats and scan lines.
+#pragma once
+
+#include "platform/graphics/canvas.h"
+#include "platform/rtl/exceptions.h"
+
+#include <memory>
+#include <vector>
+
+namespace velmora {
+
+class TSurface;
+
+
+class TGraphic : public TPersistent {
+    VELMORA_CLASS(TGraphic, TPersistent)
+public:
+    virtual bool GetEmpty() const = 0;
+    virtual Integer GetWidth() const = 0;
+    virtual Integer GetHeight() const = 0;
+    virtual void SetWidth(Integer Value) = 0;
+    virtual void SetHeight(Integer Value) = 0;
+    virtual void SetSize(Integer AWidth, Integer AHeight);
+    bool GetTransparent() const { return FTransparent; }
+    virtual void SetTransparent(bool Value);
+    bool GetModified() const { return FModified; }
+    void SetModified(bool Value);
+
+    TNotifyEvent OnChange;
+
+protected:
+    friend class TCanvas;
+    virtual void Draw(TCanvas* ACanvas, const TRect& Rect) = 0;
+    // Marks the graphic modified and fires OnChange.
+    virtual void Changed(TObject* Sender);
+
+    bool FTransparent = false;
+    bool FModified = false;
+};
+
+enum TPixelFormat { pfDevice, pf1bit, pf4bit, pf8bit, pf15bit, pf16bit, pf24bit, pf32bit, pfCustom };
+enum TTransparentMode { tmAuto, tmFixed };
+enum TBitmapHandleType { bmDIB, bmDDB };
+
+class TBitmap : public TGraphic {
+    VELMORA_CLASS(TBitmap, TGraphic)
+public:
+    TBitmap();
+    TBitmap(Integer AWidth, Integer AHeight);
+    ~TBitmap() override;
+
+    void Assign(TPersistent* Source) override;
+
+    bool GetEmpty() const override { return FWidth == 0 || FHeight == 0; }
+    Integer GetWidth() const override { return FWidth; }
+    Integer GetHeight() const override { return FHeight; }
+    void SetWidth(Integer Value) override { SetSize(Value, FHeight); }
+    void SetHeight(Integer Value) override { SetSize(FWidth, Value); }
+    // Keeps the picture at the top-left corner; new parts are white. Raises
+    // EInvalidGraphic for a negative or huge size.
+    void SetSize(Integer AWidth, Integer AHeight) override;
+
+    TCanvas* GetCanvas();
+    // Null while the bitmap is empty.
+    HBITMAP GetHandle();
+    // Takes over the bitmap handle (null empties the bitmap).
+    void SetHandle(HBITMAP Value);
+    // Gives the handle away; the bitmap is empty afterwards.
+    HBITMAP ReleaseHandle();
+    bool HandleAllocated() const { return FHandle != nullptr; }
+    TBitmapHandleType GetHandleType() const { return FHandleType; }
+    void SetHandleType(TBitmapHandleType Value);
+
+    // Every format is kept as 32-bit pixels; the format decides what colours
+    // the picture can hold and the layout of ScanLine rows.
+    TPixelFormat GetPixelFormat() const { return FPixelFormat; }
+    void SetPixelFormat(TPixelFormat Value);
+    bool GetMonochrome() const { return FPixelFormat == pf1bit; }
+    // True turns every pixel that is not white black.
+    void SetMonochrome(bool Value);
+    // The row's pixels in the format's layout (top row first; pf24bit: blue,
+    // green, red bytes, rows padded to 4 bytes; pf32bit and pfDevice: blue,
+    // green, red, alpha). Writes show on the next drawing or read. Raises
+    // EInvalidGraphicOperation for a row out of range.
+    void* GetScanLine(Integer Row);
+
+    void SetTransparent(bool Value) override;
+    // tmAuto: the bottom-left pixel's colour; tmFixed: the colour set.
+    TColor GetTransparentColor();
+    void SetTransparentColor(TColor Value);
+    TTransparentMode GetTransparentMode() const { return FTransparentMode; }
+    void SetTransparentMode(TTransparentMode Value);
+
+    // The platform frees device resources here; the picture stays.
+    void Dormant() {}
+    void FreeImage() {}
+
+    // The pixels, with scan-line writes applied; null while empty.
+    TSurface* GetSurface();
+
+protected:
+    void Draw(TCanvas* ACanvas, const TRect& Rect) override;
+    void Changed(TObject* Sender) override;
+
+private:
+    friend class TBitmapCanvas;
+    void NewImage(Integer w, Integer h, HBITMAP keep);
+    void ApplyScanLines();
+    void ReadScanLines();
+    void FreeContext();
+    void Quantize(TPixelFormat format);
+    Integer RowBytes() const;
+
+    HBITMAP FHandle = nullptr;
+    Integer FWidth = 0;
+    Integer FHeight = 0;
+    TPixelFormat FPixelFormat = pfDevice;
+    TBitmapHandleType FHandleType = bmDIB;
+    TColor FTransparentColor = clDefault;
+    TTransparentMode FTransparentMode = tmAuto;
+    std::unique_ptr<TCanvas> FCanvas;
+    // Scan lines of formats other than 32-bit live in their own buffer while
+    // they are in use.
+    std::vector<Byte> FScan;
+    bool FScanValid = false;
+    bool FScanDirty = false;
+};
+
+} // namespace velmora

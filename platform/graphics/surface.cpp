@@ -1,0 +1,75 @@
+#include "platform/graphics/surface.h"
+
+#include "platform/rtl/exceptions.h"
+#include "platform/rtl/resstrings.h"
+#include "platform/rtl/unicode.h"
+
+#include <cairo.h>
+
+#include <cstring>
+
+namespace velmora {
+
+namespace {
+
+// The leaf library's own limit on image surfaces.
+constexpr Integer MaxSurfaceSide = 32767;
+
+cairo_surface_t* CairoOf(void* p) { return static_cast<cairo_surface_t*>(p); }
+
+TWindowDCProvider*& Provider() {
+    static TWindowDCProvider* provider = nullptr;
+    return provider;
+}
+
+String Substitute1(const String& fmt, const String& a) {
+    String out = fmt;
+    auto p = out.find(u"%s");
+    if (p != String::npos) out.replace(p, 2, a);
+    return out;
+}
+
+} // namespace
+
+TSurface::TSurface(Integer width, Integer height) : FWidth(width), FHeight(height) {
+    if (width < 0 || height < 0 || width > MaxSurfaceSide || height > MaxSurfaceSide)
+        throw EInvalidOperation(SInvalidImageSize);
+    cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height);
+    if (cairo_surface_status(s) != CAIRO_STATUS_SUCCESS) {
+        cairo_surface_destroy(s);
+        throw EOutOfResources(SOutOfResources);
+    }
+    FNative = s;
+    unsigned char* data = cairo_image_surface_get_data(s);
+    if (data) std::memset(data, 0xFF, std::size_t(cairo_image_surface_get_stride(s)) * std::size_t(height));
+    cairo_surface_mark_dirty(s);
+}
+
+TSurface::~TSurface() { cairo_surface_destroy(CairoOf(FNative)); }
+
+TPixelView TSurface::PixelView() {
+    cairo_surface_t* s = CairoOf(FNative);
+    cairo_surface_flush(s);
+    TPixelView v;
+    v.Data = reinterpret_cast<std::uint32_t*>(cairo_image_surface_get_data(s));
+    v.Width = FWidth;
+    v.Height = FHeight;
+    v.StrideBytes = cairo_image_surface_get_stride(s);
+    return v;
+}
+
+void TSurface::Changed() { cairo_surface_mark_dirty(CairoOf(FNative)); }
+
+void TSurface::SaveToPNG(const String& fileName) {
+    cairo_surface_t* s = CairoOf(FNative);
+    cairo_surface_flush(s);
+    cairo_status_t st = CAIRO_STATUS_WRITE_ERROR;
+    if (FWidth > 0 && FHeight > 0) st = cairo_surface_write_to_png(s, StringToUtf8(fileName).c_str());
+    if (st != CAIRO_STATUS_SUCCESS) throw EFCreateError(Substitute1(SCannotWriteImage, fileName));
+}
+
+void SetWindowDCProvider(TWindowDCProvider* provider) { Provider() = provider; }
+
+TWindowDCProvider* GetWindowDCProvider() { return Provider(); }
+
+} // namespace velmora
