@@ -130,7 +130,7 @@ Boolean NameInList(const String& Name, const String& List) {
 // ---------------------------------------------------------------- construction
 
 TCustomClientDataSet::TCustomClientDataSet(TComponent* AOwner)
-    : TDataSet(AOwner), FIndexDefs(std::make_unique<TIndexDefs>(this)) {
+    : TDataSet(AOwner), FIndexDefs(std::make_unique<TIndexDefs>(this)), FParams(std::make_unique<TParams>(this)) {
     for (auto& k : FKeyBuffers) {
         k = std::make_unique<TBuf>();
         k->HasValues = true;
@@ -692,10 +692,14 @@ void TCustomClientDataSet::IndexRemove(TRecId Id) {
     }
 }
 
-TCustomClientDataSet::TIndex* TCustomClientDataSet::FindIndexByName(const String& Name) const {
+TCustomClientDataSet::TIndex* TCustomClientDataSet::FindIndexByName(const String& Name) {
     for (auto& ix : FIndexes)
         if (!ix->Temporary && SameText(ix->Name, Name)) return ix.get();
-    DatabaseErrorFmt(SIndexNotFound, {Name});
+    // A definition added to IndexDefs while open is built when first chosen.
+    Integer i = FIndexDefs->IndexOf(Name);
+    if (i < 0 || FIndexes.empty()) DatabaseErrorFmt(SIndexNotFound, {Name});
+    TIndexDef* d = FIndexDefs->GetItems(i);
+    return MakeIndex(d->GetName(), d->GetFields(), d->GetOptions(), d->GetDescFields(), d->GetCaseInsFields());
 }
 
 TCustomClientDataSet::TIndex* TCustomClientDataSet::MakeIndex(const String& Name, const String& Fields,
@@ -810,9 +814,12 @@ void TCustomClientDataSet::AddIndex(const String& Name, const String& Fields, TI
 void TCustomClientDataSet::DeleteIndex(const String& Name) {
     Integer i = FIndexDefs->IndexOf(Name);
     if (i < 0) DatabaseErrorFmt(SIndexNotFound, {Name});
+    if (GetActive()) CheckBrowseMode();
     FIndexDefs->Delete(i);
-    if (!FCursorOpen) return;
-    TIndex* ix = FindIndexByName(Name);
+    TIndex* ix = nullptr;
+    for (auto& p : FIndexes)
+        if (!p->Temporary && !p->Natural && SameText(p->Name, Name)) ix = p.get();
+    if (!ix) return;
     if (ix == FCurrent) {
         FIndexName.clear();
         SelectIndex(FIndexes[0].get());
@@ -1288,6 +1295,8 @@ void TCustomClientDataSet::LoadFromStream(TStream* Stream) {
 }
 
 // ---------------------------------------------------------------- providers
+
+void TCustomClientDataSet::SetParams(TParams* Value) { FParams->Assign(Value); }
 
 void TCustomClientDataSet::SetCommandText(const String& Value) {
     FCommandText = Value;

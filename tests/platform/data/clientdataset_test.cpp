@@ -82,6 +82,10 @@ TEST_F(ClientDataSetTest, IndexesStaySortedAsRecordsChange) {
     EXPECT_EQ(ds->GetIndexDefs()->GetCount(), 1);
     EXPECT_THROW(ds->SetIndexName(u"ByAmountDesc"), EDatabaseError);
     EXPECT_THROW(ds->AddIndex(u"ByName", u"City", {}), EDatabaseError);
+    // A definition added to IndexDefs on an open dataset is usable at once.
+    ds->GetIndexDefs()->Add(u"ByCity", u"City;ID", {ixDescending});
+    ds->SetIndexName(u"ByCity");
+    EXPECT_EQ(Names(), (Col{u"charlie", u"delta", u"Bz", u"Bravo", u"able"}));
 }
 
 TEST_F(ClientDataSetTest, ChangingTheIndexKeepsTheCurrentRecord) {
