@@ -387,6 +387,16 @@ void TCustomClientDataSet::DefineStore() {
 void TCustomClientDataSet::InternalInitFieldDefs() {}
 
 void TCustomClientDataSet::InternalOpen() {
+    try {
+        OpenStore();
+    } catch (...) {
+        // Nothing of a failed open stays: no fields made for it, no records.
+        InternalClose();
+        throw;
+    }
+}
+
+void TCustomClientDataSet::OpenStore() {
     if (FHasPendingPacket) {
         std::string packet;
         packet.swap(FPendingPacket);
@@ -431,9 +441,10 @@ void TCustomClientDataSet::InternalOpen() {
 }
 
 void TCustomClientDataSet::InternalClose() {
+    // A dataset with a file keeps its records there between sessions.
     if (!FFileName.empty() && FCursorOpen && !GetDataSetField()) {
         try {
-            SaveToFile(FFileName);
+            WritePacketFile(FFileName);
         } catch (...) {
         }
     }
@@ -1251,6 +1262,10 @@ void TCustomClientDataSet::LoadFromString(const std::string& Packet, const Strin
 
 void TCustomClientDataSet::SaveToFile(const String& FileName) {
     CheckActive();
+    WritePacketFile(FileName);
+}
+
+void TCustomClientDataSet::WritePacketFile(const String& FileName) {
     std::string packet = TClientDataPacket::Write(*this);
     std::ofstream out(StringToUtf8(FileName), std::ios::binary | std::ios::trunc);
     if (!out) throw EFCreateError(DbFormat(SFCreateError, {FileName, u""}));

@@ -165,6 +165,8 @@ private:
     std::vector<TRecId> NaturalOrder() const;
     TBuf* Buf(TRecordBuffer B) const { return reinterpret_cast<TBuf*>(B); }
     void DefineStore();
+    void OpenStore();
+    void WritePacketFile(const String& FileName);
     TIndex* CurrentIndex() const { return FCurrent; }
     void BuildIndex(TIndex& Ix);
     Boolean Less(const TIndex& Ix, TRecId A, TRecId B) const;

@@ -308,6 +308,22 @@ TEST_F(ClientDataSetTest, MalformedPacketsRaiseNamingTheProblem) {
     EXPECT_THROW(d->Open(), EDatabaseError);  // no data, no provider
 }
 
+TEST_F(ClientDataSetTest, ADatasetWithAFileKeepsItsRecordsThere) {
+    String path = S(TempFile("velmora_kept.xml"));
+    std::filesystem::remove(StringToUtf8(path));
+    auto* d = new TClientDataSet(&owner);
+    d->GetFieldDefs()->Add(u"ID", ftInteger);
+    d->CreateDataSet();
+    d->SetFileName(path);
+    d->AppendRecord({7});
+    d->Close();
+    EXPECT_TRUE(std::filesystem::exists(StringToUtf8(path)));
+    d->Open();
+    EXPECT_EQ(d->FieldByName(u"ID")->GetAsInteger(), 7);
+    d->SetFileName(u"");
+    std::filesystem::remove(StringToUtf8(path));
+}
+
 TEST_F(ClientDataSetTest, StreamsAndProviders) {
     TMemoryStream m;
     ds->SaveToStream(&m);
