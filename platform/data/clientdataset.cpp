@@ -1071,7 +1071,6 @@ Boolean TCustomClientDataSet::LocateRecord(const String& KeyFields, const Varian
         useIndex = f->GetFieldKind() == fkData && f->GetFieldNo() - 1 == FCurrent->Cols[i];
         Boolean text = NativeKindOf(f->GetDataType()) == TNativeKind::Str;
         if (useIndex && text) useIndex = FCurrent->CaseIns[i] == Options.Contains(loCaseInsensitive);
-        if (useIndex && !text && Options.Contains(loCaseInsensitive)) useIndex = true;
         if (useIndex && Options.Contains(loPartialKey) && (!text || i + 1 != fields.size())) useIndex = false;
     }
     if (!useIndex) return ScanLocate(fields, KeyValues, Options);
