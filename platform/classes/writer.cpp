@@ -140,7 +140,7 @@ void TWriter::WriteProperty(TPersistent* Instance, PPropInfo PropInfo) {
         WritePropName(PropInfo->Name);
         if (t == TypeInfoDateTime() || t == TypeInfoDate() || t == TypeInfoTime())
             WriteDate(v);
-        else if (t->FloatType == ftSingle)
+        else if (t->FloatType == typinfo::ftSingle)
             WriteSingle(static_cast<Single>(v));
         else
             WriteFloat(v);
