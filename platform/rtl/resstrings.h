@@ -119,6 +119,8 @@ inline constexpr Char SInvalidPixelFormat[] = u"Invalid pixel format";
 inline constexpr Char SScanLine[] = u"Scan line index out of range";
 inline constexpr Char SInvalidCanvasHandle[] = u"Invalid device context handle";
 inline constexpr Char SCannotWriteImage[] = u"Cannot write image file \"%s\"";
+inline constexpr Char SUnknownExtension[] = u"Unknown picture file extension (.%s)";
+inline constexpr Char SJpegNotWritten[] = u"JPEG images cannot be saved";
 
 // ---- windows and controls
 inline constexpr Char SCannotFocus[] = u"Cannot focus a disabled or invisible window";
