@@ -6,9 +6,6 @@
 
 namespace velmora {
 
-// The mouse buttons of the class library.
-enum TMouseButton { mbLeft, mbRight, mbMiddle };
-
 // ---- cursor position
 BOOL GetCursorPos(TPoint& point);
 // Moves the cursor; the move reaches the windows as mouse input.

@@ -14,6 +14,14 @@ namespace velmora {
 
 namespace {
 
+// The class library's cursor numbers (its TCursor values).
+enum : SmallInt {
+    crDefault = 0, crNone = -1, crArrow = -2, crCross = -3, crIBeam = -4, crSizeNESW = -6, crSizeNS = -7,
+    crSizeNWSE = -8, crSizeWE = -9, crUpArrow = -10, crHourGlass = -11, crDrag = -12, crNoDrop = -13,
+    crHSplit = -14, crVSplit = -15, crMultiDrag = -16, crSQLWait = -17, crNo = -18, crAppStart = -19,
+    crHelp = -20, crHandPoint = -21, crSizeAll = -22,
+};
+
 TMonitorInfo InfoOf(HMONITOR h) {
     TMonitorInfo mi;
     GetMonitorInfo(h, mi);
@@ -31,13 +39,13 @@ DWORD FlagsOf(TMonitorDefaultTo d) {
 // The cursor shapes of the indexes the class library defines: system cursors
 // and the library's own cursor resources.
 std::vector<std::pair<Integer, HCURSOR>> DefaultCursors() {
-    const std::pair<TCursor, Integer> system[] = {
+    const std::pair<SmallInt, Integer> system[] = {
         {crDefault, IDC_ARROW},   {crArrow, IDC_ARROW},       {crCross, IDC_CROSS},     {crIBeam, IDC_IBEAM},
         {crSizeNESW, IDC_SIZENESW}, {crSizeNS, IDC_SIZENS},   {crSizeNWSE, IDC_SIZENWSE}, {crSizeWE, IDC_SIZEWE},
         {crUpArrow, IDC_UPARROW}, {crHourGlass, IDC_WAIT},    {crNo, IDC_NO},           {crAppStart, IDC_APPSTARTING},
         {crHelp, IDC_HELP},       {crHandPoint, IDC_HAND},    {crSizeAll, IDC_SIZEALL},
     };
-    const std::pair<TCursor, const Char*> own[] = {
+    const std::pair<SmallInt, const Char*> own[] = {
         {crDrag, u"DRAG"},   {crNoDrop, u"NODROP"},       {crHSplit, u"HSPLIT"},
         {crVSplit, u"VSPLIT"}, {crMultiDrag, u"MULTIDRAG"}, {crSQLWait, u"SQLWAIT"},
     };
@@ -173,7 +181,7 @@ TStrings* TScreen::GetFonts() {
     return FFonts.get();
 }
 
-void TScreen::SetCursor(TCursor Value) {
+void TScreen::SetCursor(SmallInt Value) {
     FCursor = Value;
     if (Value != crDefault) {
         velmora::SetCursor(GetCursors(Value));

@@ -17,32 +17,6 @@ class TWinControl;
 class TCustomForm;
 class TForm;
 
-// ---- cursors of the class library: indexes into Screen's cursor list
-using TCursor = SmallInt;
-inline constexpr TCursor crDefault = 0;
-inline constexpr TCursor crNone = -1;
-inline constexpr TCursor crArrow = -2;
-inline constexpr TCursor crCross = -3;
-inline constexpr TCursor crIBeam = -4;
-inline constexpr TCursor crSizeNESW = -6;
-inline constexpr TCursor crSizeNS = -7;
-inline constexpr TCursor crSizeNWSE = -8;
-inline constexpr TCursor crSizeWE = -9;
-inline constexpr TCursor crUpArrow = -10;
-inline constexpr TCursor crHourGlass = -11;
-inline constexpr TCursor crDrag = -12;
-inline constexpr TCursor crNoDrop = -13;
-inline constexpr TCursor crHSplit = -14;
-inline constexpr TCursor crVSplit = -15;
-inline constexpr TCursor crMultiDrag = -16;
-inline constexpr TCursor crSQLWait = -17;
-inline constexpr TCursor crNo = -18;
-inline constexpr TCursor crAppStart = -19;
-inline constexpr TCursor crHelp = -20;
-inline constexpr TCursor crHandPoint = -21;
-inline constexpr TCursor crSizeAll = -22;
-inline constexpr TCursor crSize = crSizeAll;
-
 enum TMonitorDefaultTo { mdNearest, mdNull, mdPrimary };
 
 class TMonitor : public TObject {
@@ -108,11 +82,13 @@ public:
     TFont* GetMessageFont() { return FMessageFont.get(); }
     TFont* GetCaptionFont() { return FCaptionFont.get(); }
 
-    // A cursor other than crDefault shows everywhere until set back; crDefault
-    // lets the window under the mouse choose again.
-    TCursor GetCursor() const { return FCursor; }
-    void SetCursor(TCursor Value);
-    // The shape of each cursor index; unknown indexes answer crDefault's.
+    // Cursors are the class library's cursor numbers (its TCursor, a SmallInt:
+    // crDefault 0, crArrow -2 ... crSizeAll -22; positive numbers are the
+    // program's own). A cursor other than crDefault shows everywhere until set
+    // back; crDefault lets the window under the mouse choose again.
+    SmallInt GetCursor() const { return FCursor; }
+    void SetCursor(SmallInt Value);
+    // The shape of each cursor number; unknown numbers answer crDefault's.
     HCURSOR GetCursors(Integer Index) const;
     void SetCursors(Integer Index, HCURSOR Value);
 
@@ -144,7 +120,7 @@ private:
     std::vector<std::unique_ptr<TMonitor>> FMonitors;
     std::unique_ptr<TStringList> FFonts;
     std::unique_ptr<TFont> FHintFont, FIconFont, FMenuFont, FMessageFont, FCaptionFont;
-    TCursor FCursor = crDefault;
+    SmallInt FCursor = 0; // crDefault
     std::vector<std::pair<Integer, HCURSOR>> FCursorMap;
     TWinControl* FActiveControl = nullptr;
     TCustomForm* FActiveCustomForm = nullptr;

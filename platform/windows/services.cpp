@@ -11,8 +11,8 @@ TDialogService*& InstalledService() {
     return service;
 }
 
-TModalResult MessageBoxDefault(UINT flags) {
-    static const TModalResult buttons[][3] = {
+Integer MessageBoxDefault(UINT flags) {
+    static const Integer buttons[][3] = {
         {IDOK, IDOK, IDOK},               // MB_OK
         {IDOK, IDCANCEL, IDCANCEL},       // MB_OKCANCEL
         {IDABORT, IDRETRY, IDIGNORE},     // MB_ABORTRETRYIGNORE
@@ -37,22 +37,22 @@ void ResetDialogs() {
 
 } // namespace wnd_detail
 
-TModalResult ModalResultOf(TMsgDlgBtn button) {
+Integer ModalResultOf(TMsgDlgBtn button) {
     switch (button) {
-    case mbYes: return mrYes;
-    case mbNo: return mrNo;
-    case mbOK: return mrOk;
-    case mbCancel: return mrCancel;
-    case mbAbort: return mrAbort;
-    case mbRetry: return mrRetry;
-    case mbIgnore: return mrIgnore;
-    case mbAll: return mrAll;
-    case mbNoToAll: return mrNoToAll;
-    case mbYesToAll: return mrYesToAll;
-    case mbHelp: return mrHelp;
-    case mbClose: return mrClose;
+    case mbYes: return IDYES;
+    case mbNo: return IDNO;
+    case mbOK: return IDOK;
+    case mbCancel: return IDCANCEL;
+    case mbAbort: return IDABORT;
+    case mbRetry: return IDRETRY;
+    case mbIgnore: return IDIGNORE;
+    case mbAll: return 12;
+    case mbNoToAll: return 13;
+    case mbYesToAll: return 14;
+    case mbHelp: return IDHELP;
+    case mbClose: return IDCLOSE;
     }
-    return mrNone;
+    return 0;
 }
 
 void SetDialogService(TDialogService* service) { InstalledService() = service; }
@@ -69,7 +69,7 @@ TDialogAnswer DefaultAnswer(const TDialogRequest& request) {
     case dkMessageDlg: a.Result = ModalResultOf(request.DefaultButton); break;
     case dkInputBox:
     case dkInputQuery:
-        a.Result = mrCancel;
+        a.Result = IDCANCEL;
         a.Values = request.Values;
         break;
     }
@@ -86,13 +86,13 @@ Integer MessageBox(HWND owner, const String& text, const String& caption, UINT t
     return GetDialogService()->Ask(r).Result;
 }
 
-void TScriptedDialogs::Answer(TModalResult result) { FAnswers.push_back({result, false, {}}); }
+void TScriptedDialogs::Answer(Integer result) { FAnswers.push_back({result, false, {}}); }
 
 void TScriptedDialogs::AnswerInput(const String& value) { AnswerInputs({value}); }
 
-void TScriptedDialogs::AnswerInputs(const std::vector<String>& values) { FAnswers.push_back({mrOk, true, values}); }
+void TScriptedDialogs::AnswerInputs(const std::vector<String>& values) { FAnswers.push_back({IDOK, true, values}); }
 
-void TScriptedDialogs::CancelInput() { FAnswers.push_back({mrCancel, false, {}}); }
+void TScriptedDialogs::CancelInput() { FAnswers.push_back({IDCANCEL, false, {}}); }
 
 void TScriptedDialogs::Clear() {
     FAnswers.clear();

@@ -16,24 +16,6 @@
 
 namespace velmora {
 
-// ---- modal results (the same numbers as the IDOK ... answers of message boxes)
-using TModalResult = Integer;
-inline constexpr TModalResult mrNone = 0;
-inline constexpr TModalResult mrOk = IDOK;
-inline constexpr TModalResult mrCancel = IDCANCEL;
-inline constexpr TModalResult mrAbort = IDABORT;
-inline constexpr TModalResult mrRetry = IDRETRY;
-inline constexpr TModalResult mrIgnore = IDIGNORE;
-inline constexpr TModalResult mrYes = IDYES;
-inline constexpr TModalResult mrNo = IDNO;
-inline constexpr TModalResult mrClose = IDCLOSE;
-inline constexpr TModalResult mrHelp = IDHELP;
-inline constexpr TModalResult mrTryAgain = 10;
-inline constexpr TModalResult mrContinue = 11;
-inline constexpr TModalResult mrAll = mrContinue + 1;
-inline constexpr TModalResult mrNoToAll = mrAll + 1;
-inline constexpr TModalResult mrYesToAll = mrNoToAll + 1;
-
 enum TMsgDlgType { mtWarning, mtError, mtInformation, mtConfirmation, mtCustom };
 enum TMsgDlgBtn { mbYes, mbNo, mbOK, mbCancel, mbAbort, mbRetry, mbIgnore, mbAll, mbNoToAll, mbYesToAll, mbHelp, mbClose };
 using TMsgDlgButtons = TSet<TMsgDlgBtn>;
@@ -44,8 +26,10 @@ inline constexpr TMsgDlgButtons mbOKCancel{mbOK, mbCancel};
 inline constexpr TMsgDlgButtons mbAbortRetryIgnore{mbAbort, mbRetry, mbIgnore};
 inline constexpr TMsgDlgButtons mbAbortIgnore{mbAbort, mbIgnore};
 
-// The modal result a button gives.
-TModalResult ModalResultOf(TMsgDlgBtn button);
+// The answer a button gives: IDYES, IDNO, IDOK ... (the modal results of
+// the class library have the same numbers); mbAll, mbNoToAll and mbYesToAll
+// answer 12, 13 and 14.
+Integer ModalResultOf(TMsgDlgBtn button);
 
 enum TDialogKind { dkMessageBox, dkMessageDlg, dkInputBox, dkInputQuery };
 
@@ -64,8 +48,9 @@ struct TDialogRequest {
     std::vector<String> Values;  // input: the values shown at first
 };
 
+// Result: IDOK, IDCANCEL, IDYES ... as a modal result; 0 for none.
 struct TDialogAnswer {
-    TModalResult Result = mrNone;
+    Integer Result = 0;
     std::vector<String> Values; // input: the values as left by the user
 };
 
@@ -82,7 +67,7 @@ TDialogService* GetDialogService();
 
 // The answer a dialog gives when its user just closes it or presses Enter:
 // the default button of a message box (MB_DEFBUTTONn) or message dialog,
-// mrCancel for inputs.
+// IDCANCEL for inputs.
 TDialogAnswer DefaultAnswer(const TDialogRequest& request);
 
 // The system's message box: answers IDOK, IDCANCEL, IDYES ...
@@ -93,9 +78,9 @@ Integer MessageBox(HWND owner, const String& text, const String& caption, UINT t
 // as unanswered, so a test notices a question it did not expect.
 class TScriptedDialogs : public TDialogService {
 public:
-    // The next question answers this result.
-    void Answer(TModalResult result);
-    // The next input answers these values with mrOk.
+    // The next question answers this result (IDYES, IDOK ...).
+    void Answer(Integer result);
+    // The next input answers these values with IDOK.
     void AnswerInput(const String& value);
     void AnswerInputs(const std::vector<String>& values);
     // The next input is cancelled.
@@ -110,7 +95,7 @@ public:
 
 private:
     struct TScripted {
-        TModalResult Result = mrNone;
+        Integer Result = 0;
         bool HasValues = false;
         std::vector<String> Values;
     };

@@ -3,6 +3,7 @@
 #include "platform/windows/application.h"
 #include "platform/windows/geometry.h"
 #include "platform/windows/input.h"
+#include "platform/windows/mouse.h"
 
 namespace velmora::test {
 
@@ -19,15 +20,15 @@ void HoldShift(TShiftState shift, bool down) {
     }
 }
 
-UINT DownMessage(TMouseButton b) {
+UINT DownMessage(TShiftStateItem b) {
     switch (b) {
-    case mbRight: return WM_RBUTTONDOWN;
-    case mbMiddle: return WM_MBUTTONDOWN;
+    case ssRight: return WM_RBUTTONDOWN;
+    case ssMiddle: return WM_MBUTTONDOWN;
     default: return WM_LBUTTONDOWN;
     }
 }
 
-void QueueClick(TPoint p, TMouseButton button) {
+void QueueClick(TPoint p, TShiftStateItem button) {
     QueueMouseInput(WM_MOUSEMOVE, p);
     QueueMouseInput(DownMessage(button), p);
     QueueMouseInput(DownMessage(button) + 1, p);
@@ -88,37 +89,37 @@ void MouseMove(TPoint screen) {
 
 void MouseMove(HWND wnd, TPoint client) { MouseMove(ScreenPoint(wnd, client)); }
 
-void MouseDown(TPoint screen, TMouseButton button, TShiftState shift) {
+void MouseDown(TPoint screen, TShiftStateItem button, TShiftState shift) {
     HoldShift(shift, true);
     QueueMouseInput(WM_MOUSEMOVE, screen);
     QueueMouseInput(DownMessage(button), screen);
     ProcessInput();
 }
 
-void MouseUp(TPoint screen, TMouseButton button, TShiftState shift) {
+void MouseUp(TPoint screen, TShiftStateItem button, TShiftState shift) {
     QueueMouseInput(DownMessage(button) + 1, screen);
     HoldShift(shift, false);
     ProcessInput();
 }
 
-void Click(TPoint screen, TMouseButton button, TShiftState shift) {
+void Click(TPoint screen, TShiftStateItem button, TShiftState shift) {
     HoldShift(shift, true);
     QueueClick(screen, button);
     HoldShift(shift, false);
     ProcessInput();
 }
 
-void Click(HWND wnd, TPoint client, TMouseButton button, TShiftState shift) {
+void Click(HWND wnd, TPoint client, TShiftStateItem button, TShiftState shift) {
     Click(ScreenPoint(wnd, client), button, shift);
 }
 
-void DoubleClick(TPoint screen, TMouseButton button) {
+void DoubleClick(TPoint screen, TShiftStateItem button) {
     QueueClick(screen, button);
     QueueClick(screen, button);
     ProcessInput();
 }
 
-void DoubleClick(HWND wnd, TPoint client, TMouseButton button) { DoubleClick(ScreenPoint(wnd, client), button); }
+void DoubleClick(HWND wnd, TPoint client, TShiftStateItem button) { DoubleClick(ScreenPoint(wnd, client), button); }
 
 void Wheel(SmallInt delta, TShiftState shift) {
     TPoint p;
@@ -129,7 +130,7 @@ void Wheel(SmallInt delta, TShiftState shift) {
     ProcessInput();
 }
 
-void DragTo(TPoint from, TPoint to, Integer steps, TMouseButton button) {
+void DragTo(TPoint from, TPoint to, Integer steps, TShiftStateItem button) {
     QueueMouseInput(WM_MOUSEMOVE, from);
     QueueMouseInput(DownMessage(button), from);
     const Integer n = steps > 0 ? steps : 1;

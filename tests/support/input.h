@@ -4,13 +4,14 @@
 // the focused window (keys) or to the captured window or the window under the
 // cursor (mouse). Then the application handles every message waiting.
 //
+// A mouse button is named by its shift-state item: ssLeft, ssRight, ssMiddle.
+//
 // The virtual clock does not move: two clicks at the same place make a
 // double click, as for a quick user. Advance the clock between clicks that
 // must stay single.
 #pragma once
 
 #include "platform/windows/keyboard.h"
-#include "platform/windows/mouse.h"
 
 namespace velmora::test {
 
@@ -24,17 +25,17 @@ void TypeText(const String& text);
 
 void MouseMove(TPoint screen);
 void MouseMove(HWND wnd, TPoint client);
-void MouseDown(TPoint screen, TMouseButton button = mbLeft, TShiftState shift = {});
-void MouseUp(TPoint screen, TMouseButton button = mbLeft, TShiftState shift = {});
+void MouseDown(TPoint screen, TShiftStateItem button = ssLeft, TShiftState shift = {});
+void MouseUp(TPoint screen, TShiftStateItem button = ssLeft, TShiftState shift = {});
 // Moves there, presses and releases.
-void Click(TPoint screen, TMouseButton button = mbLeft, TShiftState shift = {});
-void Click(HWND wnd, TPoint client, TMouseButton button = mbLeft, TShiftState shift = {});
-void DoubleClick(TPoint screen, TMouseButton button = mbLeft);
-void DoubleClick(HWND wnd, TPoint client, TMouseButton button = mbLeft);
+void Click(TPoint screen, TShiftStateItem button = ssLeft, TShiftState shift = {});
+void Click(HWND wnd, TPoint client, TShiftStateItem button = ssLeft, TShiftState shift = {});
+void DoubleClick(TPoint screen, TShiftStateItem button = ssLeft);
+void DoubleClick(HWND wnd, TPoint client, TShiftStateItem button = ssLeft);
 // One notch is WHEEL_DELTA (120); negative turns towards the user. At the cursor.
 void Wheel(SmallInt delta, TShiftState shift = {});
 // Presses at `from`, moves there in `steps` moves, releases at `to`.
-void DragTo(TPoint from, TPoint to, Integer steps = 4, TMouseButton button = mbLeft);
+void DragTo(TPoint from, TPoint to, Integer steps = 4, TShiftStateItem button = ssLeft);
 
 // Lets the application handle every message waiting.
 void ProcessInput();

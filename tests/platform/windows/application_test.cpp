@@ -128,7 +128,7 @@ TEST_F(ApplicationTest, SettingsAndTheirDefaults) {
     Application->SetHint(u"Saves the record");
     EXPECT_EQ(hints, 1);
     EXPECT_EQ(Application->GetHint(), u"Saves the record");
-    ScriptedDialogs().Answer(mrYes);
+    ScriptedDialogs().Answer(IDYES);
     EXPECT_EQ(Application->MessageBox(u"Save?", u"", MB_YESNO), IDYES);
     EXPECT_EQ(ScriptedDialogs().Asked().back().Caption, u"Velmora");
 }

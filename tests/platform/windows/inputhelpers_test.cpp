@@ -60,7 +60,7 @@ TEST_F(InputHelpersTest, ClicksDoubleClicksWheelAndDrags) {
     test::Click(FEdit, {5, 5});
     ASSERT_EQ(Count(FEdit, WM_LBUTTONDOWN), 1u);
     EXPECT_EQ(LParamToPoint(Logged(FEdit, WM_LBUTTONDOWN)[0].LParam), Point(5, 5));
-    test::Click(FEdit, {5, 5}, mbRight, {ssCtrl});
+    test::Click(FEdit, {5, 5}, ssRight, {ssCtrl});
     ASSERT_EQ(Count(FEdit, WM_RBUTTONDOWN), 1u);
     EXPECT_EQ(Logged(FEdit, WM_RBUTTONDOWN)[0].WParam, MK_RBUTTON | MK_CONTROL);
     Clock::Advance(1000);

@@ -14,6 +14,9 @@ namespace {
 
 using test::WindowTest;
 
+// The class library's cursor numbers.
+constexpr SmallInt kDefault = 0, kNone = -1, kIBeam = -4, kHourGlass = -11, kHSplit = -14;
+
 class ScreenTest : public WindowTest {};
 
 TEST_F(ScreenTest, SizesFollowTheMonitors) {
@@ -46,22 +49,22 @@ TEST_F(ScreenTest, PixelsPerInchIsSettable) {
 }
 
 TEST_F(ScreenTest, CursorsByIndex) {
-    EXPECT_EQ(CursorName(Screen->GetCursors(crIBeam)), u"IDC_IBEAM");
-    EXPECT_EQ(CursorName(Screen->GetCursors(crHourGlass)), u"IDC_WAIT");
-    EXPECT_EQ(CursorName(Screen->GetCursors(crHSplit)), u"HSPLIT");
-    EXPECT_EQ(Screen->GetCursors(crNone), nullptr);
-    EXPECT_EQ(Screen->GetCursors(42), Screen->GetCursors(crDefault)) << "unknown indexes";
+    EXPECT_EQ(CursorName(Screen->GetCursors(kIBeam)), u"IDC_IBEAM");
+    EXPECT_EQ(CursorName(Screen->GetCursors(kHourGlass)), u"IDC_WAIT");
+    EXPECT_EQ(CursorName(Screen->GetCursors(kHSplit)), u"HSPLIT");
+    EXPECT_EQ(Screen->GetCursors(kNone), nullptr);
+    EXPECT_EQ(Screen->GetCursors(42), Screen->GetCursors(kDefault)) << "unknown indexes";
     HCURSOR own = LoadCursor(nullptr, u"KXHANDPOINT");
     Screen->SetCursors(1, own);
     EXPECT_EQ(Screen->GetCursors(1), own);
-    Screen->SetCursor(crHourGlass);
-    EXPECT_EQ(GetCursor(), Screen->GetCursors(crHourGlass));
-    // back to crDefault: the window under the mouse chooses
+    Screen->SetCursor(kHourGlass);
+    EXPECT_EQ(GetCursor(), Screen->GetCursors(kHourGlass));
+    // back to the default: the window under the mouse chooses
     HWND w = Make("w", WS_POPUP | WS_VISIBLE, Bounds(0, 0, 100, 100));
     SetClassLongPtr(w, GCLP_HCURSOR, reinterpret_cast<LONG_PTR>(LoadCursor(nullptr, IDC_CROSS)));
     QueueMouseInput(WM_MOUSEMOVE, {50, 50});
     Pump();
-    Screen->SetCursor(crDefault);
+    Screen->SetCursor(kDefault);
     EXPECT_EQ(CursorName(GetCursor()), u"IDC_CROSS");
 }
 

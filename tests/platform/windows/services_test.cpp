@@ -80,10 +80,10 @@ TEST_F(ServicesTest, ScriptedDialogsAnswerInOrderAndRecordTheQuestions) {
     query.Prompts = {u"Name", u"City"};
     query.Values = {u"", u"Berlin"};
     TDialogAnswer a = GetDialogService()->Ask(query);
-    EXPECT_EQ(a.Result, mrOk);
+    EXPECT_EQ(a.Result, IDOK);
     EXPECT_EQ(a.Values, (std::vector<String>{u"Smith", u"Berlin"})) << "unanswered values keep what was shown";
     a = GetDialogService()->Ask(query);
-    EXPECT_EQ(a.Result, mrCancel);
+    EXPECT_EQ(a.Result, IDCANCEL);
     ASSERT_EQ(ScriptedDialogs().Asked().size(), 3u);
     EXPECT_EQ(ScriptedDialogs().Asked()[0].Text, u"Post the changes?");
     EXPECT_EQ(ScriptedDialogs().Asked()[0].Flags, MB_YESNOCANCEL | MB_ICONQUESTION);
@@ -108,13 +108,13 @@ TEST_F(ServicesTest, AnUnexpectedQuestionGetsTheDefaultButtonAndIsCounted) {
     dlg.Kind = dkMessageDlg;
     dlg.Buttons = mbYesNoCancel;
     dlg.DefaultButton = mbNo;
-    EXPECT_EQ(GetDialogService()->Ask(dlg).Result, mrNo);
+    EXPECT_EQ(GetDialogService()->Ask(dlg).Result, IDNO);
     EXPECT_EQ(ScriptedDialogs().Unanswered(), 7);
 }
 
 TEST_F(ServicesTest, APresenterMayInstallItsOwnService) {
     struct TAlwaysYes : TDialogService {
-        TDialogAnswer Ask(const TDialogRequest&) override { return {mrYes, {}}; }
+        TDialogAnswer Ask(const TDialogRequest&) override { return {IDYES, {}}; }
     } yes;
     SetDialogService(&yes);
     EXPECT_EQ(MessageBox(nullptr, u"?", u"", MB_YESNO | MB_DEFBUTTON2), IDYES);
