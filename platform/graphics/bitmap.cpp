@@ -427,20 +427,24 @@ void TBitmap::SetPixelFormat(TPixelFormat Value) {
 void TBitmap::SetMonochrome(bool Value) {
     if (Value == GetMonochrome()) return;
     ApplyScanLines();
-    if (Value) {
-        // As a colour-to-monochrome copy does: the white pixels stay white,
-        // all others turn black.
-        if (TSurface* s = GetBitmapSurface(FHandle)) {
-            TPixelView v = s->PixelView();
-            for (Integer y = 0; y < FHeight; ++y)
-                for (Integer x = 0; x < FWidth; ++x)
-                    v.Row(y)[x] = (v.Row(y)[x] & 0xFFFFFF) == 0xFFFFFF ? 0xFFFFFFFFu : 0xFF000000u;
-            s->Changed();
-        }
-        FPixelFormat = pf1bit;
-    } else {
-        FPixelFormat = pfDevice;
+    // As copies between colour and monochrome go through the canvas: going
+    // monochrome, pixels of the brush colour turn white and all others
+    // black; going back, black takes the font colour and white the brush's.
+    COLORREF brush = ColorToRGB(FCanvas ? FCanvas->GetBrush()->GetColor() : clWhite);
+    COLORREF font = ColorToRGB(FCanvas ? FCanvas->GetFont()->GetColor() : clBlack);
+    if (TSurface* s = GetBitmapSurface(FHandle)) {
+        TPixelView v = s->PixelView();
+        std::uint32_t white = ColorRefToPixel(brush), black = ColorRefToPixel(font);
+        for (Integer y = 0; y < FHeight; ++y)
+            for (Integer x = 0; x < FWidth; ++x) {
+                std::uint32_t& px = v.Row(y)[x];
+                if (Value) px = PixelToColorRef(px) == brush ? 0xFFFFFFFFu : 0xFF000000u;
+                else px = (px & 0xFFFFFF) ? white : black;
+            }
+        s->Changed();
     }
+    FPixelFormat = Value ? pf1bit : pfDevice;
+    FPalette.clear();
     FScanValid = false;
     if (FHandle) NewImage(FWidth, FHeight, FHandle);
     Changed(this);

@@ -95,7 +95,9 @@ public:
     TPixelFormat GetPixelFormat() const { return FPixelFormat; }
     void SetPixelFormat(TPixelFormat Value);
     bool GetMonochrome() const { return FPixelFormat == pf1bit; }
-    // True turns every pixel that is not white black.
+    // True turns the pixels of the canvas's brush colour (white unless
+    // changed) white and every other pixel black; False maps black to the
+    // canvas's font colour and white to its brush colour.
     void SetMonochrome(bool Value);
     // The row's pixels in the format's layout (top row first; pf24bit: blue,
     // green, red bytes, rows padded to 4 bytes; pf32bit and pfDevice: blue,
