@@ -112,6 +112,10 @@ public:
     TTransparentMode GetTransparentMode() const { return FTransparentMode; }
     void SetTransparentMode(TTransparentMode Value);
 
+    // The named bitmap resource (resources.h) at its own scale. There is one
+    // module, so Instance is not looked at. Raises EResNotFound.
+    void LoadFromResourceName(HINSTANCE Instance, const String& ResName);
+
     // The platform frees device resources here; the picture stays.
     void Dormant() {}
     void FreeImage() {}

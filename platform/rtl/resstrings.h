@@ -138,6 +138,14 @@ inline constexpr Char SInvalidRegionData[] = u"Invalid region data";
 inline constexpr Char SImageIndexError[] = u"Invalid ImageList Index";
 inline constexpr Char SReplaceImage[] = u"Unable to Replace Image";
 
+// ---- graphics: styles and resources
+inline constexpr Char SStyleNotFound[] = u"Style '%s' not found";
+inline constexpr Char SStyleHookClassRegistered[] = u"Style hook class '%s' already registered for '%s'";
+inline constexpr Char SStyleHookClassInvalid[] = u"'%s' is not a style hook class";
+inline constexpr Char SBitmapResourceRegistered[] = u"Resource %s is already registered";
+inline constexpr Char SInvalidBitmapResource[] = u"Invalid bitmap resource '%s'";
+inline constexpr Char SInvalidResourceScale[] = u"Invalid scale for resource %s: %d percent";
+
 // ---- data access
 inline constexpr Char SFieldNotFound[] = u"Field '%s' not found";
 inline constexpr Char SDataSetClosed[] = u"Cannot perform this operation on a closed dataset";
