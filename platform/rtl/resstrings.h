@@ -199,4 +199,28 @@ inline constexpr Char SNoProvider[] = u"Missing data provider or data packet";
 inline constexpr Char SArenaFull[] = u"Client dataset storage is full";
 inline constexpr Char SInvalidRecNo[] = u"Invalid record number %d";
 
+// ---- controls: buttons, menus, hints, common dialogs
+inline constexpr Char SMenuIndexError[] = u"Menu index out of range";
+inline constexpr Char SMenuReinserted[] = u"Menu inserted twice";
+inline constexpr Char SMenuNotFound[] = u"Sub-menu is not in menu";
+inline constexpr Char SMenuChoiceInvalid[] = u"Menu item '%s' cannot be chosen";
+inline constexpr Char SmkcBkSp[] = u"BkSp";
+inline constexpr Char SmkcTab[] = u"Tab";
+inline constexpr Char SmkcEsc[] = u"Esc";
+inline constexpr Char SmkcEnter[] = u"Enter";
+inline constexpr Char SmkcSpace[] = u"Space";
+inline constexpr Char SmkcPgUp[] = u"PgUp";
+inline constexpr Char SmkcPgDn[] = u"PgDn";
+inline constexpr Char SmkcEnd[] = u"End";
+inline constexpr Char SmkcHome[] = u"Home";
+inline constexpr Char SmkcLeft[] = u"Left";
+inline constexpr Char SmkcUp[] = u"Up";
+inline constexpr Char SmkcRight[] = u"Right";
+inline constexpr Char SmkcDown[] = u"Down";
+inline constexpr Char SmkcIns[] = u"Ins";
+inline constexpr Char SmkcDel[] = u"Del";
+inline constexpr Char SmkcShift[] = u"Shift+";
+inline constexpr Char SmkcCtrl[] = u"Ctrl+";
+inline constexpr Char SmkcAlt[] = u"Alt+";
+
 } // namespace velmora
