@@ -77,6 +77,8 @@ public:
     // that can be assigned).
     void Assign(TPersistent* Source) override;
     String GetNamePath() const override;
+    // The object the collection belongs to (null for a plain collection).
+    TPersistent* GetOwner() const override { return nullptr; }
 
 protected:
     // Called after a change: Item is the item changed, or null when the
@@ -110,7 +112,6 @@ public:
     TOwnedCollection(TPersistent* AOwner, TCollectionItemClass ItemClass)
         : TCollection(ItemClass), FOwner(AOwner) {}
 
-protected:
     TPersistent* GetOwner() const override { return FOwner; }
 
 private:

@@ -7,10 +7,15 @@
 //         VELMORA_CLASS(TFoo, TBar)            // no published members of its own
 //     ...
 // or, when it publishes members, VELMORA_CLASS_PUBLISHED(TFoo, TBar) in the
-// body and, in its .cpp, one line per published member:
+// body and, in its .cpp (after including platform/classes/typinfo.h), one
+// line per published member (typinfo.h lists every form):
 //     VELMORA_PUBLISHED(TFoo) {
 //         r.Property(u"Caption", &TFoo::GetCaption, &TFoo::SetCaption);
 //     }
+// The macro leaves the class body in `private:`; put `public:` after it.
+// Virtual constructors come from the class's own constructors: TFoo() makes
+// CreateDefault, TFoo(TComponent* AOwner) CreateOwned, TFoo(TCollection*)
+// CreateItem (collection items).
 #pragma once
 
 #include "platform/rtl/types.h"

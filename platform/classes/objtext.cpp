@@ -132,7 +132,8 @@ private:
                 } else {
                     if (quoted) Put("'");
                     quoted = false;
-                    Put("#" + std::to_string(static_cast<unsigned>(c)));
+                    FText += '#';
+                    FText += std::to_string(static_cast<unsigned>(c));
                 }
             }
             if (quoted) Put("'");

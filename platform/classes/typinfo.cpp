@@ -75,6 +75,10 @@ std::map<PTypeInfo, TIntegerConsts>& IntegerConsts() {
 
 } // namespace
 
+PTypeInfo DefineIntegerType(const Char* Name) {
+    return new TTypeInfo(detail::MakeOrdinalTypeInfo(tkInteger, Name, otSLong, INT32_MIN, INT32_MAX));
+}
+
 void RegisterIntegerConsts(PTypeInfo IntegerType, TIdentToInt IdentToInt, TIntToIdent IntToIdent) {
     IntegerConsts()[IntegerType] = {IdentToInt, IntToIdent};
 }
@@ -184,11 +188,11 @@ PTypeInfo Int64TypeInfo(bool isUnsigned) {
 }
 
 PTypeInfo FloatTypeInfo(TFloatType ft) {
-    static const TTypeInfo single = MakeFloat(u"Single", ftSingle);
+    static const TTypeInfo single = MakeFloat(u"Single", typinfo::ftSingle);
     static const TTypeInfo dbl = MakeFloat(u"Double", ftDouble);
     static const TTypeInfo curr = MakeFloat(u"Currency", ftCurr);
     switch (ft) {
-    case ftSingle: return &single;
+    case typinfo::ftSingle: return &single;
     case ftCurr: return &curr;
     default: return &dbl;
     }

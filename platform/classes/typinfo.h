@@ -54,7 +54,15 @@ inline constexpr TTypeKinds tkOrdinals = TTypeKinds{tkInteger, tkChar, tkEnumera
 inline constexpr TTypeKinds tkStrings = TTypeKinds{tkString, tkLString, tkWString, tkUString};
 
 enum TOrdType { otSByte, otUByte, otSWord, otUWord, otSLong, otULong };
+// The float kinds live in a namespace of their own: the field types of data
+// access use the same names (ftSingle, ftExtended) for their own members.
+namespace typinfo {
 enum TFloatType { ftSingle, ftDouble, ftExtended, ftComp, ftCurr };
+}
+using TFloatType = typinfo::TFloatType;
+using typinfo::ftComp;
+using typinfo::ftCurr;
+using typinfo::ftDouble;
 
 // How a value of the type is held while it is read or written by name.
 enum class TValueClass { Ordinal, Int64, Float, String, AnsiString, Object, Method, Variant };
@@ -90,6 +98,11 @@ PTypeInfo TypeInfoWideString();  // tkWString, held as String
 PTypeInfo TypeInfoDateTime();    // tkFloat "TDateTime", held as double (streamed as a date)
 PTypeInfo TypeInfoDate();        // tkFloat "TDate"
 PTypeInfo TypeInfoTime();        // tkFloat "TTime"
+
+// A named integer type sharing Integer's representation (TColor, TCursor),
+// for .Type(...); made once per call, so keep the answer:
+//     PTypeInfo TypeInfoColor() { static PTypeInfo t = DefineIntegerType(u"TColor"); return t; }
+PTypeInfo DefineIntegerType(const Char* Name);
 
 // Attaches identifiers to an integer type (the platform's RegisterIntegerConsts):
 // streaming and the text form then show Color = clWindow instead of a number.
@@ -436,7 +449,7 @@ template <class V>
 struct TValueTraits<V> {
     static constexpr bool Supported = true;
     static constexpr TValueClass Class = TValueClass::Float;
-    static PTypeInfo Info() { return FloatTypeInfo(sizeof(V) == 4 ? ftSingle : ftDouble); }
+    static PTypeInfo Info() { return FloatTypeInfo(sizeof(V) == 4 ? typinfo::ftSingle : ftDouble); }
 };
 
 template <>

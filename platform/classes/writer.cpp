@@ -140,7 +140,7 @@ void TWriter::WriteProperty(TPersistent* Instance, PPropInfo PropInfo) {
         WritePropName(PropInfo->Name);
         if (t == TypeInfoDateTime() || t == TypeInfoDate() || t == TypeInfoTime())
             WriteDate(v);
-        else if (t->FloatType == ftSingle)
+        else if (t->FloatType == typinfo::ftSingle)
             WriteSingle(static_cast<Single>(v));
         else
             WriteFloat(v);
@@ -353,7 +353,12 @@ void TWriter::WriteVariant(const Variant& Value) {
     if (t & varArray) {
         if (VarArrayDimCount(Value) != 1) throw EWriteError(SInvalidPropertyValue);
         WriteListBegin();
-        for (Integer i = VarArrayLowBound(Value, 1); i <= VarArrayHighBound(Value, 1); ++i) WriteVariant(Value[i]);
+        for (Integer i = VarArrayLowBound(Value, 1); i <= VarArrayHighBound(Value, 1); ++i) {
+            // Null's tag ends a list: inside one it would cut the array short.
+            Variant item = Value[i];
+            if (VarIsNull(item)) throw EWriteError(SInvalidPropertyValue);
+            WriteVariant(item);
+        }
         WriteListEnd();
         return;
     }

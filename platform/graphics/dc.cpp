@@ -2,6 +2,7 @@
 #include "platform/graphics/canvastrace.h"
 #include "platform/graphics/gdiinternal.h"
 #include "platform/graphics/rectlist.h"
+#include "platform/graphics/region.h"
 
 #include <cairo.h>
 
@@ -395,6 +396,10 @@ HGDIOBJ SelectObject(HDC h, HGDIOBJ obj) {
     if (TPenObject* p = FindPen(obj)) return swap(s.Pen, p);
     if (TBrushObject* b = FindBrush(obj)) return swap(s.Brush, b);
     if (TFontObject* f = FindFont(obj)) return swap(s.Font, f);
+    if (TRegion* r = TRegion::FromHandle(FromGdiObj<HRGN>(obj))) {
+        Integer kind = SelectClipRgn(h, r->GetHandle());
+        return reinterpret_cast<HGDIOBJ>(std::uintptr_t(kind));
+    }
     if (TBitmapObject* bm = FindBitmap(obj)) {
         if (dc->Kind != dkMemory) return nullptr;
         if (bm->SelectedInto && bm->SelectedInto != dc && !bm->IsStock()) return nullptr;
@@ -732,14 +737,36 @@ Integer OffsetClipRgn(HDC h, Integer dx, Integer dy) {
     return RegionKind(*dc);
 }
 
-Integer SelectClipRgn(HDC h, HRGN rgn) {
+Integer SelectClipRgn(HDC h, HRGN rgn) { return ExtSelectClipRgn(h, rgn, RGN_COPY); }
+
+Integer ExtSelectClipRgn(HDC h, HRGN rgn, Integer mode) {
     TDC* dc = FindDC(h);
-    if (!dc) return RGN_ERROR;
-    if (rgn) return RGN_ERROR; // regions are not available yet
-    dc->St.HasClip = false;
-    dc->St.Clip.clear();
+    if (!dc || mode < RGN_AND || mode > RGN_COPY) return RGN_ERROR;
+    TRegion* r = TRegion::FromHandle(rgn);
+    if (!r) {
+        // Only "copy nothing" goes without a region: the clip is removed.
+        if (rgn || mode != RGN_COPY) return RGN_ERROR;
+        dc->St.HasClip = false;
+        dc->St.Clip.clear();
+        dc->ClipChanged();
+        return RegionKind(*dc);
+    }
+    TRegionShape current = dc->St.HasClip ? TRegionShape::FromRects(dc->St.Clip)
+                                          : TRegionShape(TRect{0, 0, dc->Width(), dc->Height()});
+    TRegionShape next = mode == RGN_COPY ? r->Shape : TRegionShape::Combine(current, r->Shape, mode);
+    dc->St.HasClip = true;
+    dc->St.Clip = next.Rects();
     dc->ClipChanged();
     return RegionKind(*dc);
+}
+
+Integer GetClipRgn(HDC h, HRGN rgn) {
+    TDC* dc = FindDC(h);
+    TRegion* r = TRegion::FromHandle(rgn);
+    if (!dc || !r) return -1;
+    if (!dc->St.HasClip) return 0;
+    r->Shape = TRegionShape::FromRects(dc->St.Clip);
+    return 1;
 }
 
 Integer GetClipBox(HDC h, TRect* rect) {

@@ -14,6 +14,8 @@
 namespace velmora {
 
 class TCanvasTrace;
+struct BLENDFUNCTION; // rop.h
+struct TRIVERTEX;     // rop.h
 
 // Background modes, ROP2 codes, polygon fill modes, stretch modes.
 enum : Integer {
@@ -134,11 +136,16 @@ Integer ReleaseDC(HWND wnd, HDC dc);
 Integer GetDeviceCaps(HDC dc, Integer index);
 
 // ---- objects
+// Regions select as SelectClipRgn does and answer the region kind (as a
+// handle value); the other objects answer the object they replace.
 HGDIOBJ SelectObject(HDC dc, HGDIOBJ obj);
 inline HPEN SelectObject(HDC dc, HPEN h) { return FromGdiObj<HPEN>(SelectObject(dc, ToGdiObj(h))); }
 inline HBRUSH SelectObject(HDC dc, HBRUSH h) { return FromGdiObj<HBRUSH>(SelectObject(dc, ToGdiObj(h))); }
 inline HFONT SelectObject(HDC dc, HFONT h) { return FromGdiObj<HFONT>(SelectObject(dc, ToGdiObj(h))); }
 inline HBITMAP SelectObject(HDC dc, HBITMAP h) { return FromGdiObj<HBITMAP>(SelectObject(dc, ToGdiObj(h))); }
+inline Integer SelectObject(HDC dc, HRGN h) {
+    return Integer(reinterpret_cast<std::uintptr_t>(SelectObject(dc, ToGdiObj(h))));
+}
 // OBJ_PEN, OBJ_BRUSH, OBJ_FONT or OBJ_BITMAP.
 HGDIOBJ GetCurrentObject(HDC dc, UINT type);
 
@@ -200,6 +207,12 @@ BOOL PtVisible(HDC dc, Integer x, Integer y);
 // A copy of the region becomes the clip (device coordinates); null removes
 // the clipping set by the calls above (the system clip stays).
 Integer SelectClipRgn(HDC dc, HRGN rgn);
+// Combines the clip with a region (RGN_AND, RGN_OR, RGN_XOR, RGN_DIFF,
+// RGN_COPY; region.h); RGN_COPY with null removes the clip.
+Integer ExtSelectClipRgn(HDC dc, HRGN rgn, Integer mode);
+// Copies the clip set by the calls above into rgn: 1, or 0 when there is
+// none (rgn unchanged), -1 on failure.
+Integer GetClipRgn(HDC dc, HRGN rgn);
 
 // ---- lines and shapes
 BOOL MoveToEx(HDC dc, Integer x, Integer y, TPoint* old);
@@ -248,6 +261,12 @@ BOOL StretchBlt(HDC dest, Integer x, Integer y, Integer width, Integer height, H
 // needed).
 BOOL TransparentBlt(HDC dest, Integer x, Integer y, Integer width, Integer height, HDC src, Integer xSrc,
                     Integer ySrc, Integer widthSrc, Integer heightSrc, UINT transparent);
+// Source over destination with constant or per-pixel alpha (rop.h).
+BOOL AlphaBlend(HDC dest, Integer x, Integer y, Integer width, Integer height, HDC src, Integer xSrc, Integer ySrc,
+                Integer widthSrc, Integer heightSrc, BLENDFUNCTION blend);
+// Rectangles shaded between their vertices' colours (rop.h: TRIVERTEX,
+// GRADIENT_RECT, GRADIENT_FILL_RECT_H / _V).
+BOOL GradientFill(HDC dc, const TRIVERTEX* vertices, UINT vertexCount, const void* mesh, UINT meshCount, UINT mode);
 BOOL GdiFlush();
 
 // ---- tracing: a DC with a trace records what is drawn on it (canvastrace.h).

@@ -1,12 +1,13 @@
-// Blits: PatBlt, BitBlt, StretchBlt, TransparentBlt.
+// Blits: PatBlt, BitBlt, StretchBlt, TransparentBlt, AlphaBlend, GradientFill.
 //
-// Raster operations that do not involve the source reduce to a ROP2 code and
-// go through the painter; copies from a source map each destination pixel
-// centre back into the source rectangle (which also mirrors and stretches),
-// converting between monochrome and colour as the platform does.
+// This layer turns handles, mappings and clips into surface rectangles; the
+// pixels are the raster-operation evaluator's (rop.h), called once per clip
+// rectangle. Operations without a source reduce to a ROP2 code and go
+// through the painter, which knows every brush.
 #include "platform/graphics/canvastrace.h"
 #include "platform/graphics/gdiinternal.h"
 #include "platform/graphics/rectlist.h"
+#include "platform/graphics/rop.h"
 
 #include <algorithm>
 #include <cmath>
@@ -18,25 +19,22 @@ using namespace gdi;
 
 namespace {
 
-Byte RopCode(DWORD rop) { return Byte((rop >> 16) & 0xFF); }
-
-// Bit of the ternary code for pattern, source and destination bits.
-bool RopBit(Byte code, int p, int s, int d) { return (code >> ((p << 2) | (s << 1) | d)) & 1; }
-
-bool UsesSource(Byte code) { return ((code >> 2) & 0x33) != (code & 0x33); }
-bool UsesPattern(Byte code) { return ((code >> 4) & 0x0F) != (code & 0x0F); }
-
-// A code without the source as the equivalent ROP2 code.
+// A ternary code without the source as the equivalent ROP2 code.
 Integer Rop3ToRop2(Byte code) {
     Integer bits = 0;
     for (int p = 0; p < 2; ++p)
         for (int d = 0; d < 2; ++d)
-            if (RopBit(code, p, 0, d)) bits |= 1 << ((p << 1) | d);
+            if ((code >> ((p << 2) | d)) & 1) bits |= 1 << ((p << 1) | d);
     return bits + 1;
 }
 
-TRect BlitRect(Integer x, Integer y, Integer w, Integer h) {
-    return {std::min(x, x + w), std::min(y, y + h), std::max(x, x + w), std::max(y, y + h)};
+// A blit's rectangle with negative extents as the platform reads them: a
+// negative width covers the columns from x + w + 1 to x.
+TRect ExtentRect(Integer x, Integer y, Integer w, Integer h) {
+    TRect r{x, y, x + w, y + h};
+    if (w < 0) r = {x + w + 1, r.Top, x + 1, r.Bottom};
+    if (h < 0) r = {r.Left, y + h + 1, r.Right, y + 1};
+    return r;
 }
 
 void TraceBlt(TDC& dc, TCanvasTraceKind kind, const TRect& logical, DWORD rop) {
@@ -57,7 +55,7 @@ void TraceBlt(TDC& dc, TCanvasTraceKind kind, const TRect& logical, DWORD rop) {
 BOOL PatBltImpl(TDC& dc, const TRect& logical, Byte code) {
     TRect d = ToDeviceRect(dc, logical);
     TPaintSource src;
-    if (UsesPattern(code)) {
+    if (Rop3UsesPattern(code)) {
         if (!BrushSource(dc, nullptr, src)) return 1; // a null brush paints nothing
     } else {
         SolidSource(0, src);
@@ -67,129 +65,150 @@ BOOL PatBltImpl(TDC& dc, const TRect& logical, Byte code) {
     return 1;
 }
 
-// Device x of a logical edge (right-to-left layout flips edges, keeping
-// rectangles whole).
-double EdgeX(const TDC& dc, Integer x) {
-    TPoint d = ToDeviceNoLayout(dc, {x, 0});
-    return (dc.St.Layout & LAYOUT_RTL) ? dc.Width() - d.X : d.X;
-}
-
-double EdgeY(const TDC& dc, Integer y) { return ToDeviceNoLayout(dc, {0, y}).Y; }
-
-struct TBlitParams {
-    Integer X, Y, W, H;         // destination, logical
-    Integer XS, YS, WS, HS;     // source, logical
-    Byte Code;                  // SRCCOPY or NOTSRCCOPY
-    bool Keyed = false;
-    COLORREF Key = 0;
+// Where a logical blit rectangle lands in surface pixels, and whether the
+// mapping turns it over along each axis.
+struct TPlaced {
+    TRect Rect; // surface coordinates
+    bool FlipX = false;
+    bool FlipY = false;
 };
 
-BOOL CopyBlit(TDC& dest, TDC& src, const TBlitParams& b) {
-    double dx0 = EdgeX(dest, b.X), dx1 = EdgeX(dest, b.X + b.W);
-    double dy0 = EdgeY(dest, b.Y), dy1 = EdgeY(dest, b.Y + b.H);
-    double sx0 = EdgeX(src, b.XS), sx1 = EdgeX(src, b.XS + b.WS);
-    double sy0 = EdgeY(src, b.YS), sy1 = EdgeY(src, b.YS + b.HS);
-    // A right-to-left DC that preserves bitmap orientation does not flip blits.
-    if ((dest.St.Layout & (LAYOUT_RTL | LAYOUT_BITMAPORIENTATIONPRESERVED)) ==
-        (LAYOUT_RTL | LAYOUT_BITMAPORIENTATIONPRESERVED))
-        std::swap(dx0, dx1);
-    if (dx0 == dx1 || dy0 == dy1 || sx0 == sx1 || sy0 == sy1) return 1;
-    TRect d{Integer(std::lround(std::min(dx0, dx1))), Integer(std::lround(std::min(dy0, dy1))),
-            Integer(std::lround(std::max(dx0, dx1))), Integer(std::lround(std::max(dy0, dy1)))};
+TPlaced Place(const TDC& dc, const TRect& logical, bool flipX, bool flipY, bool forSource) {
+    TPlaced p;
+    TRect d = ToDeviceRect(dc, logical);
+    p.Rect = RectOffset(d, dc.Origin.X, dc.Origin.Y);
+    p.FlipX = flipX != (ScaleX(dc) < 0);
+    p.FlipY = flipY != (ScaleY(dc) < 0);
+    // A right-to-left DC that preserves bitmap orientation does not turn
+    // the pictures drawn on it.
+    if (!forSource && (dc.St.Layout & LAYOUT_RTL) && (dc.St.Layout & LAYOUT_BITMAPORIENTATIONPRESERVED))
+        p.FlipX = !p.FlipX;
+    return p;
+}
 
-    TSurface* ss = src.Surface();
-    if (!ss || !dest.Surface()) return 0;
-    // Source pixels that exist: the source DC's extent on its surface.
-    TRect srcValid = RectIntersection({0, 0, src.Width(), src.Height()},
-                                      {-src.Origin.X, -src.Origin.Y, ss->Width() - src.Origin.X,
-                                       ss->Height() - src.Origin.Y});
+// The evaluator's arguments for one axis of a placed rectangle.
+void Axis(Integer start, Integer len, bool flip, Integer& pos, Integer& ext) {
+    pos = flip ? start + len - 1 : start;
+    ext = flip ? -len : len;
+}
 
-    // Each destination column and row maps its pixel centre into the source.
-    std::vector<Integer> mapX(std::size_t(std::max(d.Width(), 0))), mapY(std::size_t(std::max(d.Height(), 0)));
-    for (Integer i = 0; i < d.Width(); ++i) {
-        double f = (d.Left + i + 0.5 - dx0) / (dx1 - dx0);
-        mapX[std::size_t(i)] = Integer(std::floor(sx0 + f * (sx1 - sx0)));
-    }
-    for (Integer i = 0; i < d.Height(); ++i) {
-        double f = (d.Top + i + 0.5 - dy0) / (dy1 - dy0);
-        mapY[std::size_t(i)] = Integer(std::floor(sy0 + f * (sy1 - sy0)));
-    }
+TRasterSurface RasterOf(TDC& dc) { return {dc.View(), dc.Mono()}; }
 
-    bool srcMono = src.Mono(), destMono = dest.Mono();
-    std::uint32_t fore = ColorToPixelFor(dest, dest.St.TextColor), back = ColorToPixelFor(dest, dest.St.BkColor);
-    std::uint32_t srcBk = ColorRefToPixel(src.St.BkColor) & 0xFFFFFF;
-    auto convert = [&](std::uint32_t s) -> std::uint32_t {
-        if (srcMono && !destMono) return (s & 0xFFFFFF) ? back : fore;
-        if (!srcMono && destMono) return (s & 0xFFFFFF) == srcBk ? 0xFFFFFFFFu : 0xFF000000u;
-        return s | 0xFF000000u;
-    };
+// The DC's brush in the evaluator's terms. Hatch gaps show the background
+// colour there.
+TRopBrush RopBrushOf(TDC& dc, TPaintSource& keep) {
+    TRopBrush b;
+    if (!BrushSource(dc, nullptr, keep)) return b;
+    b.Origin = {dc.St.BrushOrg.X + dc.Origin.X, dc.St.BrushOrg.Y + dc.Origin.Y};
+    if (!keep.Patterned) {
+        b.Color = keep.Pixel;
+        return b;
+    }
+    b.Pattern = {const_cast<std::uint32_t*>(keep.Pattern), keep.PatternWidth, keep.PatternHeight, keep.PatternWidth * 4};
+    return b;
+}
 
-    // A blit within one surface (scrolling) must read what was there before
-    // it started: the source rows it needs are copied out first.
-    TPixelView sv = src.View();
-    std::vector<std::uint32_t> copy;
-    Integer copyTop = 0;
-    if (ss == dest.Surface() && !mapY.empty()) {
-        Integer lo = std::max(*std::min_element(mapY.begin(), mapY.end()) + src.Origin.Y, 0);
-        Integer hi = std::min(*std::max_element(mapY.begin(), mapY.end()) + src.Origin.Y + 1, sv.Height);
-        if (lo < hi) {
-            copy.resize(std::size_t(hi - lo) * std::size_t(sv.Width));
-            for (Integer r = lo; r < hi; ++r)
-                std::memcpy(copy.data() + std::size_t(r - lo) * sv.Width, sv.Row(r), std::size_t(sv.Width) * 4);
-            copyTop = lo;
-        }
+TBltContext ContextFor(TDC& dest, TDC* src, TPaintSource& brushKeep) {
+    TBltContext c(RasterOf(dest));
+    c.Brush = RopBrushOf(dest, brushKeep);
+    c.TextColor = ColorRefToPixel(dest.St.TextColor);
+    // A colour picture going monochrome turns its background colour white.
+    c.BkColor = ColorRefToPixel(dest.Mono() && src ? src->St.BkColor : dest.St.BkColor);
+    return c;
+}
+
+// A copy of part of a surface, taken before a blit that reads the surface it
+// writes in more than one clip rectangle.
+struct TSnapshot {
+    std::vector<std::uint32_t> Pixels;
+    TRasterSurface Surface;
+    TPoint Shift;
+};
+
+bool Snapshot(const TRasterSurface& s, const TRect& area, TSnapshot& out) {
+    TRect a = RectIntersection(area, {0, 0, s.View.Width, s.View.Height});
+    if (a.IsEmpty()) return false;
+    out.Pixels.resize(std::size_t(a.Width()) * std::size_t(a.Height()));
+    for (Integer y = 0; y < a.Height(); ++y)
+        std::memcpy(&out.Pixels[std::size_t(y) * a.Width()], s.View.Row(a.Top + y) + a.Left, std::size_t(a.Width()) * 4);
+    out.Surface = {{out.Pixels.data(), a.Width(), a.Height(), a.Width() * 4}, s.Monochrome};
+    out.Shift = a.TopLeft();
+    return true;
+}
+
+BOOL SourceBlit(TDC& dest, TDC& src, Integer x, Integer y, Integer w, Integer h, Integer xs, Integer ys, Integer ws,
+                Integer hs, DWORD rop) {
+    if (!dest.Surface() || !src.Surface()) return 0;
+    TRect dl = ExtentRect(x, y, w, h), sl = ExtentRect(xs, ys, ws, hs);
+    TPlaced d = Place(dest, dl, w < 0, h < 0, false), s = Place(src, sl, ws < 0, hs < 0, true);
+    if (d.Rect.IsEmpty() || s.Rect.IsEmpty()) return 1;
+
+    TPaintSource brushKeep;
+    TBltContext c = ContextFor(dest, &src, brushKeep);
+    TRasterSurface source = RasterOf(src);
+    const std::vector<TRect>& clips = dest.ClipRects();
+    TSnapshot snap;
+    TPoint shift{0, 0};
+    if (clips.size() > 1 && src.Surface() == dest.Surface() && Snapshot(source, s.Rect, snap)) {
+        source = snap.Surface;
+        shift = snap.Shift;
     }
-    auto sourceRow = [&](Integer r) -> const std::uint32_t* {
-        return copy.empty() ? sv.Row(r) : copy.data() + std::size_t(r - copyTop) * std::size_t(sv.Width);
-    };
-    std::vector<std::uint32_t> line(mapX.size());
-    TPainter p(dest);
-    std::vector<TRect> clips = p.Clip();
-    for (Integer row = 0; row < d.Height(); ++row) {
-        Integer y = d.Top + row, syy = mapY[std::size_t(row)];
-        bool rowVisible = false;
-        for (const TRect& c : clips)
-            if (y >= c.Top && y < c.Bottom) rowVisible = true;
-        if (!rowVisible || syy < srcValid.Top || syy >= srcValid.Bottom) continue;
-        const std::uint32_t* srow = sourceRow(syy + src.Origin.Y);
-        for (std::size_t i = 0; i < mapX.size(); ++i) {
-            Integer sxx = mapX[i];
-            line[i] = (sxx >= srcValid.Left && sxx < srcValid.Right) ? srow[sxx + src.Origin.X] : 0u;
-        }
-        for (const TRect& c : clips) {
-            if (y < c.Top || y >= c.Bottom) continue;
-            Integer a = std::max(d.Left, c.Left), e = std::min(d.Right, c.Right);
-            for (Integer x = a; x < e; ++x) {
-                std::size_t i = std::size_t(x - d.Left);
-                Integer sxx = mapX[i];
-                if (sxx < srcValid.Left || sxx >= srcValid.Right) continue;
-                std::uint32_t s = line[i];
-                if (b.Keyed && PixelToColorRef(s) == (b.Key & 0xFFFFFF)) continue;
-                std::uint32_t v = convert(s);
-                if (b.Code == RopCode(NOTSRCCOPY)) v = (~v & 0xFFFFFF) | 0xFF000000u;
-                p.At(x, y) = v;
-            }
-        }
+    bool plain = d.Rect.Width() == s.Rect.Width() && d.Rect.Height() == s.Rect.Height() && d.FlipX == s.FlipX &&
+                 d.FlipY == s.FlipY;
+    Integer xd, wd, yd, hd, xsrc, wsrc, ysrc, hsrc;
+    Axis(d.Rect.Left, d.Rect.Width(), d.FlipX, xd, wd);
+    Axis(d.Rect.Top, d.Rect.Height(), d.FlipY, yd, hd);
+    Axis(s.Rect.Left - shift.X, s.Rect.Width(), s.FlipX, xsrc, wsrc);
+    Axis(s.Rect.Top - shift.Y, s.Rect.Height(), s.FlipY, ysrc, hsrc);
+    bool ok = true;
+    for (const TRect& clip : clips) {
+        c.Clip = RectOffset(clip, dest.Origin.X, dest.Origin.Y);
+        if (plain)
+            ok &= BitBltPixels(c, d.Rect, &source, {s.Rect.Left - shift.X, s.Rect.Top - shift.Y}, rop);
+        else
+            ok &= StretchBltPixels(c, xd, yd, wd, hd, &source, xsrc, ysrc, wsrc, hsrc, rop, dest.St.StretchMode);
     }
-    return 1;
+    dest.Changed();
+    return ok ? 1 : 0;
 }
 
 BOOL Blit(HDC hdest, Integer x, Integer y, Integer w, Integer h, HDC hsrc, Integer xs, Integer ys, Integer ws,
           Integer hs, DWORD rop) {
     TDC* dest = FindDC(hdest);
     if (!dest) return 0;
-    Byte code = RopCode(rop);
-    if (!UsesSource(code)) {
-        TraceBlt(*dest, ctPatBlt, BlitRect(x, y, w, h), rop);
-        return PatBltImpl(*dest, BlitRect(x, y, w, h), code);
+    Byte code = Rop3Index(rop);
+    if (!Rop3UsesSource(code)) {
+        TraceBlt(*dest, ctPatBlt, ExtentRect(x, y, w, h), rop);
+        return PatBltImpl(*dest, ExtentRect(x, y, w, h), code);
     }
     TDC* src = FindDC(hsrc);
     if (!src) return 0;
-    // Copies and inverted copies; other codes combining the source wait for
-    // the general raster-operation evaluator.
-    if (code != RopCode(SRCCOPY) && code != RopCode(NOTSRCCOPY)) return 0;
-    TraceBlt(*dest, ctBlt, BlitRect(x, y, w, h), rop);
-    return CopyBlit(*dest, *src, {x, y, w, h, xs, ys, ws, hs, code});
+    TraceBlt(*dest, ctBlt, ExtentRect(x, y, w, h), rop);
+    return SourceBlit(*dest, *src, x, y, w, h, xs, ys, ws, hs, rop);
+}
+
+// AlphaBlend and TransparentBlt take plain rectangles: no negative extents,
+// the source inside its DC.
+template <class Op>
+BOOL SimpleBlit(HDC hdest, Integer x, Integer y, Integer w, Integer h, HDC hsrc, Integer xs, Integer ys, Integer ws,
+                Integer hs, Op&& op) {
+    TDC* dest = FindDC(hdest);
+    TDC* src = FindDC(hsrc);
+    if (!dest || !src || w < 0 || h < 0 || ws < 0 || hs < 0) return 0;
+    if (!dest->Surface() || !src->Surface()) return 0;
+    TraceBlt(*dest, ctBlt, {x, y, x + w, y + h}, SRCCOPY);
+    TRect d = RectOffset(ToDeviceRect(*dest, {x, y, x + w, y + h}), dest->Origin.X, dest->Origin.Y);
+    TRect s = RectOffset(ToDeviceRect(*src, {xs, ys, xs + ws, ys + hs}), src->Origin.X, src->Origin.Y);
+    TPaintSource brushKeep;
+    TBltContext c = ContextFor(*dest, src, brushKeep);
+    TRasterSurface source = RasterOf(*src);
+    bool ok = true;
+    for (const TRect& clip : dest->ClipRects()) {
+        c.Clip = RectOffset(clip, dest->Origin.X, dest->Origin.Y);
+        ok &= op(c, d, source, s);
+    }
+    dest->Changed();
+    return ok ? 1 : 0;
 }
 
 } // namespace
@@ -197,14 +216,15 @@ BOOL Blit(HDC hdest, Integer x, Integer y, Integer w, Integer h, HDC hsrc, Integ
 BOOL PatBlt(HDC h, Integer x, Integer y, Integer width, Integer height, DWORD rop) {
     TDC* dc = FindDC(h);
     if (!dc) return 0;
-    Byte code = RopCode(rop);
-    if (UsesSource(code)) return 0;
-    TraceBlt(*dc, ctPatBlt, BlitRect(x, y, width, height), rop);
-    return PatBltImpl(*dc, BlitRect(x, y, width, height), code);
+    Byte code = Rop3Index(rop);
+    if (Rop3UsesSource(code)) return 0;
+    TraceBlt(*dc, ctPatBlt, ExtentRect(x, y, width, height), rop);
+    return PatBltImpl(*dc, ExtentRect(x, y, width, height), code);
 }
 
 BOOL BitBlt(HDC dest, Integer x, Integer y, Integer width, Integer height, HDC src, Integer xSrc, Integer ySrc,
             DWORD rop) {
+    if (width < 0 || height < 0) return 0;
     return Blit(dest, x, y, width, height, src, xSrc, ySrc, width, height, rop);
 }
 
@@ -215,14 +235,41 @@ BOOL StretchBlt(HDC dest, Integer x, Integer y, Integer width, Integer height, H
 
 BOOL TransparentBlt(HDC hdest, Integer x, Integer y, Integer width, Integer height, HDC hsrc, Integer xSrc,
                     Integer ySrc, Integer widthSrc, Integer heightSrc, UINT transparent) {
-    TDC* dest = FindDC(hdest);
-    TDC* src = FindDC(hsrc);
-    if (!dest || !src || width < 0 || height < 0 || widthSrc < 0 || heightSrc < 0) return 0;
-    TraceBlt(*dest, ctBlt, BlitRect(x, y, width, height), SRCCOPY);
-    TBlitParams b{x, y, width, height, xSrc, ySrc, widthSrc, heightSrc, RopCode(SRCCOPY)};
-    b.Keyed = true;
-    b.Key = transparent;
-    return CopyBlit(*dest, *src, b);
+    return SimpleBlit(hdest, x, y, width, height, hsrc, xSrc, ySrc, widthSrc, heightSrc,
+                      [&](const TBltContext& c, const TRect& d, const TRasterSurface& s, const TRect& sr) {
+                          return TransparentBltPixels(c, d.Left, d.Top, d.Width(), d.Height(), s, sr.Left, sr.Top,
+                                                      sr.Width(), sr.Height(), ColorRefToPixel(transparent));
+                      });
+}
+
+BOOL AlphaBlend(HDC hdest, Integer x, Integer y, Integer width, Integer height, HDC hsrc, Integer xSrc, Integer ySrc,
+                Integer widthSrc, Integer heightSrc, BLENDFUNCTION blend) {
+    return SimpleBlit(hdest, x, y, width, height, hsrc, xSrc, ySrc, widthSrc, heightSrc,
+                      [&](const TBltContext& c, const TRect& d, const TRasterSurface& s, const TRect& sr) {
+                          return AlphaBlendPixels(c, d.Left, d.Top, d.Width(), d.Height(), s, sr.Left, sr.Top,
+                                                  sr.Width(), sr.Height(), blend);
+                      });
+}
+
+BOOL GradientFill(HDC h, const TRIVERTEX* vertices, UINT vertexCount, const void* mesh, UINT meshCount, UINT mode) {
+    TDC* dc = FindDC(h);
+    if (!dc || !vertices || !mesh || !dc->Surface()) return 0;
+    // Vertices are logical; the evaluator wants surface pixels.
+    std::vector<TRIVERTEX> placed(vertices, vertices + vertexCount);
+    for (TRIVERTEX& v : placed) {
+        TPoint p = ToDevice(*dc, {v.x, v.y});
+        v.x = p.X + dc->Origin.X;
+        v.y = p.Y + dc->Origin.Y;
+    }
+    TPaintSource brushKeep;
+    TBltContext c = ContextFor(*dc, nullptr, brushKeep);
+    bool ok = true;
+    for (const TRect& clip : dc->ClipRects()) {
+        c.Clip = RectOffset(clip, dc->Origin.X, dc->Origin.Y);
+        ok &= GradientFillPixels(c, placed.data(), vertexCount, static_cast<const GRADIENT_RECT*>(mesh), meshCount, mode);
+    }
+    dc->Changed();
+    return ok ? 1 : 0;
 }
 
 } // namespace velmora

@@ -25,8 +25,9 @@ namespace gdi {
 std::uint32_t ColorToPixelFor(const TDC& dc, COLORREF color) {
     color &= 0xFFFFFF;
     if (dc.Mono()) {
+        // White when the mean channel is 128 or more, as blits decide it.
         Integer sum = GetRValue(color) + GetGValue(color) + GetBValue(color);
-        return sum > 382 ? 0xFFFFFFFFu : 0xFF000000u;
+        return sum >= 3 * 128 ? 0xFFFFFFFFu : 0xFF000000u;
     }
     return ColorRefToPixel(color);
 }

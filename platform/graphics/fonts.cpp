@@ -15,6 +15,14 @@
 #include <string>
 #include <sys/stat.h>
 #include <unordered_map>
+#include <unordered_set>
+
+// Loops worth vectorising at the optimisation level of the build.
+#if defined(__GNUC__) && !defined(__clang__)
+#define VELMORA_VECTORIZE __attribute__((optimize("tree-vectorize")))
+#else
+#define VELMORA_VECTORIZE
+#endif
 
 #ifndef VELMORA_FONTS_CONF
 #define VELMORA_FONTS_CONF ""
@@ -72,6 +80,13 @@ TPangoState& Pango() {
 
 Integer PangoToPixels(int v) { return Integer(std::lround(double(v) / PANGO_SCALE)); }
 
+// Where a prefix underline goes below the baseline: inside the descent.
+Integer UnderlineOffset(const TFaceMetrics& m) {
+    double y = std::max(1.0, std::round(m.UnderlinePosition));
+    if (y + m.UnderlineThickness > m.Descent) y = std::max(1.0, m.Descent - m.UnderlineThickness);
+    return Integer(y);
+}
+
 } // namespace
 
 void EnsureFontConfig() {
@@ -84,27 +99,185 @@ void EnsureFontConfig() {
     (void)done;
 }
 
+// A glyph rasterised once: coverage bytes over its ink box, placed relative
+// to the pen position on the baseline.
+struct TGlyphMask {
+    Integer Left = 0;
+    Integer Top = 0;
+    Integer Width = 0;
+    Integer Height = 0;
+    std::vector<Byte> Alpha;
+};
+
+struct TPlacedGlyph {
+    const TGlyphMask* Mask;
+    Integer X; // from the run's start, pixels
+    Integer Y; // from the baseline, pixels
+};
+
+struct TLayoutEntry {
+    PangoLayout* Layout = nullptr;
+    // Whether the run can be drawn from a cached mask: plain glyphs of
+    // outline fonts, no decorations. 0 = not looked at yet.
+    int Blit = 0;
+    // The whole run's coverage, relative to its start on the baseline, with
+    // the covered span of each row.
+    TGlyphMask Mask;
+    std::vector<std::pair<Integer, Integer>> Spans;
+};
+
+namespace {
+
+struct TGlyphKey {
+    PangoFont* Font;
+    PangoGlyph Glyph;
+    bool operator==(const TGlyphKey&) const = default;
+};
+
+struct TGlyphKeyHash {
+    std::size_t operator()(const TGlyphKey& k) const {
+        return std::hash<const void*>()(k.Font) ^ (std::size_t(k.Glyph) * 0x9E3779B97F4A7C15ull);
+    }
+};
+
+// Glyph masks by font and glyph; the fonts are held until shutdown.
+std::unordered_map<TGlyphKey, std::unique_ptr<TGlyphMask>, TGlyphKeyHash>& GlyphMasks() {
+    static auto* masks = new std::unordered_map<TGlyphKey, std::unique_ptr<TGlyphMask>, TGlyphKeyHash>;
+    return *masks;
+}
+
+std::unordered_set<PangoFont*>& HeldFonts() {
+    static auto* fonts = new std::unordered_set<PangoFont*>;
+    return *fonts;
+}
+
+const TGlyphMask* GlyphMask(PangoFont* font, PangoGlyph glyph) {
+    auto& masks = GlyphMasks();
+    TGlyphKey key{font, glyph};
+    auto it = masks.find(key);
+    if (it != masks.end()) return it->second.get();
+    auto m = std::make_unique<TGlyphMask>();
+    cairo_scaled_font_t* sf = pango_cairo_font_get_scaled_font(PANGO_CAIRO_FONT(font));
+    cairo_glyph_t g{glyph, 0, 0};
+    cairo_text_extents_t ext;
+    cairo_scaled_font_glyph_extents(sf, &g, 1, &ext);
+    if (ext.width > 0 && ext.height > 0) {
+        m->Left = Integer(std::floor(ext.x_bearing)) - 1;
+        m->Top = Integer(std::floor(ext.y_bearing)) - 1;
+        m->Width = Integer(std::ceil(ext.x_bearing + ext.width)) + 1 - m->Left;
+        m->Height = Integer(std::ceil(ext.y_bearing + ext.height)) + 1 - m->Top;
+        Integer stride = cairo_format_stride_for_width(CAIRO_FORMAT_A8, m->Width);
+        std::vector<Byte> buf(std::size_t(stride) * std::size_t(m->Height), 0);
+        cairo_surface_t* s = cairo_image_surface_create_for_data(buf.data(), CAIRO_FORMAT_A8, m->Width, m->Height, stride);
+        cairo_t* cr = cairo_create(s);
+        cairo_set_scaled_font(cr, sf);
+        cairo_set_source_rgba(cr, 0, 0, 0, 1);
+        g.x = -m->Left;
+        g.y = -m->Top;
+        cairo_show_glyphs(cr, &g, 1);
+        cairo_destroy(cr);
+        cairo_surface_flush(s);
+        cairo_surface_destroy(s);
+        m->Alpha.resize(std::size_t(m->Width) * std::size_t(m->Height));
+        for (Integer y = 0; y < m->Height; ++y)
+            std::copy_n(buf.data() + std::size_t(y) * stride, m->Width, m->Alpha.data() + std::size_t(y) * m->Width);
+    } else {
+        m->Width = m->Height = 0;
+    }
+    if (HeldFonts().insert(font).second) g_object_ref(font);
+    const TGlyphMask* result = m.get();
+    masks.emplace(key, std::move(m));
+    return result;
+}
+
+// Looks at a layout's glyphs once and keeps where each goes.
+void PrepareBlit(TLayoutEntry& e, bool decorated) {
+    e.Blit = 2;
+    if (decorated) return;
+    PangoLayoutLine* line = pango_layout_get_line_readonly(e.Layout, 0);
+    if (!line) return;
+    int x = 0;
+    std::vector<TPlacedGlyph> glyphs;
+    for (GSList* r = line->runs; r; r = r->next) {
+        auto* run = static_cast<PangoGlyphItem*>(r->data);
+        PangoFont* font = run->item->analysis.font;
+        if (!font || !PANGO_IS_CAIRO_FONT(font)) return;
+        PangoGlyphString* gs = run->glyphs;
+        for (int i = 0; i < gs->num_glyphs; ++i) {
+            const PangoGlyphInfo& gi = gs->glyphs[i];
+            if (gi.glyph & PANGO_GLYPH_UNKNOWN_FLAG) return; // drawn as a hex box by the renderer
+            if (gi.glyph != PANGO_GLYPH_EMPTY)
+                glyphs.push_back({GlyphMask(font, gi.glyph), PangoToPixels(x + gi.geometry.x_offset),
+                                  PangoToPixels(gi.geometry.y_offset)});
+            x += gi.geometry.width;
+        }
+    }
+    // One mask for the run: glyph coverages combined as painting them one
+    // over the other would.
+    TGlyphMask& m = e.Mask;
+    bool any = false;
+    Integer l = 0, t = 0, rr = 0, b = 0;
+    for (const TPlacedGlyph& pg : glyphs) {
+        if (pg.Mask->Width == 0) continue;
+        Integer gl = pg.X + pg.Mask->Left, gt = pg.Y + pg.Mask->Top;
+        Integer gr = gl + pg.Mask->Width, gb = gt + pg.Mask->Height;
+        if (!any) {
+            l = gl, t = gt, rr = gr, b = gb;
+            any = true;
+        } else {
+            l = std::min(l, gl), t = std::min(t, gt), rr = std::max(rr, gr), b = std::max(b, gb);
+        }
+    }
+    if (any) {
+        m.Left = l;
+        m.Top = t;
+        m.Width = rr - l;
+        m.Height = b - t;
+        m.Alpha.assign(std::size_t(m.Width) * std::size_t(m.Height), 0);
+        for (const TPlacedGlyph& pg : glyphs) {
+            const TGlyphMask* g = pg.Mask;
+            for (Integer y = 0; y < g->Height; ++y) {
+                Byte* out = m.Alpha.data() + std::size_t(pg.Y + g->Top + y - t) * m.Width + (pg.X + g->Left - l);
+                const Byte* in = g->Alpha.data() + std::size_t(y) * g->Width;
+                for (Integer x = 0; x < g->Width; ++x)
+                    if (in[x]) out[x] = Byte(out[x] + in[x] - (out[x] * in[x] + 127) / 255);
+            }
+        }
+        e.Spans.resize(std::size_t(m.Height));
+        for (Integer y = 0; y < m.Height; ++y) {
+            const Byte* row = m.Alpha.data() + std::size_t(y) * m.Width;
+            Integer a = 0, z = m.Width;
+            while (a < z && !row[a]) ++a;
+            while (z > a && !row[z - 1]) --z;
+            e.Spans[std::size_t(y)] = {a, z};
+        }
+    }
+    e.Blit = 1;
+}
+
+} // namespace
+
 class TFontFace {
 public:
     PangoFontDescription* Desc = nullptr;
     PangoAttrList* Attrs = nullptr; // underline, strike-out
     bool Antialias = true;
     TFaceMetrics Metrics;
-    std::unordered_map<String, PangoLayout*> Layouts[2]; // [rtl]
+    std::unordered_map<String, TLayoutEntry> Layouts[2]; // [rtl]
 
     ~TFontFace() {
         for (auto& map : Layouts)
-            for (auto& [text, layout] : map) g_object_unref(layout);
+            for (auto& [text, e] : map) g_object_unref(e.Layout);
         if (Attrs) pango_attr_list_unref(Attrs);
         if (Desc) pango_font_description_free(Desc);
     }
 
-    PangoLayout* Layout(const String& text, bool rtl) {
+    TLayoutEntry& Entry(const String& text, bool rtl) {
         auto& map = Layouts[rtl ? 1 : 0];
         auto it = map.find(text);
         if (it != map.end()) return it->second;
         if (map.size() >= MaxCachedLayouts) {
-            for (auto& [t, l] : map) g_object_unref(l);
+            for (auto& [t, e] : map) g_object_unref(e.Layout);
             map.clear();
         }
         PangoLayout* l = pango_layout_new(Pango().Contexts[Antialias ? 1 : 0][rtl ? 1 : 0]);
@@ -114,9 +287,12 @@ public:
         if (Attrs) pango_layout_set_attributes(l, Attrs);
         std::string utf8 = StringToUtf8(text);
         pango_layout_set_text(l, utf8.data(), int(utf8.size()));
-        map.emplace(text, l);
-        return l;
+        TLayoutEntry e;
+        e.Layout = l;
+        return map.emplace(text, std::move(e)).first->second;
     }
+
+    PangoLayout* Layout(const String& text, bool rtl) { return Entry(text, rtl).Layout; }
 };
 
 namespace {
@@ -130,21 +306,27 @@ PangoFontDescription* MakeDescription(const String& family, Integer weight, bool
     return d;
 }
 
-// Ascent plus descent per em of a family, unrounded, to turn a cell height
-// (positive lfHeight) into an em size.
-double CellPerEm(const String& family, Integer weight, bool italic) {
-    PangoFontDescription* d = MakeDescription(family, weight, italic, 1000);
+// The cell height (ascent plus descent, each rounded) of a family at an em
+// size: a positive lfHeight asks for the largest em whose cell fits it.
+Integer CellHeightAt(const String& family, Integer weight, bool italic, double em) {
+    PangoFontDescription* d = MakeDescription(family, weight, italic, em);
     PangoFont* f = pango_font_map_load_font(Pango().FontMap, Pango().Contexts[1][0], d);
-    double r = 1.15;
+    Integer cell = Integer(std::lround(em * 1.15));
     if (f) {
         PangoFontMetrics* m = pango_font_get_metrics(f, nullptr);
-        double cell = double(pango_font_metrics_get_ascent(m) + pango_font_metrics_get_descent(m)) / PANGO_SCALE;
-        if (cell > 0) r = cell / 1000.0;
+        cell = PangoToPixels(pango_font_metrics_get_ascent(m)) + PangoToPixels(pango_font_metrics_get_descent(m));
         pango_font_metrics_unref(m);
         g_object_unref(f);
     }
     pango_font_description_free(d);
-    return r;
+    return cell;
+}
+
+double EmForCellHeight(const String& family, Integer weight, bool italic, double cell) {
+    double em = std::max(1.0, std::round(cell / 1.15));
+    while (em > 1 && CellHeightAt(family, weight, italic, em) > cell) em -= 1;
+    while (CellHeightAt(family, weight, italic, em + 1) <= cell) em += 1;
+    return em;
 }
 
 void LoadMetrics(TFontFace& face, double em, Integer weight) {
@@ -197,6 +379,9 @@ std::map<std::string, std::unique_ptr<TFontFace>>& Faces() {
 
 void ShutdownFonts() {
     delete &Faces();
+    delete &GlyphMasks();
+    for (PangoFont* f : HeldFonts()) g_object_unref(f);
+    delete &HeldFonts();
     TPangoState* s = PangoStatePtr();
     if (!s) return;
     for (auto& byAa : s->Contexts)
@@ -227,7 +412,7 @@ TFontFace* GetFontFace(const LOGFONT& lf, double scaleY) {
 
     double em;
     if (lf.lfHeight < 0) em = -double(lf.lfHeight) * scale;
-    else if (lf.lfHeight > 0) em = double(lf.lfHeight) * scale / CellPerEm(family, weight, italic);
+    else if (lf.lfHeight > 0) em = EmForCellHeight(family, weight, italic, std::round(lf.lfHeight * scale));
     else em = 12 * scale;
     em = std::max(1.0, std::round(em));
 
@@ -280,6 +465,59 @@ std::vector<Integer> FaceCaretPositions(TFontFace* face, const String& text, boo
     return pos;
 }
 
+namespace {
+
+// Paints a colour through coverage bytes. Branch-free, so the compiler does
+// several pixels at once: coverage 0 leaves a pixel and 255 gives the colour
+// exactly.
+VELMORA_VECTORIZE void BlendSpan(std::uint32_t* row, const Byte* cover, Integer n, std::uint32_t color) {
+    const std::uint32_t r = (color >> 16) & 0xFF, g = (color >> 8) & 0xFF, b = color & 0xFF;
+    for (Integer i = 0; i < n; ++i) {
+        std::uint32_t al = cover[i], na = 255 - al, d = row[i];
+        std::uint32_t tr = ((d >> 16) & 0xFF) * na + r * al + 128;
+        std::uint32_t tg = ((d >> 8) & 0xFF) * na + g * al + 128;
+        std::uint32_t tb = (d & 0xFF) * na + b * al + 128;
+        row[i] = 0xFF000000u | ((tr + (tr >> 8)) >> 8) << 16 | ((tg + (tg >> 8)) >> 8) << 8 | ((tb + (tb >> 8)) >> 8);
+    }
+}
+
+} // namespace
+
+bool FaceBlitRun(TFontFace* face, const String& text, const TRunBlit& how) {
+    if (text.empty()) return true;
+    TLayoutEntry& e = face->Entry(text, how.Rtl);
+    if (e.Blit == 0) PrepareBlit(e, face->Attrs != nullptr);
+    if (e.Blit != 1) return false;
+    const TPixelView& v = *how.Target;
+    const std::uint32_t solid = 0xFF000000u | how.Color;
+    const TGlyphMask& m = e.Mask;
+    for (const TRect& c : *how.Clip) {
+        if (how.TextShown && m.Width > 0) {
+            Integer gx = how.X + m.Left, gy = how.Y + m.Top;
+            Integer y0 = std::max(gy, c.Top), y1 = std::min(gy + m.Height, c.Bottom);
+            for (Integer y = y0; y < y1; ++y) {
+                auto [s0, s1] = e.Spans[std::size_t(y - gy)];
+                Integer x0 = std::max(gx + s0, c.Left), x1 = std::min(gx + s1, c.Right);
+                if (x1 > x0)
+                    BlendSpan(v.Row(y) + x0, m.Alpha.data() + std::size_t(y - gy) * m.Width + (x0 - gx), x1 - x0,
+                              how.Color);
+            }
+        }
+        if (how.Underlines && !how.Underlines->empty()) {
+            std::vector<Integer> pos = FaceCaretPositions(face, text, how.Rtl);
+            const TFaceMetrics& m = face->Metrics;
+            Integer uy = how.Y + UnderlineOffset(m), uh = Integer(m.UnderlineThickness);
+            for (std::size_t i : *how.Underlines) {
+                if (i >= text.size()) continue;
+                Integer x0 = how.X + std::min(pos[i], pos[i + 1]), x1 = how.X + std::max(pos[i], pos[i + 1]);
+                for (Integer y = std::max(uy, c.Top); y < std::min(uy + uh, c.Bottom); ++y)
+                    for (Integer x = std::max(x0, c.Left); x < std::min(x1, c.Right); ++x) v.Row(y)[x] = solid;
+            }
+        }
+    }
+    return true;
+}
+
 void FaceDrawRun(void* cairo, TFontFace* face, const String& text, const TRunDraw& how) {
     if (text.empty()) return;
     auto* cr = static_cast<cairo_t*>(cairo);
@@ -296,9 +534,7 @@ void FaceDrawRun(void* cairo, TFontFace* face, const String& text, const TRunDra
     if (how.Underlines && !how.Underlines->empty()) {
         std::vector<Integer> pos = FaceCaretPositions(face, text, how.Rtl);
         const TFaceMetrics& m = face->Metrics;
-        double y = std::round(m.UnderlinePosition);
-        if (y < 1) y = 1;
-        if (y + m.UnderlineThickness > m.Descent) y = std::max(1.0, m.Descent - m.UnderlineThickness);
+        double y = UnderlineOffset(m);
         cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
         for (std::size_t i : *how.Underlines) {
             if (i >= text.size()) continue;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "platform/graphics/gdiobjects.h"
+#include "platform/graphics/pixels.h"
 
 #include <string_view>
 #include <vector>
@@ -47,6 +48,21 @@ struct TRunDraw {
     bool TextShown = true; // false: only the prefix underlines
     const std::vector<std::size_t>* Underlines = nullptr; // characters to underline
 };
+
+// Draws a plain run straight onto pixels from cached glyph masks (X, Y: the
+// run's start on the baseline; Clip: surface rectangles). False when the run
+// needs the full renderer (decorations, missing glyphs).
+struct TRunBlit {
+    const TPixelView* Target = nullptr;
+    const std::vector<TRect>* Clip = nullptr;
+    Integer X = 0;
+    Integer Y = 0;
+    std::uint32_t Color = 0; // 0xRRGGBB
+    bool Rtl = false;
+    bool TextShown = true;
+    const std::vector<std::size_t>* Underlines = nullptr;
+};
+bool FaceBlitRun(TFontFace* face, const String& text, const TRunBlit& how);
 
 // Draws a run on the leaf library's drawing context (clip already set).
 void FaceDrawRun(void* cairo, TFontFace* face, const String& text, const TRunDraw& how);

@@ -17,6 +17,7 @@
 // or offset beyond that fails instead of overflowing.
 #pragma once
 
+#include "platform/graphics/dc.h"
 #include "platform/graphics/gdiobject.h"
 #include "platform/graphics/pixels.h"
 
@@ -24,12 +25,11 @@
 
 namespace velmora {
 
-// Region complexity results (and ERROR for invalid handles or arguments).
-inline constexpr Integer ERROR = 0;
-inline constexpr Integer RGN_ERROR = ERROR;
-inline constexpr Integer NULLREGION = 1;
-inline constexpr Integer SIMPLEREGION = 2;
-inline constexpr Integer COMPLEXREGION = 3;
+// Region complexity results: NULLREGION, SIMPLEREGION, COMPLEXREGION and
+// RGN_ERROR, and the polygon fill modes ALTERNATE and WINDING, are the
+// device-context layer's (dc.h). ERROR is the platform's other name for
+// RGN_ERROR.
+inline constexpr Integer ERROR = RGN_ERROR;
 
 // CombineRgn modes.
 inline constexpr Integer RGN_AND = 1;
@@ -37,10 +37,6 @@ inline constexpr Integer RGN_OR = 2;
 inline constexpr Integer RGN_XOR = 3;
 inline constexpr Integer RGN_DIFF = 4;
 inline constexpr Integer RGN_COPY = 5;
-
-// Polygon fill modes.
-inline constexpr Integer ALTERNATE = 1;
-inline constexpr Integer WINDING = 2;
 
 inline constexpr Integer MaxRegionCoord = 1 << 27;
 

@@ -18,27 +18,13 @@
 //   surface becomes white when its mean channel is 128 or more.
 #pragma once
 
+#include "platform/graphics/dc.h"
 #include "platform/graphics/pixels.h"
-#include "platform/rtl/handles.h"
 
 namespace velmora {
 
-// ---- raster operation codes
-inline constexpr DWORD SRCCOPY = 0x00CC0020;
-inline constexpr DWORD SRCPAINT = 0x00EE0086;
-inline constexpr DWORD SRCAND = 0x008800C6;
-inline constexpr DWORD SRCINVERT = 0x00660046;
-inline constexpr DWORD SRCERASE = 0x00440328;
-inline constexpr DWORD NOTSRCCOPY = 0x00330008;
-inline constexpr DWORD NOTSRCERASE = 0x001100A6;
-inline constexpr DWORD MERGECOPY = 0x00C000CA;
-inline constexpr DWORD MERGEPAINT = 0x00BB0226;
-inline constexpr DWORD PATCOPY = 0x00F00021;
-inline constexpr DWORD PATPAINT = 0x00FB0A09;
-inline constexpr DWORD PATINVERT = 0x005A0049;
-inline constexpr DWORD DSTINVERT = 0x00550009;
-inline constexpr DWORD BLACKNESS = 0x00000042;
-inline constexpr DWORD WHITENESS = 0x00FF0062;
+// The raster operation codes (SRCCOPY, SRCPAINT, PATINVERT, BLACKNESS ...)
+// and the stretch modes are the device-context layer's (dc.h).
 
 // The truth-table byte of a 32-bit raster operation code.
 constexpr Byte Rop3Index(DWORD rop) { return Byte(rop >> 16); }
@@ -56,15 +42,10 @@ bool Rop3UsesPattern(Byte rop3);
 bool Rop3UsesSource(Byte rop3);
 bool Rop3UsesDest(Byte rop3);
 
-// ---- stretch modes (SetStretchBltMode)
-inline constexpr Integer BLACKONWHITE = 1; // shrinking keeps black: the pixels of a box are ANDed
-inline constexpr Integer WHITEONBLACK = 2; // shrinking keeps white: ORed
-inline constexpr Integer COLORONCOLOR = 3; // nearest pixel
-inline constexpr Integer HALFTONE = 4;     // box filter when shrinking, nearest when enlarging
-inline constexpr Integer STRETCH_ANDSCANS = BLACKONWHITE;
-inline constexpr Integer STRETCH_ORSCANS = WHITEONBLACK;
-inline constexpr Integer STRETCH_DELETESCANS = COLORONCOLOR;
-inline constexpr Integer STRETCH_HALFTONE = HALFTONE;
+// Stretch modes (dc.h): BLACKONWHITE shrinks by ANDing the pixels of a box
+// (black survives), WHITEONBLACK by ORing them, COLORONCOLOR takes the
+// nearest pixel, HALFTONE averages a box when shrinking and takes the
+// nearest pixel when enlarging.
 
 struct TRasterSurface {
     TPixelView View;

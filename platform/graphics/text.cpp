@@ -24,7 +24,12 @@ namespace {
 
 TFontFace* FaceOf(TDC& dc) {
     TFontObject* f = dc.St.Font ? dc.St.Font : StockFont(SYSTEM_FONT);
-    return GetFontFace(f->Log, ScaleY(dc));
+    double scale = std::fabs(ScaleY(dc));
+    if (!f->Face || f->FaceScale != scale) {
+        f->Face = GetFontFace(f->Log, scale);
+        f->FaceScale = scale;
+    }
+    return f->Face;
 }
 
 double AbsScaleX(const TDC& dc) {
@@ -146,78 +151,104 @@ TTextBox DrawRun(TDC& dc, TFontFace* face, const TTextOut& t) {
         if (!RectIntersection(c, box.Device).IsEmpty()) box.Visible = true;
 
     std::uint32_t bk = ColorToPixelFor(dc, dc.St.BkColor);
+    TPaintSource bkSrc;
+    SolidSource(bk, bkSrc);
     if (t.OpaqueRect) {
-        TPaintSource src;
-        SolidSource(bk, src);
         TPainter p(dc);
-        TRect r = RectIntersection(ToDeviceRect(dc, *t.OpaqueRect), p.ClipBounds());
-        p.Rect(r, src, R2_COPYPEN);
+        p.Rect(RectIntersection(ToDeviceRect(dc, *t.OpaqueRect), p.ClipBounds()), bkSrc, R2_COPYPEN);
     }
     if (text.empty() || clip.empty()) return box;
 
-    cairo_t* cr = static_cast<cairo_t*>(dc.Cairo());
-    if (!cr) return box;
-    cairo_save(cr);
-    SetClip(cr, dc, clip);
-    cairo_translate(cr, dc.Origin.X, dc.Origin.Y);
-    if (t.Opaque) {
+    std::uint32_t color = ColorToPixelFor(dc, dc.St.TextColor) & 0xFFFFFF;
+    std::vector<Integer> extras = t.Justify && !t.Dx ? BreakExtras(dc, text) : std::vector<Integer>{};
+    bool drawn = false;
+    if (angle == 0 && !t.Dx && extras.empty()) {
+        // The common case: a plain run drawn from cached glyphs.
+        if (t.Opaque) {
+            TPainter p(dc);
+            TRect r = box.Device;
+            if (t.ClipRect) r = RectIntersection(r, ToDeviceRect(dc, *t.ClipRect));
+            p.Rect(r, bkSrc, R2_COPYPEN);
+        }
+        std::vector<TRect> surfaceClip;
+        for (const TRect& c : clip) surfaceClip.push_back(RectOffset(c, dc.Origin.X, dc.Origin.Y));
+        TPixelView view = dc.View();
+        TRunBlit blit;
+        blit.Target = &view;
+        blit.Clip = &surfaceClip;
+        blit.X = Integer(std::lround(bx)) + dc.Origin.X;
+        blit.Y = Integer(std::lround(by)) + dc.Origin.Y;
+        blit.Color = color;
+        blit.Rtl = t.Rtl;
+        blit.TextShown = t.TextShown;
+        blit.Underlines = t.Underlines;
+        drawn = FaceBlitRun(face, text, blit);
+        if (drawn) dc.Changed();
+    }
+    if (!drawn) {
+        cairo_t* cr = static_cast<cairo_t*>(dc.Cairo());
+        if (!cr) return box;
         cairo_save(cr);
-        cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
-        cairo_translate(cr, bx, by);
-        if (angle != 0) cairo_rotate(cr, -angle);
-        cairo_rectangle(cr, 0, -A, W, H);
-        COLORREF b = PixelToColorRef(bk);
-        cairo_set_source_rgb(cr, GetRValue(b) / 255.0, GetGValue(b) / 255.0, GetBValue(b) / 255.0);
-        cairo_fill(cr);
+        SetClip(cr, dc, clip);
+        cairo_translate(cr, dc.Origin.X, dc.Origin.Y);
+        if (t.Opaque && !(angle == 0 && !t.Dx && extras.empty())) {
+            cairo_save(cr);
+            cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
+            cairo_translate(cr, bx, by);
+            if (angle != 0) cairo_rotate(cr, -angle);
+            cairo_rectangle(cr, 0, -A, W, H);
+            COLORREF b = PixelToColorRef(bk);
+            cairo_set_source_rgb(cr, GetRValue(b) / 255.0, GetGValue(b) / 255.0, GetBValue(b) / 255.0);
+            cairo_fill(cr);
+            cairo_restore(cr);
+        }
+        TRunDraw how;
+        how.Angle = angle;
+        how.Color = color;
+        how.Rtl = t.Rtl;
+        how.TextShown = t.TextShown;
+        how.Underlines = t.Underlines;
+        double c = std::cos(angle), s = std::sin(angle);
+        if (t.Dx) {
+            // Each character at its own advance.
+            double x = 0;
+            for (std::size_t i = 0; i < text.size(); ++i) {
+                how.X = bx + x * c;
+                how.Baseline = by - x * s;
+                std::vector<std::size_t> ul;
+                if (t.Underlines && std::find(t.Underlines->begin(), t.Underlines->end(), i) != t.Underlines->end())
+                    ul.push_back(0);
+                how.Underlines = &ul;
+                FaceDrawRun(cr, face, text.substr(i, 1), how);
+                x += t.Dx[i] * AbsScaleX(dc);
+            }
+        } else if (!extras.empty()) {
+            // Justified: the pieces between blanks, each blank widened.
+            double x = 0;
+            std::size_t start = 0, blank = 0;
+            while (start <= text.size()) {
+                std::size_t end = text.find(u' ', start);
+                if (end == String::npos) end = text.size();
+                String piece = text.substr(start, end - start + (end < text.size() ? 1 : 0));
+                std::vector<std::size_t> ul;
+                if (t.Underlines)
+                    for (std::size_t i : *t.Underlines)
+                        if (i >= start && i < start + piece.size()) ul.push_back(i - start);
+                how.X = bx + x * c;
+                how.Baseline = by - x * s;
+                how.Underlines = &ul;
+                FaceDrawRun(cr, face, piece, how);
+                x += FaceTextWidth(face, piece, t.Rtl);
+                if (end < text.size()) x += extras[std::min(blank++, extras.size() - 1)];
+                start = end + 1;
+            }
+        } else {
+            how.X = bx;
+            how.Baseline = by;
+            FaceDrawRun(cr, face, text, how);
+        }
         cairo_restore(cr);
     }
-    TRunDraw how;
-    how.Angle = angle;
-    how.Color = ColorToPixelFor(dc, dc.St.TextColor) & 0xFFFFFF;
-    how.Rtl = t.Rtl;
-    how.TextShown = t.TextShown;
-    how.Underlines = t.Underlines;
-    std::vector<Integer> extras = t.Justify && !t.Dx ? BreakExtras(dc, text) : std::vector<Integer>{};
-    double c = std::cos(angle), s = std::sin(angle);
-    if (t.Dx) {
-        // Each character at its own advance.
-        double x = 0;
-        for (std::size_t i = 0; i < text.size(); ++i) {
-            how.X = bx + x * c;
-            how.Baseline = by - x * s;
-            std::vector<std::size_t> ul;
-            if (t.Underlines && std::find(t.Underlines->begin(), t.Underlines->end(), i) != t.Underlines->end())
-                ul.push_back(0);
-            how.Underlines = &ul;
-            FaceDrawRun(cr, face, text.substr(i, 1), how);
-            x += t.Dx[i] * AbsScaleX(dc);
-        }
-    } else if (!extras.empty()) {
-        // Justified: the pieces between blanks, each blank widened.
-        double x = 0;
-        std::size_t start = 0, blank = 0;
-        while (start <= text.size()) {
-            std::size_t end = text.find(u' ', start);
-            if (end == String::npos) end = text.size();
-            String piece = text.substr(start, end - start + (end < text.size() ? 1 : 0));
-            std::vector<std::size_t> ul;
-            if (t.Underlines)
-                for (std::size_t i : *t.Underlines)
-                    if (i >= start && i < start + piece.size()) ul.push_back(i - start);
-            how.X = bx + x * c;
-            how.Baseline = by - x * s;
-            how.Underlines = &ul;
-            FaceDrawRun(cr, face, piece, how);
-            x += FaceTextWidth(face, piece, t.Rtl);
-            if (end < text.size()) x += extras[std::min(blank++, extras.size() - 1)];
-            start = end + 1;
-        }
-    } else {
-        how.X = bx;
-        how.Baseline = by;
-        FaceDrawRun(cr, face, text, how);
-    }
-    cairo_restore(cr);
 
     if (dc.Mono()) {
         // Antialiased glyph edges become black or white on a monochrome bitmap.

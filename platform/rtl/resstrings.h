@@ -61,6 +61,21 @@ inline constexpr Char SByteIndexOutOfBounds[] = u"Start index out of bounds (%d)
 inline constexpr Char SInvalidCharCount[] = u"Invalid count (%d)";
 inline constexpr Char SUnsupportedCodePage[] = u"Code page %d is not supported";
 
+// ---- ini files and the registry
+inline constexpr Char SIniFileWriteError[] = u"Unable to write to %s: %s";
+inline constexpr Char SIniFileReadError[] = u"Unable to read %s: %s";
+inline constexpr Char SIniInvalidSection[] = u"'%s' is not a valid ini file section name";
+inline constexpr Char SIniInvalidKey[] = u"'%s' is not a valid ini file key name";
+inline constexpr Char SIniLineBreak[] = u"The value of '%s' holds a line break, which an ini file cannot keep";
+inline constexpr Char SIniInvalidBinary[] = u"The value of '%s' is not hexadecimal binary data";
+inline constexpr Char SRegCreateFailed[] = u"Failed to create key %s";
+inline constexpr Char SRegSetDataFailed[] = u"Failed to set data for '%s'";
+inline constexpr Char SRegGetDataFailed[] = u"Failed to get data for '%s'";
+inline constexpr Char SInvalidRegType[] = u"Invalid data type for '%s'";
+inline constexpr Char SRegStoreDamaged[] = u"The registry store %s is damaged at line %d (%s); it was left as it is";
+inline constexpr Char SRegStoreReadError[] = u"Unable to read the registry store %s: %s";
+inline constexpr Char SRegStoreWriteError[] = u"Unable to write the registry store %s: %s";
+
 // ---- variants
 inline constexpr Char SInvalidVarCast[] = u"Invalid variant type conversion";
 inline constexpr Char SInvalidVarOp[] = u"Invalid variant operation";
@@ -104,10 +119,16 @@ inline constexpr Char SInvalidPixelFormat[] = u"Invalid pixel format";
 inline constexpr Char SScanLine[] = u"Scan line index out of range";
 inline constexpr Char SInvalidCanvasHandle[] = u"Invalid device context handle";
 inline constexpr Char SCannotWriteImage[] = u"Cannot write image file \"%s\"";
+inline constexpr Char SUnknownExtension[] = u"Unknown picture file extension (.%s)";
+inline constexpr Char SJpegNotWritten[] = u"JPEG images cannot be saved";
 
 // ---- windows and controls
 inline constexpr Char SCannotFocus[] = u"Cannot focus a disabled or invisible window";
 inline constexpr Char SParentRequired[] = u"Control '%s' has no parent window";
+inline constexpr Char SInvalidInputKey[] = u"Not a virtual-key code";
+inline constexpr Char SInvalidInputMouse[] = u"Not a mouse input message";
+inline constexpr Char SCannotOpenClipboard[] = u"Cannot open clipboard";
+inline constexpr Char SNoTimers[] = u"Not enough timers available";
 
 // ---- graphics: images, regions, image lists
 inline constexpr Char SInvalidBitmap[] = u"Bitmap image is not valid";
@@ -130,5 +151,76 @@ inline constexpr Char SFieldNotFound[] = u"Field '%s' not found";
 inline constexpr Char SDataSetClosed[] = u"Cannot perform this operation on a closed dataset";
 inline constexpr Char SNotEditing[] = u"Dataset not in edit or insert mode";
 inline constexpr Char SFieldRequired[] = u"Field '%s' must have a value";
+inline constexpr Char SDataSetOpen[] = u"Cannot perform this operation on an open dataset";
+inline constexpr Char SDataSetEmpty[] = u"Cannot perform this operation on an empty dataset";
+inline constexpr Char SDataSetReadOnly[] = u"Cannot modify a read-only dataset";
+inline constexpr Char SFieldReadOnly[] = u"Field '%s' cannot be modified";
+inline constexpr Char SFieldTypeMismatch[] = u"Type mismatch for field '%s', expecting: %s actual: %s";
+inline constexpr Char SFieldAccessError[] = u"Cannot access field '%s' as type %s";
+inline constexpr Char SFieldValueError[] = u"Invalid value for field '%s'";
+inline constexpr Char SFieldRangeError[] = u"%s is not a valid value for field '%s'. The allowed range is %s to %s";
+inline constexpr Char SInvalidBoolValue[] = u"'%s' is not a valid boolean value for field '%s'";
+inline constexpr Char SNotIndexField[] = u"Field '%s' is not indexed and cannot be modified";
+inline constexpr Char SDuplicateFieldName[] = u"Duplicate field name '%s'";
+inline constexpr Char SFieldIndexError[] = u"Field index out of range";
+inline constexpr Char SFieldDefNotFound[] = u"Field definition '%s' not found";
+inline constexpr Char SIndexNotFound[] = u"Index '%s' not found";
+inline constexpr Char SDuplicateIndexName[] = u"Duplicate index name '%s'";
+inline constexpr Char SNoFieldIndexes[] = u"No index currently active";
+inline constexpr Char SParameterNotFound[] = u"Parameter '%s' not found";
+inline constexpr Char SCircularDataLink[] = u"Circular datalinks are not allowed";
+inline constexpr Char SNoDataSet[] = u"Missing DataSet property";
+inline constexpr Char SRecordNotFound[] = u"Record not found";
+inline constexpr Char SBookmarkNotFound[] = u"Bookmark not found for dataset";
+inline constexpr Char SKeyViolation[] = u"Key violation";
+inline constexpr Char SInvalidFieldSize[] = u"Invalid field size";
+inline constexpr Char SInvalidFieldKind[] = u"Invalid FieldKind";
+inline constexpr Char SUnknownFieldType[] = u"Field '%s' is of an unknown type";
+inline constexpr Char SFieldNameMissing[] = u"Field name missing";
+inline constexpr Char SLookupInfoError[] = u"Lookup information for field '%s' is incomplete";
+inline constexpr Char SMasterFieldsMismatch[] = u"Master fields and detail index fields do not match";
+inline constexpr Char SNoFieldDefs[] = u"Field definitions are empty: cannot create the dataset";
+inline constexpr Char SNotInSetKey[] = u"Dataset not in key-editing mode";
+inline constexpr Char SFilterExprInvalid[] = u"Invalid filter expression at position %d: %s";
+inline constexpr Char SFilterExprEmpty[] = u"Filter expression is incomplete";
+inline constexpr Char SFilterNoOperand[] = u"operand expected";
+inline constexpr Char SFilterUnterminated[] = u"unterminated string literal";
+inline constexpr Char SFilterUnclosedBracket[] = u"missing ']' after field name";
+inline constexpr Char SFilterUnexpected[] = u"unexpected '%s'";
+inline constexpr Char SFilterMissingParen[] = u"missing ')'";
+inline constexpr Char SFilterTooDeep[] = u"expression nested too deeply";
+inline constexpr Char SFilterUnknownFunction[] = u"unknown function '%s'";
+inline constexpr Char SFilterBadValue[] = u"'%s' cannot be compared with field '%s'";
+inline constexpr Char SDataPacketMalformed[] = u"Malformed data packet '%s', line %d: %s";
+inline constexpr Char SDataPacketFieldType[] = u"Malformed data packet '%s': unknown field type '%s'";
+inline constexpr Char SDataPacketValue[] = u"Malformed data packet '%s', line %d: bad value '%s' for field '%s'";
+inline constexpr Char SDataPacketOpen[] = u"Cannot open data packet '%s'";
+inline constexpr Char SNoProvider[] = u"Missing data provider or data packet";
+inline constexpr Char SArenaFull[] = u"Client dataset storage is full";
+inline constexpr Char SInvalidRecNo[] = u"Invalid record number %d";
+
+// ---- controls: buttons, menus, hints, common dialogs
+inline constexpr Char SMenuIndexError[] = u"Menu index out of range";
+inline constexpr Char SMenuReinserted[] = u"Menu inserted twice";
+inline constexpr Char SMenuNotFound[] = u"Sub-menu is not in menu";
+inline constexpr Char SMenuChoiceInvalid[] = u"Menu item '%s' cannot be chosen";
+inline constexpr Char SmkcBkSp[] = u"BkSp";
+inline constexpr Char SmkcTab[] = u"Tab";
+inline constexpr Char SmkcEsc[] = u"Esc";
+inline constexpr Char SmkcEnter[] = u"Enter";
+inline constexpr Char SmkcSpace[] = u"Space";
+inline constexpr Char SmkcPgUp[] = u"PgUp";
+inline constexpr Char SmkcPgDn[] = u"PgDn";
+inline constexpr Char SmkcEnd[] = u"End";
+inline constexpr Char SmkcHome[] = u"Home";
+inline constexpr Char SmkcLeft[] = u"Left";
+inline constexpr Char SmkcUp[] = u"Up";
+inline constexpr Char SmkcRight[] = u"Right";
+inline constexpr Char SmkcDown[] = u"Down";
+inline constexpr Char SmkcIns[] = u"Ins";
+inline constexpr Char SmkcDel[] = u"Del";
+inline constexpr Char SmkcShift[] = u"Shift+";
+inline constexpr Char SmkcCtrl[] = u"Ctrl+";
+inline constexpr Char SmkcAlt[] = u"Alt+";
 
 } // namespace velmora

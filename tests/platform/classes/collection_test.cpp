@@ -116,7 +116,7 @@ TEST_F(CollectionTest, AssignCopiesItemsAndNamePathsNameTheOwner) {
 
     TSampleFont font;
     EXPECT_THROW(copy.Assign(&font), EConvertError);
-    EXPECT_THROW(TCollection(TSampleFont::StaticClass()), EInvalidCast);
+    EXPECT_THROW({ TCollection bad(TSampleFont::StaticClass()); }, EInvalidCast);
 }
 
 } // namespace

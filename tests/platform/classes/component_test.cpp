@@ -163,7 +163,7 @@ TEST_F(ComponentTest, MetaclassCreatesTheExactClassWithOwner) {
     TComponent* made = cls.Create(&owner);
     EXPECT_EQ(made->ClassType(), TGadget::StaticClass());
     EXPECT_EQ(made->GetOwner(), &owner);
-    EXPECT_THROW(TComponentClass(TPersistent::StaticClass()), EInvalidCast);
+    EXPECT_THROW({ TComponentClass bad(TPersistent::StaticClass()); }, EInvalidCast);
 }
 
 } // namespace

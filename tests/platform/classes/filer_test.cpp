@@ -220,6 +220,32 @@ end)");
     EXPECT_EQ(s->Data, (TBytes{10, 11, 12}));
 }
 
+TEST_F(FilerTest, IntegerIdentifiersAndVariantsStream) {
+    TSampleTable table(nullptr);
+    table.SetName(u"T");
+    table.SetColor(0xFF);
+    table.SetValue(VarArrayOf({1, u"two", 2.5, true}));
+    String text = ObjectBinaryToText(WriteToBytes(&table));
+    EXPECT_EQ(text, u"object T: TSampleTable\n  Value = (\n    1\n    'two'\n    2.5\n    True)\n"
+                    u"  Color = clSampleRed\nend");
+    std::unique_ptr<TComponent> read = ReadFromText(text);
+    auto* t = static_cast<TSampleTable*>(read.get());
+    EXPECT_EQ(t->GetColor(), 0xFF);
+    EXPECT_EQ(VarToStr(t->GetValue()[1]), u"two");
+    EXPECT_TRUE(t->GetValue()[3].AsBoolean());
+    // Null is a value of its own, but cannot be an array's element.
+    table.SetValue(Null());
+    EXPECT_TRUE(VarIsNull(static_cast<TSampleTable*>(ReadFromBytes(WriteToBytes(&table)).get())->GetValue()));
+    table.SetValue(VarArrayOf({1, Null()}));
+    EXPECT_THROW(WriteToBytes(&table), EWriteError);
+    // A value without an identifier is a number.
+    table.SetColor(12);
+    table.SetValue(Variant());
+    EXPECT_EQ(ObjectBinaryToText(WriteToBytes(&table)), u"object T: TSampleTable\n  Color = 12\nend");
+    EXPECT_THROW(ReadFromText(u"object T: TSampleTable\n  Color = clNoSuch\nend"), EReadError);
+    EXPECT_EQ(TypeInfoSampleColor()->Name, u"TSampleColor");
+}
+
 TEST_F(FilerTest, BadValuesRaiseReadErrorsNamingComponentAndProperty) {
     struct Case {
         const char* what;

@@ -145,6 +145,9 @@ private:
     Integer FRadius = 0;
 };
 
+// An integer type with identifiers for some values, as colours have.
+PTypeInfo TypeInfoSampleColor();
+
 // A dataset-like component answering calls by name (the variable protocol).
 class TSampleTable : public TComponent {
     VELMORA_CLASS_PUBLISHED(TSampleTable, TComponent)
@@ -152,6 +155,8 @@ public:
     using TComponent::TComponent;
     const Variant& GetValue() const { return FValue; }
     void SetValue(const Variant& v) { FValue = v; }
+    Integer GetColor() const { return FColor; }
+    void SetColor(Integer v) { FColor = v; }
 
     Variant GetVariable(const String& VariableName);
     Variant GetVariableWithParams2(const String& VariableName, TOpenArray StartValues, TOpenArray EndValues);
@@ -165,6 +170,7 @@ public:
 
 private:
     Variant FValue;
+    Integer FColor = 0;
 };
 
 // A root component (as a form): writes its owned components as children and

@@ -114,8 +114,29 @@ VELMORA_PUBLISHED(TSampleCircle) {
     r.Property(u"Radius", &TSampleCircle::GetRadius, &TSampleCircle::SetRadius).Default(0);
 }
 
+PTypeInfo TypeInfoSampleColor() {
+    static PTypeInfo t = DefineIntegerType(u"TSampleColor");
+    return t;
+}
+
+namespace {
+bool SampleColorToInt(const String& Ident, Integer& Int) {
+    if (SameText(Ident, u"clSampleRed")) Int = 0xFF;
+    else if (SameText(Ident, u"clSampleNone")) Int = 0x1FFFFFFF;
+    else return false;
+    return true;
+}
+bool SampleIntToColor(Integer Int, String& Ident) {
+    if (Int == 0xFF) Ident = u"clSampleRed";
+    else if (Int == 0x1FFFFFFF) Ident = u"clSampleNone";
+    else return false;
+    return true;
+}
+} // namespace
+
 VELMORA_PUBLISHED(TSampleTable) {
     r.Property(u"Value", &TSampleTable::GetValue, &TSampleTable::SetValue);
+    r.Property(u"Color", &TSampleTable::GetColor, &TSampleTable::SetColor).Type(TypeInfoSampleColor()).Default(0);
     r.Method(u"GetVariable", &TSampleTable::GetVariable);
     r.Method(u"GetVariableWithParams2", &TSampleTable::GetVariableWithParams2);
     r.Method(u"GetVariableObject", &TSampleTable::GetVariableObject);
@@ -176,6 +197,7 @@ void TSampleForm::Loaded() {
 // The family registers its streamable classes when the program starts.
 VELMORA_INITIALIZATION(samples, 100000) {
     RegisterClasses({TSampleForm::StaticClass(), TSampleCircle::StaticClass(), TSampleTable::StaticClass()});
+    RegisterIntegerConsts(TypeInfoSampleColor(), &SampleColorToInt, &SampleIntToColor);
 }
 
 } // namespace velmora::sample

@@ -1,0 +1,1425 @@
+#include "platform/data/clientdataset.h"
+
+#include "platform/data/clientdatapacket.h"
+
+#include "platform/data/datalink.h"
+#include "platform/data/filterexpr.h"
+#include "platform/data/standins.h"
+#include "platform/rtl/casing.h"
+#include "platform/rtl/numconv.h"
+#include "platform/rtl/resstrings.h"
+#include "platform/rtl/streams.h"
+#include "platform/rtl/unicode.h"
+
+#include <algorithm>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+
+namespace velmora {
+
+
+struct TCustomClientDataSet::TBuf {
+    TRecId RecId = NoRec;       // the stored record, or the one an insert displaced
+    TBookmarkFlag Flag = bfCurrent;
+    Boolean HasValues = false;  // the buffer holds its own values (edit, insert, keys)
+    TRowValues Values;
+};
+
+struct TCustomClientDataSet::TIndex {
+    String Name;
+    String Fields;
+    TIndexOptions Options;
+    std::vector<Integer> Cols;
+    std::vector<Boolean> Desc;
+    std::vector<Boolean> CaseIns;
+    Boolean Natural = false;
+    Boolean Temporary = false;  // made for IndexFieldNames
+    std::vector<TRecId> Order;
+};
+
+namespace {
+
+constexpr Int64 SeqGap = Int64(1) << 20;
+
+// Storage for one native value of any kind.
+struct TNative {
+    Int64 I = 0;
+    Double D = 0;
+    Currency C;
+    Boolean B = false;
+    String S;
+    TBytes Y;
+    void* For(TNativeKind K) {
+        switch (K) {
+        case TNativeKind::Int: return &I;
+        case TNativeKind::Float: case TNativeKind::DateTime: return &D;
+        case TNativeKind::Curr: return &C;
+        case TNativeKind::Bool: return &B;
+        case TNativeKind::Str: return &S;
+        case TNativeKind::Bytes: return &Y;
+        default: return nullptr;
+        }
+    }
+};
+
+// A variant read as a native value of a field type; false when it does not
+// convert (or is null).
+Boolean VariantToNative(TFieldType T, const Variant& V, TNative& N) {
+    if (VarIsNull(V) || VarIsEmpty(V)) return false;
+    try {
+        switch (NativeKindOf(T)) {
+        case TNativeKind::Int: N.I = VarAsType(V, varInt64).AsInt64(); return true;
+        case TNativeKind::Float: N.D = V.AsDouble(); return true;
+        case TNativeKind::Curr: N.C = V.AsCurrency(); return true;
+        case TNativeKind::Bool: N.B = V.AsBoolean(); return true;
+        case TNativeKind::DateTime: N.D = V.AsDateTime(); return true;
+        case TNativeKind::Str: N.S = V.AsString(); return true;
+        case TNativeKind::Bytes: {
+            N.Y.clear();
+            for (Char c : V.AsString()) N.Y.push_back(static_cast<Byte>(c));
+            return true;
+        }
+        default: return false;
+        }
+    } catch (EVariantError&) {
+        return false;
+    } catch (EConvertError&) {
+        return false;
+    }
+}
+
+TRecId BookmarkId(const TBookmark& B) {
+    if (B.size() != sizeof(TRecId)) return NoRec;
+    TRecId id;
+    std::memcpy(&id, B.data(), sizeof(id));
+    return id;
+}
+
+// "[Last Name];City:D" -> names, descending and case-insensitive marks.
+void ParseIndexFieldNames(const String& Names, std::vector<String>& Out, std::vector<Boolean>& Desc,
+                          std::vector<Boolean>& CaseIns) {
+    for (String n : SplitFieldNames(Names)) {
+        Boolean d = false, ci = false;
+        auto colon = n.rfind(u':');
+        if (colon != String::npos && n.find(u']', colon) == String::npos) {
+            String mods = UpperCase(n.substr(colon + 1));
+            if (mods.find_first_not_of(u"ADN") == String::npos) {
+                d = mods.find(u'D') != String::npos;
+                ci = mods.find(u'N') != String::npos;
+                n = n.substr(0, colon);
+            }
+        }
+        String clean;
+        for (Char c : n)
+            if (c != u'[' && c != u']') clean += c;
+        Out.push_back(clean);
+        Desc.push_back(d);
+        CaseIns.push_back(ci);
+    }
+}
+
+Boolean NameInList(const String& Name, const String& List) {
+    for (const String& n : SplitFieldNames(List))
+        if (SameText(n, Name)) return true;
+    return false;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- construction
+
+TCustomClientDataSet::TCustomClientDataSet(TComponent* AOwner)
+    : TDataSet(AOwner), FIndexDefs(std::make_unique<TIndexDefs>(this)), FParams(std::make_unique<TParams>(this)) {
+    for (auto& k : FKeyBuffers) {
+        k = std::make_unique<TBuf>();
+        k->HasValues = true;
+    }
+    FValueBuffer = std::make_unique<TBuf>();
+}
+
+TCustomClientDataSet::~TCustomClientDataSet() {
+    Destroying();
+    try {
+        Close();
+    } catch (...) {
+    }
+    FMasterLink.reset();
+    FNestedLink.reset();
+    FNestedSource.reset();
+    if (FProvider) FProvider->RemoveFreeNotification(this);
+}
+
+void TCustomClientDataSet::Notification(TComponent* AComponent, TOperation Operation) {
+    TDataSet::Notification(AComponent, Operation);
+    if (Operation != opRemove) return;
+    if (AComponent == FProvider) FProvider = nullptr;
+    for (TField* f : *GetFields())
+        if (f->GetLookupDataSet() == AComponent) f->SetLookupDataSet(nullptr);
+}
+
+// ---------------------------------------------------------------- buffers
+
+TRecordBuffer TCustomClientDataSet::AllocRecordBuffer() { return reinterpret_cast<TRecordBuffer>(new TBuf); }
+
+void TCustomClientDataSet::FreeRecordBuffer(TRecordBuffer& Buffer) {
+    delete Buf(Buffer);
+    Buffer = nullptr;
+}
+
+void TCustomClientDataSet::GetBookmarkData(TRecordBuffer Buffer, TBookmark& Data) const {
+    TRecId id = Buf(Buffer)->RecId;
+    Data.resize(sizeof(id));
+    std::memcpy(Data.data(), &id, sizeof(id));
+}
+
+void TCustomClientDataSet::SetBookmarkData(TRecordBuffer Buffer, const TBookmark& Data) {
+    Buf(Buffer)->RecId = BookmarkId(Data);
+}
+
+TBookmarkFlag TCustomClientDataSet::GetBookmarkFlag(TRecordBuffer Buffer) const { return Buf(Buffer)->Flag; }
+
+void TCustomClientDataSet::SetBookmarkFlag(TRecordBuffer Buffer, TBookmarkFlag Value) { Buf(Buffer)->Flag = Value; }
+
+TRecordBuffer TCustomClientDataSet::GetActiveRecBuf() const {
+    switch (GetState()) {
+    case dsSetKey:
+        return reinterpret_cast<TRecordBuffer>(FKeyBuffers[FKeyIndex].get());
+    case dsOldValue:
+    case dsCurValue: {
+        TRecordBuffer a = GetBufferedRecordCount() > 0 ? ActiveBuffer() : nullptr;
+        if (!a) return nullptr;
+        TRecId id = Buf(a)->RecId;
+        if (Buf(a)->Flag != bfCurrent || !FStore.IsLive(id)) return nullptr;
+        FValueBuffer->RecId = id;
+        FValueBuffer->HasValues = false;
+        return reinterpret_cast<TRecordBuffer>(FValueBuffer.get());
+    }
+    default:
+        return TDataSet::GetActiveRecBuf();
+    }
+}
+
+Boolean TCustomClientDataSet::GetFieldData(const TField* Field, void* Buffer) const {
+    TRecordBuffer rb = GetActiveRecBuf();
+    if (!rb) return false;
+    TBuf* b = Buf(rb);
+    Integer col = Field->GetFieldNo() - 1;
+    if (col < 0 || col >= FStore.ColumnCount()) return false;
+    if (b->HasValues) return FStore.GetValue(b->Values, col, Buffer);
+    return FStore.Get(b->RecId, col, Buffer);
+}
+
+void TCustomClientDataSet::SetFieldData(TField* Field, const void* Buffer) {
+    TRecordBuffer rb = GetActiveRecBuf();
+    if (!rb) DatabaseError(SNotEditing);
+    TBuf* b = Buf(rb);
+    Integer col = Field->GetFieldNo() - 1;
+    if (col < 0 || col >= FStore.ColumnCount()) DatabaseErrorFmt(SFieldNotFound, {Field->GetFieldName()});
+    if (!b->HasValues) {
+        FStore.Read(b->RecId, b->Values);
+        b->HasValues = true;
+    }
+    if (Buffer && Field->GetFieldKind() == fkData && NativeKindOf(Field->GetDataType()) == TNativeKind::Str &&
+        Field->GetSize() > 0) {
+        const auto* s = static_cast<const String*>(Buffer);
+        if (static_cast<Integer>(s->size()) > Field->GetSize()) {
+            String cut = s->substr(0, Field->GetSize());
+            FStore.SetValue(b->Values, col, &cut);
+        } else {
+            FStore.SetValue(b->Values, col, Buffer);
+        }
+    } else {
+        FStore.SetValue(b->Values, col, Buffer);
+    }
+    if (GetState() != dsCalcFields && GetState() != dsFilter)
+        DataEvent(deFieldChange, reinterpret_cast<NativeInt>(Field));
+}
+
+// ---------------------------------------------------------------- the cursor
+
+TGetResult TCustomClientDataSet::GetRecord(TRecordBuffer Buffer, TGetMode GetMode, Boolean /*DoCheck*/) {
+    TBuf* b = Buf(Buffer);
+    const auto& order = FCurrent->Order;
+    auto load = [&](Integer p) {
+        b->RecId = order[p];
+        b->Flag = bfCurrent;
+        b->HasValues = false;
+    };
+    switch (GetMode) {
+    case gmCurrent:
+        if (FCursor < FLo) return grBOF;
+        if (FCursor >= FHi) return grEOF;
+        load(FCursor);
+        return FilterAccepts(Buffer) ? grOK : grError;
+    case gmNext: {
+        Integer p = std::max(FCursor + 1, FLo);
+        for (; p < FHi; ++p) {
+            load(p);
+            if (FilterAccepts(Buffer)) {
+                FCursor = p;
+                return grOK;
+            }
+        }
+        FCursor = FHi;
+        return grEOF;
+    }
+    case gmPrior: {
+        Integer p = std::min(FCursor - 1, FHi - 1);
+        for (; p >= FLo; --p) {
+            load(p);
+            if (FilterAccepts(Buffer)) {
+                FCursor = p;
+                return grOK;
+            }
+        }
+        FCursor = FLo - 1;
+        return grBOF;
+    }
+    }
+    return grError;
+}
+
+void TCustomClientDataSet::InternalFirst() { FCursor = FLo - 1; }
+
+void TCustomClientDataSet::InternalLast() { FCursor = FHi; }
+
+void TCustomClientDataSet::InternalSetToRecord(TRecordBuffer Buffer) {
+    TBuf* b = Buf(Buffer);
+    Integer p = FStore.IsLive(b->RecId) ? PositionOf(b->RecId) : -1;
+    FCursor = p >= 0 ? p : FHi;
+}
+
+void TCustomClientDataSet::InternalGotoBookmark(const TBookmark& Bookmark) {
+    TRecId id = BookmarkId(Bookmark);
+    Integer p = FStore.IsLive(id) ? PositionOf(id) : -1;
+    if (p < FLo || p >= FHi) DatabaseError(SRecordNotFound);
+    FCursor = p;
+}
+
+Boolean TCustomClientDataSet::BookmarkValid(const TBookmark& Bookmark) const {
+    if (!GetActive()) return false;
+    TRecId id = BookmarkId(Bookmark);
+    if (!FStore.IsLive(id)) return false;
+    Integer p = PositionOf(id);
+    return p >= FLo && p < FHi;
+}
+
+Integer TCustomClientDataSet::CompareBookmarks(const TBookmark& Bookmark1, const TBookmark& Bookmark2) const {
+    if (Bookmark1.empty() && Bookmark2.empty()) return CMPEql;
+    TRecId a = BookmarkId(Bookmark1), b = BookmarkId(Bookmark2);
+    if (!GetActive() || !FStore.IsLive(a) || !FStore.IsLive(b)) return CMPNotComparable;
+    if (a == b) return CMPEql;
+    Integer pa = PositionOf(a), pb = PositionOf(b);
+    if (pa < 0 || pb < 0) return CMPNotComparable;
+    return pa < pb ? CMPLess : CMPGtr;
+}
+
+Integer TCustomClientDataSet::GetRecordCount() const {
+    if (!GetActive()) return 0;
+    if (!HasFilter()) return FHi - FLo;
+    auto* self = const_cast<TCustomClientDataSet*>(this);
+    TRecordBuffer tmp = self->TempBuffer();
+    Integer n = 0;
+    for (Integer p = FLo; p < FHi; ++p) {
+        Buf(tmp)->RecId = FCurrent->Order[p];
+        Buf(tmp)->HasValues = false;
+        if (self->FilterAccepts(tmp)) ++n;
+    }
+    return n;
+}
+
+Integer TCustomClientDataSet::GetRecNo() const {
+    if (!GetActive() || GetBufferedRecordCount() == 0 || GetState() == dsInsert) return -1;
+    TBuf* b = Buf(ActiveBuffer());
+    if (b->Flag != bfCurrent || !FStore.IsLive(b->RecId)) return -1;
+    Integer p = PositionOf(b->RecId);
+    if (p < FLo || p >= FHi) return -1;
+    if (!HasFilter()) return p - FLo + 1;
+    auto* self = const_cast<TCustomClientDataSet*>(this);
+    TRecordBuffer tmp = self->TempBuffer();
+    Integer n = 0;
+    for (Integer q = FLo; q <= p; ++q) {
+        Buf(tmp)->RecId = FCurrent->Order[q];
+        Buf(tmp)->HasValues = false;
+        if (self->FilterAccepts(tmp)) ++n;
+    }
+    return n;
+}
+
+void TCustomClientDataSet::SetRecNo(Integer Value) {
+    CheckBrowseMode();
+    if (Value == GetRecNo()) return;
+    Integer target = -1;
+    if (!HasFilter()) {
+        if (Value >= 1 && Value <= FHi - FLo) target = FLo + Value - 1;
+    } else {
+        TRecordBuffer tmp = TempBuffer();
+        Integer n = 0;
+        for (Integer p = FLo; p < FHi && target < 0; ++p) {
+            Buf(tmp)->RecId = FCurrent->Order[p];
+            Buf(tmp)->HasValues = false;
+            if (FilterAccepts(tmp) && ++n == Value) target = p;
+        }
+    }
+    if (target < 0) DatabaseErrorFmt(SInvalidRecNo, {IntToStr(Value)});
+    DoBeforeScroll();
+    FCursor = target;
+    Resync({rmCenter});
+    DoAfterScroll();
+}
+
+Boolean TCustomClientDataSet::IsSequenced() const { return !HasFilter(); }
+
+// ---------------------------------------------------------------- open and close
+
+void TCustomClientDataSet::DefineStore() {
+    std::vector<TFieldType> types;
+    for (Integer i = 0; i < GetFieldDefs()->GetCount(); ++i) types.push_back(GetFieldDefs()->GetItems(i)->GetDataType());
+    FStore.Define(types);
+    FSeq.clear();
+    FNextSeq = 0;
+    FAutoIncValue = 0;
+    FIndexes.clear();
+    FCurrent = nullptr;
+}
+
+void TCustomClientDataSet::InternalInitFieldDefs() {}
+
+void TCustomClientDataSet::InternalOpen() {
+    try {
+        OpenStore();
+    } catch (...) {
+        // Nothing of a failed open stays: no fields made for it, no records.
+        InternalClose();
+        throw;
+    }
+}
+
+void TCustomClientDataSet::OpenStore() {
+    if (FHasPendingPacket) {
+        std::string packet;
+        packet.swap(FPendingPacket);
+        FHasPendingPacket = false;
+        TClientDataPacket::Read(*this, packet, FFileName.empty() ? String(u"(data)") : FFileName);
+    } else if (GetDataSetField()) {
+        LoadNested();
+    } else if (!FCreating) {
+        if (!FFileName.empty()) {
+            std::ifstream in(StringToUtf8(FFileName), std::ios::binary);
+            if (!in) DatabaseErrorFmt(SDataPacketOpen, {FFileName});
+            std::string packet((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+            TClientDataPacket::Read(*this, packet, FFileName);
+        } else if (GetProvider()) {
+            FetchFromProvider();
+        } else {
+            DatabaseError(SNoProvider);
+        }
+    }
+    if (GetFieldCount() == 0) CreateFields();
+    BindFields(true);
+    // Indexes: the natural order first, then the defined ones.
+    FIndexes.clear();
+    auto natural = std::make_unique<TIndex>();
+    natural->Name = u"DEFAULT_ORDER";
+    natural->Natural = true;
+    FIndexes.push_back(std::move(natural));
+    BuildIndex(*FIndexes[0]);
+    FCurrent = FIndexes[0].get();
+    for (Integer i = 0; i < FIndexDefs->GetCount(); ++i) {
+        TIndexDef* d = FIndexDefs->GetItems(i);
+        MakeIndex(d->GetName(), d->GetFields(), d->GetOptions(), d->GetDescFields(), d->GetCaseInsFields());
+    }
+    if (!FIndexName.empty())
+        SelectIndex(FindIndexByName(FIndexName));
+    else if (!FIndexFieldNames.empty())
+        SetIndexFieldNames(FIndexFieldNames);
+    FCursorOpen = true;
+    if (FMasterLink && FMasterLink->GetActive()) MasterChanged(nullptr);
+    UpdateRange();
+    FCursor = FLo - 1;
+}
+
+void TCustomClientDataSet::InternalClose() {
+    // A dataset with a file keeps its records there between sessions.
+    if (!FFileName.empty() && FCursorOpen && !GetDataSetField()) {
+        try {
+            WritePacketFile(FFileName);
+        } catch (...) {
+        }
+    }
+    FCursorOpen = false;
+    BindFields(false);
+    Boolean ownFields = true;
+    for (TField* f : *GetFields())
+        if (f->GetOwner() != this) ownFields = false;
+    if (ownFields) DestroyFields();
+    FIndexes.clear();
+    FCurrent = nullptr;
+    FStore.Clear();
+    FSeq.clear();
+    FCursor = -1;
+    FLo = FHi = 0;
+    FMasterActive = false;
+    FRangeActive = false;
+}
+
+void TCustomClientDataSet::CreateDataSet() {
+    CheckInactive();
+    InitFieldDefsFromFields();
+    if (GetFieldDefs()->GetCount() == 0) DatabaseError(SNoFieldDefs);
+    DefineStore();
+    FCreating = true;
+    try {
+        Open();
+    } catch (...) {
+        FCreating = false;
+        throw;
+    }
+    FCreating = false;
+}
+
+void TCustomClientDataSet::EmptyDataSet() {
+    CheckActive();
+    Cancel();
+    std::vector<TFieldType> types;
+    for (Integer i = 0; i < FStore.ColumnCount(); ++i) types.push_back(FStore.Column(i).Type);
+    FStore.Define(types);
+    FSeq.clear();
+    FNextSeq = 0;
+    for (auto& ix : FIndexes) ix->Order.clear();
+    UpdateRange();
+    First();
+}
+
+void TCustomClientDataSet::InternalRefresh() { UpdateRange(); }
+
+void TCustomClientDataSet::SetReadOnly(Boolean Value) {
+    if (Value == FReadOnly) return;
+    if (GetActive()) CheckBrowseMode();
+    FReadOnly = Value;
+    if (GetActive()) DataEvent(deLayoutChange, 0);
+}
+
+// ---------------------------------------------------------------- editing
+
+void TCustomClientDataSet::InternalInitRecord(TRecordBuffer Buffer) {
+    TBuf* b = Buf(Buffer);
+    b->HasValues = true;
+    FStore.InitValues(b->Values);
+    b->RecId = NoRec;
+    b->Flag = bfInserted;
+}
+
+void TCustomClientDataSet::InternalEdit() {
+    TBuf* b = Buf(ActiveBuffer());
+    FStore.Read(b->RecId, b->Values);
+    b->HasValues = true;
+}
+
+void TCustomClientDataSet::InternalInsert() {
+    TBuf* b = Buf(ActiveBuffer());
+    b->RecId = (b->Flag == bfInserted && FCursor >= FLo && FCursor < FHi) ? FCurrent->Order[FCursor] : NoRec;
+}
+
+void TCustomClientDataSet::DoOnNewRecord() {
+    // A detail record starts with its master's key.
+    if (FMasterActive && FMasterLink) {
+        const auto& mf = FMasterLink->GetFields();
+        for (size_t i = 0; i < mf.size() && i < FCurrent->Cols.size(); ++i) {
+            TField* f = GetIndexField(static_cast<Integer>(i));
+            if (f && !mf[i]->GetIsNull()) f->SetAsVariant(mf[i]->GetAsVariant());
+        }
+    }
+    TDataSet::DoOnNewRecord();
+}
+
+void TCustomClientDataSet::NextAutoInc(TRowValues& V) {
+    for (Integer c = 0; c < FStore.ColumnCount(); ++c) {
+        if (FStore.Column(c).Type != ftAutoInc) continue;
+        Int64 v;
+        if (FStore.GetValue(V, c, &v)) {
+            FAutoIncValue = std::max(FAutoIncValue, v);
+            continue;
+        }
+        v = ++FAutoIncValue;
+        FStore.SetValue(V, c, &v);
+    }
+}
+
+Int64 TCustomClientDataSet::NaturalSeqBefore(TRecId Next) {
+    TIndex& nat = *FIndexes[0];
+    Integer p = PositionIn(nat, Next);
+    if (p < 0) return FNextSeq += SeqGap;
+    Int64 hi = FSeq[Next];
+    Int64 lo = p > 0 ? FSeq[nat.Order[p - 1]] : hi - 2 * SeqGap;
+    if (hi - lo < 2) {
+        // No room between the neighbours: space the whole order out again.
+        Int64 s = 0;
+        for (TRecId id : nat.Order) FSeq[id] = (s += SeqGap);
+        FNextSeq = s;
+        hi = FSeq[Next];
+        lo = p > 0 ? FSeq[nat.Order[p - 1]] : hi - 2 * SeqGap;
+    }
+    return lo + (hi - lo) / 2;
+}
+
+void TCustomClientDataSet::CheckUnique(TRecId Id, const TRowValues* Values) {
+    for (auto& ix : FIndexes) {
+        if (!ix->Options.Contains(ixUnique) && !ix->Options.Contains(ixPrimary)) continue;
+        Integer n = static_cast<Integer>(ix->Cols.size());
+        Integer lo = 0, hi = static_cast<Integer>(ix->Order.size());
+        while (lo < hi) {
+            Integer mid = (lo + hi) / 2;
+            if (CompareKey(*ix, ix->Order[mid], *Values, n) < 0)
+                lo = mid + 1;
+            else
+                hi = mid;
+        }
+        for (Integer p = lo; p < static_cast<Integer>(ix->Order.size()); ++p) {
+            if (CompareKey(*ix, ix->Order[p], *Values, n) != 0) break;
+            if (ix->Order[p] != Id) DatabaseError(SKeyViolation);
+        }
+    }
+}
+
+void TCustomClientDataSet::InternalPost() {
+    TBuf* b = Buf(ActiveBuffer());
+    if (!b->HasValues) return;
+    TRecId id;
+    if (GetState() == dsEdit) {
+        id = b->RecId;
+        CheckUnique(id, &b->Values);
+        IndexRemove(id);
+        FStore.Write(id, b->Values);
+        IndexInsert(id);
+    } else {
+        NextAutoInc(b->Values);
+        CheckUnique(NoRec, &b->Values);
+        Int64 seq = (b->Flag == bfInserted && FStore.IsLive(b->RecId) && FCurrent->Natural) ? NaturalSeqBefore(b->RecId)
+                                                                                             : (FNextSeq += SeqGap);
+        id = FStore.AddRow();
+        FStore.Write(id, b->Values);
+        FSeq.push_back(seq);
+        IndexInsert(id);
+    }
+    b->RecId = id;
+    b->HasValues = false;
+    b->Flag = bfCurrent;
+    UpdateRange();
+    FCursor = PositionOf(id);
+    StoreNested();
+}
+
+void TCustomClientDataSet::InternalCancel() {
+    if (GetBufferedRecordCount() > 0) Buf(ActiveBuffer())->HasValues = false;
+}
+
+void TCustomClientDataSet::InternalDelete() {
+    TBuf* b = Buf(ActiveBuffer());
+    TRecId id = b->RecId;
+    if (!FStore.IsLive(id)) DatabaseError(SRecordNotFound);
+    Integer p = PositionOf(id);
+    IndexRemove(id);
+    FStore.DeleteRow(id);
+    UpdateRange();
+    FCursor = std::clamp(p, FLo, FHi);
+    StoreNested();
+}
+
+void TCustomClientDataSet::Post() {
+    if (GetState() == dsSetKey) {
+        DataEvent(deCheckBrowseMode, 0);
+        SetState(dsBrowse);
+        DataEvent(deDataSetChange, 0);
+        return;
+    }
+    TDataSet::Post();
+}
+
+void TCustomClientDataSet::Cancel() {
+    if (GetState() == dsSetKey) {
+        SetState(dsBrowse);
+        DataEvent(deDataSetChange, 0);
+        return;
+    }
+    TDataSet::Cancel();
+}
+
+// ---------------------------------------------------------------- indexes
+
+Boolean TCustomClientDataSet::Less(const TIndex& Ix, TRecId A, TRecId B) const {
+    for (size_t i = 0; i < Ix.Cols.size(); ++i) {
+        Integer r = FStore.CompareRows(A, B, Ix.Cols[i], Ix.CaseIns[i]);
+        if (r != 0) return Ix.Desc[i] ? r > 0 : r < 0;
+    }
+    return FSeq[A] < FSeq[B];
+}
+
+Integer TCustomClientDataSet::CompareKey(const TIndex& Ix, TRecId A, const TRowValues& Key, Integer Fields) const {
+    Integer n = std::min<Integer>(Fields, static_cast<Integer>(Ix.Cols.size()));
+    for (Integer i = 0; i < n; ++i) {
+        Integer r = FStore.CompareToValues(A, Key, Ix.Cols[i], Ix.CaseIns[i]);
+        if (r != 0) return Ix.Desc[i] ? -r : r;
+    }
+    return 0;
+}
+
+void TCustomClientDataSet::BuildIndex(TIndex& Ix) {
+    Ix.Order.clear();
+    Ix.Order.reserve(FStore.LiveCount());
+    for (TRecId id = 0; id < FStore.IdCount(); ++id)
+        if (FStore.IsLive(id)) Ix.Order.push_back(id);
+    if (Ix.Natural)
+        std::sort(Ix.Order.begin(), Ix.Order.end(), [this](TRecId a, TRecId b) { return FSeq[a] < FSeq[b]; });
+    else
+        std::stable_sort(Ix.Order.begin(), Ix.Order.end(), [this, &Ix](TRecId a, TRecId b) { return Less(Ix, a, b); });
+}
+
+Integer TCustomClientDataSet::PositionIn(const TIndex& Ix, TRecId Id) const {
+    auto less = [this, &Ix](TRecId a, TRecId b) { return Ix.Natural ? FSeq[a] < FSeq[b] : Less(Ix, a, b); };
+    auto it = std::lower_bound(Ix.Order.begin(), Ix.Order.end(), Id, less);
+    if (it != Ix.Order.end() && *it == Id) return static_cast<Integer>(it - Ix.Order.begin());
+    // A record whose stored keys changed behind the index: find it by scan.
+    auto f = std::find(Ix.Order.begin(), Ix.Order.end(), Id);
+    return f == Ix.Order.end() ? -1 : static_cast<Integer>(f - Ix.Order.begin());
+}
+
+Integer TCustomClientDataSet::PositionOf(TRecId Id) const { return FCurrent ? PositionIn(*FCurrent, Id) : -1; }
+
+void TCustomClientDataSet::IndexInsert(TRecId Id) {
+    for (auto& ix : FIndexes) {
+        TIndex& x = *ix;
+        auto less = [this, &x](TRecId a, TRecId b) { return x.Natural ? FSeq[a] < FSeq[b] : Less(x, a, b); };
+        auto it = std::upper_bound(x.Order.begin(), x.Order.end(), Id, less);
+        x.Order.insert(it, Id);
+    }
+}
+
+void TCustomClientDataSet::IndexRemove(TRecId Id) {
+    for (auto& ix : FIndexes) {
+        Integer p = PositionIn(*ix, Id);
+        if (p >= 0) ix->Order.erase(ix->Order.begin() + p);
+    }
+}
+
+TCustomClientDataSet::TIndex* TCustomClientDataSet::FindIndexByName(const String& Name) {
+    for (auto& ix : FIndexes)
+        if (!ix->Temporary && SameText(ix->Name, Name)) return ix.get();
+    // A definition added to IndexDefs while open is built when first chosen.
+    Integer i = FIndexDefs->IndexOf(Name);
+    if (i < 0 || FIndexes.empty()) DatabaseErrorFmt(SIndexNotFound, {Name});
+    TIndexDef* d = FIndexDefs->GetItems(i);
+    return MakeIndex(d->GetName(), d->GetFields(), d->GetOptions(), d->GetDescFields(), d->GetCaseInsFields());
+}
+
+TCustomClientDataSet::TIndex* TCustomClientDataSet::MakeIndex(const String& Name, const String& Fields,
+                                                              TIndexOptions Options, const String& DescFields,
+                                                              const String& CaseInsFields) {
+    auto ix = std::make_unique<TIndex>();
+    ix->Name = Name;
+    ix->Fields = Fields;
+    ix->Options = Options;
+    std::vector<String> names;
+    std::vector<Boolean> desc, ci;
+    ParseIndexFieldNames(Fields, names, desc, ci);
+    if (names.empty()) DatabaseErrorFmt(SIndexNotFound, {Name});
+    for (size_t i = 0; i < names.size(); ++i) {
+        TField* f = FieldByName(names[i]);
+        if (f->GetFieldKind() != fkData || f->GetFieldNo() <= 0 || f->IsBlob())
+            DatabaseErrorFmt(SNotIndexField, {names[i]});
+        ix->Cols.push_back(f->GetFieldNo() - 1);
+        ix->Desc.push_back(desc[i] || Options.Contains(ixDescending) || NameInList(names[i], DescFields));
+        ix->CaseIns.push_back(ci[i] || Options.Contains(ixCaseInsensitive) || NameInList(names[i], CaseInsFields));
+    }
+    BuildIndex(*ix);
+    if (Options.Contains(ixUnique) || Options.Contains(ixPrimary)) {
+        for (size_t i = 1; i < ix->Order.size(); ++i) {
+            Boolean same = true;
+            for (size_t c = 0; c < ix->Cols.size() && same; ++c)
+                same = FStore.CompareRows(ix->Order[i - 1], ix->Order[i], ix->Cols[c], ix->CaseIns[c]) == 0;
+            if (same) DatabaseError(SKeyViolation);
+        }
+    }
+    FIndexes.push_back(std::move(ix));
+    return FIndexes.back().get();
+}
+
+void TCustomClientDataSet::SelectIndex(TIndex* Ix) {
+    TRecId keep = NoRec;
+    Boolean browsing = GetState() == dsBrowse && GetBufferedRecordCount() > 0;
+    if (browsing) keep = Buf(ActiveBuffer())->RecId;
+    // A temporary index goes when another order is chosen.
+    if (FCurrent && FCurrent->Temporary && FCurrent != Ix) {
+        TIndex* old = FCurrent;
+        FCurrent = Ix;
+        FIndexes.erase(std::remove_if(FIndexes.begin(), FIndexes.end(),
+                                      [old](const std::unique_ptr<TIndex>& p) { return p.get() == old; }),
+                       FIndexes.end());
+    }
+    FCurrent = Ix ? Ix : FIndexes[0].get();
+    if (!FCursorOpen) return;
+    if (FMasterLink && FMasterLink->GetActive()) MasterChanged(nullptr);
+    UpdateRange();
+    Integer p = FStore.IsLive(keep) ? PositionOf(keep) : -1;
+    if (p >= FLo && p < FHi) {
+        FCursor = p;
+        Resync({});
+    } else {
+        First();
+    }
+}
+
+void TCustomClientDataSet::SetIndexDefs(TIndexDefs* Value) {
+    FIndexDefs->Assign(Value);
+}
+
+void TCustomClientDataSet::SetIndexName(const String& Value) {
+    if (GetActive()) CheckBrowseMode();
+    FIndexName = Value;
+    FIndexFieldNames.clear();
+    if (!FCursorOpen) return;
+    SelectIndex(Value.empty() ? FIndexes[0].get() : FindIndexByName(Value));
+}
+
+void TCustomClientDataSet::SetIndexFieldNames(const String& Value) {
+    if (GetActive()) CheckBrowseMode();
+    FIndexFieldNames = Value;
+    FIndexName.clear();
+    if (FIndexes.empty()) return;  // closed: the order is made at open
+    if (Value.empty()) {
+        SelectIndex(FIndexes[0].get());
+        return;
+    }
+    // Reuse a defined index on exactly these fields, else make one.
+    std::vector<String> names;
+    std::vector<Boolean> desc, ci;
+    ParseIndexFieldNames(Value, names, desc, ci);
+    for (auto& ix : FIndexes) {
+        if (ix->Natural || ix->Cols.size() != names.size()) continue;
+        Boolean same = true;
+        for (size_t i = 0; i < names.size() && same; ++i) {
+            TField* f = FindField(names[i]);
+            same = f && f->GetFieldNo() - 1 == ix->Cols[i] && ix->Desc[i] == desc[i] && ix->CaseIns[i] == ci[i];
+        }
+        if (same) {
+            SelectIndex(ix.get());
+            return;
+        }
+    }
+    TIndex* ix = MakeIndex(u"", Value, {}, String(), String());
+    ix->Temporary = true;
+    SelectIndex(ix);
+}
+
+void TCustomClientDataSet::AddIndex(const String& Name, const String& Fields, TIndexOptions Options,
+                                    const String& DescFields, const String& CaseInsFields, Integer GroupingLevel) {
+    if (Name.empty() || FIndexDefs->IndexOf(Name) >= 0) DatabaseErrorFmt(SDuplicateIndexName, {Name});
+    if (FCursorOpen) MakeIndex(Name, Fields, Options, DescFields, CaseInsFields);
+    TIndexDef* d = FIndexDefs->Add(Name, Fields, Options);
+    d->SetDescFields(DescFields);
+    d->SetCaseInsFields(CaseInsFields);
+    d->SetGroupingLevel(GroupingLevel);
+}
+
+void TCustomClientDataSet::DeleteIndex(const String& Name) {
+    Integer i = FIndexDefs->IndexOf(Name);
+    if (i < 0) DatabaseErrorFmt(SIndexNotFound, {Name});
+    if (GetActive()) CheckBrowseMode();
+    FIndexDefs->Delete(i);
+    TIndex* ix = nullptr;
+    for (auto& p : FIndexes)
+        if (!p->Temporary && !p->Natural && SameText(p->Name, Name)) ix = p.get();
+    if (!ix) return;
+    if (ix == FCurrent) {
+        FIndexName.clear();
+        SelectIndex(FIndexes[0].get());
+    }
+    FIndexes.erase(std::remove_if(FIndexes.begin(), FIndexes.end(),
+                                  [ix](const std::unique_ptr<TIndex>& p) { return p.get() == ix; }),
+                   FIndexes.end());
+}
+
+Integer TCustomClientDataSet::GetIndexFieldCount() const {
+    return FCurrent ? static_cast<Integer>(FCurrent->Cols.size()) : 0;
+}
+
+TField* TCustomClientDataSet::GetIndexField(Integer Index) const {
+    if (!FCurrent || Index < 0 || Index >= static_cast<Integer>(FCurrent->Cols.size())) DatabaseError(SFieldIndexError);
+    return FieldByNumber(FCurrent->Cols[Index] + 1);
+}
+
+Boolean TCustomClientDataSet::IsIndexField(const TField* Field) const {
+    if (!FCurrent || Field->GetFieldNo() <= 0) return false;
+    return std::find(FCurrent->Cols.begin(), FCurrent->Cols.end(), Field->GetFieldNo() - 1) != FCurrent->Cols.end();
+}
+
+// ---------------------------------------------------------------- keys and ranges
+
+Integer TCustomClientDataSet::LowerBound(const TRowValues& Key, Integer Fields, Boolean After) const {
+    const auto& order = FCurrent->Order;
+    Integer lo = 0, hi = static_cast<Integer>(order.size());
+    while (lo < hi) {
+        Integer mid = lo + (hi - lo) / 2;
+        Integer r = CompareKey(*FCurrent, order[mid], Key, Fields);
+        if (r < 0 || (After && r == 0))
+            lo = mid + 1;
+        else
+            hi = mid;
+    }
+    return lo;
+}
+
+Integer TCustomClientDataSet::KeyFieldsSet(const TRowValues& Key) const {
+    Integer n = 0;
+    for (Integer c : FCurrent->Cols) {
+        if (!FStore.GetValue(Key, c, nullptr)) break;
+        ++n;
+    }
+    return n;
+}
+
+void TCustomClientDataSet::UpdateRange() {
+    if (!FCurrent) {
+        FLo = FHi = 0;
+        return;
+    }
+    Integer lo = 0, hi = static_cast<Integer>(FCurrent->Order.size());
+    if (FMasterActive) {
+        if (FMasterFieldCount == 0 || FMasterFieldCount > static_cast<Integer>(FCurrent->Cols.size())) {
+            lo = hi = 0;
+        } else {
+            lo = std::max(lo, LowerBound(FMasterKey, FMasterFieldCount, false));
+            hi = std::min(hi, LowerBound(FMasterKey, FMasterFieldCount, true));
+        }
+    }
+    if (FRangeActive) {
+        if (FRangeStartFields > 0) lo = std::max(lo, LowerBound(FRangeStart, FRangeStartFields, FRangeStartExcl));
+        if (FRangeEndFields > 0) hi = std::min(hi, LowerBound(FRangeEnd, FRangeEndFields, !FRangeEndExcl));
+    }
+    FLo = lo;
+    FHi = std::max(lo, hi);
+}
+
+void TCustomClientDataSet::PrepareKey(TKeyIndex Which, Boolean Clear) {
+    CheckBrowseMode();
+    if (GetIndexFieldCount() == 0) DatabaseError(SNoFieldIndexes);
+    FKeyIndex = Which;
+    TBuf* k = FKeyBuffers[Which].get();
+    if (Clear || k->Values.Fixed.empty()) {
+        FStore.InitValues(k->Values);
+        FKeyExclusive[Which] = false;
+        FKeyFieldCount[Which] = 0;
+    }
+    k->HasValues = true;
+    SetState(dsSetKey);
+    DataEvent(deDataSetChange, 0);
+}
+
+void TCustomClientDataSet::SetKey() { PrepareKey(kiLookup, true); }
+void TCustomClientDataSet::EditKey() { PrepareKey(kiLookup, false); }
+void TCustomClientDataSet::SetRangeStart() { PrepareKey(kiRangeStart, true); }
+void TCustomClientDataSet::SetRangeEnd() { PrepareKey(kiRangeEnd, true); }
+void TCustomClientDataSet::EditRangeStart() { PrepareKey(kiRangeStart, false); }
+void TCustomClientDataSet::EditRangeEnd() { PrepareKey(kiRangeEnd, false); }
+
+Boolean TCustomClientDataSet::GetKeyExclusive() const { return FKeyExclusive[FKeyIndex]; }
+
+void TCustomClientDataSet::SetKeyExclusive(Boolean Value) {
+    if (GetState() != dsSetKey) DatabaseError(SNotInSetKey);
+    FKeyExclusive[FKeyIndex] = Value;
+}
+
+Integer TCustomClientDataSet::GetKeyFieldCount() const { return FKeyFieldCount[FKeyIndex]; }
+
+void TCustomClientDataSet::SetKeyFieldCount(Integer Value) {
+    if (GetState() != dsSetKey) DatabaseError(SNotInSetKey);
+    FKeyFieldCount[FKeyIndex] = std::max(0, Value);
+}
+
+void TCustomClientDataSet::AssignKeyValues(std::initializer_list<Variant> Values) {
+    Integer i = 0;
+    for (const Variant& v : Values) {
+        if (i >= GetIndexFieldCount()) break;
+        GetIndexField(i++)->SetAsVariant(v);
+    }
+}
+
+Boolean TCustomClientDataSet::GotoKey() {
+    CheckBrowseMode();
+    if (GetIndexFieldCount() == 0) DatabaseError(SNoFieldIndexes);
+    const TRowValues& key = FKeyBuffers[kiLookup]->Values;
+    if (key.Fixed.empty()) return false;
+    Integer n = FKeyFieldCount[kiLookup] > 0 ? FKeyFieldCount[kiLookup] : KeyFieldsSet(key);
+    if (n == 0) return false;
+    TRecordBuffer tmp = TempBuffer();
+    for (Integer p = std::max(FLo, LowerBound(key, n, false)); p < FHi; ++p) {
+        if (CompareKey(*FCurrent, FCurrent->Order[p], key, n) != 0) break;
+        Buf(tmp)->RecId = FCurrent->Order[p];
+        Buf(tmp)->HasValues = false;
+        if (!FilterAccepts(tmp)) continue;
+        DoBeforeScroll();
+        FCursor = p;
+        Resync({rmExact, rmCenter});
+        DoAfterScroll();
+        return true;
+    }
+    return false;
+}
+
+void TCustomClientDataSet::GotoNearest() {
+    CheckBrowseMode();
+    if (GetIndexFieldCount() == 0) DatabaseError(SNoFieldIndexes);
+    const TRowValues& key = FKeyBuffers[kiLookup]->Values;
+    Integer n = key.Fixed.empty() ? 0
+                : FKeyFieldCount[kiLookup] > 0 ? FKeyFieldCount[kiLookup] : KeyFieldsSet(key);
+    Integer p = n == 0 ? FLo : LowerBound(key, n, FKeyExclusive[kiLookup]);
+    p = std::clamp(p, FLo, FHi);
+    DoBeforeScroll();
+    // On the nearest record or, past the end, the last one.
+    FCursor = p >= FHi ? FHi : p - 1;
+    TRecordBuffer tmp = TempBuffer();
+    if (GetRecord(tmp, p >= FHi ? gmPrior : gmNext, false) != grOK) {
+        First();
+        return;
+    }
+    Resync({rmCenter});
+    DoAfterScroll();
+}
+
+Boolean TCustomClientDataSet::FindKey(std::initializer_list<Variant> KeyValues) {
+    SetKey();
+    try {
+        AssignKeyValues(KeyValues);
+    } catch (...) {
+        Cancel();
+        throw;
+    }
+    return GotoKey();
+}
+
+void TCustomClientDataSet::FindNearest(std::initializer_list<Variant> KeyValues) {
+    SetKey();
+    try {
+        AssignKeyValues(KeyValues);
+    } catch (...) {
+        Cancel();
+        throw;
+    }
+    GotoNearest();
+}
+
+void TCustomClientDataSet::ApplyRange() {
+    CheckBrowseMode();
+    if (GetIndexFieldCount() == 0) DatabaseError(SNoFieldIndexes);
+    FRangeStart = FKeyBuffers[kiRangeStart]->Values;
+    FRangeEnd = FKeyBuffers[kiRangeEnd]->Values;
+    FRangeStartFields = FRangeStart.Fixed.empty() ? 0
+                        : FKeyFieldCount[kiRangeStart] > 0 ? FKeyFieldCount[kiRangeStart] : KeyFieldsSet(FRangeStart);
+    FRangeEndFields = FRangeEnd.Fixed.empty() ? 0
+                      : FKeyFieldCount[kiRangeEnd] > 0 ? FKeyFieldCount[kiRangeEnd] : KeyFieldsSet(FRangeEnd);
+    FRangeStartExcl = FKeyExclusive[kiRangeStart];
+    FRangeEndExcl = FKeyExclusive[kiRangeEnd];
+    FRangeActive = true;
+    UpdateRange();
+    First();
+}
+
+void TCustomClientDataSet::CancelRange() {
+    CheckBrowseMode();
+    if (!FRangeActive) return;
+    FRangeActive = false;
+    UpdateRange();
+    First();
+}
+
+void TCustomClientDataSet::SetRange(std::initializer_list<Variant> StartValues,
+                                    std::initializer_list<Variant> EndValues) {
+    SetRangeStart();
+    AssignKeyValues(StartValues);
+    SetRangeEnd();
+    AssignKeyValues(EndValues);
+    ApplyRange();
+}
+
+// ---------------------------------------------------------------- searching
+
+Boolean TCustomClientDataSet::ScanLocate(const std::vector<TField*>& Fields, const Variant& KeyValues,
+                                         TLocateOptions Options) {
+    TRecordBuffer tmp = TempBuffer();
+    for (Integer p = FLo; p < FHi; ++p) {
+        Buf(tmp)->RecId = FCurrent->Order[p];
+        Buf(tmp)->HasValues = false;
+        if (!RecordMatches(tmp, Fields, KeyValues, Options)) continue;
+        if (!FilterAccepts(tmp)) continue;
+        FCursor = p;
+        return true;
+    }
+    return false;
+}
+
+Boolean TCustomClientDataSet::LocateRecord(const String& KeyFields, const Variant& KeyValues, TLocateOptions Options,
+                                           Boolean /*SyncCursor*/) {
+    std::vector<TField*> fields = GetFieldList(KeyFields);
+    if (fields.empty()) return false;
+    if (fields.size() > 1 && !VarIsArray(KeyValues)) return false;
+    // The current order answers when the key fields lead it with the same
+    // case rule and every key converts to its field's type.
+    Boolean useIndex = fields.size() <= FCurrent->Cols.size() && !FCurrent->Natural;
+    for (size_t i = 0; useIndex && i < fields.size(); ++i) {
+        TField* f = fields[i];
+        useIndex = f->GetFieldKind() == fkData && f->GetFieldNo() - 1 == FCurrent->Cols[i];
+        Boolean text = NativeKindOf(f->GetDataType()) == TNativeKind::Str;
+        if (useIndex && text) useIndex = FCurrent->CaseIns[i] == Options.Contains(loCaseInsensitive);
+        if (useIndex && Options.Contains(loPartialKey) && (!text || i + 1 != fields.size())) useIndex = false;
+    }
+    if (!useIndex) return ScanLocate(fields, KeyValues, Options);
+    TRowValues key;
+    FStore.InitValues(key);
+    for (size_t i = 0; i < fields.size(); ++i) {
+        Variant v = fields.size() == 1 && !VarIsArray(KeyValues) ? KeyValues
+                                                                 : KeyValues.GetElement({static_cast<Integer>(i)});
+        TNative n;
+        if (!VariantToNative(fields[i]->GetDataType(), v, n)) return ScanLocate(fields, KeyValues, Options);
+        FStore.SetValue(key, FCurrent->Cols[i], n.For(NativeKindOf(fields[i]->GetDataType())));
+    }
+    Integer count = static_cast<Integer>(fields.size());
+    TRecordBuffer tmp = TempBuffer();
+    for (Integer p = std::max(FLo, LowerBound(key, count, false)); p < FHi; ++p) {
+        Buf(tmp)->RecId = FCurrent->Order[p];
+        Buf(tmp)->HasValues = false;
+        if (!RecordMatches(tmp, fields, KeyValues, Options)) {
+            // Past the records that can match: a partial key only grows.
+            if (CompareKey(*FCurrent, FCurrent->Order[p], key, count - (Options.Contains(loPartialKey) ? 1 : 0)) != 0)
+                break;
+            if (!Options.Contains(loPartialKey)) break;
+            continue;
+        }
+        if (!FilterAccepts(tmp)) continue;
+        FCursor = p;
+        return true;
+    }
+    return false;
+}
+
+void TCustomClientDataSet::FilterChanged() {
+    CheckBrowseMode();
+    First();
+}
+
+// ---------------------------------------------------------------- masters
+
+TDataSource* TCustomClientDataSet::GetMasterSource() const {
+    return FMasterLink ? FMasterLink->GetDataSource() : nullptr;
+}
+
+void TCustomClientDataSet::SetMasterSource(TDataSource* Value) {
+    if (Value && IsLinkedTo(Value)) DatabaseError(SCircularDataLink);
+    if (!FMasterLink) {
+        if (!Value) return;
+        FMasterLink = std::make_unique<TMasterDataLink>(this);
+        FMasterLink->OnMasterChange = [this](TObject* S) { MasterChanged(S); };
+        FMasterLink->OnMasterDisable = [this](TObject* S) { MasterDisabled(S); };
+    }
+    FMasterLink->SetDataSource(Value);
+}
+
+const String& TCustomClientDataSet::GetMasterFields() const {
+    static const String empty;
+    return FMasterLink ? FMasterLink->GetFieldNames() : empty;
+}
+
+void TCustomClientDataSet::SetMasterFields(const String& Value) {
+    if (!FMasterLink) {
+        FMasterLink = std::make_unique<TMasterDataLink>(this);
+        FMasterLink->OnMasterChange = [this](TObject* S) { MasterChanged(S); };
+        FMasterLink->OnMasterDisable = [this](TObject* S) { MasterDisabled(S); };
+    }
+    FMasterLink->SetFieldNames(Value);
+}
+
+void TCustomClientDataSet::MasterChanged(TObject* /*Sender*/) {
+    if (!FCursorOpen || !FMasterLink) return;
+    const auto& mf = FMasterLink->GetFields();
+    if (mf.empty()) {
+        FMasterActive = false;
+    } else {
+        if (static_cast<Integer>(mf.size()) > GetIndexFieldCount()) DatabaseError(SMasterFieldsMismatch);
+        FStore.InitValues(FMasterKey);
+        FMasterFieldCount = static_cast<Integer>(mf.size());
+        for (size_t i = 0; i < mf.size(); ++i) {
+            TField* df = GetIndexField(static_cast<Integer>(i));
+            TNative n;
+            if (!VariantToNative(df->GetDataType(), mf[i]->GetAsVariant(), n)) {
+                FMasterFieldCount = 0;  // no master key: no detail records
+                break;
+            }
+            FStore.SetValue(FMasterKey, FCurrent->Cols[i], n.For(NativeKindOf(df->GetDataType())));
+        }
+        FMasterActive = true;
+    }
+    if (GetState() == dsOpening) return;
+    if (IsEditState(GetState())) Cancel();
+    UpdateRange();
+    First();
+}
+
+void TCustomClientDataSet::MasterDisabled(TObject* /*Sender*/) {
+    FMasterActive = false;
+    if (!FCursorOpen || GetState() == dsOpening) return;
+    UpdateRange();
+    First();
+}
+
+// ---------------------------------------------------------------- nested datasets
+
+void TCustomClientDataSet::SetDataSetField(TDataSetField* Value) {
+    TDataSet::SetDataSetField(Value);
+    FNestedLink.reset();
+    FNestedSource.reset();
+    if (!Value) return;
+    // The nested records follow the parent's current record.
+    FNestedSource = std::make_unique<TDataSource>(nullptr);
+    FNestedSource->SetDataSet(Value->GetDataSet());
+    FNestedLink = std::make_unique<TMasterDataLink>(this);
+    FNestedLink->OnMasterChange = [this](TObject*) { NestedParentChanged(); };
+    FNestedLink->OnMasterDisable = [this](TObject*) {
+        if (GetActive()) Close();
+    };
+    FNestedLink->SetFieldNames(Value->GetFieldName());
+    FNestedLink->SetDataSource(FNestedSource.get());
+}
+
+void TCustomClientDataSet::NestedParentChanged() {
+    if (FStoringNested || !GetActive()) return;
+    Close();
+    Open();
+}
+
+void TCustomClientDataSet::LoadNested() {
+    TDataSetField* f = GetDataSetField();
+    if (!f->GetDataSet() || !f->GetDataSet()->GetActive()) DatabaseError(SDataSetClosed);
+    TBytes b;
+    f->GetData(&b);
+    FLoadingNested = true;
+    try {
+        if (b.empty()) {
+            InitFieldDefsFromFields();
+            if (GetFieldDefs()->GetCount() == 0) DatabaseError(SNoFieldDefs);
+            DefineStore();
+        } else {
+            TClientDataPacket::Read(*this, std::string(b.begin(), b.end()), f->GetFieldName());
+        }
+    } catch (...) {
+        FLoadingNested = false;
+        throw;
+    }
+    FLoadingNested = false;
+}
+
+void TCustomClientDataSet::StoreNested() {
+    TDataSetField* f = GetDataSetField();
+    if (!f || FLoadingNested) return;
+    TDataSet* parent = f->GetDataSet();
+    if (!parent || !parent->GetActive()) return;
+    FStoringNested = true;
+    try {
+        if (!IsEditState(parent->GetState())) parent->Edit();
+        std::string packet = TClientDataPacket::Write(*this);
+        TBytes b(packet.begin(), packet.end());
+        f->SetData(&b);
+    } catch (...) {
+        FStoringNested = false;
+        throw;
+    }
+    FStoringNested = false;
+}
+
+// ---------------------------------------------------------------- data packets
+
+std::string TCustomClientDataSet::SaveToString() {
+    CheckActive();
+    return TClientDataPacket::Write(*this);
+}
+
+void TCustomClientDataSet::LoadFromString(const std::string& Packet, const String& SourceName) {
+    Close();
+    FPendingPacket = Packet;
+    FHasPendingPacket = true;
+    String saved = FFileName;
+    FFileName = SourceName == u"(data)" ? String() : SourceName;
+    try {
+        Open();
+    } catch (...) {
+        FHasPendingPacket = false;
+        FPendingPacket.clear();
+        FFileName = saved;
+        throw;
+    }
+    FFileName = saved;
+}
+
+void TCustomClientDataSet::SaveToFile(const String& FileName) {
+    CheckActive();
+    WritePacketFile(FileName);
+}
+
+void TCustomClientDataSet::WritePacketFile(const String& FileName) {
+    std::string packet = TClientDataPacket::Write(*this);
+    std::ofstream out(StringToUtf8(FileName), std::ios::binary | std::ios::trunc);
+    if (!out) throw EFCreateError(DbFormat(SFCreateError, {FileName, u""}));
+    out.write(packet.data(), static_cast<std::streamsize>(packet.size()));
+    if (!out) throw EWriteError(SWriteError);
+}
+
+void TCustomClientDataSet::LoadFromFile(const String& FileName) {
+    std::ifstream in(StringToUtf8(FileName), std::ios::binary);
+    if (!in) DatabaseErrorFmt(SDataPacketOpen, {FileName});
+    std::string packet((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    String saved = FFileName;
+    Close();
+    FPendingPacket.swap(packet);
+    FHasPendingPacket = true;
+    FFileName = FileName;
+    try {
+        Open();
+    } catch (...) {
+        FHasPendingPacket = false;
+        FPendingPacket.clear();
+        FFileName = saved;
+        throw;
+    }
+    FFileName = saved;
+}
+
+void TCustomClientDataSet::SaveToStream(TStream* Stream) {
+    std::string packet = SaveToString();
+    Stream->WriteBuffer(packet.data(), static_cast<Int64>(packet.size()));
+}
+
+void TCustomClientDataSet::LoadFromStream(TStream* Stream) {
+    std::string packet;
+    char chunk[65536];
+    for (;;) {
+        Integer n = Stream->Read(chunk, sizeof(chunk));
+        if (n <= 0) break;
+        packet.append(chunk, static_cast<size_t>(n));
+    }
+    LoadFromString(packet);
+}
+
+// ---------------------------------------------------------------- providers
+
+void TCustomClientDataSet::SetParams(TParams* Value) { FParams->Assign(Value); }
+
+void TCustomClientDataSet::SetCommandText(const String& Value) {
+    FCommandText = Value;
+}
+
+void TCustomClientDataSet::SetProviderName(const String& Value) {
+    CheckInactive();
+    FProviderName = Value;
+}
+
+TDataSetProvider* TCustomClientDataSet::GetProvider() const {
+    if (FProvider) return FProvider;
+    if (FProviderName.empty() || !GetOwner()) return nullptr;
+    return dynamic_cast<TDataSetProvider*>(GetOwner()->FindComponent(FProviderName));
+}
+
+void TCustomClientDataSet::SetProvider(TDataSetProvider* Value) {
+    CheckInactive();
+    if (FProvider) FProvider->RemoveFreeNotification(this);
+    FProvider = Value;
+    if (Value) Value->FreeNotification(this);
+}
+
+void TCustomClientDataSet::FetchFromProvider() {
+    TDataSetProvider* prov = GetProvider();
+    TDataSet* src = prov ? prov->GetDataSet() : nullptr;
+    if (!src) DatabaseError(SNoDataSet);
+    if (auto* cds = dynamic_cast<TCustomClientDataSet*>(src); cds && !FCommandText.empty())
+        cds->SetCommandText(FCommandText);
+    if (!src->GetActive()) src->Open();
+    std::vector<TField*> srcFields;
+    GetFieldDefs()->Clear();
+    for (TField* f : *src->GetFields()) {
+        if (f->GetFieldKind() != fkData) continue;
+        GetFieldDefs()->Add(f->GetFieldName(), f->GetDataType(), f->GetSize(), f->GetRequired());
+        srcFields.push_back(f);
+    }
+    DefineStore();
+    src->DisableControls();
+    TBookmark bm = src->GetBookmark();
+    try {
+        src->First();
+        while (!src->GetEof()) {
+            TRecId id = FStore.AddRow();
+            FSeq.push_back(FNextSeq += SeqGap);
+            for (size_t c = 0; c < srcFields.size(); ++c) {
+                TNative n;
+                void* p = n.For(NativeKindOf(srcFields[c]->GetDataType()));
+                if (p && srcFields[c]->GetData(p)) FStore.Set(id, static_cast<Integer>(c), p);
+                if (FStore.Column(static_cast<Integer>(c)).Type == ftAutoInc) FAutoIncValue = std::max(FAutoIncValue, n.I);
+            }
+            src->Next();
+        }
+        if (!bm.empty() && src->BookmarkValid(bm)) src->GotoBookmark(bm);
+    } catch (...) {
+        src->EnableControls();
+        throw;
+    }
+    src->EnableControls();
+}
+
+std::vector<TRecId> TCustomClientDataSet::NaturalOrder() const {
+    if (!FIndexes.empty()) return FIndexes[0]->Order;
+    std::vector<TRecId> order;
+    for (TRecId id = 0; id < FStore.IdCount(); ++id)
+        if (FStore.IsLive(id)) order.push_back(id);
+    std::sort(order.begin(), order.end(), [this](TRecId a, TRecId b) { return FSeq[a] < FSeq[b]; });
+    return order;
+}
+
+size_t TCustomClientDataSet::GetMemoryUsed() const {
+    size_t n = FStore.MemoryUsed() + FSeq.capacity() * sizeof(Int64);
+    for (const auto& ix : FIndexes) n += ix->Order.capacity() * sizeof(TRecId);
+    return n;
+}
+
+// ---------------------------------------------------------------- TClientDataSet and friends
+
+TClientDataSet::TClientDataSet(TComponent* AOwner) : TCustomClientDataSet(AOwner) {}
+
+TDataSetProvider::TDataSetProvider(TComponent* AOwner) : TComponent(AOwner) {}
+
+void TDataSetProvider::SetDataSet(TDataSet* Value) {
+    if (FDataSet) FDataSet->RemoveFreeNotification(this);
+    FDataSet = Value;
+    if (Value) Value->FreeNotification(this);
+}
+
+void TDataSetProvider::Notification(TComponent* AComponent, TOperation Operation) {
+    TComponent::Notification(AComponent, Operation);
+    if (Operation == opRemove && AComponent == FDataSet) FDataSet = nullptr;
+}
+
+TSimpleDataSet::TSimpleDataSet(TComponent* AOwner) : TCustomClientDataSet(AOwner) {
+    FInternalDataSet = new TSQLDataSet(this);
+    FInternalDataSet->SetName(u"InternalDataSet");
+    FInternalDataSet->SetSubComponent(true);
+    FInternalProvider = new TDataSetProvider(this);
+    FInternalProvider->SetName(u"InternalProvider");
+    FInternalProvider->SetDataSet(FInternalDataSet);
+    SetProvider(FInternalProvider);
+}
+
+TSimpleDataSet::~TSimpleDataSet() {
+    Destroying();
+    try {
+        Close();
+    } catch (...) {
+    }
+}
+
+} // namespace velmora

@@ -1,0 +1,394 @@
+#include "platform/data/recordstore.h"
+
+#include "platform/rtl/casing.h"
+#include "platform/rtl/resstrings.h"
+
+#include <algorithm>
+
+namespace velmora {
+
+namespace {
+
+Integer WidthOf(TFieldType T, TNativeKind K) {
+    switch (K) {
+    case TNativeKind::Int:
+        switch (T) {
+        case ftShortint: case ftByte: return 1;
+        case ftSmallint: case ftWord: return 2;
+        case ftLargeint: return 8;
+        default: return 4;
+        }
+    case TNativeKind::Float: return T == ftSingle ? 4 : 8;
+    case TNativeKind::Curr: return 8;
+    case TNativeKind::Bool: return 1;
+    case TNativeKind::DateTime: return 8;
+    case TNativeKind::Str: case TNativeKind::Bytes: return 8;
+    case TNativeKind::None: return 0;
+    }
+    return 0;
+}
+
+template <class T>
+T Load(const Byte* P) {
+    T v;
+    std::memcpy(&v, P, sizeof(T));
+    return v;
+}
+
+template <class T>
+void Store(Byte* P, T v) {
+    std::memcpy(P, &v, sizeof(T));
+}
+
+} // namespace
+
+void TRecordStore::Define(const std::vector<TFieldType>& Types) {
+    Clear();
+    FColumns.clear();
+    FNullBytes = static_cast<Integer>((Types.size() + 7) / 8);
+    Integer off = FNullBytes;
+    for (TFieldType t : Types) {
+        TColumn c;
+        c.Type = t;
+        c.Kind = NativeKindOf(t);
+        c.Width = WidthOf(t, c.Kind);
+        c.Offset = off;
+        off += c.Width;
+        FColumns.push_back(c);
+    }
+    FRowSize = std::max<Integer>(off, 1);
+}
+
+void TRecordStore::Clear() {
+    FRows.clear();
+    FRows.shrink_to_fit();
+    FLive.clear();
+    FLive.shrink_to_fit();
+    FArena.clear();
+    FArena.shrink_to_fit();
+    FLiveCount = 0;
+    FGarbage = 0;
+}
+
+TRecId TRecordStore::AddRow() {
+    if (FLive.size() >= NoRec - 1) DatabaseError(SArenaFull);
+    TRecId id = static_cast<TRecId>(FLive.size());
+    FRows.resize(FRows.size() + FRowSize, 0);
+    FLive.push_back(1);
+    ++FLiveCount;
+    return id;
+}
+
+void TRecordStore::DeleteRow(TRecId Id) {
+    if (!IsLive(Id)) return;
+    Byte* row = Row(Id);
+    for (Integer c = 0; c < ColumnCount(); ++c) ReleaseVar(row, c);
+    std::memset(row, 0, FRowSize);
+    FLive[Id] = 0;
+    --FLiveCount;
+}
+
+void TRecordStore::ReleaseVar(const Byte* RowData, Integer Col) {
+    const TColumn& c = FColumns[Col];
+    if ((c.Kind != TNativeKind::Str && c.Kind != TNativeKind::Bytes) || !NullBit(RowData, Col)) return;
+    std::uint32_t len = Load<std::uint32_t>(RowData + c.Offset + 4);
+    FGarbage += c.Kind == TNativeKind::Str ? size_t(len) * 2 : len;
+}
+
+void TRecordStore::PutVar(Byte* RowData, Integer Col, const void* Data, std::uint32_t Bytes, std::uint32_t Length) {
+    const TColumn& c = FColumns[Col];
+    ReleaseVar(RowData, Col);
+    if (FArena.size() + Bytes > 0xFFFFFFFFull) {
+        CompactArena();
+        if (FArena.size() + Bytes > 0xFFFFFFFFull) DatabaseError(SArenaFull);
+    }
+    // A row pointer may move when the arena is compacted: RowData points
+    // into FRows, which compaction does not reallocate.
+    std::uint32_t off = static_cast<std::uint32_t>(FArena.size());
+    if (Bytes) FArena.insert(FArena.end(), static_cast<const Byte*>(Data), static_cast<const Byte*>(Data) + Bytes);
+    Store<std::uint32_t>(RowData + c.Offset, off);
+    Store<std::uint32_t>(RowData + c.Offset + 4, Length);
+    SetNullBit(RowData, Col, true);
+    if (FGarbage > (1u << 20) && FGarbage * 2 > FArena.size()) CompactArena();
+}
+
+void TRecordStore::CompactArena() {
+    std::vector<Byte> arena;
+    arena.reserve(FArena.size() - std::min(FArena.size(), FGarbage));
+    for (TRecId id = 0; id < IdCount(); ++id) {
+        if (!FLive[id]) continue;
+        Byte* row = Row(id);
+        for (Integer col = 0; col < ColumnCount(); ++col) {
+            const TColumn& c = FColumns[col];
+            if ((c.Kind != TNativeKind::Str && c.Kind != TNativeKind::Bytes) || !NullBit(row, col)) continue;
+            std::uint32_t off = Load<std::uint32_t>(row + c.Offset);
+            std::uint32_t len = Load<std::uint32_t>(row + c.Offset + 4);
+            size_t bytes = c.Kind == TNativeKind::Str ? size_t(len) * 2 : len;
+            Store<std::uint32_t>(row + c.Offset, static_cast<std::uint32_t>(arena.size()));
+            arena.insert(arena.end(), FArena.begin() + off, FArena.begin() + off + bytes);
+        }
+    }
+    FArena.swap(arena);
+    FGarbage = 0;
+}
+
+Boolean TRecordStore::GetFixed(const Byte* RowData, Integer Col, void* Native, const String* Str,
+                               const TBytes* Bin) const {
+    if (!NullBit(RowData, Col)) return false;
+    if (!Native) return true;
+    const TColumn& c = FColumns[Col];
+    const Byte* p = RowData + c.Offset;
+    switch (c.Kind) {
+    case TNativeKind::Int: {
+        Int64 v = 0;
+        switch (c.Type) {
+        case ftShortint: v = Load<std::int8_t>(p); break;
+        case ftByte: v = Load<std::uint8_t>(p); break;
+        case ftSmallint: v = Load<std::int16_t>(p); break;
+        case ftWord: v = Load<std::uint16_t>(p); break;
+        case ftLongWord: v = Load<std::uint32_t>(p); break;
+        case ftLargeint: v = Load<std::int64_t>(p); break;
+        default: v = Load<std::int32_t>(p); break;
+        }
+        *static_cast<Int64*>(Native) = v;
+        break;
+    }
+    case TNativeKind::Float:
+        *static_cast<Double*>(Native) = c.Type == ftSingle ? Load<float>(p) : Load<double>(p);
+        break;
+    case TNativeKind::Curr: *static_cast<Currency*>(Native) = Currency::FromScaled(Load<Int64>(p)); break;
+    case TNativeKind::Bool: *static_cast<Boolean*>(Native) = Load<Byte>(p) != 0; break;
+    case TNativeKind::DateTime: *static_cast<TDateTime*>(Native) = Load<double>(p); break;
+    case TNativeKind::Str: {
+        auto* s = static_cast<String*>(Native);
+        if (Str) {
+            *s = *Str;
+            break;
+        }
+        std::uint32_t off = Load<std::uint32_t>(p), len = Load<std::uint32_t>(p + 4);
+        s->resize(len);
+        if (len) std::memcpy(s->data(), FArena.data() + off, size_t(len) * 2);
+        break;
+    }
+    case TNativeKind::Bytes: {
+        auto* b = static_cast<TBytes*>(Native);
+        if (Bin) {
+            *b = *Bin;
+            break;
+        }
+        std::uint32_t off = Load<std::uint32_t>(p), len = Load<std::uint32_t>(p + 4);
+        b->assign(FArena.begin() + off, FArena.begin() + off + len);
+        break;
+    }
+    case TNativeKind::None: return false;
+    }
+    return true;
+}
+
+void TRecordStore::PutFixed(Byte* RowData, Integer Col, const void* Native) const {
+    const TColumn& c = FColumns[Col];
+    Byte* p = RowData + c.Offset;
+    switch (c.Kind) {
+    case TNativeKind::Int: {
+        Int64 v = *static_cast<const Int64*>(Native);
+        switch (c.Type) {
+        case ftShortint: Store<std::int8_t>(p, static_cast<std::int8_t>(v)); break;
+        case ftByte: Store<std::uint8_t>(p, static_cast<std::uint8_t>(v)); break;
+        case ftSmallint: Store<std::int16_t>(p, static_cast<std::int16_t>(v)); break;
+        case ftWord: Store<std::uint16_t>(p, static_cast<std::uint16_t>(v)); break;
+        case ftLongWord: Store<std::uint32_t>(p, static_cast<std::uint32_t>(v)); break;
+        case ftLargeint: Store<std::int64_t>(p, v); break;
+        default: Store<std::int32_t>(p, static_cast<std::int32_t>(v)); break;
+        }
+        break;
+    }
+    case TNativeKind::Float:
+        if (c.Type == ftSingle)
+            Store<float>(p, static_cast<float>(*static_cast<const Double*>(Native)));
+        else
+            Store<double>(p, *static_cast<const Double*>(Native));
+        break;
+    case TNativeKind::Curr: Store<Int64>(p, static_cast<const Currency*>(Native)->Value); break;
+    case TNativeKind::Bool: Store<Byte>(p, *static_cast<const Boolean*>(Native) ? 1 : 0); break;
+    case TNativeKind::DateTime: Store<double>(p, *static_cast<const TDateTime*>(Native)); break;
+    default: break;
+    }
+    SetNullBit(RowData, Col, true);
+}
+
+Boolean TRecordStore::Get(TRecId Id, Integer Col, void* Native) const {
+    if (!IsLive(Id) || Col < 0 || Col >= ColumnCount()) return false;
+    return GetFixed(Row(Id), Col, Native, nullptr, nullptr);
+}
+
+void TRecordStore::Set(TRecId Id, Integer Col, const void* Native) {
+    if (!IsLive(Id) || Col < 0 || Col >= ColumnCount()) return;
+    Byte* row = Row(Id);
+    const TColumn& c = FColumns[Col];
+    if (!Native) {
+        ReleaseVar(row, Col);
+        SetNullBit(row, Col, false);
+        return;
+    }
+    if (c.Kind == TNativeKind::Str) {
+        const auto* s = static_cast<const String*>(Native);
+        PutVar(row, Col, s->data(), static_cast<std::uint32_t>(s->size() * 2), static_cast<std::uint32_t>(s->size()));
+    } else if (c.Kind == TNativeKind::Bytes) {
+        const auto* b = static_cast<const TBytes*>(Native);
+        PutVar(row, Col, b->data(), static_cast<std::uint32_t>(b->size()), static_cast<std::uint32_t>(b->size()));
+    } else {
+        PutFixed(row, Col, Native);
+    }
+}
+
+void TRecordStore::InitValues(TRowValues& V) const {
+    V.Fixed.assign(FRowSize, 0);
+    V.Str.assign(FColumns.size(), String());
+    V.Bin.assign(FColumns.size(), TBytes());
+}
+
+void TRecordStore::Read(TRecId Id, TRowValues& V) const {
+    InitValues(V);
+    if (!IsLive(Id)) return;
+    const Byte* row = Row(Id);
+    std::memcpy(V.Fixed.data(), row, FRowSize);
+    for (Integer col = 0; col < ColumnCount(); ++col) {
+        if (FColumns[col].Kind == TNativeKind::Str)
+            GetFixed(row, col, &V.Str[col], nullptr, nullptr);
+        else if (FColumns[col].Kind == TNativeKind::Bytes)
+            GetFixed(row, col, &V.Bin[col], nullptr, nullptr);
+    }
+}
+
+void TRecordStore::Write(TRecId Id, const TRowValues& V) {
+    if (!IsLive(Id)) return;
+    for (Integer col = 0; col < ColumnCount(); ++col) {
+        const TColumn& c = FColumns[col];
+        Boolean has = NullBit(V.Fixed.data(), col);
+        if (!has) {
+            Set(Id, col, nullptr);
+        } else if (c.Kind == TNativeKind::Str) {
+            Set(Id, col, &V.Str[col]);
+        } else if (c.Kind == TNativeKind::Bytes) {
+            Set(Id, col, &V.Bin[col]);
+        } else {
+            Byte* row = Row(Id);
+            std::memcpy(row + c.Offset, V.Fixed.data() + c.Offset, c.Width);
+            SetNullBit(row, col, true);
+        }
+    }
+}
+
+Boolean TRecordStore::GetValue(const TRowValues& V, Integer Col, void* Native) const {
+    if (Col < 0 || Col >= ColumnCount() || V.Fixed.empty()) return false;
+    return GetFixed(V.Fixed.data(), Col, Native, &V.Str[Col], &V.Bin[Col]);
+}
+
+void TRecordStore::SetValue(TRowValues& V, Integer Col, const void* Native) const {
+    if (Col < 0 || Col >= ColumnCount()) return;
+    if (V.Fixed.empty()) InitValues(V);
+    const TColumn& c = FColumns[Col];
+    if (!Native) {
+        SetNullBit(V.Fixed.data(), Col, false);
+        if (c.Kind == TNativeKind::Str) V.Str[Col].clear();
+        if (c.Kind == TNativeKind::Bytes) V.Bin[Col].clear();
+        return;
+    }
+    if (c.Kind == TNativeKind::Str) {
+        V.Str[Col] = *static_cast<const String*>(Native);
+        SetNullBit(V.Fixed.data(), Col, true);
+    } else if (c.Kind == TNativeKind::Bytes) {
+        V.Bin[Col] = *static_cast<const TBytes*>(Native);
+        SetNullBit(V.Fixed.data(), Col, true);
+    } else {
+        PutFixed(V.Fixed.data(), Col, Native);
+    }
+}
+
+Integer TRecordStore::CompareNative(TNativeKind Kind, const void* A, const void* B, Boolean CaseIns) {
+    auto cmp = [](auto a, auto b) { return a < b ? -1 : (b < a ? 1 : 0); };
+    switch (Kind) {
+    case TNativeKind::Int: return cmp(*static_cast<const Int64*>(A), *static_cast<const Int64*>(B));
+    case TNativeKind::Float: return cmp(*static_cast<const Double*>(A), *static_cast<const Double*>(B));
+    case TNativeKind::Curr: return cmp(static_cast<const Currency*>(A)->Value, static_cast<const Currency*>(B)->Value);
+    case TNativeKind::Bool: return cmp(*static_cast<const Boolean*>(A), *static_cast<const Boolean*>(B));
+    case TNativeKind::DateTime: return cmp(*static_cast<const TDateTime*>(A), *static_cast<const TDateTime*>(B));
+    case TNativeKind::Str: {
+        const auto& a = *static_cast<const String*>(A);
+        const auto& b = *static_cast<const String*>(B);
+        Integer r = CaseIns ? AnsiCompareText(a, b) : AnsiCompareStr(a, b);
+        // Texts the collation calls equal still need one order.
+        if (r == 0 && !CaseIns) r = a.compare(b);
+        return r < 0 ? -1 : r > 0 ? 1 : 0;
+    }
+    case TNativeKind::Bytes: {
+        const auto& a = *static_cast<const TBytes*>(A);
+        const auto& b = *static_cast<const TBytes*>(B);
+        return a < b ? -1 : b < a ? 1 : 0;
+    }
+    case TNativeKind::None: return 0;
+    }
+    return 0;
+}
+
+namespace {
+// Room for any native value.
+struct TNativeSlot {
+    Int64 I = 0;
+    Double D = 0;
+    Currency C;
+    Boolean B = false;
+    String S;
+    TBytes Y;
+    void* For(TNativeKind K) {
+        switch (K) {
+        case TNativeKind::Int: return &I;
+        case TNativeKind::Float: case TNativeKind::DateTime: return &D;
+        case TNativeKind::Curr: return &C;
+        case TNativeKind::Bool: return &B;
+        case TNativeKind::Str: return &S;
+        case TNativeKind::Bytes: return &Y;
+        default: return &I;
+        }
+    }
+};
+} // namespace
+
+Integer TRecordStore::CompareRows(TRecId A, TRecId B, Integer Col, Boolean CaseIns) const {
+    const TColumn& c = FColumns[Col];
+    const Byte* ra = Row(A);
+    const Byte* rb = Row(B);
+    Boolean ha = NullBit(ra, Col), hb = NullBit(rb, Col);
+    if (!ha || !hb) return ha == hb ? 0 : (ha ? 1 : -1);
+    if (c.Kind != TNativeKind::Str && c.Kind != TNativeKind::Bytes) {
+        TNativeSlot a, b;
+        GetFixed(ra, Col, a.For(c.Kind), nullptr, nullptr);
+        GetFixed(rb, Col, b.For(c.Kind), nullptr, nullptr);
+        return CompareNative(c.Kind, a.For(c.Kind), b.For(c.Kind), CaseIns);
+    }
+    TNativeSlot a, b;
+    GetFixed(ra, Col, a.For(c.Kind), nullptr, nullptr);
+    GetFixed(rb, Col, b.For(c.Kind), nullptr, nullptr);
+    return CompareNative(c.Kind, a.For(c.Kind), b.For(c.Kind), CaseIns);
+}
+
+Integer TRecordStore::CompareToValues(TRecId A, const TRowValues& V, Integer Col, Boolean CaseIns) const {
+    const TColumn& c = FColumns[Col];
+    const Byte* ra = Row(A);
+    Boolean ha = NullBit(ra, Col), hb = !V.Fixed.empty() && NullBit(V.Fixed.data(), Col);
+    if (!ha || !hb) return ha == hb ? 0 : (ha ? 1 : -1);
+    TNativeSlot a, b;
+    GetFixed(ra, Col, a.For(c.Kind), nullptr, nullptr);
+    GetFixed(V.Fixed.data(), Col, b.For(c.Kind), &V.Str[Col], &V.Bin[Col]);
+    return CompareNative(c.Kind, a.For(c.Kind), b.For(c.Kind), CaseIns);
+}
+
+void TRecordStore::ShrinkToFit() {
+    FRows.shrink_to_fit();
+    FLive.shrink_to_fit();
+    FArena.shrink_to_fit();
+}
+
+size_t TRecordStore::MemoryUsed() const { return FRows.capacity() + FLive.capacity() + FArena.capacity(); }
+
+} // namespace velmora

@@ -1,0 +1,99 @@
+// Compact storage of the client dataset's records: each record is one
+// fixed-width row of bytes (null bits, then each column in its native width)
+// in one block, and texts and blobs live in a shared byte arena the row
+// points into. A record keeps its id for life; deleted ids are not reused,
+// so bookmarks (ids) stay valid across inserts and deletes.
+#pragma once
+
+#include "platform/data/dbcommon.h"
+#include "platform/data/field.h"
+
+#include <cstring>
+#include <vector>
+
+namespace velmora {
+
+using TRecId = std::uint32_t;
+inline constexpr TRecId NoRec = 0xFFFFFFFFu;
+
+// The values of one record outside the store: what an edit or key buffer
+// holds. Texts and blobs are kept per column.
+struct TRowValues {
+    std::vector<Byte> Fixed;
+    std::vector<String> Str;
+    std::vector<TBytes> Bin;
+};
+
+class TRecordStore {
+public:
+    struct TColumn {
+        TFieldType Type = ftUnknown;
+        TNativeKind Kind = TNativeKind::None;
+        Integer Offset = 0; // in the fixed row
+        Integer Width = 0;  // bytes in the fixed row
+    };
+
+    // Lays out the rows for columns of these types; drops every record.
+    void Define(const std::vector<TFieldType>& Types);
+    void Clear();
+    Integer ColumnCount() const { return static_cast<Integer>(FColumns.size()); }
+    const TColumn& Column(Integer Col) const { return FColumns[Col]; }
+    Integer RowSize() const { return FRowSize; }
+
+    TRecId AddRow();
+    void DeleteRow(TRecId Id);
+    Boolean IsLive(TRecId Id) const { return Id < FLive.size() && FLive[Id]; }
+    TRecId IdCount() const { return static_cast<TRecId>(FLive.size()); }
+    Integer LiveCount() const { return FLiveCount; }
+
+    // Native values (see field.h); Get answers false for null.
+    Boolean Get(TRecId Id, Integer Col, void* Native) const;
+    void Set(TRecId Id, Integer Col, const void* Native);
+    Boolean IsNull(TRecId Id, Integer Col) const { return !NullBit(Row(Id), Col); }
+
+    // Whole records to and from values.
+    void Read(TRecId Id, TRowValues& V) const;
+    void Write(TRecId Id, const TRowValues& V);
+    void InitValues(TRowValues& V) const;
+    Boolean GetValue(const TRowValues& V, Integer Col, void* Native) const;
+    void SetValue(TRowValues& V, Integer Col, const void* Native) const;
+
+    // Orders one column's values: nulls first, then by value; CaseIns
+    // compares texts without case.
+    Integer CompareRows(TRecId A, TRecId B, Integer Col, Boolean CaseIns) const;
+    Integer CompareToValues(TRecId A, const TRowValues& V, Integer Col, Boolean CaseIns) const;
+
+    // Gives back the spare capacity of the growing blocks (after a load).
+    void ShrinkToFit();
+    // Bytes held: rows, arena and bookkeeping.
+    size_t MemoryUsed() const;
+
+private:
+    const Byte* Row(TRecId Id) const { return FRows.data() + size_t(Id) * FRowSize; }
+    Byte* Row(TRecId Id) { return FRows.data() + size_t(Id) * FRowSize; }
+    static Boolean NullBit(const Byte* Row, Integer Col) { return (Row[Col >> 3] >> (Col & 7)) & 1; }
+    static void SetNullBit(Byte* Row, Integer Col, Boolean HasValue) {
+        if (HasValue)
+            Row[Col >> 3] |= Byte(1u << (Col & 7));
+        else
+            Row[Col >> 3] &= Byte(~(1u << (Col & 7)));
+    }
+    Boolean GetFixed(const Byte* RowData, Integer Col, void* Native, const String* Str, const TBytes* Bin) const;
+    void PutFixed(Byte* RowData, Integer Col, const void* Native) const;
+    // Texts and blobs in the arena: offset and length (chars or bytes).
+    void PutVar(Byte* RowData, Integer Col, const void* Data, std::uint32_t Bytes, std::uint32_t Length);
+    void ReleaseVar(const Byte* RowData, Integer Col);
+    void CompactArena();
+    static Integer CompareNative(TNativeKind Kind, const void* A, const void* B, Boolean CaseIns);
+
+    std::vector<TColumn> FColumns;
+    Integer FRowSize = 0;
+    Integer FNullBytes = 0;
+    std::vector<Byte> FRows;
+    std::vector<Byte> FLive;
+    Integer FLiveCount = 0;
+    std::vector<Byte> FArena;
+    size_t FGarbage = 0;
+};
+
+} // namespace velmora

@@ -1,0 +1,145 @@
+#include "platform/rtl/wholefile.h"
+
+#include "platform/rtl/fileutils.h"
+#include "platform/rtl/unicode.h"
+
+#include <atomic>
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <fcntl.h>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace velmora {
+
+namespace {
+
+String Reason(int error) {
+    return SysErrorMessage(error);
+}
+
+// Writes all of Data to the descriptor; answers 0 or the errno of the failure.
+int WriteAll(int fd, const TBytes& Data) {
+    size_t done = 0;
+    while (done < Data.size()) {
+        ssize_t n = ::write(fd, Data.data() + done, Data.size() - done);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return errno;
+        }
+        done += size_t(n);
+    }
+    return ::fsync(fd) == 0 ? 0 : errno;
+}
+
+// The file a name stands for: a symbolic link is followed to its target, so
+// that replacing the file does not replace the link.
+std::string TargetOf(const std::string& name) {
+    char resolved[PATH_MAX];
+    struct stat st;
+    if (::lstat(name.c_str(), &st) == 0 && S_ISLNK(st.st_mode) && ::realpath(name.c_str(), resolved))
+        return resolved;
+    return name;
+}
+
+std::string SiblingName(const std::string& target) {
+    static std::atomic<unsigned> counter{0};
+    return target + ".~" + std::to_string(::getpid()) + "-" + std::to_string(counter++);
+}
+
+// Rewrites an existing file in place: the fallback for a folder that refuses
+// new files.
+Boolean RewriteInPlace(const std::string& target, const TBytes& Data, String& Why) {
+    int fd = ::open(target.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+    if (fd < 0) {
+        Why = Reason(errno);
+        return false;
+    }
+    int error = WriteAll(fd, Data);
+    if (::close(fd) != 0 && error == 0) error = errno;
+    if (error != 0) Why = Reason(error);
+    return error == 0;
+}
+
+} // namespace
+
+Boolean TryReadWholeFile(const String& FileName, TBytes& Data, String& Why) {
+    std::string name = StringToUtf8(FileName);
+    int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        Why = Reason(errno);
+        return false;
+    }
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+        Why = Reason(S_ISDIR(st.st_mode) ? EISDIR : errno);
+        ::close(fd);
+        return false;
+    }
+    TBytes out;
+    Byte buffer[65536];
+    for (;;) {
+        ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            Why = Reason(errno);
+            ::close(fd);
+            return false;
+        }
+        if (n == 0) break;
+        out.insert(out.end(), buffer, buffer + n);
+    }
+    ::close(fd);
+    Data = std::move(out);
+    return true;
+}
+
+Boolean TryReplaceWholeFile(const String& FileName, const TBytes& Data, String& Why) {
+    if (FileName.empty()) {
+        Why = u"No file name was given";
+        return false;
+    }
+    String dir = ExtractFileDir(FileName);
+    if (!dir.empty() && !DirectoryExists(dir) && !ForceDirectories(dir)) {
+        Why = u"The folder " + dir + u" cannot be created";
+        return false;
+    }
+    std::string target = TargetOf(StringToUtf8(FileName));
+    struct stat st;
+    bool exists = ::stat(target.c_str(), &st) == 0;
+    if (exists) {
+        if (S_ISDIR(st.st_mode)) {
+            Why = Reason(EISDIR);
+            return false;
+        }
+        if (::access(target.c_str(), W_OK) != 0) {
+            Why = Reason(errno);
+            return false;
+        }
+    }
+
+    std::string temp = SiblingName(target);
+    // 0666 before the umask, as any new file; an existing file's bits follow.
+    int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0) {
+        int error = errno;
+        if (exists && (error == EACCES || error == EPERM || error == EROFS))
+            return RewriteInPlace(target, Data, Why);
+        Why = Reason(error);
+        return false;
+    }
+    int error = WriteAll(fd, Data);
+    if (error == 0 && exists && ::fchmod(fd, st.st_mode & 07777) != 0) error = errno;
+    if (::close(fd) != 0 && error == 0) error = errno;
+    if (error == 0 && ::rename(temp.c_str(), target.c_str()) != 0) error = errno;
+    if (error != 0) {
+        ::unlink(temp.c_str());
+        Why = Reason(error);
+        return false;
+    }
+    return true;
+}
+
+} // namespace velmora

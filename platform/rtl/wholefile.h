@@ -1,0 +1,23 @@
+// Reading a file whole and replacing a file's whole content safely, for the
+// settings stores (ini files, the registry store) that rewrite a file at once.
+#pragma once
+
+#include "platform/rtl/types.h"
+
+namespace velmora {
+
+// Reads the whole file into Data. On failure answers False with the system's
+// reason in Reason (a missing file fails too: callers test FileExists first).
+Boolean TryReadWholeFile(const String& FileName, TBytes& Data, String& Reason);
+
+// Makes Data the whole content of FileName, creating its folder when needed.
+// The new content is written beside the file and moved over it once it is
+// complete on disk, so a failure (a full disk) leaves the old content intact;
+// an existing file keeps its permission bits, and a symbolic link keeps
+// pointing at the file it names. A file the process may not write is refused
+// (a read-only file is not replaced). When the folder does not accept new
+// files, an existing writable file is rewritten in place. On failure answers
+// False with a sentence saying why in Reason.
+Boolean TryReplaceWholeFile(const String& FileName, const TBytes& Data, String& Reason);
+
+} // namespace velmora
