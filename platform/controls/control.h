@@ -155,8 +155,8 @@ public:
     void SetShowHint(bool Value);
     bool GetParentShowHint() const { return FParentShowHint; }
     void SetParentShowHint(bool Value);
-    // The menu the control pops up on a right click. The menus unit
-    // publishes it and watches the menu's lifetime.
+    // The menu the control opens on WM_CONTEXTMENU (a right click or the
+    // menu key) unless OnContextPopup handles it.
     TPopupMenu* GetPopupMenu() const { return FPopupMenu; }
     void SetPopupMenu(TPopupMenu* Value);
 

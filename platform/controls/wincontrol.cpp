@@ -13,6 +13,7 @@
 #include "platform/windows/geometry.h"
 #include "platform/windows/mouse.h"
 #include "platform/windows/paint.h"
+#include "platform/windows/screen.h"
 
 #include <algorithm>
 
@@ -101,29 +102,6 @@ void MoveWindowOrg(HDC DC, Integer DX, Integer DY) {
     TPoint p;
     GetWindowOrgEx(DC, &p);
     SetWindowOrgEx(DC, p.X - DX, p.Y - DY, nullptr);
-}
-
-HCURSOR CursorHandle(TCursor Cursor) {
-    switch (Cursor) {
-    case crArrow: return LoadCursor(nullptr, IDC_ARROW);
-    case crCross: return LoadCursor(nullptr, IDC_CROSS);
-    case crIBeam: return LoadCursor(nullptr, IDC_IBEAM);
-    case crSizeNESW: return LoadCursor(nullptr, IDC_SIZENESW);
-    case crSizeNS: return LoadCursor(nullptr, IDC_SIZENS);
-    case crSizeNWSE: return LoadCursor(nullptr, IDC_SIZENWSE);
-    case crSizeWE: return LoadCursor(nullptr, IDC_SIZEWE);
-    case crUpArrow: return LoadCursor(nullptr, IDC_UPARROW);
-    case crHourGlass:
-    case crSQLWait: return LoadCursor(nullptr, IDC_WAIT);
-    case crNo:
-    case crNoDrop: return LoadCursor(nullptr, IDC_NO);
-    case crAppStart: return LoadCursor(nullptr, IDC_APPSTARTING);
-    case crHelp: return LoadCursor(nullptr, IDC_HELP);
-    case crHandPoint: return LoadCursor(nullptr, IDC_HAND);
-    case crSizeAll: return LoadCursor(nullptr, IDC_SIZEALL);
-    case crNone: return nullptr;
-    default: return LoadCursor(nullptr, IDC_ARROW);
-    }
 }
 
 } // namespace
@@ -1030,14 +1008,18 @@ void TWinControl::WMMouseLeave(TMessage& Message) {
 
 void TWinControl::WMSetCursor(TWMSetCursor& Message) {
     if (Message.CursorWnd() == FHandle && Message.HitTest() == HTCLIENT) {
-        TPoint p;
-        GetCursorPos(p);
-        TCursor cursor = crDefault;
-        if (TControl* c = ControlAtPos(ScreenToClient(p), false))
-            cursor = c->FComponentState.Contains(csDesigning) ? crArrow : c->GetCursor();
-        if (cursor == crDefault) cursor = FComponentState.Contains(csDesigning) ? crArrow : GetCursor();
+        // The screen's cursor, else the one of the control under the mouse,
+        // else this control's.
+        TCursor cursor = Screen->GetCursor();
+        if (cursor == crDefault) {
+            TPoint p;
+            GetCursorPos(p);
+            if (TControl* c = ControlAtPos(ScreenToClient(p), false))
+                cursor = c->FComponentState.Contains(csDesigning) ? crArrow : c->GetCursor();
+            if (cursor == crDefault) cursor = FComponentState.Contains(csDesigning) ? crArrow : GetCursor();
+        }
         if (cursor != crDefault) {
-            ::velmora::SetCursor(CursorHandle(cursor));
+            ::velmora::SetCursor(Screen->GetCursors(cursor));
             Message.Result = 1;
             return;
         }

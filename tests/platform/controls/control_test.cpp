@@ -2,11 +2,13 @@
 
 #include "platform/controls/forms.h"
 #include "platform/controls/graphiccontrol.h"
+#include "platform/controls/menus.h"
 #include "platform/graphics/text.h"
 #include "platform/rtl/exceptions.h"
 #include "platform/windows/input.h"
 #include "platform/windows/sysmetrics.h"
 #include "tests/support/controlstest.h"
+#include "tests/support/menuscript.h"
 
 #include <functional>
 #include <string>
@@ -291,6 +293,32 @@ TEST_F(ControlTest, TheMouseEntersAndLeavesControls) {
     moveTo(Form, {380, 250});
     EXPECT_EQ(log, (std::vector<std::string>{"panel enter", "panel leave", "child enter", "child leave",
                                               "form enter"}));
+}
+
+TEST_F(ControlTest, TheContextMenuOpensThePopupMenuUnlessOnContextPopupTakesIt) {
+    TGraphicControl* c = Child(Panel, Bounds(20, 20, 60, 30));
+    auto* menu = new TPopupMenu(Form);
+    int copied = 0;
+    menu->GetItems()->Add(NewItem(u"&Copy", scNone, false, true, [&](TObject*) { ++copied; }));
+    c->SetPopupMenu(menu);
+    test::ScriptPopupChoices({u"Copy"});
+    const TPoint at = c->ClientToScreen({5, 6});
+    c->Perform(WM_CONTEXTMENU, 0, PointToLParam(at));
+    Pump();
+    ASSERT_EQ(test::PopupsShown().size(), 1u);
+    EXPECT_EQ(test::PopupsShown()[0].Point, at);
+    EXPECT_EQ(menu->GetPopupComponent(), c);
+    EXPECT_EQ(copied, 1);
+    // From the keyboard the menu opens at the control's corner.
+    c->Perform(WM_CONTEXTMENU, 0, PointToLParam({-1, -1}));
+    EXPECT_EQ(test::PopupsShown().back().Point, c->ClientToScreen({0, 0}));
+    // OnContextPopup may take it.
+    c->OnContextPopup = [](TObject*, TPoint, bool& Handled) { Handled = true; };
+    EXPECT_EQ(c->Perform(WM_CONTEXTMENU, 0, PointToLParam(at)), 1);
+    EXPECT_EQ(test::PopupsShown().size(), 2u);
+    // The control forgets a menu that goes.
+    delete menu;
+    EXPECT_EQ(c->GetPopupMenu(), nullptr);
 }
 
 TEST_F(ControlTest, AParentCannotBeTheControlOrInsideIt) {

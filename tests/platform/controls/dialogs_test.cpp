@@ -2,7 +2,7 @@
 
 #include "platform/controls/controltypes.h"
 #include "platform/rtl/exceptions.h"
-#include "platform/windows/shell.h"
+#include "platform/windows/application.h"
 #include "tests/support/controlstest.h"
 
 #include <vector>
@@ -12,10 +12,12 @@ namespace {
 
 using test::ControlsTest;
 
-class DialogsTest : public ControlsTest {};
+class DialogsTest : public ControlsTest {
+protected:
+    TScriptedDialogs& Script = ScriptedDialogs();
+};
 
-TEST_F(DialogsTest, MessageDialogsAnswerTheirDefaultButtonHeadless) {
-    SetDialogService(nullptr);
+TEST_F(DialogsTest, MessageDialogsAnswerTheirDefaultButtonUnscripted) {
     struct TCase {
         TMsgDlgButtons Buttons;
         Integer Expected;
@@ -30,73 +32,62 @@ TEST_F(DialogsTest, MessageDialogsAnswerTheirDefaultButtonHeadless) {
     };
     for (const TCase& c : cases) EXPECT_EQ(MessageDlg(u"Sure?", mtConfirmation, c.Buttons, 0), c.Expected);
     EXPECT_EQ(MessageDlg(u"Sure?", mtConfirmation, mbYesNo, 0, mbNo), mrNo);
-    const auto& seen = HeadlessDialogService().Requests();
-    ASSERT_EQ(seen.size(), std::size(cases) + 1);
-    EXPECT_EQ(seen[0].Caption, u"Confirm");
-    EXPECT_EQ(seen[0].Text, u"Sure?");
-    EXPECT_EQ(seen.back().DefaultButton, mbNo);
+    // The default button must be one of the buttons.
+    EXPECT_EQ(MessageDlg(u"Sure?", mtConfirmation, mbYesNo, 0, mbOK), mrYes);
+    const auto& asked = Script.Asked();
+    ASSERT_EQ(asked.size(), std::size(cases) + 2);
+    EXPECT_EQ(asked[0].Kind, dkMessageDlg);
+    EXPECT_EQ(asked[0].Caption, u"Confirm");
+    EXPECT_EQ(asked[0].Text, u"Sure?");
+    EXPECT_EQ(asked[std::size(cases)].DefaultButton, mbNo);
+    EXPECT_EQ(Script.Unanswered(), Integer(asked.size()));
     EXPECT_THROW(MessageDlg(u"No way out", mtError, {}, 0), EInvalidOperation);
     EXPECT_THROW(MessageDlg(u"No way out", mtError, {mbHelp}, 0), EInvalidOperation);
 }
 
-TEST_F(DialogsTest, TheResponderAnswersInOrderAndMustPickAButtonThere) {
-    Responder.Answer(mrNo);
-    Responder.Answer(mrCancel);
+TEST_F(DialogsTest, ScriptedAnswersComeInOrderAndMustBeButtonsOfTheDialog) {
+    Script.Answer(mrNo);
+    Script.Answer(mrCancel);
     EXPECT_EQ(MessageDlg(u"Post the record?", mtConfirmation, mbYesNoCancel, 0), mrNo);
     EXPECT_EQ(MessageDlg(u"Discard?", mtWarning, mbOKCancel, 0), mrCancel);
-    ShowMessage(u"Done"); // beyond the script: the default
-    ASSERT_EQ(Responder.Requests().size(), 3u);
-    EXPECT_EQ(Responder.Requests()[1].Caption, u"Warning");
-    EXPECT_EQ(Responder.Requests()[2].Buttons, TMsgDlgButtons{mbOK});
+    Application->SetTitle(u"Velmora");
+    ShowMessage(u"Done");
+    ASSERT_EQ(Script.Asked().size(), 3u);
+    EXPECT_EQ(Script.Asked()[1].Caption, u"Warning");
+    EXPECT_EQ(Script.Asked()[2].Caption, u"Velmora");
+    EXPECT_EQ(Script.Asked()[2].Buttons, TMsgDlgButtons{mbOK});
     // An answer the dialog has no button for is a mistake in the script.
-    Responder.Answer(mrYes);
+    Script.Answer(mrYes);
     EXPECT_THROW(MessageDlg(u"Delete?", mtWarning, mbOKCancel, 0), EInvalidOperation);
 }
 
 TEST_F(DialogsTest, InputQueriesGiveTheTypedValuesOnlyOnOk) {
-    Responder.Answer(mrOk, {u"42"});
+    Script.AnswerInput(u"42");
     String value = u"7";
     EXPECT_TRUE(InputQuery(u"Go to", u"Record number", value));
     EXPECT_EQ(value, u"42");
-    EXPECT_EQ(Responder.Requests().back().Values, std::vector<String>{u"7"});
+    EXPECT_EQ(Script.Asked().back().Kind, dkInputQuery);
+    EXPECT_EQ(Script.Asked().back().Values, std::vector<String>{u"7"});
+    EXPECT_EQ(Script.Asked().back().Text, u"Record number");
 
-    Responder.Answer(mrCancel, {u"99"});
+    Script.CancelInput();
     EXPECT_FALSE(InputQuery(u"Go to", u"Record number", value));
     EXPECT_EQ(value, u"42");
+    // Unscripted, an input is cancelled.
+    EXPECT_FALSE(InputQuery(u"Go to", u"Record number", value));
 
-    Responder.Answer(mrCancel);
     EXPECT_EQ(InputBox(u"Year", u"Year", u"2026"), u"2026");
-    Responder.Answer(mrOk, {u"1999"});
+    EXPECT_EQ(Script.Asked().back().Kind, dkInputBox);
+    Script.AnswerInput(u"1999");
     EXPECT_EQ(InputBox(u"Year", u"Year", u"2026"), u"1999");
 
     std::vector<String> values{u"a", u"b"};
-    Responder.Answer(mrOk, {u"x", u"y"});
+    Script.AnswerInputs({u"x", u"y"});
     EXPECT_TRUE(InputQuery(u"Two", std::vector<String>{u"First", u"Second"}, values));
     EXPECT_EQ(values, (std::vector<String>{u"x", u"y"}));
     std::vector<String> tooFew{u"a"};
     EXPECT_THROW(InputQuery(u"Two", std::vector<String>{u"First", u"Second"}, tooFew), EInvalidOperation);
     EXPECT_THROW(InputQuery(u"None", std::vector<String>{}, tooFew), EInvalidOperation);
-}
-
-TEST_F(DialogsTest, MessageBoxesAnswerByTheirKindAndDefaultButton) {
-    struct TCase {
-        UINT Type;
-        Integer Expected;
-    };
-    const TCase cases[] = {
-        {MB_OK, IDOK},
-        {MB_YESNO | MB_ICONQUESTION, IDYES},
-        {MB_YESNO | MB_DEFBUTTON2, IDNO},
-        {MB_YESNOCANCEL | MB_DEFBUTTON3, IDCANCEL},
-        {MB_RETRYCANCEL, IDRETRY},
-        {MB_OKCANCEL | MB_DEFBUTTON3, IDOK}, // no third button: the first
-    };
-    for (const TCase& c : cases) EXPECT_EQ(MessageBox(nullptr, u"Text", u"Caption", c.Type), c.Expected) << c.Type;
-    Responder.Answer(IDNO);
-    EXPECT_EQ(MessageBox(nullptr, u"Text", u"Caption", MB_YESNO), IDNO);
-    EXPECT_EQ(Responder.Requests().back().Flags, MB_YESNO);
-    Responder.Answer(IDCANCEL);
-    EXPECT_THROW(MessageBox(nullptr, u"Text", u"Caption", MB_YESNO), EInvalidOperation);
 }
 
 } // namespace

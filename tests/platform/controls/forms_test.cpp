@@ -4,8 +4,9 @@
 #include "platform/classes/filer.h"
 #include "platform/classes/objtext.h"
 #include "platform/controls/datamodule.h"
-#include "platform/controls/messageloop.h"
 #include "platform/rtl/exceptions.h"
+#include "platform/windows/application.h"
+#include "platform/windows/screen.h"
 #include "platform/rtl/streams.h"
 #include "platform/rtl/unicode.h"
 #include "platform/windows/focus.h"
@@ -61,7 +62,7 @@ TEST_F(FormsTest, AModalFormReturnsTheResultTheResponderGives) {
     std::unique_ptr<TForm> dialog(MakeDialog());
     bool sawModal = false;
     Responder.OnModalForm([&](TCustomForm* f) {
-        sawModal = f == dialog.get() && f->GetShowing() && ScreenModalForm() == f &&
+        sawModal = f == dialog.get() && f->GetShowing() && GetModalForm() == f &&
                    (f->GetFormState().Contains(fsModal)) && !IsWindowEnabled(main->GetHandle());
         f->SetModalResult(mrYes);
     });
@@ -69,7 +70,7 @@ TEST_F(FormsTest, AModalFormReturnsTheResultTheResponderGives) {
     EXPECT_TRUE(sawModal);
     EXPECT_FALSE(dialog->GetVisible());
     EXPECT_FALSE(dialog->GetFormState().Contains(fsModal));
-    EXPECT_EQ(ScreenModalForm(), nullptr);
+    EXPECT_EQ(GetModalForm(), nullptr);
     // The other windows work again and the activation comes back.
     EXPECT_TRUE(IsWindowEnabled(main->GetHandle()));
     EXPECT_EQ(GetActiveWindow(), main->GetHandle());
@@ -118,7 +119,7 @@ TEST_F(FormsTest, AModalFormWaitingForInputThatCannotComeRaises) {
     }
     EXPECT_FALSE(dialog->GetVisible());
     EXPECT_FALSE(dialog->GetFormState().Contains(fsModal));
-    EXPECT_EQ(ScreenModalForm(), nullptr);
+    EXPECT_EQ(GetModalForm(), nullptr);
     // A visible form cannot become modal.
     dialog->Show();
     EXPECT_THROW(dialog->ShowModal(), EInvalidOperation);
@@ -134,7 +135,7 @@ TEST_F(FormsTest, ClosingAModalFormCancelsItAndCaFreeFreesItAfterwards) {
     EXPECT_FALSE(destroyed);
     Pump();
     EXPECT_TRUE(destroyed);
-    EXPECT_TRUE(ScreenForms().empty());
+    EXPECT_EQ(Screen->GetCustomFormCount(), 0);
 }
 
 TEST_F(FormsTest, CloseOfAModelessFormFollowsOnClose) {
@@ -176,7 +177,7 @@ TEST_F(FormsTest, ShowingActivatesAndTheScreenFollowsTheActiveForm) {
     first->OnDeactivate = [&](TObject*) { log.push_back("First:OnDeactivate"); };
     first->Show();
     EXPECT_EQ(log, (std::vector<std::string>{"First:OnShow", "First:OnActivate"}));
-    EXPECT_EQ(ScreenActiveForm(), first);
+    EXPECT_EQ(Screen->GetActiveCustomForm(), first);
     EXPECT_EQ(GetActiveWindow(), first->GetHandle());
 
     auto* second = new TForm(nullptr);
@@ -185,16 +186,16 @@ TEST_F(FormsTest, ShowingActivatesAndTheScreenFollowsTheActiveForm) {
     log.clear();
     second->Show();
     EXPECT_EQ(log, (std::vector<std::string>{"First:OnDeactivate", "Second:OnActivate"}));
-    EXPECT_EQ(ScreenActiveForm(), second);
-    EXPECT_EQ(ScreenForms().front(), second);
+    EXPECT_EQ(Screen->GetActiveCustomForm(), second);
+    EXPECT_EQ(Screen->GetActiveForm(), second);
     // Hiding the active form activates the other.
     log.clear();
     second->Hide();
-    EXPECT_EQ(ScreenActiveForm(), first);
+    EXPECT_EQ(Screen->GetActiveCustomForm(), first);
     EXPECT_EQ(log.back(), "First:OnActivate");
     delete second;
     delete first;
-    EXPECT_EQ(ScreenActiveForm(), nullptr);
+    EXPECT_EQ(Screen->GetActiveCustomForm(), nullptr);
 }
 
 TEST_F(FormsTest, PositionAndStylesShapeTheWindow) {

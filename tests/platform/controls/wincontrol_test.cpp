@@ -1,8 +1,9 @@
 #include "platform/controls/wincontrol.h"
 
 #include "platform/controls/forms.h"
-#include "platform/controls/messageloop.h"
 #include "platform/rtl/exceptions.h"
+#include "platform/windows/application.h"
+#include "platform/windows/screen.h"
 #include "platform/windows/focus.h"
 #include "platform/windows/geometry.h"
 #include "platform/windows/input.h"
@@ -86,8 +87,8 @@ TEST_F(WinControlTest, FocusLeavesInnermostFirstAndEntersOutermostFirst) {
     EXPECT_EQ(Log, expected);
     EXPECT_TRUE(b->Focused());
     EXPECT_EQ(Form->GetActiveControl(), b);
-    EXPECT_EQ(ScreenActiveControl(), b);
-    EXPECT_EQ(ScreenActiveForm(), Form);
+    EXPECT_EQ(Screen->GetActiveControl(), b);
+    EXPECT_EQ(Screen->GetActiveCustomForm(), Form);
 
     // Within one container only the control itself is left and entered.
     TLogged* c = Make("C", right, Bounds(10, 40, 100, 20));
@@ -109,7 +110,7 @@ TEST_F(WinControlTest, AnExceptionFromOnExitKeepsTheFocus) {
     EXPECT_EQ(GetFocus(), a->GetHandle());
     EXPECT_EQ(Form->GetActiveControl(), a);
     EXPECT_EQ(Form->GetFocusedControl(), a);
-    EXPECT_EQ(ScreenActiveControl(), a);
+    EXPECT_EQ(Screen->GetActiveControl(), a);
     for (const std::string& entry : Log) EXPECT_EQ(entry.rfind("B:CM_ENTER", 0), std::string::npos) << entry;
 
     // Once the control lets go, the move goes through.
@@ -144,14 +145,15 @@ TEST_F(WinControlTest, ExceptionsFromHandlersEndAtTheMessageLoop) {
     TLogged* a = Make("A", Form, Bounds(10, 10, 100, 20));
     a->SetFocus();
     a->OnKeyDown = [](TObject*, Word&, TShiftState) { throw EConvertError(u"not a number"); };
+    Application->OnException = [](TObject*, Exception*) {}; // no message box
     PressKey('X');
-    EXPECT_EQ(LastExceptionClass(), u"EConvertError");
-    EXPECT_EQ(LastExceptionMessage(), u"not a number");
+    EXPECT_EQ(Application->GetLastExceptionClass(), u"EConvertError");
+    EXPECT_EQ(Application->GetLastExceptionMessage(), u"not a number");
     // Abort is silent.
-    ResetMessageLoop();
+    Application->ClearLastException();
     a->OnKeyDown = [](TObject*, Word&, TShiftState) { Abort(); };
     PressKey('X');
-    EXPECT_EQ(LastExceptionMessage(), u"");
+    EXPECT_EQ(Application->GetExceptionCount(), 0);
 }
 
 TEST_F(WinControlTest, TabAndArrowKeysMoveAlongTheTabOrder) {
