@@ -171,7 +171,7 @@ void TCustomAction::SetShortCut(TShortCut Value) {
 
 // ---- links
 
-TBasicActionLink::TBasicActionLink(TObject* AClient) { (void)AClient; }
+TBasicActionLink::TBasicActionLink(TObject*) {}
 
 TBasicActionLink::~TBasicActionLink() {
     if (FAction) FAction->UnRegisterChanges(this);

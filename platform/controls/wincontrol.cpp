@@ -663,8 +663,7 @@ void TWinControl::NotifyControls(UINT Msg) {
     for (Integer i = 0; alive && i < GetControlCount(); ++i) GetControls(i)->Perform(Msg, 0, 0);
 }
 
-void TWinControl::ShowControl(TControl* AControl) {
-    (void)AControl;
+void TWinControl::ShowControl(TControl*) {
     if (FParent) FParent->ShowControl(this);
 }
 

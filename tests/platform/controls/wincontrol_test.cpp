@@ -96,6 +96,18 @@ TEST_F(WinControlTest, FocusLeavesInnermostFirstAndEntersOutermostFirst) {
     c->SetFocus();
     EXPECT_EQ(Log, (std::vector<std::string>{"B:WM_KILLFOCUS", "C:WM_SETFOCUS", "B:CM_EXIT", "B:OnExit",
                                               "C:CM_ENTER", "C:OnEnter"}));
+
+    // A hidden or disabled control cannot take the focus, nor one on no form.
+    a->SetVisible(false);
+    EXPECT_FALSE(a->CanFocus());
+    EXPECT_THROW(a->SetFocus(), EInvalidOperation);
+    left->SetEnabled(false);
+    a->SetVisible(true);
+    EXPECT_THROW(a->SetFocus(), EInvalidOperation);
+    EXPECT_TRUE(c->Focused());
+    TWinControl orphan(nullptr);
+    EXPECT_FALSE(orphan.CanFocus());
+    EXPECT_THROW(orphan.SetFocus(), EInvalidOperation);
 }
 
 TEST_F(WinControlTest, AnExceptionFromOnExitKeepsTheFocus) {
