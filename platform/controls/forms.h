@@ -6,10 +6,12 @@
 // its constructor: it reads the form's resources (its class's and its
 // ancestors') and fires OnCreate. OnDestroy fires when the form is freed.
 //
-// ShowModal runs a message loop on the thread's one queue until ModalResult
-// is set (a button, Close, the dialog service's responder); when nothing more
-// can arrive while the result is still open it raises EInvalidOperation
-// instead of waiting forever.
+// ShowModal runs the application's message loop on the thread's one queue
+// until ModalResult is set (a button, Close, the modal-form handler a test
+// installs); when nothing more can arrive while the result is still open it
+// raises EInvalidOperation instead of waiting forever. The Screen object
+// (platform/windows/screen.h) lists the forms and follows the active form and
+// control; Application->MainForm is the form whose closing ends the program.
 #pragma once
 
 #include "platform/controls/wincontrol.h"

@@ -61,14 +61,17 @@ public:
     // Whether AControl is this control or one inside it.
     bool ContainsControl(const TControl* AControl) const;
     // The topmost visible child under a client point (enabled only unless
-    // AllowDisabled; windowed children only with AllowWinControls; AllLevels
-    // looks inside the windowed child found).
+    // AllowDisabled; windowed children too with AllowWinControls, AllLevels
+    // then looking inside the windowed child found).
     TControl* ControlAtPos(TPoint Pos, bool AllowDisabled, bool AllowWinControls = false, bool AllLevels = false);
     // Sends the message to every child until one answers non-zero.
     void Broadcast(TMessage& Message);
     // Sends Msg (wParam 0, lParam 0) to every child.
     void NotifyControls(UINT Msg);
+    // Makes a child seen (a page control turns to the page holding it); the
+    // base passes the request to its own parent.
     virtual void ShowControl(TControl* AControl);
+    // Moves a child to the top (or bottom) of its siblings of its kind.
     void SetChildZOrder(TControl* AControl, bool TopMost);
 
     // ---- alignment

@@ -4,6 +4,7 @@
 #include "platform/classes/filer.h"
 #include "platform/classes/objtext.h"
 #include "platform/controls/datamodule.h"
+#include "platform/controls/frames.h"
 #include "platform/rtl/exceptions.h"
 #include "platform/windows/application.h"
 #include "platform/windows/screen.h"
@@ -275,6 +276,31 @@ TEST_F(FormsTest, FormFilesKeepTheClientSizeChildrenAndNonVisualComponents) {
     SetComponentResourceFinder(nullptr);
     // Forms and data modules are found by name for references across roots.
     EXPECT_EQ(FindGlobalComponent(u"Names"), form.get());
+}
+
+TEST_F(FormsTest, FramesHoldControlsInTheFormsTabOrder) {
+    TForm* form = ShowForm();
+    auto* before = new TWinControl(form);
+    before->SetTabStop(true);
+    before->SetParent(form);
+    auto* frame = new TFrame(form);
+    frame->SetBounds(0, 50, 200, 100);
+    frame->SetParent(form);
+    auto* inside = new TWinControl(frame);
+    inside->SetBounds(5, 5, 50, 20);
+    inside->SetTabStop(true);
+    inside->SetParent(frame);
+    EXPECT_TRUE(frame->GetParentBackground());
+    EXPECT_FALSE(frame->GetTabStop());
+    before->SetFocus();
+    form->SelectNext(before, true, true);
+    EXPECT_TRUE(inside->Focused());
+    // A frame lists its owned non-visual components as its children.
+    auto* module = new TDataModule(frame);
+    std::vector<TComponent*> children;
+    frame->GetChildren([&](TComponent* c) { children.push_back(c); }, frame);
+    EXPECT_EQ(children, (std::vector<TComponent*>{inside, module}));
+    delete form;
 }
 
 TEST_F(FormsTest, DataModulesFireCreateAndDestroy) {

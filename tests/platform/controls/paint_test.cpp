@@ -103,5 +103,24 @@ TEST_F(PaintTest, PaintToDrawsACopyAtAnyPlace) {
     EXPECT_EQ(bitmap.GetCanvas()->GetPixel(50 + 30 + 45, 10 + 40 + 25), clBlue);
 }
 
+TEST_F(PaintTest, AGraphicControlDrawsOnItsParentOutsidePainting) {
+    Pump();
+    // The canvas takes the parent's device context, moved to the control.
+    TCanvas* canvas = Chip->GetCanvas();
+    canvas->GetBrush()->SetColor(clRed);
+    canvas->FillRect(Rect(0, 0, 5, 5));
+    EXPECT_TRUE(canvas->HandleAllocated());
+    TSurface* surface = GetWindowSurface(Form->GetHandle());
+    TRect formRect;
+    GetWindowRect(Form->GetHandle(), formRect);
+    const TPoint corner = Chip->ClientToScreen({0, 0});
+    EXPECT_EQ(test::PixelAt(*surface, corner.X - formRect.Left, corner.Y - formRect.Top), ColorToRGB(clRed));
+    EXPECT_EQ(test::PixelAt(*surface, corner.X - formRect.Left - 1, corner.Y - formRect.Top), ColorToRGB(clYellow));
+    // The context goes back once a window message has been handled.
+    Box->Perform(WM_NULL);
+    SendMessage(Box->GetHandle(), WM_NULL);
+    EXPECT_FALSE(canvas->HandleAllocated());
+}
+
 } // namespace
 } // namespace velmora
