@@ -140,4 +140,9 @@ TColor StringToColor(const String& s);
 // Calls proc with the name of every named colour, in table order.
 void GetColorValues(const std::function<void(const String&)>& proc);
 
+// The type information of TColor for published colour properties
+// (.Type(TypeInfoColor())): form files hold a named colour by its name.
+struct TTypeInfo;
+const TTypeInfo* TypeInfoColor();
+
 } // namespace velmora

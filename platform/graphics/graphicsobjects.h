@@ -4,6 +4,7 @@
 #pragma once
 
 #include "platform/classes/persistent.h"
+#include "platform/classes/typinfo.h"
 #include "platform/graphics/color.h"
 #include "platform/rtl/handles.h"
 
@@ -25,7 +26,7 @@ protected:
     virtual void Changed();
 };
 
-enum TFontStyle { fsBold, fsItalic, fsUnderline, fsStrikeOut };
+VELMORA_ENUM(TFontStyle, fsBold, fsItalic, fsUnderline, fsStrikeOut);
 using TFontStyles = TSet<TFontStyle>;
 enum TFontPitch { fpDefault, fpVariable, fpFixed };
 enum TFontQuality { fqDefault, fqDraft, fqProof, fqNonAntialiased, fqAntialiased, fqClearType, fqClearTypeNatural };

@@ -126,6 +126,7 @@ inline constexpr Char SParentRequired[] = u"Control '%s' has no parent window";
 inline constexpr Char SInvalidInputKey[] = u"Not a virtual-key code";
 inline constexpr Char SInvalidInputMouse[] = u"Not a mouse input message";
 inline constexpr Char SCannotOpenClipboard[] = u"Cannot open clipboard";
+inline constexpr Char SMaskEditErr[] = u"Invalid input value.  Use escape key to abandon changes";
 
 // ---- graphics: images, regions, image lists
 inline constexpr Char SInvalidBitmap[] = u"Bitmap image is not valid";
