@@ -268,7 +268,9 @@ TEST_F(KxByNameTest, ClassTestsFollowTheParentChainInAnyCase) {
     for (const Case& c : cases) {
         SCOPED_TRACE(StringToUtf8(c.name));
         EXPECT_EQ(kxIsClass(c.object, c.name), c.is);
-        if (c.object) EXPECT_EQ(kxIsClass(c.object->ClassType(), c.name), c.is);
+        if (c.object) {
+            EXPECT_EQ(kxIsClass(c.object->ClassType(), c.name), c.is);
+        }
     }
     EXPECT_FALSE(kxIsClass(static_cast<TClass>(nullptr), u"TObject"));
 }
