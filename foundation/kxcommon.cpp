@@ -1,10 +1,10 @@
 #include "foundation/kxcommon.h"
 
 #include "foundation/kxintl.h"
-#include "foundation/kxscreen.h"
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/resstrings.h"
 #include "platform/rtl/strutils.h"
+#include "platform/windows/screen.h"
 #include "platform/windows/sysmetrics.h"
 
 #include <cmath>
@@ -36,12 +36,12 @@ Integer CheckedInteger(Double Value) {
 Integer kxAdjustPixels(Integer Value, Integer BasePPI) {
     if (!HiResEnabled()) return Value;
     const Integer designed = WrapMul(Value, BasePPI) / 96;
-    return WrapMul(designed, kxScreenPixelsPerInch()) / 96;
+    return WrapMul(designed, Screen->GetPixelsPerInch()) / 96;
 }
 
 Integer kxAdjustPixels(Double Value, Integer BasePPI) {
     if (!HiResEnabled()) return CheckedInteger(std::nearbyint(Value));
-    return CheckedInteger(std::trunc(kxScreenPixelsPerInch() * (BasePPI * Value / 96) / 96));
+    return CheckedInteger(std::trunc(Screen->GetPixelsPerInch() * (BasePPI * Value / 96) / 96));
 }
 
 Boolean kxIsValidChar(Char C) {

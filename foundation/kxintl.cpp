@@ -1,6 +1,5 @@
 #include "foundation/kxintl.h"
 
-#include "foundation/kxscreen.h"
 #include "platform/classes/typinfo.h"
 #include "platform/classes/unitinit.h"
 #include "platform/rtl/casing.h"
@@ -8,6 +7,10 @@
 #include "platform/rtl/format.h"
 #include "platform/rtl/resstrings.h"
 #include "platform/rtl/strutils.h"
+#include "platform/graphics/gdiobjects.h"
+#include "platform/graphics/styles.h"
+#include "platform/windows/application.h"
+#include "platform/windows/screen.h"
 #include "platform/windows/shell.h"
 
 #include <cmath>
@@ -22,7 +25,7 @@ const Char kxVersionVelmora[] = u"Velmora 28.0";
 
 void TkxHiResSettings::SetFixTitleBar(Boolean Value) { FFixTitleBar = Value; }
 
-Boolean TkxHiResSettings::IsEnabled() const { return FEnabled && kxScreenPixelsPerInch() > 96; }
+Boolean TkxHiResSettings::IsEnabled() const { return FEnabled && Screen->GetPixelsPerInch() > 96; }
 
 void TkxHiResSettings::Assign(TPersistent* Source) {
     if (auto* source = dynamic_cast<TkxHiResSettings*>(Source)) {
@@ -174,6 +177,36 @@ void TkxIntl::ValidationErrorUsingMask(TComponent* Component, TField* Field, Str
     throw EInvalidOperation(Msg);
 }
 
+// ---- system fonts
+
+namespace {
+
+// The window layer keeps no icon-title font and no non-client metrics, so
+// the screen's fonts come from the system font, as when the system cannot
+// tell them.
+void TakeSystemFont(TFont* Font) { Font->SetHandle(FromGdiObj<HFONT>(GetStockObject(SYSTEM_FONT))); }
+
+} // namespace
+
+void ScreenGetMetricSettings() {
+    const Boolean showHint = Application->GetShowHint();
+    Application->SetShowHint(false);
+    try {
+        TakeSystemFont(Screen->GetIconFont());
+        Screen->GetHintFont()->SetSize(8);
+        TakeSystemFont(Screen->GetMenuFont());
+        TakeSystemFont(Screen->GetMessageFont());
+        TakeSystemFont(Screen->GetCaptionFont());
+        Screen->GetHintFont()->SetColor(clInfoText);
+        Screen->GetMenuFont()->SetColor(clMenuText);
+        Screen->GetMessageFont()->SetColor(clWindowText);
+    } catch (...) {
+        Application->SetShowHint(showHint);
+        throw;
+    }
+    Application->SetShowHint(showHint);
+}
+
 // ---- colour ramps
 
 namespace {
@@ -182,8 +215,9 @@ struct TRGB {
     double R, G, B;
 };
 
+// A colour as the active style shows it, in RGB.
 TRGB ToRGB(TColor Color) {
-    const COLORREF c = ColorToRGB(Color);
+    const COLORREF c = ColorToRGB(StyleServices()->GetSystemColor(Color));
     return TRGB{double(GetRValue(c)), double(GetGValue(c)), double(GetBValue(c))};
 }
 
@@ -206,22 +240,37 @@ void FillRamp(TkxColorArray& Ramp, const TRGB& From, const TRGB& To) {
     }
 }
 
+// The element whose colours check boxes take.
+TThemedElementDetails CheckBoxElement() { return StyleServices()->GetElementDetails(tbCheckBoxCheckedNormal); }
+
 } // namespace
 
 void TkxIntl::InitStyleColorsAndFonts() {
-    const void* style = kxActiveStyle();
+    TCustomStyleServices* style = TStyleManager::ActiveStyle();
     if (style == LastActiveStyle) return;
     LastActiveStyle = style;
+    if (kxInternational && kxInternational->GetHiResSettings()->GetFixMenuFont()) {
+        ScreenGetMetricSettings();
+        const Integer ppi = Screen->GetPixelsPerInch();
+        if (ppi > 96 && !TStyleManager::IsCustomStyleActive()) {
+            TFont* menu = Screen->GetMenuFont();
+            menu->SetSize(static_cast<Integer>(std::nearbyint(menu->GetSize() * 96.0 / ppi)));
+        }
+    }
     InitBitmapGrayScaleConverter();
 }
 
 void TkxIntl::InitBitmapGrayScaleConverter() {
-    const TkxStyleColors colors = kxActiveStyleColors();
-    CheckboxColor = colors.CheckBoxText;
-    CheckboxBackColor = colors.CheckBoxFill;
-    const TRGB B = ToRGB(colors.ButtonNormal);
-    const TRGB T = ToRGB(colors.WindowTextNormal);
-    const TRGB D = ToRGB(colors.ButtonTextDisabled);
+    TCustomStyleServices* style = StyleServices();
+    TColor text = clBlack;
+    if (!style->GetElementColor(CheckBoxElement(), ecTextColor, text)) text = clBlack;
+    TColor fill = clWindow;
+    if (!style->GetElementColor(CheckBoxElement(), ecFillColor, fill)) fill = clWindow;
+    CheckboxColor = text;
+    CheckboxBackColor = fill;
+    const TRGB B = ToRGB(style->GetStyleColor(scButtonNormal));
+    const TRGB T = ToRGB(style->GetStyleFontColor(sfWindowTextNormal));
+    const TRGB D = ToRGB(style->GetStyleFontColor(sfButtonTextDisabled));
     const TRGB C = ToRGB(CheckboxColor);
     const TRGB K = ToRGB(CheckboxBackColor);
     AllGray.resize(256);
@@ -232,9 +281,9 @@ void TkxIntl::InitBitmapGrayScaleConverter() {
 }
 
 void TkxIntl::InitColorArray(TColor newColor, TkxColorArray& AllIconColor, Boolean SupportReverse) {
-    const TkxStyleColors colors = kxActiveStyleColors();
-    const TRGB B = ToRGB(colors.ButtonNormal);
-    const TRGB T = ToRGB(colors.WindowTextNormal);
+    TCustomStyleServices* style = StyleServices();
+    const TRGB B = ToRGB(style->GetStyleColor(scButtonNormal));
+    const TRGB T = ToRGB(style->GetStyleFontColor(sfWindowTextNormal));
     const TRGB N = ToRGB(newColor);
     const Boolean reverse = SupportReverse && T.R + T.G + T.B > B.R + B.G + B.B;
     if (reverse)
@@ -245,10 +294,8 @@ void TkxIntl::InitColorArray(TColor newColor, TkxColorArray& AllIconColor, Boole
 
 // ---- start-up and shut-down
 
-// The application object is not part of the platform yet: until it is, the
-// unit owns kxInternational itself.
 VELMORA_INITIALIZATION(kxintl, 1050) {
-    kxInternational = new TkxIntl(nullptr);
+    kxInternational = new TkxIntl(Application);
     TkxIntl::GridCheckControls = new TList();
 }
 

@@ -27,6 +27,7 @@ namespace velmora {
 
 class TField;
 class TCustomForm;
+class TCustomStyleServices;
 
 VELMORA_ENUM(TkxCheckBoxInGridStyle, cbStyleAuto, cbStyleCheckmark, cbStyleXmark, cbStyleCheckmarkFlat);
 VELMORA_ENUM(TkxGridPaintStyle, gpsBitmapCanvas, gpsDynamicDeviceContext);
@@ -605,7 +606,7 @@ public:
     // Made at unit initialization, freed at finalization.
     static inline TList* GridCheckControls = nullptr;
     // The style the ramps were last built for (null: not built yet).
-    static inline const void* LastActiveStyle = nullptr;
+    static inline TCustomStyleServices* LastActiveStyle = nullptr;
     static inline TkxColorArray AllGray;
     static inline TkxColorArray AllIconColor;
     static inline TkxColorArray AllCheckboxInGridColor;
@@ -614,8 +615,15 @@ public:
     static inline TColor CheckboxColor = clBlack;
     static inline TColor CheckboxBackColor = clWindow;
 
-    // Rebuilds the ramps when the active style changed since the last call.
+    // When the active style changed since the last call: with
+    // HiResSettings.FixMenuFont, re-reads the system fonts into the screen
+    // and scales the menu font back for a high-resolution screen without a
+    // custom style; then rebuilds the ramps.
     static void InitStyleColorsAndFonts();
+    // The four ramps, from the active style's colours: AllGray black to
+    // white, AllIconColor window text to button face, AllCheckboxInGridColor
+    // check-box text to check-box fill, AllDisabled disabled button text to
+    // check-box fill.
     static void InitBitmapGrayScaleConverter();
     // Fills AllIconColor with 256 steps from newColor to the style's button
     // face, reversed for a dark style when SupportReverse is set.
@@ -650,8 +658,14 @@ private:
     Boolean FFastSQLCancelRange = true;
 };
 
-// The global texts-and-options object, made at unit initialization.
+// The global texts-and-options object, made at unit initialization and
+// owned by the application object.
 extern TkxIntl* kxInternational;
+
+// Re-reads the system's fonts into the screen object (icon, hint, menu,
+// message and caption fonts and their colours) with the application's hint
+// display off meanwhile.
+void ScreenGetMetricSettings();
 
 // The pack's product name and version, as VersionVelmora answers it.
 extern const Char kxVersionVelmora[];

@@ -9,6 +9,8 @@
 
 namespace velmora {
 
+struct TTypeInfo;
+
 // Indexes of the system colours (GetSysColor).
 enum : Integer {
     COLOR_SCROLLBAR = 0,
@@ -141,8 +143,7 @@ TColor StringToColor(const String& s);
 void GetColorValues(const std::function<void(const String&)>& proc);
 
 // The type information of TColor for published colour properties
-// (.Type(TypeInfoColor())): form files hold a named colour by its name.
-struct TTypeInfo;
+// (.Type(TypeInfoColor())): form files show the colour names.
 const TTypeInfo* TypeInfoColor();
 
 } // namespace velmora

@@ -26,7 +26,9 @@ protected:
     virtual void Changed();
 };
 
-VELMORA_ENUM(TFontStyle, fsBold, fsItalic, fsUnderline, fsStrikeOut);
+enum TFontStyle { fsBold, fsItalic, fsUnderline, fsStrikeOut };
+// Named here, so any class may publish a font style set.
+VELMORA_ENUM_NAMES(TFontStyle, fsBold, fsItalic, fsUnderline, fsStrikeOut)
 using TFontStyles = TSet<TFontStyle>;
 enum TFontPitch { fpDefault, fpVariable, fpFixed };
 enum TFontQuality { fqDefault, fqDraft, fqProof, fqNonAntialiased, fqAntialiased, fqClearType, fqClearTypeNatural };
@@ -34,7 +36,7 @@ using TFontName = String;
 using TFontCharset = Byte;
 
 class TFont : public TGraphicsObject {
-    VELMORA_CLASS(TFont, TGraphicsObject)
+    VELMORA_CLASS_PUBLISHED(TFont, TGraphicsObject)
 public:
     // "Tahoma", 8 points at the screen's resolution, clWindowText.
     TFont();
@@ -113,7 +115,7 @@ enum TPenMode {
 Integer PenModeToRop2(TPenMode mode);
 
 class TPen : public TGraphicsObject {
-    VELMORA_CLASS(TPen, TGraphicsObject)
+    VELMORA_CLASS_PUBLISHED(TPen, TGraphicsObject)
 public:
     // Black, solid, 1 pixel, pmCopy.
     TPen();
@@ -149,7 +151,7 @@ private:
 enum TBrushStyle { bsSolid, bsClear, bsHorizontal, bsVertical, bsFDiagonal, bsBDiagonal, bsCross, bsDiagCross };
 
 class TBrush : public TGraphicsObject {
-    VELMORA_CLASS(TBrush, TGraphicsObject)
+    VELMORA_CLASS_PUBLISHED(TBrush, TGraphicsObject)
 public:
     // White, solid.
     TBrush();

@@ -119,6 +119,8 @@ inline constexpr Char SInvalidPixelFormat[] = u"Invalid pixel format";
 inline constexpr Char SScanLine[] = u"Scan line index out of range";
 inline constexpr Char SInvalidCanvasHandle[] = u"Invalid device context handle";
 inline constexpr Char SCannotWriteImage[] = u"Cannot write image file \"%s\"";
+inline constexpr Char SUnknownExtension[] = u"Unknown picture file extension (.%s)";
+inline constexpr Char SJpegNotWritten[] = u"JPEG images cannot be saved";
 
 // ---- windows and controls
 inline constexpr Char SCannotFocus[] = u"Cannot focus a disabled or invisible window";
@@ -126,6 +128,7 @@ inline constexpr Char SParentRequired[] = u"Control '%s' has no parent window";
 inline constexpr Char SInvalidInputKey[] = u"Not a virtual-key code";
 inline constexpr Char SInvalidInputMouse[] = u"Not a mouse input message";
 inline constexpr Char SCannotOpenClipboard[] = u"Cannot open clipboard";
+inline constexpr Char SNoTimers[] = u"Not enough timers available";
 inline constexpr Char SMaskEditErr[] = u"Invalid input value.  Use escape key to abandon changes";
 
 // ---- graphics: images, regions, image lists
@@ -136,6 +139,14 @@ inline constexpr Char SInvalidRegionData[] = u"Invalid region data";
 inline constexpr Char SImageIndexError[] = u"Invalid ImageList Index";
 inline constexpr Char SReplaceImage[] = u"Unable to Replace Image";
 
+// ---- graphics: styles and resources
+inline constexpr Char SStyleNotFound[] = u"Style '%s' not found";
+inline constexpr Char SStyleHookClassRegistered[] = u"Style hook class '%s' already registered for '%s'";
+inline constexpr Char SStyleHookClassInvalid[] = u"'%s' is not a style hook class";
+inline constexpr Char SBitmapResourceRegistered[] = u"Resource %s is already registered";
+inline constexpr Char SInvalidBitmapResource[] = u"Invalid bitmap resource '%s'";
+inline constexpr Char SInvalidResourceScale[] = u"Invalid scale for resource %s: %d percent";
+
 // ---- data access
 inline constexpr Char SFieldNotFound[] = u"Field '%s' not found";
 inline constexpr Char SDataSetClosed[] = u"Cannot perform this operation on a closed dataset";
@@ -145,16 +156,11 @@ inline constexpr Char SDataSetOpen[] = u"Cannot perform this operation on an ope
 inline constexpr Char SDataSetEmpty[] = u"Cannot perform this operation on an empty dataset";
 inline constexpr Char SDataSetReadOnly[] = u"Cannot modify a read-only dataset";
 inline constexpr Char SFieldReadOnly[] = u"Field '%s' cannot be modified";
-inline constexpr Char SNotEditingField[] = u"Dataset not in edit or insert mode";
-inline constexpr Char SNoFieldAccess[] = u"Cannot access field '%s' in a filter";
 inline constexpr Char SFieldTypeMismatch[] = u"Type mismatch for field '%s', expecting: %s actual: %s";
 inline constexpr Char SFieldAccessError[] = u"Cannot access field '%s' as type %s";
 inline constexpr Char SFieldValueError[] = u"Invalid value for field '%s'";
 inline constexpr Char SFieldRangeError[] = u"%s is not a valid value for field '%s'. The allowed range is %s to %s";
-inline constexpr Char SInvalidIntegerValue[] = u"'%s' is not a valid integer value for field '%s'";
-inline constexpr Char SInvalidFloatValue[] = u"'%s' is not a valid floating point value for field '%s'";
 inline constexpr Char SInvalidBoolValue[] = u"'%s' is not a valid boolean value for field '%s'";
-inline constexpr Char SInvalidDateTimeValue[] = u"'%s' is not a valid date and time value for field '%s'";
 inline constexpr Char SNotIndexField[] = u"Field '%s' is not indexed and cannot be modified";
 inline constexpr Char SDuplicateFieldName[] = u"Duplicate field name '%s'";
 inline constexpr Char SFieldIndexError[] = u"Field index out of range";
@@ -173,12 +179,9 @@ inline constexpr Char SInvalidFieldKind[] = u"Invalid FieldKind";
 inline constexpr Char SUnknownFieldType[] = u"Field '%s' is of an unknown type";
 inline constexpr Char SFieldNameMissing[] = u"Field name missing";
 inline constexpr Char SLookupInfoError[] = u"Lookup information for field '%s' is incomplete";
-inline constexpr Char SDataSourceChange[] = u"DataSource cannot be changed";
 inline constexpr Char SMasterFieldsMismatch[] = u"Master fields and detail index fields do not match";
 inline constexpr Char SNoFieldDefs[] = u"Field definitions are empty: cannot create the dataset";
-inline constexpr Char SNotBrowsing[] = u"Dataset not in browse mode";
 inline constexpr Char SNotInSetKey[] = u"Dataset not in key-editing mode";
-inline constexpr Char SBlobNotLoaded[] = u"Field '%s' is not a blob field";
 inline constexpr Char SFilterExprInvalid[] = u"Invalid filter expression at position %d: %s";
 inline constexpr Char SFilterExprEmpty[] = u"Filter expression is incomplete";
 inline constexpr Char SFilterNoOperand[] = u"operand expected";
@@ -193,10 +196,32 @@ inline constexpr Char SDataPacketMalformed[] = u"Malformed data packet '%s', lin
 inline constexpr Char SDataPacketFieldType[] = u"Malformed data packet '%s': unknown field type '%s'";
 inline constexpr Char SDataPacketValue[] = u"Malformed data packet '%s', line %d: bad value '%s' for field '%s'";
 inline constexpr Char SDataPacketOpen[] = u"Cannot open data packet '%s'";
-inline constexpr Char SCommandTextMissing[] = u"CommandText does not return a result set";
 inline constexpr Char SNoProvider[] = u"Missing data provider or data packet";
 inline constexpr Char SArenaFull[] = u"Client dataset storage is full";
 inline constexpr Char SInvalidRecNo[] = u"Invalid record number %d";
-inline constexpr Char SDataSetFieldNotNested[] = u"Field '%s' is not a nested dataset field";
+
+// ---- controls: buttons, menus, hints, common dialogs
+inline constexpr Char SMenuIndexError[] = u"Menu index out of range";
+inline constexpr Char SMenuReinserted[] = u"Menu inserted twice";
+inline constexpr Char SMenuNotFound[] = u"Sub-menu is not in menu";
+inline constexpr Char SMenuChoiceInvalid[] = u"Menu item '%s' cannot be chosen";
+inline constexpr Char SmkcBkSp[] = u"BkSp";
+inline constexpr Char SmkcTab[] = u"Tab";
+inline constexpr Char SmkcEsc[] = u"Esc";
+inline constexpr Char SmkcEnter[] = u"Enter";
+inline constexpr Char SmkcSpace[] = u"Space";
+inline constexpr Char SmkcPgUp[] = u"PgUp";
+inline constexpr Char SmkcPgDn[] = u"PgDn";
+inline constexpr Char SmkcEnd[] = u"End";
+inline constexpr Char SmkcHome[] = u"Home";
+inline constexpr Char SmkcLeft[] = u"Left";
+inline constexpr Char SmkcUp[] = u"Up";
+inline constexpr Char SmkcRight[] = u"Right";
+inline constexpr Char SmkcDown[] = u"Down";
+inline constexpr Char SmkcIns[] = u"Ins";
+inline constexpr Char SmkcDel[] = u"Del";
+inline constexpr Char SmkcShift[] = u"Shift+";
+inline constexpr Char SmkcCtrl[] = u"Ctrl+";
+inline constexpr Char SmkcAlt[] = u"Alt+";
 
 } // namespace velmora

@@ -7,10 +7,13 @@
 #include "platform/classes/unitinit.h"
 #include "platform/data/clientdataset.h"
 #include "platform/graphics/color.h"
+#include "platform/graphics/styles.h"
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/resstrings.h"
 #include "platform/rtl/streams.h"
 #include "platform/rtl/unicode.h"
+#include "platform/windows/application.h"
+#include "platform/windows/screen.h"
 #include "platform/windows/shell.h"
 #include "platform/windows/sysmetrics.h"
 #include "tests/support/fixture.h"
@@ -71,7 +74,7 @@ void SetText(TObject* Root, const String& Path, const String& Value) {
 TEST_F(KxIntlTest, StartUpMakesTheGlobalObject) {
     EXPECT_TRUE(IsUnitInitialized("kxintl"));
     ASSERT_NE(kxInternational, nullptr);
-    EXPECT_EQ(kxInternational->GetOwner(), nullptr);
+    EXPECT_EQ(kxInternational->GetOwner(), Application);
     ASSERT_NE(TkxIntl::GridCheckControls, nullptr);
     EXPECT_EQ(TkxIntl::GridCheckControls->GetCount(), 0);
     EXPECT_FALSE(kxInternational->GetConnected());
@@ -489,9 +492,10 @@ TEST_F(KxIntlTest, RampsFollowTheStyleColours) {
     EXPECT_EQ(TkxIntl::AllIconColor[255], TColor(RGB(200, 100, 0))); // button face
     // 200 × 100/255 = 78.4, 50 × 155/255 + 100 × 100/255 = 69.6, 255 × 155/255 = 155.
     EXPECT_EQ(TkxIntl::AllIconColor[100], TColor(RGB(78, 70, 155)));
-    EXPECT_EQ(TkxIntl::CheckboxColor, clBlack);
+    // The classic system style draws check boxes in window text on window.
+    EXPECT_EQ(TkxIntl::CheckboxColor, clWindowText);
     EXPECT_EQ(Resolved(TkxIntl::CheckboxBackColor), TColor(RGB(255, 255, 255)));
-    EXPECT_EQ(TkxIntl::AllCheckboxInGridColor[0], clBlack);
+    EXPECT_EQ(TkxIntl::AllCheckboxInGridColor[0], TColor(RGB(0, 50, 255)));
     EXPECT_EQ(TkxIntl::AllCheckboxInGridColor[255], clWhite);
     EXPECT_EQ(TkxIntl::AllDisabled[0], TColor(RGB(100, 100, 100)));
     EXPECT_EQ(TkxIntl::AllDisabled[255], clWhite);
@@ -505,6 +509,69 @@ TEST_F(KxIntlTest, RampsFollowTheStyleColours) {
     // A direct rebuild takes them.
     TkxIntl::InitBitmapGrayScaleConverter();
     EXPECT_EQ(TkxIntl::AllIconColor[255], TColor(RGB(10, 10, 10)));
+}
+
+TEST_F(KxIntlTest, AnotherStyleRebuildsTheRamps) {
+    TkxIntl::InitStyleColorsAndFonts();
+    const TkxColorArray systemIcons = TkxIntl::AllIconColor;
+    EXPECT_EQ(TkxIntl::LastActiveStyle, TStyleManager::SystemStyle());
+    TStyleManager::SetStyle(u"Velmora Slate");
+    TkxIntl::InitStyleColorsAndFonts();
+    EXPECT_EQ(TkxIntl::LastActiveStyle, TStyleManager::ActiveStyle());
+    EXPECT_NE(TkxIntl::AllIconColor, systemIcons);
+    // The dark style's own colours, not the system's.
+    TCustomStyleServices* style = StyleServices();
+    EXPECT_EQ(TkxIntl::AllIconColor[255],
+              TColor(ColorToRGB(style->GetSystemColor(style->GetStyleColor(scButtonNormal)))));
+    EXPECT_EQ(TkxIntl::AllIconColor[0],
+              TColor(ColorToRGB(style->GetSystemColor(style->GetStyleFontColor(sfWindowTextNormal)))));
+    // A dark style reverses the ramps that ask for it.
+    TkxColorArray ramp;
+    TkxIntl::InitColorArray(clRed, ramp, true);
+    EXPECT_EQ(ramp[255], clRed);
+}
+
+TEST_F(KxIntlTest, SystemFontsIntoTheScreen) {
+    Application->SetShowHint(true);
+    ScreenGetMetricSettings();
+    EXPECT_TRUE(Application->GetShowHint());
+    for (TFont* f : {Screen->GetIconFont(), Screen->GetMenuFont(), Screen->GetMessageFont(), Screen->GetCaptionFont()})
+        EXPECT_EQ(f->GetName(), u"System");
+    EXPECT_EQ(Screen->GetHintFont()->GetName(), u"Segoe UI");
+    EXPECT_EQ(Screen->GetHintFont()->GetSize(), 8);
+    EXPECT_EQ(Screen->GetHintFont()->GetColor(), clInfoText);
+    EXPECT_EQ(Screen->GetMenuFont()->GetColor(), clMenuText);
+    EXPECT_EQ(Screen->GetMessageFont()->GetColor(), clWindowText);
+    Application->SetShowHint(false);
+    ScreenGetMetricSettings();
+    EXPECT_FALSE(Application->GetShowHint());
+}
+
+TEST_F(KxIntlTest, FixMenuFontScalesTheMenuFontBack) {
+    struct Case {
+        bool fix;
+        Integer dpi;
+        bool customStyle;
+        const char16_t* name;
+        Integer size;
+    };
+    // The system font is 16 pixels high: -12 points at the screen fonts' 96.
+    const Case cases[] = {
+        {false, 144, false, u"Segoe UI", 9}, // left alone
+        {true, 96, false, u"System", -12},
+        {true, 144, false, u"System", -8}, // -12 × 96 / 144
+        {true, 144, true, u"System", -12},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.dpi) + (c.fix ? " fix" : "") + (c.customStyle ? " custom" : ""));
+        test::ResetGlobals();
+        SetSystemDpi(c.dpi);
+        if (c.customStyle) TStyleManager::SetStyle(u"Velmora Slate");
+        kxInternational->GetHiResSettings()->SetFixMenuFont(c.fix);
+        TkxIntl::InitStyleColorsAndFonts();
+        EXPECT_EQ(Screen->GetMenuFont()->GetName(), c.name);
+        EXPECT_EQ(Screen->GetMenuFont()->GetSize(), c.size);
+    }
 }
 
 TEST_F(KxIntlTest, ColorArraysReverseForDarkStyles) {

@@ -1,6 +1,7 @@
 // Gives every test a fresh texts-and-options object: kxInternational with
 // its default texts and options, ramps not yet built.
 #include "foundation/kxintl.h"
+#include "platform/windows/application.h"
 #include "tests/support/fixture.h"
 
 namespace velmora::test {
@@ -9,7 +10,7 @@ namespace {
 const bool registered = [] {
     AddGlobalReset([] {
         delete kxInternational;
-        kxInternational = new TkxIntl(nullptr);
+        kxInternational = new TkxIntl(Application);
         TkxIntl::LastActiveStyle = nullptr;
         if (TkxIntl::GridCheckControls) TkxIntl::GridCheckControls->Clear();
     });
