@@ -18,6 +18,7 @@ namespace velmora {
 
 class TComponent;
 class TDataSet;
+class TField;
 class TDataSource;
 class TIndexDefs;
 class TObject;
@@ -200,5 +201,73 @@ Variant kxGetVariableWithParams2(TObject* Component, const String& Name, TOpenAr
 TObject* kxGetVariableObject(TObject* Component, const String& Name, const Variant& Param);
 void kxSetVariable(TObject* Component, const String& Name, const Variant& Value);
 void kxSetVariableObject(TObject* Component, const String& Name, TObject* Obj);
+
+// ---- per-field settings lists
+//
+// One line per field, in the order the owner keeps them (TAB is character 9):
+//   PictureMasks  FieldName TAB Mask TAB AutoFill TAB UsePictureMask
+//   RegexMasks    FieldName TAB Regex TAB CaseSensitive TAB ErrorMsg
+//   ControlType   FieldName;ControlType;Parameters
+//   Selected      FieldName TAB DisplayWidth TAB DisplayLabel [TAB ...]
+// PictureMasks, RegexMasks and Selected match the field name without regard
+// to ASCII case and take the first matching line; ControlType matches it
+// exactly and takes the last. Flags are "T" for true; anything else, an
+// empty part included, is false. A missing line means no mask (AutoFill and
+// UsePictureMask true), no expression (CaseSensitive true), no control type.
+
+// The component whose PictureMasks apply to Control: its dataset (DataSet,
+// or the dataset of Control's DataSource when nil) when Control takes masks
+// from the dataset and the dataset publishes PictureMasks; else Control.
+TObject* kxGetPictureControl(TObject* Control, TDataSet* DataSet);
+// The same for ControlType, with ControlInfoInDataSet.
+TObject* kxGetControlTypeControl(TObject* Control, TDataSet* DataSet);
+
+// The field's picture mask settings in Component's PictureMasks. With
+// FromTable, a TkxTable's own picture for the field wins over the list.
+void kxPictureByField(TObject* Component, const String& FieldName, Boolean FromTable, String& Mask,
+                      Boolean& AutoFill, Boolean& UsePictureMask);
+void kxRegexByField(TObject* Component, const String& FieldName, String& Regex, Boolean& CaseSensitive,
+                    String& ErrorMsg);
+// The kind and parameters (at most 255 characters) of the field's
+// ControlType line.
+void kxDataSet_GetControl(TObject* Component, const String& FieldName, String& ControlType, String& Parameters);
+// A TkxTable's own picture for one of its fields ("GetDBPicture"); empty for
+// any other dataset.
+String kxPdxPictureMask(TObject* DataSet, const String& FieldName);
+// The first line of a Selected list for the field.
+Boolean kxFindSelected(TStrings* List, const String& FieldName, Integer& Index);
+
+// Writers; each changes only the list of the component given, and nothing
+// when it publishes none. The Take flags say which values come from the
+// arguments; the others are kept from the field's line. An empty mask
+// removes the line.
+void kxSetPictureMask(TObject* Component, const String& FieldName, const String& Mask, Boolean AutoFill,
+                      Boolean UsePictureMask, Boolean TakeMask, Boolean TakeAutoFill, Boolean TakeUsePictureMask);
+// An empty Regex removes the field's line.
+void kxSetRegexMasks(TObject* Component, const String& FieldName, const String& Regex, Boolean CaseSensitive,
+                     const String& ErrorMsg);
+// An empty kind or "field" removes the field's line; a field without a line
+// gets one whatever the kind.
+void kxDataSet_SetControl(TObject* Component, const String& FieldName, const String& ControlType,
+                          const String& Parameters);
+// Fills List with a Selected line for every visible field, in field order.
+void kxDataSetUpdateSelected(TDataSet* DataSet, TStrings* List);
+// Shows the fields a Selected list names, in its order, with its widths and
+// labels, and hides the others. Every line is applied; a line whose width is
+// not a number (EConvertError) or that has fewer than three parts
+// (EListError) still shows its field, and the first such error is raised
+// once all lines are applied.
+void kxDataSetUpdateFieldProperties(TDataSet* DataSet, TStrings* List);
+
+// The datasets' check before posting: the first field whose text fails its
+// picture mask and that is not read-only gets the focus, OnInvalidValue
+// hears of it, and EDatabaseError says which field it is.
+void kxValidatePictureFields(TDataSet* DataSet, const TkxInvalidValueEvent& OnInvalidValue);
+
+// Whether Regex matches anywhere in Text (an empty Text always matches). A
+// malformed expression raises the platform's regular-expression error.
+Boolean RegexMatch(const String& Regex, Boolean IgnoreCase, const String& Text);
+// Whether Regex is a well-formed, non-empty-matching expression.
+Boolean RegexSyntaxValid(const String& Regex);
 
 } // namespace velmora
