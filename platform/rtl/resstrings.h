@@ -15,6 +15,7 @@ inline constexpr Char SInvalidPointer[] = u"Invalid pointer operation";
 inline constexpr Char SRangeError[] = u"Range check error";
 inline constexpr Char SDivByZero[] = u"Division by zero";
 inline constexpr Char SInvalidOp[] = u"Invalid floating point operation";
+inline constexpr Char SAbstractError[] = u"Abstract Error";
 
 // ---- conversions
 inline constexpr Char SInvalidInteger[] = u"'%s' is not a valid integer value";
