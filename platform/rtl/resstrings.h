@@ -132,6 +132,15 @@ inline constexpr Char SCannotOpenClipboard[] = u"Cannot open clipboard";
 inline constexpr Char SNoTimers[] = u"Not enough timers available";
 inline constexpr Char SMaskEditErr[] = u"Invalid input value.  Use escape key to abandon changes";
 
+// ---- presenters: headless and X11
+inline constexpr Char SInvalidWindowHandle[] = u"Invalid window handle";
+inline constexpr Char SNoDisplay[] = u"Cannot open an X display: DISPLAY is not set";
+inline constexpr Char SCannotOpenDisplay[] = u"Cannot open the X display \"%s\"";
+inline constexpr Char SNoTrueColorVisual[] = u"The X display \"%s\" has no 24-bit true-colour visual";
+inline constexpr Char SPresenterRunning[] = u"The X11 presenter is already running";
+inline constexpr Char SPresenterNotRunning[] = u"The X11 presenter is not running";
+inline constexpr Char SCannotReadScreen[] = u"Cannot read the X screen back";
+
 // ---- graphics: images, regions, image lists
 inline constexpr Char SInvalidBitmap[] = u"Bitmap image is not valid";
 inline constexpr Char SInvalidGraphicImage[] = u"Invalid image";
