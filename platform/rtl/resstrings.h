@@ -15,6 +15,7 @@ inline constexpr Char SInvalidPointer[] = u"Invalid pointer operation";
 inline constexpr Char SRangeError[] = u"Range check error";
 inline constexpr Char SDivByZero[] = u"Division by zero";
 inline constexpr Char SInvalidOp[] = u"Invalid floating point operation";
+inline constexpr Char SAbstractError[] = u"Abstract Error";
 
 // ---- conversions
 inline constexpr Char SInvalidInteger[] = u"'%s' is not a valid integer value";
@@ -128,6 +129,8 @@ inline constexpr Char SParentRequired[] = u"Control '%s' has no parent window";
 inline constexpr Char SInvalidInputKey[] = u"Not a virtual-key code";
 inline constexpr Char SInvalidInputMouse[] = u"Not a mouse input message";
 inline constexpr Char SCannotOpenClipboard[] = u"Cannot open clipboard";
+inline constexpr Char SNoTimers[] = u"Not enough timers available";
+inline constexpr Char SMaskEditErr[] = u"Invalid input value.  Use escape key to abandon changes";
 
 // ---- presenters: headless and X11
 inline constexpr Char SInvalidWindowHandle[] = u"Invalid window handle";
@@ -145,6 +148,14 @@ inline constexpr Char SUnknownImageFormat[] = u"Unsupported image format";
 inline constexpr Char SInvalidRegionData[] = u"Invalid region data";
 inline constexpr Char SImageIndexError[] = u"Invalid ImageList Index";
 inline constexpr Char SReplaceImage[] = u"Unable to Replace Image";
+
+// ---- graphics: styles and resources
+inline constexpr Char SStyleNotFound[] = u"Style '%s' not found";
+inline constexpr Char SStyleHookClassRegistered[] = u"Style hook class '%s' already registered for '%s'";
+inline constexpr Char SStyleHookClassInvalid[] = u"'%s' is not a style hook class";
+inline constexpr Char SBitmapResourceRegistered[] = u"Resource %s is already registered";
+inline constexpr Char SInvalidBitmapResource[] = u"Invalid bitmap resource '%s'";
+inline constexpr Char SInvalidResourceScale[] = u"Invalid scale for resource %s: %d percent";
 
 // ---- data access
 inline constexpr Char SFieldNotFound[] = u"Field '%s' not found";
@@ -198,5 +209,29 @@ inline constexpr Char SDataPacketOpen[] = u"Cannot open data packet '%s'";
 inline constexpr Char SNoProvider[] = u"Missing data provider or data packet";
 inline constexpr Char SArenaFull[] = u"Client dataset storage is full";
 inline constexpr Char SInvalidRecNo[] = u"Invalid record number %d";
+
+// ---- controls: buttons, menus, hints, common dialogs
+inline constexpr Char SMenuIndexError[] = u"Menu index out of range";
+inline constexpr Char SMenuReinserted[] = u"Menu inserted twice";
+inline constexpr Char SMenuNotFound[] = u"Sub-menu is not in menu";
+inline constexpr Char SMenuChoiceInvalid[] = u"Menu item '%s' cannot be chosen";
+inline constexpr Char SmkcBkSp[] = u"BkSp";
+inline constexpr Char SmkcTab[] = u"Tab";
+inline constexpr Char SmkcEsc[] = u"Esc";
+inline constexpr Char SmkcEnter[] = u"Enter";
+inline constexpr Char SmkcSpace[] = u"Space";
+inline constexpr Char SmkcPgUp[] = u"PgUp";
+inline constexpr Char SmkcPgDn[] = u"PgDn";
+inline constexpr Char SmkcEnd[] = u"End";
+inline constexpr Char SmkcHome[] = u"Home";
+inline constexpr Char SmkcLeft[] = u"Left";
+inline constexpr Char SmkcUp[] = u"Up";
+inline constexpr Char SmkcRight[] = u"Right";
+inline constexpr Char SmkcDown[] = u"Down";
+inline constexpr Char SmkcIns[] = u"Ins";
+inline constexpr Char SmkcDel[] = u"Del";
+inline constexpr Char SmkcShift[] = u"Shift+";
+inline constexpr Char SmkcCtrl[] = u"Ctrl+";
+inline constexpr Char SmkcAlt[] = u"Alt+";
 
 } // namespace velmora
