@@ -13,6 +13,7 @@
 #include "platform/host/x11.h"
 #include "platform/rtl/format.h"
 #include "platform/rtl/unicode.h"
+#include "platform/windows/application.h"
 #include "platform/windows/caret.h"
 #include "platform/windows/geometry.h"
 #include "platform/windows/input.h"
@@ -119,16 +120,6 @@ HWND MakeWindow() {
                           nullptr, 0, nullptr, nullptr);
 }
 
-int MessageLoop() {
-    TMsg m;
-    BOOL got;
-    while ((got = GetMessage(m, nullptr, 0, 0)) > 0) {
-        TranslateMessage(m);
-        DispatchMessage(m);
-    }
-    return 0;
-}
-
 // Types text as the keyboard would: the key of each character (with Shift
 // when it needs it), or the character itself when no key types it.
 void TypeKeys(const String& text) {
@@ -163,7 +154,7 @@ int main(int argc, char** argv) {
         if (mode == "--headless") {
             const HWND h = MakeWindow();
             TypeKeys(argc > 3 ? Utf8ToString(argv[3]) : u"Hello, headless!");
-            MessageLoop(); // ends when nothing is left to do
+            Application->Run(); // headless, it ends when nothing is left to do
             SnapshotScreen(out);
             DestroyWindow(h);
             return 0;
@@ -175,7 +166,7 @@ int main(int argc, char** argv) {
                 SendX11Typing(h, argc > 3 ? Utf8ToString(argv[3]) : u"Hello, X11!");
                 SetTimer(h, kSnapshotTimer, 800);
             }
-            MessageLoop();
+            Application->Run();
         });
         return 0;
     } catch (const Exception& e) {
