@@ -132,19 +132,22 @@ TBitmapResourceGenerator ButtonGlyph(TGlyphDraw draw) {
         Integer side = std::max<Integer>(1, MulDiv(18, scale, 100));
         bitmap->SetSize(2 * side, side);
         HDC dc = bitmap->GetCanvas()->GetHandle();
-        TPixelSketch s(dc, {0, 0, 2 * side, side});
-        s.Fill({0, 0, 2 * side, side}, Background);
-        TGlyphPen normal(s, {0, 0, side, side}, nullptr);
+        // One sketch per image, so that no stroke runs into the other image.
+        TPixelSketch left(dc, {0, 0, side, side}), right(dc, {side, 0, 2 * side, side});
+        left.Fill(left.Bounds(), Background);
+        right.Fill(right.Bounds(), Background);
+        TGlyphPen normal(left, {0, 0, side, side}, nullptr);
         draw(normal);
         // Disabled: the shape in the highlight colour one unit down and
         // right, the shadow colour over it.
         Integer off = std::max<Integer>(1, side / 18);
         COLORREF hi = White, lo = Shadow;
-        TGlyphPen raised(s, {side + off, off, 2 * side + off, side + off}, &hi);
+        TGlyphPen raised(right, {side + off, off, 2 * side + off, side + off}, &hi);
         draw(raised);
-        TGlyphPen sunk(s, {side, 0, 2 * side, side}, &lo);
+        TGlyphPen sunk(right, {side, 0, 2 * side, side}, &lo);
         draw(sunk);
-        s.Paint();
+        left.Paint();
+        right.Paint();
     };
 }
 

@@ -25,10 +25,13 @@ void HLine(HDC dc, Integer l, Integer r, Integer y, TColor c) { Fill(dc, {l, y, 
 void VLine(HDC dc, Integer x, Integer t, Integer b, TColor c) { Fill(dc, {x, t, x + 1, b}, c); }
 
 // A chevron centred in r.
-void CentredChevron(HDC dc, const TRect& r, TArrowDirection dir, TColor c, Integer divisor = 4) {
+// Small glyphs (sort arrows, drop-down marks) keep to a few pixels whatever
+// the rectangle.
+void CentredChevron(HDC dc, const TRect& r, TArrowDirection dir, TColor c, Integer divisor = 4,
+                    Integer maxDepth = 1 << 20) {
     if (c == clNone || r.IsEmpty()) return;
     Integer m = std::min(r.Width(), r.Height());
-    Integer h = std::max<Integer>(2, m / divisor);
+    Integer h = std::clamp<Integer>(m / divisor, 2, std::max<Integer>(2, maxDepth));
     Integer t = m >= 28 ? 2 : 1;
     Integer cx = r.Left + (r.Width() - 1) / 2, cy = r.Top + (r.Height() - 1) / 2;
     TPoint tip;
@@ -209,7 +212,7 @@ void DrawFlatElement(HDC dc, const TLook& look, const TElementInfo& e, const TRe
         CellLines(dc, r, c.Border);
         break;
     case vGridSortArrow:
-    case vHeaderSortArrow: CentredChevron(dc, r, TArrowDirection(e.Variant), c.Glyph, 2); break;
+    case vHeaderSortArrow: CentredChevron(dc, r, TArrowDirection(e.Variant), c.Glyph, 2, 4); break;
     case vGridIndicator: DrawIndicatorGlyph(dc, r, e.Variant, ColorToRGB(c.Glyph)); break;
     case vHeaderItem:
         Fill(dc, r, c.Fill);
@@ -241,7 +244,7 @@ void DrawFlatElement(HDC dc, const TLook& look, const TElementInfo& e, const TRe
         HLine(dc, r.Left + 1, r.Right - 1, cy, c.Border);
         break;
     }
-    case vPopupSubMenu: CentredChevron(dc, r, adRight, c.Glyph, 2); break;
+    case vPopupSubMenu: CentredChevron(dc, r, adRight, c.Glyph, 2, 4); break;
     case vProgressBar: Box(dc, r, c.Fill, c.Border); break;
     case vScrollArrow:
         Fill(dc, r, c.Fill);
@@ -287,18 +290,22 @@ void DrawFlatElement(HDC dc, const TLook& look, const TElementInfo& e, const TRe
         Box(dc, r, c.Fill, c.Border);
         TRect arrow = r;
         arrow.Left = std::max(r.Left, r.Right - std::max<Integer>(9, r.Width() / 3));
-        CentredChevron(dc, arrow, adDown, c.Glyph, 2);
+        CentredChevron(dc, arrow, adDown, c.Glyph, 2, 4);
         break;
     }
     case vToolSplitDropDown:
         Box(dc, r, c.Fill, c.Border);
-        CentredChevron(dc, r, adDown, c.Glyph, 2);
+        CentredChevron(dc, r, adDown, c.Glyph, 2, 4);
         break;
     case vToolSeparator:
         if (e.Variant == 0) VLine(dc, r.Left + r.Width() / 2, r.Top + 2, r.Bottom - 2, c.Border);
         else HLine(dc, r.Left + 2, r.Right - 2, r.Top + r.Height() / 2, c.Border);
         break;
     case vToolTip: Box(dc, r, c.Fill, c.Border); break;
+    case vHint:
+        Background(dc, r, c, true);
+        Box(dc, r, clNone, c.Border);
+        break;
     case vToolTipClose: Fill(dc, r, c.Fill); CaptionGlyph(dc, r, WP_CLOSEBUTTON, c.Glyph); break;
     case vTreeGlyph:
         CentredChevron(dc, CentredBox(r, 16, 16), e.Variant == 1 ? adDown : adRight, c.Glyph, 3);

@@ -21,7 +21,7 @@ constexpr TPalette Light = {
     /*ButtonText*/ C(30, 30, 30), /*ButtonTextDisabled*/ C(160, 160, 160),
     /*Accent*/ C(46, 112, 196), /*AccentHot*/ C(70, 136, 218), /*AccentPressed*/ C(30, 86, 156),
     /*AccentText*/ C(255, 255, 255), /*AccentLight*/ C(214, 230, 248),
-    /*EditBg*/ C(255, 255, 255), /*EditBgDisabled*/ C(244, 244, 244), /*EditBorder*/ C(160, 160, 164),
+    /*EditBg*/ C(255, 255, 255), /*EditBgDisabled*/ C(244, 244, 244), /*EditBorder*/ C(138, 138, 146),
     /*EditBorderHot*/ C(96, 96, 100), /*EditText*/ C(30, 30, 30), /*EditTextDisabled*/ C(160, 160, 160),
     /*Glyph*/ C(80, 80, 84), /*GlyphHot*/ C(46, 112, 196), /*GlyphDisabled*/ C(184, 184, 184),
     /*Header*/ C(246, 246, 247), /*HeaderHot*/ C(232, 241, 251), /*HeaderPressed*/ C(214, 229, 245),
@@ -162,7 +162,8 @@ TElementPaint ClassicPaint(const TElementInfo& e) {
     case vToolSplitButton:
     case vToolSplitDropDown: return Paint(clBtnFace, clBtnShadow, text, off ? clBtnShadow : clBtnText);
     case vToolSeparator: return Paint(clNone, clBtnShadow, clNone);
-    case vToolTip: return Paint(clInfoBk, clInfoText, clInfoText);
+    case vToolTip:
+    case vHint: return Paint(clInfoBk, clInfoText, clInfoText);
     case vToolTipClose: return Paint(clInfoBk, clNone, clInfoText, clInfoText);
     case vTreeItem: {
         TColor fill = e.State == vsSelected ? clHighlight : e.State == vsSelectedNotFocus ? clBtnFace : clWindow;
@@ -319,6 +320,7 @@ TElementPaint FlatPaint(const TPalette& p, const TElementInfo& e) {
     }
     case vToolSeparator: return Paint(clNone, T(p.MenuSeparator), clNone);
     case vToolTip: return Paint(T(p.ToolTipBg), T(p.ToolTipBorder), T(p.ToolTipText));
+    case vHint: return Paint(T(p.ToolTipBg), T(p.ToolTipBorder), T(p.ToolTipText), clNone, T(p.Face));
     case vToolTipClose: {
         COLORREF fill = e.State == vsHot ? p.ButtonHot : e.State == vsPressed ? p.ButtonPressed : p.ToolTipBg;
         return Paint(T(fill), clNone, T(p.ToolTipText), T(p.ToolTipText));

@@ -79,11 +79,18 @@ struct TClassTable {
 
 TClassTable& Classes();
 
+// Procedures the controls library gave system classes, by upper-cased name.
+std::map<String, TFNWndProc>& SystemClassProcs() {
+    static std::map<String, TFNWndProc> procs;
+    return procs;
+}
+
 void AddSystemClass(TClassTable& t, const Char* name, UINT style, Integer cursorId) {
     TWndClass wc;
     wc.lpszClassName = name;
     wc.style = style | CS_GLOBALCLASS;
-    wc.lpfnWndProc = WndProcPointer(&DefWindowProc);
+    auto proc = SystemClassProcs().find(AnsiUpperCase(name));
+    wc.lpfnWndProc = proc != SystemClassProcs().end() ? proc->second : WndProcPointer(&DefWindowProc);
     wc.hCursor = LoadCursor(nullptr, cursorId);
     t.System[AnsiUpperCase(name)] = wc;
 }
@@ -376,6 +383,14 @@ BOOL GetClassInfo(HINSTANCE, const String& className, TWndClass& wc) {
     if (!c) return FALSE;
     wc = *c;
     return TRUE;
+}
+
+void SetSystemClassProc(const String& className, TFNWndProc proc) {
+    const String key = AnsiUpperCase(className);
+    SystemClassProcs()[key] = proc;
+    TClassTable& t = Classes();
+    auto it = t.System.find(key);
+    if (it != t.System.end()) it->second.lpfnWndProc = proc;
 }
 
 String GetClassName(HWND hWnd) {

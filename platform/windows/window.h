@@ -57,6 +57,10 @@ BOOL UnregisterClass(const String& className, HINSTANCE hInstance);
 // The system classes ("BUTTON", "EDIT", "STATIC", "LISTBOX", "COMBOBOX",
 // "SCROLLBAR", common-control classes, ...) are always registered.
 BOOL GetClassInfo(HINSTANCE hInstance, const String& className, TWndClass& wc);
+// Gives a system class its procedure (the controls library supplies those of
+// "EDIT", "LISTBOX", ...); until then a system class has DefWindowProc. The
+// procedure stays the class's across the layer's reset.
+void SetSystemClassProc(const String& className, TFNWndProc proc);
 String GetClassName(HWND hWnd);
 
 inline constexpr Integer GCL_STYLE = -26;
