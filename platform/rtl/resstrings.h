@@ -221,5 +221,6 @@ inline constexpr Char SmkcDel[] = u"Del";
 inline constexpr Char SmkcShift[] = u"Shift+";
 inline constexpr Char SmkcCtrl[] = u"Ctrl+";
 inline constexpr Char SmkcAlt[] = u"Alt+";
+inline constexpr Char SFindDialogNotShowing[] = u"The find dialog is not showing";
 
 } // namespace velmora
