@@ -130,7 +130,7 @@ Boolean NameInList(const String& Name, const String& List) {
 // ---------------------------------------------------------------- construction
 
 TCustomClientDataSet::TCustomClientDataSet(TComponent* AOwner)
-    : TDataSet(AOwner), FIndexDefs(std::make_unique<TIndexDefs>(this)) {
+    : TDataSet(AOwner), FIndexDefs(std::make_unique<TIndexDefs>(this)), FParams(std::make_unique<TParams>(this)) {
     for (auto& k : FKeyBuffers) {
         k = std::make_unique<TBuf>();
         k->HasValues = true;
@@ -387,6 +387,16 @@ void TCustomClientDataSet::DefineStore() {
 void TCustomClientDataSet::InternalInitFieldDefs() {}
 
 void TCustomClientDataSet::InternalOpen() {
+    try {
+        OpenStore();
+    } catch (...) {
+        // Nothing of a failed open stays: no fields made for it, no records.
+        InternalClose();
+        throw;
+    }
+}
+
+void TCustomClientDataSet::OpenStore() {
     if (FHasPendingPacket) {
         std::string packet;
         packet.swap(FPendingPacket);
@@ -431,9 +441,10 @@ void TCustomClientDataSet::InternalOpen() {
 }
 
 void TCustomClientDataSet::InternalClose() {
+    // A dataset with a file keeps its records there between sessions.
     if (!FFileName.empty() && FCursorOpen && !GetDataSetField()) {
         try {
-            SaveToFile(FFileName);
+            WritePacketFile(FFileName);
         } catch (...) {
         }
     }
@@ -692,10 +703,14 @@ void TCustomClientDataSet::IndexRemove(TRecId Id) {
     }
 }
 
-TCustomClientDataSet::TIndex* TCustomClientDataSet::FindIndexByName(const String& Name) const {
+TCustomClientDataSet::TIndex* TCustomClientDataSet::FindIndexByName(const String& Name) {
     for (auto& ix : FIndexes)
         if (!ix->Temporary && SameText(ix->Name, Name)) return ix.get();
-    DatabaseErrorFmt(SIndexNotFound, {Name});
+    // A definition added to IndexDefs while open is built when first chosen.
+    Integer i = FIndexDefs->IndexOf(Name);
+    if (i < 0 || FIndexes.empty()) DatabaseErrorFmt(SIndexNotFound, {Name});
+    TIndexDef* d = FIndexDefs->GetItems(i);
+    return MakeIndex(d->GetName(), d->GetFields(), d->GetOptions(), d->GetDescFields(), d->GetCaseInsFields());
 }
 
 TCustomClientDataSet::TIndex* TCustomClientDataSet::MakeIndex(const String& Name, const String& Fields,
@@ -768,13 +783,10 @@ void TCustomClientDataSet::SetIndexName(const String& Value) {
 }
 
 void TCustomClientDataSet::SetIndexFieldNames(const String& Value) {
-    if (GetActive() && !FCreating) CheckBrowseMode();
+    if (GetActive()) CheckBrowseMode();
     FIndexFieldNames = Value;
     FIndexName.clear();
-    if (!FCursorOpen && !(FIndexes.size() > 0 && GetState() == dsOpening)) {
-        if (!FCursorOpen && GetState() != dsOpening) return;
-    }
-    if (FIndexes.empty()) return;
+    if (FIndexes.empty()) return;  // closed: the order is made at open
     if (Value.empty()) {
         SelectIndex(FIndexes[0].get());
         return;
@@ -813,9 +825,12 @@ void TCustomClientDataSet::AddIndex(const String& Name, const String& Fields, TI
 void TCustomClientDataSet::DeleteIndex(const String& Name) {
     Integer i = FIndexDefs->IndexOf(Name);
     if (i < 0) DatabaseErrorFmt(SIndexNotFound, {Name});
+    if (GetActive()) CheckBrowseMode();
     FIndexDefs->Delete(i);
-    if (!FCursorOpen) return;
-    TIndex* ix = FindIndexByName(Name);
+    TIndex* ix = nullptr;
+    for (auto& p : FIndexes)
+        if (!p->Temporary && !p->Natural && SameText(p->Name, Name)) ix = p.get();
+    if (!ix) return;
     if (ix == FCurrent) {
         FIndexName.clear();
         SelectIndex(FIndexes[0].get());
@@ -1056,7 +1071,6 @@ Boolean TCustomClientDataSet::LocateRecord(const String& KeyFields, const Varian
         useIndex = f->GetFieldKind() == fkData && f->GetFieldNo() - 1 == FCurrent->Cols[i];
         Boolean text = NativeKindOf(f->GetDataType()) == TNativeKind::Str;
         if (useIndex && text) useIndex = FCurrent->CaseIns[i] == Options.Contains(loCaseInsensitive);
-        if (useIndex && !text && Options.Contains(loCaseInsensitive)) useIndex = true;
         if (useIndex && Options.Contains(loPartialKey) && (!text || i + 1 != fields.size())) useIndex = false;
     }
     if (!useIndex) return ScanLocate(fields, KeyValues, Options);
@@ -1247,6 +1261,10 @@ void TCustomClientDataSet::LoadFromString(const std::string& Packet, const Strin
 
 void TCustomClientDataSet::SaveToFile(const String& FileName) {
     CheckActive();
+    WritePacketFile(FileName);
+}
+
+void TCustomClientDataSet::WritePacketFile(const String& FileName) {
     std::string packet = TClientDataPacket::Write(*this);
     std::ofstream out(StringToUtf8(FileName), std::ios::binary | std::ios::trunc);
     if (!out) throw EFCreateError(DbFormat(SFCreateError, {FileName, u""}));
@@ -1291,6 +1309,8 @@ void TCustomClientDataSet::LoadFromStream(TStream* Stream) {
 }
 
 // ---------------------------------------------------------------- providers
+
+void TCustomClientDataSet::SetParams(TParams* Value) { FParams->Assign(Value); }
 
 void TCustomClientDataSet::SetCommandText(const String& Value) {
     FCommandText = Value;

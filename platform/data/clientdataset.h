@@ -9,6 +9,7 @@
 #pragma once
 
 #include "platform/data/dataset.h"
+#include "platform/data/params.h"
 #include "platform/data/recordstore.h"
 
 #include <memory>
@@ -92,6 +93,9 @@ public:
     void SetFileName(const String& Value) { FFileName = Value; }
 
     // ---- providers and commands
+    // Values for the command's parameters.
+    TParams* GetParams() const { return FParams.get(); }
+    void SetParams(TParams* Value);
     const String& GetCommandText() const { return FCommandText; }
     void SetCommandText(const String& Value);
     const String& GetProviderName() const { return FProviderName; }
@@ -161,6 +165,8 @@ private:
     std::vector<TRecId> NaturalOrder() const;
     TBuf* Buf(TRecordBuffer B) const { return reinterpret_cast<TBuf*>(B); }
     void DefineStore();
+    void OpenStore();
+    void WritePacketFile(const String& FileName);
     TIndex* CurrentIndex() const { return FCurrent; }
     void BuildIndex(TIndex& Ix);
     Boolean Less(const TIndex& Ix, TRecId A, TRecId B) const;
@@ -170,11 +176,10 @@ private:
     void IndexInsert(TRecId Id);
     void IndexRemove(TRecId Id);
     void CheckUnique(TRecId Id, const TRowValues* Values);
-    TIndex* FindIndexByName(const String& Name) const;
+    TIndex* FindIndexByName(const String& Name);
     TIndex* MakeIndex(const String& Name, const String& Fields, TIndexOptions Options, const String& DescFields,
                       const String& CaseInsFields);
     void SelectIndex(TIndex* Ix);
-    void SyncIndexDefs();
     void UpdateRange();
     Integer LowerBound(const TRowValues& Key, Integer Fields, Boolean After) const;
     Integer KeyFieldsSet(const TRowValues& Key) const;
@@ -226,6 +231,7 @@ private:
     Int64 FAutoIncValue = 0;
     String FFileName;
     String FCommandText;
+    std::unique_ptr<TParams> FParams;
     String FProviderName;
     TDataSetProvider* FProvider = nullptr;
     std::string FPendingPacket;       // a packet loaded while closed

@@ -798,6 +798,8 @@ void TClientDataPacket::Read(TCustomClientDataSet& DataSet, const std::string& P
         if (!r.EndTag("DATAPACKET")) r.Fail(u"missing </DATAPACKET>");
         if (!r.AtEnd()) r.Fail(u"text after </DATAPACKET>");
     });
+    store.ShrinkToFit();
+    DataSet.FSeq.shrink_to_fit();
 }
 
 } // namespace velmora

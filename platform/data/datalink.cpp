@@ -30,7 +30,12 @@ TDataSource::~TDataSource() {
 
 void TDataSource::SetDataSet(TDataSet* Value) {
     if (Value == FDataSet) return;
-    if (Value && Value->IsLinkedTo(this)) DatabaseError(SCircularDataLink);
+    // A dataset whose masters lead back to this source would follow itself.
+    for (TDataSet* d = Value; d;) {
+        TDataSource* m = d->GetDataSource();
+        if (m == this) DatabaseError(SCircularDataLink);
+        d = m ? m->GetDataSet() : nullptr;
+    }
     if (FDataSet) {
         FDataSet->RemoveDataSource(this);
         FDataSet->RemoveFreeNotification(this);

@@ -109,6 +109,7 @@ TDataSet::~TDataSet() {
     // The descendant's part is gone by now: a descendant closes in its own
     // destructor. Here only what the base holds is released.
     FState = dsInactive;
+    if (FDataSetField) FDataSetField->SetNestedDataSet(nullptr);
     while (!FDataSources.empty()) FDataSources.back()->SetDataSet(nullptr);
     FFields->Clear();
 }

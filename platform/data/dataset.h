@@ -383,7 +383,6 @@ private:
     void NotifyLinksBufferShift(Integer Shift);
     void ApplyFilterText();
     void CalculateLookupField(TField* Field);
-    void FreeFieldBuffers() {}
 
     TDataSetState FState = dsInactive;
     Boolean FBOF = true;

@@ -383,6 +383,12 @@ Integer TRecordStore::CompareToValues(TRecId A, const TRowValues& V, Integer Col
     return CompareNative(c.Kind, a.For(c.Kind), b.For(c.Kind), CaseIns);
 }
 
+void TRecordStore::ShrinkToFit() {
+    FRows.shrink_to_fit();
+    FLive.shrink_to_fit();
+    FArena.shrink_to_fit();
+}
+
 size_t TRecordStore::MemoryUsed() const { return FRows.capacity() + FLive.capacity() + FArena.capacity(); }
 
 } // namespace velmora

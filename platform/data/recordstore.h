@@ -63,6 +63,8 @@ public:
     Integer CompareRows(TRecId A, TRecId B, Integer Col, Boolean CaseIns) const;
     Integer CompareToValues(TRecId A, const TRowValues& V, Integer Col, Boolean CaseIns) const;
 
+    // Gives back the spare capacity of the growing blocks (after a load).
+    void ShrinkToFit();
     // Bytes held: rows, arena and bookkeeping.
     size_t MemoryUsed() const;
 

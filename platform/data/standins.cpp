@@ -63,7 +63,10 @@ void TUniTable::Notification(TComponent* AComponent, TOperation Operation) {
 
 // ---- published members
 
-VELMORA_PUBLISHED(TCustomClientDataSet) {}
+VELMORA_PUBLISHED(TCustomClientDataSet) {
+    // Listed by the extended type information for every client dataset.
+    r.Property(u"IndexDefs", &TCustomClientDataSet::GetIndexDefs, &TCustomClientDataSet::SetIndexDefs).Public();
+}
 
 VELMORA_PUBLISHED(TClientDataSet) {
     r.Property(u"CommandText", &TClientDataSet::GetCommandText, &TClientDataSet::SetCommandText);
@@ -74,6 +77,7 @@ VELMORA_PUBLISHED(TClientDataSet) {
     r.Property(u"IndexName", &TClientDataSet::GetIndexName, &TClientDataSet::SetIndexName);
     r.Property(u"MasterFields", &TClientDataSet::GetMasterFields, &TClientDataSet::SetMasterFields);
     r.Property(u"MasterSource", &TClientDataSet::GetMasterSource, &TClientDataSet::SetMasterSource);
+    r.Property(u"Params", &TClientDataSet::GetParams, &TClientDataSet::SetParams);
     r.Property(u"ProviderName", &TClientDataSet::GetProviderName, &TClientDataSet::SetProviderName);
     r.Property(u"ReadOnly", &TClientDataSet::GetReadOnly, &TClientDataSet::SetReadOnly).Default(false);
 }
@@ -138,6 +142,7 @@ VELMORA_PUBLISHED(TFDRdbmsDataSet) {
 VELMORA_PUBLISHED(TSQLDataSet) {
     r.Property(u"CommandText", &TSQLDataSet::GetCommandText, &TSQLDataSet::SetCommandText);
     r.Property(u"CommandType", &TSQLDataSet::GetCommandType, &TSQLDataSet::SetCommandType).Default(ctQuery);
+    r.Property(u"Params", &TSQLDataSet::GetParams, &TSQLDataSet::SetParams);
     r.Property(u"SQLConnection", &TSQLDataSet::GetSQLConnection, &TSQLDataSet::SetSQLConnection);
 }
 

@@ -1,9 +1,13 @@
 #include "platform/graphics/bitmap.h"
 
+#include "platform/classes/filer.h"
+#include "platform/graphics/bmpcodec.h"
 #include "platform/graphics/dc.h"
 #include "platform/graphics/gdiinternal.h"
+#include "platform/graphics/rasterimage.h"
 #include "platform/graphics/surface.h"
 #include "platform/rtl/resstrings.h"
+#include "platform/rtl/streams.h"
 
 #include <algorithm>
 #include <array>
@@ -33,6 +37,28 @@ void TGraphic::SetModified(bool Value) {
 void TGraphic::Changed(TObject*) {
     FModified = true;
     if (OnChange) OnChange(this);
+}
+
+void TGraphic::LoadFromFile(const String& FileName) {
+    TFileStream f(FileName, fmOpenRead | fmShareDenyWrite);
+    LoadFromStream(&f);
+}
+
+void TGraphic::SaveToFile(const String& FileName) {
+    TFileStream f(FileName, fmCreate);
+    SaveToStream(&f);
+}
+
+void TGraphic::DefineProperties(TFiler* Filer) {
+    Filer->DefineBinaryProperty(
+        u"Data", [this](TStream* s) { ReadData(s); }, [this](TStream* s) { WriteData(s); }, !GetEmpty());
+}
+
+TBytes ReadRestOfStream(TStream* Stream) {
+    Int64 n = Stream->GetSize() - Stream->GetPosition();
+    TBytes data(std::size_t(std::max<Int64>(n, 0)));
+    if (!data.empty()) Stream->ReadBuffer(data.data(), Int64(data.size()));
+    return data;
 }
 
 // ---- the bitmap's canvas: a memory DC holding the bitmap
@@ -159,22 +185,22 @@ std::uint32_t From565(std::uint32_t v) {
 }
 
 // Packs a row of pixels into the format's layout, and back.
-void PackRow(TPixelFormat f, const std::uint32_t* px, Integer w, Byte* out,
+void PackRow(TPixelFormat f, const std::vector<std::uint32_t>& pal, const std::uint32_t* px, Integer w, Byte* out,
              std::unordered_map<std::uint32_t, Byte>& cache) {
     switch (f) {
     case pf1bit:
         for (Integer x = 0; x < w; ++x)
-            if (NearestIndex(Palette(f), px[x], cache)) out[x >> 3] |= Byte(0x80 >> (x & 7));
+            if (NearestIndex(pal, px[x], cache)) out[x >> 3] |= Byte(0x80 >> (x & 7));
             else out[x >> 3] &= Byte(~(0x80 >> (x & 7)));
         break;
     case pf4bit:
         for (Integer x = 0; x < w; ++x) {
-            Byte i = NearestIndex(Palette(f), px[x], cache);
+            Byte i = NearestIndex(pal, px[x], cache);
             out[x >> 1] = (x & 1) ? Byte((out[x >> 1] & 0xF0) | i) : Byte((out[x >> 1] & 0x0F) | (i << 4));
         }
         break;
     case pf8bit:
-        for (Integer x = 0; x < w; ++x) out[x] = NearestIndex(Palette(f), px[x], cache);
+        for (Integer x = 0; x < w; ++x) out[x] = NearestIndex(pal, px[x], cache);
         break;
     case pf15bit:
     case pf16bit:
@@ -194,17 +220,18 @@ void PackRow(TPixelFormat f, const std::uint32_t* px, Integer w, Byte* out,
     }
 }
 
-void UnpackRow(TPixelFormat f, const Byte* in, Integer w, std::uint32_t* px) {
-    const auto& pal = Palette(f);
+void UnpackRow(TPixelFormat f, const std::vector<std::uint32_t>& pal, const Byte* in, Integer w, std::uint32_t* px) {
+    // An index past a short colour table reads as its last entry.
+    auto entry = [&](unsigned i) { return 0xFF000000u | pal[std::min<std::size_t>(i, pal.size() - 1)]; };
     switch (f) {
     case pf1bit:
-        for (Integer x = 0; x < w; ++x) px[x] = 0xFF000000u | pal[(in[x >> 3] >> (7 - (x & 7))) & 1];
+        for (Integer x = 0; x < w; ++x) px[x] = entry((in[x >> 3] >> (7 - (x & 7))) & 1);
         break;
     case pf4bit:
-        for (Integer x = 0; x < w; ++x) px[x] = 0xFF000000u | pal[(x & 1) ? (in[x >> 1] & 0x0F) : (in[x >> 1] >> 4)];
+        for (Integer x = 0; x < w; ++x) px[x] = entry((x & 1) ? (in[x >> 1] & 0x0F) : (in[x >> 1] >> 4));
         break;
     case pf8bit:
-        for (Integer x = 0; x < w; ++x) px[x] = 0xFF000000u | pal[in[x]];
+        for (Integer x = 0; x < w; ++x) px[x] = entry(in[x]);
         break;
     case pf15bit:
     case pf16bit:
@@ -218,6 +245,12 @@ void UnpackRow(TPixelFormat f, const Byte* in, Integer w, std::uint32_t* px) {
             px[x] = 0xFF000000u | std::uint32_t(in[3 * x + 2]) << 16 | std::uint32_t(in[3 * x + 1]) << 8 | in[3 * x];
         break;
     }
+}
+
+// A bitmap's own colour table when it has one that fits the format.
+const std::vector<std::uint32_t>& PaletteFor(TPixelFormat f, const std::vector<std::uint32_t>& own) {
+    if (!own.empty() && own.size() <= (std::size_t(1) << BitsOf(f))) return own;
+    return Palette(f);
 }
 
 constexpr Integer MaxBitmapSide = 32767;
@@ -244,7 +277,9 @@ void TBitmap::ReadScanLines() {
     FScan.assign(std::size_t(rb) * std::size_t(FHeight), 0);
     TPixelView v = s->PixelView();
     std::unordered_map<std::uint32_t, Byte> cache;
-    for (Integer y = 0; y < FHeight; ++y) PackRow(FPixelFormat, v.Row(y), FWidth, FScan.data() + std::size_t(y) * rb, cache);
+    const auto& pal = PaletteFor(FPixelFormat, FPalette);
+    for (Integer y = 0; y < FHeight; ++y)
+        PackRow(FPixelFormat, pal, v.Row(y), FWidth, FScan.data() + std::size_t(y) * rb, cache);
     FScanValid = true;
 }
 
@@ -259,7 +294,8 @@ void TBitmap::ApplyScanLines() {
     }
     Integer rb = RowBytes();
     TPixelView v = s->PixelView();
-    for (Integer y = 0; y < FHeight; ++y) UnpackRow(FPixelFormat, FScan.data() + std::size_t(y) * rb, FWidth, v.Row(y));
+    const auto& pal = PaletteFor(FPixelFormat, FPalette);
+    for (Integer y = 0; y < FHeight; ++y) UnpackRow(FPixelFormat, pal, FScan.data() + std::size_t(y) * rb, FWidth, v.Row(y));
     s->Changed();
 }
 
@@ -370,8 +406,8 @@ void TBitmap::Quantize(TPixelFormat format) {
     std::vector<Byte> row(std::size_t((FWidth * BitsOf(format) + 31) / 32 * 4));
     std::unordered_map<std::uint32_t, Byte> cache;
     for (Integer y = 0; y < FHeight; ++y) {
-        PackRow(format, v.Row(y), FWidth, row.data(), cache);
-        UnpackRow(format, row.data(), FWidth, v.Row(y));
+        PackRow(format, Palette(format), v.Row(y), FWidth, row.data(), cache);
+        UnpackRow(format, Palette(format), row.data(), FWidth, v.Row(y));
     }
     s->Changed();
 }
@@ -380,6 +416,7 @@ void TBitmap::SetPixelFormat(TPixelFormat Value) {
     if (Value == FPixelFormat) return;
     ApplyScanLines();
     bool depthChanges = (Value == pf1bit) != (FPixelFormat == pf1bit);
+    FPalette.clear();
     Quantize(Value);
     FPixelFormat = Value;
     FScanValid = false;
@@ -390,20 +427,24 @@ void TBitmap::SetPixelFormat(TPixelFormat Value) {
 void TBitmap::SetMonochrome(bool Value) {
     if (Value == GetMonochrome()) return;
     ApplyScanLines();
-    if (Value) {
-        // As a colour-to-monochrome copy does: the white pixels stay white,
-        // all others turn black.
-        if (TSurface* s = GetBitmapSurface(FHandle)) {
-            TPixelView v = s->PixelView();
-            for (Integer y = 0; y < FHeight; ++y)
-                for (Integer x = 0; x < FWidth; ++x)
-                    v.Row(y)[x] = (v.Row(y)[x] & 0xFFFFFF) == 0xFFFFFF ? 0xFFFFFFFFu : 0xFF000000u;
-            s->Changed();
-        }
-        FPixelFormat = pf1bit;
-    } else {
-        FPixelFormat = pfDevice;
+    // As copies between colour and monochrome go through the canvas: going
+    // monochrome, pixels of the brush colour turn white and all others
+    // black; going back, black takes the font colour and white the brush's.
+    COLORREF brush = ColorToRGB(FCanvas ? FCanvas->GetBrush()->GetColor() : clWhite);
+    COLORREF font = ColorToRGB(FCanvas ? FCanvas->GetFont()->GetColor() : clBlack);
+    if (TSurface* s = GetBitmapSurface(FHandle)) {
+        TPixelView v = s->PixelView();
+        std::uint32_t white = ColorRefToPixel(brush), black = ColorRefToPixel(font);
+        for (Integer y = 0; y < FHeight; ++y)
+            for (Integer x = 0; x < FWidth; ++x) {
+                std::uint32_t& px = v.Row(y)[x];
+                if (Value) px = PixelToColorRef(px) == brush ? 0xFFFFFFFFu : 0xFF000000u;
+                else px = (px & 0xFFFFFF) ? white : black;
+            }
+        s->Changed();
     }
+    FPixelFormat = Value ? pf1bit : pfDevice;
+    FPalette.clear();
     FScanValid = false;
     if (FHandle) NewImage(FWidth, FHeight, FHandle);
     Changed(this);
@@ -447,6 +488,7 @@ void TBitmap::Assign(TPersistent* Source) {
         FTransparent = b->FTransparent;
         FTransparentColor = b->FTransparentColor;
         FTransparentMode = b->FTransparentMode;
+        FPalette = b->FPalette;
         NewImage(b->FWidth, b->FHeight, b->FHandle);
         Changed(this);
         return;
@@ -478,5 +520,89 @@ void TBitmap::Draw(TCanvas* ACanvas, const TRect& Rect) {
 }
 
 void TBitmap::Changed(TObject* Sender) { TGraphic::Changed(Sender); }
+
+// ---- files
+
+TRasterImage TBitmap::ToImage() {
+    TRasterImage img;
+    TSurface* s = GetSurface();
+    if (!s) return img;
+    img = CopyToRasterImage(s->PixelView());
+    bool alpha = FPixelFormat == pf32bit;
+    if (!alpha)
+        for (auto& px : img.Pixels) px |= 0xFF000000u;
+    img.HasAlpha = alpha && std::any_of(img.Pixels.begin(), img.Pixels.end(), [](std::uint32_t p) { return (p >> 24) != 0xFF; });
+    Integer bits = BitsOf(FPixelFormat);
+    img.BitDepth = bits == 16 || FPixelFormat == pfDevice ? 24 : bits;
+    if (bits <= 8) {
+        for (std::uint32_t c : PaletteFor(FPixelFormat, FPalette)) img.Palette.push_back(0xFF000000u | c);
+    }
+    return img;
+}
+
+void TBitmap::SetImage(const TRasterImage& Image) {
+    if (Image.Width < 0 || Image.Height < 0 || Image.Width > MaxBitmapSide || Image.Height > MaxBitmapSide ||
+        Image.Pixels.size() != std::size_t(Image.Width) * std::size_t(Image.Height))
+        throw EInvalidGraphic(SInvalidImageSize);
+    TPixelFormat format;
+    switch (Image.BitDepth) {
+    case 1: format = pf1bit; break;
+    case 4: format = pf4bit; break;
+    case 8: format = pf8bit; break;
+    case 15: format = pf15bit; break;
+    case 16: format = pf15bit; break;
+    case 24: format = pf24bit; break;
+    default: format = pf32bit; break;
+    }
+    std::vector<std::uint32_t> palette;
+    for (std::uint32_t c : Image.Palette) palette.push_back(c & 0xFFFFFF);
+    // A monochrome bitmap holds black and white; two other colours keep
+    // their colour in 32 bits.
+    if (format == pf1bit) {
+        bool blackWhite = palette.empty() || std::all_of(palette.begin(), palette.end(), [](std::uint32_t c) {
+            return c == 0 || c == 0xFFFFFF;
+        });
+        if (!blackWhite) format = pfDevice;
+    }
+    ApplyScanLines();
+    FPixelFormat = format;
+    FPalette = format == pfDevice ? std::vector<std::uint32_t>{} : palette;
+    NewImage(0, 0, nullptr);
+    NewImage(Image.Width, Image.Height, nullptr);
+    if (TSurface* s = GetBitmapSurface(FHandle)) {
+        TPixelView v = s->PixelView();
+        for (Integer y = 0; y < Image.Height; ++y)
+            std::memcpy(v.Row(y), Image.Pixels.data() + std::size_t(y) * Image.Width, std::size_t(Image.Width) * 4);
+        s->Changed();
+    }
+    Changed(this);
+}
+
+void TBitmap::LoadFromStream(TStream* Stream) {
+    TBytes data = ReadRestOfStream(Stream);
+    SetImage(ReadBmp(data.data(), data.size()));
+}
+
+void TBitmap::SaveToStream(TStream* Stream) {
+    if (GetEmpty()) return;
+    TBytes bytes = WriteBmp(ToImage());
+    Stream->WriteBuffer(bytes.data(), Int64(bytes.size()));
+}
+
+void TBitmap::ReadData(TStream* Stream) {
+    std::int32_t size = 0;
+    Stream->ReadBufferData(size);
+    if (size < 0 || size > Stream->GetSize() - Stream->GetPosition()) throw EInvalidGraphic(SInvalidBitmap);
+    TBytes data(static_cast<std::size_t>(size));
+    if (size > 0) Stream->ReadBuffer(data.data(), size);
+    SetImage(ReadBmp(data.data(), data.size()));
+}
+
+void TBitmap::WriteData(TStream* Stream) {
+    TBytes bytes = GetEmpty() ? TBytes{} : WriteBmp(ToImage());
+    std::int32_t size = std::int32_t(bytes.size());
+    Stream->WriteBufferData(size);
+    if (size > 0) Stream->WriteBuffer(bytes.data(), size);
+}
 
 } // namespace velmora

@@ -11,6 +11,8 @@
 namespace velmora {
 
 class TSurface;
+class TStream;
+struct TRasterImage;
 
 
 class TGraphic : public TPersistent {
@@ -27,17 +29,33 @@ public:
     bool GetModified() const { return FModified; }
     void SetModified(bool Value);
 
+    // The graphic's file format, from the stream's position to its end.
+    // Malformed data raises EInvalidGraphic and leaves the graphic as it was.
+    virtual void LoadFromStream(TStream* Stream) = 0;
+    virtual void SaveToStream(TStream* Stream) = 0;
+    void LoadFromFile(const String& FileName);
+    void SaveToFile(const String& FileName);
+
     TNotifyEvent OnChange;
 
 protected:
     friend class TCanvas;
+    friend class TPicture;
+    friend class TRasterGraphic;
     virtual void Draw(TCanvas* ACanvas, const TRect& Rect) = 0;
+    // Form files keep a graphic as its binary "Data".
+    void DefineProperties(TFiler* Filer) override;
+    virtual void ReadData(TStream* Stream) { LoadFromStream(Stream); }
+    virtual void WriteData(TStream* Stream) { SaveToStream(Stream); }
     // Marks the graphic modified and fires OnChange.
     virtual void Changed(TObject* Sender);
 
     bool FTransparent = false;
     bool FModified = false;
 };
+
+// The bytes of a stream from its position to its end.
+TBytes ReadRestOfStream(TStream* Stream);
 
 enum TPixelFormat { pfDevice, pf1bit, pf4bit, pf8bit, pf15bit, pf16bit, pf24bit, pf32bit, pfCustom };
 enum TTransparentMode { tmAuto, tmFixed };
@@ -77,7 +95,9 @@ public:
     TPixelFormat GetPixelFormat() const { return FPixelFormat; }
     void SetPixelFormat(TPixelFormat Value);
     bool GetMonochrome() const { return FPixelFormat == pf1bit; }
-    // True turns every pixel that is not white black.
+    // True turns the pixels of the canvas's brush colour (white unless
+    // changed) white and every other pixel black; False maps black to the
+    // canvas's font colour and white to its brush colour.
     void SetMonochrome(bool Value);
     // The row's pixels in the format's layout (top row first; pf24bit: blue,
     // green, red bytes, rows padded to 4 bytes; pf32bit and pfDevice: blue,
@@ -92,6 +112,10 @@ public:
     TTransparentMode GetTransparentMode() const { return FTransparentMode; }
     void SetTransparentMode(TTransparentMode Value);
 
+    // The named bitmap resource (resources.h) at its own scale. There is one
+    // module, so Instance is not looked at. Raises EResNotFound.
+    void LoadFromResourceName(HINSTANCE Instance, const String& ResName);
+
     // The platform frees device resources here; the picture stays.
     void Dormant() {}
     void FreeImage() {}
@@ -99,9 +123,20 @@ public:
     // The pixels, with scan-line writes applied; null while empty.
     TSurface* GetSurface();
 
+    // BMP files (any depth the reader knows); saved in the pixel format's
+    // depth (15 and 16 bits as 24, the device format as 24).
+    void LoadFromStream(TStream* Stream) override;
+    void SaveToStream(TStream* Stream) override;
+    // The picture as an image, and back (alpha as stored, palette kept).
+    TRasterImage ToImage();
+    void SetImage(const TRasterImage& Image);
+
 protected:
     void Draw(TCanvas* ACanvas, const TRect& Rect) override;
     void Changed(TObject* Sender) override;
+    // The form-file data is the BMP file behind its 32-bit size.
+    void ReadData(TStream* Stream) override;
+    void WriteData(TStream* Stream) override;
 
 private:
     friend class TBitmapCanvas;
@@ -125,6 +160,9 @@ private:
     std::vector<Byte> FScan;
     bool FScanValid = false;
     bool FScanDirty = false;
+    // The colour table of an indexed format (read from a file); the
+    // format's standard table when empty.
+    std::vector<std::uint32_t> FPalette;
 };
 
 } // namespace velmora

@@ -36,7 +36,10 @@ TCanvas::~TCanvas() {
 // ---- state
 
 HDC TCanvas::GetHandle() {
-    RequiredState({csHandleValid});
+    // Whoever draws on the handle itself draws with the canvas's objects.
+    Changing();
+    RequiredState({csHandleValid, csFontValid, csPenValid, csBrushValid});
+    Changed();
     return FHandle;
 }
 
@@ -373,13 +376,16 @@ void TCanvas::CopyRect(const TRect& Dest, TCanvas* Canvas, const TRect& Source) 
 }
 
 void TCanvas::BrushCopy(const TRect& Dest, TBitmap* Bitmap, const TRect& Source, TColor Color) {
-    if (!Bitmap || Bitmap->GetEmpty()) return;
+    if (!Bitmap || Bitmap->GetEmpty() || Source.IsEmpty()) return;
     Changing();
     RequiredState({csHandleValid, csBrushValid});
+    // The source is copied out first: it may be this canvas's own bitmap.
+    TBitmap part(Source.Width(), Source.Height());
+    BitBlt(part.GetCanvas()->GetHandle(), 0, 0, Source.Width(), Source.Height(), Bitmap->GetCanvas()->GetHandle(),
+           Source.Left, Source.Top, SRCCOPY);
     // The brush where the key colour is, the bitmap everywhere else.
     ::velmora::FillRect(FHandle, &Dest, FBrush->GetHandle());
-    HDC src = Bitmap->GetCanvas()->GetHandle();
-    TransparentBlt(FHandle, Dest.Left, Dest.Top, Dest.Width(), Dest.Height(), src, Source.Left, Source.Top,
+    TransparentBlt(FHandle, Dest.Left, Dest.Top, Dest.Width(), Dest.Height(), part.GetCanvas()->GetHandle(), 0, 0,
                    Source.Width(), Source.Height(), ColorToRGB(Color));
     Changed();
 }

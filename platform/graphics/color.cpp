@@ -1,5 +1,6 @@
 #include "platform/graphics/color.h"
 
+#include "platform/classes/typinfo.h"
 #include "platform/rtl/casing.h"
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/resstrings.h"
@@ -214,6 +215,15 @@ TColor StringToColor(const String& s) {
 
 void GetColorValues(const std::function<void(const String&)>& proc) {
     for (const auto& n : ColorNames) proc(n.Name);
+}
+
+const TTypeInfo* TypeInfoColor() {
+    static const PTypeInfo info = [] {
+        PTypeInfo t = DefineIntegerType(u"TColor");
+        RegisterIntegerConsts(t, &IdentToColor, &ColorToIdent);
+        return t;
+    }();
+    return info;
 }
 
 } // namespace velmora

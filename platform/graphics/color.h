@@ -9,6 +9,8 @@
 
 namespace velmora {
 
+struct TTypeInfo;
+
 // Indexes of the system colours (GetSysColor).
 enum : Integer {
     COLOR_SCROLLBAR = 0,
@@ -139,5 +141,9 @@ String ColorToString(TColor color);
 TColor StringToColor(const String& s);
 // Calls proc with the name of every named colour, in table order.
 void GetColorValues(const std::function<void(const String&)>& proc);
+
+// The type information of TColor for published colour properties
+// (.Type(TypeInfoColor())): form files show the colour names.
+const TTypeInfo* TypeInfoColor();
 
 } // namespace velmora

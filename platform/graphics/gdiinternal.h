@@ -53,10 +53,15 @@ public:
     HBITMAP PatternSource = nullptr; // for GetObject only
 };
 
+class TFontFace;
+
 class TFontObject : public TSelectable {
 public:
     TFontObject() : TSelectable(gokFont) {}
     LOGFONT Log;
+    // The face last looked up for this font, and at which scale.
+    TFontFace* Face = nullptr;
+    double FaceScale = 0;
 };
 
 class TBitmapObject : public TSelectable {

@@ -1,10 +1,48 @@
 #include "platform/graphics/graphicsobjects.h"
 
+#include "platform/classes/typinfo.h"
+
 #include "platform/graphics/bitmap.h"
 #include "platform/graphics/dc.h"
 #include "platform/graphics/gdiobjects.h"
 
 namespace velmora {
+
+VELMORA_ENUM_NAMES(TFontStyle, fsBold, fsItalic, fsUnderline, fsStrikeOut)
+VELMORA_ENUM_NAMES(TFontPitch, fpDefault, fpVariable, fpFixed)
+VELMORA_ENUM_NAMES(TFontQuality, fqDefault, fqDraft, fqProof, fqNonAntialiased, fqAntialiased, fqClearType,
+                   fqClearTypeNatural)
+VELMORA_ENUM_NAMES(TPenStyle, psSolid, psDash, psDot, psDashDot, psDashDotDot, psClear, psInsideFrame, psUserStyle,
+                   psAlternate)
+VELMORA_ENUM_NAMES(TPenMode, pmBlack, pmWhite, pmNop, pmNot, pmCopy, pmNotCopy, pmMergePenNot, pmMaskPenNot,
+                   pmMergeNotPen, pmMaskNotPen, pmMerge, pmNotMerge, pmMask, pmNotMask, pmXor, pmNotXor)
+VELMORA_ENUM_NAMES(TBrushStyle, bsSolid, bsClear, bsHorizontal, bsVertical, bsFDiagonal, bsBDiagonal, bsCross,
+                   bsDiagCross)
+
+// Height is what form files keep; Size follows from it.
+VELMORA_PUBLISHED(TFont) {
+    r.Property(u"Charset", &TFont::GetCharset, &TFont::SetCharset).Default(TFontCharset(1));
+    r.Property(u"Color", &TFont::GetColor, &TFont::SetColor).Type(TypeInfoColor()).Default(clWindowText);
+    r.Property(u"Height", &TFont::GetHeight, &TFont::SetHeight).NoDefault();
+    r.Property(u"Name", &TFont::GetName, &TFont::SetName);
+    r.Property(u"Orientation", &TFont::GetOrientation, &TFont::SetOrientation).Default(0);
+    r.Property(u"Pitch", &TFont::GetPitch, &TFont::SetPitch).Default(fpDefault);
+    r.Property(u"Size", &TFont::GetSize, &TFont::SetSize).Stored(false);
+    r.Property(u"Style", &TFont::GetStyle, &TFont::SetStyle).Default(TFontStyles{});
+    r.Property(u"Quality", &TFont::GetQuality, &TFont::SetQuality).Default(fqDefault);
+}
+
+VELMORA_PUBLISHED(TPen) {
+    r.Property(u"Color", &TPen::GetColor, &TPen::SetColor).Type(TypeInfoColor()).Default(clBlack);
+    r.Property(u"Mode", &TPen::GetMode, &TPen::SetMode).Default(pmCopy);
+    r.Property(u"Style", &TPen::GetStyle, &TPen::SetStyle).Default(psSolid);
+    r.Property(u"Width", &TPen::GetWidth, &TPen::SetWidth).Default(1);
+}
+
+VELMORA_PUBLISHED(TBrush) {
+    r.Property(u"Color", &TBrush::GetColor, &TBrush::SetColor).Type(TypeInfoColor()).Default(clWhite);
+    r.Property(u"Style", &TBrush::GetStyle, &TBrush::SetStyle).Default(bsSolid);
+}
 
 namespace {
 

@@ -33,7 +33,7 @@ using TFontName = String;
 using TFontCharset = Byte;
 
 class TFont : public TGraphicsObject {
-    VELMORA_CLASS(TFont, TGraphicsObject)
+    VELMORA_CLASS_PUBLISHED(TFont, TGraphicsObject)
 public:
     // "Tahoma", 8 points at the screen's resolution, clWindowText.
     TFont();
@@ -112,7 +112,7 @@ enum TPenMode {
 Integer PenModeToRop2(TPenMode mode);
 
 class TPen : public TGraphicsObject {
-    VELMORA_CLASS(TPen, TGraphicsObject)
+    VELMORA_CLASS_PUBLISHED(TPen, TGraphicsObject)
 public:
     // Black, solid, 1 pixel, pmCopy.
     TPen();
@@ -148,7 +148,7 @@ private:
 enum TBrushStyle { bsSolid, bsClear, bsHorizontal, bsVertical, bsFDiagonal, bsBDiagonal, bsCross, bsDiagCross };
 
 class TBrush : public TGraphicsObject {
-    VELMORA_CLASS(TBrush, TGraphicsObject)
+    VELMORA_CLASS_PUBLISHED(TBrush, TGraphicsObject)
 public:
     // White, solid.
     TBrush();

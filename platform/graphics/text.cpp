@@ -24,7 +24,12 @@ namespace {
 
 TFontFace* FaceOf(TDC& dc) {
     TFontObject* f = dc.St.Font ? dc.St.Font : StockFont(SYSTEM_FONT);
-    return GetFontFace(f->Log, ScaleY(dc));
+    double scale = std::fabs(ScaleY(dc));
+    if (!f->Face || f->FaceScale != scale) {
+        f->Face = GetFontFace(f->Log, scale);
+        f->FaceScale = scale;
+    }
+    return f->Face;
 }
 
 double AbsScaleX(const TDC& dc) {

@@ -119,6 +119,8 @@ inline constexpr Char SInvalidPixelFormat[] = u"Invalid pixel format";
 inline constexpr Char SScanLine[] = u"Scan line index out of range";
 inline constexpr Char SInvalidCanvasHandle[] = u"Invalid device context handle";
 inline constexpr Char SCannotWriteImage[] = u"Cannot write image file \"%s\"";
+inline constexpr Char SUnknownExtension[] = u"Unknown picture file extension (.%s)";
+inline constexpr Char SJpegNotWritten[] = u"JPEG images cannot be saved";
 
 // ---- windows and controls
 inline constexpr Char SCannotFocus[] = u"Cannot focus a disabled or invisible window";
@@ -126,6 +128,26 @@ inline constexpr Char SParentRequired[] = u"Control '%s' has no parent window";
 inline constexpr Char SInvalidInputKey[] = u"Not a virtual-key code";
 inline constexpr Char SInvalidInputMouse[] = u"Not a mouse input message";
 inline constexpr Char SCannotOpenClipboard[] = u"Cannot open clipboard";
+inline constexpr Char SNoTimers[] = u"Not enough timers available";
+
+// ---- control framework
+inline constexpr Char SControlParentSetToSelf[] = u"A control cannot have itself as its parent";
+inline constexpr Char SParentNotAncestor[] = u"Control '%s' is not inside the given parent";
+inline constexpr Char SInvalidPPI[] = u"Invalid resolution of %d pixels per inch";
+inline constexpr Char SWindowClassError[] = u"Cannot register window class %s";
+inline constexpr Char SWindowCreateError[] = u"Error creating window of class %s";
+inline constexpr Char SVisibleChanged[] = u"Cannot change Visible in OnShow or OnHide";
+inline constexpr Char SCannotShowModal[] = u"Cannot make a visible window modal";
+inline constexpr Char SMDINotSupported[] = u"Multiple-document forms are not supported";
+inline constexpr Char SModalNoInput[] = u"Modal form '%s' waits for input that cannot arrive";
+inline constexpr Char SMsgDlgWarning[] = u"Warning";
+inline constexpr Char SMsgDlgError[] = u"Error";
+inline constexpr Char SMsgDlgInformation[] = u"Information";
+inline constexpr Char SMsgDlgConfirm[] = u"Confirm";
+inline constexpr Char SMsgDlgNoButtons[] = u"A message dialog needs at least one button";
+inline constexpr Char SPromptArrayEmpty[] = u"Prompt array must not be empty";
+inline constexpr Char SPromptArrayTooShort[] = u"Length of value array must be >= length of prompt array";
+inline constexpr Char SDialogAnswerInvalid[] = u"The dialog was answered with a button it does not have";
 
 // ---- graphics: images, regions, image lists
 inline constexpr Char SInvalidBitmap[] = u"Bitmap image is not valid";
@@ -134,6 +156,14 @@ inline constexpr Char SUnknownImageFormat[] = u"Unsupported image format";
 inline constexpr Char SInvalidRegionData[] = u"Invalid region data";
 inline constexpr Char SImageIndexError[] = u"Invalid ImageList Index";
 inline constexpr Char SReplaceImage[] = u"Unable to Replace Image";
+
+// ---- graphics: styles and resources
+inline constexpr Char SStyleNotFound[] = u"Style '%s' not found";
+inline constexpr Char SStyleHookClassRegistered[] = u"Style hook class '%s' already registered for '%s'";
+inline constexpr Char SStyleHookClassInvalid[] = u"'%s' is not a style hook class";
+inline constexpr Char SBitmapResourceRegistered[] = u"Resource %s is already registered";
+inline constexpr Char SInvalidBitmapResource[] = u"Invalid bitmap resource '%s'";
+inline constexpr Char SInvalidResourceScale[] = u"Invalid scale for resource %s: %d percent";
 
 // ---- data access
 inline constexpr Char SFieldNotFound[] = u"Field '%s' not found";
@@ -144,16 +174,11 @@ inline constexpr Char SDataSetOpen[] = u"Cannot perform this operation on an ope
 inline constexpr Char SDataSetEmpty[] = u"Cannot perform this operation on an empty dataset";
 inline constexpr Char SDataSetReadOnly[] = u"Cannot modify a read-only dataset";
 inline constexpr Char SFieldReadOnly[] = u"Field '%s' cannot be modified";
-inline constexpr Char SNotEditingField[] = u"Dataset not in edit or insert mode";
-inline constexpr Char SNoFieldAccess[] = u"Cannot access field '%s' in a filter";
 inline constexpr Char SFieldTypeMismatch[] = u"Type mismatch for field '%s', expecting: %s actual: %s";
 inline constexpr Char SFieldAccessError[] = u"Cannot access field '%s' as type %s";
 inline constexpr Char SFieldValueError[] = u"Invalid value for field '%s'";
 inline constexpr Char SFieldRangeError[] = u"%s is not a valid value for field '%s'. The allowed range is %s to %s";
-inline constexpr Char SInvalidIntegerValue[] = u"'%s' is not a valid integer value for field '%s'";
-inline constexpr Char SInvalidFloatValue[] = u"'%s' is not a valid floating point value for field '%s'";
 inline constexpr Char SInvalidBoolValue[] = u"'%s' is not a valid boolean value for field '%s'";
-inline constexpr Char SInvalidDateTimeValue[] = u"'%s' is not a valid date and time value for field '%s'";
 inline constexpr Char SNotIndexField[] = u"Field '%s' is not indexed and cannot be modified";
 inline constexpr Char SDuplicateFieldName[] = u"Duplicate field name '%s'";
 inline constexpr Char SFieldIndexError[] = u"Field index out of range";
@@ -172,12 +197,9 @@ inline constexpr Char SInvalidFieldKind[] = u"Invalid FieldKind";
 inline constexpr Char SUnknownFieldType[] = u"Field '%s' is of an unknown type";
 inline constexpr Char SFieldNameMissing[] = u"Field name missing";
 inline constexpr Char SLookupInfoError[] = u"Lookup information for field '%s' is incomplete";
-inline constexpr Char SDataSourceChange[] = u"DataSource cannot be changed";
 inline constexpr Char SMasterFieldsMismatch[] = u"Master fields and detail index fields do not match";
 inline constexpr Char SNoFieldDefs[] = u"Field definitions are empty: cannot create the dataset";
-inline constexpr Char SNotBrowsing[] = u"Dataset not in browse mode";
 inline constexpr Char SNotInSetKey[] = u"Dataset not in key-editing mode";
-inline constexpr Char SBlobNotLoaded[] = u"Field '%s' is not a blob field";
 inline constexpr Char SFilterExprInvalid[] = u"Invalid filter expression at position %d: %s";
 inline constexpr Char SFilterExprEmpty[] = u"Filter expression is incomplete";
 inline constexpr Char SFilterNoOperand[] = u"operand expected";
@@ -192,11 +214,9 @@ inline constexpr Char SDataPacketMalformed[] = u"Malformed data packet '%s', lin
 inline constexpr Char SDataPacketFieldType[] = u"Malformed data packet '%s': unknown field type '%s'";
 inline constexpr Char SDataPacketValue[] = u"Malformed data packet '%s', line %d: bad value '%s' for field '%s'";
 inline constexpr Char SDataPacketOpen[] = u"Cannot open data packet '%s'";
-inline constexpr Char SCommandTextMissing[] = u"CommandText does not return a result set";
 inline constexpr Char SNoProvider[] = u"Missing data provider or data packet";
 inline constexpr Char SArenaFull[] = u"Client dataset storage is full";
 inline constexpr Char SInvalidRecNo[] = u"Invalid record number %d";
-inline constexpr Char SDataSetFieldNotNested[] = u"Field '%s' is not a nested dataset field";
 
 // ---- controls: buttons, menus, hints, common dialogs
 inline constexpr Char SMenuIndexError[] = u"Menu index out of range";

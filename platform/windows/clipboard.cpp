@@ -1,5 +1,6 @@
 #include "platform/windows/clipboard.h"
 
+#include "platform/graphics/gdiobjects.h"
 #include "platform/rtl/encoding.h"
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/resstrings.h"
@@ -36,7 +37,7 @@ TClipState& State() {
     return s;
 }
 
-// GDI formats hold graphics handles, which the graphics layer owns.
+// Graphics formats hold graphics handles.
 bool IsMemoryFormat(UINT f) {
     return f != CF_BITMAP && f != CF_PALETTE && f != CF_ENHMETAFILE && f != CF_DSPBITMAP &&
            !(f >= CF_GDIOBJFIRST && f <= CF_GDIOBJLAST);
@@ -50,8 +51,13 @@ TEntry* FindEntry(UINT f) {
     return nullptr;
 }
 
+// The clipboard owns what was set on it: memory blocks, and the bitmaps and
+// palettes of the graphics formats.
 void FreeData(TEntry& e) {
-    if (e.Data && IsMemoryFormat(e.Format)) GlobalFree(e.Data);
+    if (e.Data && IsMemoryFormat(e.Format))
+        GlobalFree(e.Data);
+    else if (e.Data && (e.Format == CF_BITMAP || e.Format == CF_DSPBITMAP || e.Format == CF_PALETTE))
+        DeleteObject(reinterpret_cast<HGDIOBJ>(e.Data));
     e.Data = 0;
 }
 

@@ -1,8 +1,9 @@
 // The clipboard: an in-process store of data by format, the platform's calls
 // on it, and the class library's TClipboard.
 //
-// Memory formats hold HGLOBAL blocks, which the clipboard owns once set and
-// frees when emptied. Text set as CF_UNICODETEXT is also available as CF_TEXT
+// Memory formats hold HGLOBAL blocks and CF_BITMAP / CF_PALETTE hold
+// graphics handles: the clipboard owns them once set and frees them when
+// emptied. Text set as CF_UNICODETEXT is also available as CF_TEXT
 // and CF_OEMTEXT (and the other way round), converted when asked for.
 // Registered formats share their ids with registered window messages.
 #pragma once

@@ -1,5 +1,8 @@
 #include "platform/windows/reset.h"
 
+#include "platform/windows/application.h"
+#include "platform/windows/screen.h"
+
 #include "platform/windows/window_internal.h"
 #include "platform/windows/windowdc.h"
 
@@ -21,8 +24,11 @@ void ResetWindowLayer() {
     ResetMouse();
     ResetGlobalMemory();
     ResetShell();
+    ResetDialogs();
     ResetSystemMetrics();
     ResetDCs();
+    Application->Reset();
+    Screen->Reset();
 }
 
 } // namespace velmora

@@ -167,5 +167,6 @@ void ResetGlobalMemory();
 void ResetShell();
 void ResetSystemMetrics();
 void ResetObjectInstances();
+void ResetDialogs();
 
 } // namespace velmora::wnd_detail

@@ -1,5 +1,6 @@
 #include "tests/support/canvastrace.h"
 
+#include "platform/graphics/bitmap.h"
 #include "platform/graphics/color.h"
 #include "platform/graphics/dc.h"
 #include "platform/rtl/unicode.h"
@@ -86,6 +87,15 @@ std::string SaveSnapshot(TSurface& surface, const std::string& name) {
     std::string path = std::string(dir) + "/" + name + ".png";
     surface.SaveToPNG(Utf8ToString(path));
     return path;
+}
+
+} // namespace velmora::test
+
+namespace velmora::test {
+
+std::string SaveSnapshot(TBitmap& bitmap, const std::string& name) {
+    TSurface* s = bitmap.GetSurface();
+    return s ? SaveSnapshot(*s, name) : std::string();
 }
 
 } // namespace velmora::test

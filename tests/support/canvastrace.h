@@ -8,6 +8,10 @@
 #include <string>
 #include <vector>
 
+namespace velmora {
+class TBitmap;
+}
+
 namespace velmora::test {
 
 // Installs a fresh global trace for its lifetime: every DC without a trace
@@ -43,5 +47,6 @@ bool AllPixels(TSurface& surface, const TRect& rect, COLORREF color);
 // Writes a PNG of the surface under $VELMORA_SNAPSHOT_DIR (nothing when the
 // variable is not set) and answers the path written.
 std::string SaveSnapshot(TSurface& surface, const std::string& name);
+std::string SaveSnapshot(TBitmap& bitmap, const std::string& name);
 
 } // namespace velmora::test

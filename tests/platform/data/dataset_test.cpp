@@ -231,6 +231,24 @@ TEST_F(DataSetTest, OnValidateRefusesTheValueAndKeepsEditing) {
     EXPECT_EQ(Id(), 7);
 }
 
+TEST_F(DataSetTest, ValueRefusedWhileAControlWritesItFailsThePost) {
+    TFieldDataLink edit;
+    edit.SetFieldName(u"ID");
+    edit.SetDataSource(src);
+    edit.OnUpdateData = [&edit](TObject*) { edit.GetField()->SetAsInteger(-1); };
+    ds->FieldByName(u"ID")->OnValidate = [](TField* F) {
+        if (F->GetAsInteger() < 0) DatabaseError(u"negative");
+    };
+    ds->Edit();
+    ds->FieldByName(u"Name")->SetAsString(u"typed");
+    edit.Modified();
+    EXPECT_THROW(ds->Post(), EDatabaseError);
+    EXPECT_EQ(ds->GetState(), dsEdit);
+    EXPECT_EQ(ds->FieldByName(u"Name")->GetAsString(), u"typed");
+    EXPECT_EQ(Id(), 1);
+    edit.SetDataSource(nullptr);
+}
+
 TEST_F(DataSetTest, WritingInBrowseModeRaises) {
     EXPECT_THROW(ds->FieldByName(u"ID")->SetAsInteger(3), EDatabaseError);
     EXPECT_THROW(ds->Post(), EDatabaseError);

@@ -1,4 +1,5 @@
 // Fields: conversions and their errors, text forms, layout changes, blobs.
+#include "platform/classes/typinfo.h"
 #include "platform/data/clientdataset.h"
 #include "platform/rtl/datetime.h"
 #include "platform/rtl/resstrings.h"
@@ -230,6 +231,23 @@ TEST_F(FieldTest, ReadOnlyFieldsRefuseWrites) {
     ds->SetReadOnly(true);
     EXPECT_FALSE(F("S")->GetCanModify());
     EXPECT_THROW(ds->Edit(), EDatabaseError);
+}
+
+TEST_F(FieldTest, PublishedPropertiesByName) {
+    ds->Cancel();
+    TField* s = F("S");
+    EXPECT_EQ(GetStrProp(s, u"FieldName"), u"S");
+    SetStrProp(s, u"DisplayLabel", u"Short");
+    EXPECT_EQ(s->GetDisplayName(), u"Short");
+    SetOrdProp(s, u"Visible", 0);
+    EXPECT_FALSE(s->GetVisible());
+    EXPECT_EQ(GetOrdProp(s, u"Size"), 5);
+    EXPECT_EQ(GetEnumProp(s, u"FieldKind"), u"fkData");
+    EXPECT_EQ(GetEnumProp(F("F"), u"Alignment"), u"taRightJustify");
+    EXPECT_NE(GetPropInfo(F("F"), u"DisplayFormat"), nullptr);
+    EXPECT_EQ(GetPropInfo(s, u"DisplayFormat"), nullptr);
+    EXPECT_EQ(GetOrdProp(ds, u"Filtered"), 0);
+    EXPECT_NE(GetPropInfo(ds, u"OnFilterRecord"), nullptr);
 }
 
 TEST_F(FieldTest, ValidCharsByType) {

@@ -121,6 +121,19 @@ TEST_F(BitmapTest, MonochromeKeepsWhiteAndTurnsTheRestBlack) {
     b.GetCanvas()->GetBrush()->SetColor(clSilver);
     b.GetCanvas()->FillRect({0, 0, 1, 1});
     EXPECT_EQ(b.GetCanvas()->GetPixel(0, 0), TColor(clWhite));
+    // The canvas's brush says which colour turns white.
+    TBitmap keyed(2, 1);
+    keyed.GetCanvas()->SetPixel(0, 0, clBlack);
+    keyed.GetCanvas()->GetBrush()->SetColor(clBlack);
+    keyed.SetMonochrome(true);
+    EXPECT_EQ(keyed.GetCanvas()->GetPixel(0, 0), TColor(clWhite));
+    EXPECT_EQ(keyed.GetCanvas()->GetPixel(1, 0), TColor(clBlack));
+    // Back to colour through the font (black bits) and brush (white bits).
+    keyed.GetCanvas()->GetFont()->SetColor(clRed);
+    keyed.GetCanvas()->GetBrush()->SetColor(clLime);
+    keyed.SetMonochrome(false);
+    EXPECT_EQ(keyed.GetCanvas()->GetPixel(0, 0), TColor(clLime));
+    EXPECT_EQ(keyed.GetCanvas()->GetPixel(1, 0), TColor(clRed));
     // Drawn on colour it stays black and white whatever the canvas colours.
     TBitmap target(3, 1);
     target.GetCanvas()->GetFont()->SetColor(clRed);

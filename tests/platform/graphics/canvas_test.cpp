@@ -178,6 +178,38 @@ TEST_F(CanvasTest, PicturesDrawCopyAndStretch) {
     C->BrushCopy({42, 0, 46, 4}, &glyph, {0, 0, 4, 4}, clFuchsia);
     EXPECT_EQ(CountPixels(Pixels(), {42, 0, 46, 4}, ColorToRGB(clRed)), 12);
     EXPECT_EQ(CountPixels(Pixels(), {42, 0, 46, 4}, ColorToRGB(clBlue)), 4);
+    // Onto itself: one colour of a bitmap replaced by another.
+    TCanvas* g = glyph.GetCanvas();
+    g->GetBrush()->SetColor(clYellow);
+    g->BrushCopy({0, 0, 4, 4}, &glyph, {0, 0, 4, 4}, clFuchsia);
+    EXPECT_EQ(CountPixels(*glyph.GetSurface(), {0, 0, 4, 4}, ColorToRGB(clYellow)), 12);
+    EXPECT_EQ(CountPixels(*glyph.GetSurface(), {0, 0, 4, 4}, ColorToRGB(clBlue)), 4);
+}
+
+TEST_F(CanvasTest, TheHandleCarriesTheCanvasObjectsForDirectCalls) {
+    C->GetBrush()->SetColor(clRed);
+    C->GetFont()->SetColor(clBlue);
+    C->GetPen()->SetColor(clLime);
+    HDC dc = C->GetHandle();
+    EXPECT_EQ(GetTextColor(dc), ColorToRGB(clBlue));
+    EXPECT_EQ(GetBkColor(dc), ColorToRGB(clRed));
+    ::velmora::Rectangle(dc, 0, 0, 4, 4);
+    EXPECT_EQ(C->GetPixel(0, 0), TColor(clLime));
+    EXPECT_EQ(C->GetPixel(1, 1), TColor(clRed));
+    // The pack's disabled look: a monochrome mask blitted with a brush
+    // through 0xE20746: the brush where the source bits are 1 (white), the
+    // picture where they are 0.
+    TBitmap mask(4, 1);
+    mask.GetCanvas()->SetPixel(1, 0, clBlack);
+    mask.SetMonochrome(true);
+    C->GetBrush()->SetColor(clBtnShadow);
+    dc = C->GetHandle();
+    SetTextColor(dc, 0);
+    SetBkColor(dc, 0xFFFFFF);
+    BitBlt(dc, 10, 0, 4, 1, mask.GetCanvas()->GetHandle(), 0, 0, 0x00E20746);
+    EXPECT_EQ(C->GetPixel(10, 0), TColor(ColorToRGB(clBtnShadow)));
+    EXPECT_EQ(C->GetPixel(11, 0), TColor(clWhite));
+    EXPECT_EQ(C->GetPixel(12, 0), TColor(ColorToRGB(clBtnShadow)));
 }
 
 TEST_F(CanvasTest, ChangesAreAnnouncedAroundEachDrawing) {
@@ -188,6 +220,10 @@ TEST_F(CanvasTest, ChangesAreAnnouncedAroundEachDrawing) {
     C->TextWidth(u"measuring is no change");
     C->LineTo(3, 3);
     EXPECT_EQ(events, (std::vector<std::string>{"changing", "change", "changing", "change"}));
+    // Taking the handle counts as a change: the caller may draw on it.
+    events.clear();
+    C->GetHandle();
+    EXPECT_EQ(events, (std::vector<std::string>{"changing", "change"}));
 }
 
 TEST_F(CanvasTest, LockingNestsAndCounts) {

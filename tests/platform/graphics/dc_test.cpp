@@ -403,6 +403,52 @@ TEST_F(DCTest, ASurfaceDCDrawsOnlyInItsAreaAndClip) {
     DeleteDC(child);
 }
 
+TEST_F(DCTest, WindowDCsComeFromTheProviderAndTheScreenDCMeasures) {
+    // A stand-in for the windows layer: one window, drawn on our surface.
+    struct TProvider : TWindowDCProvider {
+        TSurface* Surface = nullptr;
+        HWND Wnd = reinterpret_cast<HWND>(std::uintptr_t(0x77));
+        Integer Released = 0;
+        HDC GetWindowDC(HWND wnd, bool whole) override {
+            if (wnd != Wnd) return nullptr;
+            return CreateSurfaceDC(Surface, whole ? TRect{0, 0, 20, 20} : TRect{2, 2, 18, 18}, {0, 0, 16, 16});
+        }
+        bool ReleaseWindowDC(HWND wnd, HDC dc) override {
+            if (wnd != Wnd) return false;
+            ++Released;
+            return DeleteDC(dc) != 0;
+        }
+    } provider;
+    provider.Surface = Surface.get();
+    SetWindowDCProvider(&provider);
+    HDC client = GetDC(provider.Wnd);
+    ASSERT_NE(client, nullptr);
+    TRect r{0, 0, 1, 1};
+    FillRect(client, &r, RedBrush);
+    EXPECT_EQ(test::PixelAt(*Surface, 2, 2), Red);
+    EXPECT_EQ(ReleaseDC(provider.Wnd, client), 1);
+    EXPECT_EQ(provider.Released, 1);
+    EXPECT_EQ(GetDC(reinterpret_cast<HWND>(std::uintptr_t(0x78))), nullptr);
+    SetWindowDCProvider(nullptr);
+
+    HDC screen = GetDC(nullptr);
+    ASSERT_NE(screen, nullptr);
+    EXPECT_EQ(GetDeviceCaps(screen, LOGPIXELSY), 96);
+    EXPECT_EQ(GetDeviceCaps(screen, HORZRES), 1920);
+    EXPECT_EQ(GetDeviceCaps(screen, BITSPIXEL), 32);
+    HBITMAP compatible = CreateCompatibleBitmap(screen, 2, 2);
+    EXPECT_EQ(GetBitmapBitsPerPixel(compatible), 32);
+    DeleteObject(compatible);
+    // A fresh memory DC holds a monochrome bitmap: what is made compatible
+    // with it is monochrome too.
+    HDC mem = CreateCompatibleDC(screen);
+    HBITMAP mono = CreateCompatibleBitmap(mem, 2, 2);
+    EXPECT_EQ(GetBitmapBitsPerPixel(mono), 1);
+    DeleteObject(mono);
+    DeleteDC(mem);
+    EXPECT_EQ(ReleaseDC(nullptr, screen), 1);
+}
+
 TEST_F(DCTest, BadHandlesFailWithoutHarm) {
     TRect r{0, 0, 5, 5};
     auto bogusDC = reinterpret_cast<HDC>(std::uintptr_t(0x1234));

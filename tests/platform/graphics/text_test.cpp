@@ -10,7 +10,7 @@ namespace {
 
 using test::CountPixels;
 
-constexpr COLORREF White = RGB(255, 255, 255), Black = 0;
+constexpr COLORREF White = RGB(255, 255, 255);
 
 // A white surface, a DC on it with an 8-point sans font and a trace.
 class TextTest : public test::VelmoraTest {

@@ -1,5 +1,6 @@
 #include "platform/windows/clipboard.h"
 
+#include "platform/graphics/gdiobjects.h"
 #include "platform/rtl/exceptions.h"
 #include "tests/support/windowtest.h"
 
@@ -127,6 +128,18 @@ TEST_F(ClipboardTest, PromisedDataIsRenderedByTheOwnerWhenAskedFor) {
     ASSERT_EQ(GlobalSize(h), 6u);
     EXPECT_EQ(std::memcmp(GlobalLock(h), "{\\rtf}", 6), 0);
     GlobalUnlock(h);
+}
+
+TEST_F(ClipboardTest, ABitmapSetOnTheClipboardBelongsToIt) {
+    HBITMAP bmp = CreateBitmap(4, 4, 1, 32, nullptr);
+    ASSERT_NE(bmp, nullptr);
+    OpenClipboard(nullptr);
+    EmptyClipboard();
+    SetClipboardData(CF_BITMAP, reinterpret_cast<THandle>(bmp));
+    EXPECT_EQ(GetClipboardData(CF_BITMAP), reinterpret_cast<THandle>(bmp));
+    EmptyClipboard(); // frees it
+    CloseClipboard();
+    EXPECT_FALSE(DeleteObject(bmp)) << "already freed";
 }
 
 TEST_F(ClipboardTest, MemoryBlocks) {

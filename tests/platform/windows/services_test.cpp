@@ -1,4 +1,5 @@
 #include "platform/windows/caret.h"
+#include "platform/windows/services.h"
 #include "platform/windows/shell.h"
 
 #include "platform/rtl/clock.h"
@@ -65,6 +66,60 @@ TEST_F(ServicesTest, TheCaretHidesAndShowsByCount) {
     EXPECT_EQ(GetCaretInfo().Owner, nullptr);
     EXPECT_FALSE(GetCaretPos(p));
     EXPECT_FALSE(DestroyCaret());
+}
+
+TEST_F(ServicesTest, ScriptedDialogsAnswerInOrderAndRecordTheQuestions) {
+    ScriptedDialogs().Answer(IDNO);
+    ScriptedDialogs().AnswerInput(u"Smith");
+    ScriptedDialogs().CancelInput();
+    EXPECT_EQ(ScriptedDialogs().PendingAnswers(), 3);
+    EXPECT_EQ(MessageBox(nullptr, u"Post the changes?", u"Velmora", MB_YESNOCANCEL | MB_ICONQUESTION), IDNO);
+    TDialogRequest query;
+    query.Kind = dkInputQuery;
+    query.Caption = u"Search";
+    query.Prompts = {u"Name", u"City"};
+    query.Values = {u"", u"Berlin"};
+    TDialogAnswer a = GetDialogService()->Ask(query);
+    EXPECT_EQ(a.Result, IDOK);
+    EXPECT_EQ(a.Values, (std::vector<String>{u"Smith", u"Berlin"})) << "unanswered values keep what was shown";
+    a = GetDialogService()->Ask(query);
+    EXPECT_EQ(a.Result, IDCANCEL);
+    ASSERT_EQ(ScriptedDialogs().Asked().size(), 3u);
+    EXPECT_EQ(ScriptedDialogs().Asked()[0].Text, u"Post the changes?");
+    EXPECT_EQ(ScriptedDialogs().Asked()[0].Flags, MB_YESNOCANCEL | MB_ICONQUESTION);
+    EXPECT_EQ(ScriptedDialogs().Unanswered(), 0);
+}
+
+TEST_F(ServicesTest, AnUnexpectedQuestionGetsTheDefaultButtonAndIsCounted) {
+    struct TCase {
+        UINT flags;
+        Integer expected;
+    };
+    const TCase cases[] = {
+        {MB_OK, IDOK},
+        {MB_YESNO, IDYES},
+        {MB_YESNO | MB_DEFBUTTON2, IDNO},
+        {MB_YESNOCANCEL | MB_DEFBUTTON3, IDCANCEL},
+        {MB_RETRYCANCEL | MB_DEFBUTTON2, IDCANCEL},
+        {MB_ABORTRETRYIGNORE | MB_DEFBUTTON2, IDRETRY},
+    };
+    for (const TCase& c : cases) EXPECT_EQ(MessageBox(nullptr, u"?", u"", c.flags), c.expected) << c.flags;
+    TDialogRequest dlg;
+    dlg.Kind = dkMessageDlg;
+    dlg.Buttons = mbYesNoCancel;
+    dlg.DefaultButton = mbNo;
+    EXPECT_EQ(GetDialogService()->Ask(dlg).Result, IDNO);
+    EXPECT_EQ(ScriptedDialogs().Unanswered(), 7);
+}
+
+TEST_F(ServicesTest, APresenterMayInstallItsOwnService) {
+    struct TAlwaysYes : TDialogService {
+        TDialogAnswer Ask(const TDialogRequest&) override { return {IDYES, {}}; }
+    } yes;
+    SetDialogService(&yes);
+    EXPECT_EQ(MessageBox(nullptr, u"?", u"", MB_YESNO | MB_DEFBUTTON2), IDYES);
+    SetDialogService(nullptr);
+    EXPECT_EQ(GetDialogService(), &ScriptedDialogs());
 }
 
 } // namespace

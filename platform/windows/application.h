@@ -1,0 +1,132 @@
+// TApplication: the program's message loop and its settings, and the global
+// Application object.
+//
+// The loop takes messages from the thread's queue (queue.h): the message
+// filters the control layer registers (keys, dialog keys, hints) and
+// OnMessage see each one first, the rest is translated and dispatched.
+// Exceptions that reach the loop go to HandleException, which records them
+// (tests read the last one) and reports them through OnException or a
+// message box. EAbort passes silently.
+#pragma once
+
+#include "platform/classes/component.h"
+#include "platform/rtl/exceptions.h"
+#include "platform/rtl/stringlist.h"
+#include "platform/windows/window.h"
+
+#include <functional>
+#include <vector>
+
+namespace velmora {
+
+class TForm;
+
+using TIdleEvent = std::function<void(TObject* Sender, bool& Done)>;
+using TExceptionEvent = std::function<void(TObject* Sender, Exception* E)>;
+using TMessageEvent = std::function<void(TMsg& Msg, bool& Handled)>;
+// Answers true when it handled the message (no translation, no dispatch).
+using TMessageFilter = std::function<bool(TMsg& Msg)>;
+
+class TApplication : public TComponent {
+    VELMORA_CLASS(TApplication, TComponent)
+public:
+    explicit TApplication(TComponent* AOwner);
+    ~TApplication() override;
+
+    // The application's own window: hidden, top-level, made on first use.
+    HWND GetHandle();
+
+    // Handles every message waiting, then returns.
+    void ProcessMessages();
+    // Handles one message, or idles (OnIdle, then waits) when there is none.
+    void HandleMessage();
+    // The loop: until Terminate (WM_QUIT). Exceptions go to HandleException.
+    // Without a presenter it also ends when the queue is empty and nothing
+    // can arrive, as a headless run has nobody to wait for.
+    void Run();
+    // Ends Run: posts WM_QUIT.
+    void Terminate();
+    Boolean GetTerminated() const { return FTerminated; }
+    Boolean GetRunning() const { return FRunning; }
+
+    // Called inside a catch: handles the exception being caught.
+    void HandleException(TObject* Sender);
+    // A message box with the exception's message.
+    void ShowException(const Exception& E);
+    // What HandleException saw last (class name without namespace, message);
+    // empty when nothing since ClearLastException.
+    Integer GetExceptionCount() const { return FExceptionCount; }
+    const String& GetLastExceptionClass() const { return FLastExceptionClass; }
+    const String& GetLastExceptionMessage() const { return FLastExceptionMessage; }
+    void ClearLastException();
+
+    // A message box owned by the active window; an empty caption is the title.
+    Integer MessageBox(const String& Text, const String& Caption, UINT Flags = 0);
+
+    void AddMessageFilter(TMessageFilter Filter);
+
+    // ---- settings
+    String GetExeName() const;
+    String GetTitle() const;
+    void SetTitle(const String& Value);
+    // The form whose closing ends the program (set by the control layer).
+    TForm* GetMainForm() const { return FMainForm; }
+    void SetMainForm(TForm* Value) { FMainForm = Value; }
+    // True while one of the application's windows is the active one.
+    Boolean GetActive() const { return FActive; }
+
+    Boolean GetShowHint() const { return FShowHint; }
+    void SetShowHint(Boolean Value) { FShowHint = Value; }
+    Integer GetHintPause() const { return FHintPause; }
+    void SetHintPause(Integer Value) { FHintPause = Value; }
+    Integer GetHintShortPause() const { return FHintShortPause; }
+    void SetHintShortPause(Integer Value) { FHintShortPause = Value; }
+    Integer GetHintHidePause() const { return FHintHidePause; }
+    void SetHintHidePause(Integer Value) { FHintHidePause = Value; }
+    TColor GetHintColor() const { return FHintColor; }
+    void SetHintColor(TColor Value) { FHintColor = Value; }
+    // The hint of what the mouse is over; setting it fires OnHint.
+    const String& GetHint() const { return FHint; }
+    void SetHint(const String& Value);
+
+    TNotifyEvent OnActivate;
+    TNotifyEvent OnDeactivate;
+    TNotifyEvent OnHint;
+    TIdleEvent OnIdle;
+    TExceptionEvent OnException;
+    TMessageEvent OnMessage;
+
+    // Back to the start state, without the windows it had (the window layer's
+    // reset has already taken them). Message filters stay: layers register
+    // them once.
+    void Reset();
+
+private:
+    bool ProcessMessage(TMsg& Msg);
+    bool Idle();
+    void WndProc(TMessage& Message);
+    void RecordException(const String& ClassName, const String& Message);
+
+    HWND FHandle = nullptr;
+    TFNWndProc FObjectInstance = nullptr;
+    bool FTerminated = false;
+    bool FRunning = false;
+    bool FActive = false;
+    String FTitle;
+    TForm* FMainForm = nullptr;
+    bool FShowHint = true;
+    Integer FHintPause = 500;
+    Integer FHintShortPause = 50;
+    Integer FHintHidePause = 2500;
+    TColor FHintColor;
+    String FHint;
+    std::vector<TMessageFilter> FFilters;
+    Integer FExceptionCount = 0;
+    String FLastExceptionClass;
+    String FLastExceptionMessage;
+};
+
+// The program's application object; lives as long as the program.
+extern TApplication* Application;
+
+} // namespace velmora

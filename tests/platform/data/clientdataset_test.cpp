@@ -1,0 +1,418 @@
+// The client dataset: indexes, keys, ranges, masters, data packets and the
+// named stand-in classes.
+#include "platform/data/clientdataset.h"
+#include "platform/data/standins.h"
+#include "platform/rtl/datetime.h"
+#include "platform/rtl/streams.h"
+#include "platform/rtl/unicode.h"
+#include "tests/support/datasetbuilder.h"
+#include "tests/support/fixture.h"
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+
+namespace velmora {
+namespace {
+
+using Col = std::vector<String>;
+
+class ClientDataSetTest : public test::VelmoraTest {
+protected:
+    void SetUp() override {
+        VelmoraTest::SetUp();
+        ds = test::BuildDataSet(&owner, {
+            {u"ID:Integer", u"Name:String(20)", u"City:String(20)", u"Amount:Float"},
+            {u"1", u"delta", u"Rome", u"10"},
+            {u"2", u"Alpha", u"Paris", u"5"},
+            {u"3", u"charlie", u"Rome", u"7.5"},
+            {u"4", u"Bravo", u"Oslo", u"null"},
+            {u"5", u"echo", u"Paris", u"1"},
+        });
+    }
+    Col Names() { return test::Column(ds, u"Name"); }
+    TComponent owner{nullptr};
+    TClientDataSet* ds = nullptr;
+};
+
+// ---- indexes
+
+TEST_F(ClientDataSetTest, IndexFieldNamesOrdersTheRecords) {
+    struct Case {
+        const char* Fields;
+        Col Expected;
+    };
+    const Case cases[] = {
+        {"Name", {u"Alpha", u"Bravo", u"charlie", u"delta", u"echo"}},
+        {"Name:D", {u"echo", u"delta", u"charlie", u"Bravo", u"Alpha"}},
+        {"City;Name", {u"Bravo", u"Alpha", u"echo", u"charlie", u"delta"}},
+        {"Amount", {u"Bravo", u"echo", u"Alpha", u"charlie", u"delta"}},
+        {"[City];ID:D", {u"Bravo", u"echo", u"Alpha", u"charlie", u"delta"}},
+        {"", {u"delta", u"Alpha", u"charlie", u"Bravo", u"echo"}},
+    };
+    for (const Case& c : cases) {
+        ds->SetIndexFieldNames(S(c.Fields));
+        EXPECT_EQ(Names(), c.Expected) << c.Fields;
+    }
+    EXPECT_THROW(ds->SetIndexFieldNames(u"Nope"), EDatabaseError);
+}
+
+TEST_F(ClientDataSetTest, IndexesStaySortedAsRecordsChange) {
+    ds->AddIndex(u"ByName", u"Name", {ixCaseInsensitive});
+    ds->AddIndex(u"ByAmountDesc", u"Amount", {ixDescending});
+    ds->SetIndexName(u"ByName");
+    ds->InsertRecord({6, u"able", u"Bern", 3});
+    EXPECT_EQ(ds->GetRecNo(), 1);
+    EXPECT_TRUE(ds->Locate(u"Name", u"echo", {}));
+    ds->Edit();
+    ds->FieldByName(u"Name")->SetAsString(u"Bz");
+    ds->Post();
+    EXPECT_EQ(ds->FieldByName(u"Name")->GetAsString(), u"Bz");
+    EXPECT_EQ(ds->GetRecNo(), 4);  // able Alpha Bravo Bz ...
+    ds->Locate(u"Name", u"Alpha", {});
+    ds->Delete();
+    EXPECT_EQ(Names(), (Col{u"able", u"Bravo", u"Bz", u"charlie", u"delta"}));
+    ds->SetIndexName(u"ByAmountDesc");
+    EXPECT_EQ(Names(), (Col{u"delta", u"charlie", u"able", u"Bz", u"Bravo"}));
+    EXPECT_EQ(ds->GetIndexFieldCount(), 1);
+    EXPECT_EQ(ds->GetIndexField(0)->GetFieldName(), u"Amount");
+    EXPECT_TRUE(ds->FieldByName(u"Amount")->GetIsIndexField());
+    ds->DeleteIndex(u"ByAmountDesc");
+    EXPECT_EQ(ds->GetIndexName(), u"");
+    EXPECT_EQ(ds->GetIndexDefs()->GetCount(), 1);
+    EXPECT_THROW(ds->SetIndexName(u"ByAmountDesc"), EDatabaseError);
+    EXPECT_THROW(ds->AddIndex(u"ByName", u"City", {}), EDatabaseError);
+    // A definition added to IndexDefs on an open dataset is usable at once.
+    ds->GetIndexDefs()->Add(u"ByCity", u"City;ID", {ixDescending});
+    ds->SetIndexName(u"ByCity");
+    EXPECT_EQ(Names(), (Col{u"charlie", u"delta", u"Bz", u"Bravo", u"able"}));
+}
+
+TEST_F(ClientDataSetTest, ChangingTheIndexKeepsTheCurrentRecord) {
+    ds->Locate(u"ID", 3, {});
+    ds->SetIndexFieldNames(u"Name");
+    EXPECT_EQ(ds->FieldByName(u"ID")->GetAsInteger(), 3);
+    EXPECT_EQ(ds->GetRecNo(), 3);
+}
+
+TEST_F(ClientDataSetTest, UniqueIndexesRefuseDuplicates) {
+    ds->AddIndex(u"PK", u"ID", {ixPrimary, ixUnique});
+    ds->Append();
+    ds->FieldByName(u"ID")->SetAsInteger(3);
+    EXPECT_THROW(ds->Post(), EDatabaseError);
+    EXPECT_EQ(ds->GetState(), dsInsert);
+    ds->FieldByName(u"ID")->SetAsInteger(30);
+    ds->Post();
+    EXPECT_EQ(ds->GetRecordCount(), 6);
+    EXPECT_THROW(ds->AddIndex(u"ByCity", u"City", {ixUnique}), EDatabaseError);
+}
+
+// ---- keys
+
+TEST_F(ClientDataSetTest, FindKeyAndFindNearest) {
+    ds->SetIndexFieldNames(u"City;Name");
+    EXPECT_TRUE(ds->FindKey({u"Rome", u"delta"}));
+    EXPECT_EQ(ds->FieldByName(u"ID")->GetAsInteger(), 1);
+    EXPECT_TRUE(ds->FindKey({u"Paris"}));  // fewer values: the first fields
+    EXPECT_EQ(ds->FieldByName(u"Name")->GetAsString(), u"Alpha");
+    EXPECT_FALSE(ds->FindKey({u"Lima"}));
+    EXPECT_EQ(ds->FieldByName(u"Name")->GetAsString(), u"Alpha");  // did not move
+
+    struct Case {
+        const char* City;
+        const char* Name;  // found by FindNearest
+    };
+    const Case cases[] = {{"Paris", "Alpha"}, {"Pb", "charlie"}, {"A", "Bravo"}, {"Zurich", "delta"}};
+    for (const Case& c : cases) {
+        ds->FindNearest({S(c.City)});
+        EXPECT_EQ(ds->FieldByName(u"Name")->GetAsString(), S(c.Name)) << c.City;
+    }
+    ds->SetKey();
+    EXPECT_EQ(ds->GetState(), dsSetKey);
+    ds->FieldByName(u"City")->SetAsString(u"Paris");
+    ds->SetKeyExclusive(true);
+    ds->GotoNearest();
+    EXPECT_EQ(ds->FieldByName(u"City")->GetAsString(), u"Rome");
+    ds->EditKey();
+    EXPECT_EQ(ds->FieldByName(u"City")->GetAsString(), u"Paris");  // the key buffer kept its value
+    ds->Cancel();
+    EXPECT_EQ(ds->GetState(), dsBrowse);
+    ds->SetIndexFieldNames(u"");
+    EXPECT_THROW(ds->SetKey(), EDatabaseError);
+}
+
+// ---- ranges
+
+TEST_F(ClientDataSetTest, RangesRestrictTheRecords) {
+    ds->SetIndexFieldNames(u"ID");
+    ds->SetRange({2}, {4});
+    EXPECT_EQ(test::Column(ds, u"ID"), (Col{u"2", u"3", u"4"}));
+    EXPECT_EQ(ds->GetRecordCount(), 3);
+    EXPECT_TRUE(ds->GetRanged());
+    ds->Last();
+    EXPECT_EQ(ds->GetRecNo(), 3);
+
+    ds->SetRangeStart();
+    ds->FieldByName(u"ID")->SetAsInteger(2);
+    ds->SetKeyExclusive(true);
+    ds->SetRangeEnd();
+    ds->FieldByName(u"ID")->SetAsInteger(4);
+    ds->ApplyRange();
+    EXPECT_EQ(test::Column(ds, u"ID"), (Col{u"3", u"4"}));
+
+    ds->EditRangeEnd();
+    ds->FieldByName(u"ID")->Clear();  // open end
+    ds->ApplyRange();
+    EXPECT_EQ(test::Column(ds, u"ID"), (Col{u"3", u"4", u"5"}));
+
+    ds->InsertRecord({9, u"new"});  // inside the open range
+    ds->InsertRecord({0, u"out"});  // outside it
+    EXPECT_EQ(test::Column(ds, u"ID"), (Col{u"3", u"4", u"5", u"9"}));
+    EXPECT_FALSE(ds->Locate(u"ID", 0, {}));
+    ds->CancelRange();
+    EXPECT_EQ(ds->GetRecordCount(), 7);
+
+    ds->SetIndexFieldNames(u"City");
+    ds->SetRange({u"Paris"}, {u"Paris"});
+    EXPECT_EQ(Names(), (Col{u"Alpha", u"echo"}));
+    ds->CancelRange();
+}
+
+// ---- masters
+
+TEST_F(ClientDataSetTest, DetailFollowsItsMaster) {
+    TClientDataSet* orders = test::BuildDataSet(&owner, {
+        {u"OrderNo:Integer", u"CustID:Integer", u"Item:String(10)"},
+        {u"100", u"1", u"pen"}, {u"101", u"3", u"ink"}, {u"102", u"1", u"pad"}, {u"103", u"2", u"cap"}});
+    TDataSource master(nullptr);
+    master.SetDataSet(ds);
+    orders->SetIndexFieldNames(u"CustID");
+    orders->SetMasterFields(u"ID");
+    orders->SetMasterSource(&master);
+    EXPECT_EQ(test::Column(orders, u"Item"), (Col{u"pen", u"pad"}));
+    ds->Next();
+    EXPECT_EQ(test::Column(orders, u"Item"), (Col{u"cap"}));
+    ds->Last();
+    EXPECT_TRUE(orders->IsEmpty());
+    orders->Append();  // a new detail takes the master's key
+    EXPECT_EQ(orders->FieldByName(u"CustID")->GetAsInteger(), 5);
+    orders->FieldByName(u"Item")->SetAsString(u"mug");
+    orders->Post();
+    EXPECT_EQ(test::Column(orders, u"Item"), (Col{u"mug"}));
+    ds->First();
+    EXPECT_EQ(orders->GetRecordCount(), 2);
+    TDataSource back(nullptr);
+    back.SetDataSet(orders);
+    EXPECT_THROW(ds->SetMasterSource(&back), EDatabaseError);   // would loop
+    orders->SetMasterSource(nullptr);
+    EXPECT_EQ(orders->GetRecordCount(), 5);
+}
+
+// ---- data packets
+
+std::string TempFile(const char* Name) { return (std::filesystem::temp_directory_path() / Name).string(); }
+
+TEST_F(ClientDataSetTest, DataPacketsRoundTripEveryTypeWithNulls) {
+    TClientDataSet* all = test::BuildDataSet(&owner, {
+        {u"I:Integer!", u"S:String(10)", u"WS:WideString(10)", u"Sm:Smallint", u"W:Word", u"L:Largeint",
+         u"A:AutoInc", u"B:Boolean", u"F:Float", u"C:Currency", u"N:BCD", u"SG:Single", u"D:Date", u"T:Time",
+         u"DT:DateTime", u"TS:TimeStamp", u"M:Memo", u"WM:WideMemo", u"Bl:Blob", u"G:Graphic", u"Y:Bytes(3)",
+         u"VY:VarBytes(8)", u"FM:FMTBcd"},
+        {u"1", u"a&b<c>\"d\"", u"\u00e9\u4e2d", u"-32768", u"65535", u"-9000000000000", u"", u"True", u"0.1",
+         u"-12.3456", u"99.99", u"0.25", u"1899-12-30", u"23:59:59.999", u"2024-02-29 12:00:00", u"1600-01-01",
+         u"line1\r\nline2\ttab", u"\u00fc", u"null", u"null", u"null", u"null", u"3.5"},
+        {u"2", u"null", u"null", u"null", u"null", u"null", u"", u"null", u"null", u"null", u"null", u"null",
+         u"null", u"null", u"null", u"null", u"null", u"null", u"null", u"null", u"null", u"null", u"null"},
+    });
+    all->First();
+    all->Edit();
+    all->FieldByName(u"Bl")->SetAsBytes(TBytes{0, 255, 10, 13, 1});
+    all->FieldByName(u"G")->SetAsBytes(TBytes{1, 2});
+    all->FieldByName(u"Y")->SetAsBytes(TBytes{7, 8, 9});
+    all->FieldByName(u"F")->SetAsFloat(1.0 / 3.0);
+    all->FieldByName(u"S")->SetAsString(String(u"x\x01") + Char(0xD800));
+    all->Post();
+    all->AddIndex(u"ByS", u"S", {ixCaseInsensitive}, u"", u"S");
+
+    String path = S(TempFile("velmora_all.xml"));
+    all->SaveToFile(path);
+    auto* back = new TClientDataSet(&owner);
+    back->LoadFromFile(path);
+    ASSERT_EQ(back->GetFieldCount(), all->GetFieldCount());
+    EXPECT_EQ(back->GetRecordCount(), 2);
+    EXPECT_EQ(back->GetIndexDefs()->GetCount(), 1);
+    EXPECT_TRUE(back->GetFieldDefs()->GetItems(0)->GetRequired());
+    for (Integer rec = 0; rec < 2; ++rec) {
+        all->SetRecNo(rec + 1);
+        back->SetRecNo(rec + 1);
+        for (Integer i = 0; i < all->GetFieldCount(); ++i) {
+            TField* a = all->GetFields()->GetFields(i);
+            TField* b = back->GetFields()->GetFields(i);
+            EXPECT_EQ(b->ClassName(), a->ClassName());
+            EXPECT_EQ(b->GetIsNull(), a->GetIsNull()) << StringToUtf8(a->GetFieldName()) << " record " << rec;
+            if (a->IsBlob() || NativeKindOf(a->GetDataType()) == TNativeKind::Bytes)
+                EXPECT_EQ(b->GetAsBytes(), a->GetAsBytes()) << StringToUtf8(a->GetFieldName());
+            else
+                EXPECT_TRUE(VarSameValue(b->GetValue(), a->GetValue())) << StringToUtf8(a->GetFieldName());
+        }
+    }
+    back->First();
+    EXPECT_EQ(back->FieldByName(u"A")->GetAsInteger(), 1);  // the auto-increment was assigned
+    back->Append();
+    back->FieldByName(u"I")->SetAsInteger(3);
+    back->Post();
+    EXPECT_EQ(back->FieldByName(u"A")->GetAsInteger(), 3);
+    std::filesystem::remove(StringToUtf8(path));
+}
+
+TEST_F(ClientDataSetTest, MalformedPacketsRaiseNamingTheProblem) {
+    const char* head = "<?xml version=\"1.0\"?><DATAPACKET Version=\"1\"><METADATA><FIELDS>"
+                       "<FIELD Name=\"ID\" Type=\"ftInteger\"/><FIELD Name=\"D\" Type=\"ftDate\"/></FIELDS></METADATA>";
+    struct Case {
+        std::string Packet;
+        const char* MessagePart;
+    };
+    const Case cases[] = {
+        {"", "<DATAPACKET> expected"},
+        {"not xml at all", "text is not allowed here"},
+        {"<DATAPACKET><METADATA></METADATA></DATAPACKET>", "<FIELDS> with at least one <FIELD> expected"},
+        {"<DATAPACKET><METADATA><FIELDS><FIELD Name=\"A\" Type=\"ftNothing\"/></FIELDS></METADATA></DATAPACKET>",
+         "unknown field type 'ftNothing'"},
+        {"<DATAPACKET><METADATA><FIELDS><FIELD Type=\"ftInteger\"/></FIELDS></METADATA></DATAPACKET>",
+         "field without a name"},
+        {std::string(head) + "<ROWDATA><ROW f0=\"x1\"/></ROWDATA></DATAPACKET>", "bad value 'x1' for field 'ID'"},
+        {std::string(head) + "<ROWDATA><ROW f1=\"2024-13-45\"/></ROWDATA></DATAPACKET>", "for field 'D'"},
+        {std::string(head) + "<ROWDATA><ROW f7=\"1\"/></ROWDATA></DATAPACKET>", "unknown attribute 'f7'"},
+        {std::string(head) + "<ROWDATA><ROW f0=\"1\" f0=\"2\"/></ROWDATA></DATAPACKET>", "duplicate attribute 'f0'"},
+        {std::string(head) + "<ROWDATA><ROW f0=\"1\"/>", "missing </ROWDATA>"},
+        {std::string(head) + "<ROWDATA><ROW f0=\"1", "unterminated attribute value"},
+        {std::string(head) + "<ROWDATA><ROW f0=\"&bogus;\"/></ROWDATA></DATAPACKET>", "unknown entity '&bogus;'"},
+        {std::string(head) + "<ROWDATA></ROWDATA></DATAPACKET><extra/>", "text after </DATAPACKET>"},
+        {std::string(head) + "\n\n<ROWDATA><BOGUS/></ROWDATA></DATAPACKET>", "line 3: unknown element <BOGUS>"},
+        {std::string(head) + "<ROWDATA></WRONG></DATAPACKET>", "expected </ROWDATA>"},
+    };
+    for (const Case& c : cases) {
+        auto* d = new TClientDataSet(nullptr);
+        try {
+            d->LoadFromString(c.Packet, u"orders.xml");
+            ADD_FAILURE() << "no error for: " << c.Packet;
+        } catch (EDatabaseError& e) {
+            EXPECT_NE(e.Message().find(S(c.MessagePart)), String::npos) << c.Packet << " -> " << e.what();
+            EXPECT_NE(e.Message().find(u"orders.xml"), String::npos) << e.what();
+        }
+        EXPECT_FALSE(d->GetActive());
+        delete d;
+    }
+    auto* d = new TClientDataSet(&owner);
+    EXPECT_THROW(d->LoadFromFile(u"/nonexistent/dir/file.xml"), EDatabaseError);
+    EXPECT_THROW(d->Open(), EDatabaseError);  // no data, no provider
+}
+
+TEST_F(ClientDataSetTest, ADatasetWithAFileKeepsItsRecordsThere) {
+    String path = S(TempFile("velmora_kept.xml"));
+    std::filesystem::remove(StringToUtf8(path));
+    auto* d = new TClientDataSet(&owner);
+    d->GetFieldDefs()->Add(u"ID", ftInteger);
+    d->CreateDataSet();
+    d->SetFileName(path);
+    d->AppendRecord({7});
+    d->Close();
+    EXPECT_TRUE(std::filesystem::exists(StringToUtf8(path)));
+    d->Open();
+    EXPECT_EQ(d->FieldByName(u"ID")->GetAsInteger(), 7);
+    d->SetFileName(u"");
+    std::filesystem::remove(StringToUtf8(path));
+}
+
+TEST_F(ClientDataSetTest, StreamsAndProviders) {
+    TMemoryStream m;
+    ds->SaveToStream(&m);
+    m.SetPosition(0);
+    auto* copy = new TClientDataSet(&owner);
+    copy->LoadFromStream(&m);
+    EXPECT_EQ(test::Column(copy, u"Name"), Names());
+
+    auto* prov = new TDataSetProvider(&owner);
+    prov->SetName(u"Prov");
+    prov->SetDataSet(ds);
+    auto* fetched = new TClientDataSet(&owner);
+    fetched->SetProviderName(u"Prov");
+    fetched->SetCommandText(u"select * from people");
+    fetched->Open();
+    EXPECT_EQ(test::Column(fetched, u"Name"), Names());
+    EXPECT_EQ(fetched->GetCommandText(), u"select * from people");
+    delete prov;
+    fetched->Close();
+    EXPECT_THROW(fetched->Open(), EDatabaseError);
+}
+
+// ---- nested datasets
+
+TEST_F(ClientDataSetTest, NestedDatasetsLiveInTheirParentsField) {
+    auto* parent = new TClientDataSet(&owner);
+    parent->GetFieldDefs()->Add(u"Name", ftString, 10);
+    parent->GetFieldDefs()->Add(u"Lines", ftDataSet);
+    parent->CreateDataSet();
+    auto* lines = new TClientDataSet(&owner);
+    lines->GetFieldDefs()->Add(u"Item", ftString, 10);
+    lines->SetDataSetField(static_cast<TDataSetField*>(parent->FieldByName(u"Lines")));
+    test::AppendRows(parent, {{u"first"}, {u"second"}});
+    parent->First();
+    lines->Open();
+    EXPECT_TRUE(lines->IsEmpty());
+    lines->AppendRecord({u"a"});
+    lines->AppendRecord({u"b"});
+    EXPECT_EQ(parent->GetState(), dsEdit);
+    parent->Post();
+    parent->Next();
+    EXPECT_TRUE(lines->IsEmpty());
+    lines->AppendRecord({u"c"});
+    parent->Post();
+    parent->First();
+    EXPECT_EQ(test::Column(lines, u"Item"), (Col{u"a", u"b"}));
+    parent->Next();
+    EXPECT_EQ(test::Column(lines, u"Item"), (Col{u"c"}));
+    EXPECT_EQ(parent->FieldByName(u"Lines")->GetDisplayText(), u"(DataSet)");
+}
+
+// ---- stand-in classes
+
+TEST_F(ClientDataSetTest, StandInsAnswerByClassNameAndPublishedProperties) {
+    struct Case {
+        TCustomClientDataSet* DataSet;
+        const char* Parent;
+        const char* Property;
+    };
+    auto* conn = new TComponent(&owner);
+    auto* ado = new TADODataSet(&owner);
+    auto* table = new TADOTable(&owner);
+    auto* ib = new TIBCustomDataSet(&owner);
+    auto* fd = new TFDRdbmsDataSet(&owner);
+    auto* sql = new TSQLDataSet(&owner);
+    auto* uni = new TUniTable(&owner);
+    auto* simple = new TSimpleDataSet(&owner);
+    const Case cases[] = {
+        {ado, "TCustomADODataSet", "CursorLocation"}, {table, "TCustomADODataSet", "TableName"},
+        {ib, "TCustomClientDataSet", "Database"},     {fd, "TFDDataSet", "SQL"},
+        {sql, "TCustomClientDataSet", "CommandText"}, {uni, "TCustomClientDataSet", "TableName"},
+        {simple, "TCustomClientDataSet", "DataSet"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_TRUE(c.DataSet->InheritsFrom(TDataSet::StaticClass()));
+        EXPECT_EQ(String(c.DataSet->ClassParent()->Name), S(c.Parent));
+        EXPECT_NE(GetPropInfo(c.DataSet, S(c.Property)), nullptr) << c.Property;
+    }
+    EXPECT_EQ(GetOrdProp(ado, u"CursorLocation"), 1);  // client side
+    ado->SetConnection(conn);
+    EXPECT_EQ(GetObjectProp(ado, u"Connection"), conn);
+    SetStrProp(simple->GetDataSet(), u"CommandText", u"select 1");
+    EXPECT_EQ(simple->GetDataSet()->GetCommandText(), u"select 1");
+    SetStrProp(table, u"IndexFieldNames", u"[Last Name];City");
+    EXPECT_EQ(table->GetIndexFieldNames(), u"[Last Name];City");
+    EXPECT_NE(GetPropInfo(ds, u"IndexDefs"), nullptr);
+    delete conn;
+    EXPECT_EQ(ado->GetConnection(), nullptr);
+}
+
+} // namespace
+} // namespace velmora
