@@ -6,6 +6,7 @@
 #include "platform/classes/msgfmt.h"
 #include "platform/graphics/canvastrace.h"
 #include "platform/graphics/dc.h"
+#include "platform/graphics/imagelist.h"
 #include "platform/graphics/styles_internal.h"
 #include "platform/graphics/text.h"
 #include "platform/rtl/casing.h"
@@ -115,6 +116,29 @@ bool TCustomStyleServices::DrawText(HDC DC, const TThemedElementDetails& Details
 bool TCustomStyleServices::DrawText(HDC DC, const TThemedElementDetails& Details, const String& S, TRect& R,
                                     TTextFormat Flags, TColor Color, Integer DPI) {
     return DrawText(DC, Details, S, R, TextFormatToFlags(Flags), Color, DPI);
+}
+
+bool TCustomStyleServices::DrawIcon(HDC DC, const TThemedElementDetails& Details, const TRect& R, HIMAGELIST Images,
+                                    Integer Index) {
+    if (!ValidDC(DC)) return false;
+    TCustomImageList* list = TCustomImageList::FromHandle(Images);
+    if (!list || Index < 0 || Index >= list->GetCount()) return false;
+    TElementInfo e = Classify(Details);
+    bool enabled = e.State != vsDisabled && e.State != vsDisabledHot;
+    // The list draws on a canvas; one made for the moment leaves the DC's
+    // state and trace as they were.
+    TCanvasTrace* trace = GetDCTrace(DC);
+    Integer saved = SaveDC(DC);
+    {
+        TCanvas canvas;
+        canvas.SetHandle(DC);
+        canvas.SetTrace(trace);
+        list->Draw(&canvas, R.Left, R.Top, Index, enabled);
+        canvas.SetHandle(nullptr);
+    }
+    RestoreDC(DC, saved);
+    SetDCTrace(DC, trace);
+    return true;
 }
 
 bool TCustomStyleServices::GetElementSize(HDC DC, const TThemedElementDetails& Details, TElementSize ElementSize,

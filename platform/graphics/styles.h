@@ -32,6 +32,7 @@ enum TThemedElement {
     teEdit,
     teGrid,
     teHeader,
+    teHint,
     teMenu,
     teProgress,
     teScrollBar,
@@ -101,6 +102,9 @@ enum TThemedHeader {
     thHeaderItemRightNormal, thHeaderItemRightHot, thHeaderItemRightPressed,
     thHeaderSortArrowSortedUp, thHeaderSortArrowSortedDown,
 };
+
+// Hint windows: their background (gradient colours 1 and 2) and text.
+enum TThemedHint { thHintDontCare, thHintRoot, thHintNormal, thHintBalloon };
 
 enum TThemedMenu {
     tmMenuDontCare, tmMenuRoot,
@@ -304,6 +308,7 @@ public:
     TThemedElementDetails GetElementDetails(TThemedEdit Detail) const;
     TThemedElementDetails GetElementDetails(TThemedGrid Detail) const;
     TThemedElementDetails GetElementDetails(TThemedHeader Detail) const;
+    TThemedElementDetails GetElementDetails(TThemedHint Detail) const;
     TThemedElementDetails GetElementDetails(TThemedMenu Detail) const;
     TThemedElementDetails GetElementDetails(TThemedProgress Detail) const;
     TThemedElementDetails GetElementDetails(TThemedScrollBar Detail) const;
@@ -327,8 +332,13 @@ public:
                   TColor Color = clNone, Integer DPI = 0);
     bool DrawText(HDC DC, const TThemedElementDetails& Details, const String& S, TRect& R, TTextFormat Flags,
                   TColor Color = clNone, Integer DPI = 0);
+    // The image list's image Index with its top-left corner at R's, as the
+    // element shows icons: greyed in disabled states. False for a bad DC, an
+    // image list handle that is not live or an index out of range.
+    bool DrawIcon(HDC DC, const TThemedElementDetails& Details, const TRect& R, HIMAGELIST Images, Integer Index);
     // The element's own size: esMinimum and esActual its designed size,
-    // esStretch the same (the rectangle's size with the overload taking one).
+    // esStretch the same (with the overload taking a rectangle: grown to the
+    // rectangle's size).
     bool GetElementSize(HDC DC, const TThemedElementDetails& Details, TElementSize ElementSize, TSize& Size,
                         Integer DPI = 0);
     bool GetElementSize(HDC DC, const TThemedElementDetails& Details, const TRect& Rect, TElementSize ElementSize,

@@ -230,6 +230,7 @@ void DrawClassicElement(HDC dc, const TElementInfo& e, const TRect& r) {
         }
         break;
     case vToolTip:
+    case vHint:
         FillSolidRect(dc, rr, RGBOf(c.Fill));
         FrameSolidRect(dc, rr, RGBOf(c.Border));
         break;

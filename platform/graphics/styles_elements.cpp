@@ -184,6 +184,17 @@ constexpr auto MakeThemedHeaderTable() {
 constexpr auto ThemedHeaderTable = MakeThemedHeaderTable();
 static_assert(Complete(ThemedHeaderTable) && ThemedHeaderTable.size() == std::size_t(thHeaderSortArrowSortedDown) + 1);
 
+constexpr auto MakeThemedHintTable() {
+    std::array<TDetailEntry, 4> t{};
+    D(thHintDontCare, 0, 0);
+    D(thHintRoot, 0, 0);
+    D(thHintNormal, HNTP_HINT, HNTS_NORMAL);
+    D(thHintBalloon, HNTP_HINT, HNTS_BALLOON);
+    return t;
+}
+constexpr auto ThemedHintTable = MakeThemedHintTable();
+static_assert(Complete(ThemedHintTable) && ThemedHintTable.size() == std::size_t(thHintBalloon) + 1);
+
 constexpr auto MakeThemedMenuTable() {
     std::array<TDetailEntry, 27> t{};
     D(tmMenuDontCare, 0, 0);
@@ -470,6 +481,7 @@ TTableRef TableOf(TThemedElement e) {
     case teEdit: return Ref(ThemedEditTable);
     case teGrid: return Ref(ThemedGridTable);
     case teHeader: return Ref(ThemedHeaderTable);
+    case teHint: return Ref(ThemedHintTable);
     case teMenu: return Ref(ThemedMenuTable);
     case teProgress: return Ref(ThemedProgressTable);
     case teScrollBar: return Ref(ThemedScrollBarTable);
@@ -497,6 +509,7 @@ const Char* ElementClassName(TThemedElement e) {
     case teEdit: return u"teEdit";
     case teGrid: return u"teGrid";
     case teHeader: return u"teHeader";
+    case teHint: return u"teHint";
     case teMenu: return u"teMenu";
     case teProgress: return u"teProgress";
     case teScrollBar: return u"teScrollBar";
@@ -636,6 +649,11 @@ TElementInfo ClassifyHeader(Integer p, Integer s) {
         break;
     default: break;
     }
+    return {};
+}
+
+TElementInfo ClassifyHint(Integer p, Integer s) {
+    if (p == HNTP_HINT && (s == HNTS_NORMAL || s == HNTS_BALLOON)) return Info(vHint, vsNormal, s == HNTS_BALLOON ? 1 : 0);
     return {};
 }
 
@@ -819,6 +837,7 @@ TElementInfo Classify(const TThemedElementDetails& d) {
     case teEdit: return ClassifyEdit(d.Part, d.State);
     case teGrid: return ClassifyGrid(d.Part, d.State);
     case teHeader: return ClassifyHeader(d.Part, d.State);
+    case teHint: return ClassifyHint(d.Part, d.State);
     case teMenu: return ClassifyMenu(d.Part, d.State);
     case teProgress: return ClassifyProgress(d.Part);
     case teScrollBar: return ClassifyScrollBar(d.Part, d.State);
@@ -856,6 +875,9 @@ TThemedElementDetails TCustomStyleServices::GetElementDetails(TThemedGrid Detail
 }
 TThemedElementDetails TCustomStyleServices::GetElementDetails(TThemedHeader Detail) const {
     return Details(teHeader, ThemedHeaderTable, Detail);
+}
+TThemedElementDetails TCustomStyleServices::GetElementDetails(TThemedHint Detail) const {
+    return Details(teHint, ThemedHintTable, Detail);
 }
 TThemedElementDetails TCustomStyleServices::GetElementDetails(TThemedMenu Detail) const {
     return Details(teMenu, ThemedMenuTable, Detail);

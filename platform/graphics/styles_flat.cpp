@@ -302,6 +302,10 @@ void DrawFlatElement(HDC dc, const TLook& look, const TElementInfo& e, const TRe
         else HLine(dc, r.Left + 2, r.Right - 2, r.Top + r.Height() / 2, c.Border);
         break;
     case vToolTip: Box(dc, r, c.Fill, c.Border); break;
+    case vHint:
+        Background(dc, r, c, true);
+        Box(dc, r, clNone, c.Border);
+        break;
     case vToolTipClose: Fill(dc, r, c.Fill); CaptionGlyph(dc, r, WP_CLOSEBUTTON, c.Glyph); break;
     case vTreeGlyph:
         CentredChevron(dc, CentredBox(r, 16, 16), e.Variant == 1 ? adDown : adRight, c.Glyph, 3);

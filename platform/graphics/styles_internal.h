@@ -58,7 +58,7 @@ enum TVisual {
     vSpinButton,
     vTabItem, vTabPane, vTabBody,
     vToolButton, vToolDropDownButton, vToolSplitButton, vToolSplitDropDown, vToolSeparator,
-    vToolTip, vToolTipClose,
+    vToolTip, vToolTipClose, vHint,
     vTreeItem, vTreeGlyph, vTreeBranch,
     vCaption, vFrame, vCaptionButton,
 };
@@ -75,7 +75,7 @@ enum TVisualState {
 // GIS_ kind; cells and fixed cells 0 plain, 1 classic, 2 gradient; caption
 // buttons and frames the WP_ part; popup checks 1 for a bullet; popup check
 // backgrounds 1 for the bitmap kind; combo borders 1 when transparent inside;
-// tool tips 1 for balloons; size boxes 1 when left-aligned; captions 1 when
+// tool tips and hints 1 for balloons; size boxes 1 when left-aligned; captions 1 when
 // small.
 struct TElementInfo {
     TVisual Visual = vNone;

@@ -43,6 +43,7 @@ TSize ElementSize96(const TLook& look, const TElementInfo& e) {
     case vTabPane:
     case vProgressBar:
     case vToolTip:
+    case vHint:
     case vPopupBorders: return {4, 4};
     case vTabItem: return {12, 4};
     case vHeaderItem:
@@ -79,7 +80,8 @@ TElementMargins ElementMargins96(const TElementInfo& e, TElementMargin kind) {
     case vProgressBar:
     case vPopupBorders: return m(1, 1, 1, 1);
     case vGroupBox: return m(4, 4, 4, 4);
-    case vToolTip: return kind == emContent ? m(4, 4, 3, 3) : m(1, 1, 1, 1);
+    case vToolTip:
+    case vHint: return kind == emContent ? m(4, 4, 3, 3) : m(1, 1, 1, 1);
     case vPopupItem: return m(2, 2, 0, 0);
     case vPopupCheck: return m(3, 3, 3, 3);
     case vPopupCheckBackground: return m(1, 1, 1, 1);

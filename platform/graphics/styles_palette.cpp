@@ -162,7 +162,8 @@ TElementPaint ClassicPaint(const TElementInfo& e) {
     case vToolSplitButton:
     case vToolSplitDropDown: return Paint(clBtnFace, clBtnShadow, text, off ? clBtnShadow : clBtnText);
     case vToolSeparator: return Paint(clNone, clBtnShadow, clNone);
-    case vToolTip: return Paint(clInfoBk, clInfoText, clInfoText);
+    case vToolTip:
+    case vHint: return Paint(clInfoBk, clInfoText, clInfoText);
     case vToolTipClose: return Paint(clInfoBk, clNone, clInfoText, clInfoText);
     case vTreeItem: {
         TColor fill = e.State == vsSelected ? clHighlight : e.State == vsSelectedNotFocus ? clBtnFace : clWindow;
@@ -319,6 +320,7 @@ TElementPaint FlatPaint(const TPalette& p, const TElementInfo& e) {
     }
     case vToolSeparator: return Paint(clNone, T(p.MenuSeparator), clNone);
     case vToolTip: return Paint(T(p.ToolTipBg), T(p.ToolTipBorder), T(p.ToolTipText));
+    case vHint: return Paint(T(p.ToolTipBg), T(p.ToolTipBorder), T(p.ToolTipText), clNone, T(p.Face));
     case vToolTipClose: {
         COLORREF fill = e.State == vsHot ? p.ButtonHot : e.State == vsPressed ? p.ButtonPressed : p.ToolTipBg;
         return Paint(T(fill), clNone, T(p.ToolTipText), T(p.ToolTipText));

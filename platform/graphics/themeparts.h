@@ -114,6 +114,10 @@ enum : Integer { FS_ACTIVE = 1, FS_INACTIVE = 2 };
 // restore, help).
 enum : Integer { CBS_NORMAL = 1, CBS_HOT = 2, CBS_PUSHED = 3, CBS_DISABLED = 4 };
 
+// ---- hint windows (drawn by the style services only; no system theme class)
+enum : Integer { HNTP_HINT = 1 };
+enum : Integer { HNTS_NORMAL = 1, HNTS_BALLOON = 2 };
+
 // ---- grid (drawn by the style services only; no system theme class)
 enum : Integer {
     GP_CELL = 1, GP_CLASSICCELL = 2, GP_GRADIENTCELL = 3, GP_FIXEDCELL = 4, GP_CLASSICFIXEDCELL = 5,

@@ -1,7 +1,9 @@
 #include "platform/graphics/styles.h"
 
 #include "platform/classes/component.h"
+#include "platform/graphics/bitmap.h"
 #include "platform/graphics/dc.h"
+#include "platform/graphics/imagelist.h"
 #include "platform/graphics/pixelsketch.h"
 #include "platform/graphics/surface.h"
 #include "platform/graphics/text.h"
@@ -54,6 +56,7 @@ std::vector<TMember> AllMembers() {
     add(teEditBorderNoScrollDisabled, true);
     add(tgIndicatorMultiArrow, false);
     add(thHeaderSortArrowSortedDown, true);
+    add(thHintBalloon, true);
     add(tmPopupSubMenuDisabled, true);
     add(tpChunkVert, true);
     add(tsSizeBoxLeftAlign, true);
@@ -220,7 +223,7 @@ TEST_F(StylesTest, EveryElementDrawsInEveryLookInsideItsRect) {
         TCustomStyleServices* s = StyleServices();
         std::vector<TMember> members = AllMembers();
         // The sheet: one row per element class.
-        TSurface sheet(46 * (cw + gap) + gap, 14 * (ch + gap) + gap);
+        TSurface sheet(46 * (cw + gap) + gap, 15 * (ch + gap) + gap);
         HDC sdc = CreateSurfaceDC(&sheet, {0, 0, sheet.Width(), sheet.Height()}, {0, 0, sheet.Width(), sheet.Height()});
         FillSolidRect(sdc, {0, 0, sheet.Width(), sheet.Height()}, RGB(128, 128, 128));
         Integer col = 0, row = -1;
@@ -432,6 +435,25 @@ TEST_F(StylesTest, DrawTextUsesTheElementColourAndRestoresTheDC) {
     EXPECT_GT(calc.Width(), 0);
     EXPECT_GT(calc.Height(), 0);
     EXPECT_EQ(test::FindTracedText(trace.Trace(), u"Measure me"), nullptr);
+}
+
+TEST_F(StylesTest, DrawIconShowsTheImageGreyedWhenDisabled) {
+    std::unique_ptr<TImageList> list(TImageList::CreateSize(8, 8));
+    TBitmap image(8, 8);
+    image.GetCanvas()->GetBrush()->SetColor(clRed);
+    image.GetCanvas()->FillRect({0, 0, 8, 8});
+    list->Add(&image, nullptr);
+    Make(30, 20);
+    TCustomStyleServices* s = StyleServices();
+    test::TTraceScope trace;
+    ASSERT_TRUE(s->DrawIcon(FDC, s->GetElementDetails(tbPushButtonNormal), {2, 2, 10, 10}, list->GetHandle(), 0));
+    EXPECT_EQ(test::PixelAt(*FSurface, 5, 5), RGB(255, 0, 0));
+    ASSERT_TRUE(s->DrawIcon(FDC, s->GetElementDetails(tbPushButtonDisabled), {12, 2, 20, 10}, list->GetHandle(), 0));
+    EXPECT_NE(test::PixelAt(*FSurface, 15, 5), RGB(255, 0, 0));
+    EXPECT_NE(test::PixelAt(*FSurface, 15, 5), Back);
+    EXPECT_TRUE(UntouchedOutside({2, 2, 21, 11})); // the embossed copy sits one pixel down-right
+    EXPECT_FALSE(s->DrawIcon(FDC, s->GetElementDetails(tbPushButtonNormal), {0, 0, 8, 8}, list->GetHandle(), 1));
+    EXPECT_FALSE(s->DrawIcon(FDC, s->GetElementDetails(tbPushButtonNormal), {0, 0, 8, 8}, nullptr, 0));
 }
 
 // ---- style hooks
