@@ -350,4 +350,12 @@ LRESULT ButtonWindowProc(HWND h, UINT Msg, WPARAM wParam, LPARAM lParam) {
     return DefWindowProc(h, Msg, wParam, lParam);
 }
 
+namespace {
+// Button windows of every control and program take this behaviour.
+const bool gButtonClass = [] {
+    SetSystemClassProc(u"BUTTON", WndProcPointer(&ButtonWindowProc));
+    return true;
+}();
+} // namespace
+
 } // namespace velmora
