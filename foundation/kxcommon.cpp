@@ -1,12 +1,48 @@
 #include "foundation/kxcommon.h"
 
+#include "foundation/kxintl.h"
+#include "platform/rtl/exceptions.h"
+#include "platform/rtl/resstrings.h"
 #include "platform/rtl/strutils.h"
+#include "platform/windows/screen.h"
+#include "platform/windows/sysmetrics.h"
+
+#include <cmath>
+#include <limits>
 
 namespace velmora {
 
 Integer kxmin(Integer A, Integer B) { return A < B ? A : B; }
 
 Integer kxmax(Integer A, Integer B) { return A > B ? A : B; }
+
+namespace {
+
+Boolean HiResEnabled() { return !kxInternational || kxInternational->GetHiResSettings()->GetEnabled(); }
+
+// Integer arithmetic as the platform's 32-bit integers do it: a product
+// that does not fit wraps around instead of being undefined.
+Integer WrapMul(Integer A, Integer B) { return static_cast<Integer>(static_cast<Cardinal>(A) * static_cast<Cardinal>(B)); }
+
+Integer CheckedInteger(Double Value) {
+    if (!std::isfinite(Value) || Value < std::numeric_limits<Integer>::min() ||
+        Value > std::numeric_limits<Integer>::max())
+        throw ERangeError(SRangeError);
+    return static_cast<Integer>(Value);
+}
+
+} // namespace
+
+Integer kxAdjustPixels(Integer Value, Integer BasePPI) {
+    if (!HiResEnabled()) return Value;
+    const Integer designed = WrapMul(Value, BasePPI) / 96;
+    return WrapMul(designed, Screen->GetPixelsPerInch()) / 96;
+}
+
+Integer kxAdjustPixels(Double Value, Integer BasePPI) {
+    if (!HiResEnabled()) return CheckedInteger(std::nearbyint(Value));
+    return CheckedInteger(std::trunc(Screen->GetPixelsPerInch() * (BasePPI * Value / 96) / 96));
+}
 
 Boolean kxIsValidChar(Char C) {
     return C == 8 || C == 32 || C == 46 || (C >= 0x30 && C <= 0x6F) || C > 0x91;
@@ -44,6 +80,14 @@ String kxGetSQLWord(const String& S, Integer& Pos) {
     Pos = stop;
     return Copy(S, start, stop - start);
 }
+
+Boolean kxValidFilterableFieldType(TFieldType FieldType) {
+    return FieldType != ftBytes && FieldType != ftVarBytes && FieldType != ftBlob && FieldType != ftGraphic;
+}
+
+void kxGetWorkingRect(TRect& R) { SystemParametersInfo(SPI_GETWORKAREA, 0, &R, 0); }
+
+Integer kxFilterMemoSize() { return kxInternational ? kxInternational->GetFilterMemoSize() : 65536; }
 
 void kxALinkHelp(HWND, const String&) {}
 

@@ -1,5 +1,6 @@
 #include "foundation/kxsystem.h"
 
+#include "foundation/kxintl.h"
 #include "foundation/kxstr.h"
 #include "platform/rtl/casing.h"
 #include "platform/rtl/datetime.h"
@@ -12,8 +13,9 @@
 namespace velmora {
 
 Integer kxDefaultEpochYear() {
-    // The global texts-and-options object will hold this default.
-    return 1950;
+    // 1950 also while the texts-and-options object does not exist (before
+    // start-up, after shut-down).
+    return kxInternational ? kxInternational->GetDefaultEpochYear() : 1950;
 }
 
 namespace {

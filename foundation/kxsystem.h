@@ -17,7 +17,8 @@ namespace velmora {
 enum TkxDateOrder { doMDY, doDMY, doYMD };
 enum TkxDateTimeSelection { kxdsDay, kxdsMonth, kxdsYear, kxdsHour, kxdsMinute, kxdsSecond, kxdsAMPM };
 
-// The epoch year for routines that take none (1950, the global default).
+// The epoch year for routines that take none: kxInternational's
+// DefaultEpochYear (1950 unless changed).
 Integer kxDefaultEpochYear();
 
 // A date at the start of S (what follows it does not matter).

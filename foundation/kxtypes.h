@@ -30,6 +30,9 @@ using TkxOnFilterOptions = TSet<TkxOnFilterOption>;
 
 VELMORA_ENUM(TkxGridSortType, stAscending, stDescending, stNone);
 
+// How a search text must match a field value: whole, at its start, anywhere.
+VELMORA_ENUM(TkxLocateMatchType, mtExactMatch, mtPartialMatchStart, mtPartialMatchAny);
+
 using TkxProcMeth = std::function<void()>;
 using TkxBoolFunc = std::function<Boolean()>;
 // A field value that fails its picture mask.

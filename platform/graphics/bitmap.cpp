@@ -2,17 +2,18 @@
 
 #include "platform/classes/filer.h"
 #include "platform/graphics/bmpcodec.h"
+#include "platform/graphics/dib.h"
 #include "platform/graphics/dc.h"
 #include "platform/graphics/gdiinternal.h"
+#include "platform/graphics/palette.h"
 #include "platform/graphics/rasterimage.h"
 #include "platform/graphics/surface.h"
 #include "platform/rtl/resstrings.h"
 #include "platform/rtl/streams.h"
 
 #include <algorithm>
-#include <array>
+#include <cstddef>
 #include <cstring>
-#include <unordered_map>
 
 namespace velmora {
 
@@ -94,7 +95,6 @@ protected:
 
     void RequiredState(TCanvasState req) override {
         FBitmap->ApplyScanLines();
-        FBitmap->FScanValid = false;
         TCanvas::RequiredState(req);
     }
 
@@ -124,133 +124,63 @@ Integer BitsOf(TPixelFormat f) {
     }
 }
 
-bool Is32(TPixelFormat f) { return BitsOf(f) == 32; }
+bool Indexed(TPixelFormat f) { return f == pf1bit || f == pf4bit || f == pf8bit; }
 
-// The fixed palettes of the indexed formats: the 16 classic colours, and for
-// 8 bits those, a 6 x 6 x 6 cube and 24 grays.
-const std::vector<std::uint32_t>& Palette(TPixelFormat f) {
-    static const std::vector<std::uint32_t> mono{0x000000, 0xFFFFFF};
-    static const std::vector<std::uint32_t> vga{0x000000, 0x800000, 0x008000, 0x808000, 0x000080, 0x800080,
-                                                0x008080, 0xC0C0C0, 0x808080, 0xFF0000, 0x00FF00, 0xFFFF00,
-                                                0x0000FF, 0xFF00FF, 0x00FFFF, 0xFFFFFF};
-    static const std::vector<std::uint32_t> full = [] {
-        std::vector<std::uint32_t> p = vga;
-        for (int r = 0; r < 6; ++r)
-            for (int g = 0; g < 6; ++g)
-                for (int b = 0; b < 6; ++b) p.push_back(std::uint32_t(r * 51) << 16 | std::uint32_t(g * 51) << 8 | std::uint32_t(b * 51));
-        for (int i = 0; i < 24; ++i) {
-            std::uint32_t v = std::uint32_t(8 + i * 10);
-            p.push_back(v << 16 | v << 8 | v);
-        }
-        return p;
-    }();
-    return f == pf1bit ? mono : f == pf4bit ? vga : full;
+bool BlackAndWhite(const std::vector<std::uint32_t>& table) {
+    return table.size() == 2 && ((table[0] == 0 && table[1] == 0xFFFFFF) || (table[0] == 0xFFFFFF && table[1] == 0));
 }
 
-// Palette entries are 0xRRGGBB as pixels are.
-Byte NearestIndex(const std::vector<std::uint32_t>& pal, std::uint32_t px,
-                  std::unordered_map<std::uint32_t, Byte>& cache) {
-    px &= 0xFFFFFF;
-    auto it = cache.find(px);
-    if (it != cache.end()) return it->second;
-    Integer r = (px >> 16) & 0xFF, g = (px >> 8) & 0xFF, b = px & 0xFF;
-    Integer best = 0, bestD = 1 << 30;
-    for (std::size_t i = 0; i < pal.size(); ++i) {
-        Integer dr = r - Integer((pal[i] >> 16) & 0xFF), dg = g - Integer((pal[i] >> 8) & 0xFF),
-                db = b - Integer(pal[i] & 0xFF);
-        Integer d = dr * dr + dg * dg + db * db;
-        if (d < bestD) {
-            bestD = d;
-            best = Integer(i);
-        }
-    }
-    cache.emplace(px, Byte(best));
-    return Byte(best);
-}
-
-std::uint32_t Expand5(std::uint32_t v) { return (v << 3) | (v >> 2); }
-std::uint32_t Expand6(std::uint32_t v) { return (v << 2) | (v >> 4); }
-
-std::uint32_t To555(std::uint32_t px) {
-    return ((px >> 19) & 0x1F) << 10 | ((px >> 11) & 0x1F) << 5 | ((px >> 3) & 0x1F);
-}
-std::uint32_t From555(std::uint32_t v) {
-    return 0xFF000000u | Expand5((v >> 10) & 0x1F) << 16 | Expand5((v >> 5) & 0x1F) << 8 | Expand5(v & 0x1F);
-}
-std::uint32_t To565(std::uint32_t px) {
-    return ((px >> 19) & 0x1F) << 11 | ((px >> 10) & 0x3F) << 5 | ((px >> 3) & 0x1F);
-}
-std::uint32_t From565(std::uint32_t v) {
-    return 0xFF000000u | Expand5((v >> 11) & 0x1F) << 16 | Expand6((v >> 5) & 0x3F) << 8 | Expand5(v & 0x1F);
-}
-
-// Packs a row of pixels into the format's layout, and back.
-void PackRow(TPixelFormat f, const std::vector<std::uint32_t>& pal, const std::uint32_t* px, Integer w, Byte* out,
-             std::unordered_map<std::uint32_t, Byte>& cache) {
-    switch (f) {
-    case pf1bit:
-        for (Integer x = 0; x < w; ++x)
-            if (NearestIndex(pal, px[x], cache)) out[x >> 3] |= Byte(0x80 >> (x & 7));
-            else out[x >> 3] &= Byte(~(0x80 >> (x & 7)));
-        break;
-    case pf4bit:
-        for (Integer x = 0; x < w; ++x) {
-            Byte i = NearestIndex(pal, px[x], cache);
-            out[x >> 1] = (x & 1) ? Byte((out[x >> 1] & 0xF0) | i) : Byte((out[x >> 1] & 0x0F) | (i << 4));
-        }
-        break;
-    case pf8bit:
-        for (Integer x = 0; x < w; ++x) out[x] = NearestIndex(pal, px[x], cache);
-        break;
-    case pf15bit:
-    case pf16bit:
-        for (Integer x = 0; x < w; ++x) {
-            std::uint32_t v = f == pf15bit ? To555(px[x]) : To565(px[x]);
-            out[2 * x] = Byte(v & 0xFF);
-            out[2 * x + 1] = Byte(v >> 8);
-        }
-        break;
-    default: // pf24bit
-        for (Integer x = 0; x < w; ++x) {
-            out[3 * x] = Byte(px[x] & 0xFF);
-            out[3 * x + 1] = Byte((px[x] >> 8) & 0xFF);
-            out[3 * x + 2] = Byte((px[x] >> 16) & 0xFF);
-        }
-        break;
-    }
-}
-
-void UnpackRow(TPixelFormat f, const std::vector<std::uint32_t>& pal, const Byte* in, Integer w, std::uint32_t* px) {
-    // An index past a short colour table reads as its last entry.
-    auto entry = [&](unsigned i) { return 0xFF000000u | pal[std::min<std::size_t>(i, pal.size() - 1)]; };
-    switch (f) {
-    case pf1bit:
-        for (Integer x = 0; x < w; ++x) px[x] = entry((in[x >> 3] >> (7 - (x & 7))) & 1);
-        break;
-    case pf4bit:
-        for (Integer x = 0; x < w; ++x) px[x] = entry((x & 1) ? (in[x >> 1] & 0x0F) : (in[x >> 1] >> 4));
-        break;
-    case pf8bit:
-        for (Integer x = 0; x < w; ++x) px[x] = entry(in[x]);
-        break;
-    case pf15bit:
-    case pf16bit:
-        for (Integer x = 0; x < w; ++x) {
-            std::uint32_t v = std::uint32_t(in[2 * x]) | (std::uint32_t(in[2 * x + 1]) << 8);
-            px[x] = f == pf15bit ? From555(v) : From565(v);
-        }
-        break;
+// The pixel format of a DIB section's layout.
+TPixelFormat FormatOf(const DIBSECTION& ds) {
+    switch (ds.dsBm.bmBitsPixel) {
+    case 1: return pf1bit;
+    case 4: return pf4bit;
+    case 8: return pf8bit;
+    case 16:
+        if (ds.dsBmih.biCompression == BI_RGB || ds.dsBitfields[1] == 0x03E0) return pf15bit;
+        return ds.dsBitfields[0] == 0xF800 && ds.dsBitfields[1] == 0x07E0 && ds.dsBitfields[2] == 0x001F ? pf16bit
+                                                                                                        : pfCustom;
+    case 24: return pf24bit;
     default:
-        for (Integer x = 0; x < w; ++x)
-            px[x] = 0xFF000000u | std::uint32_t(in[3 * x + 2]) << 16 | std::uint32_t(in[3 * x + 1]) << 8 | in[3 * x];
-        break;
+        if (ds.dsBmih.biCompression == BI_RGB ||
+            (ds.dsBitfields[0] == 0xFF0000 && ds.dsBitfields[1] == 0xFF00 && ds.dsBitfields[2] == 0xFF))
+            return pf32bit;
+        return pfCustom;
     }
 }
 
-// A bitmap's own colour table when it has one that fits the format.
-const std::vector<std::uint32_t>& PaletteFor(TPixelFormat f, const std::vector<std::uint32_t>& own) {
-    if (!own.empty() && own.size() <= (std::size_t(1) << BitsOf(f))) return own;
-    return Palette(f);
+// The colour table of a section, through GetDIBits in its own depth.
+std::vector<std::uint32_t> ColorTableOf(HBITMAP section, Integer bits) {
+    std::vector<std::uint32_t> table;
+    if (bits > 8) return table;
+    std::vector<Byte> info(sizeof(BITMAPINFOHEADER) + 256 * sizeof(RGBQUAD));
+    auto* bmi = reinterpret_cast<BITMAPINFO*>(info.data());
+    bmi->bmiHeader = BITMAPINFOHEADER{};
+    HDC dc = CreateCompatibleDC(nullptr);
+    Integer ok = GetDIBits(dc, section, 0, 0, nullptr, bmi, DIB_RGB_COLORS);
+    if (ok) {
+        ok = GetDIBits(dc, section, 0, 0, nullptr, bmi, DIB_RGB_COLORS);
+        DIBSECTION ds;
+        GetObject(ToGdiObj(section), sizeof(ds), &ds);
+        std::size_t used = ds.dsBmih.biClrUsed ? ds.dsBmih.biClrUsed : std::size_t(1) << bits;
+        const Byte* q = info.data() + sizeof(BITMAPINFOHEADER);
+        for (std::size_t i = 0; i < used && i < 256; ++i, q += 4)
+            table.push_back(std::uint32_t(q[2]) << 16 | std::uint32_t(q[1]) << 8 | q[0]);
+    }
+    DeleteDC(dc);
+    return table;
+}
+
+// Two DIB sections whose bytes mean the same pixels.
+bool SameSectionLayout(HBITMAP a, HBITMAP b) {
+    if (!IsDIBSection(a) || !IsDIBSection(b)) return false;
+    DIBSECTION x, y;
+    GetObject(ToGdiObj(a), sizeof(x), &x);
+    GetObject(ToGdiObj(b), sizeof(y), &y);
+    return x.dsBm.bmWidth == y.dsBm.bmWidth && x.dsBm.bmHeight == y.dsBm.bmHeight &&
+           x.dsBm.bmBitsPixel == y.dsBm.bmBitsPixel && x.dsBmih.biCompression == y.dsBmih.biCompression &&
+           std::equal(std::begin(x.dsBitfields), std::end(x.dsBitfields), std::begin(y.dsBitfields)) &&
+           (x.dsBmih.biHeight < 0) == (y.dsBmih.biHeight < 0);
 }
 
 constexpr Integer MaxBitmapSide = 32767;
@@ -266,60 +196,48 @@ TBitmap::TBitmap(Integer AWidth, Integer AHeight) { SetSize(AWidth, AHeight); }
 TBitmap::~TBitmap() {
     FCanvas.reset();
     if (FHandle) DeleteObject(FHandle);
+    DropPalette();
 }
 
-Integer TBitmap::RowBytes() const { return (FWidth * BitsOf(FPixelFormat) + 31) / 32 * 4; }
+const std::vector<std::uint32_t>& TBitmap::ColorTable() const {
+    if (!FPalette.empty() && FPalette.size() <= (std::size_t(1) << BitsOf(FPixelFormat))) return FPalette;
+    return gdi::StandardColorTable(BitsOf(FPixelFormat));
+}
 
-void TBitmap::ReadScanLines() {
-    TSurface* s = GetBitmapSurface(FHandle);
-    if (!s) return;
-    Integer rb = RowBytes();
-    FScan.assign(std::size_t(rb) * std::size_t(FHeight), 0);
-    TPixelView v = s->PixelView();
-    std::unordered_map<std::uint32_t, Byte> cache;
-    const auto& pal = PaletteFor(FPixelFormat, FPalette);
-    for (Integer y = 0; y < FHeight; ++y)
-        PackRow(FPixelFormat, pal, v.Row(y), FWidth, FScan.data() + std::size_t(y) * rb, cache);
-    FScanValid = true;
+void TBitmap::DropPalette() {
+    if (FPaletteHandle) DeleteObject(FPaletteHandle);
+    FPaletteHandle = nullptr;
 }
 
 void TBitmap::ApplyScanLines() {
     if (!FScanDirty) return;
     FScanDirty = false;
-    FScanValid = false;
-    TSurface* s = GetBitmapSurface(FHandle);
-    if (!s || Is32(FPixelFormat)) {
-        if (s) s->Changed();
-        return;
-    }
-    Integer rb = RowBytes();
-    TPixelView v = s->PixelView();
-    const auto& pal = PaletteFor(FPixelFormat, FPalette);
-    for (Integer y = 0; y < FHeight; ++y) UnpackRow(FPixelFormat, pal, FScan.data() + std::size_t(y) * rb, FWidth, v.Row(y));
-    s->Changed();
+    if (TSurface* s = GetBitmapSurface(FHandle)) s->Changed();
 }
 
 void* TBitmap::GetScanLine(Integer Row) {
     if (Row < 0 || Row >= FHeight || FWidth == 0) throw EInvalidGraphicOperation(SScanLine);
-    if (Is32(FPixelFormat)) {
+    if (FPixelFormat == pfDevice) {
         TSurface* s = GetBitmapSurface(FHandle);
         FScanDirty = true; // the surface is told of the writes before its next use
         return s->PixelView().Row(Row);
     }
-    if (!FScanValid) ReadScanLines();
-    FScanDirty = true;
-    return FScan.data() + std::size_t(Row) * std::size_t(RowBytes());
+    // Scan lines are a section's bytes; a monochrome device bitmap becomes one.
+    if (!IsDIBSection(FHandle)) SetHandleType(bmDIB);
+    GetBitmapSurface(FHandle); // drawing so far lands in the bytes
+    DIBSECTION ds;
+    GetObject(ToGdiObj(FHandle), sizeof(ds), &ds);
+    Integer stored = ds.dsBmih.biHeight < 0 ? Row : FHeight - 1 - Row;
+    return static_cast<Byte*>(ds.dsBm.bmBits) + std::ptrdiff_t(stored) * ds.dsBm.bmWidthBytes;
 }
 
 TSurface* TBitmap::GetSurface() {
     ApplyScanLines();
-    FScanValid = false;
     return GetBitmapSurface(FHandle);
 }
 
 HBITMAP TBitmap::GetHandle() {
     ApplyScanLines();
-    FScanValid = false;
     return FHandle;
 }
 
@@ -332,25 +250,66 @@ void TBitmap::FreeContext() {
     if (FCanvas) static_cast<TBitmapCanvas*>(FCanvas.get())->Reselect();
 }
 
-// Replaces the handle by a new one of w x h in the current depth, with the
-// old picture (from keep) at the top-left corner.
+// A handle of w x h for the format: a 32-bit device bitmap for pfDevice, a
+// monochrome one for pf1bit held as a device bitmap, a top-down DIB section
+// with the colour table otherwise.
+HBITMAP TBitmap::MakeHandle(Integer w, Integer h) {
+    if (FPixelFormat == pfDevice) return CreateBitmap(w, h, 1, 32, nullptr);
+    if (FPixelFormat == pf1bit && FHandleType == bmDDB) return CreateBitmap(w, h, 1, 1, nullptr);
+    std::vector<Byte> info(sizeof(BITMAPINFOHEADER) + 256 * sizeof(RGBQUAD));
+    auto* bmi = reinterpret_cast<BITMAPINFO*>(info.data());
+    BITMAPINFOHEADER& hdr = bmi->bmiHeader;
+    hdr = BITMAPINFOHEADER{};
+    hdr.biWidth = w;
+    hdr.biHeight = -h;
+    hdr.biBitCount = Word(BitsOf(FPixelFormat));
+    Byte* table = info.data() + sizeof(BITMAPINFOHEADER);
+    if (FPixelFormat == pf16bit) {
+        hdr.biCompression = BI_BITFIELDS;
+        const std::uint32_t masks[3] = {0xF800, 0x07E0, 0x001F};
+        std::memcpy(table, masks, sizeof(masks));
+    } else if (Indexed(FPixelFormat)) {
+        const auto& colors = ColorTable();
+        hdr.biClrUsed = DWORD(colors.size());
+        for (std::size_t i = 0; i < colors.size(); ++i) {
+            RGBQUAD q{Byte(colors[i]), Byte(colors[i] >> 8), Byte(colors[i] >> 16), 0};
+            std::memcpy(table + 4 * i, &q, 4);
+        }
+    }
+    return CreateDIBSection(nullptr, bmi, DIB_RGB_COLORS, nullptr, nullptr, 0);
+}
+
+// Replaces the handle by a new one of w x h in the current format, with the
+// old picture (from keep) at the top-left corner and new parts white. A
+// section of the same layout and size keeps its bytes (palette indexes
+// included); otherwise the colours go over as the new format holds them.
 void TBitmap::NewImage(Integer w, Integer h, HBITMAP keep) {
     HBITMAP next = nullptr;
     if (w > 0 && h > 0) {
-        next = CreateBitmap(w, h, 1, FPixelFormat == pf1bit ? 1 : 32, nullptr);
+        next = MakeHandle(w, h);
         if (!next) throw EOutOfResources(SOutOfResources);
-        if (TSurface* old = GetBitmapSurface(keep)) {
-            TPixelView from = old->PixelView(), to = GetBitmapSurface(next)->PixelView();
-            Integer cw = std::min(w, from.Width), ch = std::min(h, from.Height);
-            for (Integer y = 0; y < ch; ++y) std::memcpy(to.Row(y), from.Row(y), std::size_t(cw) * 4);
+        if (SameSectionLayout(keep, next)) {
+            GetBitmapSurface(keep);
+            DIBSECTION from, to;
+            GetObject(ToGdiObj(keep), sizeof(from), &from);
+            GetObject(ToGdiObj(next), sizeof(to), &to);
+            std::memcpy(to.dsBm.bmBits, from.dsBm.bmBits, std::size_t(to.dsBmih.biSizeImage));
+        } else {
+            TPixelView to = GetBitmapSurface(next)->PixelView();
+            for (Integer y = 0; y < h; ++y) std::fill_n(to.Row(y), w, 0xFFFFFFFFu);
+            if (TSurface* old = GetBitmapSurface(keep)) {
+                TPixelView from = old->PixelView();
+                Integer cw = std::min(w, from.Width), ch = std::min(h, from.Height);
+                for (Integer y = 0; y < ch; ++y) std::memcpy(to.Row(y), from.Row(y), std::size_t(cw) * 4);
+            }
             GetBitmapSurface(next)->Changed();
         }
+        GetBitmapSurface(next); // the section and its surface level
     }
     HBITMAP old = FHandle;
     FHandle = next;
     FWidth = next ? w : 0;
     FHeight = next ? h : 0;
-    FScanValid = false;
     FScanDirty = false;
     FreeContext();
     if (old) DeleteObject(old);
@@ -373,9 +332,18 @@ void TBitmap::SetHandle(HBITMAP Value) {
     TSize size = GetBitmapSize(Value);
     FWidth = Value ? size.cx : 0;
     FHeight = Value ? size.cy : 0;
-    if (GetBitmapBitsPerPixel(Value) == 1) FPixelFormat = pf1bit;
-    else if (FPixelFormat == pf1bit) FPixelFormat = pfDevice;
-    FScanValid = false;
+    FPalette.clear();
+    if (IsDIBSection(Value)) {
+        DIBSECTION ds;
+        GetObject(ToGdiObj(Value), sizeof(ds), &ds);
+        FPixelFormat = FormatOf(ds);
+        FHandleType = bmDIB;
+        FPalette = ColorTableOf(Value, ds.dsBm.bmBitsPixel);
+    } else if (Value) {
+        FPixelFormat = GetBitmapBitsPerPixel(Value) == 1 ? pf1bit : pfDevice;
+        FHandleType = bmDDB;
+    }
+    DropPalette();
     FScanDirty = false;
     FreeContext();
     if (old) DeleteObject(old);
@@ -387,42 +355,36 @@ HBITMAP TBitmap::ReleaseHandle() {
     HBITMAP h = FHandle;
     FHandle = nullptr;
     FWidth = FHeight = 0;
-    FScanValid = false;
     FreeContext();
     return h;
 }
 
 void TBitmap::SetHandleType(TBitmapHandleType Value) {
     if (Value == FHandleType) return;
-    FHandleType = Value;
-    // A device-dependent bitmap has the device's format (monochrome stays so).
-    if (Value == bmDDB && FPixelFormat != pf1bit) SetPixelFormat(pfDevice);
-}
-
-void TBitmap::Quantize(TPixelFormat format) {
-    TSurface* s = GetBitmapSurface(FHandle);
-    if (!s || Is32(format) || format == pf24bit) return;
-    TPixelView v = s->PixelView();
-    std::vector<Byte> row(std::size_t((FWidth * BitsOf(format) + 31) / 32 * 4));
-    std::unordered_map<std::uint32_t, Byte> cache;
-    for (Integer y = 0; y < FHeight; ++y) {
-        PackRow(format, Palette(format), v.Row(y), FWidth, row.data(), cache);
-        UnpackRow(format, Palette(format), row.data(), FWidth, v.Row(y));
+    // A device-dependent bitmap has the device's format (monochrome stays
+    // so); the device's format as a section is 32 bits.
+    if (FPixelFormat == pf1bit) {
+        ApplyScanLines();
+        FHandleType = Value;
+        if (FHandle) NewImage(FWidth, FHeight, FHandle);
+        Changed(this);
+        return;
     }
-    s->Changed();
+    SetPixelFormat(Value == bmDDB ? pfDevice : pf32bit);
 }
 
 void TBitmap::SetPixelFormat(TPixelFormat Value) {
     if (Value == FPixelFormat) return;
     ApplyScanLines();
-    bool depthChanges = (Value == pf1bit) != (FPixelFormat == pf1bit);
-    FPalette.clear();
-    Quantize(Value);
     FPixelFormat = Value;
-    FScanValid = false;
-    if (depthChanges && FHandle) NewImage(FWidth, FHeight, FHandle);
+    FHandleType = Value == pfDevice ? bmDDB : bmDIB;
+    FPalette.clear();
+    DropPalette();
+    if (FHandle) NewImage(FWidth, FHeight, FHandle);
     Changed(this);
 }
+
+bool TBitmap::GetMonochrome() const { return FPixelFormat == pf1bit && BlackAndWhite(ColorTable()); }
 
 void TBitmap::SetMonochrome(bool Value) {
     if (Value == GetMonochrome()) return;
@@ -444,10 +406,54 @@ void TBitmap::SetMonochrome(bool Value) {
         s->Changed();
     }
     FPixelFormat = Value ? pf1bit : pfDevice;
+    if (!Value) FHandleType = bmDDB;
     FPalette.clear();
-    FScanValid = false;
+    DropPalette();
     if (FHandle) NewImage(FWidth, FHeight, FHandle);
     Changed(this);
+}
+
+HPALETTE TBitmap::GetPalette() {
+    if (!FPaletteHandle && Indexed(FPixelFormat)) {
+        const auto& colors = ColorTable();
+        std::vector<Byte> buffer(sizeof(LOGPALETTE) + colors.size() * sizeof(PALETTEENTRY));
+        auto* lp = reinterpret_cast<LOGPALETTE*>(buffer.data());
+        lp->palVersion = 0x300;
+        lp->palNumEntries = Word(colors.size());
+        Byte* entries = buffer.data() + offsetof(LOGPALETTE, palPalEntry);
+        for (std::size_t i = 0; i < colors.size(); ++i) {
+            PALETTEENTRY e{Byte(colors[i] >> 16), Byte(colors[i] >> 8), Byte(colors[i]), 0};
+            std::memcpy(entries + i * sizeof(e), &e, sizeof(e));
+        }
+        FPaletteHandle = CreatePalette(lp);
+    }
+    return FPaletteHandle;
+}
+
+void TBitmap::SetPalette(HPALETTE Value) {
+    if (Value == FPaletteHandle) return;
+    DropPalette();
+    FPaletteHandle = Value;
+    if (Value && Indexed(FPixelFormat)) {
+        std::size_t most = std::size_t(1) << BitsOf(FPixelFormat);
+        std::vector<PALETTEENTRY> entries(std::min<std::size_t>(GetPaletteEntries(Value, 0, 0, nullptr), most));
+        GetPaletteEntries(Value, 0, UINT(entries.size()), entries.data());
+        FPalette.clear();
+        for (const PALETTEENTRY& e : entries)
+            FPalette.push_back(std::uint32_t(e.peRed) << 16 | std::uint32_t(e.peGreen) << 8 | e.peBlue);
+        if (FHandle) {
+            // The pixels keep their indexes and show the new colours.
+            ApplyScanLines();
+            NewImage(FWidth, FHeight, FHandle);
+        }
+    }
+    Changed(this);
+}
+
+HPALETTE TBitmap::ReleasePalette() {
+    HPALETTE h = GetPalette();
+    FPaletteHandle = nullptr;
+    return h;
 }
 
 void TBitmap::SetTransparent(bool Value) { TGraphic::SetTransparent(Value); }
@@ -483,6 +489,7 @@ void TBitmap::Assign(TPersistent* Source) {
     if (auto* b = dynamic_cast<TBitmap*>(Source)) {
         if (b == this) return;
         b->ApplyScanLines();
+        DropPalette();
         FPixelFormat = b->FPixelFormat;
         FHandleType = b->FHandleType;
         FTransparent = b->FTransparent;
@@ -535,7 +542,7 @@ TRasterImage TBitmap::ToImage() {
     Integer bits = BitsOf(FPixelFormat);
     img.BitDepth = bits == 16 || FPixelFormat == pfDevice ? 24 : bits;
     if (bits <= 8) {
-        for (std::uint32_t c : PaletteFor(FPixelFormat, FPalette)) img.Palette.push_back(0xFF000000u | c);
+        for (std::uint32_t c : ColorTable()) img.Palette.push_back(0xFF000000u | c);
     }
     return img;
 }
@@ -554,19 +561,15 @@ void TBitmap::SetImage(const TRasterImage& Image) {
     case 24: format = pf24bit; break;
     default: format = pf32bit; break;
     }
+    // Palette formats keep the image's colour table (a 1-bit one of other
+    // colours than black and white draws in those colours).
     std::vector<std::uint32_t> palette;
     for (std::uint32_t c : Image.Palette) palette.push_back(c & 0xFFFFFF);
-    // A monochrome bitmap holds black and white; two other colours keep
-    // their colour in 32 bits.
-    if (format == pf1bit) {
-        bool blackWhite = palette.empty() || std::all_of(palette.begin(), palette.end(), [](std::uint32_t c) {
-            return c == 0 || c == 0xFFFFFF;
-        });
-        if (!blackWhite) format = pfDevice;
-    }
     ApplyScanLines();
+    DropPalette();
     FPixelFormat = format;
-    FPalette = format == pfDevice ? std::vector<std::uint32_t>{} : palette;
+    FHandleType = bmDIB;
+    FPalette = Indexed(format) ? palette : std::vector<std::uint32_t>{};
     NewImage(0, 0, nullptr);
     NewImage(Image.Width, Image.Height, nullptr);
     if (TSurface* s = GetBitmapSurface(FHandle)) {
@@ -574,6 +577,7 @@ void TBitmap::SetImage(const TRasterImage& Image) {
         for (Integer y = 0; y < Image.Height; ++y)
             std::memcpy(v.Row(y), Image.Pixels.data() + std::size_t(y) * Image.Width, std::size_t(Image.Width) * 4);
         s->Changed();
+        GetBitmapSurface(FHandle); // into the section's format
     }
     Changed(this);
 }

@@ -87,23 +87,43 @@ public:
     // Gives the handle away; the bitmap is empty afterwards.
     HBITMAP ReleaseHandle();
     bool HandleAllocated() const { return FHandle != nullptr; }
+    // bmDIB: the handle is a DIB section (every format but pfDevice, and
+    // pf1bit unless made a device bitmap); bmDDB: a device bitmap (pfDevice,
+    // or a monochrome pf1bit). Setting bmDDB turns a colour format into
+    // pfDevice, setting bmDIB turns pfDevice into pf32bit.
     TBitmapHandleType GetHandleType() const { return FHandleType; }
     void SetHandleType(TBitmapHandleType Value);
 
-    // Every format is kept as 32-bit pixels; the format decides what colours
-    // the picture can hold and the layout of ScanLine rows.
+    // pfDevice keeps 32-bit device pixels; every other format is a top-down
+    // DIB section of that depth (pf15bit 5-5-5, pf16bit 5-6-5), which decides
+    // what colours the picture holds and the layout of ScanLine rows.
+    // Changing the format converts the picture (palette depths take the
+    // nearest colour of the standard table) and drops the palette.
     TPixelFormat GetPixelFormat() const { return FPixelFormat; }
     void SetPixelFormat(TPixelFormat Value);
-    bool GetMonochrome() const { return FPixelFormat == pf1bit; }
+    // pf1bit with black and white colours.
+    bool GetMonochrome() const;
     // True turns the pixels of the canvas's brush colour (white unless
     // changed) white and every other pixel black; False maps black to the
     // canvas's font colour and white to its brush colour.
     void SetMonochrome(bool Value);
-    // The row's pixels in the format's layout (top row first; pf24bit: blue,
-    // green, red bytes, rows padded to 4 bytes; pf32bit and pfDevice: blue,
-    // green, red, alpha). Writes show on the next drawing or read. Raises
+    // The row's pixels in the format's layout (top row first; palette
+    // depths: colour-table indexes, the leftmost pixel in the high bits;
+    // pf24bit: blue, green, red bytes; pf32bit and pfDevice: blue, green,
+    // red, alpha; rows padded to 4 bytes). Writes show on the next drawing or
+    // read, and drawing shows in rows asked for afterwards. Raises
     // EInvalidGraphicOperation for a row out of range.
     void* GetScanLine(Integer Row);
+
+    // The colour table of a palette format as a logical palette, made on
+    // first use and owned by the bitmap; null for other formats unless one
+    // was set. Setting hands the palette to the bitmap; for a palette format
+    // its entries (as many as the depth holds) become the colour table: the
+    // pixels keep their indexes and show the new colours.
+    HPALETTE GetPalette();
+    void SetPalette(HPALETTE Value);
+    // Gives the palette away; the bitmap makes a new one when asked again.
+    HPALETTE ReleasePalette();
 
     void SetTransparent(bool Value) override;
     // tmAuto: the bottom-left pixel's colour; tmFixed: the colour set.
@@ -141,28 +161,27 @@ protected:
 private:
     friend class TBitmapCanvas;
     void NewImage(Integer w, Integer h, HBITMAP keep);
+    HBITMAP MakeHandle(Integer w, Integer h);
     void ApplyScanLines();
-    void ReadScanLines();
     void FreeContext();
-    void Quantize(TPixelFormat format);
-    Integer RowBytes() const;
+    void DropPalette();
+    const std::vector<std::uint32_t>& ColorTable() const;
 
     HBITMAP FHandle = nullptr;
     Integer FWidth = 0;
     Integer FHeight = 0;
     TPixelFormat FPixelFormat = pfDevice;
-    TBitmapHandleType FHandleType = bmDIB;
+    TBitmapHandleType FHandleType = bmDDB;
     TColor FTransparentColor = clDefault;
     TTransparentMode FTransparentMode = tmAuto;
     std::unique_ptr<TCanvas> FCanvas;
-    // Scan lines of formats other than 32-bit live in their own buffer while
-    // they are in use.
-    std::vector<Byte> FScan;
-    bool FScanValid = false;
+    // pfDevice scan lines were handed out: the surface is told before its
+    // next use.
     bool FScanDirty = false;
-    // The colour table of an indexed format (read from a file); the
+    // The colour table of a palette format (read from a file or set); the
     // format's standard table when empty.
     std::vector<std::uint32_t> FPalette;
+    HPALETTE FPaletteHandle = nullptr;
 };
 
 } // namespace velmora

@@ -8,14 +8,12 @@
 // truncated; they never read past the data given.
 #pragma once
 
+#include "platform/graphics/dib.h"
 #include "platform/graphics/rasterimage.h"
 
 namespace velmora {
 
-inline constexpr std::uint32_t BI_RGB = 0;
-inline constexpr std::uint32_t BI_RLE8 = 1;
-inline constexpr std::uint32_t BI_RLE4 = 2;
-inline constexpr std::uint32_t BI_BITFIELDS = 3;
+// The compression codes (BI_RGB ...) are dib.h's.
 
 // A .bmp file: BITMAPFILEHEADER, header, colour table, bits.
 TRasterImage ReadBmp(const Byte* data, std::size_t size);

@@ -54,9 +54,11 @@ TDC* NewDC(TDCKind kind) {
     s.Pen = StockPen(BLACK_PEN);
     s.Brush = StockBrush(WHITE_BRUSH);
     s.Font = StockFont(SYSTEM_FONT);
+    s.Palette = StockPalette();
     AddSelection(s.Pen);
     AddSelection(s.Brush);
     AddSelection(s.Font);
+    AddSelection(s.Palette);
     return dc;
 }
 
@@ -65,6 +67,7 @@ void AddStateRefs(TDCState& s) {
     AddSelection(s.Brush);
     AddSelection(s.Font);
     AddSelection(s.Bitmap);
+    AddSelection(s.Palette);
 }
 
 void DropStateRefs(TDCState& s) {
@@ -72,6 +75,7 @@ void DropStateRefs(TDCState& s) {
     DropSelection(s.Brush);
     DropSelection(s.Font);
     DropSelection(s.Bitmap);
+    DropSelection(s.Palette);
 }
 
 bool RefersTo(const TDC& dc, const TBitmapObject* bm) {
@@ -166,18 +170,25 @@ const std::vector<TRect>& TDC::ClipRects() {
 
 TRect TDC::ClipBounds() { return RectListBounds(ClipRects()); }
 
+// A DIB section's bytes may have been written since the last call: the
+// surface catches up before every use, and the bytes after every change.
 TPixelView TDC::View() {
     TSurface* s = Surface();
+    if (s && St.Bitmap) SyncDib(St.Bitmap);
     return s ? s->PixelView() : TPixelView{};
 }
 
 void TDC::Changed() {
-    if (TSurface* s = Surface()) s->Changed();
+    if (TSurface* s = Surface()) {
+        s->Changed();
+        if (St.Bitmap) SyncDib(St.Bitmap);
+    }
 }
 
 void* TDC::Cairo() {
     TSurface* s = Surface();
     if (!s) return nullptr;
+    if (St.Bitmap) SyncDib(St.Bitmap);
     if (FCairo && FCairoSurface != s) DropCairo();
     if (!FCairo) {
         FCairo = cairo_create(static_cast<cairo_surface_t*>(s->Native()));
@@ -321,6 +332,7 @@ BOOL DeleteDC(HDC h) {
     TDC* dc = FindDC(h);
     if (!dc) return 0;
     DCTable().DCs.erase(reinterpret_cast<std::uintptr_t>(h));
+    SyncDib(dc->St.Bitmap);
     std::vector<TBitmapObject*> bitmaps;
     bitmaps.push_back(dc->St.Bitmap);
     for (auto& s : dc->Saved) bitmaps.push_back(s.Bitmap);
@@ -405,6 +417,8 @@ HGDIOBJ SelectObject(HDC h, HGDIOBJ obj) {
         if (bm->SelectedInto && bm->SelectedInto != dc && !bm->IsStock()) return nullptr;
         TBitmapObject* old = s.Bitmap;
         HGDIOBJ oldHandle = old ? old->Handle() : nullptr;
+        SyncDib(old);
+        SyncDib(bm);
         s.Bitmap = bm;
         if (!bm->IsStock()) bm->SelectedInto = dc;
         AddSelection(bm);
@@ -425,6 +439,7 @@ HGDIOBJ GetCurrentObject(HDC h, UINT type) {
     case OBJ_BRUSH: return dc->St.Brush ? dc->St.Brush->Handle() : nullptr;
     case OBJ_FONT: return dc->St.Font ? dc->St.Font->Handle() : nullptr;
     case OBJ_BITMAP: return dc->St.Bitmap ? dc->St.Bitmap->Handle() : nullptr;
+    case OBJ_PAL: return dc->St.Palette ? dc->St.Palette->Handle() : nullptr;
     default: return nullptr;
     }
 }
@@ -444,6 +459,7 @@ BOOL RestoreDC(HDC h, Integer savedDC) {
     Integer target = savedDC < 0 ? depth + savedDC + 1 : savedDC; // the save to go back to
     if (target < 1 || target > depth) return 0;
     TBitmapObject* before = dc->St.Bitmap;
+    SyncDib(before);
     while (Integer(dc->Saved.size()) > target) {
         DropStateRefs(dc->Saved.back());
         dc->Saved.pop_back();
@@ -795,6 +811,9 @@ BOOL PtVisible(HDC h, Integer x, Integer y) {
     return 0;
 }
 
-BOOL GdiFlush() { return 1; }
+BOOL GdiFlush() {
+    SyncAllDibs();
+    return 1;
+}
 
 } // namespace velmora

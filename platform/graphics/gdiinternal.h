@@ -3,7 +3,9 @@
 #pragma once
 
 #include "platform/graphics/dc.h"
+#include "platform/graphics/dib.h"
 #include "platform/graphics/gdiobjects.h"
+#include "platform/graphics/palette.h"
 #include "platform/graphics/surface.h"
 
 #include <memory>
@@ -64,13 +66,46 @@ public:
     double FaceScale = 0;
 };
 
+// The memory and format of a DIB section (dib.cpp). The bytes are the
+// truth; the bitmap's surface shows them, and both are compared with the
+// shadows (what each held when they were last brought level) to see which
+// side changed which pixel.
+struct TDibData;
+struct TDibDataDelete {
+    void operator()(TDibData* data) const;
+};
+
 class TBitmapObject : public TSelectable {
 public:
     TBitmapObject(Integer width, Integer height, Integer bitsPerPixel);
     std::unique_ptr<TSurface> Surface;
     Integer BitsPerPixel = 32; // 1 (monochrome) or 32
     TDC* SelectedInto = nullptr;
+    std::unique_ptr<TDibData, TDibDataDelete> Dib; // DIB sections only
 };
+
+// Brings a DIB section's bytes and surface level (nothing for other
+// bitmaps); see dib.h for when it runs.
+void SyncDib(TBitmapObject* bitmap);
+// Brings every DIB section level (GdiFlush).
+void SyncAllDibs();
+// The bytes behind a section's GetObject: fills a BITMAP or DIBSECTION.
+Integer GetDibObject(TBitmapObject* bitmap, Integer size, void* buffer);
+
+class TPaletteObject : public TSelectable {
+public:
+    TPaletteObject() : TSelectable(gokPalette) {}
+    std::vector<PALETTEENTRY> Entries;
+};
+
+TPaletteObject* FindPalette(HGDIOBJ h);
+TPaletteObject* StockPalette(); // DEFAULT_PALETTE: the 20 static colours
+
+// Colour tables as 0xRRGGBB values: the standard ones of 1, 4 and 8 bits
+// (black and white; the 16 classic colours; the halftone palette), and the
+// nearest entry of a table (smallest squared distance, lowest index first).
+const std::vector<std::uint32_t>& StandardColorTable(Integer bits);
+Integer NearestColorIndex(const std::uint32_t* colors, std::size_t count, std::uint32_t rgb);
 
 TPenObject* FindPen(HGDIOBJ h);
 TBrushObject* FindBrush(HGDIOBJ h);
@@ -94,6 +129,7 @@ struct TDCState {
     TBrushObject* Brush = nullptr;
     TFontObject* Font = nullptr;
     TBitmapObject* Bitmap = nullptr; // memory DCs only
+    TPaletteObject* Palette = nullptr;
     COLORREF TextColor = 0;
     COLORREF BkColor = 0xFFFFFF;
     Integer BkMode = OPAQUE;

@@ -194,6 +194,7 @@ HBRUSH CreateHatchBrush(Integer hatch, COLORREF color) {
 HBRUSH CreatePatternBrush(HBITMAP bitmap) {
     TBitmapObject* bm = FindBitmap(ToGdiObj(bitmap));
     if (!bm || bm->Surface->Width() == 0 || bm->Surface->Height() == 0) return nullptr;
+    SyncDib(bm);
     auto* b = new TBrushObject;
     b->Style = BS_PATTERN;
     b->PatternSource = bitmap;
@@ -337,6 +338,7 @@ HBITMAP CreateCompatibleBitmap(HDC dc, Integer width, Integer height) {
 
 TSurface* GetBitmapSurface(HBITMAP bitmap) {
     TBitmapObject* bm = FindBitmap(ToGdiObj(bitmap));
+    SyncDib(bm);
     return bm ? bm->Surface.get() : nullptr;
 }
 
@@ -354,6 +356,7 @@ HGDIOBJ GetStockObject(Integer index) {
     if (TPenObject* p = StockPen(index)) return p->Handle();
     if (TBrushObject* b = StockBrush(index)) return b->Handle();
     if (TFontObject* f = StockFont(index)) return f->Handle();
+    if (index == DEFAULT_PALETTE) return StockPalette()->Handle();
     return nullptr;
 }
 
@@ -406,7 +409,9 @@ Integer GetObject(HGDIOBJ obj, Integer size, void* buffer) {
         return put(lb);
     }
     if (auto* f = FindFont(obj)) return put(f->Log);
+    if (auto* p = FindPalette(obj)) return put(Word(p->Entries.size()));
     if (auto* bm = FindBitmap(obj)) {
+        if (bm->Dib) return GetDibObject(bm, size, buffer);
         BITMAP b;
         b.bmWidth = bm->Surface->Width();
         b.bmHeight = bm->Surface->Height();

@@ -8,7 +8,6 @@
 
 namespace velmora {
 
-VELMORA_ENUM_NAMES(TFontStyle, fsBold, fsItalic, fsUnderline, fsStrikeOut)
 VELMORA_ENUM_NAMES(TFontPitch, fpDefault, fpVariable, fpFixed)
 VELMORA_ENUM_NAMES(TFontQuality, fqDefault, fqDraft, fqProof, fqNonAntialiased, fqAntialiased, fqClearType,
                    fqClearTypeNatural)

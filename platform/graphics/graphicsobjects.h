@@ -4,6 +4,7 @@
 #pragma once
 
 #include "platform/classes/persistent.h"
+#include "platform/classes/typinfo.h"
 #include "platform/graphics/color.h"
 #include "platform/rtl/handles.h"
 
@@ -26,6 +27,8 @@ protected:
 };
 
 enum TFontStyle { fsBold, fsItalic, fsUnderline, fsStrikeOut };
+// Named here, so any class may publish a font style set.
+VELMORA_ENUM_NAMES(TFontStyle, fsBold, fsItalic, fsUnderline, fsStrikeOut)
 using TFontStyles = TSet<TFontStyle>;
 enum TFontPitch { fpDefault, fpVariable, fpFixed };
 enum TFontQuality { fqDefault, fqDraft, fqProof, fqNonAntialiased, fqAntialiased, fqClearType, fqClearTypeNatural };

@@ -248,6 +248,7 @@ TTextBox DrawRun(TDC& dc, TFontFace* face, const TTextOut& t) {
             FaceDrawRun(cr, face, text, how);
         }
         cairo_restore(cr);
+        dc.Changed();
     }
 
     if (dc.Mono()) {

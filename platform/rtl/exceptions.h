@@ -33,6 +33,7 @@ private:
 
 VELMORA_EXCEPTION(EConvertError, Exception);
 VELMORA_EXCEPTION(EInvalidOperation, Exception);
+VELMORA_EXCEPTION(EAbstractError, Exception);
 VELMORA_EXCEPTION(EInvalidCast, Exception);
 VELMORA_EXCEPTION(EInvalidPointer, Exception);
 VELMORA_EXCEPTION(EListError, Exception);

@@ -15,6 +15,7 @@ inline constexpr Char SInvalidPointer[] = u"Invalid pointer operation";
 inline constexpr Char SRangeError[] = u"Range check error";
 inline constexpr Char SDivByZero[] = u"Division by zero";
 inline constexpr Char SInvalidOp[] = u"Invalid floating point operation";
+inline constexpr Char SAbstractError[] = u"Abstract Error";
 
 // ---- conversions
 inline constexpr Char SInvalidInteger[] = u"'%s' is not a valid integer value";
@@ -129,6 +130,16 @@ inline constexpr Char SInvalidInputKey[] = u"Not a virtual-key code";
 inline constexpr Char SInvalidInputMouse[] = u"Not a mouse input message";
 inline constexpr Char SCannotOpenClipboard[] = u"Cannot open clipboard";
 inline constexpr Char SNoTimers[] = u"Not enough timers available";
+inline constexpr Char SMaskEditErr[] = u"Invalid input value.  Use escape key to abandon changes";
+
+// ---- presenters: headless and X11
+inline constexpr Char SInvalidWindowHandle[] = u"Invalid window handle";
+inline constexpr Char SNoDisplay[] = u"Cannot open an X display: DISPLAY is not set";
+inline constexpr Char SCannotOpenDisplay[] = u"Cannot open the X display \"%s\"";
+inline constexpr Char SNoTrueColorVisual[] = u"The X display \"%s\" has no 24-bit true-colour visual";
+inline constexpr Char SPresenterRunning[] = u"The X11 presenter is already running";
+inline constexpr Char SPresenterNotRunning[] = u"The X11 presenter is not running";
+inline constexpr Char SCannotReadScreen[] = u"Cannot read the X screen back";
 
 // ---- control framework
 inline constexpr Char SControlParentSetToSelf[] = u"A control cannot have itself as its parent";

@@ -143,4 +143,16 @@ private:
     UInt64 FBits = 0;
 };
 
+// An interface identifier, and the answers of an interface query.
+struct TGUID {
+    Cardinal D1 = 0;
+    Word D2 = 0;
+    Word D3 = 0;
+    Byte D4[8] = {};
+    constexpr bool operator==(const TGUID&) const = default;
+};
+using HRESULT = LongInt;
+inline constexpr HRESULT S_OK = 0;
+inline constexpr HRESULT E_NOINTERFACE = HRESULT(0x80004002);
+
 } // namespace velmora

@@ -30,6 +30,8 @@ struct TClipState {
     DWORD Sequence = 1;
     UINT Rendering = 0;          // the format the owner is rendering now
     TClipboard* Object = nullptr;
+    TClipboardRefresh Refresh;   // installed by a presenter, kept across resets
+    bool Refreshing = false;
 };
 
 TClipState& State() {
@@ -148,6 +150,18 @@ void Render(TEntry& e) {
     State().Rendering = 0;
 }
 
+// Lets the desktop's clipboard update the store before it is read.
+void RefreshFromDesktop() {
+    TClipState& s = State();
+    if (!s.Refresh || s.Refreshing || s.Open) return;
+    s.Refreshing = true;
+    struct TDone {
+        ~TDone() { State().Refreshing = false; }
+    } done;
+    const TClipboardRefresh refresh = s.Refresh;
+    refresh();
+}
+
 } // namespace
 
 namespace wnd_detail {
@@ -175,6 +189,7 @@ void ResetClipboard() {
 } // namespace wnd_detail
 
 BOOL OpenClipboard(HWND hWndNewOwner) {
+    RefreshFromDesktop();
     TClipState& s = State();
     if (hWndNewOwner && !IsWindow(hWndNewOwner)) return FALSE;
     if (s.Open && s.OpenBy != hWndNewOwner) return FALSE;
@@ -244,17 +259,26 @@ THandle GetClipboardData(UINT format) {
     return e ? e->Data : 0;
 }
 
-BOOL IsClipboardFormatAvailable(UINT format) { return FindEntry(format) ? TRUE : FALSE; }
+BOOL IsClipboardFormatAvailable(UINT format) {
+    RefreshFromDesktop();
+    return FindEntry(format) ? TRUE : FALSE;
+}
 
-Integer CountClipboardFormats() { return Integer(State().Entries.size()); }
+Integer CountClipboardFormats() {
+    RefreshFromDesktop();
+    return Integer(State().Entries.size());
+}
 
 UINT EnumClipboardFormats(UINT format) {
+    if (format == 0) RefreshFromDesktop();
     const auto& es = State().Entries;
     if (format == 0) return es.empty() ? 0 : es.front().Format;
     for (size_t i = 0; i + 1 < es.size(); ++i)
         if (es[i].Format == format) return es[i + 1].Format;
     return 0;
 }
+
+void SetClipboardRefresh(TClipboardRefresh refresh) { State().Refresh = std::move(refresh); }
 
 UINT RegisterClipboardFormat(const String& name) { return RegisterAtom(name); }
 

@@ -62,6 +62,14 @@ HWND GetClipboardOwner();
 HWND GetOpenClipboardWindow();
 DWORD GetClipboardSequenceNumber();
 
+// A presenter with a desktop clipboard installs this. It runs before the
+// store is read (OpenClipboard, and IsClipboardFormatAvailable,
+// CountClipboardFormats and EnumClipboardFormats(0) while the clipboard is
+// closed) and may put in what another program copied, through the calls
+// above; it does not run again while it runs. Null removes it.
+using TClipboardRefresh = std::function<void()>;
+void SetClipboardRefresh(TClipboardRefresh refresh);
+
 // The class library's clipboard object. Open/Close nest; setting data inside
 // an Open...Close empties the clipboard once, so several formats can go in
 // together. Every operation opens the clipboard when it is not open and

@@ -65,4 +65,10 @@ HWND WindowFromDC(HDC dc);
 // painted, for presenters and snapshots. Null for other windows.
 TSurface* GetWindowSurface(HWND topLevel);
 
+// The presenter's listener: when a device context on a window is released,
+// it is told the part of the top-level window's surface (window
+// coordinates) the context could draw on, so that part goes to the screen.
+using TSurfaceDrawnListener = std::function<void(HWND topLevel, const TRect& area)>;
+void SetSurfaceDrawnListener(TSurfaceDrawnListener listener);
+
 } // namespace velmora

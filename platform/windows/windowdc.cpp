@@ -2,6 +2,7 @@
 
 #include "platform/graphics/dc.h"
 #include "platform/windows/geometry.h"
+#include "platform/windows/paint.h"
 #include "platform/windows/window_internal.h"
 
 #include <algorithm>
@@ -15,11 +16,14 @@ namespace {
 struct TLiveDC {
     HWND Wnd = nullptr;
     std::shared_ptr<TSurface> Surface; // kept until the DC is released
+    HWND Top = nullptr;
+    TRect Reach; // what the DC can draw on, top-level window coordinates
 };
 
 struct TDCState {
     std::map<HWND, std::shared_ptr<TSurface>> Surfaces; // by top-level window
     std::map<HDC, TLiveDC> Live;
+    TSurfaceDrawnListener DrawnListener; // installed once by the presenter layer, kept across resets
 };
 
 TDCState& State() {
@@ -86,7 +90,8 @@ HDC AcquireWindowDC(HWND h, bool whole, const TRect* clip) {
     if (clip) dcClip = IntersectRects(dcClip, *clip);
     HDC dc = CreateSurfaceDC(surface.get(), area, dcClip);
     if (!dc) return nullptr;
-    State().Live[dc] = TLiveDC{h, surface};
+    const TRect reach = IntersectRects(OffsetRectBy(dcClip, area.Left, area.Top), area);
+    State().Live[dc] = TLiveDC{h, surface, top, reach};
     return dc;
 }
 
@@ -94,8 +99,12 @@ bool ReleaseWindowDC(HDC dc) {
     auto& live = State().Live;
     auto it = live.find(dc);
     if (it == live.end()) return false;
+    const HWND top = it->second.Top;
+    const TRect reach = it->second.Reach;
     DeleteDC(dc);
     live.erase(it);
+    const TSurfaceDrawnListener listener = State().DrawnListener;
+    if (listener && !reach.IsEmpty() && Find(top)) listener(top, reach);
     return true;
 }
 
@@ -121,3 +130,11 @@ void ResetDCs() {
 }
 
 } // namespace velmora::wnd_detail
+
+namespace velmora {
+
+void SetSurfaceDrawnListener(TSurfaceDrawnListener listener) {
+    wnd_detail::State().DrawnListener = std::move(listener);
+}
+
+} // namespace velmora

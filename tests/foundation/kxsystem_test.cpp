@@ -1,4 +1,5 @@
 #include "foundation/kxsystem.h"
+#include "foundation/kxintl.h"
 #include "platform/rtl/datetime.h"
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/formatsettings.h"
@@ -80,6 +81,17 @@ TEST_F(KxSystemTest, DatesInTheLocalesOrderWithTheEpochWindow) {
     CheckDates({{u"1.2", 2026, 2, 1}, {u"1.2.03", 2003, 2, 1}, {u"31.12.2020", 2020, 12, 31}}, 1950);
     UseYMD();
     CheckDates({{u"2020-3-4", 2020, 3, 4}, {u"3-4", 2026, 3, 4}, {u"20-3-4", 2020, 3, 4}}, 1950);
+}
+
+TEST_F(KxSystemTest, RoutinesWithoutAnEpochTakeTheGlobalOne) {
+    TDateTime d;
+    ASSERT_TRUE(kxScanDate(u"1/2/99", d));
+    EXPECT_EQ(d, EncodeDate(1999, 1, 2));
+    kxInternational->SetDefaultEpochYear(2000);
+    EXPECT_EQ(kxDefaultEpochYear(), 2000);
+    ASSERT_TRUE(kxScanDate(u"1/2/99", d));
+    EXPECT_EQ(d, EncodeDate(2099, 1, 2));
+    EXPECT_EQ(kxStrToDateVal(u"1/2/50"), EncodeDate(2050, 1, 2));
 }
 
 TEST_F(KxSystemTest, MonthNamesOfOtherLengthsNeverMatch) {

@@ -1,12 +1,16 @@
 // Forgets the state the edit and list box window classes keep per window, so
 // windows a test left behind do not carry over.
 #include "platform/controls/editwnd.h"
+#include "platform/controls/listboxwnd.h"
 #include "tests/support/fixture.h"
 
 namespace {
 
 const bool gRegistered = [] {
-    velmora::test::AddGlobalReset([] { velmora::ResetEditWindows(); });
+    velmora::test::AddGlobalReset([] { 
+        velmora::ResetEditWindows();
+        velmora::ResetListBoxWindows();
+    });
     return true;
 }();
 

@@ -1,0 +1,136 @@
+#include "platform/host/headless.h"
+
+#include "platform/graphics/color.h"
+#include "platform/host/rectmath.h"
+#include "platform/rtl/exceptions.h"
+#include "platform/rtl/resstrings.h"
+#include "platform/windows/geometry.h"
+#include "platform/windows/paint.h"
+#include "platform/windows/window.h"
+
+#include <algorithm>
+
+namespace velmora {
+
+using namespace host_detail;
+
+namespace {
+
+// Copies `from` (the pixels of the rectangle `fromRect` in screen
+// coordinates) onto `to`, whose top-left pixel is screen point `toOrigin`.
+void CopyPixels(TPixelView from, const TRect& fromRect, TPixelView to, TPoint toOrigin) {
+    const TRect onTo = IntersectRects(OffsetRectBy(fromRect, -toOrigin.X, -toOrigin.Y), Rect(0, 0, to.Width, to.Height));
+    if (onTo.IsEmpty()) return;
+    const Integer dx = fromRect.Left - toOrigin.X, dy = fromRect.Top - toOrigin.Y;
+    for (Integer y = onTo.Top; y < onTo.Bottom; ++y) {
+        const Integer sy = y - dy;
+        if (sy < 0 || sy >= from.Height) continue;
+        const Integer left = std::max(onTo.Left, dx), right = std::min(onTo.Right, dx + from.Width);
+        if (left >= right) continue;
+        std::copy(from.Row(sy) + (left - dx), from.Row(sy) + (right - dx), to.Row(y) + left);
+    }
+}
+
+} // namespace
+
+// ---- the record
+
+void THeadlessPresenter::WindowShown(const TPresentedWindow& window) {
+    FShown[window.Handle] = window;
+    if (std::find(FOrder.begin(), FOrder.end(), window.Handle) == FOrder.end()) FOrder.insert(FOrder.begin(), window.Handle);
+}
+
+void THeadlessPresenter::WindowHidden(HWND window) {
+    FShown.erase(window);
+    FOrder.erase(std::remove(FOrder.begin(), FOrder.end(), window), FOrder.end());
+}
+
+void THeadlessPresenter::WindowMoved(const TPresentedWindow& window) { FShown[window.Handle] = window; }
+
+void THeadlessPresenter::WindowResized(const TPresentedWindow& window) { FShown[window.Handle] = window; }
+
+void THeadlessPresenter::TitleChanged(const TPresentedWindow& window) { FShown[window.Handle] = window; }
+
+void THeadlessPresenter::WindowsRestacked(const std::vector<HWND>& topFirst) { FOrder = topFirst; }
+
+void THeadlessPresenter::SurfaceChanged(HWND window, const TRect& area) { FDrawn.emplace_back(window, area); }
+
+void THeadlessPresenter::CursorChanged(HCURSOR cursor) { FCursor = cursor; }
+
+void THeadlessPresenter::CaptureChanged(HWND capture) { FCapture = capture; }
+
+void THeadlessPresenter::Quit() { Clear(); }
+
+const TPresentedWindow* THeadlessPresenter::FindShown(HWND window) const {
+    auto it = FShown.find(window);
+    return it == FShown.end() ? nullptr : &it->second;
+}
+
+std::vector<std::pair<HWND, TRect>> THeadlessPresenter::TakeDrawnAreas() {
+    std::vector<std::pair<HWND, TRect>> out;
+    out.swap(FDrawn);
+    return out;
+}
+
+void THeadlessPresenter::Clear() {
+    FShown.clear();
+    FOrder.clear();
+    FDrawn.clear();
+    FCursor = nullptr;
+    FCapture = nullptr;
+}
+
+THeadlessPresenter& HeadlessPresenter() {
+    static THeadlessPresenter p;
+    return p;
+}
+
+// ---- snapshots
+
+std::unique_ptr<TSurface> ComposeScreen() {
+    PresentChanges();
+    TRect desktop;
+    GetWindowRect(GetDesktopWindow(), desktop);
+    auto screen = std::make_unique<TSurface>(std::max(desktop.Width(), 1), std::max(desktop.Height(), 1));
+    TPixelView to = screen->PixelView();
+    const std::uint32_t background = ColorRefToPixel(GetSysColor(COLOR_DESKTOP));
+    for (Integer y = 0; y < to.Height; ++y) std::fill_n(to.Row(y), to.Width, background);
+    std::vector<HWND> order;
+    EnumWindows(
+        [&order](HWND h, LPARAM) {
+            if (IsWindowVisible(h) && !IsIconic(h)) order.push_back(h);
+            return TRUE;
+        },
+        0);
+    for (auto it = order.rbegin(); it != order.rend(); ++it) {
+        TSurface* surface = GetWindowSurface(*it);
+        TRect bounds;
+        if (!surface || !GetWindowRect(*it, bounds)) continue;
+        CopyPixels(surface->PixelView(), Bounds(bounds.Left, bounds.Top, surface->Width(), surface->Height()), to,
+                   desktop.TopLeft());
+    }
+    screen->Changed();
+    return screen;
+}
+
+void SnapshotScreen(const String& fileName) { ComposeScreen()->SaveToPNG(fileName); }
+
+void SnapshotWindow(HWND window, const String& fileName) {
+    if (!IsWindow(window) || window == GetDesktopWindow()) throw EInvalidOperation(SInvalidWindowHandle);
+    const HWND top = GetAncestor(window, GA_ROOT);
+    TSurface* surface = GetWindowSurface(top);
+    TRect topBounds, bounds;
+    GetWindowRect(top, topBounds);
+    GetWindowRect(window, bounds);
+    const TRect part = IntersectRects(OffsetRectBy(bounds, -topBounds.Left, -topBounds.Top),
+                                      Rect(0, 0, surface->Width(), surface->Height()));
+    TSurface out(std::max(part.Width(), 1), std::max(part.Height(), 1));
+    if (!part.IsEmpty()) {
+        CopyPixels(surface->PixelView(), Rect(0, 0, surface->Width(), surface->Height()), out.PixelView(),
+                   part.TopLeft());
+        out.Changed();
+    }
+    out.SaveToPNG(fileName);
+}
+
+} // namespace velmora
