@@ -3,6 +3,8 @@
 #include "platform/classes/typinfo.h"
 #include "platform/controls/control.h"
 #include "platform/controls/forms.h"
+#include "platform/windows/application.h"
+#include "platform/windows/screen.h"
 
 #include <algorithm>
 
@@ -95,8 +97,8 @@ namespace {
 // The active form offers the action to its controls (CM_ACTIONEXECUTE or
 // CM_ACTIONUPDATE).
 bool OfferToForms(UINT Msg, TBasicAction* Action) {
-    TCustomForm* form = ScreenActiveForm();
-    if (!form) form = ScreenMainForm();
+    TCustomForm* form = Screen->GetActiveCustomForm();
+    if (!form) form = Application->GetMainForm();
     return form && form->Perform(Msg, 0, reinterpret_cast<LPARAM>(Action)) == 1;
 }
 
@@ -169,7 +171,7 @@ void TCustomAction::SetShortCut(TShortCut Value) {
 
 // ---- links
 
-TBasicActionLink::TBasicActionLink(TObject* AClient) { (void)AClient; }
+TBasicActionLink::TBasicActionLink(TObject*) {}
 
 TBasicActionLink::~TBasicActionLink() {
     if (FAction) FAction->UnRegisterChanges(this);

@@ -5,6 +5,7 @@
 #include "platform/classes/typinfo.h"
 #include "platform/controls/actions.h"
 #include "platform/controls/forms.h"
+#include "platform/controls/menus.h"
 #include "platform/controls/wincontrol.h"
 #include "platform/graphics/text.h"
 #include "platform/rtl/exceptions.h"
@@ -13,7 +14,7 @@
 #include "platform/windows/focus.h"
 #include "platform/windows/geometry.h"
 #include "platform/windows/paint.h"
-#include "platform/windows/sysmetrics.h"
+#include "platform/windows/screen.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -60,6 +61,7 @@ VELMORA_PUBLISHED(TControl) {
         .Public();
     r.Property(u"ParentBiDiMode", &TControl::GetParentBiDiMode, &TControl::SetParentBiDiMode).Default(true).Public();
     r.Property(u"Action", &TControl::GetPublishedAction, &TControl::SetAction).Public();
+    r.Property(u"PopupMenu", &TControl::GetPopupMenu, &TControl::SetPopupMenu).Public();
     r.Event(u"OnClick", &TControl::OnClick).Stored(&TControl::IsOnClickStored).Public();
     r.Event(u"OnDblClick", &TControl::OnDblClick).Public();
     r.Event(u"OnMouseDown", &TControl::OnMouseDown).Public();
@@ -94,7 +96,6 @@ const TMessageTable& TControl::MessageTable() {
         m.On(WM_MOUSEMOVE, &TControl::WMMouseMove);
         m.On(WM_MOUSEWHEEL, &TControl::WMMouseWheel);
         m.On(WM_CONTEXTMENU, &TControl::WMContextMenu);
-        m.On(WM_WINDOWPOSCHANGED, &TControl::WMWindowPosChanged);
         m.On(WM_CANCELMODE, &TControl::WMCancelMode);
         m.On(CM_MOUSEWHEEL, &TControl::CMMouseWheel);
         m.On(CM_ENABLEDCHANGED, &TControl::CMEnabledChanged);
@@ -192,7 +193,7 @@ TControl::TControl(TComponent* AOwner) : TComponent(AOwner) {
     FConstraints = std::make_unique<TSizeConstraints>(this);
     FConstraints->OnChange = [this](TObject* s) { DoConstraintsChange(s); };
     FFont = std::make_unique<TFont>();
-    FCurrentPPI = Integer(GetDpiForSystem());
+    FCurrentPPI = Screen->GetPixelsPerInch();
     FFont->SetPixelsPerInch(FCurrentPPI);
     FFont->OnChange = [this](TObject* s) { FontChanged(s); };
 }
@@ -209,6 +210,9 @@ TControl::~TControl() {
 void TControl::BeforeDestruction() {
     TComponent::BeforeDestruction();
     if (CaptureControlRef() == this) SetCaptureControl(nullptr);
+    // The parent lets go while the control is still whole (a windowed
+    // control loses the focus and its window there).
+    if (FParent) FParent->RemoveControl(this);
 }
 
 // ---- messages
@@ -675,7 +679,12 @@ void TControl::SetCursor(TCursor Value) {
     Perform(CM_CURSORCHANGED, 0, 0);
 }
 
-void TControl::SetPopupMenu(TPopupMenu* Value) { FPopupMenu = Value; }
+void TControl::SetPopupMenu(TPopupMenu* Value) {
+    if (FPopupMenu == Value) return;
+    if (FPopupMenu) FPopupMenu->RemoveFreeNotification(this);
+    FPopupMenu = Value;
+    if (Value) Value->FreeNotification(this);
+}
 
 // ---- text
 
@@ -935,8 +944,16 @@ void TControl::DoContextPopup(TPoint MousePos, bool& Handled) {
 void TControl::WMContextMenu(TWMContextMenu& Message) {
     if (Message.Result != 0) return;
     TPoint pos = Message.Pos();
+    // (-1, -1): from the keyboard, not at a point.
+    const bool atPoint = pos.X != -1 || pos.Y != -1;
     TPoint local = pos;
-    if (pos.X != -1 || pos.Y != -1) local = ScreenToClient(pos);
+    if (atPoint) {
+        local = ScreenToClient(pos);
+        if (!GetClientRect().Contains(local)) {
+            DefaultHandler(Message.Message());
+            return;
+        }
+    }
     bool handled = false;
     TControlGuard alive(this);
     DoContextPopup(local, handled);
@@ -945,10 +962,16 @@ void TControl::WMContextMenu(TWMContextMenu& Message) {
         Message.Result = 1;
         return;
     }
+    if (FPopupMenu && FPopupMenu->GetAutoPopup()) {
+        SendCancelMode(nullptr);
+        FPopupMenu->SetPopupComponent(this);
+        if (!atPoint) pos = ClientToScreen({0, 0});
+        FPopupMenu->Popup(pos.X, pos.Y);
+        if (alive) Message.Result = 1;
+        return;
+    }
     DefaultHandler(Message.Message());
 }
-
-void TControl::WMWindowPosChanged(TWMWindowPosChanged& Message) { DefaultHandler(Message.Message()); }
 
 void TControl::WMCancelMode(TWMCancelMode& Message) {
     if (GetMouseCapture()) SetMouseCapture(false);
@@ -1022,7 +1045,7 @@ bool TControl::UpdateAction(TBasicAction* Action) {
 
 void TControl::ScaleForPPI(Integer NewPPI) {
     if (NewPPI <= 0) throw EInvalidOperation(detail::FormatMsg(SInvalidPPI, {detail::IntText(NewPPI)}));
-    if (FCurrentPPI <= 0) FCurrentPPI = Integer(GetDpiForSystem());
+    if (FCurrentPPI <= 0) FCurrentPPI = Screen->GetPixelsPerInch();
     if (NewPPI != FCurrentPPI) ChangeScale(NewPPI, FCurrentPPI, true);
 }
 
@@ -1041,11 +1064,11 @@ void TControl::ChangeScale(Integer M, Integer D, bool IsDpiChange) {
     const Integer w = FControlStyle.Contains(csFixedWidth) ? FWidth : scale(FLeft + FWidth) - x;
     const Integer h = FControlStyle.Contains(csFixedHeight) ? FHeight : scale(FTop + FHeight) - y;
     SetBounds(x, y, w, h);
+    // An own font scales with the control; a parent's font comes scaled
+    // from the parent.
     if (!FParentFont) {
-        const bool parentFont = FParentFont;
         if (IsDpiChange) FFont->SetPixelsPerInch(FCurrentPPI);
         FFont->SetHeight(scale(FFont->GetHeight()));
-        FParentFont = parentFont;
     } else if (IsDpiChange) {
         FFont->SetPixelsPerInch(FCurrentPPI);
         FParentFont = true;
@@ -1083,6 +1106,7 @@ void TControl::Loaded() {
 void TControl::Notification(TComponent* AComponent, TOperation Operation) {
     TComponent::Notification(AComponent, Operation);
     if (Operation != opRemove) return;
+    if (AComponent == FPopupMenu) FPopupMenu = nullptr;
     if (FActionLink && AComponent == FActionLink->GetAction()) SetAction(nullptr);
 }
 

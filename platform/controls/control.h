@@ -155,8 +155,8 @@ public:
     void SetShowHint(bool Value);
     bool GetParentShowHint() const { return FParentShowHint; }
     void SetParentShowHint(bool Value);
-    // The menu the control pops up on a right click. The menus unit
-    // publishes it and watches the menu's lifetime.
+    // The menu the control opens on WM_CONTEXTMENU (a right click or the
+    // menu key) unless OnContextPopup handles it.
     TPopupMenu* GetPopupMenu() const { return FPopupMenu; }
     void SetPopupMenu(TPopupMenu* Value);
 
@@ -252,8 +252,6 @@ protected:
     void Notification(TComponent* AComponent, TOperation Operation) override;
     void BeforeDestruction() override;
 
-    // Called by the parent as the control enters or leaves it.
-    virtual void ParentChanged() {}
     // Anchor rules are taken from the bounds the control has now.
     void UpdateAnchorRules();
     virtual void UpdateBoundsRect(const TRect& R);
@@ -297,7 +295,6 @@ protected:
     void WMMouseMove(TWMMouseMove& Message);
     void WMMouseWheel(TMessage& Message);
     void WMContextMenu(TWMContextMenu& Message);
-    void WMWindowPosChanged(TWMWindowPosChanged& Message);
     void WMCancelMode(TWMCancelMode& Message);
     void CMMouseWheel(TCMMouseWheel& Message);
     void CMEnabledChanged(TMessage& Message);

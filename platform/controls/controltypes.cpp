@@ -52,15 +52,4 @@ PTypeInfo TypeInfoCursor() {
     return info;
 }
 
-PTypeInfo TypeInfoColor() {
-    static const PTypeInfo info = [] {
-        PTypeInfo t = DefineIntegerType(u"TColor");
-        RegisterIntegerConsts(
-            t, [](const String& ident, Integer& v) { return IdentToColor(ident, v); },
-            [](Integer v, String& ident) { return ColorToIdent(v, ident); });
-        return t;
-    }();
-    return info;
-}
-
 } // namespace velmora

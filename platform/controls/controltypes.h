@@ -79,8 +79,6 @@ bool CursorToIdent(Integer Cursor, String& Ident);
 bool IdentToCursor(const String& Ident, Integer& Cursor);
 // The cursor type of published Cursor properties (streams as crXXX).
 PTypeInfo TypeInfoCursor();
-// The colour type of published Color properties (streams as clXXX).
-PTypeInfo TypeInfoColor();
 
 // ---- modal results
 using TModalResult = Integer;

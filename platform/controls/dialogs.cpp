@@ -3,7 +3,8 @@
 #include "platform/controls/controltypes.h"
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/resstrings.h"
-#include "platform/windows/shell.h"
+#include "platform/windows/application.h"
+#include "platform/windows/focus.h"
 
 namespace velmora {
 
@@ -15,80 +16,78 @@ const Char* TypeCaption(TMsgDlgType DlgType) {
     case mtError: return SMsgDlgError;
     case mtInformation: return SMsgDlgInformation;
     case mtConfirmation: return SMsgDlgConfirm;
-    default: return u"";
+    default: return nullptr;
     }
-}
-
-Integer Ask(TDialogRequest& Request) {
-    const Integer answer = GetDialogService()->Answer(Request);
-    if (!IsValidAnswer(Request, answer)) throw EInvalidOperation(SDialogAnswerInvalid);
-    return answer;
 }
 
 } // namespace
 
 Integer MessageDlg(const String& Msg, TMsgDlgType DlgType, TMsgDlgButtons Buttons, Integer HelpCtx) {
-    TMsgDlgBtn def = Buttons.Contains(mbOK) ? mbOK : Buttons.Contains(mbYes) ? mbYes : mbRetry;
-    return MessageDlg(Msg, DlgType, Buttons, HelpCtx, def);
+    return MessageDlg(Msg, DlgType, Buttons, HelpCtx, Buttons.Contains(mbOK) ? mbOK : mbYes);
 }
 
 Integer MessageDlg(const String& Msg, TMsgDlgType DlgType, TMsgDlgButtons Buttons, Integer HelpCtx,
                    TMsgDlgBtn DefaultButton) {
-    if (Buttons.Empty() || Buttons == TMsgDlgButtons{mbHelp}) throw EInvalidOperation(SMsgDlgNoButtons);
+    const TMsgDlgButtons choices = Buttons - TMsgDlgButtons{mbHelp};
+    if (choices.Empty()) throw EInvalidOperation(SMsgDlgNoButtons);
+    if (!choices.Contains(DefaultButton)) {
+        DefaultButton = *choices.begin();
+        for (TMsgDlgBtn b : {mbRetry, mbYes, mbOK})
+            if (choices.Contains(b)) DefaultButton = b;
+    }
     TDialogRequest r;
     r.Kind = dkMessageDlg;
-    r.Caption = TypeCaption(DlgType);
+    r.Owner = GetActiveWindow();
+    const Char* caption = TypeCaption(DlgType);
+    r.Caption = caption ? String(caption) : Application->GetTitle();
     r.Text = Msg;
     r.DlgType = DlgType;
     r.Buttons = Buttons;
-    if (!Buttons.Contains(DefaultButton) || DefaultButton == mbHelp)
-        DefaultButton = Buttons.Contains(mbOK) ? mbOK : Buttons.Contains(mbYes) ? mbYes : *Buttons.begin();
-    if (DefaultButton == mbHelp)
-        for (TMsgDlgBtn b : Buttons)
-            if (b != mbHelp) {
-                DefaultButton = b;
-                break;
-            }
     r.DefaultButton = DefaultButton;
-    r.HelpCtx = HelpCtx;
-    return Ask(r);
+    r.HelpContext = HelpCtx;
+    const Integer answer = GetDialogService()->Ask(r).Result;
+    for (TMsgDlgBtn b : choices)
+        if (ModalResultOf(b) == answer) return answer;
+    throw EInvalidOperation(SDialogAnswerInvalid);
 }
 
 void ShowMessage(const String& Msg) { MessageDlg(Msg, mtCustom, {mbOK}, 0); }
 
-bool InputQuery(const String& ACaption, const std::vector<String>& APrompts, std::vector<String>& AValues) {
+namespace {
+
+bool Query(TDialogKind Kind, const String& ACaption, const std::vector<String>& APrompts,
+           std::vector<String>& AValues) {
     if (APrompts.empty()) throw EInvalidOperation(SPromptArrayEmpty);
     if (AValues.size() < APrompts.size()) throw EInvalidOperation(SPromptArrayTooShort);
     TDialogRequest r;
-    r.Kind = dkInputQuery;
+    r.Kind = Kind;
+    r.Owner = GetActiveWindow();
     r.Caption = ACaption;
+    r.Text = APrompts.front();
     r.Prompts = APrompts;
-    r.Values = AValues;
-    if (Ask(r) != mrOk) return false;
-    if (r.Values.size() != AValues.size()) throw EInvalidOperation(SDialogAnswerInvalid);
-    AValues = r.Values;
+    r.Values.assign(AValues.begin(), AValues.begin() + std::ptrdiff_t(APrompts.size()));
+    const TDialogAnswer a = GetDialogService()->Ask(r);
+    if (a.Result != mrOk) return false;
+    for (size_t i = 0; i < APrompts.size() && i < a.Values.size(); ++i) AValues[i] = a.Values[i];
     return true;
+}
+
+} // namespace
+
+bool InputQuery(const String& ACaption, const std::vector<String>& APrompts, std::vector<String>& AValues) {
+    return Query(dkInputQuery, ACaption, APrompts, AValues);
 }
 
 bool InputQuery(const String& ACaption, const String& APrompt, String& Value) {
     std::vector<String> values{Value};
-    if (!InputQuery(ACaption, std::vector<String>{APrompt}, values)) return false;
+    if (!Query(dkInputQuery, ACaption, {APrompt}, values)) return false;
     Value = values.front();
     return true;
 }
 
 String InputBox(const String& ACaption, const String& APrompt, const String& ADefault) {
-    String value = ADefault;
-    return InputQuery(ACaption, APrompt, value) ? value : ADefault;
-}
-
-Integer MessageBox(HWND, const String& Text, const String& Caption, UINT Type) {
-    TDialogRequest r;
-    r.Kind = dkMessageBox;
-    r.Caption = Caption;
-    r.Text = Text;
-    r.Flags = Type;
-    return Ask(r);
+    std::vector<String> values{ADefault};
+    return Query(dkInputBox, ACaption, {APrompt}, values) ? values.front() : ADefault;
 }
 
 } // namespace velmora

@@ -7,16 +7,16 @@
 #include "platform/classes/typinfo.h"
 #include "platform/controls/actions.h"
 #include "platform/controls/datamodule.h"
-#include "platform/controls/dialogservice.h"
 #include "platform/controls/frames.h"
-#include "platform/controls/messageloop.h"
 #include "platform/rtl/casing.h"
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/resstrings.h"
+#include "platform/windows/application.h"
 #include "platform/windows/focus.h"
 #include "platform/windows/geometry.h"
 #include "platform/windows/keyboard.h"
 #include "platform/windows/queue.h"
+#include "platform/windows/screen.h"
 #include "platform/windows/sysmetrics.h"
 
 #include <algorithm>
@@ -105,35 +105,27 @@ VELMORA_MESSAGES(TCustomForm) {
     m.On(CM_RELEASE, &TCustomForm::CMRelease);
     m.On(CM_ACTIONEXECUTE, &TCustomForm::CMActionExecute);
     m.On(CM_ACTIONUPDATE, &TCustomForm::CMActionUpdate);
-    m.On(CM_TEXTCHANGED, &TCustomForm::CMTextChanged);
 }
 
-// ---- the screen's view of the forms
+// ---- what the forms keep beside the Screen object
 
 namespace {
 
-struct TScreenState {
-    std::vector<TCustomForm*> Forms; // most recently active first
-    TCustomForm* ActiveForm = nullptr;
-    TWinControl* ActiveControl = nullptr;
+struct TFormsState {
+    // The form the focus is in (a modal form while it runs), and the ones
+    // to go back to when modal forms end.
     TCustomForm* FocusedForm = nullptr;
     std::vector<TCustomForm*> SaveFocused;
     std::vector<TCustomForm*> Modal;
-    TCustomForm* MainForm = nullptr;
     // Counts focus changes: a change that sees the count move while it sends
     // CM_EXIT or CM_ENTER has been overtaken by another and stops.
     Integer FocusCount = 0;
+    TModalFormHandler ModalHandler;
 };
 
-TScreenState& Screen() {
-    static TScreenState s;
+TFormsState& State() {
+    static TFormsState s;
     return s;
-}
-
-void BringToFrontOfList(TCustomForm* Form) {
-    auto& v = Screen().Forms;
-    v.erase(std::remove(v.begin(), v.end(), Form), v.end());
-    v.insert(v.begin(), Form);
 }
 
 // Disables the other top-level windows while a modal form runs.
@@ -141,9 +133,7 @@ std::vector<HWND> DisableTaskWindows(HWND Except) {
     std::vector<HWND> disabled;
     EnumWindows(
         [&](HWND h, LPARAM) {
-            if (h != Except && IsWindowVisible(h) && IsWindowEnabled(h)) {
-                disabled.push_back(h);
-            }
+            if (h != Except && IsWindowVisible(h) && IsWindowEnabled(h)) disabled.push_back(h);
             return TRUE;
         },
         0);
@@ -156,30 +146,37 @@ void EnableTaskWindows(const std::vector<HWND>& Windows) {
         if (IsWindow(h)) EnableWindow(h, TRUE);
 }
 
-} // namespace
-
-const std::vector<TCustomForm*>& ScreenForms() { return Screen().Forms; }
-TCustomForm* ScreenActiveForm() { return Screen().ActiveForm; }
-TWinControl* ScreenActiveControl() { return Screen().ActiveControl; }
-TCustomForm* ScreenFocusedForm() { return Screen().FocusedForm; }
-TCustomForm* ScreenModalForm() { return Screen().Modal.empty() ? nullptr : Screen().Modal.back(); }
-TCustomForm* ScreenMainForm() { return Screen().MainForm; }
-void SetScreenMainForm(TCustomForm* Form) { Screen().MainForm = Form; }
-
-void ResetFormsState() { Screen() = TScreenState{}; }
-
-namespace {
-
 // References in form files to another form or data module, by its name.
 TComponent* FindGlobalRoot(const String& Name) {
-    for (TCustomForm* f : Screen().Forms)
-        if (SameText(f->GetName(), Name)) return f;
+    for (Integer i = 0; i < Screen->GetCustomFormCount(); ++i)
+        if (SameText(Screen->GetCustomForms(i)->GetName(), Name)) return Screen->GetCustomForms(i);
     for (TDataModule* d : DataModules())
         if (SameText(d->GetName(), Name)) return d;
     return nullptr;
 }
 
+// The message loop gives key messages to their control first, as CN_KEYDOWN,
+// CN_CHAR ...: dialog keys and navigation are taken there.
+bool IsKeyMsg(TMsg& Msg) {
+    if (Msg.message < WM_KEYFIRST || Msg.message > WM_KEYLAST) return false;
+    HWND wnd = GetCapture();
+    if (!wnd) {
+        // The nearest window with a control: the others do not know CN_.
+        wnd = Msg.hwnd;
+        while (wnd && !FindControl(wnd)) wnd = GetParent(wnd);
+        if (!wnd) return false;
+    } else if (!FindControl(wnd)) {
+        return false;
+    }
+    return SendMessage(wnd, CN_BASE + Msg.message, Msg.wParam, Msg.lParam) != 0;
+}
+
 } // namespace
+
+TCustomForm* GetFocusedForm() { return State().FocusedForm; }
+TCustomForm* GetModalForm() { return State().Modal.empty() ? nullptr : State().Modal.back(); }
+void SetModalFormHandler(TModalFormHandler Handler) { State().ModalHandler = std::move(Handler); }
+void ResetFormsState() { State() = TFormsState{}; }
 
 VELMORA_INITIALIZATION(controls, 200) {
     // The control classes form their own class group; units put their
@@ -189,6 +186,7 @@ VELMORA_INITIALIZATION(controls, 200) {
     RegisterClasses({TForm::StaticClass(), TFrame::StaticClass(), TDataModule::StaticClass(),
                      TAction::StaticClass()});
     RegisterFindGlobalComponentProc(&FindGlobalRoot);
+    Application->AddMessageFilter(&IsKeyMsg);
 }
 
 VELMORA_FINALIZATION(controls) { UnregisterFindGlobalComponentProc(&FindGlobalRoot); }
@@ -214,7 +212,13 @@ TCustomForm::TCustomForm(TComponent* AOwner) : TWinControl(AOwner) {
     SetVisible(false);
     SetColor(clBtnFace);
     SetParentFont(false);
-    Screen().Forms.push_back(this);
+    Screen->AddForm(this, nullptr);
+}
+
+TForm::TForm(TComponent* AOwner) : TCustomForm(AOwner) {
+    // The screen lists it among its forms (TForm) now that it is one.
+    Screen->RemoveForm(this);
+    Screen->AddForm(this, this);
 }
 
 void TCustomForm::AfterConstruction() {
@@ -241,16 +245,14 @@ void TCustomForm::BeforeDestruction() {
 }
 
 TCustomForm::~TCustomForm() {
-    TScreenState& s = Screen();
-    s.Forms.erase(std::remove(s.Forms.begin(), s.Forms.end(), this), s.Forms.end());
+    TFormsState& s = State();
     s.SaveFocused.erase(std::remove(s.SaveFocused.begin(), s.SaveFocused.end(), this), s.SaveFocused.end());
-    if (s.ActiveForm == this) {
-        s.ActiveForm = nullptr;
-        s.ActiveControl = nullptr;
-    }
+    s.Modal.erase(std::remove(s.Modal.begin(), s.Modal.end(), this), s.Modal.end());
     if (s.FocusedForm == this) s.FocusedForm = nullptr;
-    if (s.MainForm == this) s.MainForm = nullptr;
-    if (s.ActiveControl && ContainsControl(s.ActiveControl)) s.ActiveControl = nullptr;
+    if (Screen->GetActiveCustomForm() == this || (Screen->GetActiveControl() && ContainsControl(Screen->GetActiveControl())))
+        Screen->SetActiveControl(nullptr);
+    Screen->RemoveForm(this);
+    if (static_cast<TCustomForm*>(Application->GetMainForm()) == this) Application->SetMainForm(nullptr);
 }
 
 void TCustomForm::DoCreate() {
@@ -266,7 +268,6 @@ void TCustomForm::Loaded() {
     if (FClientWidth > 0) TControl::SetClientWidth(FClientWidth);
     if (FClientHeight > 0) TControl::SetClientHeight(FClientHeight);
     FClientWidth = FClientHeight = 0;
-    if (FActiveControl && !FActiveControl->CanFocus() && !FActiveControl->GetVisible()) FActiveControl = nullptr;
 }
 
 void TCustomForm::SetClientWidth(Integer Value) {
@@ -326,8 +327,6 @@ void TCustomForm::CreateParams(TCreateParams& Params) {
     }
 }
 
-void TCustomForm::CreateWnd() { TWinControl::CreateWnd(); }
-
 void TCustomForm::SetBorderStyle(TFormBorderStyle Value) {
     if (FBorderStyle == Value) return;
     FBorderStyle = Value;
@@ -348,8 +347,6 @@ void TCustomForm::SetFormStyle(TFormStyle Value) {
     FFormStyle = Value;
     RecreateWnd();
 }
-
-void TCustomForm::CMTextChanged(TMessage&) {}
 
 // ---- showing
 
@@ -373,7 +370,7 @@ void TCustomForm::PlaceOnShow() {
         return;
     TRect area = Rect(0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN));
     TCustomForm* around = nullptr;
-    if (FPosition == poMainFormCenter) around = ScreenMainForm();
+    if (FPosition == poMainFormCenter) around = Application->GetMainForm();
     if (FPosition == poOwnerFormCenter) around = dynamic_cast<TCustomForm*>(GetOwner());
     if (around && around != this && around->HandleAllocated()) GetWindowRect(around->GetHandle(), area);
     SetBounds(area.Left + (area.Width() - FWidth) / 2, area.Top + (area.Height() - FHeight) / 2, FWidth, FHeight);
@@ -391,7 +388,7 @@ void TCustomForm::CMShowingChanged(TMessage&) {
             try {
                 DoShow();
             } catch (...) {
-                HandleException(this);
+                Application->HandleException(this);
             }
             if (!alive) return;
             PlaceOnShow();
@@ -400,7 +397,7 @@ void TCustomForm::CMShowingChanged(TMessage&) {
             try {
                 DoHide();
             } catch (...) {
-                HandleException(this);
+                Application->HandleException(this);
             }
             if (!alive) return;
             ShowWindow(FHandle, SW_HIDE);
@@ -419,7 +416,7 @@ TModalResult TCustomForm::ShowModal() {
         throw EInvalidOperation(SCannotShowModal);
     if (HWND capture = GetCapture()) SendMessage(capture, WM_CANCELMODE, 0, 0);
     ReleaseCapture();
-    TScreenState& s = Screen();
+    TFormsState& s = State();
     FFormState.Include(fsModal);
     HWND activeWindow = GetActiveWindow();
     const Integer saveFocusCount = s.FocusCount;
@@ -431,7 +428,7 @@ TModalResult TCustomForm::ShowModal() {
 
     auto restore = [&] {
         EnableTaskWindows(disabled);
-        TScreenState& st = Screen();
+        TFormsState& st = State();
         if (!st.SaveFocused.empty()) {
             st.FocusedForm = st.SaveFocused.front();
             st.SaveFocused.erase(st.SaveFocused.begin());
@@ -451,17 +448,24 @@ TModalResult TCustomForm::ShowModal() {
         if (alive) SendMessage(FHandle, CM_ACTIVATE, 0, 0);
         if (alive) {
             FModalResult = mrNone;
-            GetDialogService()->ModalFormShown(this);
+            if (TModalFormHandler handler = State().ModalHandler) handler(this);
         }
-        while (alive && FModalResult == mrNone) {
-            const bool more = HandleMessage();
+        while (alive) {
+            // The modal loop is a loop boundary: what a handler raises is
+            // reported and the form stays up.
+            try {
+                Application->HandleMessage();
+            } catch (...) {
+                Application->HandleException(this);
+            }
             if (!alive) break;
-            if (Terminated())
+            if (Application->GetTerminated())
                 FModalResult = mrCancel;
             else if (FModalResult != mrNone)
                 CloseModal();
-            else if (!more)
+            else if (!WaitMessage())
                 throw EInvalidOperation(detail::FormatMsg(SModalNoInput, {GetName()}));
+            if (FModalResult != mrNone) break;
         }
         if (!alive) {
             // Freed while modal: the loop ends as if cancelled.
@@ -500,7 +504,7 @@ void TCustomForm::CloseModal() {
         }
     } catch (...) {
         FModalResult = mrNone;
-        HandleException(this);
+        Application->HandleException(this);
     }
 }
 
@@ -524,8 +528,8 @@ void TCustomForm::Close() {
     TCloseAction action = caHide;
     DoClose(action);
     if (!alive || action == caNone) return;
-    if (ScreenMainForm() == this)
-        Terminate();
+    if (static_cast<TCustomForm*>(Application->GetMainForm()) == this)
+        Application->Terminate();
     else if (action == caHide)
         Hide();
     else if (action == caMinimize)
@@ -557,8 +561,11 @@ void TCustomForm::SetActive(bool Value) {
 
 void TCustomForm::SetWindowFocus() {
     HWND h = FActiveControl ? FActiveControl->GetHandle() : GetHandle();
+    // A window that already has the focus hears no WM_SETFOCUS from the
+    // system: it is told here, so that the form's focus follows.
+    const bool had = GetFocus() == h;
     ::velmora::SetFocus(h);
-    if (Screen().FocusedForm == this && IsWindow(h)) SendMessage(h, WM_SETFOCUS, 0, 0);
+    if (had && State().FocusedForm == this && IsWindow(h)) SendMessage(h, WM_SETFOCUS, 0, 0);
 }
 
 void TCustomForm::CMActivate(TMessage&) { Activate(); }
@@ -597,10 +604,10 @@ void TCustomForm::FocusControl(TWinControl* Control) {
 }
 
 void TCustomForm::DefocusControl(TWinControl* Control, bool Removing) {
-    TScreenState& s = Screen();
     if (Removing && FFocusedControl && Control->ContainsControl(FFocusedControl))
         FFocusedControl = Control->GetParent();
-    if (Removing && s.ActiveControl && Control->ContainsControl(s.ActiveControl)) s.ActiveControl = FFocusedControl;
+    if (Removing && Screen->GetActiveControl() && Control->ContainsControl(Screen->GetActiveControl()))
+        Screen->SetActiveControl(FFocusedControl);
     if (FActiveControl && Control->ContainsControl(FActiveControl)) SetActiveControl(nullptr);
 }
 
@@ -609,12 +616,11 @@ void TCustomForm::SendCancelMode(TControl* Sender) {
 }
 
 bool TCustomForm::SetFocusedControl(TWinControl* Control) {
-    TScreenState& s = Screen();
+    TFormsState& s = State();
     ++s.FocusCount;
     FActiveControl = Control != this ? Control : nullptr;
-    s.ActiveControl = Control;
-    s.ActiveForm = this;
-    BringToFrontOfList(this);
+    Screen->SetActiveControl(Control);
+    Screen->SetActiveForm(this, dynamic_cast<TForm*>(this));
     if (Control->FControlState.Contains(csFocusing)) return false;
 
     TControlGuard formAlive(this);
@@ -631,9 +637,9 @@ bool TCustomForm::SetFocusedControl(TWinControl* Control) {
     // Sends a focus message; false when the change was overtaken meanwhile
     // (another focus change ran, or a control or the form went).
     auto send = [&](TWinControl* target, UINT msg) {
-        const Integer count = Screen().FocusCount;
+        const Integer count = State().FocusCount;
         target->Perform(msg, 0, 0);
-        return formAlive && controlAlive && Screen().FocusCount == count;
+        return formAlive && controlAlive && State().FocusCount == count;
     };
 
     if (s.FocusedForm != this) {
@@ -641,7 +647,7 @@ bool TCustomForm::SetFocusedControl(TWinControl* Control) {
             s.FocusedForm = nullptr;
             if (!send(old, CM_DEACTIVATE)) return false;
         }
-        Screen().FocusedForm = this;
+        State().FocusedForm = this;
         if (!send(this, CM_ACTIVATE)) return false;
     }
     if (!FFocusedControl) FFocusedControl = this;
@@ -651,22 +657,22 @@ bool TCustomForm::SetFocusedControl(TWinControl* Control) {
         while (FFocusedControl && !FFocusedControl->ContainsControl(Control)) {
             TWinControl* leaving = FFocusedControl;
             FFocusedControl = FFocusedControl->GetParent();
-            const Integer count = Screen().FocusCount;
+            const Integer count = State().FocusCount;
             try {
                 leaving->Perform(CM_EXIT, 0, 0);
             } catch (...) {
                 // The control refused to be left: unless its handler moved
                 // the focus itself, the focus stays where it was.
-                if (formAlive && originalAlive && Screen().FocusCount == count) {
+                if (formAlive && originalAlive && State().FocusCount == count) {
                     FFocusedControl = original;
                     FActiveControl = original != this ? original : nullptr;
-                    Screen().ActiveControl = original;
+                    Screen->SetActiveControl(original);
                     if (original->HandleAllocated() && GetFocus() != original->FHandle)
                         ::velmora::SetFocus(original->FHandle);
                 }
                 throw;
             }
-            if (!formAlive || !controlAlive || Screen().FocusCount != count) return false;
+            if (!formAlive || !controlAlive || State().FocusCount != count) return false;
         }
         while (FFocusedControl != Control) {
             TWinControl* temp = Control;

@@ -108,7 +108,6 @@ public:
 
 protected:
     void CreateParams(TCreateParams& Params) override;
-    void CreateWnd() override;
     void BeforeDestruction() override;
     void Loaded() override;
     bool ExecuteActionOnForm(TBasicAction* Action, bool Update);
@@ -130,7 +129,6 @@ protected:
     void CMRelease(TMessage& Message);
     void CMActionExecute(TMessage& Message);
     void CMActionUpdate(TMessage& Message);
-    void CMTextChanged(TMessage& Message);
 
 private:
     void SetActive(bool Value);
@@ -156,7 +154,7 @@ private:
 class TForm : public TCustomForm {
     VELMORA_CLASS_PUBLISHED(TForm, TCustomForm)
 public:
-    explicit TForm(TComponent* AOwner) : TCustomForm(AOwner) {}
+    explicit TForm(TComponent* AOwner);
 };
 
 // The form a control is on: the outermost (TopForm) or the nearest; null
@@ -165,21 +163,17 @@ TCustomForm* GetParentForm(TControl* Control, bool TopForm = true);
 // The same, raising EInvalidOperation (SParentRequired) when there is none.
 TCustomForm* ValidParentForm(TControl* Control, bool TopForm = true);
 
-// ---- the screen's view of the forms
-// (kept here until the Screen object holds it)
-// The forms, most recently active first.
-const std::vector<TCustomForm*>& ScreenForms();
-// The form with the focus and the control in it that has the focus.
-TCustomForm* ScreenActiveForm();
-TWinControl* ScreenActiveControl();
-// The form of the focus (a modal form while it runs).
-TCustomForm* ScreenFocusedForm();
-// The modal form running now (the innermost), or null.
-TCustomForm* ScreenModalForm();
-// The main form: the first form shown; closing it ends the program's loop.
-TCustomForm* ScreenMainForm();
-void SetScreenMainForm(TCustomForm* Form);
-// Forgets every form (tests start from none).
+// ---- beside the Screen object (which holds the forms, the active form and
+// the active control)
+// The form the focus is in (a modal form while it runs).
+TCustomForm* GetFocusedForm();
+// The innermost modal form running now, or null.
+TCustomForm* GetModalForm();
+// Acts on each modal form once it shows, before its loop waits for input:
+// tests click, type or set ModalResult there. Null for none.
+using TModalFormHandler = std::function<void(TCustomForm* Form)>;
+void SetModalFormHandler(TModalFormHandler Handler);
+// Forgets the focus bookkeeping and the handler (tests start from none).
 void ResetFormsState();
 
 } // namespace velmora

@@ -1,9 +1,7 @@
 #include "platform/controls/reset.h"
 
 #include "platform/controls/control.h"
-#include "platform/controls/dialogservice.h"
 #include "platform/controls/forms.h"
-#include "platform/controls/messageloop.h"
 
 namespace velmora {
 
@@ -13,9 +11,6 @@ void ResetControlGlobals();
 
 void ResetControlsLayer() {
     ResetFormsState();
-    SetDialogService(nullptr);
-    HeadlessDialogService().Clear();
-    ResetMessageLoop();
     SetMiddleEastLocale(false);
     detail::ResetControlGlobals();
 }

@@ -13,6 +13,7 @@
 #include "platform/windows/geometry.h"
 #include "platform/windows/mouse.h"
 #include "platform/windows/paint.h"
+#include "platform/windows/screen.h"
 
 #include <algorithm>
 
@@ -77,7 +78,6 @@ VELMORA_MESSAGES(TWinControl) {
     m.On(CM_CURSORCHANGED, &TWinControl::CMCursorChanged);
     m.On(CM_DOUBLEBUFFEREDCHANGED, &TWinControl::CMDoubleBufferedChanged);
     m.On(CM_PARENTDOUBLEBUFFEREDCHANGED, &TWinControl::CMParentDoubleBufferedChanged);
-    m.On(CM_TEXTCHANGED, &TWinControl::CMTextChanged);
 }
 
 namespace {
@@ -102,29 +102,6 @@ void MoveWindowOrg(HDC DC, Integer DX, Integer DY) {
     TPoint p;
     GetWindowOrgEx(DC, &p);
     SetWindowOrgEx(DC, p.X - DX, p.Y - DY, nullptr);
-}
-
-HCURSOR CursorHandle(TCursor Cursor) {
-    switch (Cursor) {
-    case crArrow: return LoadCursor(nullptr, IDC_ARROW);
-    case crCross: return LoadCursor(nullptr, IDC_CROSS);
-    case crIBeam: return LoadCursor(nullptr, IDC_IBEAM);
-    case crSizeNESW: return LoadCursor(nullptr, IDC_SIZENESW);
-    case crSizeNS: return LoadCursor(nullptr, IDC_SIZENS);
-    case crSizeNWSE: return LoadCursor(nullptr, IDC_SIZENWSE);
-    case crSizeWE: return LoadCursor(nullptr, IDC_SIZEWE);
-    case crUpArrow: return LoadCursor(nullptr, IDC_UPARROW);
-    case crHourGlass:
-    case crSQLWait: return LoadCursor(nullptr, IDC_WAIT);
-    case crNo:
-    case crNoDrop: return LoadCursor(nullptr, IDC_NO);
-    case crAppStart: return LoadCursor(nullptr, IDC_APPSTARTING);
-    case crHelp: return LoadCursor(nullptr, IDC_HELP);
-    case crHandPoint: return LoadCursor(nullptr, IDC_HAND);
-    case crSizeAll: return LoadCursor(nullptr, IDC_SIZEALL);
-    case crNone: return nullptr;
-    default: return LoadCursor(nullptr, IDC_ARROW);
-    }
 }
 
 } // namespace
@@ -155,6 +132,17 @@ TWinControl::TWinControl(TComponent* AOwner) : TControl(AOwner) {
 
 void TWinControl::BeforeDestruction() {
     TControl::BeforeDestruction();
+    ReleaseWindowAndChildren();
+}
+
+TWinControl::~TWinControl() {
+    // Destroyed without `delete` (no BeforeDestruction): done here.
+    ReleaseWindowAndChildren();
+    if (MouseControl() == this) MouseControl() = nullptr;
+    FreeObjectInstance(FObjectInstance);
+}
+
+void TWinControl::ReleaseWindowAndChildren() {
     if (FHandle) {
         RemoveFocus(true);
         DestroyHandle();
@@ -163,25 +151,8 @@ void TWinControl::BeforeDestruction() {
     while (GetControlCount() > 0) {
         TControl* child = GetControls(GetControlCount() - 1);
         Remove(child);
-        child->FParent = nullptr;
         delete child;
     }
-}
-
-TWinControl::~TWinControl() {
-    // Destroyed without `delete`: what BeforeDestruction did not do.
-    if (FHandle) {
-        RemoveFocus(true);
-        DestroyHandle();
-    }
-    while (GetControlCount() > 0) {
-        TControl* child = GetControls(GetControlCount() - 1);
-        Remove(child);
-        child->FParent = nullptr;
-        delete child;
-    }
-    if (MouseControl() == this) MouseControl() = nullptr;
-    FreeObjectInstance(FObjectInstance);
 }
 
 // ---- the window
@@ -345,7 +316,10 @@ void SetRecreating(TWinControl* Control, bool On) {
 } // namespace
 
 void TWinControl::CMRecreateWnd(TMessage&) {
-    const bool wasFocused = Focused();
+    // The focus comes back to the control (or the child) that had it.
+    TWinControl* focused = FindControl(GetFocus());
+    if (focused && !ContainsControl(focused)) focused = nullptr;
+    TControlGuard focusedAlive(focused);
     SetRecreating(this, true);
     try {
         DestroyHandle();
@@ -355,7 +329,7 @@ void TWinControl::CMRecreateWnd(TMessage&) {
         throw;
     }
     SetRecreating(this, false);
-    if (wasFocused && FHandle) ::velmora::SetFocus(FHandle);
+    if (focused && focusedAlive && focused->FHandle) ::velmora::SetFocus(focused->FHandle);
 }
 
 void TWinControl::WMNCDestroy(TWMNCDestroy& Message) {
@@ -454,8 +428,6 @@ void TWinControl::CMBiDiModeChanged(TMessage& Message) {
     if (IsMiddleEastLocale() && Message.WParam == 0) RecreateWnd();
     if (alive) NotifyControls(CM_PARENTBIDIMODECHANGED);
 }
-
-void TWinControl::CMTextChanged(TMessage&) {}
 
 void TWinControl::CMCursorChanged(TMessage&) {
     TPoint p;
@@ -595,10 +567,11 @@ void TWinControl::Insert(TControl* AControl) {
 }
 
 void TWinControl::Remove(TControl* AControl) {
-    if (auto* w = dynamic_cast<TWinControl*>(AControl)) {
-        FTabList.erase(std::remove(FTabList.begin(), FTabList.end(), w), FTabList.end());
-        FWinControls.erase(std::remove(FWinControls.begin(), FWinControls.end(), w), FWinControls.end());
-    }
+    // By address, not by class: a control leaving from its destructor is no
+    // longer of its own class.
+    auto same = [AControl](TWinControl* w) { return static_cast<TControl*>(w) == AControl; };
+    FTabList.erase(std::remove_if(FTabList.begin(), FTabList.end(), same), FTabList.end());
+    FWinControls.erase(std::remove_if(FWinControls.begin(), FWinControls.end(), same), FWinControls.end());
     FControls.erase(std::remove(FControls.begin(), FControls.end(), AControl), FControls.end());
     AControl->FParent = nullptr;
 }
@@ -623,7 +596,6 @@ void TWinControl::InsertControl(TControl* AControl) {
         AlignControl(AControl);
     }
     if (!alive) return;
-    AControl->ParentChanged();
     Perform(CM_CONTROLCHANGE, reinterpret_cast<WPARAM>(AControl), 1);
     Perform(CM_CONTROLLISTCHANGE, reinterpret_cast<WPARAM>(AControl), 1);
 }
@@ -643,7 +615,6 @@ void TWinControl::RemoveControl(TControl* AControl) {
             break;
         }
     Remove(AControl);
-    AControl->ParentChanged();
     Perform(CM_CONTROLLISTCHANGE, reinterpret_cast<WPARAM>(AControl), 0);
     Realign();
 }
@@ -692,8 +663,7 @@ void TWinControl::NotifyControls(UINT Msg) {
     for (Integer i = 0; alive && i < GetControlCount(); ++i) GetControls(i)->Perform(Msg, 0, 0);
 }
 
-void TWinControl::ShowControl(TControl* AControl) {
-    (void)AControl;
+void TWinControl::ShowControl(TControl*) {
     if (FParent) FParent->ShowControl(this);
 }
 
@@ -770,12 +740,9 @@ TPoint TWinControl::GetClientOrigin() {
 }
 
 void TWinControl::WMWindowPosChanged(TWMWindowPosChanged& Message) {
-    TControlGuard alive(this);
-    const TWindowPos* wp = Message.WindowPos();
-    const bool framed = wp && (wp->flags & SWP_FRAMECHANGED);
-    if (framed) UpdateBounds();
+    // The bounds follow the window before WM_SIZE and WM_MOVE go out.
+    if (!FControlState.Contains(csDestroyingHandle)) UpdateBounds();
     DefaultHandler(Message.Message());
-    if (alive && FHandle) UpdateBounds();
 }
 
 void TWinControl::WMSize(TWMSize& Message) {
@@ -1040,26 +1007,24 @@ void TWinControl::WMMouseLeave(TMessage& Message) {
 
 void TWinControl::WMSetCursor(TWMSetCursor& Message) {
     if (Message.CursorWnd() == FHandle && Message.HitTest() == HTCLIENT) {
-        TPoint p;
-        GetCursorPos(p);
-        TCursor cursor = crDefault;
-        if (TControl* c = ControlAtPos(ScreenToClient(p), false))
-            cursor = c->FComponentState.Contains(csDesigning) ? crArrow : c->GetCursor();
-        if (cursor == crDefault) cursor = FComponentState.Contains(csDesigning) ? crArrow : GetCursor();
+        // The screen's cursor, else the one of the control under the mouse,
+        // else this control's.
+        TCursor cursor = Screen->GetCursor();
+        if (cursor == crDefault) {
+            TPoint p;
+            GetCursorPos(p);
+            if (TControl* c = ControlAtPos(ScreenToClient(p), false))
+                cursor = c->FComponentState.Contains(csDesigning) ? crArrow : c->GetCursor();
+            if (cursor == crDefault) cursor = FComponentState.Contains(csDesigning) ? crArrow : GetCursor();
+        }
         if (cursor != crDefault) {
-            ::velmora::SetCursor(CursorHandle(cursor));
+            ::velmora::SetCursor(Screen->GetCursors(cursor));
             Message.Result = 1;
             return;
         }
     }
     DefaultHandler(Message.Message());
 }
-
-// ---- actions
-
-bool TWinControl::ExecuteAction(TBasicAction* Action) { return TControl::ExecuteAction(Action); }
-
-bool TWinControl::UpdateAction(TBasicAction* Action) { return TControl::UpdateAction(Action); }
 
 // ---- streaming
 

@@ -127,10 +127,6 @@ public:
     TPoint GetClientOrigin() override;
     void ScaleForPPI(Integer NewPPI) override;
 
-    // ---- actions
-    bool ExecuteAction(TBasicAction* Action) override;
-    bool UpdateAction(TBasicAction* Action) override;
-
     // ---- streaming
     void GetChildren(TGetChildProc Proc, TComponent* Root) override;
     void SetChildOrder(TComponent* Child, Integer Order) override;
@@ -232,7 +228,6 @@ protected:
     void CMCursorChanged(TMessage& Message);
     void CMDoubleBufferedChanged(TMessage& Message);
     void CMParentDoubleBufferedChanged(TMessage& Message);
-    void CMTextChanged(TMessage& Message);
 
     HWND FHandle = nullptr;
     TFNWndProc FDefWndProc = nullptr;
@@ -244,6 +239,7 @@ private:
     // The class procedure of every control window: it hands the window to
     // the control being created (subclassing it to the control's procedure).
     static LRESULT InitWndProc(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam);
+    void ReleaseWindowAndChildren();
     void Insert(TControl* AControl);
     void Remove(TControl* AControl);
     void UpdateTabOrder(TTabOrder Value);

@@ -1,49 +1,34 @@
 #include "tests/support/controlstest.h"
 
-#include "platform/controls/messageloop.h"
+#include "platform/windows/application.h"
 #include "platform/windows/input.h"
 #include "platform/windows/keyboard.h"
+#include "platform/windows/queue.h"
 
 namespace velmora::test {
 
-void TScriptedResponder::Answer(Integer Result, std::vector<String> Values) {
-    FAnswers.push_back({Result, std::move(Values)});
-}
-
-void TScriptedResponder::OnModalForm(std::function<void(TCustomForm*)> Action) {
-    FFormActions.push_back(std::move(Action));
-}
-
-Integer TScriptedResponder::Answer(TDialogRequest& Request) {
-    FRequests.push_back(Request);
-    if (FAnswers.empty()) return DefaultAnswer(Request);
-    TScripted a = std::move(FAnswers.front());
-    FAnswers.pop_front();
-    if (Request.Kind == dkInputQuery && a.Result == mrOk && !a.Values.empty()) Request.Values = a.Values;
-    return a.Result;
-}
-
-void TScriptedResponder::ModalFormShown(TCustomForm* Form) {
-    if (FFormActions.empty()) return;
-    auto action = std::move(FFormActions.front());
-    FFormActions.pop_front();
+void TModalResponder::FormShown(TCustomForm* Form) {
+    if (FActions.empty()) return;
+    auto action = std::move(FActions.front());
+    FActions.pop_front();
     if (action) action(Form);
 }
 
 void ControlsTest::SetUp() {
     VelmoraTest::SetUp();
-    SetDialogService(&Responder);
-}
-
-void ControlsTest::TearDown() {
-    SetDialogService(nullptr);
-    VelmoraTest::TearDown();
+    SetModalFormHandler([this](TCustomForm* Form) { Responder.FormShown(Form); });
 }
 
 void ControlsTest::Pump() {
-    TMsg msg;
-    for (int i = 0; i < 1000; ++i)
-        if (!ProcessMessage(msg)) return;
+    for (int i = 0; i < 1000; ++i) {
+        TMsg msg;
+        if (!PeekMessage(msg, nullptr, 0, 0, PM_NOREMOVE)) return;
+        try {
+            Application->HandleMessage();
+        } catch (...) {
+            Application->HandleException(nullptr);
+        }
+    }
     ADD_FAILURE() << "messages keep coming";
 }
 
@@ -55,6 +40,17 @@ void ControlsTest::Click(TControl* Control, TPoint Local) {
     QueueMouseInput(WM_LBUTTONDOWN, p);
     QueueMouseInput(WM_LBUTTONUP, p);
     Pump();
+}
+
+void ControlsTest::QueueClick(TControl* Control) {
+    const TPoint p = Control->ClientToScreen({Control->GetWidth() / 2, Control->GetHeight() / 2});
+    QueueMouseInput(WM_MOUSEMOVE, p);
+    QueueMouseInput(WM_LBUTTONDOWN, p);
+    QueueMouseInput(WM_LBUTTONUP, p);
+}
+
+void ControlsTest::QueueText(const String& Text) {
+    for (Char c : Text) QueueCharInput(c);
 }
 
 void ControlsTest::DoubleClick(TControl* Control) {
@@ -77,7 +73,7 @@ void ControlsTest::PressKey(Word Key, TShiftState Shift) {
 }
 
 void ControlsTest::TypeText(const String& Text) {
-    for (Char c : Text) QueueCharInput(c);
+    QueueText(Text);
     Pump();
 }
 

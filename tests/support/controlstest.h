@@ -1,53 +1,39 @@
-// A fixture for control tests: input synthesis through the path real input
-// takes (the input queue, hooks, then the message loop with its CN_ key
-// reflection), a pump, and a responder that scripts the standard dialogs
-// and acts on modal forms as they show.
+// A fixture for control tests: input at controls (through the path real
+// input takes: the input queue, hooks, the application's loop with its CN_
+// key reflection), a pump that works as the program's loop, and a responder
+// that acts on modal forms as they show. Dialog answers are scripted on the
+// window layer's ScriptedDialogs().
 #pragma once
 
-#include "platform/controls/dialogservice.h"
 #include "platform/controls/forms.h"
 #include "tests/support/fixture.h"
 
 #include <deque>
 #include <functional>
-#include <string>
-#include <vector>
 
 namespace velmora::test {
 
-// Answers the dialogs from a script, in order; a dialog beyond the script
-// gets its default button. Every request is kept.
-class TScriptedResponder : public TDialogService {
+// Acts on the modal forms as they show, in order; a form beyond the script
+// is left to its own loop.
+class TModalResponder {
 public:
-    // The next dialog is answered with Result (and, for an input query, the
-    // values typed).
-    void Answer(Integer Result, std::vector<String> Values = {});
-    // Runs when the next modal form shows (then the default: nothing).
-    void OnModalForm(std::function<void(TCustomForm* Form)> Action);
-
-    Integer Answer(TDialogRequest& Request) override;
-    void ModalFormShown(TCustomForm* Form) override;
-
-    const std::vector<TDialogRequest>& Requests() const { return FRequests; }
+    void OnModalForm(std::function<void(TCustomForm* Form)> Action) { FActions.push_back(std::move(Action)); }
+    void FormShown(TCustomForm* Form);
 
 private:
-    struct TScripted {
-        Integer Result;
-        std::vector<String> Values;
-    };
-    std::deque<TScripted> FAnswers;
-    std::deque<std::function<void(TCustomForm*)>> FFormActions;
-    std::vector<TDialogRequest> FRequests;
+    std::deque<std::function<void(TCustomForm*)>> FActions;
 };
 
 class ControlsTest : public VelmoraTest {
 protected:
     void SetUp() override;
-    void TearDown() override;
 
-    // Handles queued messages until none is left (fails after a thousand).
+    // Handles queued messages until none is left, as the program's loop:
+    // what a handler raises goes to Application->HandleException. Fails
+    // after a thousand messages (one that keeps coming back).
     void Pump();
-    // A left click at a point of the control (its centre by default).
+    // A left click at a point of the control (its centre by default),
+    // handled at once.
     void Click(TControl* Control);
     void Click(TControl* Control, TPoint Local);
     void DoubleClick(TControl* Control);
@@ -55,10 +41,13 @@ protected:
     void PressKey(Word Key, TShiftState Shift = {});
     // Characters typed.
     void TypeText(const String& Text);
+    // The same input queued for a message loop to come (a modal form's).
+    void QueueClick(TControl* Control);
+    void QueueText(const String& Text);
     // A visible form of the given size, shown and active.
     TForm* ShowForm(TRect FormBounds = Bounds(100, 100, 400, 300));
 
-    TScriptedResponder Responder;
+    TModalResponder Responder;
 };
 
 } // namespace velmora::test
