@@ -22,6 +22,8 @@ void TButtonGlyph::Invalidate() {
 }
 
 void TButtonGlyph::GlyphChanged(TObject*) {
+    // Reading the source's pixels through its canvas tells of a change too.
+    if (FBuilding) return;
     Invalidate();
     if (OnChange) OnChange(this);
 }
@@ -91,6 +93,11 @@ Integer TButtonGlyph::StateImage(TButtonState State) {
     if (!FImages) {
         FImages = std::unique_ptr<TImageList>(TImageList::CreateSize(size.cx, size.cy));
     }
+    FBuilding = true;
+    struct TDone {
+        bool& Flag;
+        ~TDone() { Flag = false; }
+    } done{FBuilding};
     const TColor transparent = FOriginal->GetTransparentColor();
     TBitmap image(size.cx, size.cy);
     Integer index = -1;

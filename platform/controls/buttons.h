@@ -144,6 +144,7 @@ private:
     std::unique_ptr<TImageList> FImages;
     Integer FIndexes[4] = {-1, -1, -1, -1};
     TNumGlyphs FNumGlyphs = 1;
+    bool FBuilding = false;
 };
 
 // ---- bit buttons

@@ -25,6 +25,7 @@ struct TPaint {
     TControlLook Look;
     bool Enabled;
     COLORREF TextColor;
+    HFONT Font;
 };
 
 UINT TextFlags(DWORD style, UINT defaultAlign) {
@@ -59,6 +60,8 @@ TRect CentreLines(TCanvas* c, const String& text, TRect r, UINT flags) {
 void Caption(const TPaint& p, const TThemedElementDetails& element, const String& text, TRect r, UINT flags) {
     r = CentreLines(p.Canvas, text, r, flags);
     if (p.Look != TControlLook::Classic) {
+        // Drawing an element may have left another font selected.
+        SelectObject(p.DC, ToGdiObj(p.Font));
         StyleServices()->DrawText(p.DC, element, text, r, flags);
         return;
     }
@@ -183,10 +186,15 @@ void PaintButtonWindow(HWND hWnd, HDC DC, const TButtonWindowState& State, HFONT
     const DWORD kind = style & BS_TYPEMASK;
     const String text = GetWindowTextString(hWnd);
 
+    // The style's text drawing uses the DC's font: select it for all.
+    const HGDIOBJ oldFont = SelectObject(DC, ToGdiObj(Font));
     TCanvas c;
     c.SetHandle(DC);
-    c.GetFont()->SetHandle(Font);
-    TPaint p{&c, DC, CurrentLook(), IsWindowEnabled(hWnd) != FALSE, TextColor};
+    // The canvas's font owns its handle: it gets a copy of the window's.
+    LOGFONT lf;
+    if (Font && GetObject(ToGdiObj(Font), sizeof(lf), &lf) == Integer(sizeof(lf)))
+        c.GetFont()->SetHandle(CreateFontIndirect(lf));
+    TPaint p{&c, DC, CurrentLook(), IsWindowEnabled(hWnd) != FALSE, TextColor, Font};
     // The custom look paints its own face colour under the button.
     HBRUSH own = nullptr;
     if (p.Look == TControlLook::Custom) {
@@ -213,6 +221,7 @@ void PaintButtonWindow(HWND hWnd, HDC DC, const TButtonWindowState& State, HFONT
     default: PaintPush(p, client, text, style, State); break;
     }
     c.SetHandle(nullptr);
+    SelectObject(DC, oldFont);
     if (own) DeleteObject(own);
 }
 
