@@ -536,6 +536,21 @@ void TWinControl::DefaultHandler(TMessage& Message) {
             return;
         }
     }
+    // Notifications of child controls go back to them (CN_COMMAND ...).
+    {
+        HWND child = nullptr;
+        if (Message.Msg == WM_COMMAND || Message.Msg == WM_VSCROLL || Message.Msg == WM_HSCROLL)
+            child = reinterpret_cast<HWND>(Message.LParam);
+        else if (Message.Msg == WM_DRAWITEM && Message.LParam)
+            child = reinterpret_cast<const TDrawItemStruct*>(Message.LParam)->hwndItem;
+        else if (Message.Msg == WM_MEASUREITEM && Message.LParam &&
+                 reinterpret_cast<const TMeasureItemStruct*>(Message.LParam)->CtlType != ODT_MENU)
+            child = GetDlgItem(FHandle, Integer(reinterpret_cast<const TMeasureItemStruct*>(Message.LParam)->CtlID));
+        if (child && FindControl(child)) {
+            Message.Result = SendMessage(child, CN_BASE + Message.Msg, Message.WParam, Message.LParam);
+            return;
+        }
+    }
     if (Message.Msg >= CN_CTLCOLORMSGBOX && Message.Msg <= CN_CTLCOLORSTATIC) {
         HDC dc = reinterpret_cast<HDC>(Message.WParam);
         SetTextColor(dc, ColorToRGB(GetFont()->GetColor()));

@@ -252,5 +252,16 @@ inline constexpr Char SmkcDel[] = u"Del";
 inline constexpr Char SmkcShift[] = u"Shift+";
 inline constexpr Char SmkcCtrl[] = u"Ctrl+";
 inline constexpr Char SmkcAlt[] = u"Alt+";
+inline constexpr Char SFindDialogNotShowing[] = u"The find dialog is not showing";
+inline constexpr Char SOKButton[] = u"OK";
+inline constexpr Char SCancelButton[] = u"Cancel";
+inline constexpr Char SYesButton[] = u"&Yes";
+inline constexpr Char SNoButton[] = u"&No";
+inline constexpr Char SHelpButton[] = u"&Help";
+inline constexpr Char SCloseButton[] = u"&Close";
+inline constexpr Char SIgnoreButton[] = u"&Ignore";
+inline constexpr Char SRetryButton[] = u"&Retry";
+inline constexpr Char SAbortButton[] = u"Abort";
+inline constexpr Char SAllButton[] = u"&All";
 
 } // namespace velmora
