@@ -104,6 +104,10 @@ void TakeFontMetrics(TEditWnd& e) {
     e.AveCharWidth = std::max(tm.tmAveCharWidth, 1);
 }
 
+// The margins a font asks for: a quarter of its average character, at
+// least a pixel.
+Integer FontMargin(const TEditWnd& e) { return std::max(1, (e.AveCharWidth + 2) / 4); }
+
 TRect FormatRect(const TEditWnd& e) {
     if (e.HasRect) return e.Rect;
     TRect c;
@@ -428,14 +432,14 @@ void KeyDown(TEditWnd& e, Word vk) {
     }
     case VK_DELETE:
         if (shift) {
-            Cut(e);
+            SendMessage(e.Wnd, WM_CUT, 0, 0);
         } else if (!e.ReadOnly()) {
             if (m.DeleteForward(ctrl)) Changed(e, true);
         }
         break;
     case VK_INSERT:
-        if (shift && !ctrl) Paste(e);
-        else if (ctrl && !shift) CopyToClipboard(e);
+        if (shift && !ctrl) SendMessage(e.Wnd, WM_PASTE, 0, 0);
+        else if (ctrl && !shift) SendMessage(e.Wnd, WM_COPY, 0, 0);
         break;
     default:
         break;
@@ -448,17 +452,19 @@ void TypeChar(TEditWnd& e, Char ch) {
         e.Model.SelectAll();
         Moved(e);
         return;
+    // the clipboard keys send the window its own messages, so that a
+    // subclass sees them as it sees a program's
     case 0x03: // Ctrl+C
-        CopyToClipboard(e);
+        SendMessage(e.Wnd, WM_COPY, 0, 0);
         return;
     case 0x16: // Ctrl+V
-        Paste(e);
+        SendMessage(e.Wnd, WM_PASTE, 0, 0);
         return;
     case 0x18: // Ctrl+X
-        Cut(e);
+        SendMessage(e.Wnd, WM_CUT, 0, 0);
         return;
     case 0x1A: // Ctrl+Z
-        Undo(e);
+        SendMessage(e.Wnd, WM_UNDO, 0, 0);
         return;
     case 0x1B: // Escape
         return;
@@ -749,8 +755,7 @@ LRESULT Handle(TEditWnd& e, UINT msg, WPARAM wp, LPARAM lp) {
     case EM_SETMARGINS: {
         Integer left = LOWORD(std::uintptr_t(lp)), right = HIWORD(std::uintptr_t(lp));
         if (wp == EC_USEFONTINFO) {
-            // a margin of a quarter of the average character, at least a pixel
-            left = right = std::max(1, (e.AveCharWidth + 2) / 4);
+            left = right = FontMargin(e);
             wp = EC_LEFTMARGIN | EC_RIGHTMARGIN;
         }
         if (wp & EC_LEFTMARGIN) e.LeftMargin = left;
@@ -789,6 +794,7 @@ LRESULT Handle(TEditWnd& e, UINT msg, WPARAM wp, LPARAM lp) {
     case WM_SETFONT:
         e.Font = reinterpret_cast<HFONT>(wp);
         TakeFontMetrics(e);
+        e.LeftMargin = e.RightMargin = FontMargin(e);
         Relayout(e);
         ClampScroll(e);
         if (e.Focused) {

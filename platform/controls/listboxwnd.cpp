@@ -294,6 +294,9 @@ void KeyDown(TListBoxWnd& b, Word vk) {
         return;
     default: return;
     }
+    // with nothing selected yet, the first arrow selects the caret's row
+    if (!b.MultiSel() && b.Sel < 0 && (vk == VK_UP || vk == VK_DOWN || vk == VK_LEFT || vk == VK_RIGHT))
+        to = std::max(c, 0);
     to = std::clamp(to, 0, b.Count() - 1);
     TUserSel how = TUserSel::Select;
     if (b.Multiple()) how = TUserSel::Focus;

@@ -310,6 +310,20 @@ String TEditMask::ExtractText(const String& EditText) const {
     return out;
 }
 
+String TEditMask::EditChars(const String& EditText) const {
+    const String s = Normalize(EditText);
+    String out;
+    for (Integer p = 0; p < Length(); ++p)
+        if (!IsLiteral(p)) out += s[std::size_t(p)] == FBlank ? u' ' : s[std::size_t(p)];
+    return out;
+}
+
+String TEditMask::FormatEditChars(const String& Chars) const {
+    TEditMask slots = *this;
+    slots.FSaveLiterals = false;
+    return slots.FormatText(Chars);
+}
+
 String TEditMask::Normalize(const String& EditText) const {
     String out = EmptyEditText();
     for (Integer p = 0; p < Length() && p < Integer(EditText.size()); ++p)

@@ -100,6 +100,11 @@ public:
     String FormatText(const String& Value) const;
     // The Text of an edit text: blanks as spaces, literals only when saved.
     String ExtractText(const String& EditText) const;
+    // The characters of the edit positions only (blanks as spaces), and
+    // back: such characters into the edit positions (right-aligned with '!').
+    // A mask change carries the typed characters over this way.
+    String EditChars(const String& EditText) const;
+    String FormatEditChars(const String& Chars) const;
     // Any string as an edit text: cut or padded to the mask's length with
     // the literals in place.
     String Normalize(const String& EditText) const;

@@ -523,6 +523,31 @@ void TWinControl::WndProc(TMessage& Message) {
     TControl::WndProc(Message);
 }
 
+namespace {
+
+// The child window a notification to Parent comes from, or null.
+HWND NotifyingChild(HWND Parent, const TMessage& Message) {
+    switch (Message.Msg) {
+    case WM_COMMAND:
+    case WM_VSCROLL:
+    case WM_HSCROLL:
+        return reinterpret_cast<HWND>(Message.LParam);
+    case WM_DRAWITEM:
+        if (const auto* dis = reinterpret_cast<const TDrawItemStruct*>(Message.LParam); dis && dis->CtlType != ODT_MENU)
+            return dis->hwndItem;
+        return nullptr;
+    case WM_MEASUREITEM:
+        if (const auto* mis = reinterpret_cast<const TMeasureItemStruct*>(Message.LParam);
+            mis && mis->CtlType != ODT_MENU)
+            return GetDlgItem(Parent, Integer(mis->CtlID));
+        return nullptr;
+    default:
+        return nullptr;
+    }
+}
+
+} // namespace
+
 void TWinControl::DefaultHandler(TMessage& Message) {
     if (!FHandle) {
         TControl::DefaultHandler(Message);
@@ -536,20 +561,11 @@ void TWinControl::DefaultHandler(TMessage& Message) {
             return;
         }
     }
-    // Notifications of child controls go back to them (CN_COMMAND ...).
-    {
-        HWND child = nullptr;
-        if (Message.Msg == WM_COMMAND || Message.Msg == WM_VSCROLL || Message.Msg == WM_HSCROLL)
-            child = reinterpret_cast<HWND>(Message.LParam);
-        else if (Message.Msg == WM_DRAWITEM && Message.LParam)
-            child = reinterpret_cast<const TDrawItemStruct*>(Message.LParam)->hwndItem;
-        else if (Message.Msg == WM_MEASUREITEM && Message.LParam &&
-                 reinterpret_cast<const TMeasureItemStruct*>(Message.LParam)->CtlType != ODT_MENU)
-            child = GetDlgItem(FHandle, Integer(reinterpret_cast<const TMeasureItemStruct*>(Message.LParam)->CtlID));
-        if (child && FindControl(child)) {
-            Message.Result = SendMessage(child, CN_BASE + Message.Msg, Message.WParam, Message.LParam);
-            return;
-        }
+    // A child control's notifications (WM_COMMAND, its scroll bar, its
+    // owner-drawn items) go back to it as CN_ messages.
+    if (HWND child = NotifyingChild(FHandle, Message); child && FindControl(child)) {
+        Message.Result = SendMessage(child, CN_BASE + Message.Msg, Message.WParam, Message.LParam);
+        return;
     }
     if (Message.Msg >= CN_CTLCOLORMSGBOX && Message.Msg <= CN_CTLCOLORSTATIC) {
         HDC dc = reinterpret_cast<HDC>(Message.WParam);
