@@ -622,7 +622,7 @@ class KxEscapeTest : public test::WindowTest {
 protected:
     void SetUp() override {
         WindowTest::SetUp();
-        FWnd = Make("edit", WS_POPUP | WS_VISIBLE, TRect(0, 0, 100, 20));
+        FWnd = Make("edit", WS_POPUP | WS_VISIBLE, TRect{0, 0, 100, 20});
         Pump();
         SetFocus(FWnd);
         Pump();

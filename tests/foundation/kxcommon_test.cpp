@@ -88,9 +88,9 @@ TEST_F(KxCommonTest, GlobalSettingsAndSystemAnswers) {
     TRect r;
     kxGetWorkingRect(r);
     EXPECT_EQ(r, DefaultMonitor().WorkArea);
-    SetMonitors({{TRect(0, 0, 800, 600), TRect(0, 30, 800, 600)}});
+    SetMonitors({{TRect{0, 0, 800, 600}, TRect{0, 30, 800, 600}}});
     kxGetWorkingRect(r);
-    EXPECT_EQ(r, TRect(0, 30, 800, 600));
+    EXPECT_EQ(r, (TRect{0, 30, 800, 600}));
 }
 
 TEST_F(KxCommonTest, SQLWords) {
