@@ -1,5 +1,7 @@
 #include "platform/controls/controlpaint.h"
 
+#include "platform/graphics/frames.h"
+#include "platform/graphics/styles.h"
 #include "platform/graphics/text.h"
 
 #include <algorithm>
@@ -39,6 +41,16 @@ void SolidBrush(TCanvas* Canvas, TColor Color) {
 }
 
 } // namespace
+
+TControlLook CurrentLook() {
+    TCustomStyleServices* styles = StyleServices();
+    if (!styles->GetEnabled()) return TControlLook::Classic;
+    return styles->GetIsSystemStyle() ? TControlLook::Themed : TControlLook::Custom;
+}
+
+TColor LookColor(TColor Color) {
+    return CurrentLook() == TControlLook::Custom ? StyleServices()->GetSystemColor(Color) : Color;
+}
 
 Integer DrawControlText(TCanvas* Canvas, const String& Text, TRect& Rect, UINT Flags, TColor Color) {
     Canvas->GetFont()->SetColor(Color);
@@ -108,18 +120,7 @@ void DrawArrowGlyph(TCanvas* Canvas, const TRect& Box, TGlyphDirection Direction
 }
 
 void DrawFrame3D(TCanvas* Canvas, TRect& Rect, TColor Top, TColor Bottom, Integer Width) {
-    for (Integer i = 0; i < Width && !Rect.IsEmpty(); ++i) {
-        const Integer l = Rect.Left, t = Rect.Top, r = Rect.Right - 1, b = Rect.Bottom - 1;
-        SolidPen(Canvas, Top);
-        Canvas->MoveTo(l, b);
-        Canvas->LineTo(l, t);
-        Canvas->LineTo(r, t);
-        SolidPen(Canvas, Bottom);
-        Canvas->MoveTo(r, t);
-        Canvas->LineTo(r, b);
-        Canvas->LineTo(l - 1, b);
-        Rect = InflatedRect(Rect, -1, -1);
-    }
+    Frame3D(Canvas, Rect, Top, Bottom, Width);
 }
 
 void DrawButtonFace(TCanvas* Canvas, TRect& Rect, bool Pressed, bool IsDefault) {
@@ -129,15 +130,7 @@ void DrawButtonFace(TCanvas* Canvas, TRect& Rect, bool Pressed, bool IsDefault) 
         Canvas->Rectangle(Rect);
         Rect = InflatedRect(Rect, -1, -1);
     }
-    if (Pressed) {
-        DrawFrame3D(Canvas, Rect, clWindowFrame, clWindowFrame, 1);
-        DrawFrame3D(Canvas, Rect, clBtnShadow, clBtnShadow, 1);
-    } else {
-        DrawFrame3D(Canvas, Rect, clBtnHighlight, cl3DDkShadow, 1);
-        DrawFrame3D(Canvas, Rect, clBtnFace, clBtnShadow, 1);
-    }
-    SolidBrush(Canvas, clBtnFace);
-    Canvas->FillRect(Rect);
+    DrawFrameControl(Canvas->GetHandle(), Rect, DFC_BUTTON, DFCS_BUTTONPUSH | (Pressed ? UINT(DFCS_PUSHED) : 0u) | DFCS_ADJUSTRECT);
 }
 
 void FillChecker(TCanvas* Canvas, const TRect& Rect, TColor Even, TColor Odd) {

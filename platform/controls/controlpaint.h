@@ -11,6 +11,15 @@ namespace velmora {
 
 enum class TGlyphDirection { Up, Down, Left, Right };
 
+// The look controls paint in: the classic frames of the system colours, the
+// themed look of the system style, or a custom style (its elements and its
+// own colours for the system colours).
+enum class TControlLook { Classic, Themed, Custom };
+TControlLook CurrentLook();
+// A colour as the current look shows it: system colours through the custom
+// style's colour table, everything else unchanged.
+TColor LookColor(TColor Color);
+
 // Rect grown by DX on the left and right and DY on the top and bottom
 // (shrunk for negative values).
 constexpr TRect InflatedRect(const TRect& R, Integer DX, Integer DY) {

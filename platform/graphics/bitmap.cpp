@@ -149,20 +149,19 @@ TPixelFormat FormatOf(const DIBSECTION& ds) {
     }
 }
 
-// The colour table of a section, through GetDIBits in its own depth.
-std::vector<std::uint32_t> ColorTableOf(HBITMAP section, Integer bits) {
+// The colour table of a section (as many entries as it was made with):
+// GetDIBits fills the header with the section's own format, then, asked
+// again in that format, the table.
+std::vector<std::uint32_t> ColorTableOf(HBITMAP section, const DIBSECTION& ds) {
     std::vector<std::uint32_t> table;
-    if (bits > 8) return table;
+    if (ds.dsBm.bmBitsPixel > 8) return table;
     std::vector<Byte> info(sizeof(BITMAPINFOHEADER) + 256 * sizeof(RGBQUAD));
     auto* bmi = reinterpret_cast<BITMAPINFO*>(info.data());
     bmi->bmiHeader = BITMAPINFOHEADER{};
     HDC dc = CreateCompatibleDC(nullptr);
-    Integer ok = GetDIBits(dc, section, 0, 0, nullptr, bmi, DIB_RGB_COLORS);
-    if (ok) {
-        ok = GetDIBits(dc, section, 0, 0, nullptr, bmi, DIB_RGB_COLORS);
-        DIBSECTION ds;
-        GetObject(ToGdiObj(section), sizeof(ds), &ds);
-        std::size_t used = ds.dsBmih.biClrUsed ? ds.dsBmih.biClrUsed : std::size_t(1) << bits;
+    if (GetDIBits(dc, section, 0, 0, nullptr, bmi, DIB_RGB_COLORS) &&
+        GetDIBits(dc, section, 0, 0, nullptr, bmi, DIB_RGB_COLORS)) {
+        std::size_t used = ds.dsBmih.biClrUsed ? ds.dsBmih.biClrUsed : std::size_t(1) << ds.dsBm.bmBitsPixel;
         const Byte* q = info.data() + sizeof(BITMAPINFOHEADER);
         for (std::size_t i = 0; i < used && i < 256; ++i, q += 4)
             table.push_back(std::uint32_t(q[2]) << 16 | std::uint32_t(q[1]) << 8 | q[0]);
@@ -338,7 +337,7 @@ void TBitmap::SetHandle(HBITMAP Value) {
         GetObject(ToGdiObj(Value), sizeof(ds), &ds);
         FPixelFormat = FormatOf(ds);
         FHandleType = bmDIB;
-        FPalette = ColorTableOf(Value, ds.dsBm.bmBitsPixel);
+        FPalette = ColorTableOf(Value, ds);
     } else if (Value) {
         FPixelFormat = GetBitmapBitsPerPixel(Value) == 1 ? pf1bit : pfDevice;
         FHandleType = bmDDB;

@@ -267,6 +267,8 @@ BOOL AlphaBlend(HDC dest, Integer x, Integer y, Integer width, Integer height, H
 // Rectangles shaded between their vertices' colours (rop.h: TRIVERTEX,
 // GRADIENT_RECT, GRADIENT_FILL_RECT_H / _V).
 BOOL GradientFill(HDC dc, const TRIVERTEX* vertices, UINT vertexCount, const void* mesh, UINT meshCount, UINT mode);
+// Brings the bytes of every DIB section level with what was drawn on it
+// (dib.h).
 BOOL GdiFlush();
 
 // ---- tracing: a DC with a trace records what is drawn on it (canvastrace.h).

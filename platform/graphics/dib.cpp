@@ -12,6 +12,7 @@
 #include <bit>
 #include <cstddef>
 #include <cstring>
+#include <memory>
 #include <new>
 #include <unordered_map>
 #include <unordered_set>
@@ -293,9 +294,11 @@ std::uint32_t MonoPixel(std::uint32_t px) {
     return sum >= 384 ? 0xFFFFFFFFu : 0xFF000000u;
 }
 
+// Never destroyed: sections held by other statics may be freed after it
+// would have been.
 std::unordered_set<TBitmapObject*>& Sections() {
-    static std::unordered_set<TBitmapObject*> sections;
-    return sections;
+    static auto* sections = new std::unordered_set<TBitmapObject*>;
+    return *sections;
 }
 
 } // namespace
@@ -306,11 +309,15 @@ struct TDibData {
     TBitmapObject* Owner = nullptr;
     TDibFormat Format;
     BITMAPINFOHEADER Header;
-    std::unique_ptr<Byte[]> Bits;
+    Byte* Bits = nullptr;
+    // A top-down 32-bit section whose rows are laid out as its surface's
+    // are is its surface's memory: nothing to bring level, no shadows.
+    bool Shared = false;
+    std::unique_ptr<Byte[]> OwnBits;
     std::vector<Byte> BitsShadow;
     std::vector<std::uint32_t> SurfaceShadow;
 
-    Byte* Row(Integer y) { return Bits.get() + Format.RowOffset(y); }
+    Byte* Row(Integer y) { return Bits + Format.RowOffset(y); }
     ~TDibData() { Sections().erase(Owner); }
 };
 
@@ -325,6 +332,7 @@ namespace {
 void Reload(TBitmapObject& bm) {
     TDibData& d = *bm.Dib;
     const TDibFormat& f = d.Format;
+    if (d.Shared) return;
     TPixelView v = bm.Surface->PixelView();
     for (Integer y = 0; y < f.Height; ++y) {
         const Byte* row = d.Row(y);
@@ -332,7 +340,7 @@ void Reload(TBitmapObject& bm) {
         for (Integer x = 0; x < f.Width; ++x) out[x] = f.ToPixel(f.Get(row, x));
         std::memcpy(d.SurfaceShadow.data() + std::size_t(y) * std::size_t(f.Width), out, std::size_t(f.Width) * 4);
     }
-    std::memcpy(d.BitsShadow.data(), d.Bits.get(), f.ImageBytes());
+    std::memcpy(d.BitsShadow.data(), d.Bits, f.ImageBytes());
     bm.Surface->Changed();
 }
 
@@ -343,6 +351,10 @@ namespace gdi {
 void SyncDib(TBitmapObject* bm) {
     if (!bm || !bm->Dib) return;
     TDibData& d = *bm->Dib;
+    if (d.Shared) {
+        bm->Surface->Changed(); // the bytes may have been written
+        return;
+    }
     const TDibFormat& f = d.Format;
     TPixelView v = bm->Surface->PixelView();
     const std::size_t pixelBytes = f.PixelBytes(), width = std::size_t(f.Width);
@@ -389,7 +401,7 @@ Integer GetDibObject(TBitmapObject* bm, Integer size, void* buffer) {
     ds.dsBm.bmWidthBytes = Integer(d.Format.Stride());
     ds.dsBm.bmPlanes = 1;
     ds.dsBm.bmBitsPixel = Word(d.Format.BitCount);
-    ds.dsBm.bmBits = d.Bits.get();
+    ds.dsBm.bmBits = d.Bits;
     ds.dsBmih = d.Header;
     if (d.Format.Compression == BI_BITFIELDS)
         for (int i = 0; i < 3; ++i) ds.dsBitfields[i] = d.Format.Masks[i];
@@ -418,13 +430,21 @@ HBITMAP CreateDIBSection(HDC dc, const BITMAPINFO* bmi, UINT usage, void** bits,
     if (f.BitCount == 1) f.MonoSurface = BlackAndWhite(f.Colors);
 
     std::unique_ptr<TDibData, TDibDataDelete> data(new TDibData);
-    data->Bits.reset(new (std::nothrow) Byte[f.ImageBytes()]());
-    if (!data->Bits) return nullptr;
-    TBitmapObject* bm;
+    std::unique_ptr<TBitmapObject> bm;
     try {
-        data->BitsShadow.assign(f.ImageBytes(), 0);
-        data->SurfaceShadow.resize(std::size_t(f.Width) * std::size_t(f.Height));
-        bm = new TBitmapObject(f.Width, f.Height, f.MonoSurface ? 1 : 32);
+        bm = std::make_unique<TBitmapObject>(f.Width, f.Height, f.MonoSurface ? 1 : 32);
+        TPixelView v = bm->Surface->PixelView();
+        if (f.TopDown && f.Direct32() && std::size_t(v.StrideBytes) == f.Stride()) {
+            data->Shared = true;
+            data->Bits = reinterpret_cast<Byte*>(v.Data);
+            std::memset(data->Bits, 0, f.ImageBytes());
+            bm->Surface->Changed();
+        } else {
+            data->OwnBits.reset(new Byte[f.ImageBytes()]());
+            data->Bits = data->OwnBits.get();
+            data->BitsShadow.assign(f.ImageBytes(), 0);
+            data->SurfaceShadow.resize(std::size_t(f.Width) * std::size_t(f.Height));
+        }
     } catch (const std::bad_alloc&) {
         return nullptr;
     } catch (const Exception&) {
@@ -436,13 +456,13 @@ HBITMAP CreateDIBSection(HDC dc, const BITMAPINFO* bmi, UINT usage, void** bits,
     h.biSizeImage = DWORD(f.ImageBytes());
     h.biClrUsed = DWORD(f.Colors.size());
     if (f.BitCount > 8) h.biClrUsed = 0;
-    data->Owner = bm;
+    data->Owner = bm.get();
     data->Format = std::move(f);
     bm->Dib = std::move(data);
-    Sections().insert(bm);
+    Sections().insert(bm.get());
     Reload(*bm);
-    if (bits) *bits = bm->Dib->Bits.get();
-    return bm->HandleAs<HBITMAP>();
+    if (bits) *bits = bm->Dib->Bits;
+    return bm.release()->HandleAs<HBITMAP>();
 }
 
 bool IsDIBSection(HBITMAP bitmap) {

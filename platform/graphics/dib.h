@@ -37,6 +37,8 @@
 // the caller's writes and a DC's drawing on other pixels never undo each
 // other. Drawn colours land in the section as its format holds them (the
 // nearest colour-table entry for palette depths) and the surface shows that.
+// A top-down 32-bit section with blue-green-red rows is its surface's own
+// memory, so it has nothing to bring level.
 #pragma once
 
 #include "platform/graphics/gdiobjects.h"

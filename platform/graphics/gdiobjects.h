@@ -211,14 +211,14 @@ HBITMAP CreateBitmap(Integer width, Integer height, UINT planes, UINT bitsPerPix
 // monochrome bitmap, colour otherwise. Zero width or height gives a 1 x 1
 // monochrome bitmap, as the platform does.
 HBITMAP CreateCompatibleBitmap(HDC dc, Integer width, Integer height);
-// The surface behind a bitmap, and its depth (1 or 32); null / 0 when the
-// handle is not a bitmap.
+// The surface behind a bitmap (a DIB section's brought level with its bytes
+// first), and its depth (1 or 32); null / 0 when the handle is not a bitmap.
 TSurface* GetBitmapSurface(HBITMAP bitmap);
 Integer GetBitmapBitsPerPixel(HBITMAP bitmap);
 TSize GetBitmapSize(HBITMAP bitmap);
 
 HGDIOBJ GetStockObject(Integer index);
-// Frees a pen, brush, font, bitmap or region. A stock object is left alone;
+// Frees a pen, brush, font, bitmap, region or palette. A stock object is left alone;
 // an object still selected into a DC is freed once the DC lets go of it.
 BOOL DeleteObject(HGDIOBJ obj);
 inline BOOL DeleteObject(HPEN h) { return DeleteObject(ToGdiObj(h)); }
@@ -227,8 +227,10 @@ inline BOOL DeleteObject(HFONT h) { return DeleteObject(ToGdiObj(h)); }
 inline BOOL DeleteObject(HBITMAP h) { return DeleteObject(ToGdiObj(h)); }
 inline BOOL DeleteObject(HRGN h) { return DeleteObject(ToGdiObj(h)); }
 // Copies the object's logical record (LOGPEN or EXTLOGPEN, LOGBRUSH, LOGFONT,
-// BITMAP) into buffer; answers the bytes written, or the size needed when
-// buffer is null; 0 for an invalid handle or a buffer too small.
+// BITMAP; for a DIB section a DIBSECTION when the buffer holds one, else
+// its BITMAP with bmBits; for a palette its Word entry count) into buffer;
+// answers the bytes written, or the size needed when buffer is null; 0 for
+// an invalid handle or a buffer too small.
 Integer GetObject(HGDIOBJ obj, Integer size, void* buffer);
 DWORD GetObjectType(HGDIOBJ obj);
 BOOL UnrealizeObject(HGDIOBJ obj);

@@ -141,6 +141,25 @@ inline constexpr Char SPresenterRunning[] = u"The X11 presenter is already runni
 inline constexpr Char SPresenterNotRunning[] = u"The X11 presenter is not running";
 inline constexpr Char SCannotReadScreen[] = u"Cannot read the X screen back";
 
+// ---- control framework
+inline constexpr Char SControlParentSetToSelf[] = u"A control cannot have itself as its parent";
+inline constexpr Char SParentNotAncestor[] = u"Control '%s' is not inside the given parent";
+inline constexpr Char SInvalidPPI[] = u"Invalid resolution of %d pixels per inch";
+inline constexpr Char SWindowClassError[] = u"Cannot register window class %s";
+inline constexpr Char SWindowCreateError[] = u"Error creating window of class %s";
+inline constexpr Char SVisibleChanged[] = u"Cannot change Visible in OnShow or OnHide";
+inline constexpr Char SCannotShowModal[] = u"Cannot make a visible window modal";
+inline constexpr Char SMDINotSupported[] = u"Multiple-document forms are not supported";
+inline constexpr Char SModalNoInput[] = u"Modal form '%s' waits for input that cannot arrive";
+inline constexpr Char SMsgDlgWarning[] = u"Warning";
+inline constexpr Char SMsgDlgError[] = u"Error";
+inline constexpr Char SMsgDlgInformation[] = u"Information";
+inline constexpr Char SMsgDlgConfirm[] = u"Confirm";
+inline constexpr Char SMsgDlgNoButtons[] = u"A message dialog needs at least one button";
+inline constexpr Char SPromptArrayEmpty[] = u"Prompt array must not be empty";
+inline constexpr Char SPromptArrayTooShort[] = u"Length of value array must be >= length of prompt array";
+inline constexpr Char SDialogAnswerInvalid[] = u"The dialog was answered with a button it does not have";
+
 // ---- graphics: images, regions, image lists
 inline constexpr Char SInvalidBitmap[] = u"Bitmap image is not valid";
 inline constexpr Char SInvalidGraphicImage[] = u"Invalid image";
@@ -233,5 +252,16 @@ inline constexpr Char SmkcDel[] = u"Del";
 inline constexpr Char SmkcShift[] = u"Shift+";
 inline constexpr Char SmkcCtrl[] = u"Ctrl+";
 inline constexpr Char SmkcAlt[] = u"Alt+";
+inline constexpr Char SFindDialogNotShowing[] = u"The find dialog is not showing";
+inline constexpr Char SOKButton[] = u"OK";
+inline constexpr Char SCancelButton[] = u"Cancel";
+inline constexpr Char SYesButton[] = u"&Yes";
+inline constexpr Char SNoButton[] = u"&No";
+inline constexpr Char SHelpButton[] = u"&Help";
+inline constexpr Char SCloseButton[] = u"&Close";
+inline constexpr Char SIgnoreButton[] = u"&Ignore";
+inline constexpr Char SRetryButton[] = u"&Retry";
+inline constexpr Char SAbortButton[] = u"Abort";
+inline constexpr Char SAllButton[] = u"&All";
 
 } // namespace velmora

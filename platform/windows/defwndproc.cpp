@@ -122,6 +122,13 @@ LRESULT DefWindowProc(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam) {
         EndScrollTracking(hWnd);
         if (GetCapture() == hWnd) ReleaseCapture();
         return 0;
+    case WM_RBUTTONUP: {
+        // A right click the window did not take asks for its context menu,
+        // at the cursor in screen coordinates.
+        TPoint p = LParamToPoint(lParam);
+        ClientToScreen(hWnd, p);
+        return Send(hWnd, WM_CONTEXTMENU, WPARAM(reinterpret_cast<std::uintptr_t>(hWnd)), PointToLParam(p));
+    }
     case WM_MOUSEWHEEL:
     case WM_MOUSEHWHEEL:
     case WM_CONTEXTMENU:

@@ -53,6 +53,9 @@ TEST_F(ClassRegistryTest, RegisterUnregisterAndDuplicates) {
 }
 
 TEST_F(ClassRegistryTest, GroupsKeepClassesOfTheSameNameApart) {
+    // The group the units activated at start-up (the controls' group).
+    const TPersistentClass active = ActivateClassGroup(TPersistent::StaticClass());
+    ActivateClassGroup(active);
     StartClassGroup(TSampleShape::StaticClass());
     RegisterClass(TSampleSquare::StaticClass());
     RegisterClass(other::TSampleSquare::StaticClass()); // base group: no clash
@@ -62,7 +65,7 @@ TEST_F(ClassRegistryTest, GroupsKeepClassesOfTheSameNameApart) {
     // The shape group is not active yet: the base group's class is found.
     EXPECT_EQ(GetClass(u"TSampleSquare"), other::TSampleSquare::StaticClass());
     EXPECT_EQ(GetClass(u"TSampleCircle"), nullptr);
-    EXPECT_EQ(ActivateClassGroup(TSampleShape::StaticClass()), TPersistent::StaticClass());
+    EXPECT_EQ(ActivateClassGroup(TSampleShape::StaticClass()), active);
     EXPECT_EQ(GetClass(u"TSampleSquare"), TSampleSquare::StaticClass());
 
     // A class outside the hierarchy joins the group.

@@ -127,6 +127,18 @@ TEST_F(InputTest, MouseMessagesGoToTheWindowUnderTheCursor) {
     EXPECT_EQ(p, Point(150, 150));
 }
 
+TEST_F(InputTest, AnUntakenRightClickAsksForTheContextMenuAtTheCursor) {
+    // the panel's client area starts one border pixel inside (150, 150)
+    Click(Point(160, 170), WM_RBUTTONDOWN);
+    Pump();
+    auto onPanel = Logged(FPanel, WM_CONTEXTMENU);
+    ASSERT_EQ(onPanel.size(), 1u);
+    EXPECT_EQ(HWND(onPanel[0].WParam), FPanel);
+    EXPECT_EQ(LParamToPoint(onPanel[0].LParam), Point(160, 170));
+    // the child passes it on to its parent, as the default procedure does
+    EXPECT_EQ(Count(FForm, WM_CONTEXTMENU), 1u);
+}
+
 TEST_F(InputTest, CaptureTakesAllMouseInput) {
     SetCapture(FPanel);
     QueueMouseInput(WM_MOUSEMOVE, {10, 20}); // far outside everything

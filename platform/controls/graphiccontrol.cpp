@@ -1,0 +1,33 @@
+#include "platform/controls/graphiccontrol.h"
+
+namespace velmora {
+
+VELMORA_MESSAGES(TGraphicControl) { m.On(WM_PAINT, &TGraphicControl::WMPaint); }
+
+TGraphicControl::TGraphicControl(TComponent* AOwner) : TControl(AOwner) {
+    FCanvas = std::make_unique<TControlCanvas>();
+    FCanvas->SetControl(this);
+}
+
+TGraphicControl::~TGraphicControl() = default;
+
+void TGraphicControl::WMPaint(TWMPaint& Message) {
+    if (!Message.DC() || FComponentState.Contains(csDestroying)) return;
+    FCanvas->Lock();
+    TControlGuard alive(this);
+    try {
+        FCanvas->SetHandle(Message.DC());
+        Paint();
+    } catch (...) {
+        if (alive) {
+            FCanvas->SetHandle(nullptr);
+            FCanvas->Unlock();
+        }
+        throw;
+    }
+    if (!alive) return;
+    FCanvas->SetHandle(nullptr);
+    FCanvas->Unlock();
+}
+
+} // namespace velmora

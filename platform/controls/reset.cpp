@@ -1,0 +1,18 @@
+#include "platform/controls/reset.h"
+
+#include "platform/controls/control.h"
+#include "platform/controls/forms.h"
+
+namespace velmora {
+
+namespace detail {
+void ResetControlGlobals();
+} // namespace detail
+
+void ResetControlsLayer() {
+    ResetFormsState();
+    SetMiddleEastLocale(false);
+    detail::ResetControlGlobals();
+}
+
+} // namespace velmora

@@ -1,0 +1,178 @@
+// Placing aligned and anchored children.
+#include "platform/controls/forms.h"
+#include "platform/controls/graphiccontrol.h"
+#include "tests/support/controlstest.h"
+
+#include <vector>
+
+namespace velmora {
+namespace {
+
+using test::ControlsTest;
+
+struct TChild {
+    TAlign Align;
+    TRect Start;
+    bool WithMargins = false;
+    TAnchors Anchors{akLeft, akTop};
+};
+
+struct TAlignCase {
+    const char* Name;
+    std::vector<TChild> Children;
+    TRect Padding;           // left, top, right, bottom
+    TSize Resize;            // the container's new client size (0: unchanged)
+    std::vector<TRect> Expected;
+};
+
+// The container: a windowed control whose client area is its whole size.
+class AlignTest : public ControlsTest {
+protected:
+    void SetUp() override {
+        ControlsTest::SetUp();
+        Form = ShowForm(Bounds(0, 0, 600, 500));
+        Box = new TWinControl(Form);
+        Box->SetBounds(0, 0, 300, 200);
+        Box->SetParent(Form);
+    }
+    void TearDown() override {
+        delete Form;
+        ControlsTest::TearDown();
+    }
+    TForm* Form = nullptr;
+    TWinControl* Box = nullptr;
+};
+
+TEST_F(AlignTest, AlignmentsAndAnchorsPlaceChildren) {
+    const TAlignCase cases[] = {
+        {"top bars stack in the order of their tops",
+         {{alTop, Bounds(0, 50, 10, 20)}, {alTop, Bounds(0, 10, 10, 30)}},
+         {},
+         {},
+         {Bounds(0, 30, 300, 20), Bounds(0, 0, 300, 30)}},
+        {"bottom bars from the bottom up",
+         {{alBottom, Bounds(0, 150, 10, 20)}, {alBottom, Bounds(0, 100, 10, 25)}},
+         {},
+         {},
+         {Bounds(0, 180, 300, 20), Bounds(0, 155, 300, 25)}},
+        {"sides take what the bars leave, the client the rest",
+         {{alClient, Bounds(0, 0, 1, 1)},
+          {alLeft, Bounds(0, 0, 40, 5)},
+          {alTop, Bounds(0, 0, 5, 20)},
+          {alRight, Bounds(0, 0, 30, 5)},
+          {alBottom, Bounds(0, 0, 5, 10)}},
+         {},
+         {},
+         {Bounds(40, 20, 230, 170), Bounds(0, 20, 40, 170), Bounds(0, 0, 300, 20), Bounds(270, 20, 30, 170),
+          Bounds(0, 190, 300, 10)}},
+        {"padding keeps the edges free",
+         {{alTop, Bounds(0, 0, 5, 20)}, {alClient, Bounds(0, 0, 5, 5)}},
+         Rect(5, 6, 7, 8),
+         {},
+         {Bounds(5, 6, 288, 20), Bounds(5, 26, 288, 166)}},
+        {"margins take their room around the aligned control",
+         {{alTop, Bounds(0, 0, 5, 20), true}, {alLeft, Bounds(0, 0, 40, 5), true}},
+         {},
+         {},
+         {Bounds(3, 3, 294, 20), Bounds(3, 29, 40, 168)}},
+        {"the aligned controls follow a resize",
+         {{alTop, Bounds(0, 0, 5, 20)}, {alClient, Bounds(0, 0, 5, 5)}},
+         {},
+         {400, 250},
+         {Bounds(0, 0, 400, 20), Bounds(0, 20, 400, 230)}},
+        {"anchors keep the distances to their edges",
+         {{alNone, Bounds(250, 150, 40, 30), false, {akRight, akBottom}},
+          {alNone, Bounds(10, 10, 280, 20), false, {akLeft, akTop, akRight}},
+          {alNone, Bounds(130, 90, 40, 20), false, {}},
+          {alNone, Bounds(10, 100, 30, 30), false, {akLeft, akTop}}},
+         {},
+         {400, 300},
+         {Bounds(350, 250, 40, 30), Bounds(10, 10, 380, 20), Bounds(180, 140, 40, 20), Bounds(10, 100, 30, 30)}},
+    };
+    for (const TAlignCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Box->SetBounds(0, 0, 300, 200);
+        Box->GetPadding()->SetBounds(c.Padding.Left, c.Padding.Top, c.Padding.Right, c.Padding.Bottom);
+        std::vector<TControl*> made;
+        // The children take their places together, from where they start.
+        Box->DisableAlign();
+        for (const TChild& child : c.Children) {
+            auto* g = new TGraphicControl(Form);
+            g->SetBoundsRect(child.Start);
+            g->SetAlignWithMargins(child.WithMargins);
+            g->SetParent(Box);
+            g->SetAnchors(child.Anchors);
+            g->SetAlign(child.Align);
+            made.push_back(g);
+        }
+        Box->EnableAlign();
+        if (c.Resize.cx) Box->SetBounds(0, 0, c.Resize.cx, c.Resize.cy);
+        for (size_t i = 0; i < made.size(); ++i) EXPECT_EQ(made[i]->GetBoundsRect(), c.Expected[i]) << "child " << i;
+        for (TControl* m : made) delete m;
+    }
+}
+
+TEST_F(AlignTest, ConstraintsLimitAnAlignedControlAndTheRestMovesUp) {
+    auto* top = new TGraphicControl(Form);
+    top->SetBounds(0, 0, 10, 40);
+    top->GetConstraints()->SetMaxWidth(120);
+    top->SetParent(Box);
+    top->SetAlign(alTop);
+    auto* client = new TGraphicControl(Form);
+    client->SetParent(Box);
+    client->SetAlign(alClient);
+    EXPECT_EQ(top->GetBoundsRect(), Bounds(0, 0, 120, 40));
+    EXPECT_EQ(client->GetBoundsRect(), Bounds(0, 40, 300, 160));
+
+    // A client control with a maximum gives the rest back.
+    client->GetConstraints()->SetMaxHeight(100);
+    EXPECT_EQ(client->GetBoundsRect(), Bounds(0, 40, 300, 100));
+}
+
+TEST_F(AlignTest, TurningABarToASideKeepsItsThickness) {
+    auto* bar = new TGraphicControl(Form);
+    bar->SetBounds(0, 0, 300, 25);
+    bar->SetParent(Box);
+    bar->SetAlign(alTop);
+    bar->SetAlign(alLeft);
+    EXPECT_EQ(bar->GetBoundsRect(), Bounds(0, 0, 25, 200));
+    EXPECT_EQ(bar->GetAnchors(), (TAnchors{akLeft, akTop, akBottom}));
+    bar->SetAlign(alNone);
+    EXPECT_EQ(bar->GetAnchors(), (TAnchors{akLeft, akTop}));
+    EXPECT_EQ(bar->GetBoundsRect(), Bounds(0, 0, 25, 200));
+}
+
+TEST_F(AlignTest, CustomAlignmentAsksTheContainer) {
+    Box->OnAlignPosition = [](TWinControl*, TControl*, Integer& Left, Integer& Top, Integer& Width, Integer& Height,
+                              TRect& AlignRect, const TAlignInfo& Info) {
+        // Each custom control goes into a column of its own.
+        Left = Info.ControlIndex * 100;
+        Top = AlignRect.Top;
+        Width = 90;
+        Height = AlignRect.Height();
+    };
+    Box->DisableAlign();
+    auto* first = new TGraphicControl(Form);
+    first->SetParent(Box);
+    first->SetAlign(alCustom);
+    auto* second = new TGraphicControl(Form);
+    second->SetParent(Box);
+    second->SetAlign(alCustom);
+    Box->EnableAlign();
+    EXPECT_EQ(first->GetBoundsRect(), Bounds(0, 0, 90, 200));
+    EXPECT_EQ(second->GetBoundsRect(), Bounds(100, 0, 90, 200));
+}
+
+TEST_F(AlignTest, DisabledAlignmentWaitsUntilEnabled) {
+    Box->DisableAlign();
+    auto* client = new TGraphicControl(Form);
+    client->SetBounds(1, 2, 3, 4);
+    client->SetParent(Box);
+    client->SetAlign(alClient);
+    EXPECT_EQ(client->GetBoundsRect(), Bounds(1, 2, 3, 4));
+    Box->EnableAlign();
+    EXPECT_EQ(client->GetBoundsRect(), Bounds(0, 0, 300, 200));
+}
+
+} // namespace
+} // namespace velmora

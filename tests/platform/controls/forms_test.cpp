@@ -1,0 +1,320 @@
+#include "platform/controls/forms.h"
+
+#include "platform/classes/classregistry.h"
+#include "platform/classes/filer.h"
+#include "platform/classes/objtext.h"
+#include "platform/controls/datamodule.h"
+#include "platform/controls/frames.h"
+#include "platform/rtl/exceptions.h"
+#include "platform/windows/application.h"
+#include "platform/windows/screen.h"
+#include "platform/rtl/streams.h"
+#include "platform/rtl/unicode.h"
+#include "platform/windows/focus.h"
+#include "platform/windows/geometry.h"
+#include "platform/windows/queue.h"
+#include "tests/support/controlstest.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace velmora {
+namespace {
+
+using test::ControlsTest;
+
+// A push button in miniature: clicking it sets its form's modal result.
+class TResultButton : public TWinControl {
+    VELMORA_CLASS(TResultButton, TWinControl)
+public:
+    TResultButton(TCustomForm* Form, TModalResult Result, TRect Where) : TWinControl(Form), FResult(Result) {
+        SetControlStyle({csClickEvents, csCaptureMouse});
+        SetBoundsRect(Where);
+        SetParent(Form);
+    }
+
+protected:
+    void Click() override {
+        TWinControl::Click();
+        if (TCustomForm* f = GetParentForm(this)) f->SetModalResult(FResult);
+    }
+
+private:
+    TModalResult FResult;
+};
+
+class FormsTest : public ControlsTest {
+protected:
+    // A dialog with an OK button, not yet shown.
+    TForm* MakeDialog() {
+        auto* f = new TForm(nullptr);
+        f->SetName(u"Dialog");
+        f->SetPosition(poDesigned);
+        f->SetBounds(200, 150, 300, 200);
+        Ok = new TResultButton(f, mrOk, Bounds(20, 20, 80, 25));
+        return f;
+    }
+    TResultButton* Ok = nullptr;
+};
+
+TEST_F(FormsTest, AModalFormReturnsTheResultTheResponderGives) {
+    TForm* main = ShowForm();
+    std::unique_ptr<TForm> dialog(MakeDialog());
+    bool sawModal = false;
+    Responder.OnModalForm([&](TCustomForm* f) {
+        sawModal = f == dialog.get() && f->GetShowing() && GetModalForm() == f &&
+                   (f->GetFormState().Contains(fsModal)) && !IsWindowEnabled(main->GetHandle());
+        f->SetModalResult(mrYes);
+    });
+    EXPECT_EQ(dialog->ShowModal(), mrYes);
+    EXPECT_TRUE(sawModal);
+    EXPECT_FALSE(dialog->GetVisible());
+    EXPECT_FALSE(dialog->GetFormState().Contains(fsModal));
+    EXPECT_EQ(GetModalForm(), nullptr);
+    // The other windows work again and the activation comes back.
+    EXPECT_TRUE(IsWindowEnabled(main->GetHandle()));
+    EXPECT_EQ(GetActiveWindow(), main->GetHandle());
+    delete main;
+}
+
+TEST_F(FormsTest, TheModalLoopRunsInputUntilAButtonSetsTheResult) {
+    std::unique_ptr<TForm> dialog(MakeDialog());
+    String typed;
+    auto* field = new TWinControl(dialog.get());
+    field->SetBounds(20, 60, 100, 25);
+    field->SetTabStop(true);
+    field->SetParent(dialog.get());
+    field->OnKeyPress = [&](TObject*, Char& Key) { typed += Key; };
+    dialog->SetActiveControl(field);
+    Responder.OnModalForm([&](TCustomForm*) {
+        QueueText(u"abc");
+        QueueClick(Ok);
+    });
+    EXPECT_EQ(dialog->ShowModal(), mrOk);
+    EXPECT_EQ(typed, u"abc");
+}
+
+TEST_F(FormsTest, CloseQueryCanKeepAModalFormOpen) {
+    std::unique_ptr<TForm> dialog(MakeDialog());
+    int asked = 0;
+    dialog->OnCloseQuery = [&](TObject*, bool& CanClose) { CanClose = ++asked > 1; };
+    std::vector<TCloseAction> closed;
+    dialog->OnClose = [&](TObject*, TCloseAction& Action) { closed.push_back(Action); };
+    Responder.OnModalForm([&](TCustomForm*) {
+        QueueClick(Ok);
+        QueueClick(Ok);
+    });
+    EXPECT_EQ(dialog->ShowModal(), mrOk);
+    EXPECT_EQ(asked, 2);
+    EXPECT_EQ(closed, std::vector<TCloseAction>{caHide});
+}
+
+TEST_F(FormsTest, AModalFormWaitingForInputThatCannotComeRaises) {
+    std::unique_ptr<TForm> dialog(MakeDialog());
+    try {
+        dialog->ShowModal();
+        FAIL() << "the loop should not wait forever";
+    } catch (const EInvalidOperation& e) {
+        EXPECT_EQ(e.Message(), u"Modal form 'Dialog' waits for input that cannot arrive");
+    }
+    EXPECT_FALSE(dialog->GetVisible());
+    EXPECT_FALSE(dialog->GetFormState().Contains(fsModal));
+    EXPECT_EQ(GetModalForm(), nullptr);
+    // A visible form cannot become modal.
+    dialog->Show();
+    EXPECT_THROW(dialog->ShowModal(), EInvalidOperation);
+}
+
+TEST_F(FormsTest, ClosingAModalFormCancelsItAndCaFreeFreesItAfterwards) {
+    TForm* dialog = MakeDialog();
+    bool destroyed = false;
+    dialog->OnDestroy = [&](TObject*) { destroyed = true; };
+    dialog->OnClose = [](TObject*, TCloseAction& Action) { Action = caFree; };
+    Responder.OnModalForm([](TCustomForm* f) { f->Close(); });
+    EXPECT_EQ(dialog->ShowModal(), mrCancel);
+    EXPECT_FALSE(destroyed);
+    Pump();
+    EXPECT_TRUE(destroyed);
+    EXPECT_EQ(Screen->GetCustomFormCount(), 0);
+}
+
+TEST_F(FormsTest, CloseOfAModelessFormFollowsOnClose) {
+    struct TCase {
+        TCloseAction Action;
+        bool Visible, Freed;
+    };
+    const TCase cases[] = {{caHide, false, false}, {caNone, true, false}, {caFree, false, true}};
+    for (const TCase& c : cases) {
+        TForm* form = ShowForm();
+        bool destroyed = false;
+        form->OnDestroy = [&](TObject*) { destroyed = true; };
+        form->OnClose = [&](TObject*, TCloseAction& Action) { Action = c.Action; };
+        form->Close();
+        Pump();
+        EXPECT_EQ(destroyed, c.Freed) << c.Action;
+        if (!destroyed) {
+            EXPECT_EQ(form->GetVisible(), c.Visible) << c.Action;
+            delete form;
+        }
+    }
+    // WM_CLOSE is a Close; refusing in OnCloseQuery keeps the form.
+    TForm* form = ShowForm();
+    form->OnCloseQuery = [](TObject*, bool& CanClose) { CanClose = false; };
+    SendMessage(form->GetHandle(), WM_CLOSE);
+    EXPECT_TRUE(form->GetVisible());
+    delete form;
+}
+
+TEST_F(FormsTest, ShowingActivatesAndTheScreenFollowsTheActiveForm) {
+    std::vector<std::string> log;
+    auto* first = new TForm(nullptr);
+    first->SetName(u"First");
+    first->SetPosition(poDesigned);
+    first->OnShow = [&](TObject*) { log.push_back(first->GetHandle() && IsWindowVisible(first->GetHandle())
+                                                        ? "First:OnShow (visible)"
+                                                        : "First:OnShow"); };
+    first->OnActivate = [&](TObject*) { log.push_back("First:OnActivate"); };
+    first->OnDeactivate = [&](TObject*) { log.push_back("First:OnDeactivate"); };
+    first->Show();
+    EXPECT_EQ(log, (std::vector<std::string>{"First:OnShow", "First:OnActivate"}));
+    EXPECT_EQ(Screen->GetActiveCustomForm(), first);
+    EXPECT_EQ(GetActiveWindow(), first->GetHandle());
+
+    auto* second = new TForm(nullptr);
+    second->SetName(u"Second");
+    second->OnActivate = [&](TObject*) { log.push_back("Second:OnActivate"); };
+    log.clear();
+    second->Show();
+    EXPECT_EQ(log, (std::vector<std::string>{"First:OnDeactivate", "Second:OnActivate"}));
+    EXPECT_EQ(Screen->GetActiveCustomForm(), second);
+    EXPECT_EQ(Screen->GetActiveForm(), second);
+    // Hiding the active form activates the other.
+    log.clear();
+    second->Hide();
+    EXPECT_EQ(Screen->GetActiveCustomForm(), first);
+    EXPECT_EQ(log.back(), "First:OnActivate");
+    delete second;
+    delete first;
+    EXPECT_EQ(Screen->GetActiveCustomForm(), nullptr);
+}
+
+TEST_F(FormsTest, PositionAndStylesShapeTheWindow) {
+    struct TCase {
+        TFormBorderStyle Border;
+        TFormStyle Style;
+        DWORD HasStyle;
+        DWORD HasExStyle;
+    };
+    const TCase cases[] = {
+        {bsSizeable, fsNormal, WS_CAPTION | WS_THICKFRAME | WS_SYSMENU | WS_MAXIMIZEBOX, 0},
+        {bsDialog, fsNormal, WS_POPUP | WS_CAPTION | WS_SYSMENU, WS_EX_DLGMODALFRAME},
+        {bsNone, fsStayOnTop, WS_POPUP, WS_EX_TOPMOST},
+        {bsToolWindow, fsNormal, WS_CAPTION, WS_EX_TOOLWINDOW},
+    };
+    for (const TCase& c : cases) {
+        std::unique_ptr<TForm> f(new TForm(nullptr));
+        f->SetBorderStyle(c.Border);
+        f->SetFormStyle(c.Style);
+        f->SetPosition(poScreenCenter);
+        f->SetBounds(0, 0, 400, 300);
+        f->Show();
+        const DWORD style = DWORD(GetWindowLongPtr(f->GetHandle(), GWL_STYLE));
+        const DWORD exStyle = DWORD(GetWindowLongPtr(f->GetHandle(), GWL_EXSTYLE));
+        EXPECT_EQ(style & c.HasStyle, c.HasStyle) << c.Border;
+        EXPECT_EQ(exStyle & c.HasExStyle, c.HasExStyle) << c.Border;
+        // Centred on the 1920 x 1080 screen.
+        EXPECT_EQ(f->GetBoundsRect(), Bounds(760, 390, 400, 300)) << c.Border;
+    }
+    TForm f(nullptr);
+    EXPECT_THROW(f.SetFormStyle(fsMDIChild), EInvalidOperation);
+}
+
+// A form class read from a form file.
+class TNamesForm : public TForm {
+    VELMORA_CLASS(TNamesForm, TForm)
+public:
+    explicit TNamesForm(TComponent* AOwner) : TForm(AOwner) { AfterConstruction(); }
+};
+
+TEST_F(FormsTest, FormFilesKeepTheClientSizeChildrenAndNonVisualComponents) {
+    RegisterClasses({TWinControl::StaticClass(), TDataModule::StaticClass()});
+    auto form = std::make_unique<TForm>(nullptr);
+    form->SetName(u"Names");
+    form->SetPosition(poDesigned);
+    form->SetCaption(u"Names");
+    form->SetClientWidth(320);
+    form->SetClientHeight(180);
+    auto* panel = new TWinControl(form.get());
+    panel->SetName(u"Panel1");
+    panel->SetBounds(8, 9, 100, 50);
+    panel->SetParent(form.get());
+    auto* module = new TDataModule(form.get());
+    module->SetName(u"Data1");
+
+    TBytesStream out;
+    WriteComponent(&out, form.get());
+    const String text = ObjectBinaryToText(out.GetBytes());
+    EXPECT_NE(text.find(u"ClientWidth = 320"), String::npos) << StringToUtf8(text);
+    EXPECT_EQ(text.find(u"\n  Width ="), String::npos) << StringToUtf8(text);
+    EXPECT_NE(text.find(u"object Data1: TDataModule"), String::npos) << StringToUtf8(text);
+
+    // Read into a new form through its form resource.
+    SetComponentResourceFinder([&](const String& Name, TBytes& Data) {
+        if (Name != u"TNAMESFORM") return false;
+        Data = out.GetBytes();
+        return true;
+    });
+    auto read = std::make_unique<TNamesForm>(nullptr);
+    EXPECT_EQ(read->GetCaption(), u"Names");
+    EXPECT_EQ(read->GetClientWidth(), 320);
+    EXPECT_EQ(read->GetClientHeight(), 180);
+    ASSERT_EQ(read->GetControlCount(), 1);
+    EXPECT_EQ(read->GetControls(0)->GetName(), u"Panel1");
+    EXPECT_EQ(read->GetControls(0)->GetBoundsRect(), Bounds(8, 9, 100, 50));
+    EXPECT_NE(read->FindComponent(u"Data1"), nullptr);
+    SetComponentResourceFinder(nullptr);
+    // Forms and data modules are found by name for references across roots.
+    EXPECT_EQ(FindGlobalComponent(u"Names"), form.get());
+}
+
+TEST_F(FormsTest, FramesHoldControlsInTheFormsTabOrder) {
+    TForm* form = ShowForm();
+    auto* before = new TWinControl(form);
+    before->SetTabStop(true);
+    before->SetParent(form);
+    auto* frame = new TFrame(form);
+    frame->SetBounds(0, 50, 200, 100);
+    frame->SetParent(form);
+    auto* inside = new TWinControl(frame);
+    inside->SetBounds(5, 5, 50, 20);
+    inside->SetTabStop(true);
+    inside->SetParent(frame);
+    EXPECT_TRUE(frame->GetParentBackground());
+    EXPECT_FALSE(frame->GetTabStop());
+    before->SetFocus();
+    form->SelectNext(before, true, true);
+    EXPECT_TRUE(inside->Focused());
+    // A frame lists its owned non-visual components as its children.
+    auto* module = new TDataModule(frame);
+    std::vector<TComponent*> children;
+    frame->GetChildren([&](TComponent* c) { children.push_back(c); }, frame);
+    EXPECT_EQ(children, (std::vector<TComponent*>{inside, module}));
+    delete form;
+}
+
+TEST_F(FormsTest, DataModulesFireCreateAndDestroy) {
+    std::vector<std::string> log;
+    auto* module = new TDataModule(nullptr);
+    module->OnCreate = [&](TObject*) { log.push_back("create"); };
+    module->OnDestroy = [&](TObject*) { log.push_back("destroy"); };
+    module->AfterConstruction();
+    module->AfterConstruction(); // once only
+    EXPECT_EQ(DataModules().size(), 1u);
+    delete module;
+    EXPECT_EQ(log, (std::vector<std::string>{"create", "destroy"}));
+    EXPECT_TRUE(DataModules().empty());
+}
+
+} // namespace
+} // namespace velmora
