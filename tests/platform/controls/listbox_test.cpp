@@ -2,6 +2,7 @@
 
 #include "platform/rtl/clock.h"
 #include "platform/rtl/numconv.h"
+#include "platform/windows/scrollbars.h"
 #include "tests/support/input.h"
 #include "tests/platform/controls/looks.h"
 
@@ -138,6 +139,16 @@ TEST_F(ListBoxTest, KeyboardNavigationSelectsAndClicks) {
     EXPECT_EQ(FLog, expected) << "a click for each change, none for a key that moves nothing";
     PressKey(VK_END);
     EXPECT_EQ(FList->GetTopIndex(), 20 - page) << "the focused row is kept in view";
+    // the scroll bar shows while there are more rows than room, and goes with them
+    TScrollBarInfo info;
+    GetScrollBarInfo(FList->GetHandle(), OBJID_VSCROLL, info);
+    EXPECT_FALSE(info.rgstate[0] & STATE_SYSTEM_INVISIBLE);
+    while (FList->GetCount() > 2) FList->GetItems()->Delete(0);
+    GetScrollBarInfo(FList->GetHandle(), OBJID_VSCROLL, info);
+    EXPECT_TRUE(info.rgstate[0] & STATE_SYSTEM_INVISIBLE);
+    for (Integer i = 0; i < 20; ++i) FList->GetItems()->Add(u"again");
+    GetScrollBarInfo(FList->GetHandle(), OBJID_VSCROLL, info);
+    EXPECT_FALSE(info.rgstate[0] & STATE_SYSTEM_INVISIBLE) << "and comes back";
 }
 
 TEST_F(ListBoxTest, TypingSearchesByPrefix) {
@@ -179,7 +190,9 @@ TEST_F(ListBoxTest, SelectStringFindsAPrefixFromAStartAndWraps) {
     for (const Case& c : cases) {
         const LRESULT found = Send(LB_SELECTSTRING, WPARAM(c.Start), c.Prefix);
         EXPECT_EQ(found, c.Found) << c.Start << " " << std::string(c.Prefix, c.Prefix + 2);
-        if (found != LB_ERR) EXPECT_EQ(FList->GetItemIndex(), Integer(found));
+        if (found != LB_ERR) {
+            EXPECT_EQ(FList->GetItemIndex(), Integer(found));
+        }
         EXPECT_EQ(Send(LB_FINDSTRING, WPARAM(c.Start), c.Prefix), c.Found);
     }
     EXPECT_EQ(FList->GetItemIndex(), 0) << "a failed search keeps the selection";
@@ -341,6 +354,10 @@ TEST_F(ListBoxTest, ListBoxesPaintInEveryLook) {
     off->SetBounds(170, 120, 150, 60);
     off->GetItems()->Add(u"Disabled");
     off->SetEnabled(false);
+    TScrollBarInfo info;
+    ASSERT_TRUE(GetScrollBarInfo(scrolled->GetHandle(), OBJID_VSCROLL, info));
+    EXPECT_FALSE(info.rgstate[0] & STATE_SYSTEM_INVISIBLE) << "more rows than room show the bar";
+    EXPECT_LT(scrolled->GetClientWidth(), off->GetClientWidth());
     for (std::size_t colours : SnapshotInEveryLook(FForm, "listboxes")) EXPECT_GT(colours, 4u);
 }
 
