@@ -9,6 +9,7 @@
 #include "platform/controls/customcontrol.h"
 #include "tests/platform/controls/looks.h"
 #include "tests/support/canvastrace.h"
+#include "tests/support/input.h"
 #include "tests/support/fixture.h"
 #include "tests/support/menuscript.h"
 
@@ -576,6 +577,43 @@ TEST_F(MenuLooksTest, MenuBarAndPopupPaintInEveryLook) {
     GetWindowRect(form->GetHandle(), wr);
     EXPECT_EQ(test::PixelAt(*surface, origin.X - wr.Left + 300, origin.Y - wr.Top + 5),
               ColorToRGB(StyleServices()->GetSystemColor(clMenuBar)));
+}
+
+class MenuInputTest : public test::ControlsTest {};
+
+TEST_F(MenuInputTest, ARightClickPopsUpTheControlsMenuWhenAutoPopup) {
+    std::unique_ptr<TForm> form(ShowForm());
+    auto* panel = new TCustomControl(form.get());
+    panel->SetParent(form.get());
+    panel->SetBounds(10, 10, 200, 100);
+    auto* menu = new TPopupMenu(form.get());
+    std::vector<std::string> events;
+    TMenuItem* hidden = NewItem(u"&Hidden", scNone, false, true, nullptr);
+    hidden->SetVisible(false);
+    menu->GetItems()->Add({NewItem(u"&Copy", scNone, false, true, [&](TObject*) { events.push_back("copy"); }),
+                           hidden, NewItem(u"&Paste", scNone, false, true, nullptr)});
+    menu->OnPopup = [&](TObject*) { events.push_back("popup"); };
+    panel->SetPopupMenu(menu);
+    ScriptPopupChoices({u"Copy"});
+    test::Click(panel->GetHandle(), TPoint{20, 30}, ssRight);
+    Pump();
+    EXPECT_EQ(events, (std::vector<std::string>{"popup", "copy"}));
+    ASSERT_EQ(PopupsShown().size(), 1u);
+    EXPECT_EQ(PopupsShown()[0].Menu, menu);
+    EXPECT_EQ(PopupsShown()[0].Point, test::ScreenPoint(panel->GetHandle(), TPoint{20, 30})) << "at the cursor";
+    EXPECT_EQ(PopupsShown()[0].Captions, (std::vector<String>{u"&Copy", u"&Paste"})) << "hidden items are not shown";
+    EXPECT_EQ(menu->GetPopupComponent(), panel);
+    // a hidden item cannot be chosen
+    ScriptPopupChoices({u"Hidden"});
+    EXPECT_THROW(menu->Popup(0, 0), EMenuError);
+    // without AutoPopup the right click leaves the menu closed
+    menu->SetAutoPopup(false);
+    events.clear();
+    const std::size_t shown = PopupsShown().size();
+    test::Click(panel->GetHandle(), TPoint{20, 30}, ssRight);
+    Pump();
+    EXPECT_TRUE(events.empty());
+    EXPECT_EQ(PopupsShown().size(), shown);
 }
 
 } // namespace
