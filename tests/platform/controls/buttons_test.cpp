@@ -288,6 +288,28 @@ protected:
     TSpeedButton* Group[3] = {};
 };
 
+TEST_F(SpeedButtonsTest, ADownButtonShowsTheCheckeredFace) {
+    Group[1]->SetDown(true);
+    Form->Repaint();
+    Pump();
+    TSurface* surface = GetWindowSurface(Form->GetHandle());
+    ASSERT_NE(surface, nullptr);
+    TPoint origin{0, 0};
+    ClientToScreen(Form->GetHandle(), origin);
+    TRect wr;
+    GetWindowRect(Form->GetHandle(), wr);
+    auto at = [&](TSpeedButton* b, Integer x, Integer y) {
+        return test::PixelAt(*surface, origin.X - wr.Left + b->GetLeft() + x, origin.Y - wr.Top + b->GetTop() + y);
+    };
+    // neighbouring pixels of the down face alternate between face and highlight
+    const COLORREF face = ColorToRGB(clBtnFace), light = ColorToRGB(clBtnHighlight);
+    const COLORREF a = at(Group[1], 8, 8), b = at(Group[1], 9, 8), c = at(Group[1], 8, 9);
+    EXPECT_TRUE((a == face && b == light) || (a == light && b == face));
+    EXPECT_EQ(b, c);
+    // an up button's face is plain
+    EXPECT_EQ(at(Group[0], 8, 8), at(Group[0], 9, 8));
+}
+
 TEST_F(SpeedButtonsTest, AGroupKeepsOneButtonDown) {
     ClickAt(Group[0]);
     EXPECT_TRUE(Group[0]->GetDown());
