@@ -292,15 +292,7 @@ TEST_F(SpeedButtonsTest, ADownButtonShowsTheCheckeredFace) {
     Group[1]->SetDown(true);
     Form->Repaint();
     Pump();
-    TSurface* surface = GetWindowSurface(Form->GetHandle());
-    ASSERT_NE(surface, nullptr);
-    TPoint origin{0, 0};
-    ClientToScreen(Form->GetHandle(), origin);
-    TRect wr;
-    GetWindowRect(Form->GetHandle(), wr);
-    auto at = [&](TSpeedButton* b, Integer x, Integer y) {
-        return test::PixelAt(*surface, origin.X - wr.Left + b->GetLeft() + x, origin.Y - wr.Top + b->GetTop() + y);
-    };
+    auto at = [](TSpeedButton* b, Integer x, Integer y) { return test::ShownPixel(b, TPoint{x, y}); };
     // neighbouring pixels of the down face alternate between face and highlight
     const COLORREF face = ColorToRGB(clBtnFace), light = ColorToRGB(clBtnHighlight);
     const COLORREF a = at(Group[1], 8, 8), b = at(Group[1], 9, 8), c = at(Group[1], 8, 9);

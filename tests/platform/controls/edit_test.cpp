@@ -500,16 +500,12 @@ TEST_F(EditTest, PropertiesKeptWithoutAWindow) {
     EXPECT_TRUE(GetWindowLong(edit->GetHandle(), GWL_STYLE) & ES_READONLY);
 }
 
-// Counts the pixels of a colour in the edit's client area.
+// Counts the pixels of a colour in a control's client area.
 Integer Count(TWinControl* Control, TColor Color) {
     TSurface* surface = GetWindowSurface(Control->GetParent()->GetHandle());
-    const TRect b = Control->GetBoundsRect();
-    TPoint origin{0, 0};
-    ClientToScreen(Control->GetParent()->GetHandle(), origin);
-    TRect wr;
-    GetWindowRect(Control->GetParent()->GetHandle(), wr);
-    const TRect r = Bounds(b.Left + origin.X - wr.Left, b.Top + origin.Y - wr.Top, b.Width(), b.Height());
-    return test::CountPixels(*surface, r, ColorToRGB(Color));
+    const TPoint p = test::SurfacePoint(Control, TPoint{0, 0});
+    return test::CountPixels(*surface, Bounds(p.X, p.Y, Control->GetClientWidth(), Control->GetClientHeight()),
+                             ColorToRGB(Color));
 }
 
 TEST_F(EditTest, SelectionPaintsOnlyWhileFocusedUnlessHideSelectionIsOff) {

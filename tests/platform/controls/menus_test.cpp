@@ -569,14 +569,7 @@ TEST_F(MenuLooksTest, MenuBarAndPopupPaintInEveryLook) {
     for (std::size_t n : colours) EXPECT_GT(n, 4u);
     // the custom look shows the menu in its own colours
     ASSERT_EQ(colours.size(), 3u);
-    TSurface* surface = GetWindowSurface(form->GetHandle());
-    ASSERT_NE(surface, nullptr);
-    TPoint origin{0, 0};
-    ClientToScreen(view->GetHandle(), origin);
-    TRect wr;
-    GetWindowRect(form->GetHandle(), wr);
-    EXPECT_EQ(test::PixelAt(*surface, origin.X - wr.Left + 300, origin.Y - wr.Top + 5),
-              ColorToRGB(StyleServices()->GetSystemColor(clMenuBar)));
+    EXPECT_EQ(test::ShownPixel(view, TPoint{300, 5}), ColorToRGB(StyleServices()->GetSystemColor(clMenuBar)));
 }
 
 class MenuInputTest : public test::ControlsTest {};
