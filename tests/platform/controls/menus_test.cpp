@@ -559,6 +559,12 @@ TEST_F(MenuLooksTest, MenuBarAndPopupPaintInEveryLook) {
     TMenuItem* radio = NewItem(u"&Radio", scNone, true, true, nullptr);
     radio->SetRadioItem(true);
     file->Add(radio);
+    TMenuItem* pictured = NewItem(u"&Bitmap", scNone, false, true, nullptr);
+    TBitmap* bitmap = pictured->GetBitmap();
+    bitmap->SetSize(16, 16);
+    bitmap->GetCanvas()->GetBrush()->SetColor(clRed);
+    bitmap->GetCanvas()->FillRect(Rect(0, 0, 16, 16));
+    file->Add(pictured);
     file->GetItems(0)->SetDefault(true);
     menu->GetItems()->Add({file, NewItem(u"&Edit", scNone, false, true, nullptr),
                            NewItem(u"&Help", scNone, false, false, nullptr)});
@@ -570,6 +576,12 @@ TEST_F(MenuLooksTest, MenuBarAndPopupPaintInEveryLook) {
     // the custom look shows the menu in its own colours
     ASSERT_EQ(colours.size(), 3u);
     EXPECT_EQ(test::ShownPixel(view, TPoint{300, 5}), ColorToRGB(StyleServices()->GetSystemColor(clMenuBar)));
+    // the item's bitmap stands in its glyph column
+    TBitmap probe(400, 230);
+    TSize size;
+    const std::vector<TMenuItemLayout> layout = LayoutPopupMenu(file, probe.GetCanvas(), size);
+    const TRect row = layout.back().Rect;
+    EXPECT_EQ(test::ShownPixel(view, TPoint{row.Left + 10, 20 + (row.Top + row.Bottom) / 2}), ColorToRGB(clRed));
 }
 
 class MenuInputTest : public test::ControlsTest {};
