@@ -8,6 +8,7 @@
 #include "platform/windows/shell.h"
 #include "tests/platform/controls/looks.h"
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -70,6 +71,33 @@ TEST_F(EditTest, TypingGoesThroughTheWindowAndFiresChangeEachTime) {
     EXPECT_EQ(SendMessage(FEdit->GetHandle(), EM_GETMODIFY, 0, 0), TRUE);
     SendMessage(FEdit->GetHandle(), EM_SETMODIFY, FALSE, 0);
     EXPECT_FALSE(FEdit->GetModified());
+}
+
+TEST_F(EditTest, KeyEventsComeAroundTheChange) {
+    std::vector<std::string> events;
+    FEdit->OnKeyDown = [&](TObject*, Word& Key, TShiftState) { events.push_back("down:" + std::to_string(Key)); };
+    FEdit->OnKeyPress = [&](TObject*, Char& Key) { events.push_back(std::string("press:") + char(Key)); };
+    FEdit->OnKeyUp = [&](TObject*, Word& Key, TShiftState) { events.push_back("up:" + std::to_string(Key)); };
+    FEdit->OnChange = [&](TObject*) { events.push_back("change:" + Narrow(FEdit->GetText())); };
+    PressKey('A');
+    EXPECT_EQ(events, (std::vector<std::string>{"down:65", "press:a", "change:a", "up:65"}));
+    // a handler may change or swallow the key before the window sees it
+    FEdit->OnKeyPress = [&](TObject*, Char& Key) {
+        if (Key == u'x') Key = 0;
+        if (Key == u'b') Key = u'B';
+    };
+    events.clear();
+    TypeText(u"xb");
+    EXPECT_EQ(FEdit->GetText(), u"aB");
+    EXPECT_EQ(std::count(events.begin(), events.end(), "change:aB"), 1);
+    EXPECT_EQ(std::count_if(events.begin(), events.end(), [](const std::string& e) { return e.rfind("change", 0) == 0; }),
+              1) << "the swallowed key changed nothing";
+    // a key handler that zeroes a navigation key stops it
+    FEdit->OnKeyDown = [&](TObject*, Word& Key, TShiftState) {
+        if (Key == VK_HOME) Key = 0;
+    };
+    PressKey(VK_HOME);
+    EXPECT_EQ(FEdit->GetSelStart(), 2);
 }
 
 TEST_F(EditTest, TypingOverASelectionReplacesIt) {
