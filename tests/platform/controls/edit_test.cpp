@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace velmora {
@@ -534,6 +535,14 @@ Integer Count(TWinControl* Control, TColor Color) {
     const TPoint p = test::SurfacePoint(Control, TPoint{0, 0});
     return test::CountPixels(*surface, Bounds(p.X, p.Y, Control->GetClientWidth(), Control->GetClientHeight()),
                              ColorToRGB(Color));
+}
+
+TEST_F(EditTest, AnEditMayBeFreedByItsOwnChangeHandler) {
+    // the handler goes with the edit: it touches nothing after the delete
+    FEdit->OnChange = [this](TObject*) { delete std::exchange(FEdit, nullptr); };
+    TypeText(u"ab");
+    EXPECT_EQ(FEdit, nullptr);
+    EXPECT_TRUE(FOther->HandleAllocated());
 }
 
 TEST_F(EditTest, SelectionPaintsOnlyWhileFocusedUnlessHideSelectionIsOff) {

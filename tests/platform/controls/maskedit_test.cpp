@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace velmora {
@@ -353,6 +354,14 @@ TEST_F(MaskEditTest, WithoutAMaskItIsAPlainEdit) {
     EXPECT_EQ(FEdit->GetEditText(), u"FREE");
     FEdit->SetEditMask(u"");
     EXPECT_EQ(FEdit->GetText(), u"FREE");
+}
+
+TEST_F(MaskEditTest, AMaskEditMayBeFreedByItsOwnChangeHandler) {
+    Enter(u"000;1;_");
+    FEdit->OnChange = [this](TObject*) { delete std::exchange(FEdit, nullptr); };
+    TypeText(u"12");
+    PressKey(VK_BACK);
+    EXPECT_EQ(FEdit, nullptr);
 }
 
 TEST_F(MaskEditTest, MaskEditsPaintInEveryLook) {

@@ -181,6 +181,29 @@ TEST_F(MemoTest, MaxLengthCountsTheLineBreaks) {
     EXPECT_EQ(BeepsHeard().size(), beeps + 2);
 }
 
+TEST_F(MemoTest, LongLinesAndParagraphsComeBackWhole) {
+    // a line longer than a line request can carry
+    FMemo->SetWordWrap(false);
+    String line(66000, u'x');
+    line.back() = u'y';
+    FMemo->GetLines()->Add(line);
+    FMemo->GetLines()->Add(u"next");
+    EXPECT_EQ(FMemo->GetLines()->Get(0), line);
+    EXPECT_EQ(FMemo->GetLines()->Get(1), u"next");
+    FMemo->SetCaretPos(TPoint{66000, 0});
+    EXPECT_EQ(Caret(), (TPoint{66000, 0}));
+    // a long paragraph wraps into lines that join back into it
+    FMemo->SetWordWrap(true);
+    String paragraph;
+    for (Integer i = 0; i < 4000; ++i) paragraph += u"word ";
+    FMemo->SetText(paragraph);
+    const Integer lines = FMemo->GetLines()->GetCount();
+    EXPECT_GT(lines, 100);
+    String joined;
+    for (Integer i = 0; i < lines; ++i) joined += FMemo->GetLines()->Get(i);
+    EXPECT_EQ(joined, paragraph);
+}
+
 TEST_F(MemoTest, MemosPaintInEveryLook) {
     FMemo->GetLines()->SetText(u"First line\nSecond line that is long enough to wrap in the memo\nThird");
     FMemo->SetSelStart(6);
