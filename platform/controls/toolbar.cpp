@@ -489,11 +489,18 @@ void TToolBar::ArrangeButtons() {
         }
         if (rowStart && rows > 1) --rows;
         FRowCount = rows;
+        // A bar that sizes itself takes the height of its rows.
+        if (GetAutoSize()) SetHeight(2 * TopMargin + rows * size.cy);
     } catch (...) {
         FArranging = false;
         throw;
     }
     FArranging = false;
+}
+
+void TToolBar::SetAutoSize(bool Value) {
+    TCustomControl::SetAutoSize(Value);
+    ArrangeButtons();
 }
 
 void TToolBar::AlignControls(TControl* AControl, TRect& Rect) {
@@ -531,6 +538,7 @@ VELMORA_PUBLISHED(TToolBar) {
     controlpublish::Common(r);
     controlpublish::Color(r, false);
     controlpublish::Windowed(r, false);
+    r.Property(u"AutoSize", &TToolBar::GetAutoSize, &TToolBar::SetAutoSize).Default(false);
     r.Property(u"ButtonHeight", &TToolBar::GetButtonHeight, &TToolBar::SetButtonHeight).Default(22);
     r.Property(u"ButtonWidth", &TToolBar::GetButtonWidth, &TToolBar::SetButtonWidth).Default(23);
     r.Property(u"Flat", &TToolBar::GetFlat, &TToolBar::SetFlat).Default(true);

@@ -129,6 +129,8 @@ public:
     Integer GetIndent() const { return FIndent; }
     void SetIndent(Integer Value);
 
+    // With AutoSize the bar's height follows its rows.
+    void SetAutoSize(bool Value) override;
     // Places the buttons (each change that moves them does).
     void ArrangeButtons();
     // The size every button of the bar is given (separators: their own width).
