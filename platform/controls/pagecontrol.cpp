@@ -265,10 +265,10 @@ void TPageControl::Change() {
 
 void TPageControl::UserSelect(TTabSheet* Page) {
     if (!Page || Page == FActivePage) return;
-    TControlGuard alive(this);
+    TControlGuard alive(this), page(Page);
     if (!CanChange() || !alive) return;
-    // The handler may have taken the page away.
-    if (Page->FPageControl != this) return;
+    // The handler may have freed the page or taken it away.
+    if (!page || Page->FPageControl != this) return;
     SetActivePage(Page);
     if (alive) Change();
 }
