@@ -317,7 +317,7 @@ void THeaderControl::Paint() {
 }
 
 VELMORA_PUBLISHED(THeaderControl) {
-    controlpublish::Common(r);
+    controlpublish::Common(r, alTop);
     controlpublish::Color(r, false);
     r.Property(u"Sections", &THeaderControl::GetSections, &THeaderControl::SetSections);
     r.Property(u"Style", &THeaderControl::GetStyle, &THeaderControl::SetStyle).Default(hsButtons);

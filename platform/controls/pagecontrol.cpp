@@ -110,7 +110,7 @@ void TTabSheet::WMEraseBkgnd(TWMEraseBkgnd& Message) {
 }
 
 VELMORA_PUBLISHED(TTabSheet) {
-    controlpublish::Common(r);
+    controlpublish::Common(r, alClient);
     controlpublish::Caption(r);
     r.Property(u"PageIndex", &TTabSheet::GetPageIndex, &TTabSheet::SetPageIndex).Stored(false);
     r.Property(u"TabVisible", &TTabSheet::GetTabVisible, &TTabSheet::SetTabVisible).Default(true);

@@ -276,7 +276,7 @@ void TStatusBar::Paint() {
 }
 
 VELMORA_PUBLISHED(TStatusBar) {
-    controlpublish::Common(r);
+    controlpublish::Common(r, alBottom);
     controlpublish::Color(r, false);
     r.Property(u"AutoHint", &TStatusBar::GetAutoHint, &TStatusBar::SetAutoHint).Default(false);
     r.Property(u"Panels", &TStatusBar::GetPanels, &TStatusBar::SetPanels);

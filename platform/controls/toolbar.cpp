@@ -535,7 +535,7 @@ void TToolBar::Paint() {
 }
 
 VELMORA_PUBLISHED(TToolBar) {
-    controlpublish::Common(r);
+    controlpublish::Common(r, alTop);
     controlpublish::Color(r, false);
     controlpublish::Windowed(r, false);
     r.Property(u"AutoSize", &TToolBar::GetAutoSize, &TToolBar::SetAutoSize).Default(false);

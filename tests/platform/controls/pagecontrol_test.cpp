@@ -247,6 +247,7 @@ TEST_F(PageControlTest, PagesAreReadFromAFormFile) {
     const String written = ObjectBinaryToText(out.GetBytes());
     EXPECT_NE(written.find(u"ActivePage = tsSearched"), String::npos);
     EXPECT_NE(written.find(u"object tsAll: TTabSheet"), String::npos);
+    EXPECT_EQ(written.find(u"Align ="), String::npos) << "pages fill their control by default";
 }
 
 TEST_F(PageControlTest, PaintsInEveryLook) {

@@ -5,6 +5,7 @@
 #include "platform/classes/objtext.h"
 #include "platform/controls/controlpaint.h"
 #include "platform/rtl/streams.h"
+#include "platform/rtl/unicode.h"
 #include "platform/windows/application.h"
 #include "tests/platform/controls/looks.h"
 
@@ -149,6 +150,7 @@ TEST_F(StatusBarTest, PanelsAreReadFromAFormFile) {
     RegisterClasses({TStatusBar::StaticClass()});
     const String text = u"object Form1: TForm\n"
                         u"  object StatusBar: TStatusBar\n"
+                        u"    Align = alNone\n"
                         u"    Panels = <\n"
                         u"      item\n"
                         u"        Bevel = pbNone\n"
@@ -168,6 +170,7 @@ TEST_F(StatusBarTest, PanelsAreReadFromAFormFile) {
     ReadComponent(&in, form.get());
     auto* bar = dynamic_cast<TStatusBar*>(form->FindComponent(u"StatusBar"));
     ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(bar->GetAlign(), alNone);
     ASSERT_EQ(bar->GetPanels()->GetCount(), 2);
     EXPECT_EQ(bar->GetPanels()->GetItems(0)->GetBevel(), pbNone);
     EXPECT_EQ(bar->GetPanels()->GetItems(0)->GetWidth(), 300);
@@ -181,6 +184,12 @@ TEST_F(StatusBarTest, PanelsAreReadFromAFormFile) {
     const String written = ObjectBinaryToText(out.GetBytes());
     EXPECT_NE(written.find(u"Text = 'CAPS'"), String::npos);
     EXPECT_EQ(written.find(u"Bevel = pbLowered"), String::npos);
+    EXPECT_NE(written.find(u"Align = alNone"), String::npos) << "alBottom is the bar's default";
+    bar->SetAlign(alBottom);
+    TBytesStream again;
+    WriteComponent(&again, bar);
+    const String second = ObjectBinaryToText(again.GetBytes());
+    EXPECT_EQ(second.find(u"Align ="), String::npos) << StringToUtf8(second);
 }
 
 TEST_F(StatusBarTest, PaintsInEveryLook) {
