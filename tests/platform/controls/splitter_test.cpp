@@ -113,15 +113,28 @@ TEST_F(SplitterTest, ResizeStylesAndOnCanResize) {
     // inverting) and resizes on release.
     splitter->SetResizeStyle(rsPattern);
     const TPoint from = splitter->ClientToScreen({1, 5});
+    TSurface* surface = GetWindowSurface(Form->GetHandle());
+    ASSERT_NE(surface, nullptr);
+    TRect window;
+    GetWindowRect(Form->GetHandle(), window);
+    // A column of the line 20 pixels right of the splitter, as the window's
+    // surface holds it.
+    const TPoint line = splitter->ClientToScreen({21, 0});
+    const TRect column = Bounds(line.X - window.Left, line.Y - window.Top, 1, splitter->GetHeight());
+    const COLORREF face = test::PixelAt(*surface, column.Left, column.Top);
     test::MouseDown(from);
     test::MouseMove({from.X + 20, from.Y});
     test::ProcessInput();
     EXPECT_TRUE(splitter->GetSizing());
     EXPECT_EQ(left->GetWidth(), 130);
-    test::MouseUp({from.X + 20, from.Y});
+    EXPECT_GT(column.Height() - test::CountPixels(*surface, column, face), column.Height() / 3) << "the line shows";
+    test::MouseMove({from.X + 10, from.Y});
     test::ProcessInput();
-    EXPECT_EQ(left->GetWidth(), 150);
-    EXPECT_EQ(moves, (std::vector<Integer>{150}));
+    EXPECT_TRUE(test::AllPixels(*surface, column, face)) << "the line moved on and left nothing behind";
+    test::MouseUp({from.X + 10, from.Y});
+    test::ProcessInput();
+    EXPECT_EQ(left->GetWidth(), 140);
+    EXPECT_EQ(moves, (std::vector<Integer>{140}));
     moves.clear();
 
     // OnCanResize sees each proposed size and may change or refuse it.
@@ -132,11 +145,11 @@ TEST_F(SplitterTest, ResizeStylesAndOnCanResize) {
         if (NewSize > 170) Accept = false;
         NewSize = NewSize / 10 * 10;
     };
-    Drag(splitter, 25, 0, 1);
+    Drag(splitter, 35, 0, 1);
     EXPECT_EQ(proposed, (std::vector<Integer>{175}));
-    EXPECT_EQ(left->GetWidth(), 150) << "refused";
+    EXPECT_EQ(left->GetWidth(), 140) << "refused";
     EXPECT_TRUE(moves.empty());
-    Drag(splitter, 15, 0, 1);
+    Drag(splitter, 25, 0, 1);
     EXPECT_EQ(left->GetWidth(), 160) << "changed by the handler";
 
     // rsNone: no line, the size on release.
