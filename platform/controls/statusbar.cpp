@@ -9,6 +9,7 @@
 #include "platform/windows/application.h"
 
 #include <algorithm>
+#include <memory>
 
 namespace velmora {
 
@@ -30,9 +31,9 @@ UINT AlignmentFlags(TAlignment Alignment) {
 // Without an OnHint of the application's, its hint goes to the controls of
 // the active form, as an action they may carry out.
 void OfferHint(const String& Hint) {
-    THintAction action(nullptr);
-    action.SetHint(Hint);
-    action.Execute();
+    auto action = std::make_unique<THintAction>(nullptr);
+    action->SetHint(Hint);
+    action->Execute();
 }
 
 } // namespace
