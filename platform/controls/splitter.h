@@ -47,6 +47,8 @@ protected:
     void MouseDown(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) override;
     void MouseMove(TShiftState Shift, Integer X, Integer Y) override;
     void MouseUp(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) override;
+    using TGraphicControl::CanResize;
+    // Asks OnCanResize about a size the drag proposes.
     virtual bool CanResize(Integer& NewSize);
     // The cursor follows the direction the splitter drags in.
     void RequestAlign() override;
