@@ -148,7 +148,9 @@ void TPageControl::InsertPage(TTabSheet* Page) {
     FPages.push_back(Page);
     Page->FPageControl = this;
     Page->SetVisible(false);
-    if (!FActivePage && !FComponentState.Contains(csLoading)) SetActivePage(Page);
+    // The first page shows until another is chosen (a form file's
+    // ActivePage is set after its pages are read).
+    if (!FActivePage) SetActivePage(Page);
     TabsChanged();
 }
 

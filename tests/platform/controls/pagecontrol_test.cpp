@@ -248,6 +248,16 @@ TEST_F(PageControlTest, PagesAreReadFromAFormFile) {
     EXPECT_NE(written.find(u"ActivePage = tsSearched"), String::npos);
     EXPECT_NE(written.find(u"object tsAll: TTabSheet"), String::npos);
     EXPECT_EQ(written.find(u"Align ="), String::npos) << "pages fill their control by default";
+
+    // Without ActivePage the first page shows.
+    String noActive = text;
+    noActive.erase(noActive.find(u"    ActivePage = tsSearched\n"), 28);
+    TBytesStream in2(ObjectTextToBinary(noActive));
+    auto form2 = std::make_unique<TForm>(nullptr);
+    ReadComponent(&in2, form2.get());
+    auto* pages2 = dynamic_cast<TPageControl*>(form2->FindComponent(u"FieldTabSet"));
+    ASSERT_NE(pages2, nullptr);
+    EXPECT_EQ(pages2->GetActivePageIndex(), 0);
 }
 
 TEST_F(PageControlTest, PaintsInEveryLook) {
