@@ -66,7 +66,8 @@ void TToolButton::SetStyle(TToolButtonStyle Value) {
     FStyle = Value;
     if (IsGap(Value) && !wasGap) {
         FDown = false;
-        SetWidth(SeparatorWidth);
+        // A form file's width (read before the style) is kept.
+        if (!FComponentState.Contains(csLoading) && !FComponentState.Contains(csReading)) SetWidth(SeparatorWidth);
     }
     Relayout();
 }
@@ -500,6 +501,11 @@ void TToolBar::ArrangeButtons() {
 
 void TToolBar::SetAutoSize(bool Value) {
     TCustomControl::SetAutoSize(Value);
+    ArrangeButtons();
+}
+
+void TToolBar::Loaded() {
+    TCustomControl::Loaded();
     ArrangeButtons();
 }
 

@@ -140,6 +140,7 @@ protected:
     void Paint() override;
     void Notification(TComponent* AComponent, TOperation Operation) override;
     void AlignControls(TControl* AControl, TRect& Rect) override;
+    void Loaded() override;
     void CMControlChange(TMessage& Message);
     void CMFontChanged(TMessage& Message);
     void WMSize(TWMSize& Message);

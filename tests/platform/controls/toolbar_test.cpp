@@ -1,7 +1,11 @@
 #include "platform/controls/toolbar.h"
 
+#include "platform/classes/classregistry.h"
+#include "platform/classes/filer.h"
+#include "platform/classes/objtext.h"
 #include "platform/controls/menus.h"
 #include "platform/graphics/bitmap.h"
+#include "platform/rtl/streams.h"
 #include "platform/windows/input.h"
 #include "tests/platform/controls/looks.h"
 #include "tests/support/menuscript.h"
@@ -225,6 +229,45 @@ TEST_F(ToolBarTest, ButtonsShowTheBarsImagesAndCaptions) {
     images.reset();
     EXPECT_EQ(Bar->GetImages(), nullptr);
     Bar->Repaint();
+}
+
+TEST_F(ToolBarTest, ButtonsAreReadFromAFormFileInTheirOrder) {
+    RegisterClasses({TToolBar::StaticClass(), TToolButton::StaticClass()});
+    const String text = u"object Form1: TForm\n"
+                        u"  object Toolbar: TToolBar\n"
+                        u"    ButtonWidth = 25\n"
+                        u"    object Bold: TToolButton\n"
+                        u"      Left = 0\n"
+                        u"      Style = tbsCheck\n"
+                        u"    end\n"
+                        u"    object Sep: TToolButton\n"
+                        u"      Left = 25\n"
+                        u"      Width = 20\n"
+                        u"      Style = tbsSeparator\n"
+                        u"    end\n"
+                        u"    object Left1: TToolButton\n"
+                        u"      Left = 45\n"
+                        u"      Down = True\n"
+                        u"      Grouped = True\n"
+                        u"      ImageIndex = 3\n"
+                        u"      Style = tbsCheck\n"
+                        u"    end\n"
+                        u"  end\n"
+                        u"end\n";
+    TBytesStream in(ObjectTextToBinary(text));
+    auto form = std::make_unique<TForm>(nullptr);
+    ReadComponent(&in, form.get());
+    auto* bar = dynamic_cast<TToolBar*>(form->FindComponent(u"Toolbar"));
+    ASSERT_NE(bar, nullptr);
+    ASSERT_EQ(bar->GetButtonCount(), 3);
+    EXPECT_EQ(bar->GetButtons(1)->GetName(), u"Sep");
+    EXPECT_EQ(bar->GetButtons(1)->GetWidth(), 20) << "the stored width of a separator stays";
+    TToolButton* left = bar->GetButtons(2);
+    EXPECT_EQ(left->GetLeft(), 45);
+    EXPECT_TRUE(left->GetDown());
+    EXPECT_TRUE(left->GetGrouped());
+    EXPECT_EQ(left->GetImageIndex(), 3);
+    EXPECT_EQ(left->GetWidth(), 25);
 }
 
 TEST_F(ToolBarTest, PaintsInEveryLook) {
