@@ -182,20 +182,22 @@ void TPageControl::SetActivePage(TTabSheet* Value) {
     if (Value == FActivePage) return;
     TTabSheet* old = FActivePage;
     TCustomForm* form = GetParentForm(this);
-    // The focus leaves a page that goes out of sight.
-    const bool focusInOld = form && old && old->ContainsControl(form->GetActiveControl());
+    // The focus leaves a page that goes out of sight first: a control that
+    // refuses to let it go (raising on exit) keeps its page.
+    if (form && old && old->ContainsControl(form->GetActiveControl())) {
+        TControlGuard alive(this), page(Value);
+        if (CanFocus())
+            SetFocus();
+        else
+            form->SetActiveControl(nullptr);
+        if (!alive || (Value && (!page || Value->FPageControl != this)) || FActivePage != old) return;
+    }
     FActivePage = Value;
     if (Value) {
         Value->BringToFront();
         Value->SetVisible(true);
     }
-    if (focusInOld) {
-        if (CanFocus())
-            SetFocus();
-        else
-            form->SetActiveControl(nullptr);
-    }
-    if (old && old != FActivePage) old->SetVisible(false);
+    if (old) old->SetVisible(false);
     Realign();
     Invalidate();
 }

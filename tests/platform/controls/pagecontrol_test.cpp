@@ -175,6 +175,16 @@ TEST_F(PageControlTest, CtrlTabTurnsThePagesFromInside) {
     EXPECT_TRUE(Fields[1]->Focused());
     Refuse = false;
 
+    // A control that will not let the focus go keeps its page.
+    Fields[1]->OnExit = [](TObject*) { throw EInvalidOperation(u"Fill in the field"); };
+    Events.clear();
+    PressKey(VK_TAB, {ssCtrl});
+    EXPECT_EQ(Pages->GetActivePage(), Sheets[1]);
+    EXPECT_TRUE(Sheets[1]->GetVisible());
+    EXPECT_FALSE(Sheets[2]->GetVisible());
+    EXPECT_TRUE(Fields[1]->Focused());
+    Fields[1]->OnExit = nullptr;
+
     // From a control outside the page control, Ctrl+Tab does nothing here.
     auto* outside = new TField(Form.get());
     outside->SetBounds(320, 10, 50, 20);
