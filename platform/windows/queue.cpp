@@ -142,7 +142,10 @@ BOOL PeekMessage(TMsg& msg, HWND hWnd, UINT minMsg, UINT maxMsg, UINT removeMsg)
     const bool remove = (removeMsg & PM_REMOVE) != 0;
     TQueueState& s = State();
     TMsg m;
-    bool got = PeekPosted(hWnd, minMsg, maxMsg, remove, m) || PeekInput(hWnd, minMsg, maxMsg, remove, m);
+    // Input that nothing takes may still post (the mouse leaving its window):
+    // what it posted is seen at once.
+    bool got = PeekPosted(hWnd, minMsg, maxMsg, remove, m) || PeekInput(hWnd, minMsg, maxMsg, remove, m) ||
+               PeekPosted(hWnd, minMsg, maxMsg, remove, m);
     if (!got && s.QuitPosted && (!hWnd || hWnd == kThreadOnly)) {
         m = Stamp(nullptr, WM_QUIT, WPARAM(s.QuitCode), 0);
         if (remove) s.QuitPosted = false;
