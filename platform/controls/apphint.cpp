@@ -16,8 +16,8 @@
 // so tests move them with the virtual clock.
 #include "platform/controls/hintwindow.h"
 
-#include "platform/controls/wincontrol.h"
 #include "platform/classes/unitinit.h"
+#include "platform/controls/wincontrol.h"
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/resstrings.h"
 #include "platform/windows/geometry.h"
@@ -49,7 +49,7 @@ struct THintState {
     THintTimer Timer = htNone;
     UINT_PTR TimerId = 0;
     THintWindow* Window = nullptr;
-    String LongHint;                 // what the last move put into Application->Hint
+    String LongHint; // what the last move put into Application->Hint
     THintWatcher* Watcher = nullptr;
 };
 
@@ -120,7 +120,8 @@ void THintWatcher::Notification(TComponent* AComponent, TOperation Operation) {
 TControl* ControlAtScreen(TPoint P) {
     HWND h = WindowFromPoint(P);
     TWinControl* wc = nullptr;
-    while (h && !(wc = FindControl(h))) h = GetParent(h);
+    while (h && !(wc = FindControl(h)))
+        h = GetParent(h);
     if (!wc) return nullptr;
     TControl* c = wc;
     while (auto* w = dynamic_cast<TWinControl*>(c)) {
@@ -134,7 +135,8 @@ TControl* ControlAtScreen(TPoint P) {
 // The control whose hint shows for Control: itself or the nearest parent
 // with ShowHint; none at design time.
 TControl* HintControlOf(TControl* Control) {
-    while (Control && !Control->GetShowHint()) Control = Control->GetParent();
+    while (Control && !Control->GetShowHint())
+        Control = Control->GetParent();
     if (Control && Control->GetComponentState().Contains(csDesigning)) return nullptr;
     return Control;
 }
@@ -291,7 +293,8 @@ void TApplication::HideHint() {
 
 void TApplication::HintMouseMessage(TControl* Control, TMessage& Message) {
     if (!Control) return;
-    const TPoint local{SmallInt(Word(Message.LParam & 0xFFFF)), SmallInt(Word((Message.LParam >> 16) & 0xFFFF))};
+    const TPoint local{SmallInt(Word(Message.LParam & 0xFFFF)),
+                       SmallInt(Word((Message.LParam >> 16) & 0xFFFF))};
     const TPoint p = Control->ClientToScreen(local);
     TControl* target = Control;
     if (auto* w = dynamic_cast<TWinControl*>(Control))
@@ -352,6 +355,8 @@ void TApplication::ActivateHint(TPoint CursorPos) {
         StartTimer(info.HideTimeout, htHide);
 }
 
-VELMORA_INITIALIZATION(apphint, 210) { Application->AddMessageFilter(&HintMessageFilter); }
+VELMORA_INITIALIZATION(apphint, 210) {
+    Application->AddMessageFilter(&HintMessageFilter);
+}
 
 } // namespace velmora

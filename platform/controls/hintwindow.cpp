@@ -58,7 +58,9 @@ void THintWindow::WMNCHitTest(TMessage& Message) {
     Message.Result = HTTRANSPARENT;
 }
 
-void THintWindow::WMMouseActivate(TMessage& Message) { Message.Result = MA_NOACTIVATE; }
+void THintWindow::WMMouseActivate(TMessage& Message) {
+    Message.Result = MA_NOACTIVATE;
+}
 
 void THintWindow::CMTextChanged(TMessage& Message) {
     DefaultHandler(Message);
@@ -109,9 +111,13 @@ void THintWindow::ActivateHint(const TRect& Rect, const String& AHint) {
     Invalidate();
 }
 
-void THintWindow::ActivateHintData(const TRect& Rect, const String& AHint, Pointer) { ActivateHint(Rect, AHint); }
+void THintWindow::ActivateHintData(const TRect& Rect, const String& AHint, Pointer) {
+    ActivateHint(Rect, AHint);
+}
 
-bool THintWindow::IsShowing() { return HandleAllocated() && IsWindowVisible(FHandle); }
+bool THintWindow::IsShowing() {
+    return HandleAllocated() && IsWindowVisible(FHandle);
+}
 
 bool THintWindow::IsHintMsg(const TMsg& Msg) {
     if (!IsShowing()) return false;
@@ -149,7 +155,8 @@ void THintWindow::PaintBackground(const TRect& R, TColor& TextColor) {
         const TThemedElementDetails d = style->GetElementDetails(tttStandardNormal);
         style->DrawElement(c->GetHandle(), d, R);
         TColor text = clNone;
-        if (style->GetElementColor(d, ecTextColor, text) && text != clNone && GetFont()->GetColor() == clInfoText)
+        if (style->GetElementColor(d, ecTextColor, text) && text != clNone &&
+            GetFont()->GetColor() == clInfoText)
             TextColor = text;
         return;
     }

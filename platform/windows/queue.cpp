@@ -199,4 +199,6 @@ BOOL GetInputState() { return HasInput() ? TRUE : FALSE; }
 
 void SetMessageWaiter(TMessageWaiter waiter) { State().Waiter = std::move(waiter); }
 
+bool HasMessageWaiter() { return bool(State().Waiter); }
+
 } // namespace velmora

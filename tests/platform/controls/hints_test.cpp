@@ -228,10 +228,16 @@ TEST_F(HintsTest, KeysClicksAndLeavingTakeTheHintDown) {
         std::function<void()> Act;
     };
     const std::vector<TCase> cases{
-        {"leave", [] { test::MouseMove(TPoint{700, 700}); }},
+        {"leave",
+         [] {
+             test::MouseMove(TPoint{700, 700});
+         }},
         {"key", [this] { PressKey(VK_SHIFT); }},
         {"click", [this] { Click(A); }},
-        {"leave after a click", [] { test::MouseMove(TPoint{700, 700}); }},
+        {"leave after a click",
+         [] {
+             test::MouseMove(TPoint{700, 700});
+         }},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Name);

@@ -109,7 +109,8 @@ TEST_F(HintWindowTest, ActivateHintKeepsTheHintInTheWorkArea) {
         {"past the bottom", Bounds(40, work.Bottom - 5, 80, 20), Bounds(40, work.Bottom - 20, 80, 20)},
         {"before the left and top", Bounds(work.Left - 30, work.Top - 7, 80, 20),
          Bounds(work.Left, work.Top, 80, 20)},
-        {"wider than the area", Bounds(10, 10, work.Width() + 50, 20), Bounds(work.Left, 10, work.Width() + 50, 20)},
+        {"wider than the area", Bounds(10, 10, work.Width() + 50, 20),
+         Bounds(work.Left, 10, work.Width() + 50, 20)},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -127,7 +128,7 @@ TEST_F(HintWindowTest, KeysClicksAndActivationAreHintMessages) {
         bool Hides;
     };
     const std::vector<TCase> cases{
-        {WM_KEYDOWN, true},     {WM_SYSKEYDOWN, true}, {WM_CHAR, true},     {WM_LBUTTONDOWN, true},
+        {WM_KEYDOWN, true},     {WM_SYSKEYDOWN, true}, {WM_CHAR, true},        {WM_LBUTTONDOWN, true},
         {WM_RBUTTONDOWN, true}, {WM_MOUSEWHEEL, true}, {WM_ACTIVATEAPP, true}, {WM_MOUSEMOVE, false},
         {WM_PAINT, false},      {WM_TIMER, false},
     };
@@ -167,8 +168,9 @@ TEST_F(HintWindowTest, PaintsInEveryLook) {
         TCustomStyleServices* style = StyleServices();
         TColor expectedText = clInfoText;
         if (style->GetEnabled()) {
-            const TThemedElementDetails d = style->GetIsSystemStyle() ? style->GetElementDetails(tttStandardNormal)
-                                                                      : style->GetElementDetails(thHintNormal);
+            const TThemedElementDetails d = style->GetIsSystemStyle()
+                                                ? style->GetElementDetails(tttStandardNormal)
+                                                : style->GetElementDetails(thHintNormal);
             style->GetElementColor(d, ecTextColor, expectedText);
         }
         EXPECT_EQ(drawn->Color, ColorToRGB(expectedText));
