@@ -39,6 +39,9 @@ THintWindow::THintWindow(TComponent* AOwner) : TCustomControl(AOwner) {
     SetParentFont(false);
     GetFont()->Assign(Screen->GetHintFont());
     GetFont()->SetColor(clInfoText);
+    // The canvas font is the one measured and painted with: a descendant
+    // or the hint's owner sets it to what the hint is about.
+    GetCanvas()->GetFont()->Assign(GetFont());
 }
 
 THintWindow::~THintWindow() = default;
@@ -73,7 +76,7 @@ TRect THintWindow::CalcHintRect(Integer MaxWidth, const String& AHint, Pointer) 
         // Measured on a screen-compatible context in the window's font, so
         // no window is needed for it.
         HDC dc = CreateCompatibleDC(nullptr);
-        HFONT old = SelectObject(dc, GetFont()->GetHandle());
+        HFONT old = SelectObject(dc, GetCanvas()->GetFont()->GetHandle());
         UINT flags = DT_CALCRECT | DT_LEFT | DT_NOPREFIX | UINT(DrawTextBiDiModeFlagsReadingOnly());
         if (MaxWidth > 0) flags |= DT_WORDBREAK;
         DrawText(dc, AHint, r, flags);
@@ -140,7 +143,6 @@ void THintWindow::ReleaseHandle() {
 void THintWindow::PaintBackground(const TRect& R, TColor& TextColor) {
     TCanvas* c = GetCanvas();
     TCustomStyleServices* style = StyleServices();
-    TextColor = GetFont()->GetColor();
     if (style->GetEnabled() && !style->GetIsSystemStyle()) {
         // A custom style paints its hint: gradient, frame and text colour.
         const TThemedElementDetails d = style->GetElementDetails(thHintNormal);
@@ -155,8 +157,7 @@ void THintWindow::PaintBackground(const TRect& R, TColor& TextColor) {
         const TThemedElementDetails d = style->GetElementDetails(tttStandardNormal);
         style->DrawElement(c->GetHandle(), d, R);
         TColor text = clNone;
-        if (style->GetElementColor(d, ecTextColor, text) && text != clNone &&
-            GetFont()->GetColor() == clInfoText)
+        if (TextColor == clInfoText && style->GetElementColor(d, ecTextColor, text) && text != clNone)
             TextColor = text;
         return;
     }
@@ -170,18 +171,20 @@ void THintWindow::PaintBackground(const TRect& R, TColor& TextColor) {
 void THintWindow::Paint() {
     TCanvas* c = GetCanvas();
     const TRect client = GetClientRect();
-    TColor textColor = clInfoText;
+    const TColor fontColor = c->GetFont()->GetColor();
+    TColor textColor = fontColor;
     PaintBackground(client, textColor);
     TRect r = client;
     r.Left += HintBorder + HintMarginX;
     r.Top += HintBorder + HintMarginY;
     r.Right -= HintBorder + HintMarginX;
     r.Bottom -= HintBorder + HintMarginY;
-    c->GetFont()->Assign(GetFont());
     c->GetFont()->SetColor(textColor);
     c->GetBrush()->SetStyle(bsClear);
     DrawText(c->GetHandle(), GetCaption(), r,
              DT_LEFT | DT_NOPREFIX | DT_WORDBREAK | UINT(DrawTextBiDiModeFlagsReadingOnly()));
+    // The look's colour is for this paint only.
+    c->GetFont()->SetColor(fontColor);
 }
 
 } // namespace velmora

@@ -5,8 +5,10 @@
 // the monitor it lands on, and painted in the current look: the classic
 // look fills it with Color (the system's clInfoBk) inside a thin frame, the
 // themed system look draws the tool-tip element, a custom style its hint
-// element; the text is word-wrapped in the font's colour (clInfoText) or the
-// style's hint text colour.
+// element; the text is word-wrapped in the canvas font's colour (clInfoText)
+// or the style's hint text colour. The canvas font (the screen's hint font
+// at first) is the one measured and painted with, so an owner that sets it
+// gets hints in its own font.
 //
 // The application's hint machinery (Application->HintPause and the rest)
 // makes one of HintWindowClass, or of the class THintInfo names.
@@ -51,7 +53,8 @@ public:
 protected:
     void CreateParams(TCreateParams& Params) override;
     void Paint() override;
-    // The text colour and background of the current look, painted into R.
+    // Paints the background of the current look into R; TextColor comes in
+    // as the canvas font's colour and leaves as the colour to write with.
     void PaintBackground(const TRect& R, TColor& TextColor);
 
     void WMNCHitTest(TMessage& Message);

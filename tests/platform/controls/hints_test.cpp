@@ -4,6 +4,7 @@
 #include "platform/controls/customcontrol.h"
 #include "platform/controls/hintwindow.h"
 #include "platform/rtl/clock.h"
+#include "platform/rtl/numconv.h"
 #include "platform/windows/focus.h"
 #include "platform/windows/geometry.h"
 #include "platform/windows/keyboard.h"
@@ -28,6 +29,7 @@ public:
     bool Refuse = false;
     bool LeftHalfOnly = false;
     Integer Pause = -1;
+    Integer Reshow = 0;
     std::vector<THintInfo> Shown;
     std::vector<WPARAM> PauseAsked;
 
@@ -37,6 +39,10 @@ protected:
             THintInfo* info = reinterpret_cast<THintInfo*>(Message.LParam);
             Shown.push_back(*info);
             if (LeftHalfOnly) info->CursorRect = Rect(0, 0, GetWidth() / 2, GetHeight());
+            if (Reshow > 0) {
+                info->ReshowTimeout = Reshow;
+                info->HintStr += u" " + IntToStr(Integer(Shown.size()));
+            }
             Message.Result = Refuse ? 1 : 0;
             return;
         }
@@ -205,6 +211,26 @@ TEST_F(HintsTest, TheControlRefusesOrNarrowsItsHint) {
     Wait(Application->GetHintShortPause());
     EXPECT_EQ(Showing(), u"Save");
     EXPECT_EQ(A->Shown.size(), 3u);
+}
+
+TEST_F(HintsTest, AReshowTimeoutShowsTheHintAnew) {
+    // A hint that follows something changing (a clock, a progress).
+    A->Reshow = 300;
+    Over(A);
+    Wait(Application->GetHintPause());
+    EXPECT_EQ(Showing(), u"Save 1");
+    Wait(299);
+    EXPECT_EQ(Showing(), u"Save 1");
+    Wait(1);
+    EXPECT_EQ(Showing(), u"Save 2");
+    Wait(300 * 10);
+    EXPECT_EQ(Showing(), u"Save 12") << "no hide pause while it reshows";
+    // Once the control stops asking for it, the hide pause applies again.
+    A->Reshow = 0;
+    Wait(300);
+    EXPECT_EQ(Showing(), u"Save");
+    Wait(Application->GetHintHidePause());
+    EXPECT_EQ(Showing(), u"");
 }
 
 TEST_F(HintsTest, TheControlChangesThePause) {

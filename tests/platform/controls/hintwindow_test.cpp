@@ -41,6 +41,7 @@ TEST_F(HintWindowTest, StartsInTheSystemHintColours) {
     EXPECT_EQ(Hint->GetColor(), clInfoBk);
     EXPECT_EQ(Hint->GetFont()->GetColor(), clInfoText);
     EXPECT_EQ(Hint->GetFont()->GetName(), Screen->GetHintFont()->GetName());
+    EXPECT_EQ(Hint->GetCanvas()->GetFont()->GetColor(), clInfoText);
     EXPECT_EQ(HintWindowClass, THintWindow::StaticClass());
     EXPECT_FALSE(Hint->HandleAllocated()) << "measuring and making need no window";
 }
@@ -69,6 +70,21 @@ TEST_F(HintWindowTest, CalcHintRectWrapsWordsWithinTheWidth) {
     // No width at all: no wrapping.
     r = Hint->CalcHintRect(0, text, nullptr);
     EXPECT_EQ(r.Height(), LineHeight() + MarginH);
+}
+
+TEST_F(HintWindowTest, MeasuresAndPaintsInTheCanvasFont) {
+    // What an owner does for hints in its own font.
+    Hint->GetCanvas()->GetFont()->SetSize(24);
+    Measure.GetCanvas()->GetFont()->SetSize(24);
+    const TRect r = Hint->CalcHintRect(1000, u"Big", nullptr);
+    EXPECT_EQ(r.Width(), TextWidth(u"Big") + MarginW);
+    EXPECT_EQ(r.Height(), LineHeight() + MarginH);
+    test::TTraceScope scope;
+    Hint->ActivateHint(Bounds(10, 10, r.Width(), r.Height()), u"Big");
+    Pump();
+    const TCanvasTraceEntry* drawn = test::FindTracedText(scope.Trace(), u"Big");
+    ASSERT_NE(drawn, nullptr);
+    EXPECT_EQ(drawn->FontHeight, Measure.GetCanvas()->GetFont()->GetHeight());
 }
 
 TEST_F(HintWindowTest, ActivateHintShowsATopmostPopupThatTakesNothing) {
