@@ -75,7 +75,6 @@ TEST_F(KxSystemTest, DatesInTheLocalesOrderWithTheEpochWindow) {
     TDateTime d;
     ASSERT_TRUE(kxScanDate(u"1/2/49", d));
     EXPECT_EQ(d, EncodeDate(2049, 1, 2));
-    EXPECT_EQ(kxDefaultEpochYear(), 1950);
 
     FormatSettings = TFormatSettings::German();
     CheckDates({{u"1.2", 2026, 2, 1}, {u"1.2.03", 2003, 2, 1}, {u"31.12.2020", 2020, 12, 31}}, 1950);
@@ -83,15 +82,17 @@ TEST_F(KxSystemTest, DatesInTheLocalesOrderWithTheEpochWindow) {
     CheckDates({{u"2020-3-4", 2020, 3, 4}, {u"3-4", 2026, 3, 4}, {u"20-3-4", 2020, 3, 4}}, 1950);
 }
 
-TEST_F(KxSystemTest, RoutinesWithoutAnEpochTakeTheGlobalOne) {
+TEST_F(KxSystemTest, RoutinesWithoutAnEpochUse1950WhateverTheGlobalSays) {
+    // The global DefaultEpochYear is for the controls to pass on; the
+    // routines that take no epoch keep 1950.
+    kxInternational->SetDefaultEpochYear(2000);
     TDateTime d;
     ASSERT_TRUE(kxScanDate(u"1/2/99", d));
     EXPECT_EQ(d, EncodeDate(1999, 1, 2));
-    kxInternational->SetDefaultEpochYear(2000);
-    EXPECT_EQ(kxDefaultEpochYear(), 2000);
-    ASSERT_TRUE(kxScanDate(u"1/2/99", d));
+    EXPECT_EQ(kxStrToDateVal(u"1/2/50"), EncodeDate(1950, 1, 2));
+    EXPECT_EQ(kxStrToDateTimeVal(u"1/2/49 10:30"), EncodeDate(2049, 1, 2) + EncodeTime(10, 30, 0, 0));
+    ASSERT_TRUE(kxScanDateEpoch(u"1/2/99", d, 2000));
     EXPECT_EQ(d, EncodeDate(2099, 1, 2));
-    EXPECT_EQ(kxStrToDateVal(u"1/2/50"), EncodeDate(2050, 1, 2));
 }
 
 TEST_F(KxSystemTest, MonthNamesOfOtherLengthsNeverMatch) {
