@@ -1,9 +1,12 @@
 #include "foundation/kxsystem.h"
 #include "foundation/kxintl.h"
+#include "platform/controls/edit.h"
+#include "platform/controls/forms.h"
 #include "platform/rtl/datetime.h"
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/formatsettings.h"
 #include "platform/rtl/unicode.h"
+#include "tests/support/controlstest.h"
 #include "tests/support/fixture.h"
 
 namespace velmora {
@@ -353,6 +356,38 @@ TEST_F(KxSystemTest, LocaleAccessors) {
     EXPECT_EQ(kxDecimalSeparator(), u",");
     EXPECT_EQ(kxDateSeparator(), u'.');
     EXPECT_EQ(kxLongMonthNames(3), FormatSettings.LongMonthNames[2]);
+}
+
+class KxSystemEditTest : public test::ControlsTest {};
+
+TEST_F(KxSystemEditTest, SelectingAPartOfAnEdit) {
+    TForm* form = ShowForm();
+    auto* edit = new TEdit(form);
+    edit->SetParent(form);
+    edit->SetText(u"01/02/2020 10:30:45 PM");
+    edit->SetFocus();
+    Pump();
+    struct Case {
+        TkxDateTimeSelection part;
+        const char16_t* selected;
+    };
+    const Case cases[] = {
+        {kxdsYear, u"2020"}, {kxdsDay, u"02"}, {kxdsMinute, u"30"}, {kxdsAMPM, u"PM"}, {kxdsMonth, u"01"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.part));
+        kxSetDateTimeCursorSelection(c.part, edit, false);
+        EXPECT_EQ(edit->GetSelText(), c.selected);
+    }
+    // A time part of a text without a date: an empty selection at the start.
+    edit->SetText(u"10:30");
+    edit->SetSelStart(5);
+    kxSetDateTimeCursorSelection(kxdsHour, edit, false);
+    EXPECT_EQ(edit->GetSelStart(), 0);
+    EXPECT_EQ(edit->GetSelLength(), 0);
+    kxSetDateTimeCursorSelection(kxdsMinute, edit, true);
+    EXPECT_EQ(edit->GetSelText(), u"30");
+    delete form;
 }
 
 } // namespace
