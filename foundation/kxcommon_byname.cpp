@@ -13,6 +13,7 @@
 #include "platform/data/params.h"
 #include "platform/graphics/styles.h"
 #include "platform/rtl/casing.h"
+#include "platform/rtl/exceptions.h"
 #include "platform/rtl/stringlist.h"
 #include "platform/rtl/strutils.h"
 #include "platform/windows/keyboard.h"
@@ -335,6 +336,7 @@ Boolean kxProcessEscapeFilterEvent(TDataSet* DataSet) {
 // ---- dataset services
 
 Integer kxDataSetCompareBookmarks(TDataSet* DataSet, const TBookmark& Bookmark1, const TBookmark& Bookmark2) {
+    if (!DataSet) throw EArgumentException(u"kxDataSetCompareBookmarks needs a dataset");
     return DataSet->CompareBookmarks(Bookmark1, Bookmark2);
 }
 

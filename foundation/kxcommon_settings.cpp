@@ -234,6 +234,7 @@ void kxDataSet_SetControl(TObject* Component, const String& FieldName, const Str
 }
 
 void kxDataSetUpdateSelected(TDataSet* DataSet, TStrings* List) {
+    if (!DataSet || !List) throw EArgumentException(u"kxDataSetUpdateSelected needs a dataset and a list");
     List->Clear();
     for (TField* f : *DataSet->GetFields())
         if (f->GetVisible())
@@ -241,6 +242,7 @@ void kxDataSetUpdateSelected(TDataSet* DataSet, TStrings* List) {
 }
 
 void kxDataSetUpdateFieldProperties(TDataSet* DataSet, TStrings* List) {
+    if (!DataSet) throw EArgumentException(u"kxDataSetUpdateFieldProperties needs a dataset");
     DataSet->DisableControls();
     // A malformed line must not leave the fields after it hidden: every line
     // is applied, and the first failure is raised at the end.
@@ -313,6 +315,7 @@ void kxClearControls(TComponent* Control) {
 // ---- typing and values checked against a picture
 
 Boolean kxApplyPictureMask(TCustomEdit* Edit, const String& Mask, Boolean AutoFill, Char& Key) {
+    if (!Edit) throw EArgumentException(u"kxApplyPictureMask needs an edit");
     if (Key < 32 || Key == 255) return false;
     const String oldText = Edit->GetText();
     const Integer oldLen = Length(oldText);
@@ -363,6 +366,7 @@ Boolean kxApplyPictureMask(TCustomEdit* Edit, const String& Mask, Boolean AutoFi
 }
 
 Boolean kxValidPictureValue(TCustomEdit* Edit, const String& Mask) {
+    if (!Edit) throw EArgumentException(u"kxValidPictureValue needs an edit");
     String text = Edit->GetText();
     if (text.empty() || Mask.empty()) return true;
     TkxPictureValidator validator(Mask, false);
@@ -372,6 +376,7 @@ Boolean kxValidPictureValue(TCustomEdit* Edit, const String& Mask) {
 // ---- checks
 
 void kxValidatePictureFields(TDataSet* DataSet, const TkxInvalidValueEvent& OnInvalidValue) {
+    if (!DataSet) throw EArgumentException(u"kxValidatePictureFields needs a dataset");
     for (TField* field : *DataSet->GetFields()) {
         String mask;
         Boolean autoFill = false, usePictureMask = false;

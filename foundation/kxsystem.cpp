@@ -420,6 +420,7 @@ void kxGetDateTimeSelection(TkxDateTimeSelection Part, const String& Text, Boole
 }
 
 void kxSetDateTimeCursorSelection(TkxDateTimeSelection Part, TCustomEdit* Edit, Boolean TimeOnly) {
+    if (!Edit) throw EArgumentException(u"kxSetDateTimeCursorSelection needs an edit");
     Integer start = 0, length = 0;
     kxGetDateTimeSelection(Part, Edit->GetText(), TimeOnly, start, length);
     Edit->SetSelStart(start);

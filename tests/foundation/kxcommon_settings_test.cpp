@@ -18,6 +18,7 @@
 #include "tests/support/datasetbuilder.h"
 #include "tests/support/fixture.h"
 
+#include <functional>
 #include <map>
 #include <memory>
 
@@ -782,6 +783,24 @@ TEST_F(KxClearControlsTest, ALineWithoutItsControlNameRaisesAndKeepsTheList) {
     kxClearControls(FGrid);
     EXPECT_EQ(FGrid->GetControlType()->GetCount(), 0);
     kxClearControls(nullptr); // nothing to clear
+}
+
+TEST_F(KxSettingsTest, RoutinesWithoutTheirDataSetListOrEditRaise) {
+    TStringList list;
+    TComponent owner(nullptr);
+    TClientDataSet* ds = test::BuildDataSet(&owner, {{u"ID:Integer"}});
+    Char key = u'1';
+    const std::function<void()> calls[] = {
+        [&] { kxDataSetUpdateSelected(nullptr, &list); },
+        [&] { kxDataSetUpdateSelected(ds, nullptr); },
+        [&] { kxDataSetUpdateFieldProperties(nullptr, &list); },
+        [&] { kxValidatePictureFields(nullptr, nullptr); },
+        [&] { kxApplyPictureMask(nullptr, u"#", true, key); },
+        [&] { kxValidPictureValue(nullptr, u"#"); },
+        [&] { kxDataSetCompareBookmarks(nullptr, TBookmark(), TBookmark()); },
+    };
+    for (const auto& call : calls) EXPECT_THROW(call(), EArgumentException);
+    EXPECT_EQ(key, u'1');
 }
 
 } // namespace

@@ -388,6 +388,7 @@ TEST_F(KxSystemEditTest, SelectingAPartOfAnEdit) {
     kxSetDateTimeCursorSelection(kxdsMinute, edit, true);
     EXPECT_EQ(edit->GetSelText(), u"30");
     delete form;
+    EXPECT_THROW(kxSetDateTimeCursorSelection(kxdsDay, nullptr, false), EArgumentException);
 }
 
 } // namespace
