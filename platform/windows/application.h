@@ -85,9 +85,15 @@ public:
     void SetHintHidePause(Integer Value) { FHintHidePause = Value; }
     TColor GetHintColor() const { return FHintColor; }
     void SetHintColor(TColor Value) { FHintColor = Value; }
-    // The hint of what the mouse is over; setting it fires OnHint.
+    // The hint of what the mouse is over; setting it fires OnHint, or
+    // without one hands it to the default hint handler.
     const String& GetHint() const { return FHint; }
     void SetHint(const String& Value);
+    // The control layer's handler of hints no OnHint takes (it offers them
+    // to the active form's controls, e.g. a status bar showing hints); kept
+    // across Reset.
+    using THintHandler = void (*)(const String& Hint);
+    void SetDefaultHintHandler(THintHandler Handler) { FDefaultHintHandler = Handler; }
 
     TNotifyEvent OnActivate;
     TNotifyEvent OnDeactivate;
@@ -120,6 +126,7 @@ private:
     Integer FHintHidePause = 2500;
     TColor FHintColor;
     String FHint;
+    THintHandler FDefaultHintHandler = nullptr;
     std::vector<TMessageFilter> FFilters;
     Integer FExceptionCount = 0;
     String FLastExceptionClass;
