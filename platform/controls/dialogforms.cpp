@@ -4,7 +4,7 @@
 #include "platform/controls/checkbox.h"
 #include "platform/controls/edit.h"
 #include "platform/controls/forms.h"
-#include "platform/controls/graphiccontrol.h"
+#include "platform/controls/label.h"
 #include "platform/controls/listbox.h"
 #include "platform/graphics/color.h"
 #include "platform/rtl/fileutils.h"
@@ -23,20 +23,6 @@ constexpr Integer kWidth = 320;
 constexpr Integer kPad = 8;
 constexpr Integer kRow = 24;
 
-// A line of text before a field.
-class TDialogLabel : public TGraphicControl {
-public:
-    explicit TDialogLabel(TComponent* AOwner) : TGraphicControl(AOwner) {}
-
-protected:
-    void Paint() override {
-        TCanvas* c = GetCanvas();
-        c->GetFont()->Assign(GetFont());
-        c->GetBrush()->SetStyle(bsClear);
-        c->TextOut(0, 0, GetCaption());
-    }
-};
-
 // A dialog form laid out top to bottom: labelled fields, then a row of
 // buttons at the right.
 class TDialogForm : public TForm {
@@ -49,16 +35,18 @@ public:
     }
     ~TDialogForm() override;
 
-    void AddLabel(const String& Text) {
-        auto* l = new TDialogLabel(this);
+    TLabel* AddLabel(const String& Text) {
+        auto* l = new TLabel(this);
         l->SetBounds(kPad, FY + 4, kWidth - 2 * kPad, kRow - 6);
         l->SetCaption(Text);
         l->SetParent(this);
         FY += kRow - 6;
+        return l;
     }
     TEdit* AddEdit(const String& Label, const String& Text) {
-        AddLabel(Label);
+        TLabel* l = AddLabel(Label);
         auto* e = new TEdit(this);
+        l->SetFocusControl(e);
         e->SetBounds(kPad, FY + 2, kWidth - 2 * kPad, kRow - 2);
         e->SetText(Text);
         e->SetParent(this);

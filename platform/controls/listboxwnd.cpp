@@ -1,6 +1,7 @@
 #include "platform/controls/listboxwnd.h"
 
 #include "platform/controls/listitems.h"
+#include "platform/controls/ncpaint.h"
 #include "platform/graphics/gdiobjects.h"
 #include "platform/graphics/styles.h"
 #include "platform/graphics/text.h"
@@ -34,6 +35,9 @@ struct TListBoxWnd {
     Boolean Tracking = false;
     Integer HorzExtent = 0;
     Integer ScrollX = 0;
+    // Created with WS_VSCROLL: the bar comes and goes with the rows, and
+    // hiding it takes the style away, so the wish is kept here.
+    Boolean VScroll = false;
 
     ~TListBoxWnd() {
         if (MeasureDC) DeleteDC(MeasureDC);
@@ -127,7 +131,7 @@ Integer RowAt(const TListBoxWnd& b, Integer y) {
 }
 
 void UpdateScrollBar(TListBoxWnd& b) {
-    if (!(b.Style() & WS_VSCROLL)) return;
+    if (!b.VScroll) return;
     TScrollInfo si;
     si.fMask = SIF_RANGE | SIF_PAGE | SIF_POS;
     if (b.Style() & LBS_DISABLENOSCROLL) si.fMask |= SIF_DISABLENOSCROLL;
@@ -431,6 +435,7 @@ LRESULT CopyRowText(const TListBoxWnd& b, Integer i, LPARAM lp) {
 LRESULT Handle(TListBoxWnd& b, UINT msg, WPARAM wp, LPARAM lp) {
     switch (msg) {
     case WM_CREATE:
+        b.VScroll = (b.Style() & WS_VSCROLL) != 0;
         if (b.OwnerDraw() && !b.Variable()) {
             // one height for every row, asked once
             TMeasureItemStruct mis;
@@ -718,8 +723,13 @@ LRESULT Handle(TListBoxWnd& b, UINT msg, WPARAM wp, LPARAM lp) {
         return 0;
     case WM_ERASEBKGND:
         return 1;
+    case WM_NCPAINT:
+        DefWindowProc(b.Wnd, msg, wp, lp);
+        PaintControlNonClient(b.Wnd, false);
+        return 0;
     case WM_ENABLE:
         InvalidateRect(b.Wnd, nullptr, TRUE);
+        RedrawWindow(b.Wnd, nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE);
         return 0;
     case WM_STYLECHANGED:
         Redraw(b);

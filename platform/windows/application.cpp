@@ -202,7 +202,10 @@ void TApplication::SetTitle(const String& Value) {
 
 void TApplication::SetHint(const String& Value) {
     FHint = Value;
-    if (OnHint) OnHint(this);
+    if (OnHint)
+        OnHint(this);
+    else if (FDefaultHintHandler)
+        FDefaultHintHandler(Value);
 }
 
 void TApplication::Reset() {

@@ -107,9 +107,15 @@ public:
     void SetHintHidePause(Integer Value) { FHintHidePause = Value; }
     TColor GetHintColor() const { return FHintColor; }
     void SetHintColor(TColor Value);
-    // The hint of what the mouse is over; setting it fires OnHint.
+    // The hint of what the mouse is over; setting it fires OnHint, or
+    // without one hands it to the default hint handler.
     const String& GetHint() const { return FHint; }
     void SetHint(const String& Value);
+    // The control layer's handler of hints no OnHint takes (it offers them
+    // to the active form's controls, e.g. a status bar showing hints); kept
+    // across Reset.
+    using THintHandler = void (*)(const String& Hint);
+    void SetDefaultHintHandler(THintHandler Handler) { FDefaultHintHandler = Handler; }
     // Hides the hint showing and forgets the hint control: the next hint
     // waits the full HintPause.
     void CancelHint();
@@ -154,6 +160,7 @@ private:
     Integer FHintHidePause = 2500;
     TColor FHintColor;
     String FHint;
+    THintHandler FDefaultHintHandler = nullptr;
     std::vector<TMessageFilter> FFilters;
     Integer FExceptionCount = 0;
     String FLastExceptionClass;
