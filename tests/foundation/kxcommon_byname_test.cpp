@@ -315,7 +315,7 @@ TEST_F(KxByNameTest, ThemesFollowTheNearestDisableThemesUpToTheGrandparent) {
     TWinControl* child = plain(disabling);
     TWinControl* grandchild = plain(child);
     TWinControl* greatGrandchild = plain(grandchild);
-    TThemeBox* ownFalse = box(child, false);      // its grandparent sets it, it clears it
+    TThemeBox* ownFalse = box(child, false); // its grandparent sets it, it clears it
     TThemeBox* ownTrue = box(nullptr, true);
     TThemeBox* parentFalse = box(disabling, false);
     TWinControl* underParentFalse = plain(parentFalse);
