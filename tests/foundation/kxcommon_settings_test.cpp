@@ -471,6 +471,11 @@ TEST_F(KxSettingsTest, AMalformedLineHidesNoFieldAfterIt) {
             ADD_FAILURE() << "no exception";
         } catch (const Exception& e) {
             EXPECT_EQ(e.Message(), c.message);
+            // A width that is no number is a conversion error, a missing part a list-index error.
+            const bool listError = dynamic_cast<const EListError*>(&e) != nullptr;
+            const bool convertError = dynamic_cast<const EConvertError*>(&e) != nullptr;
+            EXPECT_EQ(listError, String(c.message).rfind(u"List index", 0) == 0);
+            EXPECT_EQ(convertError, !listError);
         }
         std::vector<String> layout = Layout(ds);
         // The last line moved ID to the end and relabelled it.
