@@ -540,6 +540,23 @@ TEST_F(KxSettingsTest, ValidatePictureFieldsBeforePosting) {
     link.SetDataSource(nullptr);
 }
 
+TEST_F(KxSettingsTest, ATablesOwnPictureDecidesBeforePosting) {
+    TComponent owner(nullptr);
+    auto* table = Build<TkxTable>(&owner, {{u"Zip:String", u"Area:String"}, {u"12345", u"123"}});
+    table->GetPictureMasks()->Add(Tabbed({u"Zip", u"#####", u"T", u"T"}));
+    table->OwnPictures[u"Area"] = u"###"; // a picture the list does not name
+    kxValidatePictureFields(table, nullptr);
+    table->OwnPictures[u"Zip"] = u"###"; // the table's own picture wins over the list
+    std::vector<String> reported;
+    try {
+        kxValidatePictureFields(table, [&](TDataSet*, TField* Field) { reported.push_back(Field->GetFieldName()); });
+        ADD_FAILURE() << "no exception";
+    } catch (const EDatabaseError& e) {
+        EXPECT_EQ(e.Message(), u"Invalid characters. Field : Zip");
+    }
+    EXPECT_EQ(reported, std::vector<String>{u"Zip"});
+}
+
 TEST_F(KxSettingsTest, RegularExpressions) {
     struct Case {
         const char16_t* regex;
