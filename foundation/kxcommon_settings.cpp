@@ -327,39 +327,19 @@ Boolean kxApplyPictureMask(TCustomEdit* Edit, const String& Mask, Boolean AutoFi
 
     String candidate = Copy(oldText, 1, selStart) + Key + Copy(oldText, selStart + selLength + 1, 32767);
     TkxPictureValidator validator(Mask, AutoFill);
-    switch (validator.Picture(candidate, AutoFill)) {
-    case prComplete: {
+    const TkxPicResult result = validator.Picture(candidate, AutoFill);
+    if (result == prComplete || result == prIncomplete) {
         const Integer newLen = Length(candidate);
         Edit->SetText(candidate);
-        Integer caret;
-        if (allSelected)
-            caret = newLen;
-        else if (newLen > oldLen)
-            caret = newLen + selStart - oldLen;
-        else
-            caret = selStart + 1;
+        // After the new text when all of it was replaced; after what the key
+        // (and any literals filled in) added when the text grew (complete) or
+        // nothing was selected (incomplete); else one past the old caret.
+        const Boolean followsGrowth = result == prComplete ? newLen > oldLen : selLength == 0;
+        const Integer caret = allSelected ? newLen : followsGrowth ? newLen + selStart - oldLen : selStart + 1;
         Edit->SetSelStart(caret);
-        Edit->SetSelLength(0);
-        break;
-    }
-    case prIncomplete: {
-        const Integer newLen = Length(candidate);
-        Edit->SetText(candidate);
-        Integer caret;
-        if (allSelected)
-            caret = newLen;
-        else if (selLength == 0)
-            caret = newLen + selStart - oldLen;
-        else
-            caret = selStart + 1;
-        Edit->SetSelStart(caret);
-        break;
-    }
-    case prError:
-        if (selStart >= oldLen - selLength) MessageBeep(MB_OK);
-        break;
-    default:
-        break;
+        if (result == prComplete) Edit->SetSelLength(0);
+    } else if (result == prError) {
+        MessageBeep(MB_OK); // the selection reaches the end here
     }
     Key = 0;
     return true;

@@ -2,8 +2,8 @@
 
 #include "platform/classes/classregistry.h"
 #include "platform/classes/typinfo.h"
-#include "platform/controls/control.h"
 #include "platform/classes/unitinit.h"
+#include "platform/controls/control.h"
 #include "platform/rtl/casing.h"
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/format.h"

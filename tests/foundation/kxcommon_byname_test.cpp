@@ -315,7 +315,7 @@ TEST_F(KxByNameTest, ThemesFollowTheNearestDisableThemesUpToTheGrandparent) {
     TWinControl* child = plain(disabling);
     TWinControl* grandchild = plain(child);
     TWinControl* greatGrandchild = plain(grandchild);
-    TThemeBox* ownFalse = box(child, false);      // its grandparent sets it, it clears it
+    TThemeBox* ownFalse = box(child, false); // its grandparent sets it, it clears it
     TThemeBox* ownTrue = box(nullptr, true);
     TThemeBox* parentFalse = box(disabling, false);
     TWinControl* underParentFalse = plain(parentFalse);
@@ -875,6 +875,38 @@ TEST_F(KxByNameTest, VariableProtocolWithoutTheMethods) {
         kxSetVariableObject(o, u"GotoCurrent", &plain);
     }
     EXPECT_EQ(plain.GetIndexName(), u"");
+}
+
+// A dataset answering only part of the protocol, as the pack's query does.
+class TTestPartialQuery : public TClientDataSet {
+    VELMORA_CLASS_PUBLISHED(TTestPartialQuery, TClientDataSet)
+public:
+    using TClientDataSet::TClientDataSet;
+    Variant GetVariable(const String& VariableName) {
+        return UpperCase(VariableName) == u"ISLIVEQUERY" ? Variant(true) : Variant();
+    }
+    TObject* GetVariableObject(const String& VariableName, const Variant&) {
+        return UpperCase(VariableName) == u"LOOKUPTABLES" ? &LookupTables : nullptr;
+    }
+    TList LookupTables;
+};
+
+VELMORA_PUBLISHED(TTestPartialQuery) {
+    r.Method(u"GetVariable", &TTestPartialQuery::GetVariable);
+    r.Method(u"GetVariableObject", &TTestPartialQuery::GetVariableObject);
+}
+
+TEST_F(KxByNameTest, EachMethodOfTheProtocolIsLookedUpOnItsOwn) {
+    TTestPartialQuery query(nullptr);
+    EXPECT_TRUE(kxGetVariable(&query, u"IsLiveQuery").AsBoolean());
+    EXPECT_TRUE(VarIsEmpty(kxGetVariable(&query, u"IsSQLBased"))); // asked, not known
+    EXPECT_EQ(kxGetVariableObject(&query, u"LookupTables", Null()), &query.LookupTables);
+    // What it does not publish answers as if nothing were there.
+    EXPECT_TRUE(VarIsNull(kxGetVariableWithParams(&query, u"GetDBPicture", u"Name")));
+    EXPECT_TRUE(VarIsNull(kxGetVariableWithParams2(&query, u"FindKey", {u"1"}, {})));
+    kxSetVariable(&query, u"IndexName", u"ByName");
+    kxSetVariableObject(&query, u"GotoCurrent", &query);
+    EXPECT_FALSE(kxTableFindRecord(&query, u"x", u"Name", mtExactMatch, false));
 }
 
 TEST_F(KxByNameTest, WhatTheDataSetRaisesPassesOn) {

@@ -471,6 +471,11 @@ TEST_F(KxSettingsTest, AMalformedLineHidesNoFieldAfterIt) {
             ADD_FAILURE() << "no exception";
         } catch (const Exception& e) {
             EXPECT_EQ(e.Message(), c.message);
+            // A width that is no number is a conversion error, a missing part a list-index error.
+            const bool listError = dynamic_cast<const EListError*>(&e) != nullptr;
+            const bool convertError = dynamic_cast<const EConvertError*>(&e) != nullptr;
+            EXPECT_EQ(listError, String(c.message).rfind(u"List index", 0) == 0);
+            EXPECT_EQ(convertError, !listError);
         }
         std::vector<String> layout = Layout(ds);
         // The last line moved ID to the end and relabelled it.
@@ -533,6 +538,23 @@ TEST_F(KxSettingsTest, ValidatePictureFieldsBeforePosting) {
     kxValidatePictureFields(ds, onInvalid);
     EXPECT_EQ(reported.size(), 1u);
     link.SetDataSource(nullptr);
+}
+
+TEST_F(KxSettingsTest, ATablesOwnPictureDecidesBeforePosting) {
+    TComponent owner(nullptr);
+    auto* table = Build<TkxTable>(&owner, {{u"Zip:String", u"Area:String"}, {u"12345", u"123"}});
+    table->GetPictureMasks()->Add(Tabbed({u"Zip", u"#####", u"T", u"T"}));
+    table->OwnPictures[u"Area"] = u"###"; // a picture the list does not name
+    kxValidatePictureFields(table, nullptr);
+    table->OwnPictures[u"Zip"] = u"###"; // the table's own picture wins over the list
+    std::vector<String> reported;
+    try {
+        kxValidatePictureFields(table, [&](TDataSet*, TField* Field) { reported.push_back(Field->GetFieldName()); });
+        ADD_FAILURE() << "no exception";
+    } catch (const EDatabaseError& e) {
+        EXPECT_EQ(e.Message(), u"Invalid characters. Field : Zip");
+    }
+    EXPECT_EQ(reported, std::vector<String>{u"Zip"});
 }
 
 TEST_F(KxSettingsTest, RegularExpressions) {
