@@ -1,6 +1,8 @@
 #include "platform/controls/checklistbox.h"
 
+#include "platform/classes/classregistry.h"
 #include "platform/classes/msgfmt.h"
+#include "platform/classes/unitinit.h"
 #include "platform/controls/controlpaint.h"
 #include "platform/graphics/frames.h"
 #include "platform/graphics/styles.h"
@@ -294,6 +296,10 @@ void TCheckListBox::DrawItem(Integer Index, const TRect& Rect, TOwnerDrawState S
                            : TRect{boxArea.Right, Rect.Top, Rect.Right, Rect.Bottom};
     if (!enabled) c->GetFont()->SetColor(styles->GetSystemColor(clGrayText));
     TCustomListBox::DrawItem(Index, text, State);
+}
+
+VELMORA_INITIALIZATION(checklistbox, 400) {
+    RegisterClasses({TCheckListBox::StaticClass()});
 }
 
 } // namespace velmora

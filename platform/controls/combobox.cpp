@@ -1,5 +1,7 @@
 #include "platform/controls/combobox.h"
 
+#include "platform/classes/classregistry.h"
+#include "platform/classes/unitinit.h"
 #include "platform/controls/combownd.h"
 #include "platform/graphics/styles.h"
 #include "platform/graphics/text.h"
@@ -278,12 +280,20 @@ void TCustomComboBox::CreateWnd() {
     // the rows kept while there was no window
     std::vector<TSavedRow> rows = std::move(FSaved);
     FSaved.clear();
-    const Integer index = FSavedIndex;
+    const Integer saved = FSavedIndex;
+    Integer index = -1;
     FSavedIndex = -1;
     SendMessage(h, WM_SETREDRAW, 0, 0);
-    for (const TSavedRow& row : rows) {
+    for (Integer k = 0; k < Integer(rows.size()); ++k) {
+        const TSavedRow& row = rows[std::size_t(k)];
         const LRESULT i = SendMessage(h, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(row.Text.c_str()));
-        if (i >= 0) SendMessage(h, CB_SETITEMDATA, WPARAM(i), LPARAM(row.Data));
+        if (i < 0) continue;
+        SendMessage(h, CB_SETITEMDATA, WPARAM(i), LPARAM(row.Data));
+        // a sorted window puts the rows elsewhere: the choice follows its row
+        if (k == saved)
+            index = Integer(i);
+        else if (index >= 0 && Integer(i) <= index)
+            ++index;
     }
     SendMessage(h, WM_SETREDRAW, 1, 0);
     if (index >= 0)
@@ -684,6 +694,10 @@ void TCustomComboBox::KeyPress(Char& Key) {
     Change();
     if (alive) Select();
     if (alive) Click();
+}
+
+VELMORA_INITIALIZATION(combobox, 400) {
+    RegisterClasses({TComboBox::StaticClass()});
 }
 
 } // namespace velmora

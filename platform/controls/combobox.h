@@ -167,8 +167,9 @@ protected:
         r.Property(u"Enabled", &T::GetEnabled, &T::SetEnabled).Default(true);
         r.Property(u"Font", &T::GetFont, &T::SetFont).Stored(&T::IsFontStored);
         r.Property(u"ItemHeight", &T::GetItemHeight, &T::SetItemHeight).Default(16);
-        r.Property(u"ItemIndex", &T::GetItemIndex, &T::SetItemIndex).Default(-1);
+        // the rows before the chosen one, so that a form file reads them first
         r.Property(u"Items", &T::GetItems, &T::SetItems);
+        r.Property(u"ItemIndex", &T::GetItemIndex, &T::SetItemIndex).Default(-1);
         r.Property(u"MaxLength", &T::GetMaxLength, &T::SetMaxLength).Default(0);
         r.Property(u"ParentBiDiMode", &T::GetParentBiDiMode, &T::SetParentBiDiMode).Default(true);
         r.Property(u"ParentColor", &T::GetParentColor, &T::SetParentColor).Default(false);

@@ -1,9 +1,12 @@
 #include "platform/controls/combobox.h"
 
+#include "platform/classes/filer.h"
+#include "platform/classes/objtext.h"
 #include "platform/classes/typinfo.h"
 #include "platform/controls/buttons.h"
 #include "platform/controls/combownd.h"
 #include "platform/rtl/clock.h"
+#include "platform/rtl/streams.h"
 #include "platform/windows/focus.h"
 #include "platform/windows/geometry.h"
 #include "platform/windows/paint.h"
@@ -551,6 +554,95 @@ TEST_F(ComboBoxTest, AHandlerThatFreesTheComboOnDropDown) {
     cb->OnDropDown = [cb](TObject*) { delete cb; };
     Click(cb, ButtonPoint(cb));
     EXPECT_EQ(GetCapture(), nullptr);
+}
+
+TEST_F(ComboBoxTest, TheEditsKeysReachTheControlFirst) {
+    TComboBox* cb = MakeCombo(csDropDown);
+    std::vector<Word> keys;
+    String typed;
+    cb->OnKeyDown = [&](TObject*, Word& Key, TShiftState) {
+        keys.push_back(Key);
+        if (Key == VK_F4) Key = 0; // the control keeps F4 from the combo
+    };
+    cb->OnKeyPress = [&](TObject*, Char& Key) {
+        typed += Key;
+        if (Key == u'x') Key = 0;
+    };
+    cb->SetAutoComplete(false);
+    PressKey(VK_F4);
+    EXPECT_FALSE(cb->GetDroppedDown());
+    TypeText(u"axb");
+    EXPECT_EQ(typed, u"axb");
+    EXPECT_EQ(cb->GetText(), u"ab");
+    EXPECT_EQ(keys.front(), VK_F4);
+}
+
+TEST_F(ComboBoxTest, AClickIntoTheEditMakesTheComboTheActiveControl) {
+    TComboBox* cb = MakeCombo(csDropDown);
+    FOther->SetFocus();
+    Pump();
+    std::vector<std::string> log;
+    cb->OnEnter = [&](TObject*) { log.push_back("enter"); };
+    FOther->OnExit = [&](TObject*) { log.push_back("exit other"); };
+    Click(cb, {10, cb->GetHeight() / 2});
+    EXPECT_EQ(GetFocus(), cb->GetEditHandle());
+    EXPECT_TRUE(cb->Focused());
+    EXPECT_EQ(FForm->GetActiveControl(), cb);
+    EXPECT_EQ(log, (std::vector<std::string>{"exit other", "enter"}));
+    EXPECT_FALSE(cb->GetDroppedDown()); // the edit part does not drop the list
+}
+
+TEST_F(ComboBoxTest, AutoDropDownOpensTheListOnTyping) {
+    TComboBox* cb = MakeCombo(csDropDown);
+    cb->SetAutoDropDown(true);
+    TypeText(u"c");
+    EXPECT_TRUE(cb->GetDroppedDown());
+    EXPECT_EQ(cb->GetText(), u"Cherry");
+    // the open list highlights the row the text begins
+    EXPECT_EQ(SendMessage(cb->GetListHandle(), LB_GETCURSEL, 0, 0), 2);
+    PressKey(VK_RETURN);
+    EXPECT_EQ(cb->GetItemIndex(), 2);
+}
+
+TEST_F(ComboBoxTest, SortingKeepsTheChoiceOnItsRow) {
+    auto* cb = new TComboBox(FForm);
+    cb->SetParent(FForm);
+    cb->SetStyle(csDropDownList);
+    for (auto s : {u"Plum", u"Fig", u"Apple"})
+        cb->GetItems()->Add(s);
+    cb->SetItemIndex(0);
+    cb->SetSorted(true);
+    EXPECT_EQ(cb->GetItems()->Get(0), u"Apple");
+    EXPECT_EQ(cb->GetText(), u"Plum");
+    EXPECT_EQ(cb->GetItemIndex(), 2);
+}
+
+TEST_F(ComboBoxTest, AFormFileKeepsRowsChoiceAndStyle) {
+    auto root = std::make_unique<TForm>(nullptr);
+    root->SetName(u"Host");
+    auto* cb = new TComboBox(root.get());
+    cb->SetName(u"LineSpacing");
+    cb->SetParent(root.get());
+    cb->SetStyle(csDropDownList);
+    for (auto s : {u"Single", u"1.5 Lines", u"Double"})
+        cb->GetItems()->Add(s);
+    cb->SetItemIndex(1);
+    cb->SetDropDownCount(12);
+    TBytesStream out;
+    WriteComponent(&out, root.get());
+    const String text = ObjectBinaryToText(out.GetBytes());
+    EXPECT_NE(text.find(u"object LineSpacing: TComboBox"), String::npos) << Utf8(text);
+
+    auto back = std::make_unique<TForm>(nullptr);
+    TBytesStream in(out.GetBytes());
+    ReadComponent(&in, back.get());
+    auto* cb2 = dynamic_cast<TComboBox*>(back->FindComponent(u"LineSpacing"));
+    ASSERT_NE(cb2, nullptr);
+    EXPECT_EQ(cb2->GetStyle(), csDropDownList);
+    EXPECT_EQ(cb2->GetItems()->GetCount(), 3);
+    EXPECT_EQ(cb2->GetItemIndex(), 1);
+    EXPECT_EQ(cb2->GetText(), u"1.5 Lines");
+    EXPECT_EQ(cb2->GetDropDownCount(), 12);
 }
 
 TEST_F(ComboBoxTest, PaintsInEveryLook) {
