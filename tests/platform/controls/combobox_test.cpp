@@ -246,6 +246,45 @@ TEST_F(ComboBoxTest, TheEditSendsEditChangeAndEditUpdate) {
     EXPECT_EQ(codes, (std::vector<Word>{CBN_EDITUPDATE, CBN_EDITCHANGE}));
 }
 
+TEST_F(ComboBoxTest, TheWindowsNotificationsInOrder) {
+    TComboBox* cb = MakeCombo(csDropDown);
+    FOther->SetFocus();
+    Pump();
+    std::vector<Word> codes;
+    auto old = FForm->GetWindowProc();
+    FForm->SetWindowProc([&](TMessage& m) {
+        if (m.Msg == WM_COMMAND && reinterpret_cast<HWND>(m.LParam) == cb->GetHandle())
+            codes.push_back(HIWORD(m.WParam));
+        old(m);
+    });
+    cb->SetFocus();
+    Pump();
+    EXPECT_EQ(codes, (std::vector<Word>{CBN_SETFOCUS}));
+    codes.clear();
+    test::KeyPress(VK_DOWN, {ssAlt});
+    Pump();
+    ASSERT_TRUE(cb->GetDroppedDown());
+    ClickScreen(RowPoint(cb, 1));
+    EXPECT_EQ(cb->GetText(), u"Banana");
+    EXPECT_EQ(codes, (std::vector<Word>{CBN_DROPDOWN, CBN_SELENDOK, CBN_SELCHANGE, CBN_CLOSEUP}));
+    codes.clear();
+    // the same row again changes nothing
+    PressKey(VK_F4);
+    PressKey(VK_RETURN);
+    EXPECT_EQ(codes, (std::vector<Word>{CBN_DROPDOWN, CBN_SELENDOK, CBN_CLOSEUP}));
+    codes.clear();
+    PressKey(VK_F4);
+    PressKey(VK_DOWN);
+    PressKey(VK_ESCAPE);
+    EXPECT_EQ(cb->GetText(), u"Banana");
+    EXPECT_EQ(codes, (std::vector<Word>{CBN_DROPDOWN, CBN_SELENDCANCEL, CBN_CLOSEUP}));
+    codes.clear();
+    FOther->SetFocus();
+    Pump();
+    EXPECT_EQ(codes, (std::vector<Word>{CBN_KILLFOCUS}));
+    FForm->SetWindowProc(old);
+}
+
 TEST_F(ComboBoxTest, AutoCompleteCompletesTheTypedText) {
     TComboBox* cb = MakeCombo(csDropDown);
     TypeText(u"bl");
@@ -643,6 +682,31 @@ TEST_F(ComboBoxTest, AFormFileKeepsRowsChoiceAndStyle) {
     EXPECT_EQ(cb2->GetItemIndex(), 1);
     EXPECT_EQ(cb2->GetText(), u"1.5 Lines");
     EXPECT_EQ(cb2->GetDropDownCount(), 12);
+}
+
+TEST_F(ComboBoxTest, FreedWhileTheListIsDown) {
+    {
+        // by a handler of the choice
+        TComboBox* cb = MakeCombo(csDropDownList);
+        Click(cb, ButtonPoint(cb));
+        ASSERT_TRUE(cb->GetDroppedDown());
+        const HWND list = cb->GetListHandle();
+        const TPoint row = RowPoint(cb, 1);
+        cb->OnChange = [cb](TObject*) { delete cb; };
+        ClickScreen(row);
+        EXPECT_FALSE(IsWindow(list));
+        EXPECT_EQ(GetCapture(), nullptr);
+    }
+    {
+        // by the program
+        TComboBox* cb = MakeCombo(csDropDown);
+        PressKey(VK_F4);
+        const HWND list = cb->GetListHandle();
+        delete cb;
+        EXPECT_FALSE(IsWindow(list));
+        EXPECT_EQ(GetCapture(), nullptr);
+        TypeText(u"a"); // the keys go nowhere harmful
+    }
 }
 
 TEST_F(ComboBoxTest, PaintsInEveryLook) {
