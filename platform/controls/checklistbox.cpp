@@ -206,9 +206,8 @@ void TCheckListBox::MouseDown(TMouseButton Button, TShiftState Shift, Integer X,
     if (!alive || Button != mbLeft) return;
     const Integer i = ItemAtPos({X, Y}, true);
     if (i < 0) return;
-    const TRect box = CheckRect(ItemRect(i));
     // the box and the margin around it take the click
-    if (X >= ItemRect(i).Left && X < box.Right + BoxMargin) ToggleClickCheck(i);
+    if (BoxArea(ItemRect(i)).Contains({X, Y})) ToggleClickCheck(i);
 }
 
 // ---- drawing
@@ -249,6 +248,13 @@ TRect TCheckListBox::CheckRect(const TRect& ItemRect) {
     return TRect{left, top, left + BoxSize, top + BoxSize};
 }
 
+TRect TCheckListBox::BoxArea(const TRect& ItemRect) {
+    const TRect box = CheckRect(ItemRect);
+    if (UseRightToLeftAlignment())
+        return TRect{box.Left - BoxMargin, ItemRect.Top, ItemRect.Right, ItemRect.Bottom};
+    return TRect{ItemRect.Left, ItemRect.Top, box.Right + BoxMargin, ItemRect.Bottom};
+}
+
 void TCheckListBox::DrawItem(Integer Index, const TRect& Rect, TOwnerDrawState State) {
     TCanvas* c = GetCanvas();
     TCustomStyleServices* styles = StyleServices();
@@ -268,8 +274,7 @@ void TCheckListBox::DrawItem(Integer Index, const TRect& Rect, TOwnerDrawState S
     const TRect box = CheckRect(Rect);
     const bool rtl = UseRightToLeftAlignment();
     // the box stands on the list's colour, the text on the row's
-    const TRect boxArea = rtl ? TRect{box.Left - BoxMargin, Rect.Top, Rect.Right, Rect.Bottom}
-                              : TRect{Rect.Left, Rect.Top, box.Right + BoxMargin, Rect.Bottom};
+    const TRect boxArea = BoxArea(Rect);
     const TColor rowBrush = c->GetBrush()->GetColor();
     c->GetBrush()->SetColor(styles->GetSystemColor(GetColor()));
     c->FillRect(boxArea);

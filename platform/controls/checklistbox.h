@@ -76,6 +76,8 @@ private:
     void CheckIndex(Integer Index);
     void InvalidateRow(Integer Index);
     TRect CheckRect(const TRect& ItemRect);
+    // The box with its margins: the part of a row a click toggles.
+    TRect BoxArea(const TRect& ItemRect);
     // The rows' height when the style leaves it to the list: the font's,
     // at least the box's.
     void ApplyStandardHeight();

@@ -92,6 +92,17 @@ TEST_F(CheckListBoxTest, AClickOnTheBoxTogglesAndOnTheTextSelectsOnly) {
     EXPECT_EQ(FLog, (TLog{"click:3", "check:3"}));
 }
 
+TEST_F(CheckListBoxTest, RightToLeftTheBoxIsOnTheRight) {
+    SetMiddleEastLocale(true);
+    FList->SetBiDiMode(bdRightToLeft);
+    const Integer right = FList->GetClientWidth() - 6;
+    Click(FList, RowPoint(1, 6));
+    EXPECT_FALSE(FList->GetChecked(1));
+    Clock::Advance(1000);
+    Click(FList, RowPoint(1, right));
+    EXPECT_TRUE(FList->GetChecked(1));
+}
+
 TEST_F(CheckListBoxTest, DisabledAndHeaderRowsDoNotToggle) {
     FList->SetItemEnabled(0, false);
     FList->SetHeader(2, true);
