@@ -109,6 +109,30 @@ TEST_F(ComboBoxTest, TheButtonDropsTheListAndAClickOnARowChoosesIt) {
     EXPECT_EQ(FLog, (TLog{"dropdown", "change", "select:2", "closeup"}));
 }
 
+TEST_F(ComboBoxTest, PressingTheButtonAndReleasingOnARowChoosesIt) {
+    TComboBox* cb = MakeCombo(csDropDown);
+    test::MouseDown(cb->ClientToScreen(ButtonPoint(cb)));
+    Pump();
+    ASSERT_TRUE(cb->GetDroppedDown());
+    TComboBoxInfo info;
+    GetComboBoxInfo(cb->GetHandle(), &info);
+    EXPECT_EQ(info.stateButton, STATE_SYSTEM_PRESSED);
+    test::MouseMove(RowPoint(cb, 4));
+    test::MouseUp(RowPoint(cb, 4));
+    Pump();
+    EXPECT_FALSE(cb->GetDroppedDown());
+    EXPECT_EQ(cb->GetText(), u"Date");
+    // the button again while the list is down closes it
+    Clock::Advance(1000);
+    Click(cb, ButtonPoint(cb));
+    ASSERT_TRUE(cb->GetDroppedDown());
+    Clock::Advance(1000);
+    Click(cb, ButtonPoint(cb));
+    EXPECT_FALSE(cb->GetDroppedDown());
+    EXPECT_EQ(cb->GetItemIndex(), 4);
+    EXPECT_EQ(FLog, (TLog{"dropdown", "change", "select:4", "closeup", "dropdown", "closeup"}));
+}
+
 TEST_F(ComboBoxTest, DropDownKeysOpenAndAcceptOrDrop) {
     struct TCase {
         const char* Name;
