@@ -221,6 +221,7 @@ void TApplication::Reset() {
     FHintColor = clInfoBk;
     FHint.clear();
     OnActivate = OnDeactivate = OnHint = nullptr;
+    OnShowHint = nullptr;
     OnIdle = nullptr;
     OnException = nullptr;
     OnMessage = nullptr;
