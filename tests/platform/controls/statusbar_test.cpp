@@ -8,6 +8,7 @@
 #include "platform/rtl/unicode.h"
 #include "platform/windows/application.h"
 #include "tests/platform/controls/looks.h"
+#include "tests/support/input.h"
 
 #include <memory>
 
@@ -144,6 +145,21 @@ TEST_F(StatusBarTest, AutoHintShowsTheApplicationsHint) {
     Application->SetHint(u"Mine");
     EXPECT_EQ(hints, 1);
     Application->OnHint = nullptr;
+}
+
+TEST_F(StatusBarTest, AutoHintFollowsTheMouse) {
+    Bar->SetAutoHint(true);
+    auto* save = new TWinControl(Form.get());
+    save->SetBounds(10, 10, 60, 25);
+    save->SetHint(u"Save|Saves the text");
+    save->SetParent(Form.get());
+    Pump();
+    test::MouseMove(save->ClientToScreen({5, 5}));
+    test::ProcessInput();
+    EXPECT_EQ(Bar->GetSimpleText(), u"Saves the text") << "without panels the simple panel shows it";
+    test::MouseMove(Form->ClientToScreen({200, 60}));
+    test::ProcessInput();
+    EXPECT_EQ(Bar->GetSimpleText(), u"");
 }
 
 TEST_F(StatusBarTest, PanelsAreReadFromAFormFile) {
