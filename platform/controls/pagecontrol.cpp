@@ -34,7 +34,6 @@ constexpr Integer PaneInset = 4;
 
 VELMORA_MESSAGES(TTabSheet) {
     m.On(CM_TEXTCHANGED, &TTabSheet::CMTextChanged);
-    m.On(WM_ERASEBKGND, &TTabSheet::WMEraseBkgnd);
 }
 
 TTabSheet::TTabSheet(TComponent* AOwner) : TWinControl(AOwner) {
@@ -95,18 +94,6 @@ void TTabSheet::SetTabVisible(bool Value) {
 void TTabSheet::CMTextChanged(TMessage& Message) {
     VELMORA_INHERITED_MESSAGE(Message);
     if (FPageControl) FPageControl->TabsChanged();
-}
-
-void TTabSheet::WMEraseBkgnd(TWMEraseBkgnd& Message) {
-    if (!Message.DC()) {
-        VELMORA_INHERITED_MESSAGE(Message);
-        return;
-    }
-    TRect r = GetClientRect();
-    TBrush brush;
-    brush.SetColor(LookColor(GetColor()));
-    FillRect(Message.DC(), &r, brush.GetHandle());
-    Message.Result = 1;
 }
 
 VELMORA_PUBLISHED(TTabSheet) {

@@ -43,7 +43,6 @@ public:
 
 protected:
     void CMTextChanged(TMessage& Message);
-    void WMEraseBkgnd(TWMEraseBkgnd& Message);
 
 private:
     friend class TPageControl;
