@@ -38,6 +38,7 @@ struct TListBoxWnd {
     // Created with WS_VSCROLL: the bar comes and goes with the rows, and
     // hiding it takes the style away, so the wish is kept here.
     Boolean VScroll = false;
+    HWND Owner = nullptr; // hears the notifications instead of the parent
 
     ~TListBoxWnd() {
         if (MeasureDC) DeleteDC(MeasureDC);
@@ -66,6 +67,9 @@ TListBoxPtr Find(HWND h) {
 }
 
 Integer Index(WPARAM wp) { return Integer(LONG(wp)); }
+
+// The window that hears the list's notifications and draws its rows.
+HWND Listener(const TListBoxWnd& b) { return b.Owner && IsWindow(b.Owner) ? b.Owner : GetParent(b.Wnd); }
 
 // ---- geometry
 
@@ -159,7 +163,7 @@ void EnsureVisible(TListBoxWnd& b, Integer i) {
 }
 
 void Notify(TListBoxWnd& b, Word code) {
-    const HWND parent = GetParent(b.Wnd);
+    const HWND parent = Listener(b);
     if (!parent) return;
     SendMessage(parent, WM_COMMAND, MAKEWPARAM(Word(GetDlgCtrlID(b.Wnd)), code), reinterpret_cast<LPARAM>(b.Wnd));
     if (!IsWindow(b.Wnd)) b.Dead = true;
@@ -175,7 +179,7 @@ void MeasureRow(TListBoxWnd& b, Integer i) {
     mis.itemHeight = UINT(b.ItemHeight);
     mis.itemData = b.Items[i].Data;
     b.Items[i].Height = b.ItemHeight;
-    if (HWND parent = GetParent(b.Wnd)) {
+    if (HWND parent = Listener(b)) {
         SendMessage(parent, WM_MEASUREITEM, mis.CtlID, reinterpret_cast<LPARAM>(&mis));
         if (!IsWindow(b.Wnd)) {
             b.Dead = true;
@@ -349,7 +353,7 @@ void Paint(TListBoxWnd& b, HDC dc) {
     SetTextColor(dc, COLORREF(SysColor(clWindowText)));
     SetBkColor(dc, COLORREF(SysColor(clWindow)));
     HBRUSH brush = nullptr;
-    if (HWND parent = GetParent(b.Wnd)) {
+    if (HWND parent = Listener(b)) {
         brush = reinterpret_cast<HBRUSH>(
             SendMessage(parent, WM_CTLCOLORLISTBOX, reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(b.Wnd)));
         if (!IsWindow(b.Wnd)) {
@@ -388,7 +392,7 @@ void Paint(TListBoxWnd& b, HDC dc) {
             const Integer saved = SaveDC(dc);
             SetTextColor(dc, text);
             SetBkColor(dc, back);
-            SendMessage(GetParent(b.Wnd), WM_DRAWITEM, ctlId, reinterpret_cast<LPARAM>(&dis));
+            SendMessage(Listener(b), WM_DRAWITEM, ctlId, reinterpret_cast<LPARAM>(&dis));
             if (!IsWindow(b.Wnd)) {
                 b.Dead = true;
                 if (own) DeleteObject(own);
@@ -760,6 +764,10 @@ LRESULT ListBoxWndProc(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam) {
     }
     if (b->Dead) return 0;
     return Handle(*b, Msg, wParam, lParam);
+}
+
+void SetListBoxOwner(HWND List, HWND Owner) {
+    if (TListBoxPtr b = Find(List)) b->Owner = Owner;
 }
 
 void ResetListBoxWindows() { ListBoxes().clear(); }

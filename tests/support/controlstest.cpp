@@ -65,8 +65,10 @@ void ControlsTest::DoubleClick(TControl* Control) {
 void ControlsTest::PressKey(Word Key, TShiftState Shift) {
     if (Shift.Contains(ssShift)) QueueKeyInput(VK_SHIFT, true);
     if (Shift.Contains(ssCtrl)) QueueKeyInput(VK_CONTROL, true);
+    if (Shift.Contains(ssAlt)) QueueKeyInput(VK_MENU, true);
     QueueKeyInput(Key, true);
     QueueKeyInput(Key, false);
+    if (Shift.Contains(ssAlt)) QueueKeyInput(VK_MENU, false);
     if (Shift.Contains(ssCtrl)) QueueKeyInput(VK_CONTROL, false);
     if (Shift.Contains(ssShift)) QueueKeyInput(VK_SHIFT, false);
     Pump();

@@ -37,7 +37,7 @@ protected:
     void Click(TControl* Control);
     void Click(TControl* Control, TPoint Local);
     void DoubleClick(TControl* Control);
-    // A key pressed and released (with Shift or Ctrl held when asked).
+    // A key pressed and released (with Shift, Ctrl or Alt held when asked).
     void PressKey(Word Key, TShiftState Shift = {});
     // Characters typed.
     void TypeText(const String& Text);

@@ -1,0 +1,416 @@
+#include "platform/controls/panels.h"
+
+#include "platform/controls/bevel.h"
+#include "platform/controls/edit.h"
+#include "platform/controls/image.h"
+#include "platform/controls/label.h"
+#include "platform/controls/paintbox.h"
+#include "platform/graphics/bitmap.h"
+#include "platform/windows/focus.h"
+#include "platform/windows/input.h"
+#include "platform/windows/scrollbars.h"
+#include "platform/windows/sysmetrics.h"
+#include "tests/platform/controls/looks.h"
+#include "tests/support/input.h"
+
+#include <memory>
+
+namespace velmora {
+namespace {
+
+class PanelsTest : public test::LooksTest {
+protected:
+    void SetUp() override {
+        LooksTest::SetUp();
+        Form.reset(ShowForm(Bounds(50, 50, 500, 400)));
+    }
+    template <class T>
+    T* Add(TWinControl* Parent, TRect Where) {
+        auto* c = new T(Form.get());
+        c->SetBoundsRect(Where);
+        c->SetParent(Parent);
+        return c;
+    }
+    // The colour shown at a point of a control's client area.
+    COLORREF PixelOf(TControl* Control, TPoint Local) {
+        TSurface* surface = GetWindowSurface(Form->GetHandle());
+        if (!surface) return COLORREF(-1);
+        TRect formRect;
+        GetWindowRect(Form->GetHandle(), formRect);
+        const TPoint p = Control->ClientToScreen(Local);
+        return test::PixelAt(*surface, p.X - formRect.Left, p.Y - formRect.Top);
+    }
+    static Integer DigitHeight(TControl* Control) {
+        TBitmap b(1, 1);
+        b.GetCanvas()->GetFont()->Assign(Control->GetFont());
+        return b.GetCanvas()->TextHeight(u"0");
+    }
+    std::unique_ptr<TForm> Form;
+};
+
+// ---- group box
+
+TEST_F(PanelsTest, GroupBoxClientAreaLiesBelowTheCaptionInsideTheFrame) {
+    auto* box = Add<TGroupBox>(Form.get(), Bounds(10, 10, 200, 120));
+    box->SetCaption(u"Group");
+    auto* inner = Add<TPanel>(box, Bounds(0, 0, 10, 10));
+    inner->SetAlign(alClient);
+    Pump();
+    const Integer h = DigitHeight(box);
+    EXPECT_EQ(inner->GetBoundsRect(), (TRect{2, h + 2, 198, 118}));
+
+    // A larger font moves the children down.
+    box->GetFont()->SetSize(box->GetFont()->GetSize() * 2);
+    Pump();
+    EXPECT_EQ(inner->GetTop(), DigitHeight(box) + 2);
+    EXPECT_GT(inner->GetTop(), h + 2);
+}
+
+TEST_F(PanelsTest, GroupBoxAcceleratorFocusesItsFirstChild) {
+    auto* outside = Add<TEdit>(Form.get(), Bounds(300, 10, 100, 21));
+    auto* box = Add<TGroupBox>(Form.get(), Bounds(10, 10, 200, 120));
+    box->SetCaption(u"&Group");
+    auto* skipped = Add<TEdit>(box, Bounds(8, 20, 100, 21));
+    skipped->SetTabStop(false);
+    auto* second = Add<TEdit>(box, Bounds(8, 50, 100, 21));
+    auto* third = Add<TEdit>(box, Bounds(8, 80, 100, 21));
+    third->SetTabOrder(0); // first in the box's tab order
+    Pump();
+    outside->SetFocus();
+    PressKey('G', {ssAlt});
+    EXPECT_TRUE(third->Focused());
+
+    // Disabled, or without a child to focus, the accelerator does nothing.
+    outside->SetFocus();
+    box->SetEnabled(false);
+    PressKey('G', {ssAlt});
+    EXPECT_TRUE(outside->Focused());
+    box->SetEnabled(true);
+    second->SetEnabled(false);
+    third->SetVisible(false);
+    PressKey('G', {ssAlt});
+    EXPECT_TRUE(outside->Focused());
+}
+
+TEST_F(PanelsTest, GroupBoxDrawsItsCaptionInTheFrameGap) {
+    auto* box = Add<TGroupBox>(Form.get(), Bounds(10, 10, 200, 120));
+    box->SetCaption(u"&Options");
+    test::TTraceScope scope;
+    box->Repaint();
+    const TCanvasTraceEntry* text = test::FindTracedText(scope.Trace(), u"Options");
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(text->DeviceRect.Left, 8);
+    EXPECT_EQ(text->DeviceRect.Top, 0);
+    // The etched frame: shadow outside, highlight inside; none behind the text.
+    const Integer top = DigitHeight(box) / 2 - 1;
+    EXPECT_EQ(PixelOf(box, {4, top}), ColorToRGB(clBtnShadow));
+    EXPECT_EQ(PixelOf(box, {4, top + 1}), ColorToRGB(clBtnHighlight));
+    EXPECT_EQ(PixelOf(box, {7, top}), ColorToRGB(clBtnFace));
+    EXPECT_EQ(PixelOf(box, {198, 60}), ColorToRGB(clBtnShadow));
+    EXPECT_EQ(PixelOf(box, {199, 60}), ColorToRGB(clBtnHighlight));
+}
+
+// ---- panel
+
+TEST_F(PanelsTest, PanelClientAreaLosesItsBevelsAndBorder) {
+    struct Case {
+        TBevelCut Outer, Inner;
+        Integer BevelWidth, BorderWidth;
+        Integer Inset;
+    };
+    const Case cases[] = {
+        {bvNone, bvNone, 1, 0, 0},    {bvRaised, bvNone, 1, 0, 1},  {bvRaised, bvLowered, 1, 0, 2},
+        {bvLowered, bvRaised, 3, 0, 6}, {bvNone, bvLowered, 2, 4, 6}, {bvSpace, bvSpace, 2, 5, 9},
+    };
+    for (const Case& c : cases) {
+        auto* panel = Add<TPanel>(Form.get(), Bounds(10, 10, 200, 100));
+        panel->SetBevelOuter(c.Outer);
+        panel->SetBevelInner(c.Inner);
+        panel->SetBevelWidth(c.BevelWidth);
+        panel->SetBorderWidth(c.BorderWidth);
+        auto* child = Add<TPanel>(panel, Bounds(0, 0, 10, 10));
+        child->SetAlign(alClient);
+        Pump();
+        EXPECT_EQ(panel->BevelSize(), c.Inset);
+        EXPECT_EQ(child->GetBoundsRect(), (TRect{c.Inset, c.Inset, 200 - c.Inset, 100 - c.Inset}))
+            << c.Outer << " " << c.Inner << " " << c.BevelWidth << " " << c.BorderWidth;
+        delete panel;
+    }
+
+    // A single border takes the window's client edge too, and a change of
+    // bevel moves the children at once.
+    auto* panel = Add<TPanel>(Form.get(), Bounds(10, 10, 200, 100));
+    auto* child = Add<TPanel>(panel, Bounds(0, 0, 10, 10));
+    child->SetAlign(alClient);
+    panel->SetBorderStyle(bsSingle);
+    Pump();
+    const Integer edge = GetSystemMetrics(SM_CXEDGE);
+    EXPECT_EQ(panel->GetClientRect(), (TRect{0, 0, 200 - 2 * edge, 100 - 2 * edge}));
+    EXPECT_EQ(child->GetBoundsRect(), (TRect{1, 1, 200 - 2 * edge - 1, 100 - 2 * edge - 1}));
+    panel->SetBevelInner(bvLowered);
+    EXPECT_EQ(child->GetLeft(), 2);
+    EXPECT_THROW(panel->SetBorderStyle(bsDialog), EInvalidOperation);
+    EXPECT_EQ(panel->GetBorderStyle(), bsSingle);
+}
+
+TEST_F(PanelsTest, PanelBevelsShowTheirCutAndTheFaceItsColour) {
+    auto* panel = Add<TPanel>(Form.get(), Bounds(10, 10, 100, 60));
+    panel->SetBevelOuter(bvRaised);
+    panel->SetBevelInner(bvLowered);
+    panel->SetBorderWidth(2);
+    panel->SetColor(clYellow);
+    Pump();
+    // Outer raised: light top-left, dark bottom-right; then the border in
+    // the face colour; then the inner lowered ring.
+    EXPECT_EQ(PixelOf(panel, {0, 30}), ColorToRGB(clBtnHighlight));
+    EXPECT_EQ(PixelOf(panel, {99, 30}), ColorToRGB(clBtnShadow));
+    EXPECT_EQ(PixelOf(panel, {1, 30}), ColorToRGB(clYellow));
+    EXPECT_EQ(PixelOf(panel, {3, 30}), ColorToRGB(clBtnShadow));
+    EXPECT_EQ(PixelOf(panel, {96, 30}), ColorToRGB(clBtnHighlight));
+    EXPECT_EQ(PixelOf(panel, {50, 30}), ColorToRGB(clYellow));
+}
+
+TEST_F(PanelsTest, PanelCaptionFollowsBothAlignments) {
+    auto* panel = Add<TPanel>(Form.get(), Bounds(10, 10, 200, 80));
+    panel->SetCaption(u"Caption");
+    Pump();
+    TBitmap measure(1, 1);
+    measure.GetCanvas()->GetFont()->Assign(panel->GetFont());
+    const Integer w = measure.GetCanvas()->TextWidth(u"Caption");
+    for (TAlignment horizontal : {taLeftJustify, taRightJustify, taCenter}) {
+        for (TVerticalAlignment vertical : {taAlignTop, taAlignBottom, taVerticalCenter}) {
+            panel->SetAlignment(horizontal);
+            panel->SetVerticalAlignment(vertical);
+            test::TTraceScope scope;
+            panel->Repaint();
+            const TCanvasTraceEntry* text = test::FindTracedText(scope.Trace(), u"Caption");
+            ASSERT_NE(text, nullptr);
+            const TRect r = text->DeviceRect;
+            EXPECT_NEAR(r.Width(), w, 1);
+            // Inside the raised bevel of one pixel.
+            switch (horizontal) {
+            case taLeftJustify: EXPECT_EQ(r.Left, 1); break;
+            case taRightJustify: EXPECT_EQ(r.Right, 199); break;
+            case taCenter: EXPECT_NEAR(r.Left + r.Width() / 2, 100, 1); break;
+            }
+            switch (vertical) {
+            case taAlignTop: EXPECT_EQ(r.Top, 1); break;
+            case taAlignBottom: EXPECT_EQ(r.Bottom, 79); break;
+            case taVerticalCenter: EXPECT_NEAR(r.Top + r.Height() / 2, 40, 1); break;
+            }
+        }
+    }
+    // No caption shown: no text drawn.
+    panel->SetShowCaption(false);
+    test::TTraceScope scope;
+    panel->Repaint();
+    EXPECT_EQ(test::FindTracedText(scope.Trace(), u"Caption"), nullptr);
+}
+
+// ---- scroll box
+
+class ScrollBoxTest : public PanelsTest {
+protected:
+    void SetUp() override {
+        PanelsTest::SetUp();
+        Box = Add<TScrollBox>(Form.get(), Bounds(10, 10, 200, 150));
+        Box->SetBorderStyle(bsNone);
+        Near = Add<TEdit>(Box, Bounds(10, 10, 80, 21));
+        Far = Add<TEdit>(Box, Bounds(300, 400, 80, 21));
+        Pump();
+    }
+    void Scroll(UINT Msg, Word Code, Word Pos = 0) { SendMessage(Box->GetHandle(), Msg, MAKEWPARAM(Code, Pos), 0); }
+    TScrollBox* Box = nullptr;
+    TEdit* Near = nullptr;
+    TEdit* Far = nullptr;
+};
+
+TEST_F(ScrollBoxTest, RangesFollowTheChildrenAndBarsShowWhenNeeded) {
+    TControlScrollBar* h = Box->GetHorzScrollBar();
+    TControlScrollBar* v = Box->GetVertScrollBar();
+    EXPECT_EQ(h->GetRange(), 380);
+    EXPECT_EQ(v->GetRange(), 421);
+    EXPECT_TRUE(h->IsScrollBarVisible());
+    EXPECT_TRUE(v->IsScrollBarVisible());
+    const TRect client = Box->GetClientRect();
+    EXPECT_EQ(client.Width(), 200 - GetSystemMetrics(SM_CXVSCROLL));
+    EXPECT_EQ(client.Height(), 150 - GetSystemMetrics(SM_CYHSCROLL));
+    TScrollInfo info;
+    info.fMask = SIF_ALL;
+    ASSERT_TRUE(GetScrollInfo(Box->GetHandle(), SB_VERT, info));
+    EXPECT_EQ(info.nMax, 420);
+    EXPECT_EQ(info.nPage, UINT(client.Height()));
+
+    // Everything fits once the far child goes: the bars go too.
+    Far->SetVisible(false);
+    Box->Realign();
+    EXPECT_FALSE(h->IsScrollBarVisible());
+    EXPECT_FALSE(v->IsScrollBarVisible());
+    EXPECT_EQ(Box->GetClientRect(), (TRect{0, 0, 200, 150}));
+
+    // A range set by the program ends the automatic one.
+    v->SetRange(1000);
+    EXPECT_FALSE(Box->GetAutoScroll());
+    EXPECT_TRUE(v->IsScrollBarVisible());
+    EXPECT_THROW(v->SetRange(-1), EInvalidOperation);
+    EXPECT_EQ(v->GetRange(), 1000);
+}
+
+TEST_F(ScrollBoxTest, ScrollMessagesMoveTheChildren) {
+    TControlScrollBar* v = Box->GetVertScrollBar();
+    const Integer page = Box->GetClientHeight();
+    const Integer highest = 421 - page;
+    struct Step {
+        Word Code;
+        Word Pos;
+        Integer Position;
+    };
+    const Step steps[] = {
+        {SB_LINEDOWN, 0, 8},         {SB_LINEDOWN, 0, 16},     {SB_LINEUP, 0, 8},
+        {SB_PAGEDOWN, 0, 8 + page},  {SB_BOTTOM, 0, highest},  {SB_LINEDOWN, 0, highest},
+        {SB_TOP, 0, 0},              {SB_LINEUP, 0, 0},        {SB_THUMBTRACK, 50, 0}, // no tracking
+        {SB_THUMBPOSITION, 50, 50},  {SB_ENDSCROLL, 0, 50},
+    };
+    for (const Step& s : steps) {
+        Scroll(WM_VSCROLL, s.Code, s.Pos);
+        EXPECT_EQ(v->GetPosition(), s.Position) << s.Code;
+        EXPECT_EQ(Near->GetTop(), 10 - s.Position) << s.Code;
+        EXPECT_EQ(Far->GetTop(), 400 - s.Position) << s.Code;
+        EXPECT_EQ(GetScrollPos(Box->GetHandle(), SB_VERT), s.Position) << s.Code;
+    }
+    v->SetTracking(true);
+    Scroll(WM_VSCROLL, SB_THUMBTRACK, 70);
+    EXPECT_EQ(Far->GetTop(), 330);
+
+    // Horizontal likewise, with its own increment; the range stays the
+    // content's while scrolled.
+    Box->GetHorzScrollBar()->SetIncrement(25);
+    Scroll(WM_HSCROLL, SB_LINERIGHT);
+    EXPECT_EQ(Far->GetLeft(), 275);
+    EXPECT_EQ(Box->GetHorzScrollBar()->GetRange(), 380);
+    EXPECT_EQ(Box->GetVertScrollBar()->GetRange(), 421);
+    // The window's own scrolled pixels: the far edit shows where it now is.
+    TRect r;
+    GetWindowRect(Far->GetHandle(), r);
+    EXPECT_EQ(r.TopLeft(), Box->ClientToScreen({275, 330}));
+}
+
+TEST_F(ScrollBoxTest, ScrollInViewBringsAChildWhole) {
+    Box->ScrollInView(Far);
+    const TRect client = Box->GetClientRect();
+    EXPECT_EQ(Far->GetBoundsRect().Right, client.Right);
+    EXPECT_EQ(Far->GetBoundsRect().Bottom, client.Bottom);
+    Box->ScrollInView(Near);
+    EXPECT_EQ(Near->GetBoundsRect().TopLeft(), (TPoint{0, 0})) << "scrolled just far enough back";
+    EXPECT_EQ(Box->GetHorzScrollBar()->GetPosition(), 10);
+    Box->ScrollInView(Near);
+    EXPECT_EQ(Near->GetBoundsRect().TopLeft(), (TPoint{0, 0})) << "in view: nothing moves";
+
+    // A control inside a child panel counts; one outside the box is refused.
+    auto* panel = Add<TPanel>(Box, Bounds(0, 600, 100, 100));
+    auto* deep = Add<TEdit>(panel, Bounds(5, 60, 50, 21));
+    Box->Realign();
+    Box->ScrollInView(deep);
+    TRect deepRect;
+    GetWindowRect(deep->GetHandle(), deepRect);
+    EXPECT_EQ(deepRect.Bottom, Box->ClientToScreen({0, client.Bottom}).Y);
+    auto* stranger = Add<TEdit>(Form.get(), Bounds(300, 300, 50, 21));
+    EXPECT_THROW(Box->ScrollInView(stranger), EInvalidOperation);
+    EXPECT_NO_THROW(Box->ScrollInView(nullptr));
+}
+
+TEST_F(ScrollBoxTest, WheelScrollsByTheIncrement) {
+    Near->SetFocus();
+    test::MouseMove(Box->ClientToScreen({50, 50}));
+    test::Wheel(-WHEEL_DELTA);
+    Pump();
+    EXPECT_EQ(Box->GetVertScrollBar()->GetPosition(), 8);
+    test::Wheel(-2 * WHEEL_DELTA);
+    Pump();
+    EXPECT_EQ(Box->GetVertScrollBar()->GetPosition(), 24);
+    test::Wheel(WHEEL_DELTA, {ssShift});
+    Pump();
+    EXPECT_EQ(Box->GetHorzScrollBar()->GetPosition(), 0) << "clamped at the start";
+    test::Wheel(-WHEEL_DELTA, {ssShift});
+    Pump();
+    EXPECT_EQ(Box->GetHorzScrollBar()->GetPosition(), 8);
+    EXPECT_EQ(Box->GetVertScrollBar()->GetPosition(), 24);
+}
+
+TEST_F(ScrollBoxTest, AlignedChildrenFillTheScrolledArea) {
+    auto* top = Add<TPanel>(Box, Bounds(0, 0, 10, 30));
+    top->SetAlign(alTop);
+    Box->Realign();
+    // Aligned across the content (the far child's extent), at its top.
+    EXPECT_EQ(top->GetBoundsRect(), (TRect{0, 0, 380, 30}));
+    Scroll(WM_VSCROLL, SB_LINEDOWN);
+    Box->Realign();
+    EXPECT_EQ(top->GetTop(), -8);
+    EXPECT_EQ(Far->GetTop(), 392);
+}
+
+TEST_F(ScrollBoxTest, WithoutAutoScrollNothingScrolls) {
+    Box->SetAutoScroll(false);
+    EXPECT_EQ(Box->GetVertScrollBar()->GetRange(), 0);
+    EXPECT_FALSE(Box->GetVertScrollBar()->IsScrollBarVisible());
+    Scroll(WM_VSCROLL, SB_LINEDOWN);
+    EXPECT_EQ(Far->GetTop(), 400);
+    // A border of the box takes the client edge.
+    Box->SetBorderStyle(bsSingle);
+    const Integer edge = GetSystemMetrics(SM_CXEDGE);
+    EXPECT_EQ(Box->GetClientRect(), (TRect{0, 0, 200 - 2 * edge, 150 - 2 * edge}));
+}
+
+// ---- the looks
+
+TEST_F(PanelsTest, ContainersPaintInEveryLook) {
+    auto* box = Add<TGroupBox>(Form.get(), Bounds(10, 10, 200, 110));
+    box->SetCaption(u"&Group box");
+    auto* disabled = Add<TGroupBox>(Form.get(), Bounds(220, 10, 150, 60));
+    disabled->SetCaption(u"Disabled");
+    disabled->SetEnabled(false);
+    auto* raised = Add<TPanel>(box, Bounds(8, 8, 180, 40));
+    raised->SetCaption(u"Raised");
+    raised->SetBevelInner(bvLowered);
+    raised->SetBorderWidth(2);
+    auto* lowered = Add<TPanel>(Form.get(), Bounds(10, 130, 200, 40));
+    lowered->SetBevelOuter(bvLowered);
+    lowered->SetCaption(u"Lowered, left");
+    lowered->SetAlignment(taLeftJustify);
+    auto* single = Add<TPanel>(Form.get(), Bounds(220, 130, 150, 40));
+    single->SetBorderStyle(bsSingle);
+    single->SetBevelOuter(bvNone);
+    single->SetCaption(u"Single");
+    single->SetEnabled(false);
+    static constexpr TBevelShape shapes[] = {bsBox, bsFrame, bsTopLine, bsBottomLine, bsLeftLine, bsRightLine};
+    for (Integer i = 0; i < 6; ++i) {
+        auto* b = new TBevel(Form.get());
+        b->SetBounds(10 + 40 * i, 180, 30, 30);
+        b->SetShape(shapes[i]);
+        b->SetStyle(i % 2 ? bsRaised : bsLowered);
+        b->SetParent(Form.get());
+    }
+    auto* label = new TLabel(Form.get());
+    label->SetBounds(260, 180, 100, 17);
+    label->SetCaption(u"&Label");
+    label->SetParent(Form.get());
+    auto* off = new TLabel(Form.get());
+    off->SetBounds(260, 200, 100, 17);
+    off->SetCaption(u"Disabled label");
+    off->SetEnabled(false);
+    off->SetParent(Form.get());
+    auto* scroll = Add<TScrollBox>(Form.get(), Bounds(10, 220, 200, 100));
+    Add<TEdit>(scroll, Bounds(10, 150, 80, 21));
+    auto* image = new TImage(Form.get());
+    image->SetBounds(220, 220, 60, 60);
+    image->SetStretch(true);
+    image->GetCanvas()->GetBrush()->SetColor(clRed);
+    image->GetCanvas()->FillRect(TRect{0, 0, 60, 60});
+    image->GetCanvas()->GetBrush()->SetColor(clNavy);
+    image->GetCanvas()->Ellipse(10, 10, 50, 50);
+    image->SetParent(Form.get());
+    for (std::size_t colours : SnapshotInEveryLook(Form.get(), "panels")) EXPECT_GT(colours, 6u);
+}
+
+} // namespace
+} // namespace velmora
