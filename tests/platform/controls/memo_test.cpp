@@ -128,13 +128,17 @@ TEST_F(MemoTest, ReturnsAndTabsTypeOrGoToTheForm) {
     PressKey(VK_RETURN);
     EXPECT_EQ(FMemo->GetText(), u"one\r\ntwo");
     EXPECT_EQ(clicks, 1);
+    // Ctrl+Enter still breaks the line
+    PressKey(VK_RETURN, {ssCtrl});
+    EXPECT_EQ(FMemo->GetText(), u"one\r\ntwo\r\n");
+    EXPECT_EQ(clicks, 1);
     FMemo->SetWantTabs(true);
     PressKey(VK_TAB);
-    EXPECT_EQ(FMemo->GetText(), u"one\r\ntwo\t");
+    EXPECT_EQ(FMemo->GetText(), u"one\r\ntwo\r\n\t");
     EXPECT_TRUE(FMemo->Focused());
     FMemo->SetWantTabs(false);
     PressKey(VK_TAB);
-    EXPECT_EQ(FMemo->GetText(), u"one\r\ntwo\t");
+    EXPECT_EQ(FMemo->GetText(), u"one\r\ntwo\r\n\t");
     EXPECT_FALSE(FMemo->Focused()) << "Tab moves the focus on";
 }
 
