@@ -7,6 +7,7 @@
 #include "platform/windows/focus.h"
 #include "platform/windows/shell.h"
 #include "tests/platform/controls/looks.h"
+#include "tests/support/input.h"
 
 #include <algorithm>
 #include <memory>
@@ -405,6 +406,29 @@ TEST_F(EditTest, AutoSelectOnEntryByKeyboardNotByMouse) {
     Click(FEdit, TPoint{3, 10});
     EXPECT_TRUE(FEdit->Focused());
     EXPECT_EQ(FEdit->GetSelLength(), 0);
+    EXPECT_EQ(FEdit->GetSelStart(), 0);
+}
+
+TEST_F(EditTest, TheMouseSelectsByDragAndByWord) {
+    FEdit->SetText(u"alpha beta gamma");
+    const HWND h = FEdit->GetHandle();
+    auto at = [&](Integer pos) {
+        const LRESULT p = SendMessage(h, EM_POSFROMCHAR, WPARAM(pos), 0);
+        return TPoint{SmallInt(LOWORD(p)) + 1, SmallInt(HIWORD(p)) + 5};
+    };
+    Clock::Advance(1000);
+    test::DragTo(test::ScreenPoint(h, at(6)), test::ScreenPoint(h, at(10)));
+    Pump();
+    EXPECT_EQ(FEdit->GetSelText(), u"beta");
+    Clock::Advance(1000);
+    test::DoubleClick(h, at(12));
+    Pump();
+    EXPECT_EQ(FEdit->GetSelText(), u"gamma");
+    // Shift+click extends from the anchor: the word's start
+    Clock::Advance(1000);
+    test::Click(h, at(0), ssLeft, {ssShift});
+    Pump();
+    EXPECT_EQ(FEdit->GetSelText(), u"alpha beta ");
     EXPECT_EQ(FEdit->GetSelStart(), 0);
 }
 
