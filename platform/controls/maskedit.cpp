@@ -197,6 +197,13 @@ void TCustomMaskEdit::CMExit(TCMExit& Message) {
     VELMORA_INHERITED_MESSAGE(Message);
 }
 
+void TCustomMaskEdit::BlankRange(Integer Start, Integer Length) {
+    TEditMask::TEditResult r;
+    r.Text = FMask.ClearRange(GetEditText(), Start, Length);
+    r.Caret = Start;
+    Apply(r);
+}
+
 void TCustomMaskEdit::WMCut(TMessage& Message) {
     if (!IsMasked() || GetReadOnly()) {
         VELMORA_INHERITED_MESSAGE(Message);
@@ -208,11 +215,7 @@ void TCustomMaskEdit::WMCut(TMessage& Message) {
     TControlGuard alive(this);
     if (!CanEditNow() || !alive) return;
     CopyToClipboard();
-    if (!alive) return;
-    TEditMask::TEditResult r;
-    r.Text = FMask.ClearRange(GetEditText(), start, length);
-    r.Caret = start;
-    Apply(r);
+    if (alive) BlankRange(start, length);
 }
 
 void TCustomMaskEdit::WMPaste(TMessage& Message) {
@@ -236,10 +239,7 @@ void TCustomMaskEdit::WMClear(TMessage& Message) {
     if (!CanEditNow() || !alive) return;
     Integer start = 0, length = 0;
     SelRange(start, length);
-    TEditMask::TEditResult r;
-    r.Text = FMask.ClearRange(GetEditText(), start, length);
-    r.Caret = start;
-    Apply(r);
+    BlankRange(start, length);
 }
 
 } // namespace velmora

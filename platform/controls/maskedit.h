@@ -70,6 +70,8 @@ private:
     // agrees. Beeps when not.
     Boolean CanEditNow();
     void SelRange(Integer& Start, Integer& Length);
+    // Blanks the edit positions of a range, the caret at its start.
+    void BlankRange(Integer Start, Integer Length);
 
     String FEditMask;
     TEditMask FMask;
