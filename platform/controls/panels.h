@@ -103,6 +103,8 @@ protected:
     // Without FullRepaint only the frame is repainted on a resize (as long
     // as there is no caption to move).
     void Resize() override;
+    // The border of bsSingle, in the current look.
+    void WMNCPaint(TMessage& Message);
     void CMTextChanged(TMessage& Message);
     void CMFontChanged(TMessage& Message);
     void CMEnabledChanged(TMessage& Message);
@@ -206,6 +208,8 @@ protected:
     // Moves every child by the scroll distance.
     void ScrollBy(Integer DeltaX, Integer DeltaY);
     void UpdateScrollBars();
+    // The border and the scroll bars, in the current look.
+    void WMNCPaint(TMessage& Message);
     void WMHScroll(TWMScroll& Message);
     void WMVScroll(TWMScroll& Message);
 
