@@ -8,8 +8,19 @@
 #include "platform/graphics/dc.h"
 #include "platform/graphics/styles.h"
 #include "platform/graphics/text.h"
+#include "platform/rtl/numconv.h"
 
 namespace velmora {
+
+namespace {
+// Out-of-range values (by-name writes, casts) are refused before they index
+// anything.
+void CheckRange(Integer Value, Integer Low, Integer High, const String& What) {
+    if (Value < Low || Value > High)
+        throw ERangeError(What + u" " + IntToStr(Value) + u" is out of range (" + IntToStr(Low) + u".." +
+                          IntToStr(High) + u")");
+}
+} // namespace
 
 VELMORA_MESSAGES(TCustomLabel) {
     m.On(CM_DIALOGCHAR, &TCustomLabel::CMDialogChar);
@@ -116,6 +127,7 @@ void TCustomLabel::SetAutoSize(bool Value) {
 }
 
 void TCustomLabel::SetAlignment(TAlignment Value) {
+    CheckRange(Value, taLeftJustify, taCenter, u"Alignment");
     if (FAlignment == Value) return;
     FAlignment = Value;
     Invalidate();
@@ -129,6 +141,7 @@ void TCustomLabel::SetFocusControl(TWinControl* Value) {
 }
 
 void TCustomLabel::SetLayout(TTextLayout Value) {
+    CheckRange(Value, tlTop, tlBottom, u"Layout");
     if (FLayout == Value) return;
     FLayout = Value;
     Invalidate();
@@ -158,6 +171,7 @@ void TCustomLabel::SetWordWrap(bool Value) {
 }
 
 void TCustomLabel::SetEllipsisPosition(TEllipsisPosition Value) {
+    CheckRange(Value, epNone, epWordEllipsis, u"EllipsisPosition");
     if (FEllipsisPosition == Value) return;
     FEllipsisPosition = Value;
     Invalidate();

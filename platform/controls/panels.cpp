@@ -7,6 +7,7 @@
 #include "platform/graphics/frames.h"
 #include "platform/graphics/styles.h"
 #include "platform/graphics/text.h"
+#include "platform/rtl/numconv.h"
 #include "platform/windows/geometry.h"
 #include "platform/windows/paint.h"
 #include "platform/windows/scrollbars.h"
@@ -14,6 +15,7 @@
 #include "platform/windows/sysmetrics.h"
 
 #include <algorithm>
+#include <limits>
 
 namespace velmora {
 
@@ -46,6 +48,16 @@ void LookBevelColors(TBevelCut Cut, TColor& Top, TColor& Bottom) {
 }
 
 Integer NonNegative(Integer Value) { return std::max(0, Value); }
+
+constexpr Integer MaxInteger = std::numeric_limits<Integer>::max();
+
+// Out-of-range values (by-name writes, casts) are refused before they index
+// anything.
+void CheckRange(Integer Value, Integer Low, Integer High, const String& What) {
+    if (Value < Low || Value > High)
+        throw ERangeError(What + u" " + IntToStr(Value) + u" is out of range (" + IntToStr(Low) + u".." +
+                          IntToStr(High) + u")");
+}
 
 // The thumb's position of a scroll message: its 16 bits, or for ranges
 // beyond them the bar's own track position.
@@ -181,26 +193,28 @@ void TCustomGroupBox::BevelChanged() {
 }
 
 void TCustomGroupBox::SetBevelInner(TBevelCut Value) {
+    CheckRange(Value, bvNone, bvSpace, u"BevelInner");
     if (FBevelInner == Value) return;
     FBevelInner = Value;
     BevelChanged();
 }
 
 void TCustomGroupBox::SetBevelOuter(TBevelCut Value) {
+    CheckRange(Value, bvNone, bvSpace, u"BevelOuter");
     if (FBevelOuter == Value) return;
     FBevelOuter = Value;
     BevelChanged();
 }
 
 void TCustomGroupBox::SetBevelWidth(Integer Value) {
-    Value = std::max(1, Value);
+    CheckRange(Value, 1, MaxInteger, u"BevelWidth");
     if (FBevelWidth == Value) return;
     FBevelWidth = Value;
     BevelChanged();
 }
 
 void TCustomGroupBox::SetBorderWidth(Integer Value) {
-    Value = NonNegative(Value);
+    CheckRange(Value, 0, MaxInteger, u"BorderWidth");
     if (FBorderWidth == Value) return;
     FBorderWidth = Value;
     BevelChanged();
@@ -334,38 +348,42 @@ void TCustomPanel::Changed() {
 }
 
 void TCustomPanel::SetAlignment(TAlignment Value) {
+    CheckRange(Value, taLeftJustify, taCenter, u"Alignment");
     if (FAlignment == Value) return;
     FAlignment = Value;
     Invalidate();
 }
 
 void TCustomPanel::SetVerticalAlignment(TVerticalAlignment Value) {
+    CheckRange(Value, taAlignTop, taVerticalCenter, u"VerticalAlignment");
     if (FVerticalAlignment == Value) return;
     FVerticalAlignment = Value;
     Invalidate();
 }
 
 void TCustomPanel::SetBevelInner(TPanelBevel Value) {
+    CheckRange(Value, bvNone, bvSpace, u"BevelInner");
     if (FBevelInner == Value) return;
     FBevelInner = Value;
     Changed();
 }
 
 void TCustomPanel::SetBevelOuter(TPanelBevel Value) {
+    CheckRange(Value, bvNone, bvSpace, u"BevelOuter");
     if (FBevelOuter == Value) return;
     FBevelOuter = Value;
     Changed();
 }
 
 void TCustomPanel::SetBevelWidth(Integer Value) {
-    Value = std::max(1, Value);
+    CheckRange(Value, 1, MaxInteger, u"BevelWidth");
     if (FBevelWidth == Value) return;
     FBevelWidth = Value;
     Changed();
 }
 
 void TCustomPanel::SetBorderWidth(Integer Value) {
-    Value = NonNegative(Value);
+    CheckRange(Value, 0, MaxInteger, u"BorderWidth");
     if (FBorderWidth == Value) return;
     FBorderWidth = Value;
     Changed();
@@ -537,12 +555,17 @@ Integer TControlScrollBar::ControlExtent() const {
 }
 
 void TControlScrollBar::SetRange(Integer Value) {
-    if (Value < 0) throw EInvalidOperation(u"A scroll bar's range cannot be negative");
+    CheckRange(Value, 0, MaxInteger, u"Range");
     // A range set by the program stops the automatic one.
     FControl->FAutoScroll = false;
     if (FRange == Value) return;
     FRange = Value;
     FControl->UpdateScrollBars();
+}
+
+void TControlScrollBar::SetIncrement(Integer Value) {
+    CheckRange(Value, 1, 32767, u"Increment");
+    FIncrement = Value;
 }
 
 void TControlScrollBar::SetVisible(bool Value) {
@@ -802,7 +825,7 @@ VELMORA_PUBLISHED(TScrollingWinControl) {}
 
 // ---- TScrollBox
 
-VELMORA_MESSAGES(TScrollBox) {}
+VELMORA_MESSAGES(TScrollBox) { m.On(WM_ERASEBKGND, &TScrollBox::WMEraseBkgnd); }
 
 TScrollBox::TScrollBox(TComponent* AOwner) : TScrollingWinControl(AOwner) {
     FControlStyle.Include(csCaptureMouse);
@@ -818,6 +841,19 @@ void TScrollBox::SetBorderStyle(TBorderStyle Value) {
     if (FBorderStyle == Value) return;
     FBorderStyle = Value;
     RecreateWnd();
+}
+
+void TScrollBox::WMEraseBkgnd(TWMEraseBkgnd& Message) {
+    if (CurrentLook() != TControlLook::Custom || !Message.DC()) {
+        VELMORA_INHERITED_MESSAGE(Message);
+        return;
+    }
+    TCanvas c;
+    c.SetHandle(Message.DC());
+    c.GetBrush()->SetColor(LookColor(GetColor()));
+    c.FillRect(GetClientRect());
+    c.SetHandle(nullptr);
+    Message.Result = 1;
 }
 
 void TScrollBox::CreateParams(TCreateParams& Params) {

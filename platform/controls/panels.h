@@ -146,14 +146,16 @@ public:
     void Assign(TPersistent* Source) override;
     TScrollBarKind GetKind() const { return FKind; }
     // The content's extent (0: no scroll bar); set by AutoScroll from the
-    // children, or by the program.
+    // children, or by the program (which ends AutoScroll). Negative values
+    // raise ERangeError.
     Integer GetRange() const { return FRange; }
     void SetRange(Integer Value);
     // Clamped to 0 .. Range - the visible extent; moves the children.
     Integer GetPosition() const { return FPosition; }
     void SetPosition(Integer Value);
     Integer GetIncrement() const { return FIncrement; }
-    void SetIncrement(Integer Value) { FIncrement = Value; }
+    // 1 .. 32767 (ERangeError otherwise).
+    void SetIncrement(Integer Value);
     bool GetTracking() const { return FTracking; }
     void SetTracking(bool Value) { FTracking = Value; }
     bool GetVisible() const { return FVisible; }
@@ -236,6 +238,8 @@ public:
 
 protected:
     void CreateParams(TCreateParams& Params) override;
+    // A custom style fills the box in its own colour.
+    void WMEraseBkgnd(TWMEraseBkgnd& Message);
 
 private:
     TBorderStyle FBorderStyle = bsSingle;

@@ -252,7 +252,7 @@ TEST_F(ScrollBoxTest, RangesFollowTheChildrenAndBarsShowWhenNeeded) {
     v->SetRange(1000);
     EXPECT_FALSE(Box->GetAutoScroll());
     EXPECT_TRUE(v->IsScrollBarVisible());
-    EXPECT_THROW(v->SetRange(-1), EInvalidOperation);
+    EXPECT_THROW(v->SetRange(-1), ERangeError);
     EXPECT_EQ(v->GetRange(), 1000);
 }
 
@@ -361,6 +361,45 @@ TEST_F(ScrollBoxTest, WithoutAutoScrollNothingScrolls) {
     EXPECT_EQ(Box->GetClientRect(), (TRect{0, 0, 200 - 2 * edge, 150 - 2 * edge}));
 }
 
+// ---- bad values
+
+TEST_F(PanelsTest, OutOfRangeValuesAreRefusedAndChangeNothing) {
+    auto* panel = Add<TPanel>(Form.get(), Bounds(10, 10, 100, 50));
+    auto* box = Add<TGroupBox>(Form.get(), Bounds(10, 70, 100, 50));
+    auto* scroll = Add<TScrollBox>(Form.get(), Bounds(120, 10, 100, 50));
+    auto* label = new TLabel(Form.get());
+    label->SetParent(Form.get());
+    struct Case {
+        const char* What;
+        std::function<void()> Set;
+        std::function<bool()> Unchanged;
+    };
+    const Case cases[] = {
+        {"panel bevel width 0", [&] { panel->SetBevelWidth(0); }, [&] { return panel->GetBevelWidth() == 1; }},
+        {"panel border width -1", [&] { panel->SetBorderWidth(-1); }, [&] { return panel->GetBorderWidth() == 0; }},
+        {"panel bevel cut", [&] { panel->SetBevelOuter(TBevelCut(9)); }, [&] { return panel->GetBevelOuter() == bvRaised; }},
+        {"panel alignment", [&] { panel->SetAlignment(TAlignment(7)); }, [&] { return panel->GetAlignment() == taCenter; }},
+        {"panel vertical alignment", [&] { panel->SetVerticalAlignment(TVerticalAlignment(-1)); },
+         [&] { return panel->GetVerticalAlignment() == taVerticalCenter; }},
+        {"group box bevel width", [&] { box->SetBevelWidth(-3); }, [&] { return box->GetBevelWidth() == 1; }},
+        {"group box border width", [&] { box->SetBorderWidth(-1); }, [&] { return box->GetBorderWidth() == 0; }},
+        {"scroll increment 0", [&] { scroll->GetVertScrollBar()->SetIncrement(0); },
+         [&] { return scroll->GetVertScrollBar()->GetIncrement() == 8; }},
+        {"scroll range", [&] { scroll->GetHorzScrollBar()->SetRange(-5); },
+         [&] { return scroll->GetHorzScrollBar()->GetRange() == 0; }},
+        {"label layout", [&] { label->SetLayout(TTextLayout(3)); }, [&] { return label->GetLayout() == tlTop; }},
+        {"label alignment", [&] { label->SetAlignment(TAlignment(3)); },
+         [&] { return label->GetAlignment() == taLeftJustify; }},
+        {"label ellipsis", [&] { label->SetEllipsisPosition(TEllipsisPosition(4)); },
+         [&] { return label->GetEllipsisPosition() == epNone; }},
+    };
+    for (const Case& c : cases) {
+        EXPECT_THROW(c.Set(), ERangeError) << c.What;
+        EXPECT_TRUE(c.Unchanged()) << c.What;
+    }
+    Pump(); // and everything still paints
+}
+
 // ---- the looks
 
 TEST_F(PanelsTest, ContainersPaintInEveryLook) {
@@ -369,7 +408,7 @@ TEST_F(PanelsTest, ContainersPaintInEveryLook) {
     auto* disabled = Add<TGroupBox>(Form.get(), Bounds(220, 10, 150, 60));
     disabled->SetCaption(u"Disabled");
     disabled->SetEnabled(false);
-    auto* raised = Add<TPanel>(box, Bounds(8, 8, 180, 40));
+    auto* raised = Add<TPanel>(box, Bounds(8, 22, 180, 40));
     raised->SetCaption(u"Raised");
     raised->SetBevelInner(bvLowered);
     raised->SetBorderWidth(2);
