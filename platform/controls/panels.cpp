@@ -644,6 +644,7 @@ VELMORA_PUBLISHED(TControlScrollBar) {
 
 VELMORA_MESSAGES(TScrollingWinControl) {
     m.On(WM_NCPAINT, &TScrollingWinControl::WMNCPaint);
+    m.On(CM_FOCUSCHANGED, &TScrollingWinControl::CMFocusChanged);
     m.On(WM_HSCROLL, &TScrollingWinControl::WMHScroll);
     m.On(WM_VSCROLL, &TScrollingWinControl::WMVScroll);
 }
@@ -777,6 +778,17 @@ void TScrollingWinControl::ScrollInView(TControl* AControl) {
         if (r.Height() > client.Bottom) r.Bottom = r.Top + client.Bottom;
         FVertScrollBar->SetPosition(FVertScrollBar->FPosition + r.Bottom - client.Bottom);
     }
+}
+
+void TScrollingWinControl::CMFocusChanged(TCMFocusChanged& Message) {
+    TControlGuard alive(this);
+    VELMORA_INHERITED_MESSAGE(Message);
+    TWinControl* focused = Message.Sender();
+    if (!alive || !focused || focused == this || !ContainsControl(focused)) return;
+    if (FComponentState.Contains(csLoading) || FComponentState.Contains(csDesigning) ||
+        focused->GetComponentState().Contains(csLoading))
+        return;
+    ScrollInView(focused);
 }
 
 void TScrollingWinControl::WMNCPaint(TMessage& Message) {

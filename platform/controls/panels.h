@@ -212,6 +212,8 @@ protected:
     void UpdateScrollBars();
     // The border and the scroll bars, in the current look.
     void WMNCPaint(TMessage& Message);
+    // A control inside that takes the focus is scrolled into view.
+    void CMFocusChanged(TCMFocusChanged& Message);
     void WMHScroll(TWMScroll& Message);
     void WMVScroll(TWMScroll& Message);
 

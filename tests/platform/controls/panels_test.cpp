@@ -319,6 +319,18 @@ TEST_F(ScrollBoxTest, ScrollInViewBringsAChildWhole) {
     EXPECT_NO_THROW(Box->ScrollInView(nullptr));
 }
 
+TEST_F(ScrollBoxTest, TabbingToAHiddenChildScrollsItIntoView) {
+    Near->SetFocus();
+    EXPECT_EQ(Box->GetVertScrollBar()->GetPosition(), 0);
+    PressKey(VK_TAB);
+    ASSERT_TRUE(Far->Focused());
+    const TRect client = Box->GetClientRect();
+    EXPECT_EQ(Far->GetBoundsRect().BottomRight(), client.BottomRight());
+    PressKey(VK_TAB, {ssShift});
+    ASSERT_TRUE(Near->Focused());
+    EXPECT_EQ(Near->GetBoundsRect().TopLeft(), (TPoint{0, 0}));
+}
+
 TEST_F(ScrollBoxTest, WheelScrollsByTheIncrement) {
     Near->SetFocus();
     test::MouseMove(Box->ClientToScreen({50, 50}));
