@@ -220,11 +220,6 @@ void TCustomGroupBox::SetBorderWidth(Integer Value) {
     BevelChanged();
 }
 
-void TCustomGroupBox::CreateParams(TCreateParams& Params) {
-    inherited::CreateParams(Params);
-    Params.WindowClass.style &= ~UINT(CS_HREDRAW | CS_VREDRAW);
-}
-
 void TCustomGroupBox::AdjustClientRect(TRect& Rect) {
     inherited::AdjustClientRect(Rect);
     // Below the caption, inside the frame and its inner light line.

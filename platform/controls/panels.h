@@ -42,7 +42,6 @@ protected:
     void Paint() override;
     // Children stay inside the frame and below the caption.
     void AdjustClientRect(TRect& Rect) override;
-    void CreateParams(TCreateParams& Params) override;
     // The caption's accelerator focuses the first child that takes the focus.
     void CMDialogChar(TCMDialogChar& Message);
     void CMTextChanged(TMessage& Message);

@@ -170,6 +170,33 @@ TEST_F(PanelsTest, PanelBevelsShowTheirCutAndTheFaceItsColour) {
     EXPECT_EQ(PixelOf(panel, {50, 30}), ColorToRGB(clYellow));
 }
 
+TEST_F(PanelsTest, WithoutFullRepaintAResizeRepaintsTheFrameOnly) {
+    auto* panel = Add<TPanel>(Form.get(), Bounds(10, 10, 100, 60));
+    panel->SetBevelOuter(bvLowered);
+    panel->SetBevelWidth(2);
+    struct Case {
+        bool FullRepaint;
+        const char16_t* Caption;
+        bool InsideRepainted;
+    };
+    const Case cases[] = {{true, u"", true}, {false, u"", false}, {false, u"Moves", true}};
+    Integer width = 100;
+    for (const Case& c : cases) {
+        panel->SetFullRepaint(c.FullRepaint);
+        panel->SetCaption(c.Caption);
+        Pump();
+        width += 10;
+        panel->SetWidth(width);
+        HRGN rgn = CreateRectRgn(0, 0, 0, 0);
+        GetUpdateRgn(panel->GetHandle(), rgn, FALSE);
+        EXPECT_EQ(PtInRegion(rgn, 30, 30) != FALSE, c.InsideRepainted) << c.FullRepaint << " " << String(c.Caption).size();
+        EXPECT_TRUE(PtInRegion(rgn, width - 1, 30)) << "the right edge's bevel";
+        EXPECT_TRUE(PtInRegion(rgn, 30, 58)) << "the bottom edge's bevel";
+        DeleteObject(ToGdiObj(rgn));
+        Pump();
+    }
+}
+
 TEST_F(PanelsTest, PanelCaptionFollowsBothAlignments) {
     auto* panel = Add<TPanel>(Form.get(), Bounds(10, 10, 200, 80));
     panel->SetCaption(u"Caption");
