@@ -36,7 +36,9 @@ TCustomLabel::TCustomLabel(TComponent* AOwner) : TGraphicControl(AOwner) {
     TControl::SetAutoSize(true);
 }
 
-String TCustomLabel::GetLabelText() { return GetCaption(); }
+String TCustomLabel::GetLabelText() {
+    return GetCaption();
+}
 
 UINT TCustomLabel::TextFlags() const {
     static constexpr UINT alignments[] = {DT_LEFT, DT_RIGHT, DT_CENTER};
@@ -65,7 +67,8 @@ void TCustomLabel::DoDrawText(TRect& Rect, UINT Flags) {
         TColor color = GetFont()->GetColor();
         // The default text colour takes the style's; a chosen one stays.
         if (color == clWindowText || !GetEnabled())
-            color = StyleServices()->GetStyleFontColor(GetEnabled() ? sfTextLabelNormal : sfTextLabelDisabled);
+            color =
+                StyleServices()->GetStyleFontColor(GetEnabled() ? sfTextLabelNormal : sfTextLabelDisabled);
         DrawControlText(c, text, Rect, Flags, LookColor(color));
     } else if (GetEnabled()) {
         DrawControlText(c, text, Rect, Flags, GetFont()->GetColor());
@@ -90,7 +93,8 @@ void TCustomLabel::Paint() {
     if (FLayout != tlTop) {
         TRect m = r;
         DoDrawText(m, flags | DT_CALCRECT);
-        const Integer offset = FLayout == tlBottom ? client.Height() - m.Height() : (client.Height() - m.Height()) / 2;
+        const Integer offset =
+            FLayout == tlBottom ? client.Height() - m.Height() : (client.Height() - m.Height()) / 2;
         r.Top += offset;
         r.Bottom += offset;
     }
@@ -222,7 +226,8 @@ VELMORA_PUBLISHED(TLabel) {
     controlpublish::Color(r, true);
     r.Property(u"Alignment", &TLabel::GetAlignment, &TLabel::SetAlignment).Default(taLeftJustify);
     r.Property(u"AutoSize", &TLabel::GetAutoSize, &TLabel::SetAutoSize).Default(true);
-    r.Property(u"EllipsisPosition", &TLabel::GetEllipsisPosition, &TLabel::SetEllipsisPosition).Default(epNone);
+    r.Property(u"EllipsisPosition", &TLabel::GetEllipsisPosition, &TLabel::SetEllipsisPosition)
+        .Default(epNone);
     r.Property(u"FocusControl", &TLabel::GetFocusControl, &TLabel::SetFocusControl);
     r.Property(u"Layout", &TLabel::GetLayout, &TLabel::SetLayout).Default(tlTop);
     r.Property(u"ShowAccelChar", &TLabel::GetShowAccelChar, &TLabel::SetShowAccelChar).Default(true);
@@ -230,6 +235,8 @@ VELMORA_PUBLISHED(TLabel) {
     r.Property(u"WordWrap", &TLabel::GetWordWrap, &TLabel::SetWordWrap).Default(false);
 }
 
-VELMORA_INITIALIZATION(label, 400) { RegisterClasses({TLabel::StaticClass()}); }
+VELMORA_INITIALIZATION(label, 400) {
+    RegisterClasses({TLabel::StaticClass()});
+}
 
 } // namespace velmora

@@ -47,7 +47,9 @@ void LookBevelColors(TBevelCut Cut, TColor& Top, TColor& Bottom) {
     Bottom = LookColor(Bottom);
 }
 
-Integer NonNegative(Integer Value) { return std::max(0, Value); }
+Integer NonNegative(Integer Value) {
+    return std::max(0, Value);
+}
 
 constexpr Integer MaxInteger = std::numeric_limits<Integer>::max();
 
@@ -83,9 +85,11 @@ void PaintScrollBar(HWND Wnd, HDC DC, LONG Object, const TRect& WindowRect, TCon
                                   : TRect{bar.Right - arrow, bar.Top, bar.Right, bar.Bottom};
     const TRect track = vertical ? TRect{bar.Left, first.Bottom, bar.Right, second.Top}
                                  : TRect{first.Right, bar.Top, second.Left, bar.Bottom};
-    const bool thumbShown = !(info.rgstate[3] & STATE_SYSTEM_INVISIBLE) && info.xyThumbBottom > info.xyThumbTop;
-    const TRect thumb = vertical ? TRect{bar.Left, bar.Top + info.xyThumbTop, bar.Right, bar.Top + info.xyThumbBottom}
-                                 : TRect{bar.Left + info.xyThumbTop, bar.Top, bar.Left + info.xyThumbBottom, bar.Bottom};
+    const bool thumbShown =
+        !(info.rgstate[3] & STATE_SYSTEM_INVISIBLE) && info.xyThumbBottom > info.xyThumbTop;
+    const TRect thumb =
+        vertical ? TRect{bar.Left, bar.Top + info.xyThumbTop, bar.Right, bar.Top + info.xyThumbBottom}
+                 : TRect{bar.Left + info.xyThumbTop, bar.Top, bar.Left + info.xyThumbBottom, bar.Bottom};
     const bool disabled = (info.rgstate[0] & STATE_SYSTEM_UNAVAILABLE) || !IsWindowEnabled(Wnd);
     const auto pressed = [&](Integer part) { return (info.rgstate[part] & STATE_SYSTEM_PRESSED) != 0; };
     if (Look != TControlLook::Classic) {
@@ -94,15 +98,19 @@ void PaintScrollBar(HWND Wnd, HDC DC, LONG Object, const TRect& WindowRect, TCon
         const auto state = [&](Integer base, Integer part) {
             return TThemedScrollBar(base + (disabled ? 3 : pressed(part) ? 2 : 0));
         };
-        styles->DrawElement(DC, styles->GetElementDetails(vertical ? tsUpperTrackVertNormal : tsUpperTrackHorzNormal),
-                            track);
-        styles->DrawElement(DC, styles->GetElementDetails(state(vertical ? tsArrowBtnUpNormal : tsArrowBtnLeftNormal, 1)),
-                            first);
         styles->DrawElement(
-            DC, styles->GetElementDetails(state(vertical ? tsArrowBtnDownNormal : tsArrowBtnRightNormal, 5)), second);
+            DC, styles->GetElementDetails(vertical ? tsUpperTrackVertNormal : tsUpperTrackHorzNormal), track);
+        styles->DrawElement(
+            DC, styles->GetElementDetails(state(vertical ? tsArrowBtnUpNormal : tsArrowBtnLeftNormal, 1)),
+            first);
+        styles->DrawElement(
+            DC, styles->GetElementDetails(state(vertical ? tsArrowBtnDownNormal : tsArrowBtnRightNormal, 5)),
+            second);
         if (thumbShown && !disabled)
             styles->DrawElement(
-                DC, styles->GetElementDetails(state(vertical ? tsThumbBtnVertNormal : tsThumbBtnHorzNormal, 3)), thumb);
+                DC,
+                styles->GetElementDetails(state(vertical ? tsThumbBtnVertNormal : tsThumbBtnHorzNormal, 3)),
+                thumb);
         return;
     }
     TCanvas c;
@@ -111,11 +119,13 @@ void PaintScrollBar(HWND Wnd, HDC DC, LONG Object, const TRect& WindowRect, TCon
     c.SetHandle(nullptr);
     const UINT off = disabled ? UINT(DFCS_INACTIVE) : 0u;
     TRect r = first;
-    DrawFrameControl(DC, r, DFC_SCROLL, (vertical ? DFCS_SCROLLUP : DFCS_SCROLLLEFT) | off |
-                                            (pressed(1) ? UINT(DFCS_PUSHED | DFCS_FLAT) : 0u));
+    DrawFrameControl(DC, r, DFC_SCROLL,
+                     (vertical ? DFCS_SCROLLUP : DFCS_SCROLLLEFT) | off |
+                         (pressed(1) ? UINT(DFCS_PUSHED | DFCS_FLAT) : 0u));
     r = second;
-    DrawFrameControl(DC, r, DFC_SCROLL, (vertical ? DFCS_SCROLLDOWN : DFCS_SCROLLRIGHT) | off |
-                                            (pressed(5) ? UINT(DFCS_PUSHED | DFCS_FLAT) : 0u));
+    DrawFrameControl(DC, r, DFC_SCROLL,
+                     (vertical ? DFCS_SCROLLDOWN : DFCS_SCROLLRIGHT) | off |
+                         (pressed(5) ? UINT(DFCS_PUSHED | DFCS_FLAT) : 0u));
     if (thumbShown && !disabled) {
         r = thumb;
         DrawEdge(DC, r, EDGE_RAISED, BF_RECT | BF_MIDDLE);
@@ -141,7 +151,8 @@ static void PaintControlFrame(TWinControl* Control) {
         TRect r{0, 0, wr.Width(), wr.Height()};
         if (look != TControlLook::Classic) {
             TCustomStyleServices* styles = StyleServices();
-            const TThemedEdit part = Control->GetEnabled() ? teEditBorderNoScrollNormal : teEditBorderNoScrollDisabled;
+            const TThemedEdit part =
+                Control->GetEnabled() ? teEditBorderNoScrollNormal : teEditBorderNoScrollDisabled;
             const Integer saved = SaveDC(dc);
             // Only the border: the bars and the client area keep their pixels.
             const Integer edge = GetSystemMetrics(SM_CXEDGE);
@@ -182,8 +193,8 @@ VELMORA_MESSAGES(TCustomGroupBox) {
 }
 
 TCustomGroupBox::TCustomGroupBox(TComponent* AOwner) : TCustomControl(AOwner) {
-    FControlStyle = {csAcceptsControls, csCaptureMouse, csClickEvents, csSetCaption, csDoubleClicks,
-                     csReplicatable, csParentBackground};
+    FControlStyle = {csAcceptsControls, csCaptureMouse, csClickEvents,     csSetCaption,
+                     csDoubleClicks,    csReplicatable, csParentBackground};
     SetBounds(GetLeft(), GetTop(), 185, 105);
 }
 
@@ -324,8 +335,8 @@ VELMORA_MESSAGES(TCustomPanel) {
 }
 
 TCustomPanel::TCustomPanel(TComponent* AOwner) : TCustomControl(AOwner) {
-    FControlStyle = {csAcceptsControls, csCaptureMouse, csClickEvents, csSetCaption, csOpaque,
-                     csDoubleClicks, csReplicatable, csParentBackground};
+    FControlStyle = {csAcceptsControls, csCaptureMouse, csClickEvents,  csSetCaption,
+                     csOpaque,          csDoubleClicks, csReplicatable, csParentBackground};
     SetBounds(GetLeft(), GetTop(), 185, 41);
     SetColor(clBtnFace);
 }
@@ -470,10 +481,11 @@ void TCustomPanel::Paint() {
     c->GetFont()->Assign(GetFont());
     static constexpr UINT alignments[] = {DT_LEFT, DT_RIGHT, DT_CENTER};
     static constexpr UINT vertical[] = {DT_TOP, DT_BOTTOM, DT_VCENTER};
-    const UINT flags =
-        UINT(DrawTextBiDiModeFlags(DT_EXPANDTABS | DT_SINGLELINE | alignments[FAlignment] | vertical[FVerticalAlignment]));
+    const UINT flags = UINT(DrawTextBiDiModeFlags(DT_EXPANDTABS | DT_SINGLELINE | alignments[FAlignment] |
+                                                  vertical[FVerticalAlignment]));
     if (look == TControlLook::Custom) {
-        const TColor color = StyleServices()->GetStyleFontColor(GetEnabled() ? sfPanelTextNormal : sfPanelTextDisabled);
+        const TColor color =
+            StyleServices()->GetStyleFontColor(GetEnabled() ? sfPanelTextNormal : sfPanelTextDisabled);
         DrawControlText(c, text, r, flags, color);
     } else if (GetEnabled()) {
         DrawControlText(c, text, r, flags, GetFont()->GetColor());
@@ -613,17 +625,32 @@ void TControlScrollBar::Update() {
 void TControlScrollBar::ScrollMessage(Integer Code, Integer Pos) {
     const Integer page = std::max(1, ControlExtent());
     switch (Code) {
-    case SB_LINEUP: SetPosition(FPosition - FIncrement); break;
-    case SB_LINEDOWN: SetPosition(FPosition + FIncrement); break;
-    case SB_PAGEUP: SetPosition(FPosition - page); break;
-    case SB_PAGEDOWN: SetPosition(FPosition + page); break;
+    case SB_LINEUP:
+        SetPosition(FPosition - FIncrement);
+        break;
+    case SB_LINEDOWN:
+        SetPosition(FPosition + FIncrement);
+        break;
+    case SB_PAGEUP:
+        SetPosition(FPosition - page);
+        break;
+    case SB_PAGEDOWN:
+        SetPosition(FPosition + page);
+        break;
     case SB_THUMBTRACK:
         if (FTracking) SetPosition(Pos);
         break;
-    case SB_THUMBPOSITION: SetPosition(Pos); break;
-    case SB_TOP: SetPosition(0); break;
-    case SB_BOTTOM: SetPosition(FRange); break;
-    default: break;
+    case SB_THUMBPOSITION:
+        SetPosition(Pos);
+        break;
+    case SB_TOP:
+        SetPosition(0);
+        break;
+    case SB_BOTTOM:
+        SetPosition(FRange);
+        break;
+    default:
+        break;
     }
 }
 
@@ -683,11 +710,20 @@ void TScrollingWinControl::CalcAutoRange() {
             if ((anchors * TAnchors{akTop, akBottom}) == TAnchors{akTop})
                 bottom = std::max(bottom, FVertScrollBar->FPosition + c->GetTop() + c->GetHeight());
             break;
-        case alLeft: right = std::max(right, FHorzScrollBar->FPosition + c->GetLeft() + c->GetWidth()); break;
-        case alTop: bottom = std::max(bottom, FVertScrollBar->FPosition + c->GetTop() + c->GetHeight()); break;
-        case alRight: rightMargin += c->GetWidth(); break;
-        case alBottom: bottomMargin += c->GetHeight(); break;
-        default: break;
+        case alLeft:
+            right = std::max(right, FHorzScrollBar->FPosition + c->GetLeft() + c->GetWidth());
+            break;
+        case alTop:
+            bottom = std::max(bottom, FVertScrollBar->FPosition + c->GetTop() + c->GetHeight());
+            break;
+        case alRight:
+            rightMargin += c->GetWidth();
+            break;
+        case alBottom:
+            bottomMargin += c->GetHeight();
+            break;
+        default:
+            break;
         }
     }
     FHorzScrollBar->FRange = right + rightMargin;
@@ -721,7 +757,8 @@ void TScrollingWinControl::AlignControls(TControl* AControl, TRect& Rect) {
 void TScrollingWinControl::AdjustClientRect(TRect& Rect) {
     const TRect client = GetClientRect();
     Rect = Bounds(-FHorzScrollBar->FPosition, -FVertScrollBar->FPosition,
-                  std::max(FHorzScrollBar->FRange, client.Width()), std::max(FVertScrollBar->FRange, client.Height()));
+                  std::max(FHorzScrollBar->FRange, client.Width()),
+                  std::max(FVertScrollBar->FRange, client.Height()));
     inherited::AdjustClientRect(Rect);
 }
 
@@ -796,7 +833,8 @@ void TScrollingWinControl::WMHScroll(TWMScroll& Message) {
         DefaultHandler(Message.Message());
         return;
     }
-    FHorzScrollBar->ScrollMessage(Message.ScrollCode(), ThumbPosition(this, SB_HORZ, FHorzScrollBar->FRange, Message.Pos()));
+    FHorzScrollBar->ScrollMessage(Message.ScrollCode(),
+                                  ThumbPosition(this, SB_HORZ, FHorzScrollBar->FRange, Message.Pos()));
     Message.Result = 0;
 }
 
@@ -805,13 +843,14 @@ void TScrollingWinControl::WMVScroll(TWMScroll& Message) {
         DefaultHandler(Message.Message());
         return;
     }
-    FVertScrollBar->ScrollMessage(Message.ScrollCode(), ThumbPosition(this, SB_VERT, FVertScrollBar->FRange, Message.Pos()));
+    FVertScrollBar->ScrollMessage(Message.ScrollCode(),
+                                  ThumbPosition(this, SB_VERT, FVertScrollBar->FRange, Message.Pos()));
     Message.Result = 0;
 }
 
 bool TScrollingWinControl::WheelScroll(TShiftState Shift, bool Down) {
-    const bool horizontal = Shift.Contains(ssShift) || (!FVertScrollBar->IsScrollBarVisible() &&
-                                                        FHorzScrollBar->IsScrollBarVisible());
+    const bool horizontal = Shift.Contains(ssShift) ||
+                            (!FVertScrollBar->IsScrollBarVisible() && FHorzScrollBar->IsScrollBarVisible());
     TControlScrollBar* bar = horizontal ? FHorzScrollBar.get() : FVertScrollBar.get();
     if (!bar->IsScrollBarVisible()) return false;
     bar->SetPosition(bar->FPosition + (Down ? bar->FIncrement : -bar->FIncrement));
@@ -832,7 +871,9 @@ VELMORA_PUBLISHED(TScrollingWinControl) {}
 
 // ---- TScrollBox
 
-VELMORA_MESSAGES(TScrollBox) { m.On(WM_ERASEBKGND, &TScrollBox::WMEraseBkgnd); }
+VELMORA_MESSAGES(TScrollBox) {
+    m.On(WM_ERASEBKGND, &TScrollBox::WMEraseBkgnd);
+}
 
 TScrollBox::TScrollBox(TComponent* AOwner) : TScrollingWinControl(AOwner) {
     FControlStyle.Include(csCaptureMouse);

@@ -5,6 +5,7 @@
 #include "platform/graphics/bitmap.h"
 #include "platform/graphics/graphicformats.h"
 #include "tests/platform/controls/looks.h"
+#include "tests/platform/controls/pixelprobe.h"
 
 #include <memory>
 
@@ -18,8 +19,7 @@ protected:
         Form.reset(ShowForm(Bounds(50, 50, 400, 300)));
         Form->SetColor(clYellow);
     }
-    template <class T>
-    T* Add(TRect Where) {
+    template <class T> T* Add(TRect Where) {
         auto* c = new T(Form.get());
         c->SetBoundsRect(Where);
         c->SetParent(Form.get());
@@ -32,13 +32,7 @@ protected:
         b->GetCanvas()->FillRect(TRect{0, 0, W, H});
         return b;
     }
-    COLORREF PixelOf(TControl* Control, TPoint Local) {
-        TSurface* surface = GetWindowSurface(Form->GetHandle());
-        TRect formRect;
-        GetWindowRect(Form->GetHandle(), formRect);
-        const TPoint p = Control->ClientToScreen(Local);
-        return test::PixelAt(*surface, p.X - formRect.Left, p.Y - formRect.Top);
-    }
+    COLORREF PixelOf(TControl* Control, TPoint Local) { return test::PixelOf(Form.get(), Control, Local); }
     std::unique_ptr<TForm> Form;
 };
 
@@ -52,10 +46,10 @@ TEST_F(ImageTest, DestinationFollowsStretchCenterAndProportional) {
         {40, 20, false, false, false, {0, 0, 40, 20}},
         {40, 20, false, true, false, {30, 40, 70, 60}},
         {40, 20, true, false, false, {0, 0, 100, 100}},
-        {40, 20, true, false, true, {0, 0, 100, 50}},      // grown, keeping 2:1
-        {20, 40, true, true, true, {25, 0, 75, 100}},       // tall: fits the height
-        {40, 20, false, false, true, {0, 0, 40, 20}},      // fits: proportional alone leaves it
-        {200, 100, false, false, true, {0, 0, 100, 50}},   // too large: shrunk
+        {40, 20, true, false, true, {0, 0, 100, 50}},    // grown, keeping 2:1
+        {20, 40, true, true, true, {25, 0, 75, 100}},    // tall: fits the height
+        {40, 20, false, false, true, {0, 0, 40, 20}},    // fits: proportional alone leaves it
+        {200, 100, false, false, true, {0, 0, 100, 50}}, // too large: shrunk
         {200, 100, false, true, true, {0, 25, 100, 75}},
         {300, 100, false, false, false, {0, 0, 300, 100}}, // clipped by the control
     };
@@ -66,8 +60,8 @@ TEST_F(ImageTest, DestinationFollowsStretchCenterAndProportional) {
         image->SetStretch(c.Stretch);
         image->SetCenter(c.Center);
         image->SetProportional(c.Proportional);
-        EXPECT_EQ(image->DestRect(), c.Dest) << c.PictureW << "x" << c.PictureH << " " << c.Stretch << c.Center
-                                             << c.Proportional;
+        EXPECT_EQ(image->DestRect(), c.Dest)
+            << c.PictureW << "x" << c.PictureH << " " << c.Stretch << c.Center << c.Proportional;
     }
     // What is drawn: the stretched, centred picture and the parent around it.
     image->SetStretch(true);
@@ -162,7 +156,8 @@ TEST_F(ImageTest, PaintBoxPaintsThroughOnPaint) {
 }
 
 TEST_F(ImageTest, BevelShapesDrawTheirLines) {
-    const COLORREF dark = ColorToRGB(clBtnShadow), light = ColorToRGB(clBtnHighlight), back = ColorToRGB(clYellow);
+    const COLORREF dark = ColorToRGB(clBtnShadow), light = ColorToRGB(clBtnHighlight),
+                   back = ColorToRGB(clYellow);
     struct Probe {
         TPoint At;
         COLORREF Lowered;
@@ -190,7 +185,8 @@ TEST_F(ImageTest, BevelShapesDrawTheirLines) {
             for (const Probe& p : c.Probes) {
                 COLORREF expected = p.Lowered;
                 if (style == bsRaised && expected != back) expected = expected == dark ? light : dark;
-                EXPECT_EQ(PixelOf(bevel, p.At), expected) << c.Shape << " " << style << " " << p.At.X << "," << p.At.Y;
+                EXPECT_EQ(PixelOf(bevel, p.At), expected)
+                    << c.Shape << " " << style << " " << p.At.X << "," << p.At.Y;
             }
             delete bevel;
         }

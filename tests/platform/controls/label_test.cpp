@@ -5,6 +5,7 @@
 #include "platform/graphics/text.h"
 #include "platform/windows/focus.h"
 #include "tests/platform/controls/looks.h"
+#include "tests/platform/controls/pixelprobe.h"
 
 #include <memory>
 
@@ -38,13 +39,7 @@ protected:
         DrawText(Measure.GetCanvas()->GetHandle(), Text, r, Flags | DT_CALCRECT);
         return TSize{r.Width(), r.Height()};
     }
-    COLORREF PixelOf(TControl* Control, TPoint Local) {
-        TSurface* surface = GetWindowSurface(Form->GetHandle());
-        TRect formRect;
-        GetWindowRect(Form->GetHandle(), formRect);
-        const TPoint p = Control->ClientToScreen(Local);
-        return test::PixelAt(*surface, p.X - formRect.Left, p.Y - formRect.Top);
-    }
+    COLORREF PixelOf(TControl* Control, TPoint Local) { return test::PixelOf(Form.get(), Control, Local); }
     std::unique_ptr<TForm> Form;
     TBitmap Measure{1, 1};
 };
@@ -64,10 +59,12 @@ TEST_F(LabelTest, AcceleratorFocusesTheFocusControl) {
         std::function<void()> Break, Mend;
     };
     const Case cases[] = {
-        {"accelerators not shown", [&] { label->SetShowAccelChar(false); }, [&] { label->SetShowAccelChar(true); }},
+        {"accelerators not shown", [&] { label->SetShowAccelChar(false); },
+         [&] { label->SetShowAccelChar(true); }},
         {"label disabled", [&] { label->SetEnabled(false); }, [&] { label->SetEnabled(true); }},
         {"focus control disabled", [&] { second->SetEnabled(false); }, [&] { second->SetEnabled(true); }},
-        {"no focus control", [&] { label->SetFocusControl(nullptr); }, [&] { label->SetFocusControl(second); }},
+        {"no focus control", [&] { label->SetFocusControl(nullptr); },
+         [&] { label->SetFocusControl(second); }},
     };
     for (const Case& c : cases) {
         first->SetFocus();

@@ -11,6 +11,7 @@
 #include "platform/windows/scrollbars.h"
 #include "platform/windows/sysmetrics.h"
 #include "tests/platform/controls/looks.h"
+#include "tests/platform/controls/pixelprobe.h"
 #include "tests/support/input.h"
 
 #include <memory>
@@ -24,22 +25,13 @@ protected:
         LooksTest::SetUp();
         Form.reset(ShowForm(Bounds(50, 50, 500, 400)));
     }
-    template <class T>
-    T* Add(TWinControl* Parent, TRect Where) {
+    template <class T> T* Add(TWinControl* Parent, TRect Where) {
         auto* c = new T(Form.get());
         c->SetBoundsRect(Where);
         c->SetParent(Parent);
         return c;
     }
-    // The colour shown at a point of a control's client area.
-    COLORREF PixelOf(TControl* Control, TPoint Local) {
-        TSurface* surface = GetWindowSurface(Form->GetHandle());
-        if (!surface) return COLORREF(-1);
-        TRect formRect;
-        GetWindowRect(Form->GetHandle(), formRect);
-        const TPoint p = Control->ClientToScreen(Local);
-        return test::PixelAt(*surface, p.X - formRect.Left, p.Y - formRect.Top);
-    }
+    COLORREF PixelOf(TControl* Control, TPoint Local) { return test::PixelOf(Form.get(), Control, Local); }
     static Integer DigitHeight(TControl* Control) {
         TBitmap b(1, 1);
         b.GetCanvas()->GetFont()->Assign(Control->GetFont());
@@ -119,7 +111,7 @@ TEST_F(PanelsTest, PanelClientAreaLosesItsBevelsAndBorder) {
         Integer Inset;
     };
     const Case cases[] = {
-        {bvNone, bvNone, 1, 0, 0},    {bvRaised, bvNone, 1, 0, 1},  {bvRaised, bvLowered, 1, 0, 2},
+        {bvNone, bvNone, 1, 0, 0},      {bvRaised, bvNone, 1, 0, 1},  {bvRaised, bvLowered, 1, 0, 2},
         {bvLowered, bvRaised, 3, 0, 6}, {bvNone, bvLowered, 2, 4, 6}, {bvSpace, bvSpace, 2, 5, 9},
     };
     for (const Case& c : cases) {
@@ -189,7 +181,8 @@ TEST_F(PanelsTest, WithoutFullRepaintAResizeRepaintsTheFrameOnly) {
         panel->SetWidth(width);
         HRGN rgn = CreateRectRgn(0, 0, 0, 0);
         GetUpdateRgn(panel->GetHandle(), rgn, FALSE);
-        EXPECT_EQ(PtInRegion(rgn, 30, 30) != FALSE, c.InsideRepainted) << c.FullRepaint << " " << String(c.Caption).size();
+        EXPECT_EQ(PtInRegion(rgn, 30, 30) != FALSE, c.InsideRepainted)
+            << c.FullRepaint << " " << String(c.Caption).size();
         EXPECT_TRUE(PtInRegion(rgn, width - 1, 30)) << "the right edge's bevel";
         EXPECT_TRUE(PtInRegion(rgn, 30, 58)) << "the bottom edge's bevel";
         DeleteObject(ToGdiObj(rgn));
@@ -216,14 +209,26 @@ TEST_F(PanelsTest, PanelCaptionFollowsBothAlignments) {
             EXPECT_NEAR(r.Width(), w, 1);
             // Inside the raised bevel of one pixel.
             switch (horizontal) {
-            case taLeftJustify: EXPECT_EQ(r.Left, 1); break;
-            case taRightJustify: EXPECT_EQ(r.Right, 199); break;
-            case taCenter: EXPECT_NEAR(r.Left + r.Width() / 2, 100, 1); break;
+            case taLeftJustify:
+                EXPECT_EQ(r.Left, 1);
+                break;
+            case taRightJustify:
+                EXPECT_EQ(r.Right, 199);
+                break;
+            case taCenter:
+                EXPECT_NEAR(r.Left + r.Width() / 2, 100, 1);
+                break;
             }
             switch (vertical) {
-            case taAlignTop: EXPECT_EQ(r.Top, 1); break;
-            case taAlignBottom: EXPECT_EQ(r.Bottom, 79); break;
-            case taVerticalCenter: EXPECT_NEAR(r.Top + r.Height() / 2, 40, 1); break;
+            case taAlignTop:
+                EXPECT_EQ(r.Top, 1);
+                break;
+            case taAlignBottom:
+                EXPECT_EQ(r.Bottom, 79);
+                break;
+            case taVerticalCenter:
+                EXPECT_NEAR(r.Top + r.Height() / 2, 40, 1);
+                break;
             }
         }
     }
@@ -246,7 +251,9 @@ protected:
         Far = Add<TEdit>(Box, Bounds(300, 400, 80, 21));
         Pump();
     }
-    void Scroll(UINT Msg, Word Code, Word Pos = 0) { SendMessage(Box->GetHandle(), Msg, MAKEWPARAM(Code, Pos), 0); }
+    void Scroll(UINT Msg, Word Code, Word Pos = 0) {
+        SendMessage(Box->GetHandle(), Msg, MAKEWPARAM(Code, Pos), 0);
+    }
     TScrollBox* Box = nullptr;
     TEdit* Near = nullptr;
     TEdit* Far = nullptr;
@@ -293,10 +300,10 @@ TEST_F(ScrollBoxTest, ScrollMessagesMoveTheChildren) {
         Integer Position;
     };
     const Step steps[] = {
-        {SB_LINEDOWN, 0, 8},         {SB_LINEDOWN, 0, 16},     {SB_LINEUP, 0, 8},
-        {SB_PAGEDOWN, 0, 8 + page},  {SB_BOTTOM, 0, highest},  {SB_LINEDOWN, 0, highest},
-        {SB_TOP, 0, 0},              {SB_LINEUP, 0, 0},        {SB_THUMBTRACK, 50, 0}, // no tracking
-        {SB_THUMBPOSITION, 50, 50},  {SB_ENDSCROLL, 0, 50},
+        {SB_LINEDOWN, 0, 8},        {SB_LINEDOWN, 0, 16},      {SB_LINEUP, 0, 8}, {SB_PAGEDOWN, 0, 8 + page},
+        {SB_BOTTOM, 0, highest},    {SB_LINEDOWN, 0, highest}, {SB_TOP, 0, 0},    {SB_LINEUP, 0, 0},
+        {SB_THUMBTRACK, 50, 0}, // no tracking
+        {SB_THUMBPOSITION, 50, 50}, {SB_ENDSCROLL, 0, 50},
     };
     for (const Step& s : steps) {
         Scroll(WM_VSCROLL, s.Code, s.Pos);
@@ -414,19 +421,25 @@ TEST_F(PanelsTest, OutOfRangeValuesAreRefusedAndChangeNothing) {
         std::function<bool()> Unchanged;
     };
     const Case cases[] = {
-        {"panel bevel width 0", [&] { panel->SetBevelWidth(0); }, [&] { return panel->GetBevelWidth() == 1; }},
-        {"panel border width -1", [&] { panel->SetBorderWidth(-1); }, [&] { return panel->GetBorderWidth() == 0; }},
-        {"panel bevel cut", [&] { panel->SetBevelOuter(TBevelCut(9)); }, [&] { return panel->GetBevelOuter() == bvRaised; }},
-        {"panel alignment", [&] { panel->SetAlignment(TAlignment(7)); }, [&] { return panel->GetAlignment() == taCenter; }},
+        {"panel bevel width 0", [&] { panel->SetBevelWidth(0); },
+         [&] { return panel->GetBevelWidth() == 1; }},
+        {"panel border width -1", [&] { panel->SetBorderWidth(-1); },
+         [&] { return panel->GetBorderWidth() == 0; }},
+        {"panel bevel cut", [&] { panel->SetBevelOuter(TBevelCut(9)); },
+         [&] { return panel->GetBevelOuter() == bvRaised; }},
+        {"panel alignment", [&] { panel->SetAlignment(TAlignment(7)); },
+         [&] { return panel->GetAlignment() == taCenter; }},
         {"panel vertical alignment", [&] { panel->SetVerticalAlignment(TVerticalAlignment(-1)); },
          [&] { return panel->GetVerticalAlignment() == taVerticalCenter; }},
         {"group box bevel width", [&] { box->SetBevelWidth(-3); }, [&] { return box->GetBevelWidth() == 1; }},
-        {"group box border width", [&] { box->SetBorderWidth(-1); }, [&] { return box->GetBorderWidth() == 0; }},
+        {"group box border width", [&] { box->SetBorderWidth(-1); },
+         [&] { return box->GetBorderWidth() == 0; }},
         {"scroll increment 0", [&] { scroll->GetVertScrollBar()->SetIncrement(0); },
          [&] { return scroll->GetVertScrollBar()->GetIncrement() == 8; }},
         {"scroll range", [&] { scroll->GetHorzScrollBar()->SetRange(-5); },
          [&] { return scroll->GetHorzScrollBar()->GetRange() == 0; }},
-        {"label layout", [&] { label->SetLayout(TTextLayout(3)); }, [&] { return label->GetLayout() == tlTop; }},
+        {"label layout", [&] { label->SetLayout(TTextLayout(3)); },
+         [&] { return label->GetLayout() == tlTop; }},
         {"label alignment", [&] { label->SetAlignment(TAlignment(3)); },
          [&] { return label->GetAlignment() == taLeftJustify; }},
         {"label ellipsis", [&] { label->SetEllipsisPosition(TEllipsisPosition(4)); },
@@ -460,7 +473,8 @@ TEST_F(PanelsTest, ContainersPaintInEveryLook) {
     single->SetBevelOuter(bvNone);
     single->SetCaption(u"Single");
     single->SetEnabled(false);
-    static constexpr TBevelShape shapes[] = {bsBox, bsFrame, bsTopLine, bsBottomLine, bsLeftLine, bsRightLine};
+    static constexpr TBevelShape shapes[] = {bsBox,        bsFrame,    bsTopLine,
+                                             bsBottomLine, bsLeftLine, bsRightLine};
     for (Integer i = 0; i < 6; ++i) {
         auto* b = new TBevel(Form.get());
         b->SetBounds(10 + 40 * i, 180, 30, 30);
@@ -487,7 +501,8 @@ TEST_F(PanelsTest, ContainersPaintInEveryLook) {
     image->GetCanvas()->GetBrush()->SetColor(clNavy);
     image->GetCanvas()->Ellipse(10, 10, 50, 50);
     image->SetParent(Form.get());
-    for (std::size_t colours : SnapshotInEveryLook(Form.get(), "panels")) EXPECT_GT(colours, 6u);
+    for (std::size_t colours : SnapshotInEveryLook(Form.get(), "panels"))
+        EXPECT_GT(colours, 6u);
 }
 
 } // namespace
