@@ -557,6 +557,10 @@ void TControlScrollBar::Assign(TPersistent* Source) {
 }
 
 Integer TControlScrollBar::ControlExtent() const {
+    // Without a window (not yet shown, or loading) the control's own size
+    // stands in: asking for the client area would make the window.
+    if (!FControl->HandleAllocated())
+        return FKind == sbHorizontal ? FControl->GetWidth() : FControl->GetHeight();
     const TRect client = FControl->GetClientRect();
     return FKind == sbHorizontal ? client.Width() : client.Height();
 }
@@ -731,7 +735,8 @@ void TScrollingWinControl::CalcAutoRange() {
 }
 
 void TScrollingWinControl::UpdateScrollBars() {
-    if (FUpdatingScrollBars) return;
+    // The window's creation sets the bars up.
+    if (FUpdatingScrollBars || !HandleAllocated()) return;
     FUpdatingScrollBars = true;
     TControlGuard alive(this);
     try {

@@ -1,11 +1,14 @@
 #include "platform/controls/panels.h"
 
+#include "platform/classes/filer.h"
+#include "platform/classes/objtext.h"
 #include "platform/controls/bevel.h"
 #include "platform/controls/edit.h"
 #include "platform/controls/image.h"
 #include "platform/controls/label.h"
 #include "platform/controls/paintbox.h"
 #include "platform/graphics/bitmap.h"
+#include "platform/rtl/streams.h"
 #include "platform/windows/focus.h"
 #include "platform/windows/input.h"
 #include "platform/windows/scrollbars.h"
@@ -450,6 +453,108 @@ TEST_F(PanelsTest, OutOfRangeValuesAreRefusedAndChangeNothing) {
         EXPECT_TRUE(c.Unchanged()) << c.What;
     }
     Pump(); // and everything still paints
+}
+
+// ---- form files
+
+TEST_F(PanelsTest, ControlsReadFromAFormFile) {
+    const String text = uR"(object Panel1: TPanel
+  Left = 8
+  Top = 8
+  Width = 300
+  Height = 200
+  BevelInner = bvLowered
+  BorderWidth = 4
+  Caption = ''
+  object NameLabel: TLabel
+    Left = 8
+    Top = 12
+    Caption = '&Name'
+    FocusControl = NameBox
+    Layout = tlCenter
+  end
+  object NameBox: TPanel
+    Left = 60
+    Top = 8
+    Width = 100
+    Height = 21
+  end
+  object Group: TGroupBox
+    Left = 8
+    Top = 40
+    Width = 120
+    Height = 60
+    Caption = 'Group'
+  end
+  object ScrollBox1: TScrollBox
+    Left = 140
+    Top = 40
+    Width = 150
+    Height = 100
+    AutoScroll = False
+    BorderStyle = bsNone
+    VertScrollBar.Increment = 10
+    VertScrollBar.Tracking = True
+    object PaintBox1: TPaintBox
+      Left = 0
+      Top = 0
+      Width = 50
+      Height = 50
+      Color = clAqua
+    end
+  end
+  object Bevel1: TBevel
+    Left = 8
+    Top = 150
+    Width = 100
+    Height = 2
+    Shape = bsTopLine
+    Style = bsRaised
+  end
+  object Image1: TImage
+    Left = 200
+    Top = 150
+    Stretch = True
+    Proportional = True
+  end
+end)";
+    TBytesStream in(ObjectTextToBinary(text));
+    std::unique_ptr<TComponent> read(ReadComponent(&in));
+    auto* panel = dynamic_cast<TPanel*>(read.get());
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(panel->GetBevelInner(), bvLowered);
+    EXPECT_EQ(panel->GetBorderWidth(), 4);
+    EXPECT_EQ(panel->BevelSize(), 6);
+    auto* label = dynamic_cast<TLabel*>(panel->FindComponent(u"NameLabel"));
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->GetFocusControl(), panel->FindComponent(u"NameBox"));
+    EXPECT_EQ(label->GetLayout(), tlCenter);
+    EXPECT_GT(label->GetWidth(), 0) << "sized to its caption once loaded";
+    auto* scroll = dynamic_cast<TScrollBox*>(panel->FindComponent(u"ScrollBox1"));
+    ASSERT_NE(scroll, nullptr);
+    EXPECT_FALSE(scroll->GetAutoScroll());
+    EXPECT_EQ(scroll->GetBorderStyle(), bsNone);
+    EXPECT_EQ(scroll->GetVertScrollBar()->GetIncrement(), 10);
+    EXPECT_TRUE(scroll->GetVertScrollBar()->GetTracking());
+    auto* paintBox = dynamic_cast<TPaintBox*>(panel->FindComponent(u"PaintBox1"));
+    ASSERT_NE(paintBox, nullptr);
+    EXPECT_EQ(paintBox->GetParent(), scroll);
+    EXPECT_EQ(paintBox->GetColor(), clAqua);
+    auto* bevel = dynamic_cast<TBevel*>(panel->FindComponent(u"Bevel1"));
+    ASSERT_NE(bevel, nullptr);
+    EXPECT_EQ(bevel->GetShape(), bsTopLine);
+    EXPECT_EQ(bevel->GetStyle(), bsRaised);
+    auto* image = dynamic_cast<TImage*>(panel->FindComponent(u"Image1"));
+    ASSERT_NE(image, nullptr);
+    EXPECT_TRUE(image->GetStretch() && image->GetProportional());
+    EXPECT_EQ(dynamic_cast<TGroupBox*>(panel->FindComponent(u"Group"))->GetCaption(), u"Group");
+
+    // Shown on a form, the label's accelerator reaches the control read with it.
+    panel->SetParent(Form.get());
+    Pump();
+    PressKey('N', {ssAlt});
+    EXPECT_TRUE(dynamic_cast<TPanel*>(panel->FindComponent(u"NameBox"))->Focused());
+    panel->SetParent(nullptr);
 }
 
 // ---- the looks
