@@ -287,7 +287,11 @@ void TCustomGroupBox::Paint() {
 
 void TCustomGroupBox::CMDialogChar(TCMDialogChar& Message) {
     if (IsAccel(Message.CharCode(), GetCaption()) && CanFocus()) {
-        if (TWinControl* first = FindNextControl(nullptr, true, true, false)) {
+        // The first tab stop inside; failing that, any control that can
+        // take the focus.
+        TWinControl* first = FindNextControl(nullptr, true, true, false);
+        if (!first) first = FindNextControl(nullptr, true, false, false);
+        if (first) {
             first->SetFocus();
             Message.Result = 1;
             return;

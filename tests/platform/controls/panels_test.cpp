@@ -75,14 +75,20 @@ TEST_F(PanelsTest, GroupBoxAcceleratorFocusesItsFirstChild) {
     PressKey('G', {ssAlt});
     EXPECT_TRUE(third->Focused());
 
+    // Without a tab stop inside, a control that is none takes the focus.
+    outside->SetFocus();
+    second->SetEnabled(false);
+    third->SetVisible(false);
+    PressKey('G', {ssAlt});
+    EXPECT_TRUE(skipped->Focused());
+
     // Disabled, or without a child to focus, the accelerator does nothing.
     outside->SetFocus();
     box->SetEnabled(false);
     PressKey('G', {ssAlt});
     EXPECT_TRUE(outside->Focused());
     box->SetEnabled(true);
-    second->SetEnabled(false);
-    third->SetVisible(false);
+    skipped->SetEnabled(false);
     PressKey('G', {ssAlt});
     EXPECT_TRUE(outside->Focused());
 }
