@@ -1,6 +1,13 @@
 // Containers: the group box (a frame with a caption round its controls),
 // the panel (bevels, border and a caption) and the scroll box (a client area
 // larger than the box, scrolled by its scroll bars).
+//
+// A group box places its children below the caption, inside the frame; its
+// caption's accelerator focuses the first control inside. A panel's children
+// stay inside its bevels and border (BevelSize on each side). A scroll box
+// moves its children when scrolled (the scroll messages, the wheel, a child
+// taking the focus, ScrollInView); with AutoScroll the bars' ranges follow
+// the children's extent, and a bar shows while its range exceeds the view.
 #pragma once
 
 #include "platform/controls/controlpublish.h"
@@ -82,7 +89,8 @@ public:
     void SetBevelWidth(Integer Value);
     Integer GetBorderWidth() const { return FBorderWidth; }
     void SetBorderWidth(Integer Value);
-    // bsSingle adds a window border.
+    // bsSingle adds a sunken window border; other styles raise
+    // EInvalidOperation.
     TBorderStyle GetBorderStyle() const { return FBorderStyle; }
     void SetBorderStyle(TBorderStyle Value);
     bool GetShowCaption() const { return FShowCaption; }
@@ -234,6 +242,7 @@ class TScrollBox : public TScrollingWinControl {
 public:
     explicit TScrollBox(TComponent* AOwner);
 
+    // bsSingle (the default) or bsNone; other styles raise EInvalidOperation.
     TBorderStyle GetBorderStyle() const { return FBorderStyle; }
     void SetBorderStyle(TBorderStyle Value);
 
