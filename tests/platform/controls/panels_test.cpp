@@ -338,6 +338,31 @@ TEST_F(ScrollBoxTest, ScrollMessagesMoveTheChildren) {
     EXPECT_EQ(r.TopLeft(), Box->ClientToScreen({275, 330}));
 }
 
+TEST_F(ScrollBoxTest, TheBarsScrollUnderTheMouse) {
+    TScrollBarInfo info;
+    ASSERT_TRUE(GetScrollBarInfo(Box->GetHandle(), OBJID_VSCROLL, info));
+    const TRect bar = info.rcScrollBar;
+    const Integer arrow = info.dxyLineButton;
+    const TPoint down{bar.Left + bar.Width() / 2, bar.Bottom - arrow / 2};
+    test::Click(down);
+    Pump();
+    EXPECT_EQ(Box->GetVertScrollBar()->GetPosition(), 8);
+    EXPECT_EQ(Far->GetTop(), 392);
+    // Below the thumb: a page.
+    ASSERT_TRUE(GetScrollBarInfo(Box->GetHandle(), OBJID_VSCROLL, info));
+    test::Click(TPoint{down.X, bar.Top + info.xyThumbBottom + 2});
+    Pump();
+    EXPECT_EQ(Box->GetVertScrollBar()->GetPosition(), 8 + Box->GetClientHeight());
+    // Dragging the thumb to the end, with tracking, follows it there.
+    Box->GetVertScrollBar()->SetTracking(true);
+    ASSERT_TRUE(GetScrollBarInfo(Box->GetHandle(), OBJID_VSCROLL, info));
+    const TPoint thumb{down.X, bar.Top + (info.xyThumbTop + info.xyThumbBottom) / 2};
+    test::DragTo(thumb, TPoint{down.X, bar.Bottom + 50});
+    Pump();
+    EXPECT_EQ(Box->GetVertScrollBar()->GetPosition(), 421 - Box->GetClientHeight());
+    EXPECT_EQ(Far->GetBoundsRect().Bottom, Box->GetClientHeight());
+}
+
 TEST_F(ScrollBoxTest, ScrollInViewBringsAChildWhole) {
     Box->ScrollInView(Far);
     const TRect client = Box->GetClientRect();
