@@ -1,6 +1,7 @@
 // Throughput of the picture-mask engine on a 20-character phone-number
-// picture with an optional extension: a complete text, a text typed halfway
-// (auto-filled), and a text that fails.
+// picture with an optional extension: a complete text (with and without
+// auto-fill), a text typed halfway (auto-filled), every keystroke of a
+// number typed digit by digit with auto-fill, and a text that fails.
 #include "edits/kxpict.h"
 
 #include <benchmark/benchmark.h>
@@ -27,8 +28,43 @@ BENCHMARK(BM_PhoneComplete);
 void BM_PhoneCompleteNoExtension(benchmark::State& state) { Validate(state, u"(555) 123-4567", false); }
 BENCHMARK(BM_PhoneCompleteNoExtension);
 
+void BM_PhoneCompleteAutoFill(benchmark::State& state) { Validate(state, u"(555) 123-4567x890", true); }
+BENCHMARK(BM_PhoneCompleteAutoFill);
+
 void BM_PhoneTypingAutoFill(benchmark::State& state) { Validate(state, u"(555", true); }
 BENCHMARK(BM_PhoneTypingAutoFill);
+
+// What an edit asks while a user types a number: the text so far plus the
+// next key, auto-filled, once per keystroke (the literals after "(" come by
+// themselves). One item is one keystroke.
+void BM_PhoneKeystrokesAutoFill(benchmark::State& state) {
+    TkxPictureValidator v(kPhone, true);
+    const String keys = u"(5551234567x890";
+    {
+        String text;
+        for (Char k : keys) {
+            text += k;
+            if (v.Picture(text, true) == prError) {
+                state.SkipWithError("a keystroke was refused");
+                return;
+            }
+        }
+        if (text != u"(555) 123-4567x890") {
+            state.SkipWithError("the typed text did not come out whole");
+            return;
+        }
+    }
+    for (auto _ : state) {
+        String text;
+        for (Char k : keys) {
+            text += k;
+            benchmark::DoNotOptimize(v.Picture(text, true));
+        }
+        benchmark::DoNotOptimize(text);
+    }
+    state.SetItemsProcessed(state.iterations() * Int64(keys.size()));
+}
+BENCHMARK(BM_PhoneKeystrokesAutoFill);
 
 void BM_PhoneError(benchmark::State& state) { Validate(state, u"(555) 12x", false); }
 BENCHMARK(BM_PhoneError);

@@ -1,6 +1,7 @@
 #include "foundation/kxcommon.h"
 
 #include "foundation/kxintl.h"
+#include "platform/controls/dialogs.h"
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/resstrings.h"
 #include "platform/rtl/strutils.h"
@@ -92,5 +93,7 @@ Integer kxFilterMemoSize() { return kxInternational ? kxInternational->GetFilter
 void kxALinkHelp(HWND, const String&) {}
 
 void kxHelp(HWND, const String&) {}
+
+void kxDebug(const String& Msg) { MessageDlg(Msg, mtInformation, TMsgDlgButtons{mbOK}, 0); }
 
 } // namespace velmora

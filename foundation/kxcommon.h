@@ -17,6 +17,8 @@
 namespace velmora {
 
 class TComponent;
+class TControl;
+class TCustomEdit;
 class TDataSet;
 class TField;
 class TDataSource;
@@ -64,12 +66,28 @@ Integer kxFilterMemoSize();
 void kxALinkHelp(HWND Wnd, const String& Keyword);
 void kxHelp(HWND Wnd, const String& Keyword);
 
+// Shows Msg in an information message dialog with one OK button; for
+// applications (the pack never calls it).
+void kxDebug(const String& Msg);
+
 // ---- class tests by name
 
 // Whether the class, or one of its ancestors, has that name (compared after
 // full Unicode upper-casing, so any letter case matches). False for nil.
 Boolean kxIsClass(TClass ClassRef, const String& Name);
 Boolean kxIsClass(const TObject* Component, const String& Name);
+
+// ---- theme tests
+
+// Whether Control paints with themes: the style services are enabled, and
+// the nearest of Control, its parent and its grandparent that publishes a
+// Boolean DisableThemes does not set it. A nil control, or a chain with no
+// such property up to the grandparent, gives the enabled state; a component
+// that is no control has no parent to ask.
+Boolean kxUseThemes(TComponent* Control);
+// Whether a custom style is active and Control uses themes; for a nil
+// control or a TkxController only whether a custom style is active.
+Boolean kxIsCustomStyle(TComponent* Control);
 
 // ---- published properties by name
 //
@@ -258,6 +276,22 @@ void kxDataSetUpdateSelected(TDataSet* DataSet, TStrings* List);
 // (EListError) still shows its field, and the first such error is raised
 // once all lines are applied.
 void kxDataSetUpdateFieldProperties(TDataSet* DataSet, TStrings* List);
+
+// Typing support for edits outside the masked-edit family: a key typed at
+// the end of the text (the selection reaching the end) is checked against
+// Mask, with AutoFill adding the literals that follow. Answers False, Key
+// untouched, for control characters, the character 255 and keys typed
+// elsewhere; otherwise consumes the key (Key becomes #0): a complete or
+// incomplete text is stored with the caret after it, an error beeps and
+// leaves the text.
+Boolean kxApplyPictureMask(TCustomEdit* Edit, const String& Mask, Boolean AutoFill, Char& Key);
+// Whether the edit's text fits Mask completely (an empty text or mask always
+// does).
+Boolean kxValidPictureValue(TCustomEdit* Edit, const String& Mask);
+// Unbinds the edit, lookup combo, combo and rich-edit controls that the
+// ControlType list of Control (or of its dataset) names, found by name on
+// the nearest frame or form owning Control, and empties that list.
+void kxClearControls(TComponent* Control);
 
 // The datasets' check before posting: the first field whose text fails its
 // picture mask and that is not read-only gets the focus, OnInvalidValue

@@ -5,11 +5,15 @@
 #include "foundation/kxstr.h"
 #include "platform/classes/component.h"
 #include "platform/classes/typinfo.h"
+#include "platform/controls/control.h"
+#include "platform/controls/wincontrol.h"
 #include "platform/data/dataset.h"
 #include "platform/data/datalink.h"
 #include "platform/data/fielddefs.h"
 #include "platform/data/params.h"
+#include "platform/graphics/styles.h"
 #include "platform/rtl/casing.h"
+#include "platform/rtl/exceptions.h"
 #include "platform/rtl/stringlist.h"
 #include "platform/rtl/strutils.h"
 #include "platform/windows/keyboard.h"
@@ -89,6 +93,28 @@ Boolean SetObject(TObject* Instance, const String& Name, TObject* Value) {
 Boolean IsWindowed(const TObject* Control) { return kxIsClass(Control, u"TWinControl"); }
 
 } // namespace
+
+// ---- theme tests
+
+Boolean kxUseThemes(TComponent* Control) {
+    const Boolean enabled = StyleServices()->GetEnabled();
+    // The nearest of the control, its parent and its grandparent that has
+    // the property decides.
+    TComponent* level = Control;
+    for (Integer depth = 0; depth < 3 && level; ++depth) {
+        PPropInfo p = Prop(level, u"DisableThemes", tkOrdinals);
+        if (p) return GetOrdProp(level, p) != 0 ? false : enabled;
+        auto* control = dynamic_cast<TControl*>(level);
+        level = control ? control->GetParent() : nullptr;
+    }
+    return enabled;
+}
+
+Boolean kxIsCustomStyle(TComponent* Control) {
+    const Boolean custom = TStyleManager::IsCustomStyleActive();
+    if (!Control || kxIsClass(Control, u"TkxController")) return custom;
+    return custom && kxUseThemes(Control);
+}
 
 // ---- getters
 
@@ -310,6 +336,7 @@ Boolean kxProcessEscapeFilterEvent(TDataSet* DataSet) {
 // ---- dataset services
 
 Integer kxDataSetCompareBookmarks(TDataSet* DataSet, const TBookmark& Bookmark1, const TBookmark& Bookmark2) {
+    if (!DataSet) throw EArgumentException(u"kxDataSetCompareBookmarks needs a dataset");
     return DataSet->CompareBookmarks(Bookmark1, Bookmark2);
 }
 

@@ -5,6 +5,9 @@
 #include "edits/kxpict.h"
 #include "foundation/kxintl.h"
 #include "foundation/kxstr.h"
+#include "platform/controls/edit.h"
+#include "platform/controls/forms.h"
+#include "platform/controls/frames.h"
 #include "platform/data/dataset.h"
 #include "platform/data/datalink.h"
 #include "platform/rtl/casing.h"
@@ -15,6 +18,7 @@
 #include "platform/rtl/resstrings.h"
 #include "platform/rtl/stringlist.h"
 #include "platform/rtl/strutils.h"
+#include "platform/windows/shell.h"
 
 #include <exception>
 #include <optional>
@@ -230,6 +234,7 @@ void kxDataSet_SetControl(TObject* Component, const String& FieldName, const Str
 }
 
 void kxDataSetUpdateSelected(TDataSet* DataSet, TStrings* List) {
+    if (!DataSet || !List) throw EArgumentException(u"kxDataSetUpdateSelected needs a dataset and a list");
     List->Clear();
     for (TField* f : *DataSet->GetFields())
         if (f->GetVisible())
@@ -237,6 +242,7 @@ void kxDataSetUpdateSelected(TDataSet* DataSet, TStrings* List) {
 }
 
 void kxDataSetUpdateFieldProperties(TDataSet* DataSet, TStrings* List) {
+    if (!DataSet) throw EArgumentException(u"kxDataSetUpdateFieldProperties needs a dataset");
     DataSet->DisableControls();
     // A malformed line must not leave the fields after it hidden: every line
     // is applied, and the first failure is raised at the end.
@@ -269,9 +275,88 @@ void kxDataSetUpdateFieldProperties(TDataSet* DataSet, TStrings* List) {
     if (firstError) std::rethrow_exception(firstError);
 }
 
+// ---- the control-type list's controls
+
+namespace {
+
+// The nearest frame or form that owns Component; null when none does.
+TComponent* OwningFrameOrForm(TComponent* Component) {
+    for (TComponent* o = Component ? Component->GetOwner() : nullptr; o; o = o->GetOwner())
+        if (dynamic_cast<TCustomForm*>(o) || dynamic_cast<TCustomFrame*>(o)) return o;
+    return nullptr;
+}
+
+// The kinds whose controls live on the form and are named in the line.
+Boolean IsNamedControlKind(const String& Kind) {
+    return SameText(Kind, u"CustomEdit") || SameText(Kind, u"LookupCombo") || SameText(Kind, u"Combo") ||
+           SameText(Kind, u"RichEdit");
+}
+
+} // namespace
+
+void kxClearControls(TComponent* Control) {
+    TObject* source = kxGetControlTypeControl(Control, nullptr);
+    TStrings* list = kxGetControlType(source);
+    if (!list) return;
+    TComponent* root = OwningFrameOrForm(Control);
+    for (Integer i = 0; i < list->GetCount(); ++i) {
+        const std::vector<String> parts = Parts(list->GetStrings(i), u';');
+        if (parts.size() < 2 || !IsNamedControlKind(parts[1])) continue;
+        const String& name = PartAt(parts, 2);
+        if (!root) continue;
+        TComponent* named = root->FindComponent(name);
+        if (!kxIsClass(named, u"TWinControl")) continue;
+        kxSetControlDataSource(named, nullptr);
+        kxSetControlDataField(named, String());
+    }
+    list->Clear();
+}
+
+// ---- typing and values checked against a picture
+
+Boolean kxApplyPictureMask(TCustomEdit* Edit, const String& Mask, Boolean AutoFill, Char& Key) {
+    if (!Edit) throw EArgumentException(u"kxApplyPictureMask needs an edit");
+    if (Key < 32 || Key == 255) return false;
+    const String oldText = Edit->GetText();
+    const Integer oldLen = Length(oldText);
+    const Integer selStart = Edit->GetSelStart();
+    const Integer selLength = Edit->GetSelLength();
+    // Only typing at the end is handled here.
+    if (selStart < oldLen - selLength) return false;
+    const Boolean allSelected = selStart == 0 && selLength == oldLen;
+
+    String candidate = Copy(oldText, 1, selStart) + Key + Copy(oldText, selStart + selLength + 1, 32767);
+    TkxPictureValidator validator(Mask, AutoFill);
+    const TkxPicResult result = validator.Picture(candidate, AutoFill);
+    if (result == prComplete || result == prIncomplete) {
+        const Integer newLen = Length(candidate);
+        Edit->SetText(candidate);
+        // After the new text when all of it was replaced; after what the key
+        // (and any literals filled in) added when the text grew (complete) or
+        // nothing was selected (incomplete); else one past the old caret.
+        const Boolean followsGrowth = result == prComplete ? newLen > oldLen : selLength == 0;
+        const Integer caret = allSelected ? newLen : followsGrowth ? newLen + selStart - oldLen : selStart + 1;
+        Edit->SetSelStart(caret);
+        if (result == prComplete) Edit->SetSelLength(0);
+    } else if (result == prError) {
+        MessageBeep(MB_OK); // the selection reaches the end here
+    }
+    Key = 0;
+    return true;
+}
+
+Boolean kxValidPictureValue(TCustomEdit* Edit, const String& Mask) {
+    if (!Edit) throw EArgumentException(u"kxValidPictureValue needs an edit");
+    String text = Edit->GetText();
+    if (text.empty() || Mask.empty()) return true;
+    TkxPictureValidator validator(Mask, false);
+    return validator.Picture(text, false) == prComplete;
+}
+
 // ---- checks
 
 void kxValidatePictureFields(TDataSet* DataSet, const TkxInvalidValueEvent& OnInvalidValue) {
+    if (!DataSet) throw EArgumentException(u"kxValidatePictureFields needs a dataset");
     for (TField* field : *DataSet->GetFields()) {
         String mask;
         Boolean autoFill = false, usePictureMask = false;

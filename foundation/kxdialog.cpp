@@ -1,6 +1,9 @@
 #include "foundation/kxdialog.h"
 
 #include "foundation/kxintl.h"
+#include "platform/classes/classregistry.h"
+#include "platform/classes/unitinit.h"
+#include "platform/controls/control.h"
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/resstrings.h"
 
@@ -22,5 +25,11 @@ TkxCustomDialog::TkxCustomDialog(TComponent* AOwner) : TComponent(WithStyleColor
 Boolean TkxCustomDialog::Execute() { throw EAbstractError(SAbstractError); }
 
 TDataSet* TkxCustomDialog::GetPrimaryDataSet() { throw EAbstractError(SAbstractError); }
+
+VELMORA_INITIALIZATION(kxdialog, 1070) {
+    // The IDE's framework filter lists the dialog components with the
+    // visual controls.
+    GroupDescendentsWith(TkxCustomDialog::StaticClass(), TControl::StaticClass());
+}
 
 } // namespace velmora

@@ -1,7 +1,9 @@
 #include "foundation/kxintl.h"
 
+#include "platform/classes/classregistry.h"
 #include "platform/classes/typinfo.h"
 #include "platform/classes/unitinit.h"
+#include "platform/controls/control.h"
 #include "platform/rtl/casing.h"
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/format.h"
@@ -292,9 +294,58 @@ void TkxIntl::InitColorArray(TColor newColor, TkxColorArray& AllIconColor, Boole
         FillRamp(AllIconColor, N, B);
 }
 
+// ---- dialog buttons
+
+TButton* kxCreateCommonButton(TWinControl* Parent, TBitBtnKind Kind) {
+    TkxIntl* intl = kxInternational;
+    const Integer ppi = Screen->GetPixelsPerInch();
+    const Boolean bitmapped = (!intl || intl->GetOKCancelBitmapped()) && ppi <= 96;
+    TBitBtn* glyphButton = bitmapped ? new TBitBtn(Parent) : nullptr;
+    TButton* button = glyphButton ? glyphButton : new TButton(Parent);
+    button->SetParent(Parent);
+    button->SetVisible(false);
+    button->SetWidth(ppi * 77 / 96);
+    button->SetHeight(ppi * 24 / 96);
+    if (glyphButton) {
+        glyphButton->SetMargin(2);
+        glyphButton->SetKind(Kind);
+        glyphButton->SetLayout(blGlyphLeft);
+        glyphButton->SetNumGlyphs(2);
+        glyphButton->SetSpacing(-1);
+        glyphButton->SetHeight(ppi * 27 / 96);
+        TFont* font = glyphButton->GetFont();
+        font->SetColor(clWindowText);
+        font->SetHeight(-11);
+        font->SetName(u"MS Sans Serif");
+        font->SetStyle(intl ? intl->GetDialogFontStyle() : TFontStyles());
+    }
+    switch (Kind) {
+    case bkOK:
+        button->SetCaption(intl ? intl->GetBtnOKCaption() : String(u"&OK"));
+        button->SetModalResult(mrOk);
+        break;
+    case bkCancel:
+        button->SetCaption(intl ? intl->GetBtnCancelCaption() : String(u"Cancel"));
+        button->SetModalResult(mrCancel);
+        button->SetCancel(true);
+        break;
+    case bkHelp:
+        button->SetCaption(u"Help");
+        break;
+    default:
+        // A push button shows the caption a glyph button of that kind has.
+        if (!glyphButton) button->SetCaption(TBitBtn::KindCaption(Kind));
+        break;
+    }
+    return button;
+}
+
 // ---- start-up and shut-down
 
 VELMORA_INITIALIZATION(kxintl, 1050) {
+    // The IDE's framework filter lists the non-visual class with the
+    // visual controls.
+    GroupDescendentsWith(TkxIntl::StaticClass(), TControl::StaticClass());
     kxInternational = new TkxIntl(Application);
     TkxIntl::GridCheckControls = new TList();
 }

@@ -14,6 +14,7 @@
 
 #include "foundation/kxtypes.h"
 #include "platform/classes/component.h"
+#include "platform/controls/buttons.h"
 #include "platform/graphics/color.h"
 #include "platform/graphics/graphicsobjects.h"
 #include "platform/rtl/list.h"
@@ -661,6 +662,14 @@ private:
 // The global texts-and-options object, made at unit initialization and
 // owned by the application object.
 extern TkxIntl* kxInternational;
+
+// A button for one of the pack's dialog forms, parented to (and owned by)
+// Parent and hidden: a glyph button of that kind when OKCancelBitmapped is
+// set and the screen has at most 96 dots per inch, else a plain push button;
+// 77 by 24 pixels at 96 dots per inch. OK and Cancel take kxInternational's
+// captions and their modal results (Cancel is the form's cancel button),
+// Help the caption "Help".
+TButton* kxCreateCommonButton(TWinControl* Parent, TBitBtnKind Kind);
 
 // Re-reads the system's fonts into the screen object (icon, hint, menu,
 // message and caption fonts and their colours) with the application's hint

@@ -1,6 +1,7 @@
 #include "foundation/kxstr.h"
 
 #include "platform/rtl/casing.h"
+#include "platform/rtl/exceptions.h"
 #include "platform/rtl/stringlist.h"
 #include "platform/rtl/strutils.h"
 
@@ -100,6 +101,7 @@ Integer kxFindToken(const String& S, const String& Delim, const String& Token) {
 }
 
 void strBreakApart(const String& S, const String& Delim, TStrings* List) {
+    if (!List) throw EArgumentException(u"strBreakApart needs a list");
     List->Clear();
     if (Delim.empty()) {
         List->Add(S);

@@ -1,7 +1,7 @@
 #include "foundation/kxsystem.h"
 
-#include "foundation/kxintl.h"
 #include "foundation/kxstr.h"
+#include "platform/controls/edit.h"
 #include "platform/rtl/casing.h"
 #include "platform/rtl/datetime.h"
 #include "platform/rtl/exceptions.h"
@@ -11,12 +11,6 @@
 #include "platform/rtl/strutils.h"
 
 namespace velmora {
-
-Integer kxDefaultEpochYear() {
-    // 1950 also while the texts-and-options object does not exist (before
-    // start-up, after shut-down).
-    return kxInternational ? kxInternational->GetDefaultEpochYear() : 1950;
-}
 
 namespace {
 
@@ -111,7 +105,7 @@ Boolean ScanDateEpoch(const String& S, Integer& Pos, TDateTime& Value, Integer E
 }
 
 Boolean ScanDate(const String& S, Integer& Pos, TDateTime& Value) {
-    return ScanDateEpoch(S, Pos, Value, kxDefaultEpochYear());
+    return ScanDateEpoch(S, Pos, Value, kxDefaultEpoch);
 }
 
 Boolean ScanTime(const String& S, Integer& Pos, TDateTime& Value) {
@@ -423,6 +417,14 @@ void kxGetDateTimeSelection(TkxDateTimeSelection Part, const String& Text, Boole
     }
     SelStart = start - 1;
     SelLength = Length(token);
+}
+
+void kxSetDateTimeCursorSelection(TkxDateTimeSelection Part, TCustomEdit* Edit, Boolean TimeOnly) {
+    if (!Edit) throw EArgumentException(u"kxSetDateTimeCursorSelection needs an edit");
+    Integer start = 0, length = 0;
+    kxGetDateTimeSelection(Part, Edit->GetText(), TimeOnly, start, length);
+    Edit->SetSelStart(start);
+    Edit->SetSelLength(length);
 }
 
 String kxShortDateFormat() { return FormatSettings.ShortDateFormat; }

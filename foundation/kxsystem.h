@@ -17,9 +17,10 @@ namespace velmora {
 enum TkxDateOrder { doMDY, doDMY, doYMD };
 enum TkxDateTimeSelection { kxdsDay, kxdsMonth, kxdsYear, kxdsHour, kxdsMinute, kxdsSecond, kxdsAMPM };
 
-// The epoch year for routines that take none: kxInternational's
-// DefaultEpochYear (1950 unless changed).
-Integer kxDefaultEpochYear();
+class TCustomEdit;
+
+// The epoch year of the routines that take none.
+inline constexpr Integer kxDefaultEpoch = 1950;
 
 // A date at the start of S (what follows it does not matter).
 Boolean kxScanDate(const String& S, TDateTime& Value);
@@ -60,6 +61,8 @@ TkxDateTimeSelection kxGetTimeCursorPosition(Integer P, const String& S);
 // end of the text (or at its start when a time part has no date before it).
 void kxGetDateTimeSelection(TkxDateTimeSelection Part, const String& Text, Boolean TimeOnly, Integer& SelStart,
                             Integer& SelLength);
+// Selects that part of the edit's date-time text.
+void kxSetDateTimeCursorSelection(TkxDateTimeSelection Part, TCustomEdit* Edit, Boolean TimeOnly);
 
 // The locale's settings.
 String kxShortDateFormat();

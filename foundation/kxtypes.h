@@ -5,6 +5,7 @@
 #include "platform/classes/component.h"
 #include "platform/classes/persistent.h"
 #include "platform/classes/typinfo.h"
+#include "platform/controls/edit.h"
 #include "platform/rtl/types.h"
 
 #include <functional>
@@ -92,6 +93,24 @@ public:
     using TComponent::TComponent;
     void Notification(TComponent* AComponent, TOperation Operation) override {
         TComponent::Notification(AComponent, Operation);
+    }
+};
+
+// Lets other units invoke an edit's KeyDown as the edit's own code would:
+// KeyDownOf runs the edit's (virtual) KeyDown handling for Key and Shift.
+class TkxCheatCastKeyDown : public TCustomEdit {
+    VELMORA_CLASS(TkxCheatCastKeyDown, TCustomEdit)
+public:
+    using TCustomEdit::TCustomEdit;
+    void KeyDown(Word& Key, TShiftState Shift) override { TCustomEdit::KeyDown(Key, Shift); }
+
+    static void KeyDownOf(TCustomEdit* Edit, Word& Key, TShiftState Shift) {
+        // Named through a class that makes the operation public; the call
+        // still dispatches to the edit's own override.
+        struct Access : TCustomEdit {
+            using TCustomEdit::KeyDown;
+        };
+        (Edit->*(&Access::KeyDown))(Key, Shift);
     }
 };
 

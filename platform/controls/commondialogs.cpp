@@ -1,5 +1,7 @@
 #include "platform/controls/commondialogs.h"
 
+#include "platform/controls/dialogforms.h"
+
 #include "platform/classes/classregistry.h"
 #include "platform/classes/typinfo.h"
 #include "platform/classes/unitinit.h"
@@ -8,6 +10,7 @@
 #include "platform/rtl/fileutils.h"
 #include "platform/rtl/resstrings.h"
 #include "platform/windows/focus.h"
+#include "platform/windows/queue.h"
 
 #include <algorithm>
 
@@ -49,6 +52,9 @@ bool TCommonDialog::ShowThroughService(HWND ParentWnd) {
         // A copy: the service may install another one while it runs.
         const TCommonDialogService service = DialogService();
         accepted = service(this, ParentWnd);
+    } else if (HasMessageWaiter()) {
+        // A user at real windows: our own form asks.
+        accepted = ShowCommonDialogForm(this, ParentWnd);
     }
     DoClose();
     return accepted;
@@ -232,7 +238,10 @@ bool TFindDialog::Execute(HWND ParentWnd) {
     if (FShowing) return true;
     DoShow();
     bool shown = false;
-    if (TCommonDialogService service = DialogService()) shown = service(this, ParentWnd);
+    if (TCommonDialogService service = DialogService())
+        shown = service(this, ParentWnd);
+    else if (HasMessageWaiter())
+        shown = ShowCommonDialogForm(this, ParentWnd);
     FShowing = shown;
     return shown;
 }
@@ -240,6 +249,7 @@ bool TFindDialog::Execute(HWND ParentWnd) {
 void TFindDialog::CloseDialog() {
     if (!FShowing) return;
     FShowing = false;
+    CloseCommonDialogForm(this);
     DoClose();
 }
 

@@ -3,7 +3,8 @@
 // sets before Execute and reads after it; the dialog itself is shown by the
 // common-dialog service, which plays the user: in tests a script changes the
 // properties as the user would and answers OK or Cancel, in a presenter our
-// own simple forms do. Without a service every dialog is cancelled.
+// own simple forms do (dialogforms.h). Without a service, and with no user at
+// real windows to ask, every dialog is cancelled.
 //
 // Find and replace dialogs are modeless: Execute shows them and returns at
 // once; the user's buttons are the Click... operations below (the presenter's

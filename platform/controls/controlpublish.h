@@ -17,9 +17,11 @@ public:                                                                 \
 namespace velmora::controlpublish {
 
 // Bounds are TControl's own; these are what every visual control shows.
+// AlignDefault: the alignment the class is made with (a status bar's
+// alBottom), which is not stored.
 template <class T>
-void Common(TPublishedBuilder<T>& r) {
-    r.Property(u"Align", &T::GetAlign, &T::SetAlign).Default(alNone);
+void Common(TPublishedBuilder<T>& r, TAlign AlignDefault = alNone) {
+    r.Property(u"Align", &T::GetAlign, &T::SetAlign).Default(AlignDefault);
     r.Property(u"Anchors", &T::GetAnchors, &T::SetAnchors).Default(TAnchors{akLeft, akTop});
     r.Property(u"Constraints", &T::GetConstraints, &T::SetConstraints);
     r.Property(u"Enabled", &T::GetEnabled, &T::SetEnabled).Default(true);

@@ -1,6 +1,7 @@
 #include "platform/controls/editwnd.h"
 
 #include "platform/controls/edittext.h"
+#include "platform/controls/ncpaint.h"
 #include "platform/graphics/frames.h"
 #include "platform/graphics/gdiobjects.h"
 #include "platform/graphics/styles.h"
@@ -570,34 +571,6 @@ void PaintClient(TEditWnd& e, HDC dc) {
     RestoreDC(dc, saved);
 }
 
-void PaintFrame(TEditWnd& e) {
-    const DWORD style = e.Style();
-    const DWORD ex = DWORD(GetWindowLong(e.Wnd, GWL_EXSTYLE));
-    if (!(ex & WS_EX_CLIENTEDGE) && !(style & WS_BORDER)) return;
-    HDC dc = GetWindowDC(e.Wnd);
-    if (!dc) return;
-    TRect wr, cr;
-    GetWindowRect(e.Wnd, wr);
-    GetClientRect(e.Wnd, cr);
-    TPoint origin{0, 0};
-    ClientToScreen(e.Wnd, origin);
-    cr = Bounds(origin.X - wr.Left, origin.Y - wr.Top, cr.Width(), cr.Height());
-    TRect r{0, 0, wr.Width(), wr.Height()};
-    ExcludeClipRect(dc, cr.Left, cr.Top, cr.Right, cr.Bottom);
-    TCustomStyleServices* styles = StyleServices();
-    if (styles->GetEnabled()) {
-        TThemedEdit part = teEditBorderNoScrollNormal;
-        if (!IsWindowEnabled(e.Wnd)) part = teEditBorderNoScrollDisabled;
-        else if (e.Focused) part = teEditBorderNoScrollFocused;
-        styles->DrawElement(dc, styles->GetElementDetails(part), r);
-    } else if (ex & WS_EX_CLIENTEDGE) {
-        DrawEdge(dc, r, EDGE_SUNKEN, BF_RECT);
-    } else {
-        FrameRect(dc, &r, SysColorBrushArg(COLOR_WINDOWFRAME));
-    }
-    ReleaseDC(e.Wnd, dc);
-}
-
 // ---- scrolling messages
 
 void Scroll(TEditWnd& e, Integer bar, Word code, Integer thumb) {
@@ -966,7 +939,7 @@ LRESULT Handle(TEditWnd& e, UINT msg, WPARAM wp, LPARAM lp) {
         return 1; // the paint fills the whole client area
     case WM_NCPAINT:
         DefWindowProc(e.Wnd, msg, wp, lp);
-        PaintFrame(e);
+        PaintControlNonClient(e.Wnd, e.Focused);
         return 0;
     default:
         return DefWindowProc(e.Wnd, msg, wp, lp);

@@ -1,6 +1,7 @@
 #include "platform/controls/listboxwnd.h"
 
 #include "platform/controls/listitems.h"
+#include "platform/controls/ncpaint.h"
 #include "platform/graphics/gdiobjects.h"
 #include "platform/graphics/styles.h"
 #include "platform/graphics/text.h"
@@ -34,6 +35,10 @@ struct TListBoxWnd {
     Boolean Tracking = false;
     Integer HorzExtent = 0;
     Integer ScrollX = 0;
+    // Created with WS_VSCROLL: the bar comes and goes with the rows, and
+    // hiding it takes the style away, so the wish is kept here.
+    Boolean VScroll = false;
+    HWND Owner = nullptr; // hears the notifications instead of the parent
 
     ~TListBoxWnd() {
         if (MeasureDC) DeleteDC(MeasureDC);
@@ -62,6 +67,9 @@ TListBoxPtr Find(HWND h) {
 }
 
 Integer Index(WPARAM wp) { return Integer(LONG(wp)); }
+
+// The window that hears the list's notifications and draws its rows.
+HWND Listener(const TListBoxWnd& b) { return b.Owner && IsWindow(b.Owner) ? b.Owner : GetParent(b.Wnd); }
 
 // ---- geometry
 
@@ -127,7 +135,7 @@ Integer RowAt(const TListBoxWnd& b, Integer y) {
 }
 
 void UpdateScrollBar(TListBoxWnd& b) {
-    if (!(b.Style() & WS_VSCROLL)) return;
+    if (!b.VScroll) return;
     TScrollInfo si;
     si.fMask = SIF_RANGE | SIF_PAGE | SIF_POS;
     if (b.Style() & LBS_DISABLENOSCROLL) si.fMask |= SIF_DISABLENOSCROLL;
@@ -155,7 +163,7 @@ void EnsureVisible(TListBoxWnd& b, Integer i) {
 }
 
 void Notify(TListBoxWnd& b, Word code) {
-    const HWND parent = GetParent(b.Wnd);
+    const HWND parent = Listener(b);
     if (!parent) return;
     SendMessage(parent, WM_COMMAND, MAKEWPARAM(Word(GetDlgCtrlID(b.Wnd)), code), reinterpret_cast<LPARAM>(b.Wnd));
     if (!IsWindow(b.Wnd)) b.Dead = true;
@@ -171,7 +179,7 @@ void MeasureRow(TListBoxWnd& b, Integer i) {
     mis.itemHeight = UINT(b.ItemHeight);
     mis.itemData = b.Items[i].Data;
     b.Items[i].Height = b.ItemHeight;
-    if (HWND parent = GetParent(b.Wnd)) {
+    if (HWND parent = Listener(b)) {
         SendMessage(parent, WM_MEASUREITEM, mis.CtlID, reinterpret_cast<LPARAM>(&mis));
         if (!IsWindow(b.Wnd)) {
             b.Dead = true;
@@ -345,7 +353,7 @@ void Paint(TListBoxWnd& b, HDC dc) {
     SetTextColor(dc, COLORREF(SysColor(clWindowText)));
     SetBkColor(dc, COLORREF(SysColor(clWindow)));
     HBRUSH brush = nullptr;
-    if (HWND parent = GetParent(b.Wnd)) {
+    if (HWND parent = Listener(b)) {
         brush = reinterpret_cast<HBRUSH>(
             SendMessage(parent, WM_CTLCOLORLISTBOX, reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(b.Wnd)));
         if (!IsWindow(b.Wnd)) {
@@ -384,7 +392,7 @@ void Paint(TListBoxWnd& b, HDC dc) {
             const Integer saved = SaveDC(dc);
             SetTextColor(dc, text);
             SetBkColor(dc, back);
-            SendMessage(GetParent(b.Wnd), WM_DRAWITEM, ctlId, reinterpret_cast<LPARAM>(&dis));
+            SendMessage(Listener(b), WM_DRAWITEM, ctlId, reinterpret_cast<LPARAM>(&dis));
             if (!IsWindow(b.Wnd)) {
                 b.Dead = true;
                 if (own) DeleteObject(own);
@@ -431,6 +439,7 @@ LRESULT CopyRowText(const TListBoxWnd& b, Integer i, LPARAM lp) {
 LRESULT Handle(TListBoxWnd& b, UINT msg, WPARAM wp, LPARAM lp) {
     switch (msg) {
     case WM_CREATE:
+        b.VScroll = (b.Style() & WS_VSCROLL) != 0;
         if (b.OwnerDraw() && !b.Variable()) {
             // one height for every row, asked once
             TMeasureItemStruct mis;
@@ -718,8 +727,13 @@ LRESULT Handle(TListBoxWnd& b, UINT msg, WPARAM wp, LPARAM lp) {
         return 0;
     case WM_ERASEBKGND:
         return 1;
+    case WM_NCPAINT:
+        DefWindowProc(b.Wnd, msg, wp, lp);
+        PaintControlNonClient(b.Wnd, false);
+        return 0;
     case WM_ENABLE:
         InvalidateRect(b.Wnd, nullptr, TRUE);
+        RedrawWindow(b.Wnd, nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE);
         return 0;
     case WM_STYLECHANGED:
         Redraw(b);
@@ -750,6 +764,10 @@ LRESULT ListBoxWndProc(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam) {
     }
     if (b->Dead) return 0;
     return Handle(*b, Msg, wParam, lParam);
+}
+
+void SetListBoxOwner(HWND List, HWND Owner) {
+    if (TListBoxPtr b = Find(List)) b->Owner = Owner;
 }
 
 void ResetListBoxWindows() { ListBoxes().clear(); }

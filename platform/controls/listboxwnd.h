@@ -17,6 +17,11 @@ namespace velmora {
 
 LRESULT ListBoxWndProc(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam);
 
+// The window that hears a list's notifications and draws its owner-drawn
+// rows in place of its parent (a combo box's drop-down list, a popup whose
+// parent is the form, reports to the combo). Null: the parent again.
+void SetListBoxOwner(HWND List, HWND Owner);
+
 // Forgets the state of every list box window (the tests' reset drops
 // windows without destroying them).
 void ResetListBoxWindows();

@@ -4,6 +4,7 @@
 #include "platform/controls/controlpaint.h"
 #include "platform/controls/menus.h"
 #include "platform/graphics/canvas.h"
+#include "platform/graphics/styles.h"
 #include "platform/graphics/text.h"
 #include "platform/windows/sysmetrics.h"
 
@@ -20,6 +21,9 @@ constexpr Integer ArrowColumn = 16;     // the sub-menu arrow at the right
 constexpr Integer SeparatorHeight = 9;
 constexpr Integer BarItemPadding = 6;   // left and right of a menu-bar caption
 constexpr Integer PopupBorder = 3;      // frame and margin round a popup's items
+
+// A system colour as the active style shows it.
+TColor Look(TColor Color) { return StyleServices()->GetSystemColor(Color); }
 
 TCustomImageList* ImagesOf(const TMenuItem* Item) { return Item->GetImageList(); }
 
@@ -108,8 +112,8 @@ void DrawMenuItemDefault(TMenuItem* Item, TCanvas* ACanvas, const TRect& ARect, 
                          bool TopLevel) {
     const bool selected = State.Contains(odSelected) || State.Contains(odHotLight);
     const bool enabled = !State.Contains(odDisabled) && !State.Contains(odGrayed);
-    const TColor face = TopLevel && !selected ? clMenuBar : selected ? clHighlight : clMenu;
-    const TColor textColor = selected ? clHighlightText : clMenuText;
+    const TColor face = Look(TopLevel && !selected ? clMenuBar : selected ? clHighlight : clMenu);
+    const TColor textColor = Look(selected ? clHighlightText : clMenuText);
     ACanvas->GetBrush()->SetStyle(bsSolid);
     ACanvas->GetBrush()->SetColor(face);
     ACanvas->FillRect(ARect);
@@ -121,7 +125,7 @@ void DrawMenuItemDefault(TMenuItem* Item, TCanvas* ACanvas, const TRect& ARect, 
         if (enabled)
             DrawControlText(ACanvas, text, r, flags | more, textColor);
         else if (selected)
-            DrawControlText(ACanvas, text, r, flags | more, clGrayText);
+            DrawControlText(ACanvas, text, r, flags | more, Look(clGrayText));
         else
             DrawDisabledText(ACanvas, text, r, flags | more);
     };
@@ -140,24 +144,24 @@ void DrawMenuItemDefault(TMenuItem* Item, TCanvas* ACanvas, const TRect& ARect, 
 
     if (Item->IsLine()) {
         const Integer y = ARect.Top + ARect.Height() / 2 - 1;
-        ACanvas->GetPen()->SetColor(clBtnShadow);
+        ACanvas->GetPen()->SetColor(Look(clBtnShadow));
         ACanvas->MoveTo(ARect.Left + 1, y);
         ACanvas->LineTo(ARect.Right - 1, y);
-        ACanvas->GetPen()->SetColor(clBtnHighlight);
+        ACanvas->GetPen()->SetColor(Look(clBtnHighlight));
         ACanvas->MoveTo(ARect.Left + 1, y + 1);
         ACanvas->LineTo(ARect.Right - 1, y + 1);
         return;
     }
 
     const TRect column{ARect.Left, ARect.Top, ARect.Left + GlyphColumn(Item), ARect.Bottom};
-    DrawItemGlyph(Item, ACanvas, column, State, enabled ? textColor : clGrayText);
+    DrawItemGlyph(Item, ACanvas, column, State, enabled ? textColor : Look(clGrayText));
 
     TRect text{column.Right + TextGap, ARect.Top, ARect.Right - ArrowColumn, ARect.Bottom};
     caption(text, Item->GetCaption(), DT_LEFT);
     if (Item->GetShortCut() != scNone && Item->GetCount() == 0) caption(text, ShortCutToText(Item->GetShortCut()), DT_RIGHT);
     if (Item->GetCount() > 0) {
         const TRect arrow{ARect.Right - ArrowColumn, ARect.Top, ARect.Right, ARect.Bottom};
-        DrawArrowGlyph(ACanvas, arrow, TGlyphDirection::Right, enabled ? textColor : clGrayText);
+        DrawArrowGlyph(ACanvas, arrow, TGlyphDirection::Right, enabled ? textColor : Look(clGrayText));
     }
 }
 
@@ -203,18 +207,18 @@ void PaintPopupMenu(TMenuItem* Parent, TCanvas* ACanvas, TMenuItem* Hot, bool No
     const std::vector<TMenuItemLayout> layout = LayoutPopupMenu(Parent, ACanvas, size);
     TRect frame{0, 0, size.cx, size.cy};
     ACanvas->GetBrush()->SetStyle(bsSolid);
-    ACanvas->GetBrush()->SetColor(clMenu);
+    ACanvas->GetBrush()->SetColor(Look(clMenu));
     ACanvas->FillRect(frame);
-    DrawFrame3D(ACanvas, frame, cl3DLight, cl3DDkShadow, 1);
-    DrawFrame3D(ACanvas, frame, clBtnHighlight, clBtnShadow, 1);
+    DrawFrame3D(ACanvas, frame, Look(cl3DLight), Look(cl3DDkShadow), 1);
+    DrawFrame3D(ACanvas, frame, Look(clBtnHighlight), Look(clBtnShadow), 1);
     for (std::size_t i = 0; i < layout.size(); ++i) {
         TMenuItem* item = layout[i].Item;
         if (item->GetBreak() == mbBarBreak && i > 0) {
             const Integer x = layout[i].Rect.Left - 2;
-            ACanvas->GetPen()->SetColor(clBtnShadow);
+            ACanvas->GetPen()->SetColor(Look(clBtnShadow));
             ACanvas->MoveTo(x, PopupBorder);
             ACanvas->LineTo(x, size.cy - PopupBorder);
-            ACanvas->GetPen()->SetColor(clBtnHighlight);
+            ACanvas->GetPen()->SetColor(Look(clBtnHighlight));
             ACanvas->MoveTo(x + 1, PopupBorder);
             ACanvas->LineTo(x + 1, size.cy - PopupBorder);
         }
@@ -254,7 +258,7 @@ std::vector<TMenuItemLayout> LayoutMenuBar(TMenu* Menu, TCanvas* ACanvas, const 
 
 void PaintMenuBar(TMenu* Menu, TCanvas* ACanvas, const TRect& Rect, TMenuItem* Hot) {
     ACanvas->GetBrush()->SetStyle(bsSolid);
-    ACanvas->GetBrush()->SetColor(clMenuBar);
+    ACanvas->GetBrush()->SetColor(Look(clMenuBar));
     ACanvas->FillRect(Rect);
     for (const TMenuItemLayout& l : LayoutMenuBar(Menu, ACanvas, Rect)) {
         TOwnerDrawState state;

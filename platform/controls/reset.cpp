@@ -2,6 +2,7 @@
 
 #include "platform/controls/control.h"
 #include "platform/controls/forms.h"
+#include "platform/controls/hintwindow.h"
 
 namespace velmora {
 
@@ -13,6 +14,7 @@ void ResetControlsLayer() {
     ResetFormsState();
     SetMiddleEastLocale(false);
     detail::ResetControlGlobals();
+    detail::ResetApplicationHints();
 }
 
 } // namespace velmora

@@ -4,6 +4,7 @@
 #include "platform/classes/msgfmt.h"
 #include "platform/classes/typinfo.h"
 #include "platform/controls/controlcanvas.h"
+#include "platform/controls/controlpaint.h"
 #include "platform/controls/forms.h"
 #include "platform/graphics/dc.h"
 #include "platform/rtl/exceptions.h"
@@ -890,7 +891,16 @@ void TWinControl::WMEraseBkgnd(TWMEraseBkgnd& Message) {
     }
     TRect r;
     ::velmora::GetClientRect(FHandle, r);
-    FillRect(dc, &r, FBrush->GetHandle());
+    // A custom style shows the system colours in its own palette: a form or
+    // container in clBtnFace takes the style's face, as its controls do.
+    const TColor styled = LookColor(GetColor());
+    if (styled != GetColor()) {
+        HBRUSH brush = CreateSolidBrush(ColorToRGB(styled));
+        FillRect(dc, &r, brush);
+        DeleteObject(ToGdiObj(brush));
+    } else {
+        FillRect(dc, &r, FBrush->GetHandle());
+    }
     Message.Result = 1;
 }
 

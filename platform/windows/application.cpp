@@ -202,7 +202,10 @@ void TApplication::SetTitle(const String& Value) {
 
 void TApplication::SetHint(const String& Value) {
     FHint = Value;
-    if (OnHint) OnHint(this);
+    if (OnHint)
+        OnHint(this);
+    else if (FDefaultHintHandler)
+        FDefaultHintHandler(Value);
 }
 
 void TApplication::Reset() {
@@ -218,6 +221,7 @@ void TApplication::Reset() {
     FHintColor = clInfoBk;
     FHint.clear();
     OnActivate = OnDeactivate = OnHint = nullptr;
+    OnShowHint = nullptr;
     OnIdle = nullptr;
     OnException = nullptr;
     OnMessage = nullptr;

@@ -27,6 +27,26 @@ using TMessageEvent = std::function<void(TMsg& Msg, bool& Handled)>;
 // Answers true when it handled the message (no translation, no dispatch).
 using TMessageFilter = std::function<bool(TMsg& Msg)>;
 
+// What a hint about to show is made of; the control (CM_HINTSHOW, LParam
+// pointing here) and OnShowHint may change any of it. Positions are screen
+// coordinates except CursorRect, which is in the hint control's client
+// coordinates: moving the mouse out of it counts as moving to another hint.
+// Times are milliseconds; 0 means never (hide) or no reshow.
+struct THintInfo {
+    TControl* HintControl = nullptr;
+    TClass HintWindowClass = nullptr; // a THintWindow class
+    TPoint HintPos;                   // top-left of the hint window
+    Integer HintMaxWidth = 0;         // word-wrap width of the text
+    TColor HintColor = 0;
+    TRect CursorRect;
+    TPoint CursorPos;                 // in HintControl's client coordinates
+    Integer ReshowTimeout = 0;        // shows the hint again after this time
+    Integer HideTimeout = 0;          // hides the hint after this time
+    String HintStr;
+    Pointer HintData = nullptr;
+};
+using TShowHintEvent = std::function<void(String& HintStr, bool& CanShow, THintInfo& HintInfo)>;
+
 class TApplication : public TComponent {
     VELMORA_CLASS(TApplication, TComponent)
 public:
@@ -75,8 +95,10 @@ public:
     // True while one of the application's windows is the active one.
     Boolean GetActive() const { return FActive; }
 
+    // ---- hints (the machinery lives with the controls: platform/controls/apphint.cpp)
+    // Off: no hint shows and the hint window is freed.
     Boolean GetShowHint() const { return FShowHint; }
-    void SetShowHint(Boolean Value) { FShowHint = Value; }
+    void SetShowHint(Boolean Value);
     Integer GetHintPause() const { return FHintPause; }
     void SetHintPause(Integer Value) { FHintPause = Value; }
     Integer GetHintShortPause() const { return FHintShortPause; }
@@ -84,14 +106,32 @@ public:
     Integer GetHintHidePause() const { return FHintHidePause; }
     void SetHintHidePause(Integer Value) { FHintHidePause = Value; }
     TColor GetHintColor() const { return FHintColor; }
-    void SetHintColor(TColor Value) { FHintColor = Value; }
-    // The hint of what the mouse is over; setting it fires OnHint.
+    void SetHintColor(TColor Value);
+    // The hint of what the mouse is over; setting it fires OnHint, or
+    // without one hands it to the default hint handler.
     const String& GetHint() const { return FHint; }
     void SetHint(const String& Value);
+    // The control layer's handler of hints no OnHint takes (it offers them
+    // to the active form's controls, e.g. a status bar showing hints); kept
+    // across Reset.
+    using THintHandler = void (*)(const String& Hint);
+    void SetDefaultHintHandler(THintHandler Handler) { FDefaultHintHandler = Handler; }
+    // Hides the hint showing and forgets the hint control: the next hint
+    // waits the full HintPause.
+    void CancelHint();
+    // Hides the hint window but keeps the hint control: a move to another
+    // control shows its hint after the short pause.
+    void HideHint();
+    // Shows the hint of the control at the screen point now, without a pause.
+    void ActivateHint(TPoint CursorPos);
+    // A mouse move over Control (Message: its WM_MOUSEMOVE, client
+    // coordinates) starts, restarts or cancels the pause before a hint.
+    void HintMouseMessage(TControl* Control, TMessage& Message);
 
     TNotifyEvent OnActivate;
     TNotifyEvent OnDeactivate;
     TNotifyEvent OnHint;
+    TShowHintEvent OnShowHint;
     TIdleEvent OnIdle;
     TExceptionEvent OnException;
     TMessageEvent OnMessage;
@@ -120,6 +160,7 @@ private:
     Integer FHintHidePause = 2500;
     TColor FHintColor;
     String FHint;
+    THintHandler FDefaultHintHandler = nullptr;
     std::vector<TMessageFilter> FFilters;
     Integer FExceptionCount = 0;
     String FLastExceptionClass;

@@ -241,8 +241,10 @@ bool PeekInput(HWND filter, UINT minMsg, UINT maxMsg, bool remove, TMsg& out) {
         TResolved r;
         if (!Resolve(ev, r)) {
             // Nothing can take it: it is dropped, as the keys go up or down all the same.
+            // The mouse has left whatever window tracked it.
             EraseEvent(ev.Seq);
             ApplySyncState(ev);
+            if (!ev.IsKey) MouseOver(nullptr, false);
             continue;
         }
         if (!MatchesFilter(r.Msg.hwnd, r.Msg.message, filter, minMsg, maxMsg)) {

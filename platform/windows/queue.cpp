@@ -22,6 +22,7 @@ struct TQueueState {
     DWORD LastTime = 0;
     TPoint LastPos;
     TMessageWaiter Waiter;
+    bool Polling = false; // the waiter is being asked for input without waiting
 };
 
 TQueueState& State() {
@@ -142,7 +143,25 @@ BOOL PeekMessage(TMsg& msg, HWND hWnd, UINT minMsg, UINT maxMsg, UINT removeMsg)
     const bool remove = (removeMsg & PM_REMOVE) != 0;
     TQueueState& s = State();
     TMsg m;
-    bool got = PeekPosted(hWnd, minMsg, maxMsg, remove, m) || PeekInput(hWnd, minMsg, maxMsg, remove, m);
+    // Input that nothing takes may still post (the mouse leaving its window):
+    // what it posted is seen at once.
+    auto peekQueued = [&] {
+        return PeekPosted(hWnd, minMsg, maxMsg, remove, m) || PeekInput(hWnd, minMsg, maxMsg, remove, m) ||
+               PeekPosted(hWnd, minMsg, maxMsg, remove, m);
+    };
+    bool got = peekQueued();
+    // A presenter's events (keys typed on a real display) reach the queue
+    // only when it is asked: a loop that polls with PeekMessage, such as a
+    // long operation watching for Escape, must see them without blocking.
+    if (!got && s.Waiter && !s.Polling) {
+        s.Polling = true;
+        struct TPollEnd {
+            bool& Flag;
+            ~TPollEnd() { Flag = false; }
+        } pollEnd{s.Polling};
+        s.Waiter(0);
+        got = peekQueued();
+    }
     if (!got && s.QuitPosted && (!hWnd || hWnd == kThreadOnly)) {
         m = Stamp(nullptr, WM_QUIT, WPARAM(s.QuitCode), 0);
         if (remove) s.QuitPosted = false;
@@ -195,5 +214,7 @@ DWORD GetMessagePos() {
 BOOL GetInputState() { return HasInput() ? TRUE : FALSE; }
 
 void SetMessageWaiter(TMessageWaiter waiter) { State().Waiter = std::move(waiter); }
+
+bool HasMessageWaiter() { return bool(State().Waiter); }
 
 } // namespace velmora

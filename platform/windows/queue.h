@@ -53,5 +53,8 @@ BOOL GetInputState();
 // anything may have. Without it a headless run never blocks.
 using TMessageWaiter = std::function<bool(UInt64 timeoutMs)>;
 void SetMessageWaiter(TMessageWaiter waiter);
+// Whether one is installed: a user at real windows can answer what the
+// program shows.
+bool HasMessageWaiter();
 
 } // namespace velmora

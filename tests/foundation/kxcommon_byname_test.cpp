@@ -1,11 +1,13 @@
 #include "foundation/kxcommon.h"
 
 #include "platform/classes/typinfo.h"
+#include "platform/controls/wincontrol.h"
 #include "platform/data/clientdataset.h"
 #include "platform/data/datalink.h"
 #include "platform/data/fielddefs.h"
 #include "platform/data/params.h"
 #include "platform/data/standins.h"
+#include "platform/graphics/styles.h"
 #include "platform/rtl/casing.h"
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/list.h"
@@ -273,6 +275,89 @@ TEST_F(KxByNameTest, ClassTestsFollowTheParentChainInAnyCase) {
         }
     }
     EXPECT_FALSE(kxIsClass(static_cast<TClass>(nullptr), u"TObject"));
+}
+
+// ---- theme tests
+
+// A windowed control publishing DisableThemes.
+class TThemeBox : public TWinControl {
+    VELMORA_CLASS_PUBLISHED(TThemeBox, TWinControl)
+public:
+    TThemeBox(TComponent* AOwner, Boolean Disable) : TWinControl(AOwner), FDisableThemes(Disable) {}
+    Boolean FDisableThemes = false;
+};
+
+VELMORA_PUBLISHED(TThemeBox) { r.Property(u"DisableThemes", &TThemeBox::FDisableThemes); }
+
+// Stands in for the pack's controller, by name.
+class TkxController : public TComponent {
+    VELMORA_CLASS_PUBLISHED(TkxController, TComponent)
+public:
+    using TComponent::TComponent;
+    Boolean FDisableThemes = true;
+};
+
+VELMORA_PUBLISHED(TkxController) { r.Property(u"DisableThemes", &TkxController::FDisableThemes); }
+
+TEST_F(KxByNameTest, ThemesFollowTheNearestDisableThemesUpToTheGrandparent) {
+    TComponent owner(nullptr);
+    auto plain = [&](TWinControl* Parent) {
+        auto* c = new TWinControl(&owner);
+        c->SetParent(Parent);
+        return c;
+    };
+    auto box = [&](TWinControl* Parent, Boolean Disable) {
+        auto* c = new TThemeBox(&owner, Disable);
+        c->SetParent(Parent);
+        return c;
+    };
+    TThemeBox* disabling = box(nullptr, true);
+    TWinControl* child = plain(disabling);
+    TWinControl* grandchild = plain(child);
+    TWinControl* greatGrandchild = plain(grandchild);
+    TThemeBox* ownFalse = box(child, false); // its grandparent sets it, it clears it
+    TThemeBox* ownTrue = box(nullptr, true);
+    TThemeBox* parentFalse = box(disabling, false);
+    TWinControl* underParentFalse = plain(parentFalse);
+    TWinControl* orphan = plain(nullptr);
+    TComponent component(nullptr);
+
+    struct Case {
+        const char* name;
+        TComponent* control;
+        bool themes;
+    };
+    const Case cases[] = {
+        {"the control's own True", ownTrue, false},
+        {"the parent's True", child, false},
+        {"the grandparent's True", grandchild, false},
+        {"beyond the grandparent", greatGrandchild, true},
+        {"its own False before the grandparent's True", ownFalse, true},
+        {"the parent's False before the grandparent's True", underParentFalse, true},
+        {"no property anywhere", orphan, true},
+        {"a component without parents", &component, true},
+        {"nil", nullptr, true},
+    };
+    for (Boolean themed : {true, false}) {
+        SetAppThemed(themed);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (themed ? " themed" : " not themed"));
+            // Without enabled style services nothing paints with themes.
+            EXPECT_EQ(kxUseThemes(c.control), c.themes && themed);
+            EXPECT_FALSE(kxIsCustomStyle(c.control));
+        }
+    }
+
+    TStyleManager::SetStyle(u"Velmora Slate");
+    TkxController controller(nullptr);
+    EXPECT_TRUE(kxIsCustomStyle(&controller)); // its DisableThemes is not asked
+    EXPECT_FALSE(kxUseThemes(&controller));
+    EXPECT_TRUE(kxIsCustomStyle(nullptr));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + " custom style");
+        EXPECT_EQ(kxUseThemes(c.control), c.themes);
+        EXPECT_EQ(kxIsCustomStyle(c.control), c.themes);
+    }
 }
 
 // ---- properties by name
@@ -790,6 +875,38 @@ TEST_F(KxByNameTest, VariableProtocolWithoutTheMethods) {
         kxSetVariableObject(o, u"GotoCurrent", &plain);
     }
     EXPECT_EQ(plain.GetIndexName(), u"");
+}
+
+// A dataset answering only part of the protocol, as the pack's query does.
+class TTestPartialQuery : public TClientDataSet {
+    VELMORA_CLASS_PUBLISHED(TTestPartialQuery, TClientDataSet)
+public:
+    using TClientDataSet::TClientDataSet;
+    Variant GetVariable(const String& VariableName) {
+        return UpperCase(VariableName) == u"ISLIVEQUERY" ? Variant(true) : Variant();
+    }
+    TObject* GetVariableObject(const String& VariableName, const Variant&) {
+        return UpperCase(VariableName) == u"LOOKUPTABLES" ? &LookupTables : nullptr;
+    }
+    TList LookupTables;
+};
+
+VELMORA_PUBLISHED(TTestPartialQuery) {
+    r.Method(u"GetVariable", &TTestPartialQuery::GetVariable);
+    r.Method(u"GetVariableObject", &TTestPartialQuery::GetVariableObject);
+}
+
+TEST_F(KxByNameTest, EachMethodOfTheProtocolIsLookedUpOnItsOwn) {
+    TTestPartialQuery query(nullptr);
+    EXPECT_TRUE(kxGetVariable(&query, u"IsLiveQuery").AsBoolean());
+    EXPECT_TRUE(VarIsEmpty(kxGetVariable(&query, u"IsSQLBased"))); // asked, not known
+    EXPECT_EQ(kxGetVariableObject(&query, u"LookupTables", Null()), &query.LookupTables);
+    // What it does not publish answers as if nothing were there.
+    EXPECT_TRUE(VarIsNull(kxGetVariableWithParams(&query, u"GetDBPicture", u"Name")));
+    EXPECT_TRUE(VarIsNull(kxGetVariableWithParams2(&query, u"FindKey", {u"1"}, {})));
+    kxSetVariable(&query, u"IndexName", u"ByName");
+    kxSetVariableObject(&query, u"GotoCurrent", &query);
+    EXPECT_FALSE(kxTableFindRecord(&query, u"x", u"Name", mtExactMatch, false));
 }
 
 TEST_F(KxByNameTest, WhatTheDataSetRaisesPassesOn) {

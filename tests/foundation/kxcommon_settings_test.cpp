@@ -2,6 +2,9 @@
 #include "foundation/kxintl.h"
 
 #include "platform/classes/typinfo.h"
+#include "platform/controls/edit.h"
+#include "platform/controls/forms.h"
+#include "platform/controls/frames.h"
 #include "platform/data/clientdataset.h"
 #include "platform/data/datalink.h"
 #include "platform/rtl/casing.h"
@@ -10,9 +13,12 @@
 #include "platform/rtl/resstrings.h"
 #include "platform/rtl/stringlist.h"
 #include "platform/rtl/unicode.h"
+#include "platform/windows/shell.h"
+#include "tests/support/controlstest.h"
 #include "tests/support/datasetbuilder.h"
 #include "tests/support/fixture.h"
 
+#include <functional>
 #include <map>
 #include <memory>
 
@@ -465,6 +471,11 @@ TEST_F(KxSettingsTest, AMalformedLineHidesNoFieldAfterIt) {
             ADD_FAILURE() << "no exception";
         } catch (const Exception& e) {
             EXPECT_EQ(e.Message(), c.message);
+            // A width that is no number is a conversion error, a missing part a list-index error.
+            const bool listError = dynamic_cast<const EListError*>(&e) != nullptr;
+            const bool convertError = dynamic_cast<const EConvertError*>(&e) != nullptr;
+            EXPECT_EQ(listError, String(c.message).rfind(u"List index", 0) == 0);
+            EXPECT_EQ(convertError, !listError);
         }
         std::vector<String> layout = Layout(ds);
         // The last line moved ID to the end and relabelled it.
@@ -529,6 +540,23 @@ TEST_F(KxSettingsTest, ValidatePictureFieldsBeforePosting) {
     link.SetDataSource(nullptr);
 }
 
+TEST_F(KxSettingsTest, ATablesOwnPictureDecidesBeforePosting) {
+    TComponent owner(nullptr);
+    auto* table = Build<TkxTable>(&owner, {{u"Zip:String", u"Area:String"}, {u"12345", u"123"}});
+    table->GetPictureMasks()->Add(Tabbed({u"Zip", u"#####", u"T", u"T"}));
+    table->OwnPictures[u"Area"] = u"###"; // a picture the list does not name
+    kxValidatePictureFields(table, nullptr);
+    table->OwnPictures[u"Zip"] = u"###"; // the table's own picture wins over the list
+    std::vector<String> reported;
+    try {
+        kxValidatePictureFields(table, [&](TDataSet*, TField* Field) { reported.push_back(Field->GetFieldName()); });
+        ADD_FAILURE() << "no exception";
+    } catch (const EDatabaseError& e) {
+        EXPECT_EQ(e.Message(), u"Invalid characters. Field : Zip");
+    }
+    EXPECT_EQ(reported, std::vector<String>{u"Zip"});
+}
+
 TEST_F(KxSettingsTest, RegularExpressions) {
     struct Case {
         const char16_t* regex;
@@ -556,6 +584,245 @@ TEST_F(KxSettingsTest, RegularExpressions) {
     EXPECT_FALSE(RegexSyntaxValid(u"([a-z"));
     EXPECT_FALSE(RegexSyntaxValid(u"a{2,1}"));
     EXPECT_FALSE(RegexSyntaxValid(u""));
+}
+
+// ---- typing against a picture outside the masked edits
+
+class KxPictureTypingTest : public test::ControlsTest {
+protected:
+    void SetUp() override {
+        ControlsTest::SetUp();
+        FForm = ShowForm();
+        FEdit = new TEdit(FForm);
+        FEdit->SetParent(FForm);
+        FEdit->SetBounds(10, 10, 150, 21);
+        FEdit->SetFocus();
+        Pump();
+    }
+    void TearDown() override {
+        delete FForm;
+        ControlsTest::TearDown();
+    }
+    TForm* FForm = nullptr;
+    TEdit* FEdit = nullptr;
+};
+
+TEST_F(KxPictureTypingTest, KeysTypedAtTheEnd) {
+    struct Case {
+        const char16_t* mask;
+        bool autoFill;
+        const char16_t* text;
+        Integer selStart, selLength;
+        Char key;
+        bool consumed;
+        const char16_t* after;
+        Integer caret;
+        Integer beeps;
+    };
+    const Case cases[] = {
+        {u"###-####", true, u"12", 2, 0, u'3', true, u"123-", 4, 0},          // the literal follows
+        {u"###-####", false, u"12", 2, 0, u'3', true, u"123", 3, 0},
+        {u"###-####", true, u"123-456", 7, 0, u'7', true, u"123-4567", 8, 0}, // complete
+        {u"###-####", true, u"123-4567", 0, 8, u'5', true, u"5", 1, 0},       // the whole text replaced
+        {u"###-####", true, u"123-4567", 7, 1, u'9', true, u"123-4569", 8, 0},
+        {u"###-####", true, u"123-45", 5, 1, u'9', true, u"123-49", 6, 0},
+        {u"&&", true, u"a", 1, 0, u'b', true, u"AB", 2, 0},                   // rewritten as the picture says
+        {u"###-####", true, u"12", 2, 0, u'x', true, u"12", 2, 1},            // refused with a beep
+        {u"###-####", true, u"123-4567", 8, 0, u'8', true, u"123-4567", 8, 1}, // nothing more fits
+        {u"[#", true, u"1", 1, 0, u'2', true, u"1", 1, 0},                     // a malformed mask changes nothing
+        {u"###-####", true, u"12", 1, 0, u'3', false, u"12", 1, 0},           // inside the text: not handled here
+        {u"###-####", true, u"12", 0, 1, u'3', false, u"12", 0, 0},
+        {u"###-####", true, u"12", 2, 0, Char(8), false, u"12", 2, 0},        // control characters pass
+        {u"@@@", true, u"ab", 2, 0, Char(255), false, u"ab", 2, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(StringToUtf8(c.mask) + " " + StringToUtf8(c.text) + " +" + std::to_string(Integer(c.key)));
+        FEdit->SetText(c.text);
+        FEdit->SetSelStart(c.selStart);
+        FEdit->SetSelLength(c.selLength);
+        const Integer beeps = BeepCount();
+        Char key = c.key;
+        EXPECT_EQ(kxApplyPictureMask(FEdit, c.mask, c.autoFill, key), c.consumed);
+        EXPECT_EQ(key, c.consumed ? Char(0) : c.key);
+        EXPECT_EQ(FEdit->GetText(), c.after);
+        EXPECT_EQ(FEdit->GetSelStart(), c.caret);
+        if (c.consumed && c.beeps == 0) {
+            EXPECT_EQ(FEdit->GetSelLength(), 0);
+        }
+        EXPECT_EQ(BeepCount() - beeps, c.beeps);
+    }
+}
+
+TEST_F(KxPictureTypingTest, ValidPictureValue) {
+    struct Case {
+        const char16_t* mask;
+        const char16_t* text;
+        bool valid;
+    };
+    const Case cases[] = {
+        {u"###-####", u"123-4567", true},
+        {u"###-####", u"123-456", false}, // incomplete
+        {u"###-####", u"123", false},
+        {u"###-####", u"", true},          // an empty text always passes
+        {u"", u"anything", true},           // and so does every text without a mask
+        {u"&&", u"ab", true},
+        {u"[#", u"1", false},               // a malformed mask passes nothing
+        {u"###[-####]", u"123", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(StringToUtf8(c.mask) + " " + StringToUtf8(c.text));
+        FEdit->SetText(c.text);
+        EXPECT_EQ(kxValidPictureValue(FEdit, c.mask), c.valid);
+        EXPECT_EQ(FEdit->GetText(), c.text); // the check rewrites nothing
+    }
+}
+
+// ---- clearing the controls a control-type list names
+
+// A data-aware windowed control, by name.
+class TTestDBEdit : public TWinControl {
+    VELMORA_CLASS_PUBLISHED(TTestDBEdit, TWinControl)
+public:
+    using TWinControl::TWinControl;
+    TDataSource* FDataSource = nullptr;
+    String FDataField;
+};
+
+VELMORA_PUBLISHED(TTestDBEdit) {
+    r.Property(u"DataSource", &TTestDBEdit::FDataSource);
+    r.Property(u"DataField", &TTestDBEdit::FDataField);
+}
+
+// The same settings on a component that is not windowed.
+class TTestDBLabel : public TComponent {
+    VELMORA_CLASS_PUBLISHED(TTestDBLabel, TComponent)
+public:
+    using TComponent::TComponent;
+    TDataSource* FDataSource = nullptr;
+    String FDataField;
+};
+
+VELMORA_PUBLISHED(TTestDBLabel) {
+    r.Property(u"DataSource", &TTestDBLabel::FDataSource);
+    r.Property(u"DataField", &TTestDBLabel::FDataField);
+}
+
+class KxClearControlsTest : public VelmoraTest {
+protected:
+    void SetUp() override {
+        VelmoraTest::SetUp();
+        FForm = new TForm(nullptr);
+        FSource = new TDataSource(FForm);
+        FGrid = new TTestGrid(FForm);
+        FGrid->FControlInfoInDataSet = false;
+    }
+    void TearDown() override {
+        delete FForm;
+        VelmoraTest::TearDown();
+    }
+    template <class T>
+    T* Bound(TComponent* Owner, const String& Name) {
+        auto* c = new T(Owner);
+        c->SetName(Name);
+        c->FDataSource = FSource;
+        c->FDataField = u"Field";
+        return c;
+    }
+    TForm* FForm = nullptr;
+    TDataSource* FSource = nullptr;
+    TTestGrid* FGrid = nullptr;
+};
+
+TEST_F(KxClearControlsTest, UnbindsTheNamedControlsAndEmptiesTheList) {
+    TTestDBEdit* nameEdit = Bound<TTestDBEdit>(FForm, u"NameEdit");
+    TTestDBEdit* cityCombo = Bound<TTestDBEdit>(FForm, u"CityCombo");
+    TTestDBEdit* notesEdit = Bound<TTestDBEdit>(FForm, u"NotesEdit");
+    TTestDBEdit* lookup = Bound<TTestDBEdit>(FForm, u"Lookup1");
+    TTestDBEdit* other = Bound<TTestDBEdit>(FForm, u"OtherEdit");
+    TTestDBLabel* label = Bound<TTestDBLabel>(FForm, u"Label1");
+    TStrings* list = FGrid->GetControlType();
+    list->Add(u"Name;CustomEdit;NameEdit");
+    list->Add(u"City;combo;CityCombo"); // kinds in any case
+    list->Add(u"Notes;RichEdit;NotesEdit");
+    list->Add(u"Code;LookupCombo;Lookup1");
+    list->Add(u"Memo;LookupCombo;Label1"); // not windowed: left bound
+    list->Add(u"Active;CheckBox;OtherEdit"); // not a kind with a control on the form
+    list->Add(u"Extra;CustomEdit;Missing");  // no such component
+    list->Add(u"Plain");
+    kxClearControls(FGrid);
+    for (TTestDBEdit* e : {nameEdit, cityCombo, notesEdit, lookup}) {
+        SCOPED_TRACE(StringToUtf8(e->GetName()));
+        EXPECT_EQ(e->FDataSource, nullptr);
+        EXPECT_EQ(e->FDataField, u"");
+    }
+    EXPECT_EQ(other->FDataSource, FSource);
+    EXPECT_EQ(other->FDataField, u"Field");
+    EXPECT_EQ(label->FDataSource, FSource);
+    EXPECT_EQ(list->GetCount(), 0);
+}
+
+TEST_F(KxClearControlsTest, TheNearestFrameOrFormIsSearched) {
+    // A grid on a frame finds the frame's controls, not the form's.
+    auto* frame = new TFrame(FForm);
+    auto* grid = new TTestGrid(frame);
+    grid->FControlInfoInDataSet = false;
+    TTestDBEdit* onForm = Bound<TTestDBEdit>(FForm, u"Edit1");
+    TTestDBEdit* onFrame = Bound<TTestDBEdit>(frame, u"Edit1");
+    grid->GetControlType()->Add(u"Name;CustomEdit;Edit1");
+    kxClearControls(grid);
+    EXPECT_EQ(onFrame->FDataSource, nullptr);
+    EXPECT_EQ(onForm->FDataSource, FSource);
+
+    // Without an owning form nothing is looked up; the list still empties.
+    TTestGrid loose(nullptr);
+    loose.FControlInfoInDataSet = false;
+    loose.GetControlType()->Add(u"Name;CustomEdit;Edit1");
+    kxClearControls(&loose);
+    EXPECT_EQ(onForm->FDataSource, FSource);
+    EXPECT_EQ(loose.GetControlType()->GetCount(), 0);
+}
+
+TEST_F(KxClearControlsTest, TheDataSetsListWhenTheControlTakesItFromThere) {
+    TTestDataSet* ds = Build<TTestDataSet>(FForm, {{u"Name:String"}, {u"a"}});
+    FSource->SetDataSet(ds);
+    FGrid->FDataSource = FSource;
+    FGrid->FControlInfoInDataSet = true;
+    TTestDBEdit* edit = Bound<TTestDBEdit>(FForm, u"NameEdit");
+    ds->GetControlType()->Add(u"Name;CustomEdit;NameEdit");
+    FGrid->GetControlType()->Add(u"Name;CustomEdit;NameEdit");
+    kxClearControls(FGrid);
+    EXPECT_EQ(edit->FDataSource, nullptr);
+    EXPECT_EQ(ds->GetControlType()->GetCount(), 0);
+    EXPECT_EQ(FGrid->GetControlType()->GetCount(), 1); // the control's own list is not the one in use
+}
+
+TEST_F(KxClearControlsTest, ALineWithoutItsControlNameRaisesAndKeepsTheList) {
+    FGrid->GetControlType()->Add(u"Name;CustomEdit");
+    EXPECT_THROW(kxClearControls(FGrid), EListError);
+    EXPECT_EQ(FGrid->GetControlType()->GetCount(), 1);
+    // Other kinds need no third part.
+    FGrid->GetControlType()->SetStrings(0, u"Active;CheckBox");
+    kxClearControls(FGrid);
+    EXPECT_EQ(FGrid->GetControlType()->GetCount(), 0);
+    kxClearControls(nullptr); // nothing to clear
+}
+
+TEST_F(KxSettingsTest, RoutinesWithoutTheirDataSetListOrEditRaise) {
+    TStringList list;
+    TComponent owner(nullptr);
+    TClientDataSet* ds = test::BuildDataSet(&owner, {{u"ID:Integer"}});
+    Char key = u'1';
+    const std::function<void()> calls[] = {
+        [&] { kxDataSetUpdateSelected(nullptr, &list); },
+        [&] { kxDataSetUpdateSelected(ds, nullptr); },
+        [&] { kxDataSetUpdateFieldProperties(nullptr, &list); },
+        [&] { kxValidatePictureFields(nullptr, nullptr); },
+        [&] { kxApplyPictureMask(nullptr, u"#", true, key); },
+        [&] { kxValidPictureValue(nullptr, u"#"); },
+        [&] { kxDataSetCompareBookmarks(nullptr, TBookmark(), TBookmark()); },
+    };
+    for (const auto& call : calls) EXPECT_THROW(call(), EArgumentException);
+    EXPECT_EQ(key, u'1');
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "foundation/kxcommon.h"
 #include "foundation/kxintl.h"
 #include "platform/rtl/exceptions.h"
+#include "platform/windows/services.h"
 #include "platform/windows/sysmetrics.h"
 #include "platform/rtl/unicode.h"
 #include "tests/support/fixture.h"
@@ -91,6 +92,18 @@ TEST_F(KxCommonTest, GlobalSettingsAndSystemAnswers) {
     SetMonitors({{TRect{0, 0, 800, 600}, TRect{0, 30, 800, 600}}});
     kxGetWorkingRect(r);
     EXPECT_EQ(r, (TRect{0, 30, 800, 600}));
+}
+
+TEST_F(KxCommonTest, DebugShowsAnInformationBoxWithOneButton) {
+    ScriptedDialogs().Answer(IDOK);
+    kxDebug(u"value = 5");
+    ASSERT_EQ(ScriptedDialogs().Asked().size(), 1u);
+    const TDialogRequest& asked = ScriptedDialogs().Asked()[0];
+    EXPECT_EQ(asked.Kind, dkMessageDlg);
+    EXPECT_EQ(asked.Text, u"value = 5");
+    EXPECT_EQ(asked.DlgType, mtInformation);
+    EXPECT_EQ(asked.Buttons, TMsgDlgButtons{mbOK});
+    EXPECT_EQ(ScriptedDialogs().Unanswered(), 0);
 }
 
 TEST_F(KxCommonTest, SQLWords) {

@@ -2,6 +2,7 @@
 
 #include "foundation/kxintl.h"
 #include "platform/classes/classregistry.h"
+#include "platform/controls/control.h"
 #include "platform/data/clientdataset.h"
 #include "platform/graphics/color.h"
 #include "platform/graphics/styles.h"
@@ -72,6 +73,11 @@ TEST_F(KxDialogTest, CreatingRefreshesTheStyleColoursOnlyForANewStyle) {
     TTestDialog third(nullptr);
     EXPECT_EQ(TkxIntl::LastActiveStyle, TStyleManager::ActiveStyle());
     EXPECT_NE(TkxIntl::AllIconColor[255], face);
+}
+
+TEST_F(KxDialogTest, DialogClassesAreGroupedWithTheVisualControls) {
+    EXPECT_EQ(ClassGroupOf(TkxCustomDialog::StaticClass()), ClassGroupOf(TControl::StaticClass()));
+    EXPECT_EQ(ClassGroupOf(TTestDialog::StaticClass()), ClassGroupOf(TControl::StaticClass()));
 }
 
 } // namespace

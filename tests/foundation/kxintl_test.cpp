@@ -5,6 +5,9 @@
 #include "platform/classes/objtext.h"
 #include "platform/classes/typinfo.h"
 #include "platform/classes/unitinit.h"
+#include "platform/controls/buttons.h"
+#include "platform/controls/control.h"
+#include "platform/controls/forms.h"
 #include "platform/data/clientdataset.h"
 #include "platform/graphics/color.h"
 #include "platform/graphics/styles.h"
@@ -602,6 +605,81 @@ TEST_F(KxIntlTest, ColorArraysReverseForDarkStyles) {
     TkxColorArray ramp(3, clNone);
     TkxIntl::InitColorArray(clWindowText, ramp, false);
     EXPECT_EQ(ramp[0], TColor(RGB(100, 100, 100)));
+}
+
+// ---- dialog buttons
+
+TEST_F(KxIntlTest, CommonButtonsAtStandardResolution) {
+    TForm form(nullptr);
+    kxInternational->SetBtnCancelCaption(u"Abbrechen");
+    kxInternational->SetDialogFontStyle(TFontStyles{fsBold});
+    struct Case {
+        TBitBtnKind kind;
+        const char16_t* caption;
+        TModalResult result;
+        bool cancel;
+    };
+    const Case cases[] = {
+        {bkOK, u"&OK", mrOk, false},
+        {bkCancel, u"Abbrechen", mrCancel, true},
+        {bkHelp, u"Help", mrNone, false},
+        {bkYes, nullptr, mrYes, false}, // the platform's own caption
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(StringToUtf8(GetEnumName(TypeInfo<TBitBtnKind>(), c.kind)));
+        TButton* b = kxCreateCommonButton(&form, c.kind);
+        auto* glyph = dynamic_cast<TBitBtn*>(b);
+        ASSERT_NE(glyph, nullptr);
+        EXPECT_EQ(b->GetOwner(), &form);
+        EXPECT_EQ(b->GetParent(), &form);
+        EXPECT_FALSE(b->GetVisible());
+        EXPECT_EQ(b->GetWidth(), 77);
+        EXPECT_EQ(b->GetHeight(), 27);
+        EXPECT_EQ(glyph->GetMargin(), 2);
+        EXPECT_EQ(glyph->GetSpacing(), -1);
+        EXPECT_EQ(glyph->GetLayout(), blGlyphLeft);
+        EXPECT_EQ(glyph->GetNumGlyphs(), 2);
+        EXPECT_EQ(b->GetFont()->GetHeight(), -11);
+        EXPECT_EQ(b->GetFont()->GetName(), u"MS Sans Serif");
+        EXPECT_EQ(b->GetFont()->GetColor(), clWindowText);
+        EXPECT_EQ(b->GetFont()->GetStyle(), TFontStyles{fsBold});
+        EXPECT_EQ(b->GetCaption(), c.caption ? String(c.caption) : TBitBtn::KindCaption(c.kind));
+        EXPECT_EQ(b->GetModalResult(), c.result);
+        EXPECT_EQ(b->GetCancel(), c.cancel);
+    }
+}
+
+TEST_F(KxIntlTest, CommonButtonsArePlainWithoutGlyphsOrAboveStandardResolution) {
+    TForm form(nullptr);
+    struct Case {
+        Integer dpi;
+        bool bitmapped;
+        Integer width, height;
+    };
+    const Case cases[] = {
+        {120, true, 96, 30}, // glyphs only at 96 dots per inch
+        {144, true, 115, 36},
+        {96, false, 77, 24},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.dpi));
+        SetSystemDpi(c.dpi);
+        kxInternational->SetOKCancelBitmapped(c.bitmapped);
+        TButton* ok = kxCreateCommonButton(&form, bkOK);
+        EXPECT_EQ(dynamic_cast<TBitBtn*>(ok), nullptr);
+        EXPECT_EQ(ok->GetWidth(), c.width);
+        EXPECT_EQ(ok->GetHeight(), c.height);
+        EXPECT_EQ(ok->GetCaption(), u"&OK");
+        EXPECT_EQ(ok->GetModalResult(), mrOk);
+        TButton* cancel = kxCreateCommonButton(&form, bkCancel);
+        EXPECT_EQ(cancel->GetCaption(), u"Cancel");
+        EXPECT_TRUE(cancel->GetCancel());
+        EXPECT_EQ(kxCreateCommonButton(&form, bkClose)->GetCaption(), TBitBtn::KindCaption(bkClose));
+    }
+}
+
+TEST_F(KxIntlTest, TheComponentIsGroupedWithTheVisualControls) {
+    EXPECT_EQ(ClassGroupOf(TkxIntl::StaticClass()), ClassGroupOf(TControl::StaticClass()));
 }
 
 } // namespace

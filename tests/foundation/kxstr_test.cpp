@@ -1,4 +1,5 @@
 #include "foundation/kxstr.h"
+#include "platform/rtl/exceptions.h"
 #include "platform/rtl/stringlist.h"
 #include "platform/rtl/unicode.h"
 #include "tests/support/fixture.h"
@@ -101,6 +102,7 @@ TEST_F(KxStrTest, BreakApart) {
     strBreakApart(u"a;b", u"", &list);
     EXPECT_EQ(list.GetCount(), 1);
     EXPECT_EQ(list.GetStrings(0), u"a;b");
+    EXPECT_THROW(strBreakApart(u"a;b", u";", nullptr), EArgumentException);
 }
 
 TEST_F(KxStrTest, Words) {

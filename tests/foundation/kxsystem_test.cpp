@@ -1,9 +1,12 @@
 #include "foundation/kxsystem.h"
 #include "foundation/kxintl.h"
+#include "platform/controls/edit.h"
+#include "platform/controls/forms.h"
 #include "platform/rtl/datetime.h"
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/formatsettings.h"
 #include "platform/rtl/unicode.h"
+#include "tests/support/controlstest.h"
 #include "tests/support/fixture.h"
 
 namespace velmora {
@@ -75,7 +78,6 @@ TEST_F(KxSystemTest, DatesInTheLocalesOrderWithTheEpochWindow) {
     TDateTime d;
     ASSERT_TRUE(kxScanDate(u"1/2/49", d));
     EXPECT_EQ(d, EncodeDate(2049, 1, 2));
-    EXPECT_EQ(kxDefaultEpochYear(), 1950);
 
     FormatSettings = TFormatSettings::German();
     CheckDates({{u"1.2", 2026, 2, 1}, {u"1.2.03", 2003, 2, 1}, {u"31.12.2020", 2020, 12, 31}}, 1950);
@@ -83,15 +85,17 @@ TEST_F(KxSystemTest, DatesInTheLocalesOrderWithTheEpochWindow) {
     CheckDates({{u"2020-3-4", 2020, 3, 4}, {u"3-4", 2026, 3, 4}, {u"20-3-4", 2020, 3, 4}}, 1950);
 }
 
-TEST_F(KxSystemTest, RoutinesWithoutAnEpochTakeTheGlobalOne) {
+TEST_F(KxSystemTest, RoutinesWithoutAnEpochUse1950WhateverTheGlobalSays) {
+    // The global DefaultEpochYear is for the controls to pass on; the
+    // routines that take no epoch keep 1950.
+    kxInternational->SetDefaultEpochYear(2000);
     TDateTime d;
     ASSERT_TRUE(kxScanDate(u"1/2/99", d));
     EXPECT_EQ(d, EncodeDate(1999, 1, 2));
-    kxInternational->SetDefaultEpochYear(2000);
-    EXPECT_EQ(kxDefaultEpochYear(), 2000);
-    ASSERT_TRUE(kxScanDate(u"1/2/99", d));
+    EXPECT_EQ(kxStrToDateVal(u"1/2/50"), EncodeDate(1950, 1, 2));
+    EXPECT_EQ(kxStrToDateTimeVal(u"1/2/49 10:30"), EncodeDate(2049, 1, 2) + EncodeTime(10, 30, 0, 0));
+    ASSERT_TRUE(kxScanDateEpoch(u"1/2/99", d, 2000));
     EXPECT_EQ(d, EncodeDate(2099, 1, 2));
-    EXPECT_EQ(kxStrToDateVal(u"1/2/50"), EncodeDate(2050, 1, 2));
 }
 
 TEST_F(KxSystemTest, MonthNamesOfOtherLengthsNeverMatch) {
@@ -352,6 +356,39 @@ TEST_F(KxSystemTest, LocaleAccessors) {
     EXPECT_EQ(kxDecimalSeparator(), u",");
     EXPECT_EQ(kxDateSeparator(), u'.');
     EXPECT_EQ(kxLongMonthNames(3), FormatSettings.LongMonthNames[2]);
+}
+
+class KxSystemEditTest : public test::ControlsTest {};
+
+TEST_F(KxSystemEditTest, SelectingAPartOfAnEdit) {
+    TForm* form = ShowForm();
+    auto* edit = new TEdit(form);
+    edit->SetParent(form);
+    edit->SetText(u"01/02/2020 10:30:45 PM");
+    edit->SetFocus();
+    Pump();
+    struct Case {
+        TkxDateTimeSelection part;
+        const char16_t* selected;
+    };
+    const Case cases[] = {
+        {kxdsYear, u"2020"}, {kxdsDay, u"02"}, {kxdsMinute, u"30"}, {kxdsAMPM, u"PM"}, {kxdsMonth, u"01"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.part));
+        kxSetDateTimeCursorSelection(c.part, edit, false);
+        EXPECT_EQ(edit->GetSelText(), c.selected);
+    }
+    // A time part of a text without a date: an empty selection at the start.
+    edit->SetText(u"10:30");
+    edit->SetSelStart(5);
+    kxSetDateTimeCursorSelection(kxdsHour, edit, false);
+    EXPECT_EQ(edit->GetSelStart(), 0);
+    EXPECT_EQ(edit->GetSelLength(), 0);
+    kxSetDateTimeCursorSelection(kxdsMinute, edit, true);
+    EXPECT_EQ(edit->GetSelText(), u"30");
+    delete form;
+    EXPECT_THROW(kxSetDateTimeCursorSelection(kxdsDay, nullptr, false), EArgumentException);
 }
 
 } // namespace

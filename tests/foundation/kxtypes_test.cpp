@@ -1,7 +1,11 @@
 #include "foundation/kxtypes.h"
 #include "platform/classes/typinfo.h"
+#include "platform/controls/edit.h"
+#include "platform/windows/keyboard.h"
 #include "platform/rtl/unicode.h"
 #include "tests/support/fixture.h"
+
+#include <vector>
 
 namespace velmora {
 namespace {
@@ -45,6 +49,35 @@ TEST_F(KxTypesTest, MarginsDefaultToZero) {
     }
     SetOrdProp(&m, u"Bottom", 3);
     EXPECT_EQ(m.GetBottom(), 3);
+}
+
+// An edit that handles some keys itself.
+class TArrowEdit : public TEdit {
+    VELMORA_CLASS(TArrowEdit, TEdit)
+public:
+    using TEdit::TEdit;
+    std::vector<Word> Seen;
+
+protected:
+    void KeyDown(Word& Key, TShiftState Shift) override {
+        Seen.push_back(Key);
+        if (Key == VK_DOWN && Shift.Contains(ssAlt)) Key = 0;
+        TEdit::KeyDown(Key, Shift);
+    }
+};
+
+TEST_F(KxTypesTest, AnEditsKeyDownCanBeRunFromOutside) {
+    TArrowEdit edit(nullptr);
+    std::vector<Word> events;
+    edit.OnKeyDown = [&](TObject*, Word& Key, TShiftState) { events.push_back(Key); };
+    Word key = VK_DOWN;
+    TkxCheatCastKeyDown::KeyDownOf(&edit, key, TShiftState{ssAlt}); // the edit's own override runs
+    EXPECT_EQ(key, 0);
+    key = VK_UP;
+    TkxCheatCastKeyDown::KeyDownOf(&edit, key, TShiftState{});
+    EXPECT_EQ(key, VK_UP);
+    EXPECT_EQ(edit.Seen, (std::vector<Word>{VK_DOWN, VK_UP}));
+    EXPECT_EQ(events, (std::vector<Word>{0, VK_UP}));
 }
 
 } // namespace

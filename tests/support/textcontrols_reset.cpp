@@ -1,5 +1,6 @@
-// Forgets the state the edit and list box window classes keep per window, so
+// Forgets the state the edit, list box and combo box window classes keep per window, so
 // windows a test left behind do not carry over.
+#include "platform/controls/combownd.h"
 #include "platform/controls/editwnd.h"
 #include "platform/controls/listboxwnd.h"
 #include "tests/support/fixture.h"
@@ -10,6 +11,7 @@ const bool gRegistered = [] {
     velmora::test::AddGlobalReset([] { 
         velmora::ResetEditWindows();
         velmora::ResetListBoxWindows();
+        velmora::ResetComboBoxWindows();
     });
     return true;
 }();

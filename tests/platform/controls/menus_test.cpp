@@ -6,6 +6,8 @@
 #include "platform/graphics/canvas.h"
 #include "platform/rtl/streams.h"
 #include "platform/rtl/unicode.h"
+#include "platform/controls/customcontrol.h"
+#include "tests/platform/controls/looks.h"
 #include "tests/support/canvastrace.h"
 #include "tests/support/fixture.h"
 #include "tests/support/menuscript.h"
@@ -518,6 +520,62 @@ TEST_F(MenusTest, PopupAndMenuBarSnapshots) {
 
     menu->SetImages(images.get());
     PaintPopupMenu(file, popup->GetCanvas(), nullptr);
+}
+
+// A window that shows a menu bar with one of its popups open, as a
+// presenter draws them.
+class TMenuView : public TCustomControl {
+public:
+    TMenuView(TComponent* AOwner, TMenu* Menu, TMenuItem* Open) : TCustomControl(AOwner), FMenu(Menu), FOpen(Open) {}
+
+protected:
+    void Paint() override {
+        TCanvas* c = GetCanvas();
+        PaintMenuBar(FMenu, c, Rect(0, 0, GetClientWidth(), 20), FOpen);
+        TSize size;
+        LayoutPopupMenu(FOpen, c, size);
+        TBitmap popup(size.cx, size.cy);
+        PaintPopupMenu(FOpen, popup.GetCanvas(), FOpen->GetItems(1));
+        c->Draw(0, 20, &popup);
+    }
+
+private:
+    TMenu* FMenu;
+    TMenuItem* FOpen;
+};
+
+class MenuLooksTest : public test::LooksTest {};
+
+TEST_F(MenuLooksTest, MenuBarAndPopupPaintInEveryLook) {
+    std::unique_ptr<TForm> form(ShowForm(Bounds(50, 50, 420, 260)));
+    auto* menu = new TMainMenu(form.get());
+    TMenuItem* file = NewSubMenu(
+        u"&File", 0, u"",
+        {NewItem(u"&New", TShortCut('N' | scCtrl), false, true, nullptr),
+         NewItem(u"&Open...", TShortCut('O' | scCtrl), false, true, nullptr), NewLine(),
+         NewItem(u"&Word wrap", scNone, true, true, nullptr), NewItem(u"Disabled", scNone, false, false, nullptr),
+         NewSubMenu(u"&Recent", 0, u"", {NewItem(u"a.txt", scNone, false, true, nullptr)})});
+    TMenuItem* radio = NewItem(u"&Radio", scNone, true, true, nullptr);
+    radio->SetRadioItem(true);
+    file->Add(radio);
+    file->GetItems(0)->SetDefault(true);
+    menu->GetItems()->Add({file, NewItem(u"&Edit", scNone, false, true, nullptr),
+                           NewItem(u"&Help", scNone, false, false, nullptr)});
+    auto* view = new TMenuView(form.get(), menu, file);
+    view->SetParent(form.get());
+    view->SetBounds(0, 0, 400, 230);
+    const std::vector<std::size_t> colours = SnapshotInEveryLook(form.get(), "menus");
+    for (std::size_t n : colours) EXPECT_GT(n, 4u);
+    // the custom look shows the menu in its own colours
+    ASSERT_EQ(colours.size(), 3u);
+    TSurface* surface = GetWindowSurface(form->GetHandle());
+    ASSERT_NE(surface, nullptr);
+    TPoint origin{0, 0};
+    ClientToScreen(view->GetHandle(), origin);
+    TRect wr;
+    GetWindowRect(form->GetHandle(), wr);
+    EXPECT_EQ(test::PixelAt(*surface, origin.X - wr.Left + 300, origin.Y - wr.Top + 5),
+              ColorToRGB(StyleServices()->GetSystemColor(clMenuBar)));
 }
 
 } // namespace

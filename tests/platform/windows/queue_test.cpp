@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 namespace velmora {
 namespace {
 
@@ -101,6 +103,26 @@ TEST_F(QueueTest, PresenterWaiterIsAskedAndCanDeliver) {
     EXPECT_EQ(GetMessage(m, nullptr, 0, 0), TRUE);
     EXPECT_EQ(m.message, UINT(WM_USER));
     EXPECT_EQ(waits, 1);
+    SetMessageWaiter(nullptr);
+}
+
+TEST_F(QueueTest, PeekMessagePollsThePresenterWithoutWaiting) {
+    HWND h = Make("w", WS_POPUP, Bounds(0, 0, 10, 10));
+    std::vector<UInt64> timeouts;
+    bool deliver = false;
+    SetMessageWaiter([&](UInt64 timeout) {
+        timeouts.push_back(timeout);
+        TMsg inner;
+        PeekMessage(inner, nullptr, 0, 0, PM_NOREMOVE); // must not ask again
+        if (deliver) PostMessage(h, WM_KEYDOWN, VK_ESCAPE, 0);
+        return deliver;
+    });
+    TMsg m;
+    EXPECT_FALSE(PeekMessage(m, nullptr, WM_KEYDOWN, WM_KEYDOWN, PM_NOREMOVE));
+    deliver = true;
+    EXPECT_TRUE(PeekMessage(m, nullptr, WM_KEYDOWN, WM_KEYDOWN, PM_NOREMOVE));
+    EXPECT_EQ(m.wParam, WPARAM(VK_ESCAPE));
+    EXPECT_EQ(timeouts, (std::vector<UInt64>{0, 0}));
     SetMessageWaiter(nullptr);
 }
 

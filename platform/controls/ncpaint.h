@@ -1,0 +1,14 @@
+// The non-client area of the standard control windows (edit, list box):
+// the border, as the sunken client edge, a flat frame or the active style's
+// edit border, and the window's own scroll bars, each in the current look.
+#pragma once
+
+#include "platform/windows/window.h"
+
+namespace velmora {
+
+// Paints the border and the visible scroll bars of Wnd; Focused picks the
+// styled border's focused look.
+void PaintControlNonClient(HWND Wnd, Boolean Focused);
+
+} // namespace velmora
