@@ -244,11 +244,6 @@ void TCustomGroupBox::Paint() {
     HDC dc = c->GetHandle();
     const TControlLook look = CurrentLook();
     const TRect client = GetClientRect();
-    if (look == TControlLook::Custom) {
-        c->GetBrush()->SetStyle(bsSolid);
-        c->GetBrush()->SetColor(LookColor(GetColor()));
-        c->FillRect(client);
-    }
     const Integer h = c->TextHeight(u"0");
     const TRect frame{0, h / 2 - 1, client.Right, client.Bottom};
     const String text = GetCaption();
@@ -880,10 +875,6 @@ VELMORA_PUBLISHED(TScrollingWinControl) {}
 
 // ---- TScrollBox
 
-VELMORA_MESSAGES(TScrollBox) {
-    m.On(WM_ERASEBKGND, &TScrollBox::WMEraseBkgnd);
-}
-
 TScrollBox::TScrollBox(TComponent* AOwner) : TScrollingWinControl(AOwner) {
     FControlStyle.Include(csCaptureMouse);
     FControlStyle.Include(csClickEvents);
@@ -898,19 +889,6 @@ void TScrollBox::SetBorderStyle(TBorderStyle Value) {
     if (FBorderStyle == Value) return;
     FBorderStyle = Value;
     RecreateWnd();
-}
-
-void TScrollBox::WMEraseBkgnd(TWMEraseBkgnd& Message) {
-    if (CurrentLook() != TControlLook::Custom || !Message.DC()) {
-        VELMORA_INHERITED_MESSAGE(Message);
-        return;
-    }
-    TCanvas c;
-    c.SetHandle(Message.DC());
-    c.GetBrush()->SetColor(LookColor(GetColor()));
-    c.FillRect(GetClientRect());
-    c.SetHandle(nullptr);
-    Message.Result = 1;
 }
 
 void TScrollBox::CreateParams(TCreateParams& Params) {

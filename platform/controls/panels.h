@@ -238,7 +238,6 @@ private:
 
 class TScrollBox : public TScrollingWinControl {
     VELMORA_CLASS_PUBLISHED(TScrollBox, TScrollingWinControl)
-    VELMORA_MESSAGE_MAP(TScrollBox)
 public:
     explicit TScrollBox(TComponent* AOwner);
 
@@ -248,8 +247,6 @@ public:
 
 protected:
     void CreateParams(TCreateParams& Params) override;
-    // A custom style fills the box in its own colour.
-    void WMEraseBkgnd(TWMEraseBkgnd& Message);
 
 private:
     TBorderStyle FBorderStyle = bsSingle;
