@@ -59,7 +59,9 @@ void TBevel::Paint() {
         c->Polyline({{R, T}, {R, B}, {L, B}});
     };
     switch (FShape) {
-    case bsBox: box(dark, light, 0, 0, w - 1, h - 1); break;
+    case bsBox:
+        box(dark, light, 0, 0, w - 1, h - 1);
+        break;
     case bsFrame:
         box(light, light, 1, 1, w - 1, h - 1);
         box(dark, dark, 0, 0, w - 2, h - 2);
@@ -80,7 +82,8 @@ void TBevel::Paint() {
         line(dark, w - 2, 0, w - 2, h);
         line(light, w - 1, 0, w - 1, h);
         break;
-    case bsSpacer: break;
+    case bsSpacer:
+        break;
     }
 }
 
@@ -95,6 +98,8 @@ VELMORA_PUBLISHED(TBevel) {
     r.Property(u"Visible", &TBevel::GetVisible, &TBevel::SetVisible).Default(true);
 }
 
-VELMORA_INITIALIZATION(bevel, 400) { RegisterClasses({TBevel::StaticClass()}); }
+VELMORA_INITIALIZATION(bevel, 400) {
+    RegisterClasses({TBevel::StaticClass()});
+}
 
 } // namespace velmora

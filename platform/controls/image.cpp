@@ -13,7 +13,9 @@ TImage::TImage(TComponent* AOwner) : TGraphicControl(AOwner), FPicture(std::make
     SetBounds(GetLeft(), GetTop(), 105, 105);
 }
 
-TImage::~TImage() { FPicture->OnChange = nullptr; }
+TImage::~TImage() {
+    FPicture->OnChange = nullptr;
+}
 
 TCanvas* TImage::GetCanvas() {
     if (!FPicture->GetGraphic()) {
@@ -85,7 +87,8 @@ void TImage::Paint() {
 }
 
 bool TImage::CanAutoSize(Integer& NewWidth, Integer& NewHeight) {
-    if (FPicture->GetWidth() <= 0 || FPicture->GetHeight() <= 0) return !FComponentState.Contains(csDesigning);
+    if (FPicture->GetWidth() <= 0 || FPicture->GetHeight() <= 0)
+        return !FComponentState.Contains(csDesigning);
     const TAlign align = GetAlign();
     if (align == alNone || align == alLeft || align == alRight) NewWidth = FPicture->GetWidth();
     if (align == alNone || align == alTop || align == alBottom) NewHeight = FPicture->GetHeight();
@@ -162,6 +165,8 @@ VELMORA_PUBLISHED(TImage) {
     r.Event(u"OnContextPopup", &TImage::OnContextPopup);
 }
 
-VELMORA_INITIALIZATION(image, 400) { RegisterClasses({TImage::StaticClass()}); }
+VELMORA_INITIALIZATION(image, 400) {
+    RegisterClasses({TImage::StaticClass()});
+}
 
 } // namespace velmora

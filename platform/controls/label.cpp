@@ -8,8 +8,19 @@
 #include "platform/graphics/dc.h"
 #include "platform/graphics/styles.h"
 #include "platform/graphics/text.h"
+#include "platform/rtl/numconv.h"
 
 namespace velmora {
+
+namespace {
+// Out-of-range values (by-name writes, casts) are refused before they index
+// anything.
+void CheckRange(Integer Value, Integer Low, Integer High, const String& What) {
+    if (Value < Low || Value > High)
+        throw ERangeError(What + u" " + IntToStr(Value) + u" is out of range (" + IntToStr(Low) + u".." +
+                          IntToStr(High) + u")");
+}
+} // namespace
 
 VELMORA_MESSAGES(TCustomLabel) {
     m.On(CM_DIALOGCHAR, &TCustomLabel::CMDialogChar);
@@ -25,7 +36,9 @@ TCustomLabel::TCustomLabel(TComponent* AOwner) : TGraphicControl(AOwner) {
     TControl::SetAutoSize(true);
 }
 
-String TCustomLabel::GetLabelText() { return GetCaption(); }
+String TCustomLabel::GetLabelText() {
+    return GetCaption();
+}
 
 UINT TCustomLabel::TextFlags() const {
     static constexpr UINT alignments[] = {DT_LEFT, DT_RIGHT, DT_CENTER};
@@ -54,7 +67,8 @@ void TCustomLabel::DoDrawText(TRect& Rect, UINT Flags) {
         TColor color = GetFont()->GetColor();
         // The default text colour takes the style's; a chosen one stays.
         if (color == clWindowText || !GetEnabled())
-            color = StyleServices()->GetStyleFontColor(GetEnabled() ? sfTextLabelNormal : sfTextLabelDisabled);
+            color =
+                StyleServices()->GetStyleFontColor(GetEnabled() ? sfTextLabelNormal : sfTextLabelDisabled);
         DrawControlText(c, text, Rect, Flags, LookColor(color));
     } else if (GetEnabled()) {
         DrawControlText(c, text, Rect, Flags, GetFont()->GetColor());
@@ -79,7 +93,8 @@ void TCustomLabel::Paint() {
     if (FLayout != tlTop) {
         TRect m = r;
         DoDrawText(m, flags | DT_CALCRECT);
-        const Integer offset = FLayout == tlBottom ? client.Height() - m.Height() : (client.Height() - m.Height()) / 2;
+        const Integer offset =
+            FLayout == tlBottom ? client.Height() - m.Height() : (client.Height() - m.Height()) / 2;
         r.Top += offset;
         r.Bottom += offset;
     }
@@ -116,6 +131,7 @@ void TCustomLabel::SetAutoSize(bool Value) {
 }
 
 void TCustomLabel::SetAlignment(TAlignment Value) {
+    CheckRange(Value, taLeftJustify, taCenter, u"Alignment");
     if (FAlignment == Value) return;
     FAlignment = Value;
     Invalidate();
@@ -129,6 +145,7 @@ void TCustomLabel::SetFocusControl(TWinControl* Value) {
 }
 
 void TCustomLabel::SetLayout(TTextLayout Value) {
+    CheckRange(Value, tlTop, tlBottom, u"Layout");
     if (FLayout == Value) return;
     FLayout = Value;
     Invalidate();
@@ -158,6 +175,7 @@ void TCustomLabel::SetWordWrap(bool Value) {
 }
 
 void TCustomLabel::SetEllipsisPosition(TEllipsisPosition Value) {
+    CheckRange(Value, epNone, epWordEllipsis, u"EllipsisPosition");
     if (FEllipsisPosition == Value) return;
     FEllipsisPosition = Value;
     Invalidate();
@@ -208,7 +226,8 @@ VELMORA_PUBLISHED(TLabel) {
     controlpublish::Color(r, true);
     r.Property(u"Alignment", &TLabel::GetAlignment, &TLabel::SetAlignment).Default(taLeftJustify);
     r.Property(u"AutoSize", &TLabel::GetAutoSize, &TLabel::SetAutoSize).Default(true);
-    r.Property(u"EllipsisPosition", &TLabel::GetEllipsisPosition, &TLabel::SetEllipsisPosition).Default(epNone);
+    r.Property(u"EllipsisPosition", &TLabel::GetEllipsisPosition, &TLabel::SetEllipsisPosition)
+        .Default(epNone);
     r.Property(u"FocusControl", &TLabel::GetFocusControl, &TLabel::SetFocusControl);
     r.Property(u"Layout", &TLabel::GetLayout, &TLabel::SetLayout).Default(tlTop);
     r.Property(u"ShowAccelChar", &TLabel::GetShowAccelChar, &TLabel::SetShowAccelChar).Default(true);
@@ -216,6 +235,8 @@ VELMORA_PUBLISHED(TLabel) {
     r.Property(u"WordWrap", &TLabel::GetWordWrap, &TLabel::SetWordWrap).Default(false);
 }
 
-VELMORA_INITIALIZATION(label, 400) { RegisterClasses({TLabel::StaticClass()}); }
+VELMORA_INITIALIZATION(label, 400) {
+    RegisterClasses({TLabel::StaticClass()});
+}
 
 } // namespace velmora

@@ -31,6 +31,8 @@ VELMORA_PUBLISHED(TPaintBox) {
     r.Event(u"OnPaint", &TPaintBox::OnPaint);
 }
 
-VELMORA_INITIALIZATION(paintbox, 400) { RegisterClasses({TPaintBox::StaticClass()}); }
+VELMORA_INITIALIZATION(paintbox, 400) {
+    RegisterClasses({TPaintBox::StaticClass()});
+}
 
 } // namespace velmora

@@ -7,12 +7,15 @@
 #include "platform/graphics/frames.h"
 #include "platform/graphics/styles.h"
 #include "platform/graphics/text.h"
+#include "platform/rtl/numconv.h"
 #include "platform/windows/geometry.h"
 #include "platform/windows/paint.h"
 #include "platform/windows/scrollbars.h"
 #include "platform/windows/styles.h"
+#include "platform/windows/sysmetrics.h"
 
 #include <algorithm>
+#include <limits>
 
 namespace velmora {
 
@@ -44,7 +47,19 @@ void LookBevelColors(TBevelCut Cut, TColor& Top, TColor& Bottom) {
     Bottom = LookColor(Bottom);
 }
 
-Integer NonNegative(Integer Value) { return std::max(0, Value); }
+Integer NonNegative(Integer Value) {
+    return std::max(0, Value);
+}
+
+constexpr Integer MaxInteger = std::numeric_limits<Integer>::max();
+
+// Out-of-range values (by-name writes, casts) are refused before they index
+// anything.
+void CheckRange(Integer Value, Integer Low, Integer High, const String& What) {
+    if (Value < Low || Value > High)
+        throw ERangeError(What + u" " + IntToStr(Value) + u" is out of range (" + IntToStr(Low) + u".." +
+                          IntToStr(High) + u")");
+}
 
 // The thumb's position of a scroll message: its 16 bits, or for ranges
 // beyond them the bar's own track position.
@@ -56,7 +71,117 @@ Integer ThumbPosition(TWinControl* Control, Integer Bar, Integer Range, SmallInt
     return info.nTrackPos;
 }
 
+// One of the window's own scroll bars, in window coordinates of DC.
+void PaintScrollBar(HWND Wnd, HDC DC, LONG Object, const TRect& WindowRect, TControlLook Look) {
+    TScrollBarInfo info;
+    if (!GetScrollBarInfo(Wnd, Object, info) || (info.rgstate[0] & STATE_SYSTEM_INVISIBLE)) return;
+    const bool vertical = Object == OBJID_VSCROLL;
+    const TRect bar = MovedRect(info.rcScrollBar, -WindowRect.Left, -WindowRect.Top);
+    if (bar.IsEmpty()) return;
+    const Integer arrow = info.dxyLineButton;
+    const TRect first = vertical ? TRect{bar.Left, bar.Top, bar.Right, bar.Top + arrow}
+                                 : TRect{bar.Left, bar.Top, bar.Left + arrow, bar.Bottom};
+    const TRect second = vertical ? TRect{bar.Left, bar.Bottom - arrow, bar.Right, bar.Bottom}
+                                  : TRect{bar.Right - arrow, bar.Top, bar.Right, bar.Bottom};
+    const TRect track = vertical ? TRect{bar.Left, first.Bottom, bar.Right, second.Top}
+                                 : TRect{first.Right, bar.Top, second.Left, bar.Bottom};
+    const bool thumbShown =
+        !(info.rgstate[3] & STATE_SYSTEM_INVISIBLE) && info.xyThumbBottom > info.xyThumbTop;
+    const TRect thumb =
+        vertical ? TRect{bar.Left, bar.Top + info.xyThumbTop, bar.Right, bar.Top + info.xyThumbBottom}
+                 : TRect{bar.Left + info.xyThumbTop, bar.Top, bar.Left + info.xyThumbBottom, bar.Bottom};
+    const bool disabled = (info.rgstate[0] & STATE_SYSTEM_UNAVAILABLE) || !IsWindowEnabled(Wnd);
+    const auto pressed = [&](Integer part) { return (info.rgstate[part] & STATE_SYSTEM_PRESSED) != 0; };
+    if (Look != TControlLook::Classic) {
+        TCustomStyleServices* styles = StyleServices();
+        // Per part the states follow each other: normal, hot, pressed, disabled.
+        const auto state = [&](Integer base, Integer part) {
+            return TThemedScrollBar(base + (disabled ? 3 : pressed(part) ? 2 : 0));
+        };
+        styles->DrawElement(
+            DC, styles->GetElementDetails(vertical ? tsUpperTrackVertNormal : tsUpperTrackHorzNormal), track);
+        styles->DrawElement(
+            DC, styles->GetElementDetails(state(vertical ? tsArrowBtnUpNormal : tsArrowBtnLeftNormal, 1)),
+            first);
+        styles->DrawElement(
+            DC, styles->GetElementDetails(state(vertical ? tsArrowBtnDownNormal : tsArrowBtnRightNormal, 5)),
+            second);
+        if (thumbShown && !disabled)
+            styles->DrawElement(
+                DC,
+                styles->GetElementDetails(state(vertical ? tsThumbBtnVertNormal : tsThumbBtnHorzNormal, 3)),
+                thumb);
+        return;
+    }
+    TCanvas c;
+    c.SetHandle(DC);
+    FillChecker(&c, track, clBtnFace, clBtnHighlight);
+    c.SetHandle(nullptr);
+    const UINT off = disabled ? UINT(DFCS_INACTIVE) : 0u;
+    TRect r = first;
+    DrawFrameControl(DC, r, DFC_SCROLL,
+                     (vertical ? DFCS_SCROLLUP : DFCS_SCROLLLEFT) | off |
+                         (pressed(1) ? UINT(DFCS_PUSHED | DFCS_FLAT) : 0u));
+    r = second;
+    DrawFrameControl(DC, r, DFC_SCROLL,
+                     (vertical ? DFCS_SCROLLDOWN : DFCS_SCROLLRIGHT) | off |
+                         (pressed(5) ? UINT(DFCS_PUSHED | DFCS_FLAT) : 0u));
+    if (thumbShown && !disabled) {
+        r = thumb;
+        DrawEdge(DC, r, EDGE_RAISED, BF_RECT | BF_MIDDLE);
+    }
+}
+
 } // namespace
+
+// The window's frame outside the client area: the sunken client edge and
+// the scroll bars (with the square between them), in the current look.
+static void PaintControlFrame(TWinControl* Control) {
+    if (!Control->HandleAllocated()) return;
+    HWND wnd = Control->GetHandle();
+    const DWORD style = DWORD(GetWindowLong(wnd, GWL_STYLE));
+    const DWORD ex = DWORD(GetWindowLong(wnd, GWL_EXSTYLE));
+    if (!(ex & WS_EX_CLIENTEDGE) && !(style & (WS_BORDER | WS_HSCROLL | WS_VSCROLL))) return;
+    HDC dc = GetWindowDC(wnd);
+    if (!dc) return;
+    TRect wr;
+    GetWindowRect(wnd, wr);
+    const TControlLook look = CurrentLook();
+    if (ex & WS_EX_CLIENTEDGE) {
+        TRect r{0, 0, wr.Width(), wr.Height()};
+        if (look != TControlLook::Classic) {
+            TCustomStyleServices* styles = StyleServices();
+            const TThemedEdit part =
+                Control->GetEnabled() ? teEditBorderNoScrollNormal : teEditBorderNoScrollDisabled;
+            const Integer saved = SaveDC(dc);
+            // Only the border: the bars and the client area keep their pixels.
+            const Integer edge = GetSystemMetrics(SM_CXEDGE);
+            ExcludeClipRect(dc, edge, edge, r.Right - edge, r.Bottom - edge);
+            styles->DrawElement(dc, styles->GetElementDetails(part), r);
+            RestoreDC(dc, saved);
+        } else {
+            DrawEdge(dc, r, EDGE_SUNKEN, BF_RECT);
+        }
+    } else if (style & WS_BORDER) {
+        TRect r{0, 0, wr.Width(), wr.Height()};
+        FrameRect(dc, &r, SysColorBrushArg(COLOR_WINDOWFRAME));
+    }
+    if (style & WS_VSCROLL) PaintScrollBar(wnd, dc, OBJID_VSCROLL, wr, look);
+    if (style & WS_HSCROLL) PaintScrollBar(wnd, dc, OBJID_HSCROLL, wr, look);
+    if ((style & WS_VSCROLL) && (style & WS_HSCROLL)) {
+        TScrollBarInfo v, h;
+        if (GetScrollBarInfo(wnd, OBJID_VSCROLL, v) && GetScrollBarInfo(wnd, OBJID_HSCROLL, h)) {
+            const TRect corner{v.rcScrollBar.Left - wr.Left, h.rcScrollBar.Top - wr.Top,
+                               v.rcScrollBar.Right - wr.Left, h.rcScrollBar.Bottom - wr.Top};
+            TCanvas c;
+            c.SetHandle(dc);
+            c.GetBrush()->SetColor(LookColor(clBtnFace));
+            c.FillRect(corner);
+            c.SetHandle(nullptr);
+        }
+    }
+    ReleaseDC(wnd, dc);
+}
 
 // ---- TCustomGroupBox
 
@@ -68,8 +193,8 @@ VELMORA_MESSAGES(TCustomGroupBox) {
 }
 
 TCustomGroupBox::TCustomGroupBox(TComponent* AOwner) : TCustomControl(AOwner) {
-    FControlStyle = {csAcceptsControls, csCaptureMouse, csClickEvents, csSetCaption, csDoubleClicks,
-                     csReplicatable, csParentBackground};
+    FControlStyle = {csAcceptsControls, csCaptureMouse, csClickEvents,     csSetCaption,
+                     csDoubleClicks,    csReplicatable, csParentBackground};
     SetBounds(GetLeft(), GetTop(), 185, 105);
 }
 
@@ -79,34 +204,31 @@ void TCustomGroupBox::BevelChanged() {
 }
 
 void TCustomGroupBox::SetBevelInner(TBevelCut Value) {
+    CheckRange(Value, bvNone, bvSpace, u"BevelInner");
     if (FBevelInner == Value) return;
     FBevelInner = Value;
     BevelChanged();
 }
 
 void TCustomGroupBox::SetBevelOuter(TBevelCut Value) {
+    CheckRange(Value, bvNone, bvSpace, u"BevelOuter");
     if (FBevelOuter == Value) return;
     FBevelOuter = Value;
     BevelChanged();
 }
 
 void TCustomGroupBox::SetBevelWidth(Integer Value) {
-    Value = std::max(1, Value);
+    CheckRange(Value, 1, MaxInteger, u"BevelWidth");
     if (FBevelWidth == Value) return;
     FBevelWidth = Value;
     BevelChanged();
 }
 
 void TCustomGroupBox::SetBorderWidth(Integer Value) {
-    Value = NonNegative(Value);
+    CheckRange(Value, 0, MaxInteger, u"BorderWidth");
     if (FBorderWidth == Value) return;
     FBorderWidth = Value;
     BevelChanged();
-}
-
-void TCustomGroupBox::CreateParams(TCreateParams& Params) {
-    inherited::CreateParams(Params);
-    Params.WindowClass.style &= ~UINT(CS_HREDRAW | CS_VREDRAW);
 }
 
 void TCustomGroupBox::AdjustClientRect(TRect& Rect) {
@@ -122,11 +244,6 @@ void TCustomGroupBox::Paint() {
     HDC dc = c->GetHandle();
     const TControlLook look = CurrentLook();
     const TRect client = GetClientRect();
-    if (look == TControlLook::Custom) {
-        c->GetBrush()->SetStyle(bsSolid);
-        c->GetBrush()->SetColor(LookColor(GetColor()));
-        c->FillRect(client);
-    }
     const Integer h = c->TextHeight(u"0");
     const TRect frame{0, h / 2 - 1, client.Right, client.Bottom};
     const String text = GetCaption();
@@ -165,7 +282,11 @@ void TCustomGroupBox::Paint() {
 
 void TCustomGroupBox::CMDialogChar(TCMDialogChar& Message) {
     if (IsAccel(Message.CharCode(), GetCaption()) && CanFocus()) {
-        if (TWinControl* first = FindNextControl(nullptr, true, true, false)) {
+        // The first tab stop inside; failing that, any control that can
+        // take the focus.
+        TWinControl* first = FindNextControl(nullptr, true, true, false);
+        if (!first) first = FindNextControl(nullptr, true, false, false);
+        if (first) {
             first->SetFocus();
             Message.Result = 1;
             return;
@@ -206,14 +327,15 @@ VELMORA_PUBLISHED(TGroupBox) {
 // ---- TCustomPanel
 
 VELMORA_MESSAGES(TCustomPanel) {
+    m.On(WM_NCPAINT, &TCustomPanel::WMNCPaint);
     m.On(CM_TEXTCHANGED, &TCustomPanel::CMTextChanged);
     m.On(CM_FONTCHANGED, &TCustomPanel::CMFontChanged);
     m.On(CM_ENABLEDCHANGED, &TCustomPanel::CMEnabledChanged);
 }
 
 TCustomPanel::TCustomPanel(TComponent* AOwner) : TCustomControl(AOwner) {
-    FControlStyle = {csAcceptsControls, csCaptureMouse, csClickEvents, csSetCaption, csOpaque,
-                     csDoubleClicks, csReplicatable, csParentBackground};
+    FControlStyle = {csAcceptsControls, csCaptureMouse, csClickEvents,  csSetCaption,
+                     csOpaque,          csDoubleClicks, csReplicatable, csParentBackground};
     SetBounds(GetLeft(), GetTop(), 185, 41);
     SetColor(clBtnFace);
 }
@@ -231,38 +353,42 @@ void TCustomPanel::Changed() {
 }
 
 void TCustomPanel::SetAlignment(TAlignment Value) {
+    CheckRange(Value, taLeftJustify, taCenter, u"Alignment");
     if (FAlignment == Value) return;
     FAlignment = Value;
     Invalidate();
 }
 
 void TCustomPanel::SetVerticalAlignment(TVerticalAlignment Value) {
+    CheckRange(Value, taAlignTop, taVerticalCenter, u"VerticalAlignment");
     if (FVerticalAlignment == Value) return;
     FVerticalAlignment = Value;
     Invalidate();
 }
 
 void TCustomPanel::SetBevelInner(TPanelBevel Value) {
+    CheckRange(Value, bvNone, bvSpace, u"BevelInner");
     if (FBevelInner == Value) return;
     FBevelInner = Value;
     Changed();
 }
 
 void TCustomPanel::SetBevelOuter(TPanelBevel Value) {
+    CheckRange(Value, bvNone, bvSpace, u"BevelOuter");
     if (FBevelOuter == Value) return;
     FBevelOuter = Value;
     Changed();
 }
 
 void TCustomPanel::SetBevelWidth(Integer Value) {
-    Value = std::max(1, Value);
+    CheckRange(Value, 1, MaxInteger, u"BevelWidth");
     if (FBevelWidth == Value) return;
     FBevelWidth = Value;
     Changed();
 }
 
 void TCustomPanel::SetBorderWidth(Integer Value) {
-    Value = NonNegative(Value);
+    CheckRange(Value, 0, MaxInteger, u"BorderWidth");
     if (FBorderWidth == Value) return;
     FBorderWidth = Value;
     Changed();
@@ -321,9 +447,10 @@ void TCustomPanel::Paint() {
         LookBevelColors(FBevelOuter, top, bottom);
         Frame3D(c, r, top, bottom, FBevelWidth);
     }
-    // A panel showing its parent's background (the styled looks) keeps the
-    // parent's pixels under its border and face.
-    const bool parentBackground = look != TControlLook::Classic && GetParentBackground() && GetParent() &&
+    // In the themed look a panel showing its parent's background keeps the
+    // parent's pixels under its border and face; a custom style paints the
+    // face in its own colour.
+    const bool parentBackground = look == TControlLook::Themed && GetParentBackground() && GetParent() &&
                                   !FComponentState.Contains(csDesigning);
     const TColor face = LookColor(GetColor());
     if (parentBackground) {
@@ -353,10 +480,11 @@ void TCustomPanel::Paint() {
     c->GetFont()->Assign(GetFont());
     static constexpr UINT alignments[] = {DT_LEFT, DT_RIGHT, DT_CENTER};
     static constexpr UINT vertical[] = {DT_TOP, DT_BOTTOM, DT_VCENTER};
-    const UINT flags =
-        UINT(DrawTextBiDiModeFlags(DT_EXPANDTABS | DT_SINGLELINE | alignments[FAlignment] | vertical[FVerticalAlignment]));
+    const UINT flags = UINT(DrawTextBiDiModeFlags(DT_EXPANDTABS | DT_SINGLELINE | alignments[FAlignment] |
+                                                  vertical[FVerticalAlignment]));
     if (look == TControlLook::Custom) {
-        const TColor color = StyleServices()->GetStyleFontColor(GetEnabled() ? sfPanelTextNormal : sfPanelTextDisabled);
+        const TColor color =
+            StyleServices()->GetStyleFontColor(GetEnabled() ? sfPanelTextNormal : sfPanelTextDisabled);
         DrawControlText(c, text, r, flags, color);
     } else if (GetEnabled()) {
         DrawControlText(c, text, r, flags, GetFont()->GetColor());
@@ -365,6 +493,11 @@ void TCustomPanel::Paint() {
     } else {
         DrawDisabledText(c, text, r, flags);
     }
+}
+
+void TCustomPanel::WMNCPaint(TMessage& Message) {
+    VELMORA_INHERITED_MESSAGE(Message);
+    PaintControlFrame(this);
 }
 
 void TCustomPanel::CMTextChanged(TMessage& Message) {
@@ -423,17 +556,26 @@ void TControlScrollBar::Assign(TPersistent* Source) {
 }
 
 Integer TControlScrollBar::ControlExtent() const {
+    // Without a window (not yet shown, or loading) the control's own size
+    // stands in: asking for the client area would make the window.
+    if (!FControl->HandleAllocated())
+        return FKind == sbHorizontal ? FControl->GetWidth() : FControl->GetHeight();
     const TRect client = FControl->GetClientRect();
     return FKind == sbHorizontal ? client.Width() : client.Height();
 }
 
 void TControlScrollBar::SetRange(Integer Value) {
-    if (Value < 0) throw EInvalidOperation(u"A scroll bar's range cannot be negative");
+    CheckRange(Value, 0, MaxInteger, u"Range");
     // A range set by the program stops the automatic one.
     FControl->FAutoScroll = false;
     if (FRange == Value) return;
     FRange = Value;
     FControl->UpdateScrollBars();
+}
+
+void TControlScrollBar::SetIncrement(Integer Value) {
+    CheckRange(Value, 1, 32767, u"Increment");
+    FIncrement = Value;
 }
 
 void TControlScrollBar::SetVisible(bool Value) {
@@ -486,17 +628,32 @@ void TControlScrollBar::Update() {
 void TControlScrollBar::ScrollMessage(Integer Code, Integer Pos) {
     const Integer page = std::max(1, ControlExtent());
     switch (Code) {
-    case SB_LINEUP: SetPosition(FPosition - FIncrement); break;
-    case SB_LINEDOWN: SetPosition(FPosition + FIncrement); break;
-    case SB_PAGEUP: SetPosition(FPosition - page); break;
-    case SB_PAGEDOWN: SetPosition(FPosition + page); break;
+    case SB_LINEUP:
+        SetPosition(FPosition - FIncrement);
+        break;
+    case SB_LINEDOWN:
+        SetPosition(FPosition + FIncrement);
+        break;
+    case SB_PAGEUP:
+        SetPosition(FPosition - page);
+        break;
+    case SB_PAGEDOWN:
+        SetPosition(FPosition + page);
+        break;
     case SB_THUMBTRACK:
         if (FTracking) SetPosition(Pos);
         break;
-    case SB_THUMBPOSITION: SetPosition(Pos); break;
-    case SB_TOP: SetPosition(0); break;
-    case SB_BOTTOM: SetPosition(FRange); break;
-    default: break;
+    case SB_THUMBPOSITION:
+        SetPosition(Pos);
+        break;
+    case SB_TOP:
+        SetPosition(0);
+        break;
+    case SB_BOTTOM:
+        SetPosition(FRange);
+        break;
+    default:
+        break;
     }
 }
 
@@ -511,6 +668,8 @@ VELMORA_PUBLISHED(TControlScrollBar) {
 // ---- TScrollingWinControl
 
 VELMORA_MESSAGES(TScrollingWinControl) {
+    m.On(WM_NCPAINT, &TScrollingWinControl::WMNCPaint);
+    m.On(CM_FOCUSCHANGED, &TScrollingWinControl::CMFocusChanged);
     m.On(WM_HSCROLL, &TScrollingWinControl::WMHScroll);
     m.On(WM_VSCROLL, &TScrollingWinControl::WMVScroll);
 }
@@ -554,11 +713,20 @@ void TScrollingWinControl::CalcAutoRange() {
             if ((anchors * TAnchors{akTop, akBottom}) == TAnchors{akTop})
                 bottom = std::max(bottom, FVertScrollBar->FPosition + c->GetTop() + c->GetHeight());
             break;
-        case alLeft: right = std::max(right, FHorzScrollBar->FPosition + c->GetLeft() + c->GetWidth()); break;
-        case alTop: bottom = std::max(bottom, FVertScrollBar->FPosition + c->GetTop() + c->GetHeight()); break;
-        case alRight: rightMargin += c->GetWidth(); break;
-        case alBottom: bottomMargin += c->GetHeight(); break;
-        default: break;
+        case alLeft:
+            right = std::max(right, FHorzScrollBar->FPosition + c->GetLeft() + c->GetWidth());
+            break;
+        case alTop:
+            bottom = std::max(bottom, FVertScrollBar->FPosition + c->GetTop() + c->GetHeight());
+            break;
+        case alRight:
+            rightMargin += c->GetWidth();
+            break;
+        case alBottom:
+            bottomMargin += c->GetHeight();
+            break;
+        default:
+            break;
         }
     }
     FHorzScrollBar->FRange = right + rightMargin;
@@ -566,7 +734,8 @@ void TScrollingWinControl::CalcAutoRange() {
 }
 
 void TScrollingWinControl::UpdateScrollBars() {
-    if (FUpdatingScrollBars) return;
+    // The window's creation sets the bars up.
+    if (FUpdatingScrollBars || !HandleAllocated()) return;
     FUpdatingScrollBars = true;
     TControlGuard alive(this);
     try {
@@ -592,7 +761,8 @@ void TScrollingWinControl::AlignControls(TControl* AControl, TRect& Rect) {
 void TScrollingWinControl::AdjustClientRect(TRect& Rect) {
     const TRect client = GetClientRect();
     Rect = Bounds(-FHorzScrollBar->FPosition, -FVertScrollBar->FPosition,
-                  std::max(FHorzScrollBar->FRange, client.Width()), std::max(FVertScrollBar->FRange, client.Height()));
+                  std::max(FHorzScrollBar->FRange, client.Width()),
+                  std::max(FVertScrollBar->FRange, client.Height()));
     inherited::AdjustClientRect(Rect);
 }
 
@@ -646,12 +816,29 @@ void TScrollingWinControl::ScrollInView(TControl* AControl) {
     }
 }
 
+void TScrollingWinControl::CMFocusChanged(TCMFocusChanged& Message) {
+    TControlGuard alive(this);
+    VELMORA_INHERITED_MESSAGE(Message);
+    TWinControl* focused = Message.Sender();
+    if (!alive || !focused || focused == this || !ContainsControl(focused)) return;
+    if (FComponentState.Contains(csLoading) || FComponentState.Contains(csDesigning) ||
+        focused->GetComponentState().Contains(csLoading))
+        return;
+    ScrollInView(focused);
+}
+
+void TScrollingWinControl::WMNCPaint(TMessage& Message) {
+    VELMORA_INHERITED_MESSAGE(Message);
+    PaintControlFrame(this);
+}
+
 void TScrollingWinControl::WMHScroll(TWMScroll& Message) {
     if (Message.ScrollBar()) {
         DefaultHandler(Message.Message());
         return;
     }
-    FHorzScrollBar->ScrollMessage(Message.ScrollCode(), ThumbPosition(this, SB_HORZ, FHorzScrollBar->FRange, Message.Pos()));
+    FHorzScrollBar->ScrollMessage(Message.ScrollCode(),
+                                  ThumbPosition(this, SB_HORZ, FHorzScrollBar->FRange, Message.Pos()));
     Message.Result = 0;
 }
 
@@ -660,13 +847,14 @@ void TScrollingWinControl::WMVScroll(TWMScroll& Message) {
         DefaultHandler(Message.Message());
         return;
     }
-    FVertScrollBar->ScrollMessage(Message.ScrollCode(), ThumbPosition(this, SB_VERT, FVertScrollBar->FRange, Message.Pos()));
+    FVertScrollBar->ScrollMessage(Message.ScrollCode(),
+                                  ThumbPosition(this, SB_VERT, FVertScrollBar->FRange, Message.Pos()));
     Message.Result = 0;
 }
 
 bool TScrollingWinControl::WheelScroll(TShiftState Shift, bool Down) {
-    const bool horizontal = Shift.Contains(ssShift) || (!FVertScrollBar->IsScrollBarVisible() &&
-                                                        FHorzScrollBar->IsScrollBarVisible());
+    const bool horizontal = Shift.Contains(ssShift) ||
+                            (!FVertScrollBar->IsScrollBarVisible() && FHorzScrollBar->IsScrollBarVisible());
     TControlScrollBar* bar = horizontal ? FHorzScrollBar.get() : FVertScrollBar.get();
     if (!bar->IsScrollBarVisible()) return false;
     bar->SetPosition(bar->FPosition + (Down ? bar->FIncrement : -bar->FIncrement));
@@ -686,8 +874,6 @@ bool TScrollingWinControl::DoMouseWheelUp(TShiftState Shift, TPoint MousePos) {
 VELMORA_PUBLISHED(TScrollingWinControl) {}
 
 // ---- TScrollBox
-
-VELMORA_MESSAGES(TScrollBox) {}
 
 TScrollBox::TScrollBox(TComponent* AOwner) : TScrollingWinControl(AOwner) {
     FControlStyle.Include(csCaptureMouse);

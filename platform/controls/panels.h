@@ -1,6 +1,13 @@
 // Containers: the group box (a frame with a caption round its controls),
 // the panel (bevels, border and a caption) and the scroll box (a client area
 // larger than the box, scrolled by its scroll bars).
+//
+// A group box places its children below the caption, inside the frame; its
+// caption's accelerator focuses the first control inside. A panel's children
+// stay inside its bevels and border (BevelSize on each side). A scroll box
+// moves its children when scrolled (the scroll messages, the wheel, a child
+// taking the focus, ScrollInView); with AutoScroll the bars' ranges follow
+// the children's extent, and a bar shows while its range exceeds the view.
 #pragma once
 
 #include "platform/controls/controlpublish.h"
@@ -42,7 +49,6 @@ protected:
     void Paint() override;
     // Children stay inside the frame and below the caption.
     void AdjustClientRect(TRect& Rect) override;
-    void CreateParams(TCreateParams& Params) override;
     // The caption's accelerator focuses the first child that takes the focus.
     void CMDialogChar(TCMDialogChar& Message);
     void CMTextChanged(TMessage& Message);
@@ -83,7 +89,8 @@ public:
     void SetBevelWidth(Integer Value);
     Integer GetBorderWidth() const { return FBorderWidth; }
     void SetBorderWidth(Integer Value);
-    // bsSingle adds a window border.
+    // bsSingle adds a sunken window border; other styles raise
+    // EInvalidOperation.
     TBorderStyle GetBorderStyle() const { return FBorderStyle; }
     void SetBorderStyle(TBorderStyle Value);
     bool GetShowCaption() const { return FShowCaption; }
@@ -103,6 +110,8 @@ protected:
     // Without FullRepaint only the frame is repainted on a resize (as long
     // as there is no caption to move).
     void Resize() override;
+    // The border of bsSingle, in the current look.
+    void WMNCPaint(TMessage& Message);
     void CMTextChanged(TMessage& Message);
     void CMFontChanged(TMessage& Message);
     void CMEnabledChanged(TMessage& Message);
@@ -144,14 +153,16 @@ public:
     void Assign(TPersistent* Source) override;
     TScrollBarKind GetKind() const { return FKind; }
     // The content's extent (0: no scroll bar); set by AutoScroll from the
-    // children, or by the program.
+    // children, or by the program (which ends AutoScroll). Negative values
+    // raise ERangeError.
     Integer GetRange() const { return FRange; }
     void SetRange(Integer Value);
     // Clamped to 0 .. Range - the visible extent; moves the children.
     Integer GetPosition() const { return FPosition; }
     void SetPosition(Integer Value);
     Integer GetIncrement() const { return FIncrement; }
-    void SetIncrement(Integer Value) { FIncrement = Value; }
+    // 1 .. 32767 (ERangeError otherwise).
+    void SetIncrement(Integer Value);
     bool GetTracking() const { return FTracking; }
     void SetTracking(bool Value) { FTracking = Value; }
     bool GetVisible() const { return FVisible; }
@@ -206,6 +217,10 @@ protected:
     // Moves every child by the scroll distance.
     void ScrollBy(Integer DeltaX, Integer DeltaY);
     void UpdateScrollBars();
+    // The border and the scroll bars, in the current look.
+    void WMNCPaint(TMessage& Message);
+    // A control inside that takes the focus is scrolled into view.
+    void CMFocusChanged(TCMFocusChanged& Message);
     void WMHScroll(TWMScroll& Message);
     void WMVScroll(TWMScroll& Message);
 
@@ -223,10 +238,10 @@ private:
 
 class TScrollBox : public TScrollingWinControl {
     VELMORA_CLASS_PUBLISHED(TScrollBox, TScrollingWinControl)
-    VELMORA_MESSAGE_MAP(TScrollBox)
 public:
     explicit TScrollBox(TComponent* AOwner);
 
+    // bsSingle (the default) or bsNone; other styles raise EInvalidOperation.
     TBorderStyle GetBorderStyle() const { return FBorderStyle; }
     void SetBorderStyle(TBorderStyle Value);
 

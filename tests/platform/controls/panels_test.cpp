@@ -1,16 +1,20 @@
 #include "platform/controls/panels.h"
 
+#include "platform/classes/filer.h"
+#include "platform/classes/objtext.h"
 #include "platform/controls/bevel.h"
 #include "platform/controls/edit.h"
 #include "platform/controls/image.h"
 #include "platform/controls/label.h"
 #include "platform/controls/paintbox.h"
 #include "platform/graphics/bitmap.h"
+#include "platform/rtl/streams.h"
 #include "platform/windows/focus.h"
 #include "platform/windows/input.h"
 #include "platform/windows/scrollbars.h"
 #include "platform/windows/sysmetrics.h"
 #include "tests/platform/controls/looks.h"
+#include "tests/platform/controls/pixelprobe.h"
 #include "tests/support/input.h"
 
 #include <memory>
@@ -24,22 +28,13 @@ protected:
         LooksTest::SetUp();
         Form.reset(ShowForm(Bounds(50, 50, 500, 400)));
     }
-    template <class T>
-    T* Add(TWinControl* Parent, TRect Where) {
+    template <class T> T* Add(TWinControl* Parent, TRect Where) {
         auto* c = new T(Form.get());
         c->SetBoundsRect(Where);
         c->SetParent(Parent);
         return c;
     }
-    // The colour shown at a point of a control's client area.
-    COLORREF PixelOf(TControl* Control, TPoint Local) {
-        TSurface* surface = GetWindowSurface(Form->GetHandle());
-        if (!surface) return COLORREF(-1);
-        TRect formRect;
-        GetWindowRect(Form->GetHandle(), formRect);
-        const TPoint p = Control->ClientToScreen(Local);
-        return test::PixelAt(*surface, p.X - formRect.Left, p.Y - formRect.Top);
-    }
+    COLORREF PixelOf(TControl* Control, TPoint Local) { return test::PixelOf(Form.get(), Control, Local); }
     static Integer DigitHeight(TControl* Control) {
         TBitmap b(1, 1);
         b.GetCanvas()->GetFont()->Assign(Control->GetFont());
@@ -80,14 +75,20 @@ TEST_F(PanelsTest, GroupBoxAcceleratorFocusesItsFirstChild) {
     PressKey('G', {ssAlt});
     EXPECT_TRUE(third->Focused());
 
+    // Without a tab stop inside, a control that is none takes the focus.
+    outside->SetFocus();
+    second->SetEnabled(false);
+    third->SetVisible(false);
+    PressKey('G', {ssAlt});
+    EXPECT_TRUE(skipped->Focused());
+
     // Disabled, or without a child to focus, the accelerator does nothing.
     outside->SetFocus();
     box->SetEnabled(false);
     PressKey('G', {ssAlt});
     EXPECT_TRUE(outside->Focused());
     box->SetEnabled(true);
-    second->SetEnabled(false);
-    third->SetVisible(false);
+    skipped->SetEnabled(false);
     PressKey('G', {ssAlt});
     EXPECT_TRUE(outside->Focused());
 }
@@ -119,7 +120,7 @@ TEST_F(PanelsTest, PanelClientAreaLosesItsBevelsAndBorder) {
         Integer Inset;
     };
     const Case cases[] = {
-        {bvNone, bvNone, 1, 0, 0},    {bvRaised, bvNone, 1, 0, 1},  {bvRaised, bvLowered, 1, 0, 2},
+        {bvNone, bvNone, 1, 0, 0},      {bvRaised, bvNone, 1, 0, 1},  {bvRaised, bvLowered, 1, 0, 2},
         {bvLowered, bvRaised, 3, 0, 6}, {bvNone, bvLowered, 2, 4, 6}, {bvSpace, bvSpace, 2, 5, 9},
     };
     for (const Case& c : cases) {
@@ -170,6 +171,34 @@ TEST_F(PanelsTest, PanelBevelsShowTheirCutAndTheFaceItsColour) {
     EXPECT_EQ(PixelOf(panel, {50, 30}), ColorToRGB(clYellow));
 }
 
+TEST_F(PanelsTest, WithoutFullRepaintAResizeRepaintsTheFrameOnly) {
+    auto* panel = Add<TPanel>(Form.get(), Bounds(10, 10, 100, 60));
+    panel->SetBevelOuter(bvLowered);
+    panel->SetBevelWidth(2);
+    struct Case {
+        bool FullRepaint;
+        const char16_t* Caption;
+        bool InsideRepainted;
+    };
+    const Case cases[] = {{true, u"", true}, {false, u"", false}, {false, u"Moves", true}};
+    Integer width = 100;
+    for (const Case& c : cases) {
+        panel->SetFullRepaint(c.FullRepaint);
+        panel->SetCaption(c.Caption);
+        Pump();
+        width += 10;
+        panel->SetWidth(width);
+        HRGN rgn = CreateRectRgn(0, 0, 0, 0);
+        GetUpdateRgn(panel->GetHandle(), rgn, FALSE);
+        EXPECT_EQ(PtInRegion(rgn, 30, 30) != FALSE, c.InsideRepainted)
+            << c.FullRepaint << " " << String(c.Caption).size();
+        EXPECT_TRUE(PtInRegion(rgn, width - 1, 30)) << "the right edge's bevel";
+        EXPECT_TRUE(PtInRegion(rgn, 30, 58)) << "the bottom edge's bevel";
+        DeleteObject(ToGdiObj(rgn));
+        Pump();
+    }
+}
+
 TEST_F(PanelsTest, PanelCaptionFollowsBothAlignments) {
     auto* panel = Add<TPanel>(Form.get(), Bounds(10, 10, 200, 80));
     panel->SetCaption(u"Caption");
@@ -189,14 +218,26 @@ TEST_F(PanelsTest, PanelCaptionFollowsBothAlignments) {
             EXPECT_NEAR(r.Width(), w, 1);
             // Inside the raised bevel of one pixel.
             switch (horizontal) {
-            case taLeftJustify: EXPECT_EQ(r.Left, 1); break;
-            case taRightJustify: EXPECT_EQ(r.Right, 199); break;
-            case taCenter: EXPECT_NEAR(r.Left + r.Width() / 2, 100, 1); break;
+            case taLeftJustify:
+                EXPECT_EQ(r.Left, 1);
+                break;
+            case taRightJustify:
+                EXPECT_EQ(r.Right, 199);
+                break;
+            case taCenter:
+                EXPECT_NEAR(r.Left + r.Width() / 2, 100, 1);
+                break;
             }
             switch (vertical) {
-            case taAlignTop: EXPECT_EQ(r.Top, 1); break;
-            case taAlignBottom: EXPECT_EQ(r.Bottom, 79); break;
-            case taVerticalCenter: EXPECT_NEAR(r.Top + r.Height() / 2, 40, 1); break;
+            case taAlignTop:
+                EXPECT_EQ(r.Top, 1);
+                break;
+            case taAlignBottom:
+                EXPECT_EQ(r.Bottom, 79);
+                break;
+            case taVerticalCenter:
+                EXPECT_NEAR(r.Top + r.Height() / 2, 40, 1);
+                break;
             }
         }
     }
@@ -219,7 +260,9 @@ protected:
         Far = Add<TEdit>(Box, Bounds(300, 400, 80, 21));
         Pump();
     }
-    void Scroll(UINT Msg, Word Code, Word Pos = 0) { SendMessage(Box->GetHandle(), Msg, MAKEWPARAM(Code, Pos), 0); }
+    void Scroll(UINT Msg, Word Code, Word Pos = 0) {
+        SendMessage(Box->GetHandle(), Msg, MAKEWPARAM(Code, Pos), 0);
+    }
     TScrollBox* Box = nullptr;
     TEdit* Near = nullptr;
     TEdit* Far = nullptr;
@@ -252,7 +295,7 @@ TEST_F(ScrollBoxTest, RangesFollowTheChildrenAndBarsShowWhenNeeded) {
     v->SetRange(1000);
     EXPECT_FALSE(Box->GetAutoScroll());
     EXPECT_TRUE(v->IsScrollBarVisible());
-    EXPECT_THROW(v->SetRange(-1), EInvalidOperation);
+    EXPECT_THROW(v->SetRange(-1), ERangeError);
     EXPECT_EQ(v->GetRange(), 1000);
 }
 
@@ -266,10 +309,10 @@ TEST_F(ScrollBoxTest, ScrollMessagesMoveTheChildren) {
         Integer Position;
     };
     const Step steps[] = {
-        {SB_LINEDOWN, 0, 8},         {SB_LINEDOWN, 0, 16},     {SB_LINEUP, 0, 8},
-        {SB_PAGEDOWN, 0, 8 + page},  {SB_BOTTOM, 0, highest},  {SB_LINEDOWN, 0, highest},
-        {SB_TOP, 0, 0},              {SB_LINEUP, 0, 0},        {SB_THUMBTRACK, 50, 0}, // no tracking
-        {SB_THUMBPOSITION, 50, 50},  {SB_ENDSCROLL, 0, 50},
+        {SB_LINEDOWN, 0, 8},        {SB_LINEDOWN, 0, 16},      {SB_LINEUP, 0, 8}, {SB_PAGEDOWN, 0, 8 + page},
+        {SB_BOTTOM, 0, highest},    {SB_LINEDOWN, 0, highest}, {SB_TOP, 0, 0},    {SB_LINEUP, 0, 0},
+        {SB_THUMBTRACK, 50, 0}, // no tracking
+        {SB_THUMBPOSITION, 50, 50}, {SB_ENDSCROLL, 0, 50},
     };
     for (const Step& s : steps) {
         Scroll(WM_VSCROLL, s.Code, s.Pos);
@@ -295,6 +338,31 @@ TEST_F(ScrollBoxTest, ScrollMessagesMoveTheChildren) {
     EXPECT_EQ(r.TopLeft(), Box->ClientToScreen({275, 330}));
 }
 
+TEST_F(ScrollBoxTest, TheBarsScrollUnderTheMouse) {
+    TScrollBarInfo info;
+    ASSERT_TRUE(GetScrollBarInfo(Box->GetHandle(), OBJID_VSCROLL, info));
+    const TRect bar = info.rcScrollBar;
+    const Integer arrow = info.dxyLineButton;
+    const TPoint down{bar.Left + bar.Width() / 2, bar.Bottom - arrow / 2};
+    test::Click(down);
+    Pump();
+    EXPECT_EQ(Box->GetVertScrollBar()->GetPosition(), 8);
+    EXPECT_EQ(Far->GetTop(), 392);
+    // Below the thumb: a page.
+    ASSERT_TRUE(GetScrollBarInfo(Box->GetHandle(), OBJID_VSCROLL, info));
+    test::Click(TPoint{down.X, bar.Top + info.xyThumbBottom + 2});
+    Pump();
+    EXPECT_EQ(Box->GetVertScrollBar()->GetPosition(), 8 + Box->GetClientHeight());
+    // Dragging the thumb to the end, with tracking, follows it there.
+    Box->GetVertScrollBar()->SetTracking(true);
+    ASSERT_TRUE(GetScrollBarInfo(Box->GetHandle(), OBJID_VSCROLL, info));
+    const TPoint thumb{down.X, bar.Top + (info.xyThumbTop + info.xyThumbBottom) / 2};
+    test::DragTo(thumb, TPoint{down.X, bar.Bottom + 50});
+    Pump();
+    EXPECT_EQ(Box->GetVertScrollBar()->GetPosition(), 421 - Box->GetClientHeight());
+    EXPECT_EQ(Far->GetBoundsRect().Bottom, Box->GetClientHeight());
+}
+
 TEST_F(ScrollBoxTest, ScrollInViewBringsAChildWhole) {
     Box->ScrollInView(Far);
     const TRect client = Box->GetClientRect();
@@ -317,6 +385,18 @@ TEST_F(ScrollBoxTest, ScrollInViewBringsAChildWhole) {
     auto* stranger = Add<TEdit>(Form.get(), Bounds(300, 300, 50, 21));
     EXPECT_THROW(Box->ScrollInView(stranger), EInvalidOperation);
     EXPECT_NO_THROW(Box->ScrollInView(nullptr));
+}
+
+TEST_F(ScrollBoxTest, TabbingToAHiddenChildScrollsItIntoView) {
+    Near->SetFocus();
+    EXPECT_EQ(Box->GetVertScrollBar()->GetPosition(), 0);
+    PressKey(VK_TAB);
+    ASSERT_TRUE(Far->Focused());
+    const TRect client = Box->GetClientRect();
+    EXPECT_EQ(Far->GetBoundsRect().BottomRight(), client.BottomRight());
+    PressKey(VK_TAB, {ssShift});
+    ASSERT_TRUE(Near->Focused());
+    EXPECT_EQ(Near->GetBoundsRect().TopLeft(), (TPoint{0, 0}));
 }
 
 TEST_F(ScrollBoxTest, WheelScrollsByTheIncrement) {
@@ -361,6 +441,153 @@ TEST_F(ScrollBoxTest, WithoutAutoScrollNothingScrolls) {
     EXPECT_EQ(Box->GetClientRect(), (TRect{0, 0, 200 - 2 * edge, 150 - 2 * edge}));
 }
 
+// ---- bad values
+
+TEST_F(PanelsTest, OutOfRangeValuesAreRefusedAndChangeNothing) {
+    auto* panel = Add<TPanel>(Form.get(), Bounds(10, 10, 100, 50));
+    auto* box = Add<TGroupBox>(Form.get(), Bounds(10, 70, 100, 50));
+    auto* scroll = Add<TScrollBox>(Form.get(), Bounds(120, 10, 100, 50));
+    auto* label = new TLabel(Form.get());
+    label->SetParent(Form.get());
+    struct Case {
+        const char* What;
+        std::function<void()> Set;
+        std::function<bool()> Unchanged;
+    };
+    const Case cases[] = {
+        {"panel bevel width 0", [&] { panel->SetBevelWidth(0); },
+         [&] { return panel->GetBevelWidth() == 1; }},
+        {"panel border width -1", [&] { panel->SetBorderWidth(-1); },
+         [&] { return panel->GetBorderWidth() == 0; }},
+        {"panel bevel cut", [&] { panel->SetBevelOuter(TBevelCut(9)); },
+         [&] { return panel->GetBevelOuter() == bvRaised; }},
+        {"panel alignment", [&] { panel->SetAlignment(TAlignment(7)); },
+         [&] { return panel->GetAlignment() == taCenter; }},
+        {"panel vertical alignment", [&] { panel->SetVerticalAlignment(TVerticalAlignment(-1)); },
+         [&] { return panel->GetVerticalAlignment() == taVerticalCenter; }},
+        {"group box bevel width", [&] { box->SetBevelWidth(-3); }, [&] { return box->GetBevelWidth() == 1; }},
+        {"group box border width", [&] { box->SetBorderWidth(-1); },
+         [&] { return box->GetBorderWidth() == 0; }},
+        {"scroll increment 0", [&] { scroll->GetVertScrollBar()->SetIncrement(0); },
+         [&] { return scroll->GetVertScrollBar()->GetIncrement() == 8; }},
+        {"scroll range", [&] { scroll->GetHorzScrollBar()->SetRange(-5); },
+         [&] { return scroll->GetHorzScrollBar()->GetRange() == 0; }},
+        {"label layout", [&] { label->SetLayout(TTextLayout(3)); },
+         [&] { return label->GetLayout() == tlTop; }},
+        {"label alignment", [&] { label->SetAlignment(TAlignment(3)); },
+         [&] { return label->GetAlignment() == taLeftJustify; }},
+        {"label ellipsis", [&] { label->SetEllipsisPosition(TEllipsisPosition(4)); },
+         [&] { return label->GetEllipsisPosition() == epNone; }},
+    };
+    for (const Case& c : cases) {
+        EXPECT_THROW(c.Set(), ERangeError) << c.What;
+        EXPECT_TRUE(c.Unchanged()) << c.What;
+    }
+    Pump(); // and everything still paints
+}
+
+// ---- form files
+
+TEST_F(PanelsTest, ControlsReadFromAFormFile) {
+    const String text = uR"(object Panel1: TPanel
+  Left = 8
+  Top = 8
+  Width = 300
+  Height = 200
+  BevelInner = bvLowered
+  BorderWidth = 4
+  Caption = ''
+  object NameLabel: TLabel
+    Left = 8
+    Top = 12
+    Caption = '&Name'
+    FocusControl = NameBox
+    Layout = tlCenter
+  end
+  object NameBox: TPanel
+    Left = 60
+    Top = 8
+    Width = 100
+    Height = 21
+  end
+  object Group: TGroupBox
+    Left = 8
+    Top = 40
+    Width = 120
+    Height = 60
+    Caption = 'Group'
+  end
+  object ScrollBox1: TScrollBox
+    Left = 140
+    Top = 40
+    Width = 150
+    Height = 100
+    AutoScroll = False
+    BorderStyle = bsNone
+    VertScrollBar.Increment = 10
+    VertScrollBar.Tracking = True
+    object PaintBox1: TPaintBox
+      Left = 0
+      Top = 0
+      Width = 50
+      Height = 50
+      Color = clAqua
+    end
+  end
+  object Bevel1: TBevel
+    Left = 8
+    Top = 150
+    Width = 100
+    Height = 2
+    Shape = bsTopLine
+    Style = bsRaised
+  end
+  object Image1: TImage
+    Left = 200
+    Top = 150
+    Stretch = True
+    Proportional = True
+  end
+end)";
+    TBytesStream in(ObjectTextToBinary(text));
+    std::unique_ptr<TComponent> read(ReadComponent(&in));
+    auto* panel = dynamic_cast<TPanel*>(read.get());
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(panel->GetBevelInner(), bvLowered);
+    EXPECT_EQ(panel->GetBorderWidth(), 4);
+    EXPECT_EQ(panel->BevelSize(), 6);
+    auto* label = dynamic_cast<TLabel*>(panel->FindComponent(u"NameLabel"));
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->GetFocusControl(), panel->FindComponent(u"NameBox"));
+    EXPECT_EQ(label->GetLayout(), tlCenter);
+    EXPECT_GT(label->GetWidth(), 0) << "sized to its caption once loaded";
+    auto* scroll = dynamic_cast<TScrollBox*>(panel->FindComponent(u"ScrollBox1"));
+    ASSERT_NE(scroll, nullptr);
+    EXPECT_FALSE(scroll->GetAutoScroll());
+    EXPECT_EQ(scroll->GetBorderStyle(), bsNone);
+    EXPECT_EQ(scroll->GetVertScrollBar()->GetIncrement(), 10);
+    EXPECT_TRUE(scroll->GetVertScrollBar()->GetTracking());
+    auto* paintBox = dynamic_cast<TPaintBox*>(panel->FindComponent(u"PaintBox1"));
+    ASSERT_NE(paintBox, nullptr);
+    EXPECT_EQ(paintBox->GetParent(), scroll);
+    EXPECT_EQ(paintBox->GetColor(), clAqua);
+    auto* bevel = dynamic_cast<TBevel*>(panel->FindComponent(u"Bevel1"));
+    ASSERT_NE(bevel, nullptr);
+    EXPECT_EQ(bevel->GetShape(), bsTopLine);
+    EXPECT_EQ(bevel->GetStyle(), bsRaised);
+    auto* image = dynamic_cast<TImage*>(panel->FindComponent(u"Image1"));
+    ASSERT_NE(image, nullptr);
+    EXPECT_TRUE(image->GetStretch() && image->GetProportional());
+    EXPECT_EQ(dynamic_cast<TGroupBox*>(panel->FindComponent(u"Group"))->GetCaption(), u"Group");
+
+    // Shown on a form, the label's accelerator reaches the control read with it.
+    panel->SetParent(Form.get());
+    Pump();
+    PressKey('N', {ssAlt});
+    EXPECT_TRUE(dynamic_cast<TPanel*>(panel->FindComponent(u"NameBox"))->Focused());
+    panel->SetParent(nullptr);
+}
+
 // ---- the looks
 
 TEST_F(PanelsTest, ContainersPaintInEveryLook) {
@@ -369,7 +596,7 @@ TEST_F(PanelsTest, ContainersPaintInEveryLook) {
     auto* disabled = Add<TGroupBox>(Form.get(), Bounds(220, 10, 150, 60));
     disabled->SetCaption(u"Disabled");
     disabled->SetEnabled(false);
-    auto* raised = Add<TPanel>(box, Bounds(8, 8, 180, 40));
+    auto* raised = Add<TPanel>(box, Bounds(8, 22, 180, 40));
     raised->SetCaption(u"Raised");
     raised->SetBevelInner(bvLowered);
     raised->SetBorderWidth(2);
@@ -382,7 +609,8 @@ TEST_F(PanelsTest, ContainersPaintInEveryLook) {
     single->SetBevelOuter(bvNone);
     single->SetCaption(u"Single");
     single->SetEnabled(false);
-    static constexpr TBevelShape shapes[] = {bsBox, bsFrame, bsTopLine, bsBottomLine, bsLeftLine, bsRightLine};
+    static constexpr TBevelShape shapes[] = {bsBox,        bsFrame,    bsTopLine,
+                                             bsBottomLine, bsLeftLine, bsRightLine};
     for (Integer i = 0; i < 6; ++i) {
         auto* b = new TBevel(Form.get());
         b->SetBounds(10 + 40 * i, 180, 30, 30);
@@ -409,7 +637,8 @@ TEST_F(PanelsTest, ContainersPaintInEveryLook) {
     image->GetCanvas()->GetBrush()->SetColor(clNavy);
     image->GetCanvas()->Ellipse(10, 10, 50, 50);
     image->SetParent(Form.get());
-    for (std::size_t colours : SnapshotInEveryLook(Form.get(), "panels")) EXPECT_GT(colours, 6u);
+    for (std::size_t colours : SnapshotInEveryLook(Form.get(), "panels"))
+        EXPECT_GT(colours, 6u);
 }
 
 } // namespace
