@@ -9,6 +9,7 @@
 #include "platform/windows/input.h"
 #include "platform/windows/keyboard.h"
 #include "tests/platform/controls/looks.h"
+#include "tests/platform/controls/pixelprobe.h"
 
 #include <memory>
 
@@ -292,7 +293,7 @@ TEST_F(SpeedButtonsTest, ADownButtonShowsTheCheckeredFace) {
     Group[1]->SetDown(true);
     Form->Repaint();
     Pump();
-    auto at = [](TSpeedButton* b, Integer x, Integer y) { return test::ShownPixel(b, TPoint{x, y}); };
+    auto at = [this](TSpeedButton* b, Integer x, Integer y) { return test::PixelOf(Form.get(), b, TPoint{x, y}); };
     // neighbouring pixels of the down face alternate between face and highlight
     const COLORREF face = ColorToRGB(clBtnFace), light = ColorToRGB(clBtnHighlight);
     const COLORREF a = at(Group[1], 8, 8), b = at(Group[1], 9, 8), c = at(Group[1], 8, 9);

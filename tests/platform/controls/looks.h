@@ -45,14 +45,6 @@ inline TPoint SurfacePoint(TControl* Control, TPoint Client) {
     return {screen.X - wr.Left, screen.Y - wr.Top};
 }
 
-// The colour shown at a control's client point on its form's surface.
-inline COLORREF ShownPixel(TControl* Control, TPoint Client) {
-    TWinControl* form = Control->GetParent();
-    while (form && form->GetParent()) form = form->GetParent();
-    const TPoint p = SurfacePoint(Control, Client);
-    return PixelAt(*GetWindowSurface(form->GetHandle()), p.X, p.Y);
-}
-
 class LooksTest : public ControlsTest {
 protected:
     // Repaints the whole form in each look, keeps a snapshot per look and

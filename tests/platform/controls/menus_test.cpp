@@ -8,6 +8,7 @@
 #include "platform/rtl/unicode.h"
 #include "platform/controls/customcontrol.h"
 #include "tests/platform/controls/looks.h"
+#include "tests/platform/controls/pixelprobe.h"
 #include "tests/support/canvastrace.h"
 #include "tests/support/input.h"
 #include "tests/support/fixture.h"
@@ -575,13 +576,13 @@ TEST_F(MenuLooksTest, MenuBarAndPopupPaintInEveryLook) {
     for (std::size_t n : colours) EXPECT_GT(n, 4u);
     // the custom look shows the menu in its own colours
     ASSERT_EQ(colours.size(), 3u);
-    EXPECT_EQ(test::ShownPixel(view, TPoint{300, 5}), ColorToRGB(StyleServices()->GetSystemColor(clMenuBar)));
+    EXPECT_EQ(test::PixelOf(form.get(), view, TPoint{300, 5}), ColorToRGB(StyleServices()->GetSystemColor(clMenuBar)));
     // the item's bitmap stands in its glyph column
     TBitmap probe(400, 230);
     TSize size;
     const std::vector<TMenuItemLayout> layout = LayoutPopupMenu(file, probe.GetCanvas(), size);
     const TRect row = layout.back().Rect;
-    EXPECT_EQ(test::ShownPixel(view, TPoint{row.Left + 10, 20 + (row.Top + row.Bottom) / 2}), ColorToRGB(clRed));
+    EXPECT_EQ(test::PixelOf(form.get(), view, TPoint{row.Left + 10, 20 + (row.Top + row.Bottom) / 2}), ColorToRGB(clRed));
 }
 
 class MenuInputTest : public test::ControlsTest {};
