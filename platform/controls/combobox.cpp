@@ -3,6 +3,7 @@
 #include "platform/classes/classregistry.h"
 #include "platform/classes/unitinit.h"
 #include "platform/controls/combownd.h"
+#include "platform/controls/savedrows.h"
 #include "platform/graphics/styles.h"
 #include "platform/graphics/text.h"
 #include "platform/rtl/casing.h"
@@ -280,8 +281,7 @@ void TCustomComboBox::CreateWnd() {
     // the rows kept while there was no window
     std::vector<TSavedRow> rows = std::move(FSaved);
     FSaved.clear();
-    const Integer saved = FSavedIndex;
-    Integer index = -1;
+    TFollowedRow choice{FSavedIndex};
     FSavedIndex = -1;
     SendMessage(h, WM_SETREDRAW, 0, 0);
     for (Integer k = 0; k < Integer(rows.size()); ++k) {
@@ -289,13 +289,10 @@ void TCustomComboBox::CreateWnd() {
         const LRESULT i = SendMessage(h, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(row.Text.c_str()));
         if (i < 0) continue;
         SendMessage(h, CB_SETITEMDATA, WPARAM(i), LPARAM(row.Data));
-        // a sorted window puts the rows elsewhere: the choice follows its row
-        if (k == saved)
-            index = Integer(i);
-        else if (index >= 0 && Integer(i) <= index)
-            ++index;
+        choice.Added(k, Integer(i));
     }
     SendMessage(h, WM_SETREDRAW, 1, 0);
+    const Integer index = choice.Index;
     if (index >= 0)
         SendMessage(h, CB_SETCURSEL, WPARAM(index), 0);
     else if (!text.empty())
@@ -404,15 +401,7 @@ void TCustomComboBox::SetSorted(bool Value) {
     if (FHandle) {
         RecreateWnd();
     } else if (Value) {
-        const String chosen = FSavedIndex >= 0 ? FSaved[std::size_t(FSavedIndex)].Text : String();
-        std::stable_sort(FSaved.begin(), FSaved.end(), [](const TSavedRow& a, const TSavedRow& b) {
-            return AnsiCompareText(a.Text, b.Text) < 0;
-        });
-        if (FSavedIndex >= 0) {
-            auto it = std::find_if(FSaved.begin(), FSaved.end(),
-                                   [&](const TSavedRow& r) { return r.Text == chosen; });
-            FSavedIndex = Integer(it - FSaved.begin());
-        }
+        SortSavedRows(FSaved, FSavedIndex);
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include "platform/classes/msgfmt.h"
 #include "platform/controls/listboxwnd.h"
+#include "platform/controls/savedrows.h"
 #include "platform/graphics/styles.h"
 #include "platform/graphics/text.h"
 #include "platform/rtl/casing.h"
@@ -206,16 +207,18 @@ void TCustomListBox::CreateWnd() {
     // the rows kept while there was no window
     std::vector<TSavedRow> rows = std::move(FSaved);
     FSaved.clear();
-    const Integer index = FSavedIndex;
+    TFollowedRow selection{FSavedIndex};
     SendMessage(h, WM_SETREDRAW, 0, 0);
-    for (const TSavedRow& row : rows) {
+    for (Integer k = 0; k < Integer(rows.size()); ++k) {
+        const TSavedRow& row = rows[std::size_t(k)];
         const LRESULT i = SendMessage(h, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(row.Text.c_str()));
         if (i < 0) continue;
         SendMessage(h, LB_SETITEMDATA, WPARAM(i), LPARAM(row.Data));
         if (FMultiSelect && row.Selected) SendMessage(h, LB_SETSEL, 1, LPARAM(i));
+        selection.Added(k, Integer(i));
     }
     SendMessage(h, WM_SETREDRAW, 1, 0);
-    if (index >= 0) {
+    if (const Integer index = selection.Index; index >= 0) {
         if (FMultiSelect) SendMessage(h, LB_SETCARETINDEX, WPARAM(index), 0);
         else SendMessage(h, LB_SETCURSEL, WPARAM(index), 0);
     }
@@ -373,8 +376,7 @@ void TCustomListBox::SetSorted(bool Value) {
     if (FHandle) {
         RecreateWnd();
     } else if (Value) {
-        std::stable_sort(FSaved.begin(), FSaved.end(),
-                         [](const TSavedRow& a, const TSavedRow& b) { return AnsiCompareText(a.Text, b.Text) < 0; });
+        SortSavedRows(FSaved, FSavedIndex);
     }
 }
 

@@ -138,7 +138,9 @@ TEST_F(CheckListBoxTest, StatesMoveWithTheirRowsAndOutliveTheWindow) {
     EXPECT_EQ(items->GetObject(0), &marker);
     items->Put(2, u"Full name"); // the row keeps its state
     EXPECT_TRUE(FList->GetChecked(2));
+    FList->SetItemIndex(0);
     FList->SetSorted(true); // a new window, the rows sorted
+    EXPECT_EQ(FList->GetItemIndex(), 3) << "the selection stays on Phone";
     EXPECT_EQ(items->Get(0), u"City");
     EXPECT_EQ(items->Get(1), u"Email");
     EXPECT_FALSE(FList->GetItemEnabled(1));

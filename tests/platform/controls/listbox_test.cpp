@@ -238,6 +238,30 @@ TEST_F(ListBoxTest, SortedListsKeepTheirOrder) {
     EXPECT_EQ(FList->GetItems()->Get(4), u"aaa");
 }
 
+TEST_F(ListBoxTest, SortingKeepsTheSelectionOnItsRow) {
+    // with a window: the sorted window takes the rows anew
+    Fill({u"Plum", u"Fig", u"Apple"});
+    FList->SetItemIndex(0);
+    FList->SetSorted(true);
+    EXPECT_EQ(FList->GetItems()->Get(0), u"Apple");
+    EXPECT_EQ(FList->GetItemIndex(), 2);
+    EXPECT_EQ(FList->GetItems()->Get(FList->GetItemIndex()), u"Plum");
+
+    // without one: the kept rows are sorted, rows of equal text keep their
+    // order and the selection its own row among them
+    auto lb = std::make_unique<TListBox>(nullptr);
+    TObject first, second;
+    lb->GetItems()->AddObject(u"pear", &first);
+    lb->GetItems()->Add(u"Apple");
+    lb->GetItems()->AddObject(u"Pear", &second);
+    lb->SetItemIndex(0);
+    lb->SetSorted(true);
+    EXPECT_EQ(lb->GetItems()->GetCommaText(), u"Apple,pear,Pear");
+    EXPECT_EQ(lb->GetItems()->GetObject(2), &second);
+    EXPECT_EQ(lb->GetItemIndex(), 1);
+    EXPECT_EQ(lb->GetItems()->GetObject(lb->GetItemIndex()), &first);
+}
+
 TEST_F(ListBoxTest, MultiSelectWithTheKeyboardAndTheMouse) {
     Fill({u"a", u"b", u"c", u"d", u"e"});
     FList->SetMultiSelect(true);
