@@ -1,6 +1,8 @@
 #include "platform/controls/edit.h"
 
+#include "platform/classes/classregistry.h"
 #include "platform/classes/typinfo.h"
+#include "platform/classes/unitinit.h"
 #include "platform/controls/editwnd.h"
 #include "platform/graphics/styles.h"
 #include "platform/graphics/text.h"
@@ -310,6 +312,10 @@ void TCustomEdit::CMFontChanged(TMessage& Message) {
     VELMORA_INHERITED_MESSAGE(Message);
     if (!alive) return;
     if (FHandle || !FComponentState.Contains(csLoading)) AdjustHeight();
+}
+
+VELMORA_INITIALIZATION(edit, 400) {
+    RegisterClasses({TEdit::StaticClass()});
 }
 
 } // namespace velmora

@@ -1,6 +1,8 @@
 // THeaderControl: resizable section captions.
 #include "platform/controls/headercontrol.h"
 
+#include "platform/classes/classregistry.h"
+#include "platform/classes/unitinit.h"
 #include "platform/controls/comctlpaint.h"
 #include "platform/controls/controlpaint.h"
 #include "platform/graphics/frames.h"
@@ -324,6 +326,10 @@ VELMORA_PUBLISHED(THeaderControl) {
     r.Event(u"OnSectionClick", &THeaderControl::OnSectionClick);
     r.Event(u"OnSectionResize", &THeaderControl::OnSectionResize);
     r.Event(u"OnSectionTrack", &THeaderControl::OnSectionTrack);
+}
+
+VELMORA_INITIALIZATION(headercontrol, 400) {
+    RegisterClasses({THeaderControl::StaticClass()});
 }
 
 } // namespace velmora

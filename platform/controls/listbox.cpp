@@ -1,6 +1,8 @@
 #include "platform/controls/listbox.h"
 
+#include "platform/classes/classregistry.h"
 #include "platform/classes/msgfmt.h"
+#include "platform/classes/unitinit.h"
 #include "platform/controls/listboxwnd.h"
 #include "platform/controls/savedrows.h"
 #include "platform/graphics/styles.h"
@@ -555,6 +557,10 @@ void TCustomListBox::KeyPress(Char& Key) {
     }
     SetItemIndex(Integer(found));
     if (alive) Click();
+}
+
+VELMORA_INITIALIZATION(listbox, 400) {
+    RegisterClasses({TListBox::StaticClass()});
 }
 
 } // namespace velmora

@@ -1,5 +1,7 @@
 #include "platform/controls/maskedit.h"
 
+#include "platform/classes/classregistry.h"
+#include "platform/classes/unitinit.h"
 #include "platform/rtl/resstrings.h"
 #include "platform/rtl/strutils.h"
 #include "platform/windows/clipboard.h"
@@ -240,6 +242,10 @@ void TCustomMaskEdit::WMClear(TMessage& Message) {
     Integer start = 0, length = 0;
     SelRange(start, length);
     BlankRange(start, length);
+}
+
+VELMORA_INITIALIZATION(maskedit, 400) {
+    RegisterClasses({TMaskEdit::StaticClass()});
 }
 
 } // namespace velmora

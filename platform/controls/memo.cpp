@@ -1,5 +1,7 @@
 #include "platform/controls/memo.h"
 
+#include "platform/classes/classregistry.h"
+#include "platform/classes/unitinit.h"
 #include "platform/rtl/resstrings.h"
 #include "platform/rtl/strutils.h"
 
@@ -164,6 +166,10 @@ void TCustomMemo::WMGetDlgCode(TMessage& Message) {
     if (FWantTabs) Message.Result |= DLGC_WANTTAB;
     else Message.Result &= ~DLGC_WANTTAB;
     if (!FWantReturns) Message.Result &= ~DLGC_WANTALLKEYS;
+}
+
+VELMORA_INITIALIZATION(memo, 400) {
+    RegisterClasses({TMemo::StaticClass()});
 }
 
 } // namespace velmora

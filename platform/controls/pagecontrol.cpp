@@ -1,6 +1,8 @@
 // TPageControl and TTabSheet: pages chosen by tabs.
 #include "platform/controls/pagecontrol.h"
 
+#include "platform/classes/classregistry.h"
+#include "platform/classes/unitinit.h"
 #include "platform/controls/comctlpaint.h"
 #include "platform/controls/controlpaint.h"
 #include "platform/controls/forms.h"
@@ -462,6 +464,10 @@ VELMORA_PUBLISHED(TPageControl) {
     r.Property(u"TabPosition", &TPageControl::GetTabPosition, &TPageControl::SetTabPosition).Default(tpTop);
     r.Event(u"OnChange", &TPageControl::OnChange);
     r.Event(u"OnChanging", &TPageControl::OnChanging);
+}
+
+VELMORA_INITIALIZATION(pagecontrol, 400) {
+    RegisterClasses({TPageControl::StaticClass(), TTabSheet::StaticClass()});
 }
 
 } // namespace velmora

@@ -1,6 +1,8 @@
 // TSplitter: drags to resize the control beside it.
 #include "platform/controls/splitter.h"
 
+#include "platform/classes/classregistry.h"
+#include "platform/classes/unitinit.h"
 #include "platform/controls/controlpaint.h"
 #include "platform/controls/wincontrol.h"
 #include "platform/graphics/dc.h"
@@ -221,6 +223,10 @@ VELMORA_PUBLISHED(TSplitter) {
     r.Property(u"Visible", &TSplitter::GetVisible, &TSplitter::SetVisible).Default(true);
     r.Event(u"OnCanResize", &TSplitter::OnCanResize);
     r.Event(u"OnMoved", &TSplitter::OnMoved);
+}
+
+VELMORA_INITIALIZATION(splitter, 400) {
+    RegisterClasses({TSplitter::StaticClass()});
 }
 
 } // namespace velmora

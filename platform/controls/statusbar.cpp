@@ -1,6 +1,8 @@
 // TStatusBar: panels along the bottom of a form.
 #include "platform/controls/statusbar.h"
 
+#include "platform/classes/classregistry.h"
+#include "platform/classes/unitinit.h"
 #include "platform/controls/controlpaint.h"
 #include "platform/controls/forms.h"
 #include "platform/graphics/frames.h"
@@ -286,6 +288,10 @@ VELMORA_PUBLISHED(TStatusBar) {
     r.Property(u"SizeGrip", &TStatusBar::GetSizeGrip, &TStatusBar::SetSizeGrip).Default(true);
     r.Event(u"OnDrawPanel", &TStatusBar::OnDrawPanel);
     r.Event(u"OnHint", &TStatusBar::OnHint);
+}
+
+VELMORA_INITIALIZATION(statusbar, 400) {
+    RegisterClasses({TStatusBar::StaticClass()});
 }
 
 } // namespace velmora

@@ -1,6 +1,8 @@
 // TToolBar and TToolButton: rows of small buttons.
 #include "platform/controls/toolbar.h"
 
+#include "platform/classes/classregistry.h"
+#include "platform/classes/unitinit.h"
 #include "platform/controls/comctlpaint.h"
 #include "platform/controls/controlpaint.h"
 #include "platform/controls/menus.h"
@@ -552,6 +554,10 @@ VELMORA_PUBLISHED(TToolBar) {
     r.Property(u"Indent", &TToolBar::GetIndent, &TToolBar::SetIndent).Default(0);
     r.Property(u"ShowCaptions", &TToolBar::GetShowCaptions, &TToolBar::SetShowCaptions).Default(false);
     r.Property(u"Wrapable", &TToolBar::GetWrapable, &TToolBar::SetWrapable).Default(true);
+}
+
+VELMORA_INITIALIZATION(toolbar, 400) {
+    RegisterClasses({TToolBar::StaticClass(), TToolButton::StaticClass()});
 }
 
 } // namespace velmora

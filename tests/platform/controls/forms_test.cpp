@@ -4,15 +4,24 @@
 #include "platform/classes/filer.h"
 #include "platform/classes/objtext.h"
 #include "platform/controls/datamodule.h"
+#include "platform/controls/edit.h"
 #include "platform/controls/frames.h"
+#include "platform/controls/headercontrol.h"
+#include "platform/controls/listbox.h"
+#include "platform/controls/maskedit.h"
+#include "platform/controls/memo.h"
+#include "platform/controls/pagecontrol.h"
+#include "platform/controls/splitter.h"
+#include "platform/controls/statusbar.h"
+#include "platform/controls/toolbar.h"
 #include "platform/rtl/exceptions.h"
-#include "platform/windows/application.h"
-#include "platform/windows/screen.h"
 #include "platform/rtl/streams.h"
 #include "platform/rtl/unicode.h"
+#include "platform/windows/application.h"
 #include "platform/windows/focus.h"
 #include "platform/windows/geometry.h"
 #include "platform/windows/queue.h"
+#include "platform/windows/screen.h"
 #include "tests/support/controlstest.h"
 
 #include <memory>
@@ -276,6 +285,73 @@ TEST_F(FormsTest, FormFilesKeepTheClientSizeChildrenAndNonVisualComponents) {
     SetComponentResourceFinder(nullptr);
     // Forms and data modules are found by name for references across roots.
     EXPECT_EQ(FindGlobalComponent(u"Names"), form.get());
+}
+
+TEST_F(FormsTest, EveryStandardControlIsReadFromAFormFileWithoutRegisteringIt) {
+    // The control units register their classes themselves: a form file
+    // naming them reads back with nothing registered by the program.
+    const String text = u"object Host: TForm\n"
+                        u"  object Name1: TEdit\n"
+                        u"    Text = 'Ada'\n"
+                        u"  end\n"
+                        u"  object Phone: TMaskEdit\n"
+                        u"    EditMask = '000-0000;1;_'\n"
+                        u"    Text = '555-1234'\n"
+                        u"  end\n"
+                        u"  object Notes: TMemo\n"
+                        u"    Lines.Strings = (\n"
+                        u"      'first'\n"
+                        u"      'second')\n"
+                        u"  end\n"
+                        u"  object Fields: TListBox\n"
+                        u"    Items.Strings = (\n"
+                        u"      'City'\n"
+                        u"      'Name')\n"
+                        u"  end\n"
+                        u"  object Header: THeaderControl\n"
+                        u"  end\n"
+                        u"  object Status: TStatusBar\n"
+                        u"  end\n"
+                        u"  object Tools: TToolBar\n"
+                        u"    object Bold: TToolButton\n"
+                        u"    end\n"
+                        u"  end\n"
+                        u"  object Pages: TPageControl\n"
+                        u"    object Page1: TTabSheet\n"
+                        u"    end\n"
+                        u"  end\n"
+                        u"  object Splitter1: TSplitter\n"
+                        u"  end\n"
+                        u"end\n";
+    TBytesStream in(ObjectTextToBinary(text));
+    auto form = std::make_unique<TForm>(nullptr);
+    ReadComponent(&in, form.get());
+    struct Case {
+        const Char* Name;
+        const Char* Class;
+    };
+    const Case cases[] = {
+        {u"Name1", u"TEdit"},     {u"Phone", u"TMaskEdit"},       {u"Notes", u"TMemo"},
+        {u"Fields", u"TListBox"}, {u"Header", u"THeaderControl"}, {u"Status", u"TStatusBar"},
+        {u"Tools", u"TToolBar"},  {u"Bold", u"TToolButton"},      {u"Pages", u"TPageControl"},
+        {u"Page1", u"TTabSheet"}, {u"Splitter1", u"TSplitter"},
+    };
+    for (const Case& c : cases) {
+        TComponent* found = form->FindComponent(c.Name);
+        ASSERT_NE(found, nullptr) << StringToUtf8(c.Name);
+        ASSERT_EQ(found->ClassName(), c.Class);
+    }
+    EXPECT_EQ(static_cast<TEdit*>(form->FindComponent(u"Name1"))->GetText(), u"Ada");
+    auto* phone = static_cast<TMaskEdit*>(form->FindComponent(u"Phone"));
+    EXPECT_EQ(phone->GetEditMask(), u"000-0000;1;_");
+    EXPECT_EQ(phone->GetText(), u"555-1234");
+    EXPECT_EQ(static_cast<TMemo*>(form->FindComponent(u"Notes"))->GetLines()->GetCommaText(),
+              u"first,second");
+    EXPECT_EQ(static_cast<TListBox*>(form->FindComponent(u"Fields"))->GetItems()->GetCommaText(),
+              u"City,Name");
+    EXPECT_EQ(static_cast<TToolButton*>(form->FindComponent(u"Bold"))->GetParent(),
+              form->FindComponent(u"Tools"));
+    EXPECT_EQ(static_cast<TPageControl*>(form->FindComponent(u"Pages"))->GetPageCount(), 1);
 }
 
 TEST_F(FormsTest, FramesHoldControlsInTheFormsTabOrder) {
