@@ -3,6 +3,7 @@
 #include "platform/classes/classregistry.h"
 #include "platform/classes/unitinit.h"
 #include "platform/controls/combownd.h"
+#include "platform/controls/controlpaint.h"
 #include "platform/controls/savedrows.h"
 #include "platform/graphics/styles.h"
 #include "platform/graphics/text.h"
@@ -519,12 +520,8 @@ void TCustomComboBox::DrawItem(Integer Index, const TRect& Rect, TOwnerDrawState
         OnDrawItem(this, Index, Rect, State);
         return;
     }
-    // the standard row: the text on the row's colours, vertically centred
-    FCanvas->FillRect(Rect);
-    if (Index < 0 || Index >= FItems->GetCount()) return;
-    const String text = FItems->Get(Index);
-    const Integer y = Rect.Top + std::max(0, (Rect.Height() - FCanvas->TextHeight(text)) / 2);
-    FCanvas->TextRect(Rect, Rect.Left + 2, y, text);
+    if (Index < 0 || Index >= FItems->GetCount()) FCanvas->FillRect(Rect);
+    else DrawStandardItem(FCanvas.get(), Rect, FItems->Get(Index));
 }
 
 void TCustomComboBox::MeasureItem(Integer Index, Integer& Height) {
@@ -534,28 +531,8 @@ void TCustomComboBox::MeasureItem(Integer Index, Integer& Height) {
 void TCustomComboBox::CNDrawItem(TWMDrawItem& Message) {
     TDrawItemStruct* dis = Message.DrawItemStruct();
     if (!dis) return;
-    TOwnerDrawState state = OwnerDrawStateFromODS(dis->itemState);
-    TCustomStyleServices* styles = StyleServices();
-    FCanvas->SetHandle(dis->hDC);
-    FCanvas->SetFont(GetFont());
-    FCanvas->GetFont()->SetColor(styles->GetSystemColor(GetFont()->GetColor()));
-    FCanvas->GetBrush()->SetColor(styles->GetSystemColor(GetColor()));
-    if (state.Contains(odSelected)) {
-        FCanvas->GetBrush()->SetColor(styles->GetSystemColor(clHighlight));
-        FCanvas->GetFont()->SetColor(styles->GetSystemColor(clHighlightText));
-    }
-    if (state.Contains(odDisabled)) FCanvas->GetFont()->SetColor(styles->GetSystemColor(clGrayText));
-    TControlGuard alive(this);
-    try {
-        DrawItem(Integer(dis->itemID), dis->rcItem, state);
-    } catch (...) {
-        if (alive) FCanvas->SetHandle(nullptr);
-        throw;
-    }
-    if (!alive) return;
-    if (state.Contains(odFocused)) DrawFocusRect(dis->hDC, &dis->rcItem);
-    FCanvas->SetHandle(nullptr);
-    Message.Result = 1;
+    const auto draw = [&](TOwnerDrawState State) { DrawItem(Integer(dis->itemID), dis->rcItem, State); };
+    if (DrawOwnerDrawnItem(this, FCanvas.get(), *dis, draw)) Message.Result = 1;
 }
 
 void TCustomComboBox::CNMeasureItem(TWMMeasureItem& Message) {
@@ -568,13 +545,7 @@ void TCustomComboBox::CNMeasureItem(TWMMeasureItem& Message) {
 }
 
 void TCustomComboBox::CNCtlColor(TWMCtlColor& Message) {
-    TCustomStyleServices* styles = StyleServices();
-    HDC dc = Message.ChildDC();
-    SetTextColor(dc, ColorToRGB(styles->GetSystemColor(GetFont()->GetColor())));
-    const TColor back = styles->GetSystemColor(GetColor());
-    SetBkColor(dc, ColorToRGB(back));
-    GetBrush()->SetColor(back);
-    Message.Result = reinterpret_cast<LRESULT>(GetBrush()->GetHandle());
+    AnswerStyledCtlColor(this, Message);
 }
 
 void TCustomComboBox::CMFontChanged(TMessage& Message) {

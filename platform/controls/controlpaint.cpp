@@ -1,5 +1,6 @@
 #include "platform/controls/controlpaint.h"
 
+#include "platform/controls/wincontrol.h"
 #include "platform/graphics/frames.h"
 #include "platform/graphics/styles.h"
 #include "platform/graphics/text.h"
@@ -50,6 +51,16 @@ TControlLook CurrentLook() {
 
 TColor LookColor(TColor Color) {
     return CurrentLook() == TControlLook::Custom ? StyleServices()->GetSystemColor(Color) : Color;
+}
+
+void AnswerStyledCtlColor(TWinControl* Control, TWMCtlColor& Message) {
+    TCustomStyleServices* styles = StyleServices();
+    HDC dc = Message.ChildDC();
+    SetTextColor(dc, ColorToRGB(styles->GetSystemColor(Control->GetFont()->GetColor())));
+    const TColor back = styles->GetSystemColor(Control->GetColor());
+    SetBkColor(dc, ColorToRGB(back));
+    Control->GetBrush()->SetColor(back);
+    Message.Result = reinterpret_cast<LRESULT>(Control->GetBrush()->GetHandle());
 }
 
 Integer DrawControlText(TCanvas* Canvas, const String& Text, TRect& Rect, UINT Flags, TColor Color) {

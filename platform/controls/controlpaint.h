@@ -6,8 +6,11 @@
 
 #include "platform/graphics/canvas.h"
 #include "platform/graphics/color.h"
+#include "platform/windows/messages.h"
 
 namespace velmora {
+
+class TWinControl;
 
 enum class TGlyphDirection { Up, Down, Left, Right };
 
@@ -19,6 +22,12 @@ TControlLook CurrentLook();
 // A colour as the current look shows it: system colours through the custom
 // style's colour table, everything else unchanged.
 TColor LookColor(TColor Color);
+
+// Answers the colour request (CN_CTLCOLOR...) of Control's edit or list
+// window: the text in Control's font colour on Control's colour, both as the
+// active style shows them; Control's brush takes the background and is the
+// answer.
+void AnswerStyledCtlColor(TWinControl* Control, TWMCtlColor& Message);
 
 // Rect grown by DX on the left and right and DY on the top and bottom
 // (shrunk for negative values).

@@ -3,6 +3,7 @@
 #include "platform/classes/classregistry.h"
 #include "platform/classes/typinfo.h"
 #include "platform/classes/unitinit.h"
+#include "platform/controls/controlpaint.h"
 #include "platform/controls/editwnd.h"
 #include "platform/graphics/styles.h"
 #include "platform/graphics/text.h"
@@ -290,14 +291,7 @@ void TCustomEdit::CNCommand(TWMCommand& Message) {
 }
 
 void TCustomEdit::CNCtlColor(TWMCtlColor& Message) {
-    // the colours as the active style shows them
-    TCustomStyleServices* styles = StyleServices();
-    HDC dc = Message.ChildDC();
-    SetTextColor(dc, ColorToRGB(styles->GetSystemColor(GetFont()->GetColor())));
-    const TColor back = styles->GetSystemColor(GetColor());
-    SetBkColor(dc, ColorToRGB(back));
-    GetBrush()->SetColor(back);
-    Message.Result = reinterpret_cast<LRESULT>(GetBrush()->GetHandle());
+    AnswerStyledCtlColor(this, Message);
 }
 
 void TCustomEdit::CMEnter(TCMEnter& Message) {

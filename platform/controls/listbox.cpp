@@ -3,6 +3,7 @@
 #include "platform/classes/classregistry.h"
 #include "platform/classes/msgfmt.h"
 #include "platform/classes/unitinit.h"
+#include "platform/controls/controlpaint.h"
 #include "platform/controls/listboxwnd.h"
 #include "platform/controls/savedrows.h"
 #include "platform/graphics/styles.h"
@@ -462,12 +463,8 @@ void TCustomListBox::DrawItem(Integer Index, const TRect& Rect, TOwnerDrawState 
         OnDrawItem(this, Index, Rect, State);
         return;
     }
-    // the standard row: the text on the row's colours, vertically centred
-    FCanvas->FillRect(Rect);
-    if (Index < 0 || Index >= GetCount()) return;
-    const String text = FItems->Get(Index);
-    const Integer y = Rect.Top + std::max(0, (Rect.Height() - FCanvas->TextHeight(text)) / 2);
-    FCanvas->TextRect(Rect, Rect.Left + 2, y, text);
+    if (Index < 0 || Index >= GetCount()) FCanvas->FillRect(Rect);
+    else DrawStandardItem(FCanvas.get(), Rect, FItems->Get(Index));
 }
 
 void TCustomListBox::MeasureItem(Integer Index, Integer& Height) {
@@ -477,29 +474,11 @@ void TCustomListBox::MeasureItem(Integer Index, Integer& Height) {
 void TCustomListBox::CNDrawItem(TWMDrawItem& Message) {
     TDrawItemStruct* dis = Message.DrawItemStruct();
     if (!dis) return;
-    TOwnerDrawState state = OwnerDrawStateFromODS(dis->itemState);
-    TCustomStyleServices* styles = StyleServices();
-    FCanvas->SetHandle(dis->hDC);
-    FCanvas->SetFont(GetFont());
-    FCanvas->GetFont()->SetColor(styles->GetSystemColor(GetFont()->GetColor()));
-    FCanvas->GetBrush()->SetColor(styles->GetSystemColor(GetColor()));
-    if (state.Contains(odSelected)) {
-        FCanvas->GetBrush()->SetColor(styles->GetSystemColor(clHighlight));
-        FCanvas->GetFont()->SetColor(styles->GetSystemColor(clHighlightText));
-    }
-    if (state.Contains(odDisabled)) FCanvas->GetFont()->SetColor(styles->GetSystemColor(clGrayText));
-    TControlGuard alive(this);
-    try {
-        if (Integer(dis->itemID) >= 0) DrawItem(Integer(dis->itemID), dis->rcItem, state);
+    const auto draw = [&](TOwnerDrawState State) {
+        if (Integer(dis->itemID) >= 0) DrawItem(Integer(dis->itemID), dis->rcItem, State);
         else FCanvas->FillRect(dis->rcItem);
-    } catch (...) {
-        if (alive) FCanvas->SetHandle(nullptr);
-        throw;
-    }
-    if (!alive) return;
-    if (state.Contains(odFocused)) DrawFocusRect(dis->hDC, &dis->rcItem);
-    FCanvas->SetHandle(nullptr);
-    Message.Result = 1;
+    };
+    if (DrawOwnerDrawnItem(this, FCanvas.get(), *dis, draw)) Message.Result = 1;
 }
 
 void TCustomListBox::CNMeasureItem(TWMMeasureItem& Message) {
@@ -516,13 +495,7 @@ void TCustomListBox::CNMeasureItem(TWMMeasureItem& Message) {
 }
 
 void TCustomListBox::CNCtlColor(TWMCtlColor& Message) {
-    TCustomStyleServices* styles = StyleServices();
-    HDC dc = Message.ChildDC();
-    SetTextColor(dc, ColorToRGB(styles->GetSystemColor(GetFont()->GetColor())));
-    const TColor back = styles->GetSystemColor(GetColor());
-    SetBkColor(dc, ColorToRGB(back));
-    GetBrush()->SetColor(back);
-    Message.Result = reinterpret_cast<LRESULT>(GetBrush()->GetHandle());
+    AnswerStyledCtlColor(this, Message);
 }
 
 void TCustomListBox::CNCommand(TWMCommand& Message) {

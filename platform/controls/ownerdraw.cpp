@@ -1,5 +1,12 @@
 #include "platform/controls/ownerdraw.h"
 
+#include "platform/controls/wincontrol.h"
+#include "platform/graphics/canvas.h"
+#include "platform/graphics/dc.h"
+#include "platform/graphics/styles.h"
+
+#include <algorithm>
+
 namespace velmora {
 
 namespace {
@@ -30,6 +37,38 @@ UINT OwnerDrawStateToODS(TOwnerDrawState State) {
         if (State.Contains(b.Item)) bits |= b.Bit;
     if (State.Contains(odInactive)) bits |= ODS_INACTIVE_BIT;
     return bits;
+}
+
+bool DrawOwnerDrawnItem(TWinControl* Control, TCanvas* Canvas, const TDrawItemStruct& Item,
+                        const std::function<void(TOwnerDrawState State)>& Draw) {
+    const TOwnerDrawState state = OwnerDrawStateFromODS(Item.itemState);
+    TCustomStyleServices* styles = StyleServices();
+    Canvas->SetHandle(Item.hDC);
+    Canvas->SetFont(Control->GetFont());
+    Canvas->GetFont()->SetColor(styles->GetSystemColor(Control->GetFont()->GetColor()));
+    Canvas->GetBrush()->SetColor(styles->GetSystemColor(Control->GetColor()));
+    if (state.Contains(odSelected)) {
+        Canvas->GetBrush()->SetColor(styles->GetSystemColor(clHighlight));
+        Canvas->GetFont()->SetColor(styles->GetSystemColor(clHighlightText));
+    }
+    if (state.Contains(odDisabled)) Canvas->GetFont()->SetColor(styles->GetSystemColor(clGrayText));
+    TControlGuard alive(Control);
+    try {
+        Draw(state);
+    } catch (...) {
+        if (alive) Canvas->SetHandle(nullptr);
+        throw;
+    }
+    if (!alive) return false;
+    if (state.Contains(odFocused)) DrawFocusRect(Item.hDC, &Item.rcItem);
+    Canvas->SetHandle(nullptr);
+    return true;
+}
+
+void DrawStandardItem(TCanvas* Canvas, const TRect& Rect, const String& Text) {
+    Canvas->FillRect(Rect);
+    const Integer y = Rect.Top + std::max(0, (Rect.Height() - Canvas->TextHeight(Text)) / 2);
+    Canvas->TextRect(Rect, Rect.Left + 2, y, Text);
 }
 
 } // namespace velmora
