@@ -559,11 +559,13 @@ void TControl::SetColor(TColor Value) {
     Perform(CM_COLORCHANGED, 0, 0);
 }
 
-void TControl::SetParentColor(bool Value) {
-    if (FParentColor == Value) return;
-    FParentColor = Value;
-    if (FParent && !FControlState.Contains(csReadingState)) Perform(CM_PARENTCOLORCHANGED, 0, 0);
+void TControl::SetParentFlag(bool& ParentField, bool Value, UINT ParentChanged) {
+    if (ParentField == Value) return;
+    ParentField = Value;
+    if (FParent && !FControlState.Contains(csReadingState)) Perform(ParentChanged, 0, 0);
 }
+
+void TControl::SetParentColor(bool Value) { SetParentFlag(FParentColor, Value, CM_PARENTCOLORCHANGED); }
 
 void TControl::CMColorChanged(TMessage&) { Invalidate(); }
 
@@ -581,11 +583,7 @@ void TControl::FontChanged(TObject*) {
     Perform(CM_FONTCHANGED, 0, 0);
 }
 
-void TControl::SetParentFont(bool Value) {
-    if (FParentFont == Value) return;
-    FParentFont = Value;
-    if (FParent && !FControlState.Contains(csReadingState)) Perform(CM_PARENTFONTCHANGED, 0, 0);
-}
+void TControl::SetParentFont(bool Value) { SetParentFlag(FParentFont, Value, CM_PARENTFONTCHANGED); }
 
 void TControl::CMFontChanged(TMessage&) { Invalidate(); }
 
@@ -598,21 +596,9 @@ void TControl::CMParentFontChanged(TMessage& Message) {
     FParentFont = true;
 }
 
-void TControl::SetShowHint(bool Value) {
-    if (FShowHint == Value) {
-        FParentShowHint = false;
-        return;
-    }
-    FShowHint = Value;
-    FParentShowHint = false;
-    Perform(CM_SHOWHINTCHANGED, 0, 0);
-}
+void TControl::SetShowHint(bool Value) { SetOwnValue(FShowHint, FParentShowHint, Value, CM_SHOWHINTCHANGED); }
 
-void TControl::SetParentShowHint(bool Value) {
-    if (FParentShowHint == Value) return;
-    FParentShowHint = Value;
-    if (FParent && !FControlState.Contains(csReadingState)) Perform(CM_PARENTSHOWHINTCHANGED, 0, 0);
-}
+void TControl::SetParentShowHint(bool Value) { SetParentFlag(FParentShowHint, Value, CM_PARENTSHOWHINTCHANGED); }
 
 void TControl::CMParentShowHintChanged(TMessage&) {
     if (!FParentShowHint || !FParent) return;
@@ -620,21 +606,9 @@ void TControl::CMParentShowHintChanged(TMessage&) {
     FParentShowHint = true;
 }
 
-void TControl::SetBiDiMode(TBiDiMode Value) {
-    if (FBiDiMode == Value) {
-        FParentBiDiMode = false;
-        return;
-    }
-    FBiDiMode = Value;
-    FParentBiDiMode = false;
-    Perform(CM_BIDIMODECHANGED, 0, 0);
-}
+void TControl::SetBiDiMode(TBiDiMode Value) { SetOwnValue(FBiDiMode, FParentBiDiMode, Value, CM_BIDIMODECHANGED); }
 
-void TControl::SetParentBiDiMode(bool Value) {
-    if (FParentBiDiMode == Value) return;
-    FParentBiDiMode = Value;
-    if (FParent && !FControlState.Contains(csReadingState)) Perform(CM_PARENTBIDIMODECHANGED, 0, 0);
-}
+void TControl::SetParentBiDiMode(bool Value) { SetParentFlag(FParentBiDiMode, Value, CM_PARENTBIDIMODECHANGED); }
 
 void TControl::CMParentBiDiModeChanged(TMessage&) {
     if (!FParentBiDiMode || !FParent) return;

@@ -211,6 +211,21 @@ public:
 protected:
     virtual void WndProc(TMessage& Message);
 
+    // The properties a control takes from its parent until it is given its
+    // own value (ParentColor, ParentFont, ParentShowHint ...):
+    // SetOwnValue gives it its own Value in Field; it stops following the
+    // parent (ParentField) and hears Changed when the value is new.
+    template <class T> void SetOwnValue(T& Field, bool& ParentField, T Value, UINT Changed) {
+        ParentField = false;
+        if (Field == Value) return;
+        Field = Value;
+        Perform(Changed, 0, 0);
+    }
+    // SetParentFlag sets whether it follows the parent; while it has a
+    // parent and is not being read, it hears ParentChanged and so takes the
+    // parent's value.
+    void SetParentFlag(bool& ParentField, bool Value, UINT ParentChanged);
+
     // Mouse and click virtuals; the defaults fire the events.
     virtual void Click();
     virtual void DblClick();

@@ -66,4 +66,22 @@ void FreeDeviceContexts() {
         if (c->GetLockCount() == 0) c->FreeHandle();
 }
 
+void PaintOnCanvas(TControlCanvas* Canvas, HDC DC, const std::function<void()>& Paint) {
+    Canvas->Lock();
+    TControlGuard alive(Canvas->GetControl());
+    try {
+        Canvas->SetHandle(DC);
+        Paint();
+    } catch (...) {
+        if (alive) {
+            Canvas->SetHandle(nullptr);
+            Canvas->Unlock();
+        }
+        throw;
+    }
+    if (!alive) return;
+    Canvas->SetHandle(nullptr);
+    Canvas->Unlock();
+}
+
 } // namespace velmora

@@ -6,6 +6,8 @@
 
 #include "platform/graphics/canvas.h"
 
+#include <functional>
+
 namespace velmora {
 
 class TControl;
@@ -35,5 +37,11 @@ private:
 // Gives back the device contexts of every unlocked control canvas (after
 // each window message).
 void FreeDeviceContexts();
+
+// Lends Canvas the device context DC while Paint runs, the canvas locked so
+// that FreeDeviceContexts leaves it alone; the canvas lets go of DC
+// afterwards, also when Paint throws. When Paint frees the canvas's control,
+// and the canvas with it, nothing is touched.
+void PaintOnCanvas(TControlCanvas* Canvas, HDC DC, const std::function<void()>& Paint);
 
 } // namespace velmora

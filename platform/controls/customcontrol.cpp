@@ -25,22 +25,10 @@ void TCustomControl::WMPaint(TWMPaint& Message) {
 }
 
 void TCustomControl::PaintWindow(HDC DC) {
-    FCanvas->Lock();
-    TControlGuard alive(this);
-    try {
-        FCanvas->SetHandle(DC);
+    PaintOnCanvas(FCanvas.get(), DC, [this] {
         FCanvas->UpdateTextFlags();
         Paint();
-    } catch (...) {
-        if (alive) {
-            FCanvas->SetHandle(nullptr);
-            FCanvas->Unlock();
-        }
-        throw;
-    }
-    if (!alive) return;
-    FCanvas->SetHandle(nullptr);
-    FCanvas->Unlock();
+    });
 }
 
 } // namespace velmora

@@ -13,21 +13,7 @@ TGraphicControl::~TGraphicControl() = default;
 
 void TGraphicControl::WMPaint(TWMPaint& Message) {
     if (!Message.DC() || FComponentState.Contains(csDestroying)) return;
-    FCanvas->Lock();
-    TControlGuard alive(this);
-    try {
-        FCanvas->SetHandle(Message.DC());
-        Paint();
-    } catch (...) {
-        if (alive) {
-            FCanvas->SetHandle(nullptr);
-            FCanvas->Unlock();
-        }
-        throw;
-    }
-    if (!alive) return;
-    FCanvas->SetHandle(nullptr);
-    FCanvas->Unlock();
+    PaintOnCanvas(FCanvas.get(), Message.DC(), [this] { Paint(); });
 }
 
 } // namespace velmora

@@ -437,19 +437,11 @@ void TWinControl::CMCursorChanged(TMessage&) {
 }
 
 void TWinControl::SetDoubleBuffered(bool Value) {
-    if (FDoubleBuffered == Value) {
-        FParentDoubleBuffered = false;
-        return;
-    }
-    FDoubleBuffered = Value;
-    FParentDoubleBuffered = false;
-    Perform(CM_DOUBLEBUFFEREDCHANGED, 0, 0);
+    SetOwnValue(FDoubleBuffered, FParentDoubleBuffered, Value, CM_DOUBLEBUFFEREDCHANGED);
 }
 
 void TWinControl::SetParentDoubleBuffered(bool Value) {
-    if (FParentDoubleBuffered == Value) return;
-    FParentDoubleBuffered = Value;
-    if (FParent && !FControlState.Contains(csReadingState)) Perform(CM_PARENTDOUBLEBUFFEREDCHANGED, 0, 0);
+    SetParentFlag(FParentDoubleBuffered, Value, CM_PARENTDOUBLEBUFFEREDCHANGED);
 }
 
 void TWinControl::CMDoubleBufferedChanged(TMessage&) { NotifyControls(CM_PARENTDOUBLEBUFFEREDCHANGED); }
