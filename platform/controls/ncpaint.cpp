@@ -26,8 +26,10 @@ void PaintBorder(HWND Wnd, HDC DC, const TRect& Whole, const TRect& Inner, Boole
     TRect r = Whole;
     if (styles->GetEnabled()) {
         TThemedEdit part = teEditBorderNoScrollNormal;
-        if (!IsWindowEnabled(Wnd)) part = teEditBorderNoScrollDisabled;
-        else if (Focused) part = teEditBorderNoScrollFocused;
+        if (!IsWindowEnabled(Wnd))
+            part = teEditBorderNoScrollDisabled;
+        else if (Focused)
+            part = teEditBorderNoScrollFocused;
         styles->DrawElement(DC, styles->GetElementDetails(part), r);
     } else if (ex & WS_EX_CLIENTEDGE) {
         DrawEdge(DC, r, EDGE_SUNKEN, BF_RECT);
@@ -37,51 +39,54 @@ void PaintBorder(HWND Wnd, HDC DC, const TRect& Whole, const TRect& Inner, Boole
     RestoreDC(DC, saved);
 }
 
-// One scroll bar: two arrow buttons, the track and the thumb.
+// One scroll bar: two arrow buttons, the track and the thumb, the part the
+// mouse holds down pressed.
 void PaintScrollBar(HWND Wnd, HDC DC, TCanvas* Canvas, Boolean Vertical, const TRect& Bar,
                     const TScrollBarInfo& Info) {
+    const Integer arrow = Info.dxyLineButton;
+    const TRect first = Vertical ? TRect{Bar.Left, Bar.Top, Bar.Right, Bar.Top + arrow}
+                                 : TRect{Bar.Left, Bar.Top, Bar.Left + arrow, Bar.Bottom};
+    const TRect second = Vertical ? TRect{Bar.Left, Bar.Bottom - arrow, Bar.Right, Bar.Bottom}
+                                  : TRect{Bar.Right - arrow, Bar.Top, Bar.Right, Bar.Bottom};
+    const TRect track = Vertical ? TRect{Bar.Left, first.Bottom, Bar.Right, second.Top}
+                                 : TRect{first.Right, Bar.Top, second.Left, Bar.Bottom};
+    const TRect thumb =
+        Vertical ? TRect{Bar.Left, Bar.Top + Info.xyThumbTop, Bar.Right, Bar.Top + Info.xyThumbBottom}
+                 : TRect{Bar.Left + Info.xyThumbTop, Bar.Top, Bar.Left + Info.xyThumbBottom, Bar.Bottom};
     const Boolean disabled = (Info.rgstate[0] & STATE_SYSTEM_UNAVAILABLE) != 0 || !IsWindowEnabled(Wnd);
-    const Integer length = Vertical ? Bar.Height() : Bar.Width();
-    const Integer button = std::min(Info.dxyLineButton, length / 2);
-    TRect first = Bar, second = Bar, track = Bar;
-    if (Vertical) {
-        first.Bottom = Bar.Top + button;
-        second.Top = Bar.Bottom - button;
-        track.Top = first.Bottom;
-        track.Bottom = second.Top;
-    } else {
-        first.Right = Bar.Left + button;
-        second.Left = Bar.Right - button;
-        track.Left = first.Right;
-        track.Right = second.Left;
-    }
-    TRect thumb = Bar;
-    const Boolean hasThumb = !disabled && Info.xyThumbBottom > Info.xyThumbTop;
-    if (Vertical) {
-        thumb.Top = Bar.Top + Info.xyThumbTop;
-        thumb.Bottom = Bar.Top + Info.xyThumbBottom;
-    } else {
-        thumb.Left = Bar.Left + Info.xyThumbTop;
-        thumb.Right = Bar.Left + Info.xyThumbBottom;
-    }
+    const Boolean hasThumb =
+        !disabled && !(Info.rgstate[3] & STATE_SYSTEM_INVISIBLE) && Info.xyThumbBottom > Info.xyThumbTop;
+    // the parts of rgstate: 1 first arrow, 3 thumb, 5 second arrow
+    const auto pressed = [&](Integer Part) { return (Info.rgstate[Part] & STATE_SYSTEM_PRESSED) != 0; };
     TCustomStyleServices* styles = StyleServices();
     if (styles->GetEnabled()) {
-        const Integer state = disabled ? 3 : 0; // Normal, Hot, Pressed, Disabled
-        const TThemedScrollBar up = Vertical ? tsArrowBtnUpNormal : tsArrowBtnLeftNormal;
-        const TThemedScrollBar down = Vertical ? tsArrowBtnDownNormal : tsArrowBtnRightNormal;
-        const TThemedScrollBar trackPart = Vertical ? tsUpperTrackVertNormal : tsUpperTrackHorzNormal;
-        const TThemedScrollBar thumbPart = Vertical ? tsThumbBtnVertNormal : tsThumbBtnHorzNormal;
-        styles->DrawElement(DC, styles->GetElementDetails(TThemedScrollBar(trackPart + state)), track);
-        styles->DrawElement(DC, styles->GetElementDetails(TThemedScrollBar(up + state)), first);
-        styles->DrawElement(DC, styles->GetElementDetails(TThemedScrollBar(down + state)), second);
-        if (hasThumb) styles->DrawElement(DC, styles->GetElementDetails(thumbPart), thumb);
+        // Per part the states follow each other: normal, hot, pressed, disabled.
+        const auto state = [&](TThemedScrollBar Normal, Integer Part) {
+            return styles->GetElementDetails(TThemedScrollBar(Normal + (disabled        ? 3
+                                                                        : pressed(Part) ? 2
+                                                                                        : 0)));
+        };
+        styles->DrawElement(
+            DC, styles->GetElementDetails(Vertical ? tsUpperTrackVertNormal : tsUpperTrackHorzNormal), track);
+        styles->DrawElement(DC, state(Vertical ? tsArrowBtnUpNormal : tsArrowBtnLeftNormal, 1), first);
+        styles->DrawElement(DC, state(Vertical ? tsArrowBtnDownNormal : tsArrowBtnRightNormal, 5), second);
+        if (hasThumb)
+            styles->DrawElement(DC, state(Vertical ? tsThumbBtnVertNormal : tsThumbBtnHorzNormal, 3), thumb);
         return;
     }
     FillChecker(Canvas, track, clBtnFace, clBtnHighlight);
     const UINT inactive = disabled ? UINT(DFCS_INACTIVE) : 0u;
-    DrawFrameControl(DC, first, DFC_SCROLL, (Vertical ? UINT(DFCS_SCROLLUP) : UINT(DFCS_SCROLLLEFT)) | inactive);
-    DrawFrameControl(DC, second, DFC_SCROLL, (Vertical ? UINT(DFCS_SCROLLDOWN) : UINT(DFCS_SCROLLRIGHT)) | inactive);
-    if (hasThumb) DrawFrameControl(DC, thumb, DFC_BUTTON, DFCS_BUTTONPUSH);
+    const auto push = [&](Integer Part) { return pressed(Part) ? UINT(DFCS_PUSHED | DFCS_FLAT) : 0u; };
+    TRect r = first;
+    DrawFrameControl(DC, r, DFC_SCROLL,
+                     (Vertical ? UINT(DFCS_SCROLLUP) : UINT(DFCS_SCROLLLEFT)) | inactive | push(1));
+    r = second;
+    DrawFrameControl(DC, r, DFC_SCROLL,
+                     (Vertical ? UINT(DFCS_SCROLLDOWN) : UINT(DFCS_SCROLLRIGHT)) | inactive | push(5));
+    if (hasThumb) {
+        r = thumb;
+        DrawEdge(DC, r, EDGE_RAISED, BF_RECT | BF_MIDDLE);
+    }
 }
 
 } // namespace
@@ -108,9 +113,9 @@ void PaintControlNonClient(HWND Wnd, Boolean Focused) {
         if (shown[i].Width() <= 0 || shown[i].Height() <= 0) continue;
         visible[i] = true;
         PaintScrollBar(Wnd, dc, &canvas, i == 0, shown[i], info);
-        // the border goes round the bars as well
-        if (i == 0) inner.Right = std::max(inner.Right, shown[i].Right);
-        else inner.Bottom = std::max(inner.Bottom, shown[i].Bottom);
+        // the border goes round the bars as well, on whichever side they stand
+        inner = {std::min(inner.Left, shown[i].Left), std::min(inner.Top, shown[i].Top),
+                 std::max(inner.Right, shown[i].Right), std::max(inner.Bottom, shown[i].Bottom)};
     }
     if (visible[0] && visible[1]) {
         // the box where the two bars meet

@@ -1,4 +1,5 @@
-// The non-client area of the standard control windows (edit, list box):
+// The non-client area of the standard control windows (edit, list box) and
+// of the windowed controls with a frame of their own (panel, scroll box):
 // the border, as the sunken client edge, a flat frame or the active style's
 // edit border, and the window's own scroll bars, each in the current look.
 #pragma once

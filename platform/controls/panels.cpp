@@ -4,6 +4,7 @@
 #include "platform/classes/typinfo.h"
 #include "platform/classes/unitinit.h"
 #include "platform/controls/controlpaint.h"
+#include "platform/controls/ncpaint.h"
 #include "platform/graphics/frames.h"
 #include "platform/graphics/styles.h"
 #include "platform/graphics/text.h"
@@ -71,117 +72,7 @@ Integer ThumbPosition(TWinControl* Control, Integer Bar, Integer Range, SmallInt
     return info.nTrackPos;
 }
 
-// One of the window's own scroll bars, in window coordinates of DC.
-void PaintScrollBar(HWND Wnd, HDC DC, LONG Object, const TRect& WindowRect, TControlLook Look) {
-    TScrollBarInfo info;
-    if (!GetScrollBarInfo(Wnd, Object, info) || (info.rgstate[0] & STATE_SYSTEM_INVISIBLE)) return;
-    const bool vertical = Object == OBJID_VSCROLL;
-    const TRect bar = MovedRect(info.rcScrollBar, -WindowRect.Left, -WindowRect.Top);
-    if (bar.IsEmpty()) return;
-    const Integer arrow = info.dxyLineButton;
-    const TRect first = vertical ? TRect{bar.Left, bar.Top, bar.Right, bar.Top + arrow}
-                                 : TRect{bar.Left, bar.Top, bar.Left + arrow, bar.Bottom};
-    const TRect second = vertical ? TRect{bar.Left, bar.Bottom - arrow, bar.Right, bar.Bottom}
-                                  : TRect{bar.Right - arrow, bar.Top, bar.Right, bar.Bottom};
-    const TRect track = vertical ? TRect{bar.Left, first.Bottom, bar.Right, second.Top}
-                                 : TRect{first.Right, bar.Top, second.Left, bar.Bottom};
-    const bool thumbShown =
-        !(info.rgstate[3] & STATE_SYSTEM_INVISIBLE) && info.xyThumbBottom > info.xyThumbTop;
-    const TRect thumb =
-        vertical ? TRect{bar.Left, bar.Top + info.xyThumbTop, bar.Right, bar.Top + info.xyThumbBottom}
-                 : TRect{bar.Left + info.xyThumbTop, bar.Top, bar.Left + info.xyThumbBottom, bar.Bottom};
-    const bool disabled = (info.rgstate[0] & STATE_SYSTEM_UNAVAILABLE) || !IsWindowEnabled(Wnd);
-    const auto pressed = [&](Integer part) { return (info.rgstate[part] & STATE_SYSTEM_PRESSED) != 0; };
-    if (Look != TControlLook::Classic) {
-        TCustomStyleServices* styles = StyleServices();
-        // Per part the states follow each other: normal, hot, pressed, disabled.
-        const auto state = [&](Integer base, Integer part) {
-            return TThemedScrollBar(base + (disabled ? 3 : pressed(part) ? 2 : 0));
-        };
-        styles->DrawElement(
-            DC, styles->GetElementDetails(vertical ? tsUpperTrackVertNormal : tsUpperTrackHorzNormal), track);
-        styles->DrawElement(
-            DC, styles->GetElementDetails(state(vertical ? tsArrowBtnUpNormal : tsArrowBtnLeftNormal, 1)),
-            first);
-        styles->DrawElement(
-            DC, styles->GetElementDetails(state(vertical ? tsArrowBtnDownNormal : tsArrowBtnRightNormal, 5)),
-            second);
-        if (thumbShown && !disabled)
-            styles->DrawElement(
-                DC,
-                styles->GetElementDetails(state(vertical ? tsThumbBtnVertNormal : tsThumbBtnHorzNormal, 3)),
-                thumb);
-        return;
-    }
-    TCanvas c;
-    c.SetHandle(DC);
-    FillChecker(&c, track, clBtnFace, clBtnHighlight);
-    c.SetHandle(nullptr);
-    const UINT off = disabled ? UINT(DFCS_INACTIVE) : 0u;
-    TRect r = first;
-    DrawFrameControl(DC, r, DFC_SCROLL,
-                     (vertical ? DFCS_SCROLLUP : DFCS_SCROLLLEFT) | off |
-                         (pressed(1) ? UINT(DFCS_PUSHED | DFCS_FLAT) : 0u));
-    r = second;
-    DrawFrameControl(DC, r, DFC_SCROLL,
-                     (vertical ? DFCS_SCROLLDOWN : DFCS_SCROLLRIGHT) | off |
-                         (pressed(5) ? UINT(DFCS_PUSHED | DFCS_FLAT) : 0u));
-    if (thumbShown && !disabled) {
-        r = thumb;
-        DrawEdge(DC, r, EDGE_RAISED, BF_RECT | BF_MIDDLE);
-    }
-}
-
 } // namespace
-
-// The window's frame outside the client area: the sunken client edge and
-// the scroll bars (with the square between them), in the current look.
-static void PaintControlFrame(TWinControl* Control) {
-    if (!Control->HandleAllocated()) return;
-    HWND wnd = Control->GetHandle();
-    const DWORD style = DWORD(GetWindowLong(wnd, GWL_STYLE));
-    const DWORD ex = DWORD(GetWindowLong(wnd, GWL_EXSTYLE));
-    if (!(ex & WS_EX_CLIENTEDGE) && !(style & (WS_BORDER | WS_HSCROLL | WS_VSCROLL))) return;
-    HDC dc = GetWindowDC(wnd);
-    if (!dc) return;
-    TRect wr;
-    GetWindowRect(wnd, wr);
-    const TControlLook look = CurrentLook();
-    if (ex & WS_EX_CLIENTEDGE) {
-        TRect r{0, 0, wr.Width(), wr.Height()};
-        if (look != TControlLook::Classic) {
-            TCustomStyleServices* styles = StyleServices();
-            const TThemedEdit part =
-                Control->GetEnabled() ? teEditBorderNoScrollNormal : teEditBorderNoScrollDisabled;
-            const Integer saved = SaveDC(dc);
-            // Only the border: the bars and the client area keep their pixels.
-            const Integer edge = GetSystemMetrics(SM_CXEDGE);
-            ExcludeClipRect(dc, edge, edge, r.Right - edge, r.Bottom - edge);
-            styles->DrawElement(dc, styles->GetElementDetails(part), r);
-            RestoreDC(dc, saved);
-        } else {
-            DrawEdge(dc, r, EDGE_SUNKEN, BF_RECT);
-        }
-    } else if (style & WS_BORDER) {
-        TRect r{0, 0, wr.Width(), wr.Height()};
-        FrameRect(dc, &r, SysColorBrushArg(COLOR_WINDOWFRAME));
-    }
-    if (style & WS_VSCROLL) PaintScrollBar(wnd, dc, OBJID_VSCROLL, wr, look);
-    if (style & WS_HSCROLL) PaintScrollBar(wnd, dc, OBJID_HSCROLL, wr, look);
-    if ((style & WS_VSCROLL) && (style & WS_HSCROLL)) {
-        TScrollBarInfo v, h;
-        if (GetScrollBarInfo(wnd, OBJID_VSCROLL, v) && GetScrollBarInfo(wnd, OBJID_HSCROLL, h)) {
-            const TRect corner{v.rcScrollBar.Left - wr.Left, h.rcScrollBar.Top - wr.Top,
-                               v.rcScrollBar.Right - wr.Left, h.rcScrollBar.Bottom - wr.Top};
-            TCanvas c;
-            c.SetHandle(dc);
-            c.GetBrush()->SetColor(LookColor(clBtnFace));
-            c.FillRect(corner);
-            c.SetHandle(nullptr);
-        }
-    }
-    ReleaseDC(wnd, dc);
-}
 
 // ---- TCustomGroupBox
 
@@ -497,7 +388,7 @@ void TCustomPanel::Paint() {
 
 void TCustomPanel::WMNCPaint(TMessage& Message) {
     VELMORA_INHERITED_MESSAGE(Message);
-    PaintControlFrame(this);
+    if (HandleAllocated()) PaintControlNonClient(GetHandle(), false);
 }
 
 void TCustomPanel::CMTextChanged(TMessage& Message) {
@@ -829,7 +720,7 @@ void TScrollingWinControl::CMFocusChanged(TCMFocusChanged& Message) {
 
 void TScrollingWinControl::WMNCPaint(TMessage& Message) {
     VELMORA_INHERITED_MESSAGE(Message);
-    PaintControlFrame(this);
+    if (HandleAllocated()) PaintControlNonClient(GetHandle(), false);
 }
 
 void TScrollingWinControl::WMHScroll(TWMScroll& Message) {

@@ -6,9 +6,11 @@
 #include "platform/controls/edit.h"
 #include "platform/controls/image.h"
 #include "platform/controls/label.h"
+#include "platform/controls/listbox.h"
 #include "platform/controls/paintbox.h"
 #include "platform/graphics/bitmap.h"
 #include "platform/rtl/streams.h"
+#include "platform/rtl/unicode.h"
 #include "platform/windows/focus.h"
 #include "platform/windows/input.h"
 #include "platform/windows/scrollbars.h"
@@ -18,6 +20,8 @@
 #include "tests/support/input.h"
 
 #include <memory>
+#include <utility>
+#include <vector>
 
 namespace velmora {
 namespace {
@@ -589,6 +593,66 @@ end)";
 }
 
 // ---- the looks
+
+TEST_F(PanelsTest, AScrollBoxFramesItselfAsAListBoxDoes) {
+    // The same size, a sunken client edge and a vertical bar each: the
+    // border and the arrow buttons show the same pixels in every look, and
+    // the arrow the mouse holds down looks pressed in either.
+    auto* list = Add<TListBox>(Form.get(), Bounds(10, 10, 120, 100));
+    for (Integer i = 0; i < 30; ++i) list->GetItems()->Add(u"row");
+    auto* box = Add<TScrollBox>(Form.get(), Bounds(150, 10, 120, 100));
+    Add<TEdit>(box, Bounds(0, 300, 60, 21));
+    Pump();
+    TScrollBarInfo listBar, boxBar;
+    ASSERT_TRUE(GetScrollBarInfo(list->GetHandle(), OBJID_VSCROLL, listBar));
+    ASSERT_TRUE(GetScrollBarInfo(box->GetHandle(), OBJID_VSCROLL, boxBar));
+    ASSERT_FALSE(listBar.rgstate[0] & STATE_SYSTEM_INVISIBLE);
+    ASSERT_FALSE(boxBar.rgstate[0] & STATE_SYSTEM_INVISIBLE);
+    ASSERT_EQ(listBar.rcScrollBar.Height(), boxBar.rcScrollBar.Height());
+    const Integer arrow = listBar.dxyLineButton;
+    // The pixels of a window's left border and of its bar's two arrows.
+    const auto frame = [&](TWinControl* Control, const TScrollBarInfo& Bar) {
+        TSurface* surface = GetWindowSurface(Form->GetHandle());
+        TRect form, wr;
+        GetWindowRect(Form->GetHandle(), form);
+        GetWindowRect(Control->GetHandle(), wr);
+        const auto at = [&](Integer X, Integer Y) { return test::PixelAt(*surface, X - form.Left, Y - form.Top); };
+        std::vector<COLORREF> pixels;
+        for (Integer y = wr.Top; y < wr.Bottom; y += 3)
+            for (Integer x = wr.Left; x < wr.Left + 2; ++x) pixels.push_back(at(x, y));
+        const TRect& r = Bar.rcScrollBar;
+        for (Integer y = 0; y < arrow; ++y)
+            for (Integer x = r.Left; x < r.Right; ++x) {
+                pixels.push_back(at(x, r.Top + y));
+                pixels.push_back(at(x, r.Bottom - arrow + y));
+            }
+        return pixels;
+    };
+    const auto redraw = [&] {
+        RedrawWindow(Form->GetHandle(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_FRAME);
+        Pump();
+    };
+    for (const test::TLookCase& look : test::AllLooks()) {
+        look.Apply();
+        redraw();
+        ASSERT_NE(GetWindowSurface(Form->GetHandle()), nullptr);
+        const std::vector<COLORREF> shown = frame(list, listBar);
+        EXPECT_EQ(shown, frame(box, boxBar)) << look.Name;
+        // either window's lower arrow held down
+        const std::pair<TWinControl*, const TScrollBarInfo*> windows[] = {{list, &listBar}, {box, &boxBar}};
+        for (const auto& [control, bar] : windows) {
+            const TPoint down{bar->rcScrollBar.Left + bar->rcScrollBar.Width() / 2,
+                              bar->rcScrollBar.Bottom - arrow / 2};
+            test::MouseDown(down);
+            Pump();
+            redraw();
+            EXPECT_NE(frame(control, *bar), shown) << look.Name << ": the pressed arrow of "
+                                                       << StringToUtf8(control->ClassName());
+            test::MouseUp(down);
+            Pump();
+        }
+    }
+}
 
 TEST_F(PanelsTest, ContainersPaintInEveryLook) {
     auto* box = Add<TGroupBox>(Form.get(), Bounds(10, 10, 200, 110));
