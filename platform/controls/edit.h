@@ -123,6 +123,12 @@ protected:
         r.Property(u"TabStop", &T::GetTabStop, &T::SetTabStop).Default(true);
         r.Property(u"TextHint", &T::GetTextHint, &T::SetTextHint);
         r.Property(u"Visible", &T::GetVisible, &T::SetVisible).Default(true);
+        PublishEditEvents(r);
+    }
+    // The published events of TEdit, TMemo and their kin, in the order form
+    // files list them.
+    template <class T>
+    static void PublishEditEvents(TPublishedBuilder<T>& r) {
         r.Event(u"OnChange", &T::OnChange);
         r.Event(u"OnClick", &T::OnClick);
         r.Event(u"OnContextPopup", &T::OnContextPopup);

@@ -110,20 +110,7 @@ protected:
         r.Property(u"WantReturns", &T::GetWantReturns, &T::SetWantReturns).Default(true);
         r.Property(u"WantTabs", &T::GetWantTabs, &T::SetWantTabs).Default(false);
         r.Property(u"WordWrap", &T::GetWordWrap, &T::SetWordWrap).Default(true);
-        r.Event(u"OnChange", &T::OnChange);
-        r.Event(u"OnClick", &T::OnClick);
-        r.Event(u"OnContextPopup", &T::OnContextPopup);
-        r.Event(u"OnDblClick", &T::OnDblClick);
-        r.Event(u"OnEnter", &T::OnEnter);
-        r.Event(u"OnExit", &T::OnExit);
-        r.Event(u"OnKeyDown", &T::OnKeyDown);
-        r.Event(u"OnKeyPress", &T::OnKeyPress);
-        r.Event(u"OnKeyUp", &T::OnKeyUp);
-        r.Event(u"OnMouseDown", &T::OnMouseDown);
-        r.Event(u"OnMouseEnter", &T::OnMouseEnter);
-        r.Event(u"OnMouseLeave", &T::OnMouseLeave);
-        r.Event(u"OnMouseMove", &T::OnMouseMove);
-        r.Event(u"OnMouseUp", &T::OnMouseUp);
+        PublishEditEvents(r);
     }
 
 private:
