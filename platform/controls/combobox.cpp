@@ -42,19 +42,8 @@ String TComboBoxStrings::Get(Integer Index) const {
 
 Integer TComboBoxStrings::Add(const String& S) {
     TCustomComboBox* cb = FCombo;
-    if (!cb->HandleAllocated()) {
-        auto& rows = cb->FSaved;
-        std::size_t at = rows.size();
-        if (cb->FSorted)
-            at = std::size_t(std::upper_bound(rows.begin(), rows.end(), S,
-                                              [](const String& s, const TCustomComboBox::TSavedRow& r) {
-                                                  return AnsiCompareText(s, r.Text) < 0;
-                                              }) -
-                             rows.begin());
-        rows.insert(rows.begin() + std::ptrdiff_t(at), TCustomComboBox::TSavedRow{S, 0});
-        if (cb->FSavedIndex >= Integer(at)) ++cb->FSavedIndex;
-        return Integer(at);
-    }
+    if (!cb->HandleAllocated())
+        return AddSavedRow(cb->FSaved, cb->FSavedIndex, TCustomComboBox::TSavedRow{S, 0}, cb->FSorted);
     const LRESULT i = SendMessage(cb->FHandle, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(S.c_str()));
     if (i < 0) throw EOutOfResources(SOutOfResources);
     return Integer(i);
@@ -64,8 +53,7 @@ void TComboBoxStrings::Insert(Integer Index, const String& S) {
     if (Index < 0 || Index > GetCount()) Error(SListIndexError, Index);
     TCustomComboBox* cb = FCombo;
     if (!cb->HandleAllocated()) {
-        cb->FSaved.insert(cb->FSaved.begin() + Index, TCustomComboBox::TSavedRow{S, 0});
-        if (cb->FSavedIndex >= Index) ++cb->FSavedIndex;
+        InsertSavedRow(cb->FSaved, cb->FSavedIndex, Index, TCustomComboBox::TSavedRow{S, 0});
         return;
     }
     if (SendMessage(cb->FHandle, CB_INSERTSTRING, WPARAM(Index), reinterpret_cast<LPARAM>(S.c_str())) < 0)
@@ -110,11 +98,7 @@ void TComboBoxStrings::Delete(Integer Index) {
     CheckIndex(Index);
     TCustomComboBox* cb = FCombo;
     if (!cb->HandleAllocated()) {
-        cb->FSaved.erase(cb->FSaved.begin() + Index);
-        if (cb->FSavedIndex == Index)
-            cb->FSavedIndex = -1;
-        else if (cb->FSavedIndex > Index)
-            --cb->FSavedIndex;
+        DeleteSavedRow(cb->FSaved, cb->FSavedIndex, Index);
         return;
     }
     SendMessage(cb->FHandle, CB_DELETESTRING, WPARAM(Index), 0);

@@ -48,20 +48,8 @@ String TListBoxStrings::Get(Integer Index) const {
 
 Integer TListBoxStrings::Add(const String& S) {
     TCustomListBox* lb = FListBox;
-    if (!lb->HandleAllocated()) {
-        auto& rows = lb->FSaved;
-        std::size_t at = rows.size();
-        if (lb->FSorted) {
-            at = std::size_t(std::upper_bound(rows.begin(), rows.end(), S,
-                                              [](const String& s, const TCustomListBox::TSavedRow& r) {
-                                                  return AnsiCompareText(s, r.Text) < 0;
-                                              }) -
-                             rows.begin());
-        }
-        rows.insert(rows.begin() + std::ptrdiff_t(at), TCustomListBox::TSavedRow{S, 0, false});
-        if (lb->FSavedIndex >= Integer(at)) ++lb->FSavedIndex;
-        return Integer(at);
-    }
+    if (!lb->HandleAllocated())
+        return AddSavedRow(lb->FSaved, lb->FSavedIndex, TCustomListBox::TSavedRow{S, 0, false}, lb->FSorted);
     const LRESULT i = SendMessage(lb->FHandle, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(S.c_str()));
     if (i < 0) throw EOutOfResources(SOutOfResources);
     return Integer(i);
@@ -71,8 +59,7 @@ void TListBoxStrings::Insert(Integer Index, const String& S) {
     if (Index < 0 || Index > GetCount()) Error(SListIndexError, Index);
     TCustomListBox* lb = FListBox;
     if (!lb->HandleAllocated()) {
-        lb->FSaved.insert(lb->FSaved.begin() + Index, TCustomListBox::TSavedRow{S, 0, false});
-        if (lb->FSavedIndex >= Index) ++lb->FSavedIndex;
+        InsertSavedRow(lb->FSaved, lb->FSavedIndex, Index, TCustomListBox::TSavedRow{S, 0, false});
         return;
     }
     if (SendMessage(lb->FHandle, LB_INSERTSTRING, WPARAM(Index), reinterpret_cast<LPARAM>(S.c_str())) < 0)
@@ -438,9 +425,7 @@ void TCustomListBox::InternalSetObject(Integer Index, TObject* AObject) {
 
 void TCustomListBox::DeleteString(Integer Index) {
     if (!FHandle) {
-        FSaved.erase(FSaved.begin() + Index);
-        if (FSavedIndex == Index) FSavedIndex = -1;
-        else if (FSavedIndex > Index) --FSavedIndex;
+        DeleteSavedRow(FSaved, FSavedIndex, Index);
         return;
     }
     SendMessage(FHandle, LB_DELETESTRING, WPARAM(Index), 0);

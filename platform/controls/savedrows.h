@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <numeric>
+#include <utility>
 #include <vector>
 
 namespace velmora {
@@ -26,6 +27,35 @@ struct TFollowedRow {
             ++Index;
     }
 };
+
+// Inserts R before the row at At; Followed moves down with its row.
+template <class Row> void InsertSavedRow(std::vector<Row>& Rows, Integer& Followed, Integer At, Row R) {
+    Rows.insert(Rows.begin() + At, std::move(R));
+    if (Followed >= At) ++Followed;
+}
+
+// Adds R at the end or, Sorted, after the rows whose Text sorts before it or
+// with it (as a sorted window files it); answers where it went.
+template <class Row> Integer AddSavedRow(std::vector<Row>& Rows, Integer& Followed, Row R, bool Sorted) {
+    Integer at = Integer(Rows.size());
+    if (Sorted)
+        at = Integer(
+            std::upper_bound(Rows.begin(), Rows.end(), R.Text,
+                             [](const String& s, const Row& r) { return AnsiCompareText(s, r.Text) < 0; }) -
+            Rows.begin());
+    InsertSavedRow(Rows, Followed, at, std::move(R));
+    return at;
+}
+
+// Deletes the row at At; Followed is -1 when it was that row, and moves up
+// with its row when it was after it.
+template <class Row> void DeleteSavedRow(std::vector<Row>& Rows, Integer& Followed, Integer At) {
+    Rows.erase(Rows.begin() + At);
+    if (Followed == At)
+        Followed = -1;
+    else if (Followed > At)
+        --Followed;
+}
 
 // Sorts Rows by their Text in the locale's order ignoring case, rows that
 // compare equal keeping their order (as a sorted window files them); Followed,
