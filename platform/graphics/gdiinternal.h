@@ -9,6 +9,7 @@
 #include "platform/graphics/surface.h"
 
 #include <memory>
+#include <type_traits>
 #include <vector>
 
 namespace velmora::gdi {
@@ -198,6 +199,24 @@ private:
 };
 
 TDC* FindDC(HDC h);
+
+// One setting of a DC's state, set and read through the handle. Set answers
+// the value before, or Fail when the handle names no DC or Valid is false
+// (the setting is then left as it was); Get answers Fail for no DC.
+template <class T>
+T SetDCSetting(HDC h, T TDCState::*Setting, std::type_identity_t<T> Value, bool Valid,
+               std::type_identity_t<T> Fail) {
+    TDC* dc = FindDC(h);
+    if (!dc || !Valid) return Fail;
+    T old = dc->St.*Setting;
+    dc->St.*Setting = Value;
+    return old;
+}
+
+template <class T> T GetDCSetting(HDC h, T TDCState::*Setting, std::type_identity_t<T> Fail) {
+    TDC* dc = FindDC(h);
+    return dc ? dc->St.*Setting : Fail;
+}
 // The surface of a bitmap selected into the DC changed under it.
 void BitmapSurfaceReplaced(TBitmapObject* bitmap);
 
