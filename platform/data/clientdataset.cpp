@@ -42,30 +42,9 @@ namespace {
 
 constexpr Int64 SeqGap = Int64(1) << 20;
 
-// Storage for one native value of any kind.
-struct TNative {
-    Int64 I = 0;
-    Double D = 0;
-    Currency C;
-    Boolean B = false;
-    String S;
-    TBytes Y;
-    void* For(TNativeKind K) {
-        switch (K) {
-        case TNativeKind::Int: return &I;
-        case TNativeKind::Float: case TNativeKind::DateTime: return &D;
-        case TNativeKind::Curr: return &C;
-        case TNativeKind::Bool: return &B;
-        case TNativeKind::Str: return &S;
-        case TNativeKind::Bytes: return &Y;
-        default: return nullptr;
-        }
-    }
-};
-
 // A variant read as a native value of a field type; false when it does not
 // convert (or is null).
-Boolean VariantToNative(TFieldType T, const Variant& V, TNative& N) {
+Boolean VariantToNative(TFieldType T, const Variant& V, TNativeSlot& N) {
     if (VarIsNull(V) || VarIsEmpty(V)) return false;
     try {
         switch (NativeKindOf(T)) {
@@ -1079,7 +1058,7 @@ Boolean TCustomClientDataSet::LocateRecord(const String& KeyFields, const Varian
     for (size_t i = 0; i < fields.size(); ++i) {
         Variant v = fields.size() == 1 && !VarIsArray(KeyValues) ? KeyValues
                                                                  : KeyValues.GetElement({static_cast<Integer>(i)});
-        TNative n;
+        TNativeSlot n;
         if (!VariantToNative(fields[i]->GetDataType(), v, n)) return ScanLocate(fields, KeyValues, Options);
         FStore.SetValue(key, FCurrent->Cols[i], n.For(NativeKindOf(fields[i]->GetDataType())));
     }
@@ -1149,7 +1128,7 @@ void TCustomClientDataSet::MasterChanged(TObject* /*Sender*/) {
         FMasterFieldCount = static_cast<Integer>(mf.size());
         for (size_t i = 0; i < mf.size(); ++i) {
             TField* df = GetIndexField(static_cast<Integer>(i));
-            TNative n;
+            TNativeSlot n;
             if (!VariantToNative(df->GetDataType(), mf[i]->GetAsVariant(), n)) {
                 FMasterFieldCount = 0;  // no master key: no detail records
                 break;
@@ -1357,7 +1336,7 @@ void TCustomClientDataSet::FetchFromProvider() {
             TRecId id = FStore.AddRow();
             FSeq.push_back(FNextSeq += SeqGap);
             for (size_t c = 0; c < srcFields.size(); ++c) {
-                TNative n;
+                TNativeSlot n;
                 void* p = n.For(NativeKindOf(srcFields[c]->GetDataType()));
                 if (p && srcFields[c]->GetData(p)) FStore.Set(id, static_cast<Integer>(c), p);
                 if (FStore.Column(static_cast<Integer>(c)).Type == ftAutoInc) FAutoIncValue = std::max(FAutoIncValue, n.I);
