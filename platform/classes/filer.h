@@ -133,6 +133,8 @@ private:
     void WritePropName(const String& Name);
     void WriteProperty(TPersistent* Instance, PPropInfo PropInfo);
     void WriteBuffer(const void* Data, Integer Count);
+    // 8-bit text with its tag: vaString up to 255 bytes, vaLString beyond.
+    void WriteByteString(const AnsiString& Bytes);
     String ReferenceName(TComponent* Component) const;
 
     String FPropPath;
