@@ -104,6 +104,13 @@ Boolean NameInList(const String& Name, const String& List) {
     return false;
 }
 
+// The whole of a packet file; one that does not open is reported by name.
+std::string ReadPacketFile(const String& FileName) {
+    std::ifstream in(StringToUtf8(FileName), std::ios::binary);
+    if (!in) DatabaseErrorFmt(SDataPacketOpen, {FileName});
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
 } // namespace
 
 // ---------------------------------------------------------------- construction
@@ -385,10 +392,7 @@ void TCustomClientDataSet::OpenStore() {
         LoadNested();
     } else if (!FCreating) {
         if (!FFileName.empty()) {
-            std::ifstream in(StringToUtf8(FFileName), std::ios::binary);
-            if (!in) DatabaseErrorFmt(SDataPacketOpen, {FFileName});
-            std::string packet((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-            TClientDataPacket::Read(*this, packet, FFileName);
+            TClientDataPacket::Read(*this, ReadPacketFile(FFileName), FFileName);
         } else if (GetProvider()) {
             FetchFromProvider();
         } else {
@@ -1223,10 +1227,14 @@ std::string TCustomClientDataSet::SaveToString() {
 
 void TCustomClientDataSet::LoadFromString(const std::string& Packet, const String& SourceName) {
     Close();
-    FPendingPacket = Packet;
+    OpenPacket(Packet, SourceName == u"(data)" ? String() : SourceName);
+}
+
+void TCustomClientDataSet::OpenPacket(std::string Packet, const String& FileName) {
+    FPendingPacket.swap(Packet);
     FHasPendingPacket = true;
     String saved = FFileName;
-    FFileName = SourceName == u"(data)" ? String() : SourceName;
+    FFileName = FileName;
     try {
         Open();
     } catch (...) {
@@ -1252,23 +1260,9 @@ void TCustomClientDataSet::WritePacketFile(const String& FileName) {
 }
 
 void TCustomClientDataSet::LoadFromFile(const String& FileName) {
-    std::ifstream in(StringToUtf8(FileName), std::ios::binary);
-    if (!in) DatabaseErrorFmt(SDataPacketOpen, {FileName});
-    std::string packet((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    String saved = FFileName;
+    std::string packet = ReadPacketFile(FileName);
     Close();
-    FPendingPacket.swap(packet);
-    FHasPendingPacket = true;
-    FFileName = FileName;
-    try {
-        Open();
-    } catch (...) {
-        FHasPendingPacket = false;
-        FPendingPacket.clear();
-        FFileName = saved;
-        throw;
-    }
-    FFileName = saved;
+    OpenPacket(std::move(packet), FileName);
 }
 
 void TCustomClientDataSet::SaveToStream(TStream* Stream) {
