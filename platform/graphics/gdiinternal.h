@@ -8,11 +8,35 @@
 #include "platform/graphics/palette.h"
 #include "platform/graphics/surface.h"
 
+#include <bit>
+#include <cstdint>
 #include <memory>
 #include <type_traits>
 #include <vector>
 
 namespace velmora::gdi {
+
+// A colour channel given by a bit mask (DIB formats, BMP files), read and
+// written as 8 bits.
+struct TChannel {
+    std::uint32_t Mask = 0;
+    int Shift = 0;
+    std::uint32_t Max = 0;
+    TChannel() = default;
+    explicit TChannel(std::uint32_t mask) : Mask(mask) {
+        if (!mask) return;
+        Shift = std::countr_zero(mask);
+        Max = mask >> Shift;
+    }
+    std::uint32_t Get(std::uint32_t v) const {
+        if (!Mask) return 0;
+        return std::uint32_t((UInt64((v & Mask) >> Shift) * 255 + Max / 2) / Max);
+    }
+    std::uint32_t Put(std::uint32_t c) const {
+        if (!Mask) return 0;
+        return std::uint32_t((UInt64(c) * Max + 127) / 255) << Shift;
+    }
+};
 
 struct TDC;
 
