@@ -213,6 +213,15 @@ private:
     void ReadPropValue(TPersistent* Instance, PPropInfo PropInfo);
     void ReadBytes(void* Data, Int64 Count);
     void CheckAvailable(Int64 Count);
+    // A fixed-width value as the stream holds it.
+    template <class T> T ReadRaw() {
+        T v{};
+        ReadBytes(&v, sizeof v);
+        return v;
+    }
+    // Count bytes as they stand, checked against the stream before room is
+    // made for them.
+    std::string ReadRawBytes(Int64 Count);
     void ResolveFixups();
     [[noreturn]] void PropValueError();
 
