@@ -167,6 +167,9 @@ private:
     void DefineStore();
     void OpenStore();
     void WritePacketFile(const String& FileName);
+    // Opens on Packet as if read from FileName ('' for none); the dataset's
+    // own file name is back as it was afterwards, whether the open succeeds.
+    void OpenPacket(std::string Packet, const String& FileName);
     TIndex* CurrentIndex() const { return FCurrent; }
     void BuildIndex(TIndex& Ix);
     Boolean Less(const TIndex& Ix, TRecId A, TRecId B) const;

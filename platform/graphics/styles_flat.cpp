@@ -24,6 +24,22 @@ void Box(HDC dc, const TRect& r, TColor fill, TColor border) {
 void HLine(HDC dc, Integer l, Integer r, Integer y, TColor c) { Fill(dc, {l, y, r, y + 1}, c); }
 void VLine(HDC dc, Integer x, Integer t, Integer b, TColor c) { Fill(dc, {x, t, x + 1, b}, c); }
 
+// The tip of a glyph h deep centred in r, pointing dir.
+TPoint CentredTip(const TRect& r, TArrowDirection dir, Integer h) {
+    Integer cx = r.Left + (r.Width() - 1) / 2, cy = r.Top + (r.Height() - 1) / 2;
+    switch (dir) {
+    case adDown:
+        return {cx, cy + h / 2};
+    case adUp:
+        return {cx, cy - h / 2};
+    case adLeft:
+        return {cx - h / 2, cy};
+    case adRight:
+        return {cx + h / 2, cy};
+    }
+    return {};
+}
+
 // A chevron centred in r.
 // Small glyphs (sort arrows, drop-down marks) keep to a few pixels whatever
 // the rectangle.
@@ -33,16 +49,8 @@ void CentredChevron(HDC dc, const TRect& r, TArrowDirection dir, TColor c, Integ
     Integer m = std::min(r.Width(), r.Height());
     Integer h = std::clamp<Integer>(m / divisor, 2, std::max<Integer>(2, maxDepth));
     Integer t = m >= 28 ? 2 : 1;
-    Integer cx = r.Left + (r.Width() - 1) / 2, cy = r.Top + (r.Height() - 1) / 2;
-    TPoint tip;
-    switch (dir) {
-    case adDown: tip = {cx, cy + h / 2}; break;
-    case adUp: tip = {cx, cy - h / 2}; break;
-    case adLeft: tip = {cx - h / 2, cy}; break;
-    case adRight: tip = {cx + h / 2, cy}; break;
-    }
     TPixelSketch s(dc, r);
-    s.Chevron(tip, h, dir, ColorToRGB(c), t);
+    s.Chevron(CentredTip(r, dir, h), h, dir, ColorToRGB(c), t);
     s.Paint();
 }
 
@@ -50,16 +58,8 @@ void CentredArrow(HDC dc, const TRect& r, TArrowDirection dir, TColor c) {
     if (c == clNone || r.IsEmpty()) return;
     Integer m = std::min(r.Width(), r.Height());
     Integer h = std::max<Integer>(2, m / 4);
-    Integer cx = r.Left + (r.Width() - 1) / 2, cy = r.Top + (r.Height() - 1) / 2;
-    TPoint tip;
-    switch (dir) {
-    case adDown: tip = {cx, cy + h / 2}; break;
-    case adUp: tip = {cx, cy - h / 2}; break;
-    case adLeft: tip = {cx - h / 2, cy}; break;
-    case adRight: tip = {cx + h / 2, cy}; break;
-    }
     TPixelSketch s(dc, r);
-    s.Arrow(tip, h, dir, ColorToRGB(c));
+    s.Arrow(CentredTip(r, dir, h), h, dir, ColorToRGB(c));
     s.Paint();
 }
 

@@ -87,6 +87,19 @@ void TStrings::AddStrings(TStrings* Strings) {
     EndUpdate();
 }
 
+void FillStrings(TStrings* Strings, const std::vector<String>& Items) {
+    Strings->BeginUpdate();
+    try {
+        Strings->Clear();
+        for (const auto& item : Items)
+            Strings->Add(item);
+    } catch (...) {
+        Strings->EndUpdate();
+        throw;
+    }
+    Strings->EndUpdate();
+}
+
 void TStrings::InsertObject(Integer Index, const String& S, TObject* AObject) {
     Insert(Index, S);
     PutObject(Index, AObject);
