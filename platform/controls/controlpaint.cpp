@@ -119,10 +119,6 @@ void DrawArrowGlyph(TCanvas* Canvas, const TRect& Box, TGlyphDirection Direction
     }
 }
 
-void DrawFrame3D(TCanvas* Canvas, TRect& Rect, TColor Top, TColor Bottom, Integer Width) {
-    Frame3D(Canvas, Rect, Top, Bottom, Width);
-}
-
 void DrawButtonFace(TCanvas* Canvas, TRect& Rect, bool Pressed, bool IsDefault) {
     if (IsDefault) {
         Canvas->GetBrush()->SetStyle(bsClear);
@@ -134,12 +130,11 @@ void DrawButtonFace(TCanvas* Canvas, TRect& Rect, bool Pressed, bool IsDefault) 
 }
 
 void FillChecker(TCanvas* Canvas, const TRect& Rect, TColor Even, TColor Odd) {
-    SolidBrush(Canvas, Even);
+    // the graphics layer's shared pattern, as the brush for the fill
+    Canvas->GetBrush()->SetBitmap(AllocPatternBitmap(Even, Odd));
     Canvas->FillRect(Rect);
-    const COLORREF odd = ColorToRGB(Odd);
-    for (Integer y = Rect.Top; y < Rect.Bottom; ++y)
-        for (Integer x = Rect.Left + ((Rect.Left + y + 1) & 1); x < Rect.Right; x += 2)
-            Canvas->SetPixel(x, y, TColor(odd));
+    Canvas->GetBrush()->SetBitmap(nullptr);
+    SolidBrush(Canvas, Even);
 }
 
 } // namespace velmora

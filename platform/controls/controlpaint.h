@@ -50,15 +50,14 @@ void DrawBulletGlyph(TCanvas* Canvas, const TRect& Box, TColor Color);
 // A solid triangle pointing in Direction, centred in Box.
 void DrawArrowGlyph(TCanvas* Canvas, const TRect& Box, TGlyphDirection Direction, TColor Color);
 
-// Rings of one pixel, Top along the top and left, Bottom along the right and
-// bottom; Rect shrinks by Width.
-void DrawFrame3D(TCanvas* Canvas, TRect& Rect, TColor Top, TColor Bottom, Integer Width);
 // The classic raised button face: two rings (highlight / dark shadow outer,
 // light / shadow inner), or pressed (a dark frame and a shadow ring); the
 // face is filled with clBtnFace. Rect shrinks past the rings.
 void DrawButtonFace(TCanvas* Canvas, TRect& Rect, bool Pressed, bool IsDefault = false);
 // Fills Rect with the one-pixel checkerboard of two colours that latched
-// buttons and checked menu images show.
+// buttons and checked menu images show (the graphics layer's shared
+// pattern, AllocPatternBitmap); the brush is left solid in Even. The 3D
+// rings round such faces are Frame3D of the graphics layer.
 void FillChecker(TCanvas* Canvas, const TRect& Rect, TColor Even, TColor Odd);
 
 } // namespace velmora

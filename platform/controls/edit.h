@@ -34,7 +34,7 @@ public:
     void ClearUndo();
     bool GetCanUndo();
     bool GetModified();
-    void SetModified(bool Value);
+    virtual void SetModified(bool Value);
     Integer GetSelStart();
     void SetSelStart(Integer Value);
     Integer GetSelLength();

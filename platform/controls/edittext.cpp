@@ -172,27 +172,15 @@ void TEditText::WordAt(Integer Pos, Integer& Start, Integer& End) const {
 
 // ---- TEditLayout
 
-namespace {
-
-// Width of the first Count characters from Start.
-Integer Prefix(const String& Text, Integer Start, Integer Count, const TEditLayout::TMeasure& Measure) {
-    if (Count <= 0) return 0;
-    std::vector<Integer> dx;
-    Measure(Text.data() + Start, Count, dx);
-    return dx.empty() ? 0 : dx.back();
-}
-
-} // namespace
-
-void TEditLayout::Build(const String& Text, Boolean MultiLine, Boolean Wrap, Integer Width,
-                        const TMeasure& Measure) {
+void TEditLayout::Build(const String& Text, Boolean MultiLine, Boolean Wrap, Integer Width, const TWidth& Measure) {
     FLines.clear();
     const Integer n = Integer(Text.size());
     if (!MultiLine) {
         FLines.push_back({0, n, 0});
         return;
     }
-    std::vector<Integer> dx;
+    // whether Count characters from From fit the width
+    auto fits = [&](Integer From, Integer Count) { return Measure(Text.data() + From, Count) <= Width; };
     Integer start = 0;
     while (true) {
         Integer end = start;
@@ -200,16 +188,27 @@ void TEditLayout::Build(const String& Text, Boolean MultiLine, Boolean Wrap, Int
             ++end;
         const Boolean hasBreak = end < n;
         Integer ls = start;
-        if (Wrap && Width > 0 && end > start) {
-            // the paragraph [start, end) in pieces no wider than Width
-            Measure(Text.data() + start, end - start, dx);
-            auto width = [&](Integer from, Integer to) { // width of [from, to)
-                if (to <= from) return 0;
-                return dx[std::size_t(to - 1 - start)] - (from > start ? dx[std::size_t(from - 1 - start)] : 0);
-            };
-            while (width(ls, end) > Width) {
-                Integer fit = ls;
-                while (fit < end && width(ls, fit + 1) <= Width) ++fit;
+        if (Wrap && Width > 0) {
+            // the paragraph [start, end) in pieces no wider than Width; the
+            // most characters that fit are found by doubling, then halving,
+            // so a long paragraph costs a few measures a piece
+            while (ls < end) {
+                const Integer avail = end - ls;
+                Integer lo = 0, hi = 1; // lo characters fit; hi may not
+                while (hi < avail && fits(ls, hi)) {
+                    lo = hi;
+                    hi *= 2;
+                }
+                if (hi >= avail) {
+                    if (fits(ls, avail)) break; // the rest fits
+                    hi = avail;
+                }
+                while (hi - lo > 1) {
+                    const Integer mid = lo + (hi - lo) / 2;
+                    if (fits(ls, mid)) lo = mid;
+                    else hi = mid;
+                }
+                const Integer fit = ls + lo;
                 // break after the last blank that fits, else inside the word
                 Integer brk = fit;
                 while (brk > ls && !IsBlank(Text[std::size_t(brk - 1)])) --brk;
@@ -238,33 +237,36 @@ Integer TEditLayout::LineFromChar(Integer Pos) const {
     return lo;
 }
 
-Integer TEditLayout::XOfChar(const String& Text, Integer Pos, const TMeasure& Measure) const {
+Integer TEditLayout::XOfChar(const String& Text, Integer Pos, const TWidth& Width) const {
     const TLine& l = Line(LineFromChar(Pos));
-    return Prefix(Text, l.Start, std::clamp(Pos - l.Start, 0, l.Length), Measure);
+    const Integer count = std::clamp(Pos - l.Start, 0, l.Length);
+    return count > 0 ? Width(Text.data() + l.Start, count) : 0;
 }
 
-Integer TEditLayout::CharAtX(const String& Text, Integer LineIndex, Integer X, const TMeasure& Measure) const {
+Integer TEditLayout::CharAtX(const String& Text, Integer LineIndex, Integer X, const TWidth& Width) const {
     const Integer index = std::clamp(LineIndex, 0, LineCount() - 1);
     const TLine& l = Line(index);
     // a wrapped line's end is the next line's start: the caret stops before
     // the line's last character (its hanging blank)
     Integer last = l.Length;
     if (l.BreakLen == 0 && index < LineCount() - 1 && last > 0) --last;
-    if (last <= 0) return l.Start;
-    std::vector<Integer> dx;
-    Measure(Text.data() + l.Start, last, dx);
-    Integer prevX = 0;
-    for (Integer i = 1; i <= last; ++i) {
-        const Integer x = dx[std::size_t(i - 1)];
-        if (X < x) return l.Start + (X - prevX < x - X ? i - 1 : i);
-        prevX = x;
+    if (last <= 0 || X <= 0) return l.Start;
+    auto x = [&](Integer Count) { return Count > 0 ? Width(Text.data() + l.Start, Count) : 0; };
+    if (x(last) <= X) return l.Start + last;
+    // the most characters left of X, then the nearer side of the next one
+    Integer lo = 0, hi = last; // x(lo) <= X < x(hi)
+    while (hi - lo > 1) {
+        const Integer mid = lo + (hi - lo) / 2;
+        if (x(mid) <= X) lo = mid;
+        else hi = mid;
     }
-    return l.Start + last;
+    return l.Start + (X - x(lo) < x(lo + 1) - X ? lo : lo + 1);
 }
 
-Integer TEditLayout::MaxWidth(const String& Text, const TMeasure& Measure) const {
+Integer TEditLayout::MaxWidth(const String& Text, const TWidth& Width) const {
     Integer w = 0;
-    for (const TLine& l : FLines) w = std::max(w, Prefix(Text, l.Start, l.Length, Measure));
+    for (const TLine& l : FLines)
+        if (l.Length > 0) w = std::max(w, Width(Text.data() + l.Start, l.Length));
     return w;
 }
 

@@ -89,9 +89,10 @@ private:
 // the next word would pass the width.
 class TEditLayout {
 public:
-    // The extents of Count characters of Text: Dx[i] is the width in pixels
-    // of the first i + 1 of them.
-    using TMeasure = std::function<void(const Char* Text, Integer Count, std::vector<Integer>& Dx)>;
+    // The width in pixels of Count characters of Text. The layout asks for
+    // widths of prefixes only (a few per line, found by halving), never for
+    // the extent of every character, so long lines stay cheap.
+    using TWidth = std::function<Integer(const Char* Text, Integer Count)>;
 
     struct TLine {
         Integer Start = 0;
@@ -100,7 +101,7 @@ public:
     };
 
     // A single-line layout keeps the whole text on one line.
-    void Build(const String& Text, Boolean MultiLine, Boolean Wrap, Integer Width, const TMeasure& Measure);
+    void Build(const String& Text, Boolean MultiLine, Boolean Wrap, Integer Width, const TWidth& Measure);
 
     Integer LineCount() const { return Integer(FLines.size()); }
     const TLine& Line(Integer Index) const { return FLines[std::size_t(Index)]; }
@@ -108,11 +109,11 @@ public:
     // the next line.
     Integer LineFromChar(Integer Pos) const;
     // X of Pos within its line, from the line's start.
-    Integer XOfChar(const String& Text, Integer Pos, const TMeasure& Measure) const;
+    Integer XOfChar(const String& Text, Integer Pos, const TWidth& Width) const;
     // The position in Line nearest to X (from the line's start).
-    Integer CharAtX(const String& Text, Integer LineIndex, Integer X, const TMeasure& Measure) const;
+    Integer CharAtX(const String& Text, Integer LineIndex, Integer X, const TWidth& Width) const;
     // The widest line in pixels.
-    Integer MaxWidth(const String& Text, const TMeasure& Measure) const;
+    Integer MaxWidth(const String& Text, const TWidth& Width) const;
 
 private:
     std::vector<TLine> FLines{TLine{}};

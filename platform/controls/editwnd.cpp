@@ -78,22 +78,16 @@ TEditPtr Find(HWND h) {
 
 // ---- measuring and layout
 
-TEditLayout::TMeasure Measure(const TEditWnd& e) {
-    HDC dc = e.MeasureDC;
-    return [dc](const Char* text, Integer count, std::vector<Integer>& dx) {
-        dx.assign(std::size_t(std::max(count, 0)), 0);
-        if (count <= 0) return;
-        TSize size;
-        Integer fit = 0;
-        GetTextExtentExPoint(dc, text, count, 0, &fit, dx.data(), &size);
-    };
-}
-
 Integer TextWidth(const TEditWnd& e, const Char* text, Integer count) {
     if (count <= 0) return 0;
     TSize size;
     GetTextExtentPoint32(e.MeasureDC, text, count, &size);
     return size.cx;
+}
+
+TEditLayout::TWidth Width(const TEditWnd& e) {
+    const TEditWnd* w = &e;
+    return [w](const Char* text, Integer count) { return TextWidth(*w, text, count); };
 }
 
 void TakeFontMetrics(TEditWnd& e) {
@@ -122,7 +116,7 @@ Integer VisibleLines(const TEditWnd& e) { return std::max(1, FormatRect(e).Heigh
 
 void Relayout(TEditWnd& e) {
     e.Shown = e.Password() ? String(e.Model.GetText().size(), e.PasswordChar) : e.Model.GetText();
-    e.Layout.Build(e.Shown, e.MultiLine(), e.Wraps(), FormatRect(e).Width(), Measure(e));
+    e.Layout.Build(e.Shown, e.MultiLine(), e.Wraps(), FormatRect(e).Width(), Width(e));
 }
 
 Integer LineWidth(const TEditWnd& e, Integer line) {
@@ -145,7 +139,7 @@ Integer LineX(const TEditWnd& e, Integer line) {
 TPoint PosOfChar(const TEditWnd& e, Integer pos) {
     const Integer line = e.Layout.LineFromChar(pos);
     const TRect r = FormatRect(e);
-    return {LineX(e, line) + e.Layout.XOfChar(e.Shown, pos, Measure(e)),
+    return {LineX(e, line) + e.Layout.XOfChar(e.Shown, pos, Width(e)),
             r.Top + (line - e.TopLine) * e.LineHeight};
 }
 
@@ -157,7 +151,7 @@ Integer CharFromPoint(const TEditWnd& e, TPoint p) {
         line = e.TopLine + (dy < 0 ? -1 : dy / e.LineHeight);
         line = std::clamp(line, 0, e.Layout.LineCount() - 1);
     }
-    return e.Layout.CharAtX(e.Shown, line, p.X - LineX(e, line), Measure(e));
+    return e.Layout.CharAtX(e.Shown, line, p.X - LineX(e, line), Width(e));
 }
 
 // ---- scrolling
@@ -177,7 +171,7 @@ void UpdateScrollBars(TEditWnd& e) {
         TScrollInfo si;
         si.fMask = SIF_RANGE | SIF_PAGE | SIF_POS | SIF_DISABLENOSCROLL;
         si.nMin = 0;
-        si.nMax = e.Layout.MaxWidth(e.Shown, Measure(e));
+        si.nMax = e.Layout.MaxWidth(e.Shown, Width(e));
         si.nPage = UINT(std::max(FormatRect(e).Width(), 1));
         si.nPos = e.ScrollX;
         SetScrollInfo(e.Wnd, SB_HORZ, si, TRUE);
@@ -191,7 +185,7 @@ void ClampScroll(TEditWnd& e) {
         e.ScrollX = 0;
         return;
     }
-    const Integer widest = e.MultiLine() ? e.Layout.MaxWidth(e.Shown, Measure(e)) : LineWidth(e, 0);
+    const Integer widest = e.MultiLine() ? e.Layout.MaxWidth(e.Shown, Width(e)) : LineWidth(e, 0);
     e.ScrollX = std::clamp(e.ScrollX, 0, std::max(0, widest + 1 - FormatRect(e).Width()));
 }
 
@@ -204,7 +198,7 @@ void ScrollToCaret(TEditWnd& e) {
         if (line >= e.TopLine + visible) e.TopLine = line - visible + 1;
     }
     if (!e.Wraps()) {
-        const Integer x = e.Layout.XOfChar(e.Shown, caret, Measure(e));
+        const Integer x = e.Layout.XOfChar(e.Shown, caret, Width(e));
         const Integer width = FormatRect(e).Width();
         if (x < e.ScrollX) e.ScrollX = x;
         if (x >= e.ScrollX + width) e.ScrollX = x - width + 1;
@@ -267,7 +261,7 @@ Boolean Fits(const TEditWnd& e) {
     if (!e.MultiLine()) return (style & ES_AUTOHSCROLL) || LineWidth(e, 0) < FormatRect(e).Width();
     if (!(style & (ES_AUTOVSCROLL | WS_VSCROLL)) && e.Layout.LineCount() > VisibleLines(e)) return false;
     if (!e.Wraps() && !(style & (ES_AUTOHSCROLL | WS_HSCROLL)) &&
-        e.Layout.MaxWidth(e.Shown, Measure(e)) >= FormatRect(e).Width())
+        e.Layout.MaxWidth(e.Shown, Width(e)) >= FormatRect(e).Width())
         return false;
     return true;
 }
@@ -376,12 +370,12 @@ Integer LineEnd(const TEditWnd& e, Integer line) {
 void VerticalMove(TEditWnd& e, Integer lines, Boolean extend) {
     const Integer caret = e.Model.GetCaret();
     const Integer line = e.Layout.LineFromChar(caret);
-    if (e.GoalX < 0) e.GoalX = e.Layout.XOfChar(e.Shown, caret, Measure(e)) + LineX(e, line);
+    if (e.GoalX < 0) e.GoalX = e.Layout.XOfChar(e.Shown, caret, Width(e)) + LineX(e, line);
     const Integer target = std::clamp(line + lines, 0, e.Layout.LineCount() - 1);
     Integer pos;
     if (target == line && lines < 0) pos = e.Layout.Line(0).Start;
     else if (target == line && lines > 0) pos = e.Model.Length();
-    else pos = e.Layout.CharAtX(e.Shown, target, e.GoalX - LineX(e, target), Measure(e));
+    else pos = e.Layout.CharAtX(e.Shown, target, e.GoalX - LineX(e, target), Width(e));
     const Integer goal = e.GoalX;
     e.Model.MoveTo(pos, extend);
     Moved(e);
@@ -543,16 +537,13 @@ void PaintClient(TEditWnd& e, HDC dc) {
     const Boolean showSel = e.Model.SelLength() > 0 && (e.Focused || (e.Style() & ES_NOHIDESEL));
     const Integer selMin = e.Model.SelMin(), selMax = e.Model.SelMax();
     const COLORREF hiBack = COLORREF(SysColor(clHighlight)), hiText = COLORREF(SysColor(clHighlightText));
-    std::vector<Integer> dx;
-    const auto measure = Measure(e);
     for (Integer i = e.TopLine; i < e.Layout.LineCount(); ++i) {
         const Integer y = r.Top + (i - e.TopLine) * e.LineHeight;
         if (y >= r.Bottom) break;
         const TEditLayout::TLine& l = e.Layout.Line(i);
         const Integer x0 = LineX(e, i);
         const Char* chars = e.Shown.data() + l.Start;
-        measure(chars, l.Length, dx);
-        auto xAt = [&](Integer count) { return count <= 0 ? 0 : dx[std::size_t(count - 1)]; };
+        auto xAt = [&](Integer count) { return TextWidth(e, chars, count); };
         SetTextColor(dc, text);
         if (l.Length > 0) TextOut(dc, x0, y, chars, l.Length);
         if (!showSel) continue;
@@ -818,7 +809,7 @@ LRESULT Handle(TEditWnd& e, UINT msg, WPARAM wp, LPARAM lp) {
     }
     case EM_GETFIRSTVISIBLELINE:
         if (e.MultiLine()) return e.TopLine;
-        return e.Layout.CharAtX(e.Shown, 0, e.ScrollX, Measure(e));
+        return e.Layout.CharAtX(e.Shown, 0, e.ScrollX, Width(e));
     case EM_LINESCROLL:
         if (!e.MultiLine()) return FALSE;
         e.TopLine += Integer(LONG(lp));

@@ -117,14 +117,42 @@ void TCustomMaskEdit::Apply(const TEditMask::TEditResult& Result) {
     if (!Result.Accepted) MessageBeep(MB_OK);
 }
 
+Boolean TCustomMaskEdit::CanEditNow() {
+    if ((GetWindowLong(GetHandle(), GWL_STYLE) & LONG(ES_READONLY)) || !EditCanModify()) {
+        MessageBeep(MB_OK);
+        return false;
+    }
+    return true;
+}
+
 void TCustomMaskEdit::KeyDown(Word& Key, TShiftState Shift) {
     TControlGuard alive(this);
     TCustomEdit::KeyDown(Key, Shift);
-    if (!alive || !IsMasked() || Key == 0 || GetReadOnly()) return;
-    if (Key == VK_DELETE && !Shift.Contains(ssShift)) {
+    if (!alive || !IsMasked() || Key == 0) return;
+    if ((Key == VK_LEFT || Key == VK_RIGHT) && !Shift.Contains(ssShift) && !Shift.Contains(ssCtrl)) {
+        // the caret steps over literals: from one edit position to the next
         Integer start = 0, length = 0;
         SelRange(start, length);
+        Integer to;
+        if (length > 0) {
+            to = Key == VK_LEFT ? start : start + length;
+        } else if (Key == VK_LEFT) {
+            const Integer prev = FMask.PrevEditPos(start);
+            to = prev < 0 ? start : prev;
+        } else {
+            to = start >= FMask.Length() ? start : FMask.NextEditPos(start + 1);
+        }
         Key = 0;
+        SendMessage(GetHandle(), EM_SETSEL, WPARAM(to), LPARAM(to));
+        SendMessage(GetHandle(), EM_SCROLLCARET, 0, 0);
+        return;
+    }
+    if (GetReadOnly()) return;
+    if (Key == VK_DELETE && !Shift.Contains(ssShift)) {
+        Key = 0;
+        if (!CanEditNow()) return;
+        Integer start = 0, length = 0;
+        SelRange(start, length);
         Apply(FMask.DeleteForward(GetEditText(), start, length));
     }
 }
@@ -143,15 +171,17 @@ void TCustomMaskEdit::KeyPress(Char& Key) {
     if (GetReadOnly()) return; // the window refuses it
     Integer start = 0, length = 0;
     if (Key == Char(VK_BACK)) {
-        SelRange(start, length);
         Key = 0;
+        if (!CanEditNow()) return;
+        SelRange(start, length);
         Apply(FMask.DeleteBack(GetEditText(), start, length));
         return;
     }
     if (Key < u' ') return;
-    SelRange(start, length);
     const Char typed = Key;
     Key = 0;
+    if (!CanEditNow()) return;
+    SelRange(start, length);
     Apply(FMask.TypeChar(GetEditText(), start, length, typed));
 }
 
@@ -167,6 +197,13 @@ void TCustomMaskEdit::CMExit(TCMExit& Message) {
     VELMORA_INHERITED_MESSAGE(Message);
 }
 
+void TCustomMaskEdit::BlankRange(Integer Start, Integer Length) {
+    TEditMask::TEditResult r;
+    r.Text = FMask.ClearRange(GetEditText(), Start, Length);
+    r.Caret = Start;
+    Apply(r);
+}
+
 void TCustomMaskEdit::WMCut(TMessage& Message) {
     if (!IsMasked() || GetReadOnly()) {
         VELMORA_INHERITED_MESSAGE(Message);
@@ -176,12 +213,9 @@ void TCustomMaskEdit::WMCut(TMessage& Message) {
     SelRange(start, length);
     if (length == 0) return;
     TControlGuard alive(this);
+    if (!CanEditNow() || !alive) return;
     CopyToClipboard();
-    if (!alive) return;
-    TEditMask::TEditResult r;
-    r.Text = FMask.ClearRange(GetEditText(), start, length);
-    r.Caret = start;
-    Apply(r);
+    if (alive) BlankRange(start, length);
 }
 
 void TCustomMaskEdit::WMPaste(TMessage& Message) {
@@ -189,6 +223,8 @@ void TCustomMaskEdit::WMPaste(TMessage& Message) {
         VELMORA_INHERITED_MESSAGE(Message);
         return;
     }
+    TControlGuard alive(this);
+    if (!CanEditNow() || !alive) return;
     Integer start = 0, length = 0;
     SelRange(start, length);
     Apply(FMask.Paste(GetEditText(), start, length, Clipboard()->GetAsText()));
@@ -199,12 +235,11 @@ void TCustomMaskEdit::WMClear(TMessage& Message) {
         VELMORA_INHERITED_MESSAGE(Message);
         return;
     }
+    TControlGuard alive(this);
+    if (!CanEditNow() || !alive) return;
     Integer start = 0, length = 0;
     SelRange(start, length);
-    TEditMask::TEditResult r;
-    r.Text = FMask.ClearRange(GetEditText(), start, length);
-    r.Caret = start;
-    Apply(r);
+    BlankRange(start, length);
 }
 
 } // namespace velmora

@@ -40,11 +40,14 @@ public:
     // position that fails, when the text is modified and incomplete.
     virtual void ValidateEdit();
     // Puts back the text the control had when it got the focus.
-    void Reset();
+    virtual void Reset();
     // Whether the edit text fills the mask.
     Boolean Validate(const String& Value, Integer& Pos) const;
 
 protected:
+    // Asked before the user's edit of a masked text goes in; false refuses
+    // it with a beep. A data-aware descendant asks its data link here.
+    virtual Boolean EditCanModify() { return true; }
     void DoSetMaxLength(Integer Value) override;
     void KeyDown(Word& Key, TShiftState Shift) override;
     void KeyPress(Char& Key) override;
@@ -62,7 +65,13 @@ private:
     // Shows an edit the mask allowed: the new edit text (marked modified)
     // and the caret.
     void Apply(const TEditMask::TEditResult& Result);
+    // Whether a user's edit may go in now: the window takes edits (a
+    // descendant may make it read-only by message alone) and EditCanModify
+    // agrees. Beeps when not.
+    Boolean CanEditNow();
     void SelRange(Integer& Start, Integer& Length);
+    // Blanks the edit positions of a range, the caret at its start.
+    void BlankRange(Integer Start, Integer Length);
 
     String FEditMask;
     TEditMask FMask;

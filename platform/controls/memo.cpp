@@ -35,6 +35,8 @@ String TMemoStrings::Get(Integer Index) const {
     CheckIndex(Index, GetCount());
     const Integer start = Integer(Send(FMemo, EM_LINEINDEX, WPARAM(Index)));
     const Integer len = Integer(Send(FMemo, EM_LINELENGTH, WPARAM(start)));
+    // EM_GETLINE takes the room in a word: a longer line comes from the text
+    if (len > 0xFFFF) return FMemo->GetText().substr(std::size_t(start), std::size_t(len));
     String s(std::size_t(std::max(len, 1)), Char(0));
     s[0] = Char(len);
     const Integer got = Integer(Send(FMemo, EM_GETLINE, WPARAM(Index), reinterpret_cast<LPARAM>(s.data())));

@@ -4,6 +4,7 @@
 #include "platform/controls/controlpaint.h"
 #include "platform/controls/menus.h"
 #include "platform/graphics/canvas.h"
+#include "platform/graphics/frames.h"
 #include "platform/graphics/styles.h"
 #include "platform/graphics/text.h"
 #include "platform/windows/sysmetrics.h"
@@ -68,7 +69,7 @@ void DrawItemGlyph(TMenuItem* Item, TCanvas* Canvas, const TRect& Column, TOwner
         if (Item->GetChecked()) {
             TRect box = InflatedRect(at, 1, 1);
             FillChecker(Canvas, box, clBtnFace, clBtnHighlight);
-            DrawFrame3D(Canvas, box, clBtnShadow, clBtnHighlight, 1);
+            Frame3D(Canvas, box, clBtnShadow, clBtnHighlight, 1);
         }
         images->Draw(Canvas, at.Left, at.Top, Item->GetImageIndex(), enabled);
         return;
@@ -209,8 +210,8 @@ void PaintPopupMenu(TMenuItem* Parent, TCanvas* ACanvas, TMenuItem* Hot, bool No
     ACanvas->GetBrush()->SetStyle(bsSolid);
     ACanvas->GetBrush()->SetColor(Look(clMenu));
     ACanvas->FillRect(frame);
-    DrawFrame3D(ACanvas, frame, Look(cl3DLight), Look(cl3DDkShadow), 1);
-    DrawFrame3D(ACanvas, frame, Look(clBtnHighlight), Look(clBtnShadow), 1);
+    Frame3D(ACanvas, frame, Look(cl3DLight), Look(cl3DDkShadow), 1);
+    Frame3D(ACanvas, frame, Look(clBtnHighlight), Look(clBtnShadow), 1);
     for (std::size_t i = 0; i < layout.size(); ++i) {
         TMenuItem* item = layout[i].Item;
         if (item->GetBreak() == mbBarBreak && i > 0) {

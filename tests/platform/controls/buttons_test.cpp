@@ -9,6 +9,7 @@
 #include "platform/windows/input.h"
 #include "platform/windows/keyboard.h"
 #include "tests/platform/controls/looks.h"
+#include "tests/platform/controls/pixelprobe.h"
 
 #include <memory>
 
@@ -195,6 +196,50 @@ TEST_F(ButtonsTest, GlyphStripsSetTheirImageCount) {
     EXPECT_EQ(glyph.GetNumGlyphs(), 1);
 }
 
+TEST_F(ButtonsTest, EachStateDrawsItsImageOfTheStrip) {
+    // four images side by side: up red, disabled green, down blue, exclusive
+    // yellow; the white bottom row is the transparent colour
+    const TColor colours[] = {clRed, clLime, clBlue, clYellow};
+    auto strip = [&](Integer images) {
+        auto bmp = std::make_unique<TBitmap>(16 * images, 16);
+        bmp->GetCanvas()->GetBrush()->SetColor(clWhite);
+        bmp->GetCanvas()->FillRect(Rect(0, 0, 16 * images, 16));
+        for (Integer i = 0; i < images; ++i) {
+            bmp->GetCanvas()->GetBrush()->SetColor(colours[i]);
+            bmp->GetCanvas()->FillRect(Rect(16 * i, 0, 16 * i + 16, 13));
+        }
+        return bmp;
+    };
+    struct Case {
+        Integer Images;
+        TButtonState State;
+        TColor Shown; // clNone: none of the images as they are
+    };
+    const Case cases[] = {
+        {4, bsUp, clRed},     {4, bsDisabled, clLime}, {4, bsDown, clBlue}, {4, bsExclusive, clYellow},
+        {3, bsExclusive, clRed}, {2, bsDown, clRed},   {2, bsDisabled, clLime}, {1, bsDown, clRed},
+        {1, bsDisabled, clNone},
+    };
+    for (const Case& c : cases) {
+        TButtonGlyph glyph;
+        auto bmp = strip(c.Images);
+        glyph.SetGlyph(bmp.get());
+        ASSERT_EQ(glyph.GetNumGlyphs(), c.Images);
+        TBitmap face(40, 30);
+        face.GetCanvas()->GetBrush()->SetColor(clGray);
+        face.GetCanvas()->FillRect(Rect(0, 0, 40, 30));
+        glyph.Draw(face.GetCanvas(), Rect(0, 0, 40, 30), {0, 0}, u"", blGlyphLeft, -1, 4, c.State, true, 0);
+        // the glyph sits centred: its middle at (20, 13)
+        const COLORREF at = test::PixelAt(*face.GetSurface(), 20, 12);
+        if (c.Shown == clNone) {
+            for (TColor colour : colours) EXPECT_NE(at, ColorToRGB(colour)) << c.Images << " " << c.State;
+        } else {
+            EXPECT_EQ(at, ColorToRGB(c.Shown)) << c.Images << " " << c.State;
+        }
+        EXPECT_EQ(test::PixelAt(*face.GetSurface(), 20, 7 + 14), ColorToRGB(clGray)) << "the transparent row";
+    }
+}
+
 TEST_F(ButtonsTest, GlyphAndCaptionLayout) {
     TButtonGlyph glyph;
     TBitmap strip(16, 16);
@@ -243,6 +288,20 @@ protected:
     std::unique_ptr<TForm> Form;
     TSpeedButton* Group[3] = {};
 };
+
+TEST_F(SpeedButtonsTest, ADownButtonShowsTheCheckeredFace) {
+    Group[1]->SetDown(true);
+    Form->Repaint();
+    Pump();
+    auto at = [this](TSpeedButton* b, Integer x, Integer y) { return test::PixelOf(Form.get(), b, TPoint{x, y}); };
+    // neighbouring pixels of the down face alternate between face and highlight
+    const COLORREF face = ColorToRGB(clBtnFace), light = ColorToRGB(clBtnHighlight);
+    const COLORREF a = at(Group[1], 8, 8), b = at(Group[1], 9, 8), c = at(Group[1], 8, 9);
+    EXPECT_TRUE((a == face && b == light) || (a == light && b == face));
+    EXPECT_EQ(b, c);
+    // an up button's face is plain
+    EXPECT_EQ(at(Group[0], 8, 8), at(Group[0], 9, 8));
+}
 
 TEST_F(SpeedButtonsTest, AGroupKeepsOneButtonDown) {
     ClickAt(Group[0]);

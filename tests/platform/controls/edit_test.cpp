@@ -7,9 +7,12 @@
 #include "platform/windows/focus.h"
 #include "platform/windows/shell.h"
 #include "tests/platform/controls/looks.h"
+#include "tests/support/input.h"
 
+#include <algorithm>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace velmora {
@@ -70,6 +73,33 @@ TEST_F(EditTest, TypingGoesThroughTheWindowAndFiresChangeEachTime) {
     EXPECT_EQ(SendMessage(FEdit->GetHandle(), EM_GETMODIFY, 0, 0), TRUE);
     SendMessage(FEdit->GetHandle(), EM_SETMODIFY, FALSE, 0);
     EXPECT_FALSE(FEdit->GetModified());
+}
+
+TEST_F(EditTest, KeyEventsComeAroundTheChange) {
+    std::vector<std::string> events;
+    FEdit->OnKeyDown = [&](TObject*, Word& Key, TShiftState) { events.push_back("down:" + std::to_string(Key)); };
+    FEdit->OnKeyPress = [&](TObject*, Char& Key) { events.push_back(std::string("press:") + char(Key)); };
+    FEdit->OnKeyUp = [&](TObject*, Word& Key, TShiftState) { events.push_back("up:" + std::to_string(Key)); };
+    FEdit->OnChange = [&](TObject*) { events.push_back("change:" + Narrow(FEdit->GetText())); };
+    PressKey('A');
+    EXPECT_EQ(events, (std::vector<std::string>{"down:65", "press:a", "change:a", "up:65"}));
+    // a handler may change or swallow the key before the window sees it
+    FEdit->OnKeyPress = [&](TObject*, Char& Key) {
+        if (Key == u'x') Key = 0;
+        if (Key == u'b') Key = u'B';
+    };
+    events.clear();
+    TypeText(u"xb");
+    EXPECT_EQ(FEdit->GetText(), u"aB");
+    EXPECT_EQ(std::count(events.begin(), events.end(), "change:aB"), 1);
+    EXPECT_EQ(std::count_if(events.begin(), events.end(), [](const std::string& e) { return e.rfind("change", 0) == 0; }),
+              1) << "the swallowed key changed nothing";
+    // a key handler that zeroes a navigation key stops it
+    FEdit->OnKeyDown = [&](TObject*, Word& Key, TShiftState) {
+        if (Key == VK_HOME) Key = 0;
+    };
+    PressKey(VK_HOME);
+    EXPECT_EQ(FEdit->GetSelStart(), 2);
 }
 
 TEST_F(EditTest, TypingOverASelectionReplacesIt) {
@@ -379,6 +409,29 @@ TEST_F(EditTest, AutoSelectOnEntryByKeyboardNotByMouse) {
     EXPECT_EQ(FEdit->GetSelStart(), 0);
 }
 
+TEST_F(EditTest, TheMouseSelectsByDragAndByWord) {
+    FEdit->SetText(u"alpha beta gamma");
+    const HWND h = FEdit->GetHandle();
+    auto at = [&](Integer pos) {
+        const LRESULT p = SendMessage(h, EM_POSFROMCHAR, WPARAM(pos), 0);
+        return TPoint{SmallInt(LOWORD(p)) + 1, SmallInt(HIWORD(p)) + 5};
+    };
+    Clock::Advance(1000);
+    test::DragTo(test::ScreenPoint(h, at(6)), test::ScreenPoint(h, at(10)));
+    Pump();
+    EXPECT_EQ(FEdit->GetSelText(), u"beta");
+    Clock::Advance(1000);
+    test::DoubleClick(h, at(12));
+    Pump();
+    EXPECT_EQ(FEdit->GetSelText(), u"gamma");
+    // Shift+click extends from the anchor: the word's start
+    Clock::Advance(1000);
+    test::Click(h, at(0), ssLeft, {ssShift});
+    Pump();
+    EXPECT_EQ(FEdit->GetSelText(), u"alpha beta ");
+    EXPECT_EQ(FEdit->GetSelStart(), 0);
+}
+
 TEST_F(EditTest, AutoSizeHeightFollowsTheFont) {
     const Integer small = FEdit->GetHeight();
     FEdit->GetFont()->SetSize(20);
@@ -500,16 +553,20 @@ TEST_F(EditTest, PropertiesKeptWithoutAWindow) {
     EXPECT_TRUE(GetWindowLong(edit->GetHandle(), GWL_STYLE) & ES_READONLY);
 }
 
-// Counts the pixels of a colour in the edit's client area.
+// Counts the pixels of a colour in a control's client area.
 Integer Count(TWinControl* Control, TColor Color) {
     TSurface* surface = GetWindowSurface(Control->GetParent()->GetHandle());
-    const TRect b = Control->GetBoundsRect();
-    TPoint origin{0, 0};
-    ClientToScreen(Control->GetParent()->GetHandle(), origin);
-    TRect wr;
-    GetWindowRect(Control->GetParent()->GetHandle(), wr);
-    const TRect r = Bounds(b.Left + origin.X - wr.Left, b.Top + origin.Y - wr.Top, b.Width(), b.Height());
-    return test::CountPixels(*surface, r, ColorToRGB(Color));
+    const TPoint p = test::SurfacePoint(Control, TPoint{0, 0});
+    return test::CountPixels(*surface, Bounds(p.X, p.Y, Control->GetClientWidth(), Control->GetClientHeight()),
+                             ColorToRGB(Color));
+}
+
+TEST_F(EditTest, AnEditMayBeFreedByItsOwnChangeHandler) {
+    // the handler goes with the edit: it touches nothing after the delete
+    FEdit->OnChange = [this](TObject*) { delete std::exchange(FEdit, nullptr); };
+    TypeText(u"ab");
+    EXPECT_EQ(FEdit, nullptr);
+    EXPECT_TRUE(FOther->HandleAllocated());
 }
 
 TEST_F(EditTest, SelectionPaintsOnlyWhileFocusedUnlessHideSelectionIsOff) {

@@ -10,6 +10,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace velmora {
@@ -149,6 +150,29 @@ TEST_F(ListBoxTest, KeyboardNavigationSelectsAndClicks) {
     for (Integer i = 0; i < 20; ++i) FList->GetItems()->Add(u"again");
     GetScrollBarInfo(FList->GetHandle(), OBJID_VSCROLL, info);
     EXPECT_FALSE(info.rgstate[0] & STATE_SYSTEM_INVISIBLE) << "and comes back";
+}
+
+TEST_F(ListBoxTest, AListMayBeFreedByItsOwnClickHandler) {
+    for (bool multi : {false, true}) {
+        auto* list = new TListBox(FForm);
+        list->SetParent(FForm);
+        list->SetMultiSelect(multi);
+        list->GetItems()->Add(u"a");
+        list->GetItems()->Add(u"b");
+        list->OnClick = [&list](TObject*) { delete std::exchange(list, nullptr); };
+        list->SetFocus();
+        Pump();
+        TypeText(u"b"); // the search clicks
+        EXPECT_EQ(list, nullptr) << multi;
+    }
+    auto* list = new TListBox(FForm);
+    list->SetParent(FForm);
+    list->GetItems()->Add(u"a");
+    list->OnClick = [&list](TObject*) { delete std::exchange(list, nullptr); };
+    list->SetFocus();
+    Pump();
+    PressKey(VK_DOWN); // the window's selection change clicks
+    EXPECT_EQ(list, nullptr);
 }
 
 TEST_F(ListBoxTest, TypingSearchesByPrefix) {

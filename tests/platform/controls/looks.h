@@ -35,6 +35,16 @@ inline std::vector<TLookCase> AllLooks() {
     };
 }
 
+// Where a control's client point lies on the surface of its form's window.
+inline TPoint SurfacePoint(TControl* Control, TPoint Client) {
+    TWinControl* form = Control->GetParent();
+    while (form && form->GetParent()) form = form->GetParent();
+    const TPoint screen = Control->ClientToScreen(Client);
+    TRect wr;
+    GetWindowRect(form->GetHandle(), wr);
+    return {screen.X - wr.Left, screen.Y - wr.Top};
+}
+
 class LooksTest : public ControlsTest {
 protected:
     // Repaints the whole form in each look, keeps a snapshot per look and

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace velmora {
@@ -90,6 +91,79 @@ TEST_F(MaskEditTest, PhoneNumberTypedOverTheBlanksSkippingLiterals) {
     EXPECT_EQ(FEdit->GetEditText(), u"(12_)___-____");
 }
 
+TEST_F(MaskEditTest, ArrowsStepOverLiterals) {
+    Enter(u"!\\(999\\)000-0000;1;_");
+    struct Step {
+        Word Key;
+        TShiftState Shift;
+        Integer Caret;
+    };
+    const Step steps[] = {
+        {VK_RIGHT, {}, 1},       {VK_RIGHT, {}, 2}, {VK_RIGHT, {}, 3}, {VK_RIGHT, {}, 5} /* over ')' */,
+        {VK_RIGHT, {}, 6},       {VK_RIGHT, {}, 7}, {VK_RIGHT, {}, 9} /* over '-' */,
+        {VK_LEFT, {}, 7},        {VK_LEFT, {}, 6},  {VK_LEFT, {}, 5},  {VK_LEFT, {}, 3} /* back over ')' */,
+        {VK_END, {}, 13},        {VK_RIGHT, {}, 13}, {VK_HOME, {}, 0}, {VK_LEFT, {}, 0},
+    };
+    for (const Step& s : steps) {
+        PressKey(s.Key, s.Shift);
+        EXPECT_EQ(FEdit->GetSelStart(), s.Caret) << s.Key;
+        EXPECT_EQ(FEdit->GetSelLength(), 0);
+    }
+    // with Shift the window selects as a plain edit does
+    PressKey(VK_RIGHT, {ssShift});
+    EXPECT_EQ(FEdit->GetSelLength(), 1);
+    // a typed digit after an arrow lands where the caret shows
+    FEdit->SetSelStart(4);
+    PressKey(VK_RIGHT);
+    TypeText(u"7");
+    EXPECT_EQ(FEdit->GetEditText(), u"(___)7__-____");
+}
+
+TEST_F(MaskEditTest, EditsWaitForTheWindowAndEditCanModify) {
+    // a descendant that may refuse edits, as a data-aware one does
+    class TGuardedMaskEdit : public TMaskEdit {
+    public:
+        using TMaskEdit::TMaskEdit;
+        bool Allow = false;
+        Integer Asked = 0;
+
+    protected:
+        Boolean EditCanModify() override {
+            ++Asked;
+            return Allow;
+        }
+    };
+    auto* edit = new TGuardedMaskEdit(FForm);
+    edit->SetParent(FForm);
+    edit->SetBounds(10, 70, 150, 21);
+    edit->SetEditMask(u"000;1;_");
+    edit->SetText(u"123");
+    edit->SetFocus();
+    Pump();
+    PressKey(VK_HOME);
+    const std::size_t beeps = Beeps();
+    TypeText(u"9");
+    PressKey(VK_DELETE);
+    PressKey(VK_END);
+    PressKey(VK_BACK);
+    Clipboard()->SetAsText(u"4");
+    PressKey('V', {ssCtrl});
+    EXPECT_EQ(edit->GetEditText(), u"123");
+    EXPECT_FALSE(edit->GetModified());
+    EXPECT_EQ(edit->Asked, 4);
+    EXPECT_EQ(Beeps(), beeps + 4);
+    edit->Allow = true;
+    PressKey(VK_HOME);
+    TypeText(u"9");
+    EXPECT_EQ(edit->GetEditText(), u"923");
+    // a window made read-only by message refuses too, whatever the property says
+    SendMessage(edit->GetHandle(), EM_SETREADONLY, TRUE, 0);
+    EXPECT_FALSE(edit->GetReadOnly());
+    TypeText(u"8");
+    PressKey(VK_BACK);
+    EXPECT_EQ(edit->GetEditText(), u"923");
+}
+
 TEST_F(MaskEditTest, DateWithItsOwnBlankCharacter) {
     Enter(u"99/99/0000;1; ");
     EXPECT_EQ(FEdit->GetEditText(), u"  /  /    ");
@@ -160,10 +234,8 @@ TEST_F(MaskEditTest, EachMaskCharacterAcceptsItsOwnKind) {
             Enter(mask);
             const std::size_t beeps = Beeps();
             TypeText(String(1, *p));
-            if (*p == u' ' || !c.Required) {
-                // a blank may stand in an optional position
-                if (*p != u' ') EXPECT_EQ(Beeps(), beeps + 1) << char(c.MaskChar) << char(*p);
-            } else {
+            // a blank in an optional position is no refusal
+            if (*p != u' ' || c.Required) {
                 EXPECT_EQ(Beeps(), beeps + 1) << char(c.MaskChar) << char(*p);
             }
             EXPECT_EQ(FEdit->GetEditText(), u"_") << char(c.MaskChar) << char(*p);
@@ -282,6 +354,14 @@ TEST_F(MaskEditTest, WithoutAMaskItIsAPlainEdit) {
     EXPECT_EQ(FEdit->GetEditText(), u"FREE");
     FEdit->SetEditMask(u"");
     EXPECT_EQ(FEdit->GetText(), u"FREE");
+}
+
+TEST_F(MaskEditTest, AMaskEditMayBeFreedByItsOwnChangeHandler) {
+    Enter(u"000;1;_");
+    FEdit->OnChange = [this](TObject*) { delete std::exchange(FEdit, nullptr); };
+    TypeText(u"12");
+    PressKey(VK_BACK);
+    EXPECT_EQ(FEdit, nullptr);
 }
 
 TEST_F(MaskEditTest, MaskEditsPaintInEveryLook) {

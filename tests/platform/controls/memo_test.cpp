@@ -128,13 +128,17 @@ TEST_F(MemoTest, ReturnsAndTabsTypeOrGoToTheForm) {
     PressKey(VK_RETURN);
     EXPECT_EQ(FMemo->GetText(), u"one\r\ntwo");
     EXPECT_EQ(clicks, 1);
+    // Ctrl+Enter still breaks the line
+    PressKey(VK_RETURN, {ssCtrl});
+    EXPECT_EQ(FMemo->GetText(), u"one\r\ntwo\r\n");
+    EXPECT_EQ(clicks, 1);
     FMemo->SetWantTabs(true);
     PressKey(VK_TAB);
-    EXPECT_EQ(FMemo->GetText(), u"one\r\ntwo\t");
+    EXPECT_EQ(FMemo->GetText(), u"one\r\ntwo\r\n\t");
     EXPECT_TRUE(FMemo->Focused());
     FMemo->SetWantTabs(false);
     PressKey(VK_TAB);
-    EXPECT_EQ(FMemo->GetText(), u"one\r\ntwo\t");
+    EXPECT_EQ(FMemo->GetText(), u"one\r\ntwo\r\n\t");
     EXPECT_FALSE(FMemo->Focused()) << "Tab moves the focus on";
 }
 
@@ -179,6 +183,29 @@ TEST_F(MemoTest, MaxLengthCountsTheLineBreaks) {
     TypeText(u"cde");
     EXPECT_EQ(FMemo->GetText(), u"ab\r\nc");
     EXPECT_EQ(BeepsHeard().size(), beeps + 2);
+}
+
+TEST_F(MemoTest, LongLinesAndParagraphsComeBackWhole) {
+    // a line longer than a line request can carry
+    FMemo->SetWordWrap(false);
+    String line(66000, u'x');
+    line.back() = u'y';
+    FMemo->GetLines()->Add(line);
+    FMemo->GetLines()->Add(u"next");
+    EXPECT_EQ(FMemo->GetLines()->Get(0), line);
+    EXPECT_EQ(FMemo->GetLines()->Get(1), u"next");
+    FMemo->SetCaretPos(TPoint{66000, 0});
+    EXPECT_EQ(Caret(), (TPoint{66000, 0}));
+    // a long paragraph wraps into lines that join back into it
+    FMemo->SetWordWrap(true);
+    String paragraph;
+    for (Integer i = 0; i < 4000; ++i) paragraph += u"word ";
+    FMemo->SetText(paragraph);
+    const Integer lines = FMemo->GetLines()->GetCount();
+    EXPECT_GT(lines, 100);
+    String joined;
+    for (Integer i = 0; i < lines; ++i) joined += FMemo->GetLines()->Get(i);
+    EXPECT_EQ(joined, paragraph);
 }
 
 TEST_F(MemoTest, MemosPaintInEveryLook) {

@@ -8,7 +8,9 @@
 #include "platform/rtl/unicode.h"
 #include "platform/controls/customcontrol.h"
 #include "tests/platform/controls/looks.h"
+#include "tests/platform/controls/pixelprobe.h"
 #include "tests/support/canvastrace.h"
+#include "tests/support/input.h"
 #include "tests/support/fixture.h"
 #include "tests/support/menuscript.h"
 
@@ -558,6 +560,12 @@ TEST_F(MenuLooksTest, MenuBarAndPopupPaintInEveryLook) {
     TMenuItem* radio = NewItem(u"&Radio", scNone, true, true, nullptr);
     radio->SetRadioItem(true);
     file->Add(radio);
+    TMenuItem* pictured = NewItem(u"&Bitmap", scNone, false, true, nullptr);
+    TBitmap* bitmap = pictured->GetBitmap();
+    bitmap->SetSize(16, 16);
+    bitmap->GetCanvas()->GetBrush()->SetColor(clRed);
+    bitmap->GetCanvas()->FillRect(Rect(0, 0, 16, 16));
+    file->Add(pictured);
     file->GetItems(0)->SetDefault(true);
     menu->GetItems()->Add({file, NewItem(u"&Edit", scNone, false, true, nullptr),
                            NewItem(u"&Help", scNone, false, false, nullptr)});
@@ -568,14 +576,50 @@ TEST_F(MenuLooksTest, MenuBarAndPopupPaintInEveryLook) {
     for (std::size_t n : colours) EXPECT_GT(n, 4u);
     // the custom look shows the menu in its own colours
     ASSERT_EQ(colours.size(), 3u);
-    TSurface* surface = GetWindowSurface(form->GetHandle());
-    ASSERT_NE(surface, nullptr);
-    TPoint origin{0, 0};
-    ClientToScreen(view->GetHandle(), origin);
-    TRect wr;
-    GetWindowRect(form->GetHandle(), wr);
-    EXPECT_EQ(test::PixelAt(*surface, origin.X - wr.Left + 300, origin.Y - wr.Top + 5),
-              ColorToRGB(StyleServices()->GetSystemColor(clMenuBar)));
+    EXPECT_EQ(test::PixelOf(form.get(), view, TPoint{300, 5}), ColorToRGB(StyleServices()->GetSystemColor(clMenuBar)));
+    // the item's bitmap stands in its glyph column
+    TBitmap probe(400, 230);
+    TSize size;
+    const std::vector<TMenuItemLayout> layout = LayoutPopupMenu(file, probe.GetCanvas(), size);
+    const TRect row = layout.back().Rect;
+    EXPECT_EQ(test::PixelOf(form.get(), view, TPoint{row.Left + 10, 20 + (row.Top + row.Bottom) / 2}), ColorToRGB(clRed));
+}
+
+class MenuInputTest : public test::ControlsTest {};
+
+TEST_F(MenuInputTest, ARightClickPopsUpTheControlsMenuWhenAutoPopup) {
+    std::unique_ptr<TForm> form(ShowForm());
+    auto* panel = new TCustomControl(form.get());
+    panel->SetParent(form.get());
+    panel->SetBounds(10, 10, 200, 100);
+    auto* menu = new TPopupMenu(form.get());
+    std::vector<std::string> events;
+    TMenuItem* hidden = NewItem(u"&Hidden", scNone, false, true, nullptr);
+    hidden->SetVisible(false);
+    menu->GetItems()->Add({NewItem(u"&Copy", scNone, false, true, [&](TObject*) { events.push_back("copy"); }),
+                           hidden, NewItem(u"&Paste", scNone, false, true, nullptr)});
+    menu->OnPopup = [&](TObject*) { events.push_back("popup"); };
+    panel->SetPopupMenu(menu);
+    ScriptPopupChoices({u"Copy"});
+    test::Click(panel->GetHandle(), TPoint{20, 30}, ssRight);
+    Pump();
+    EXPECT_EQ(events, (std::vector<std::string>{"popup", "copy"}));
+    ASSERT_EQ(PopupsShown().size(), 1u);
+    EXPECT_EQ(PopupsShown()[0].Menu, menu);
+    EXPECT_EQ(PopupsShown()[0].Point, test::ScreenPoint(panel->GetHandle(), TPoint{20, 30})) << "at the cursor";
+    EXPECT_EQ(PopupsShown()[0].Captions, (std::vector<String>{u"&Copy", u"&Paste"})) << "hidden items are not shown";
+    EXPECT_EQ(menu->GetPopupComponent(), panel);
+    // a hidden item cannot be chosen
+    ScriptPopupChoices({u"Hidden"});
+    EXPECT_THROW(menu->Popup(0, 0), EMenuError);
+    // without AutoPopup the right click leaves the menu closed
+    menu->SetAutoPopup(false);
+    events.clear();
+    const std::size_t shown = PopupsShown().size();
+    test::Click(panel->GetHandle(), TPoint{20, 30}, ssRight);
+    Pump();
+    EXPECT_TRUE(events.empty());
+    EXPECT_EQ(PopupsShown().size(), shown);
 }
 
 } // namespace
