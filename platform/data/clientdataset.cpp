@@ -970,7 +970,7 @@ void TCustomClientDataSet::GotoNearest() {
     DoAfterScroll();
 }
 
-Boolean TCustomClientDataSet::FindKey(std::initializer_list<Variant> KeyValues) {
+void TCustomClientDataSet::SetKeyValues(std::initializer_list<Variant> KeyValues) {
     SetKey();
     try {
         AssignKeyValues(KeyValues);
@@ -978,17 +978,15 @@ Boolean TCustomClientDataSet::FindKey(std::initializer_list<Variant> KeyValues) 
         Cancel();
         throw;
     }
+}
+
+Boolean TCustomClientDataSet::FindKey(std::initializer_list<Variant> KeyValues) {
+    SetKeyValues(KeyValues);
     return GotoKey();
 }
 
 void TCustomClientDataSet::FindNearest(std::initializer_list<Variant> KeyValues) {
-    SetKey();
-    try {
-        AssignKeyValues(KeyValues);
-    } catch (...) {
-        Cancel();
-        throw;
-    }
+    SetKeyValues(KeyValues);
     GotoNearest();
 }
 

@@ -188,6 +188,9 @@ private:
     Integer KeyFieldsSet(const TRowValues& Key) const;
     void PrepareKey(TKeyIndex Which, Boolean Clear);
     void AssignKeyValues(std::initializer_list<Variant> Values);
+    // SetKey with these values; a value that does not fit cancels the key
+    // state again before the error goes on.
+    void SetKeyValues(std::initializer_list<Variant> KeyValues);
     Int64 NaturalSeqBefore(TRecId Next);
     void MasterChanged(TObject* Sender);
     void MasterDisabled(TObject* Sender);

@@ -110,6 +110,12 @@ void CaptionGlyph(HDC dc, const TRect& r, Integer part, TColor c) {
     TRect b = CentredBox(r, g, g);
     COLORREF k = ColorToRGB(c);
     TPixelSketch s(dc, r);
+    auto outline = [&](const TRect& x) {
+        s.Fill({x.Left, x.Top, x.Right, x.Top + 1}, k);
+        s.Fill({x.Left, x.Bottom - 1, x.Right, x.Bottom}, k);
+        s.Fill({x.Left, x.Top, x.Left + 1, x.Bottom}, k);
+        s.Fill({x.Right - 1, x.Top, x.Right, x.Bottom}, k);
+    };
     switch (part) {
     case WP_CLOSEBUTTON:
     case WP_SMALLCLOSEBUTTON:
@@ -117,21 +123,13 @@ void CaptionGlyph(HDC dc, const TRect& r, Integer part, TColor c) {
         s.Line({b.Left, b.Bottom - 1}, {b.Right - 1, b.Top}, k);
         break;
     case WP_MINBUTTON: s.Fill({b.Left, b.Top + g / 2, b.Right, b.Top + g / 2 + 1}, k); break;
-    case WP_MAXBUTTON:
-        s.Fill({b.Left, b.Top, b.Right, b.Top + 1}, k);
-        s.Fill({b.Left, b.Bottom - 1, b.Right, b.Bottom}, k);
-        s.Fill({b.Left, b.Top, b.Left + 1, b.Bottom}, k);
-        s.Fill({b.Right - 1, b.Top, b.Right, b.Bottom}, k);
-        break;
+    case WP_MAXBUTTON: outline(b); break;
     case WP_RESTOREBUTTON: {
         Integer q = std::max<Integer>(2, g * 3 / 4);
         TRect back{b.Right - q, b.Top, b.Right, b.Top + q}, front{b.Left, b.Bottom - q, b.Left + q, b.Bottom};
         s.Fill({back.Left, back.Top, back.Right, back.Top + 1}, k);
         s.Fill({back.Right - 1, back.Top, back.Right, back.Bottom}, k);
-        s.Fill({front.Left, front.Top, front.Right, front.Top + 1}, k);
-        s.Fill({front.Left, front.Bottom - 1, front.Right, front.Bottom}, k);
-        s.Fill({front.Left, front.Top, front.Left + 1, front.Bottom}, k);
-        s.Fill({front.Right - 1, front.Top, front.Right, front.Bottom}, k);
+        outline(front);
         break;
     }
     case WP_HELPBUTTON: {
@@ -144,13 +142,10 @@ void CaptionGlyph(HDC dc, const TRect& r, Integer part, TColor c) {
         s.Set(cx, b.Bottom - 1, k);
         break;
     }
-    default: { // the system button: a small window
-        s.Fill({b.Left, b.Top, b.Right, b.Top + 2}, k);
-        s.Fill({b.Left, b.Bottom - 1, b.Right, b.Bottom}, k);
-        s.Fill({b.Left, b.Top, b.Left + 1, b.Bottom}, k);
-        s.Fill({b.Right - 1, b.Top, b.Right, b.Bottom}, k);
+    default: // the system button: a small window, its title bar two pixels deep
+        outline(b);
+        s.Fill({b.Left, b.Top + 1, b.Right, b.Top + 2}, k);
         break;
-    }
     }
     s.Paint();
 }
