@@ -213,35 +213,34 @@ void TComponent::SetSubComponent(bool IsSubComponent) {
         FComponentStyle.Exclude(csSubComponent);
 }
 
-void TComponent::SetDesigning(bool Value, bool SetChildren) {
+namespace {
+
+void PutState(TComponentState& State, TComponentStateItem Item, bool Value) {
     if (Value)
-        FComponentState.Include(csDesigning);
+        State.Include(Item);
     else
-        FComponentState.Exclude(csDesigning);
+        State.Exclude(Item);
+}
+
+} // namespace
+
+void TComponent::SetDesigning(bool Value, bool SetChildren) {
+    PutState(FComponentState, csDesigning, Value);
     if (SetChildren)
         for (TComponent* c : FComponents) c->SetDesigning(Value);
 }
 
 void TComponent::SetInline(bool Value) {
-    if (Value)
-        FComponentState.Include(csInline);
-    else
-        FComponentState.Exclude(csInline);
+    PutState(FComponentState, csInline, Value);
 }
 
 void TComponent::SetAncestor(bool Value) {
-    if (Value)
-        FComponentState.Include(csAncestor);
-    else
-        FComponentState.Exclude(csAncestor);
+    PutState(FComponentState, csAncestor, Value);
     for (TComponent* c : FComponents) c->SetAncestor(Value);
 }
 
 void TComponent::SetDesignInstance(bool Value) {
-    if (Value)
-        FComponentState.Include(csDesignInstance);
-    else
-        FComponentState.Exclude(csDesignInstance);
+    PutState(FComponentState, csDesignInstance, Value);
 }
 
 void TComponent::GetChildren(TGetChildProc, TComponent*) {}

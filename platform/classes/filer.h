@@ -133,6 +133,8 @@ private:
     void WritePropName(const String& Name);
     void WriteProperty(TPersistent* Instance, PPropInfo PropInfo);
     void WriteBuffer(const void* Data, Integer Count);
+    // 8-bit text with its tag: vaString up to 255 bytes, vaLString beyond.
+    void WriteByteString(const AnsiString& Bytes);
     String ReferenceName(TComponent* Component) const;
 
     String FPropPath;
@@ -211,6 +213,15 @@ private:
     void ReadPropValue(TPersistent* Instance, PPropInfo PropInfo);
     void ReadBytes(void* Data, Int64 Count);
     void CheckAvailable(Int64 Count);
+    // A fixed-width value as the stream holds it.
+    template <class T> T ReadRaw() {
+        T v{};
+        ReadBytes(&v, sizeof v);
+        return v;
+    }
+    // Count bytes as they stand, checked against the stream before room is
+    // made for them.
+    std::string ReadRawBytes(Int64 Count);
     void ResolveFixups();
     [[noreturn]] void PropValueError();
 

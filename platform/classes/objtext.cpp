@@ -20,9 +20,9 @@ constexpr Integer kMaxDepth = 200;
 
 // ---- number text
 
-std::string FloatText(double v) {
-    if (std::isnan(v)) return "NAN";
-    if (std::isinf(v)) return v < 0 ? "-INF" : "INF";
+// The shortest text that reads back as v (in v's own width), with a capital E
+// and never as a bare integer.
+template <class T> std::string ShortestText(T v) {
     char buf[64];
     auto r = std::to_chars(buf, buf + sizeof buf, v);
     std::string s(buf, r.ptr);
@@ -32,15 +32,15 @@ std::string FloatText(double v) {
     return s;
 }
 
+std::string FloatText(double v) {
+    if (std::isnan(v)) return "NAN";
+    if (std::isinf(v)) return v < 0 ? "-INF" : "INF";
+    return ShortestText(v);
+}
+
 std::string SingleText(float v) {
     if (std::isnan(v) || std::isinf(v)) return FloatText(v);
-    char buf[64];
-    auto r = std::to_chars(buf, buf + sizeof buf, v);
-    std::string s(buf, r.ptr);
-    for (char& c : s)
-        if (c == 'e') c = 'E';
-    if (s.find('.') == std::string::npos && s.find('E') == std::string::npos) s += ".0";
-    return s;
+    return ShortestText(v);
 }
 
 std::string CurrencyText(Int64 scaled) {

@@ -158,9 +158,15 @@ void TReader::ReadBytes(void* Data, Int64 Count) {
     FStream->ReadBuffer(Data, Count);
 }
 
+std::string TReader::ReadRawBytes(Int64 Count) {
+    CheckAvailable(Count);
+    std::string bytes(static_cast<size_t>(Count), '\0');
+    ReadBytes(bytes.data(), Count);
+    return bytes;
+}
+
 TValueType TReader::ReadValue() {
-    Byte b;
-    ReadBytes(&b, 1);
+    Byte b = ReadRaw<Byte>();
     if (b > vaDouble) throw EReadError(SInvalidImage);
     return static_cast<TValueType>(b);
 }
@@ -173,8 +179,7 @@ TValueType TReader::NextValue() {
 
 bool TReader::EndOfList() {
     // A raw look: what follows may be a component's prefix byte, not a value.
-    Byte b;
-    ReadBytes(&b, 1);
+    Byte b = ReadRaw<Byte>();
     FStream->Seek(-1, soCurrent);
     return b == vaNull;
 }
@@ -194,35 +199,19 @@ void TReader::ReadSignature() {
 }
 
 String TReader::ReadStr() {
-    Byte len;
-    ReadBytes(&len, 1);
-    std::string bytes(len, '\0');
-    ReadBytes(bytes.data(), len);
-    return Utf8ToString(bytes);
+    return Utf8ToString(ReadRawBytes(ReadRaw<Byte>()));
 }
 
 Int64 TReader::ReadInteger() {
     switch (ReadValue()) {
-    case vaInt8: {
-        std::int8_t v;
-        ReadBytes(&v, 1);
-        return v;
-    }
-    case vaInt16: {
-        std::int16_t v;
-        ReadBytes(&v, 2);
-        return v;
-    }
-    case vaInt32: {
-        std::int32_t v;
-        ReadBytes(&v, 4);
-        return v;
-    }
-    case vaInt64: {
-        Int64 v;
-        ReadBytes(&v, 8);
-        return v;
-    }
+    case vaInt8:
+        return ReadRaw<std::int8_t>();
+    case vaInt16:
+        return ReadRaw<std::int16_t>();
+    case vaInt32:
+        return ReadRaw<std::int32_t>();
+    case vaInt64:
+        return ReadRaw<Int64>();
     default: PropValueError();
     }
 }
@@ -238,37 +227,18 @@ String TReader::ReadString() {
     switch (v) {
     case vaString:
     case vaLString: {
-        Int64 len;
-        if (v == vaString) {
-            Byte b;
-            ReadBytes(&b, 1);
-            len = b;
-        } else {
-            std::int32_t l;
-            ReadBytes(&l, 4);
-            len = l;
-        }
-        CheckAvailable(len);
-        std::string bytes(static_cast<size_t>(len), '\0');
-        ReadBytes(bytes.data(), len);
-        return detail::AnsiToString(bytes);
+        Int64 len = v == vaString ? Int64(ReadRaw<Byte>()) : Int64(ReadRaw<std::int32_t>());
+        return detail::AnsiToString(ReadRawBytes(len));
     }
     case vaWString: {
-        std::int32_t count;
-        ReadBytes(&count, 4);
+        std::int32_t count = ReadRaw<std::int32_t>();
         CheckAvailable(Int64(count) * 2);
         String s(static_cast<size_t>(count), u'\0');
         ReadBytes(s.data(), Int64(count) * 2);
         return s;
     }
-    case vaUTF8String: {
-        std::int32_t len;
-        ReadBytes(&len, 4);
-        CheckAvailable(len);
-        std::string bytes(static_cast<size_t>(len), '\0');
-        ReadBytes(bytes.data(), len);
-        return Utf8ToString(bytes);
-    }
+    case vaUTF8String:
+        return Utf8ToString(ReadRawBytes(ReadRaw<std::int32_t>()));
     default: PropValueError();
     }
 }
@@ -311,21 +281,12 @@ double TReader::ReadFloat() {
         return detail::ExtendedToDouble(ext);
     }
     case vaDouble:
-    case vaDate: {
-        double d;
-        ReadBytes(&d, 8);
-        return d;
-    }
-    case vaSingle: {
-        Single f;
-        ReadBytes(&f, 4);
-        return f;
-    }
-    case vaCurrency: {
-        Int64 c;
-        ReadBytes(&c, 8);
-        return static_cast<double>(c) / 10000.0;
-    }
+    case vaDate:
+        return ReadRaw<double>();
+    case vaSingle:
+        return ReadRaw<Single>();
+    case vaCurrency:
+        return static_cast<double>(ReadRaw<Int64>()) / 10000.0;
     default: PropValueError();
     }
 }
@@ -335,9 +296,7 @@ Single TReader::ReadSingle() { return static_cast<Single>(ReadFloat()); }
 Currency TReader::ReadCurrency() {
     if (NextValue() == vaCurrency) {
         ReadValue();
-        Int64 c;
-        ReadBytes(&c, 8);
-        return Currency::FromScaled(c);
+        return Currency::FromScaled(ReadRaw<Int64>());
     }
     double d = ReadFloat() * 10000.0;
     if (!(d > -9.2e18 && d < 9.2e18)) PropValueError();
@@ -348,8 +307,7 @@ TDateTime TReader::ReadDate() { return ReadFloat(); }
 
 TBytes TReader::ReadBinary() {
     if (ReadValue() != vaBinary) PropValueError();
-    std::int32_t count;
-    ReadBytes(&count, 4);
+    std::int32_t count = ReadRaw<std::int32_t>();
     CheckAvailable(count);
     TBytes data(static_cast<size_t>(count));
     ReadBytes(data.data(), count);
@@ -414,26 +372,17 @@ void TReader::SkipValue() {
     case vaCurrency: skip(8); return;
     case vaExtended: skip(10); return;
     case vaIdent: ReadStr(); return;
-    case vaString: {
-        Byte b;
-        ReadBytes(&b, 1);
-        skip(b);
+    case vaString:
+        skip(ReadRaw<Byte>());
         return;
-    }
     case vaLString:
     case vaUTF8String:
-    case vaBinary: {
-        std::int32_t n;
-        ReadBytes(&n, 4);
-        skip(n);
+    case vaBinary:
+        skip(ReadRaw<std::int32_t>());
         return;
-    }
-    case vaWString: {
-        std::int32_t n;
-        ReadBytes(&n, 4);
-        skip(Int64(n) * 2);
+    case vaWString:
+        skip(Int64(ReadRaw<std::int32_t>()) * 2);
         return;
-    }
     case vaSet:
         while (!ReadStr().empty()) {
         }
@@ -457,8 +406,7 @@ void TReader::SkipValue() {
 void TReader::ReadPrefix(TFilerFlags& Flags, Integer& ChildPos) {
     Flags = TFilerFlags();
     ChildPos = 0;
-    Byte b;
-    ReadBytes(&b, 1);
+    Byte b = ReadRaw<Byte>();
     if ((b & 0xF0) == 0xF0) {
         Flags = TFilerFlags::FromBits(b & 0x07);
         if (Flags.Contains(ffChildPos)) ChildPos = static_cast<Integer>(ReadInteger());

@@ -154,16 +154,7 @@ void TWriter::WriteProperty(TPersistent* Instance, PPropInfo PropInfo) {
             AnsiString v = a.GetAnsiStr(Instance);
             if (v.empty()) return;
             WritePropName(PropInfo->Name);
-            Integer len = static_cast<Integer>(v.size());
-            if (len <= 255) {
-                WriteValue(vaString);
-                Byte b = static_cast<Byte>(len);
-                WriteBuffer(&b, 1);
-            } else {
-                WriteValue(vaLString);
-                WriteBuffer(&len, 4);
-            }
-            WriteBuffer(v.data(), len);
+            WriteByteString(v);
             return;
         }
         String v = a.GetStr(Instance);
@@ -285,17 +276,7 @@ void TWriter::WriteString(const String& Value) {
             break;
         }
     if (ascii) {
-        Integer len = static_cast<Integer>(Value.size());
-        if (len <= 255) {
-            WriteValue(vaString);
-            Byte b = static_cast<Byte>(len);
-            WriteBuffer(&b, 1);
-        } else {
-            WriteValue(vaLString);
-            WriteBuffer(&len, 4);
-        }
-        std::string bytes(Value.begin(), Value.end());
-        WriteBuffer(bytes.data(), len);
+        WriteByteString(AnsiString(Value.begin(), Value.end()));
         return;
     }
     std::string utf8 = StringToUtf8(Value);
@@ -303,6 +284,19 @@ void TWriter::WriteString(const String& Value) {
     Integer len = static_cast<Integer>(utf8.size());
     WriteBuffer(&len, 4);
     WriteBuffer(utf8.data(), len);
+}
+
+void TWriter::WriteByteString(const AnsiString& Bytes) {
+    Integer len = static_cast<Integer>(Bytes.size());
+    if (len <= 255) {
+        WriteValue(vaString);
+        Byte b = static_cast<Byte>(len);
+        WriteBuffer(&b, 1);
+    } else {
+        WriteValue(vaLString);
+        WriteBuffer(&len, 4);
+    }
+    WriteBuffer(Bytes.data(), len);
 }
 
 void TWriter::WriteIdent(const String& Ident) {

@@ -42,30 +42,9 @@ namespace {
 
 constexpr Int64 SeqGap = Int64(1) << 20;
 
-// Storage for one native value of any kind.
-struct TNative {
-    Int64 I = 0;
-    Double D = 0;
-    Currency C;
-    Boolean B = false;
-    String S;
-    TBytes Y;
-    void* For(TNativeKind K) {
-        switch (K) {
-        case TNativeKind::Int: return &I;
-        case TNativeKind::Float: case TNativeKind::DateTime: return &D;
-        case TNativeKind::Curr: return &C;
-        case TNativeKind::Bool: return &B;
-        case TNativeKind::Str: return &S;
-        case TNativeKind::Bytes: return &Y;
-        default: return nullptr;
-        }
-    }
-};
-
 // A variant read as a native value of a field type; false when it does not
 // convert (or is null).
-Boolean VariantToNative(TFieldType T, const Variant& V, TNative& N) {
+Boolean VariantToNative(TFieldType T, const Variant& V, TNativeSlot& N) {
     if (VarIsNull(V) || VarIsEmpty(V)) return false;
     try {
         switch (NativeKindOf(T)) {
@@ -123,6 +102,13 @@ Boolean NameInList(const String& Name, const String& List) {
     for (const String& n : SplitFieldNames(List))
         if (SameText(n, Name)) return true;
     return false;
+}
+
+// The whole of a packet file; one that does not open is reported by name.
+std::string ReadPacketFile(const String& FileName) {
+    std::ifstream in(StringToUtf8(FileName), std::ios::binary);
+    if (!in) DatabaseErrorFmt(SDataPacketOpen, {FileName});
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
 } // namespace
@@ -406,10 +392,7 @@ void TCustomClientDataSet::OpenStore() {
         LoadNested();
     } else if (!FCreating) {
         if (!FFileName.empty()) {
-            std::ifstream in(StringToUtf8(FFileName), std::ios::binary);
-            if (!in) DatabaseErrorFmt(SDataPacketOpen, {FFileName});
-            std::string packet((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-            TClientDataPacket::Read(*this, packet, FFileName);
+            TClientDataPacket::Read(*this, ReadPacketFile(FFileName), FFileName);
         } else if (GetProvider()) {
             FetchFromProvider();
         } else {
@@ -987,7 +970,7 @@ void TCustomClientDataSet::GotoNearest() {
     DoAfterScroll();
 }
 
-Boolean TCustomClientDataSet::FindKey(std::initializer_list<Variant> KeyValues) {
+void TCustomClientDataSet::SetKeyValues(std::initializer_list<Variant> KeyValues) {
     SetKey();
     try {
         AssignKeyValues(KeyValues);
@@ -995,17 +978,15 @@ Boolean TCustomClientDataSet::FindKey(std::initializer_list<Variant> KeyValues) 
         Cancel();
         throw;
     }
+}
+
+Boolean TCustomClientDataSet::FindKey(std::initializer_list<Variant> KeyValues) {
+    SetKeyValues(KeyValues);
     return GotoKey();
 }
 
 void TCustomClientDataSet::FindNearest(std::initializer_list<Variant> KeyValues) {
-    SetKey();
-    try {
-        AssignKeyValues(KeyValues);
-    } catch (...) {
-        Cancel();
-        throw;
-    }
+    SetKeyValues(KeyValues);
     GotoNearest();
 }
 
@@ -1079,7 +1060,7 @@ Boolean TCustomClientDataSet::LocateRecord(const String& KeyFields, const Varian
     for (size_t i = 0; i < fields.size(); ++i) {
         Variant v = fields.size() == 1 && !VarIsArray(KeyValues) ? KeyValues
                                                                  : KeyValues.GetElement({static_cast<Integer>(i)});
-        TNative n;
+        TNativeSlot n;
         if (!VariantToNative(fields[i]->GetDataType(), v, n)) return ScanLocate(fields, KeyValues, Options);
         FStore.SetValue(key, FCurrent->Cols[i], n.For(NativeKindOf(fields[i]->GetDataType())));
     }
@@ -1149,7 +1130,7 @@ void TCustomClientDataSet::MasterChanged(TObject* /*Sender*/) {
         FMasterFieldCount = static_cast<Integer>(mf.size());
         for (size_t i = 0; i < mf.size(); ++i) {
             TField* df = GetIndexField(static_cast<Integer>(i));
-            TNative n;
+            TNativeSlot n;
             if (!VariantToNative(df->GetDataType(), mf[i]->GetAsVariant(), n)) {
                 FMasterFieldCount = 0;  // no master key: no detail records
                 break;
@@ -1244,10 +1225,14 @@ std::string TCustomClientDataSet::SaveToString() {
 
 void TCustomClientDataSet::LoadFromString(const std::string& Packet, const String& SourceName) {
     Close();
-    FPendingPacket = Packet;
+    OpenPacket(Packet, SourceName == u"(data)" ? String() : SourceName);
+}
+
+void TCustomClientDataSet::OpenPacket(std::string Packet, const String& FileName) {
+    FPendingPacket.swap(Packet);
     FHasPendingPacket = true;
     String saved = FFileName;
-    FFileName = SourceName == u"(data)" ? String() : SourceName;
+    FFileName = FileName;
     try {
         Open();
     } catch (...) {
@@ -1273,23 +1258,9 @@ void TCustomClientDataSet::WritePacketFile(const String& FileName) {
 }
 
 void TCustomClientDataSet::LoadFromFile(const String& FileName) {
-    std::ifstream in(StringToUtf8(FileName), std::ios::binary);
-    if (!in) DatabaseErrorFmt(SDataPacketOpen, {FileName});
-    std::string packet((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    String saved = FFileName;
+    std::string packet = ReadPacketFile(FileName);
     Close();
-    FPendingPacket.swap(packet);
-    FHasPendingPacket = true;
-    FFileName = FileName;
-    try {
-        Open();
-    } catch (...) {
-        FHasPendingPacket = false;
-        FPendingPacket.clear();
-        FFileName = saved;
-        throw;
-    }
-    FFileName = saved;
+    OpenPacket(std::move(packet), FileName);
 }
 
 void TCustomClientDataSet::SaveToStream(TStream* Stream) {
@@ -1357,7 +1328,7 @@ void TCustomClientDataSet::FetchFromProvider() {
             TRecId id = FStore.AddRow();
             FSeq.push_back(FNextSeq += SeqGap);
             for (size_t c = 0; c < srcFields.size(); ++c) {
-                TNative n;
+                TNativeSlot n;
                 void* p = n.For(NativeKindOf(srcFields[c]->GetDataType()));
                 if (p && srcFields[c]->GetData(p)) FStore.Set(id, static_cast<Integer>(c), p);
                 if (FStore.Column(static_cast<Integer>(c)).Type == ftAutoInc) FAutoIncValue = std::max(FAutoIncValue, n.I);

@@ -167,6 +167,9 @@ private:
     void DefineStore();
     void OpenStore();
     void WritePacketFile(const String& FileName);
+    // Opens on Packet as if read from FileName ('' for none); the dataset's
+    // own file name is back as it was afterwards, whether the open succeeds.
+    void OpenPacket(std::string Packet, const String& FileName);
     TIndex* CurrentIndex() const { return FCurrent; }
     void BuildIndex(TIndex& Ix);
     Boolean Less(const TIndex& Ix, TRecId A, TRecId B) const;
@@ -185,6 +188,9 @@ private:
     Integer KeyFieldsSet(const TRowValues& Key) const;
     void PrepareKey(TKeyIndex Which, Boolean Clear);
     void AssignKeyValues(std::initializer_list<Variant> Values);
+    // SetKey with these values; a value that does not fit cancels the key
+    // state again before the error goes on.
+    void SetKeyValues(std::initializer_list<Variant> KeyValues);
     Int64 NaturalSeqBefore(TRecId Next);
     void MasterChanged(TObject* Sender);
     void MasterDisabled(TObject* Sender);

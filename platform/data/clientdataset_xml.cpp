@@ -558,40 +558,38 @@ std::string TClientDataPacket::Write(TCustomClientDataSet& DataSet) {
     }
     out += "</METADATA>\n<ROWDATA>\n";
     std::vector<TRecId> order = DataSet.NaturalOrder();
-    Int64 iv;
-    Double dv;
-    Currency cv;
-    Boolean bv;
-    String sv;
-    TBytes yv;
+    TNativeSlot n;
     for (TRecId id : order) {
         out += "<ROW";
         for (Integer c = 0; c < store.ColumnCount(); ++c) {
             const auto& col = store.Column(c);
-            void* p = nullptr;
-            switch (col.Kind) {
-            case TNativeKind::Int: p = &iv; break;
-            case TNativeKind::Float: case TNativeKind::DateTime: p = &dv; break;
-            case TNativeKind::Curr: p = &cv; break;
-            case TNativeKind::Bool: p = &bv; break;
-            case TNativeKind::Str: p = &sv; break;
-            case TNativeKind::Bytes: p = &yv; break;
-            default: break;
-            }
+            void* p = n.For(col.Kind);
             if (!p || !store.Get(id, c, p)) continue;
             out += " f";
             AppendInt(out, c);
             out += "=\"";
             switch (col.Kind) {
-            case TNativeKind::Int: AppendInt(out, iv); break;
-            case TNativeKind::Float: AppendDouble(out, dv); break;
-            case TNativeKind::DateTime:
-                if (!IsoDateTime(dv, out)) AppendDouble(out, dv);
+            case TNativeKind::Int:
+                AppendInt(out, n.I);
                 break;
-            case TNativeKind::Curr: AppendCurrency(out, cv); break;
-            case TNativeKind::Bool: out += bv ? "true" : "false"; break;
-            case TNativeKind::Str: AppendEscaped(out, sv); break;
-            case TNativeKind::Bytes: AppendBase64(out, yv); break;
+            case TNativeKind::Float:
+                AppendDouble(out, n.D);
+                break;
+            case TNativeKind::DateTime:
+                if (!IsoDateTime(n.D, out)) AppendDouble(out, n.D);
+                break;
+            case TNativeKind::Curr:
+                AppendCurrency(out, n.C);
+                break;
+            case TNativeKind::Bool:
+                out += n.B ? "true" : "false";
+                break;
+            case TNativeKind::Str:
+                AppendEscaped(out, n.S);
+                break;
+            case TNativeKind::Bytes:
+                AppendBase64(out, n.Y);
+                break;
             default: break;
             }
             out += '"';
@@ -738,12 +736,7 @@ void TClientDataPacket::Read(TCustomClientDataSet& DataSet, const std::string& P
             if (name != "ROWDATA" || haveRows) r.Fail(u"unexpected element <" + Utf8ToString(name) + u">");
             haveRows = true;
             if (empty) continue;
-            Int64 iv;
-            Double dv;
-            Currency cv;
-            Boolean bv;
-            String sv;
-            TBytes yv;
+            TNativeSlot n;
             while (r.StartTag(name, attrs, empty)) {
                 if (name != "ROW") r.Fail(u"unknown element <" + Utf8ToString(name) + u"> in <ROWDATA>");
                 TRecId id = store.AddRow();
@@ -756,40 +749,37 @@ void TClientDataPacket::Read(TCustomClientDataSet& DataSet, const std::string& P
                         col < 0 || col >= ncols)
                         r.Fail(u"unknown attribute '" + Utf8ToString(a.Name) + u"' in <ROW>");
                     Integer c = static_cast<Integer>(col);
-                    const String& fname = fields[c].Name;
-                    switch (store.Column(c).Kind) {
+                    const auto& column = store.Column(c);
+                    Boolean parsed = true;
+                    switch (column.Kind) {
                     case TNativeKind::Int:
-                        if (!ParseInt(a.Value, iv)) r.FailValue(a.Value, fname);
-                        store.Set(id, c, &iv);
-                        if (store.Column(c).Type == ftAutoInc) DataSet.FAutoIncValue = std::max(DataSet.FAutoIncValue, iv);
+                        parsed = ParseInt(a.Value, n.I);
                         break;
                     case TNativeKind::Float:
-                        if (!ParseDouble(a.Value, dv)) r.FailValue(a.Value, fname);
-                        store.Set(id, c, &dv);
+                        parsed = ParseDouble(a.Value, n.D);
                         break;
                     case TNativeKind::DateTime:
-                        if (!ParseDateTime(a.Value, dv)) r.FailValue(a.Value, fname);
-                        store.Set(id, c, &dv);
+                        parsed = ParseDateTime(a.Value, n.D);
                         break;
                     case TNativeKind::Curr:
-                        if (!ParseCurrency(a.Value, cv)) r.FailValue(a.Value, fname);
-                        store.Set(id, c, &cv);
+                        parsed = ParseCurrency(a.Value, n.C);
                         break;
                     case TNativeKind::Bool:
-                        if (!ParseBool(a.Value, bv)) r.FailValue(a.Value, fname);
-                        store.Set(id, c, &bv);
+                        parsed = ParseBool(a.Value, n.B);
                         break;
                     case TNativeKind::Str:
-                        sv = DecodeText(a.Value);
-                        store.Set(id, c, &sv);
+                        n.S = DecodeText(a.Value);
                         break;
                     case TNativeKind::Bytes:
-                        if (!DecodeBase64(a.Value, yv)) r.FailValue(a.Value, fname);
-                        store.Set(id, c, &yv);
+                        parsed = DecodeBase64(a.Value, n.Y);
                         break;
                     default:
-                        break;
+                        continue;
                     }
+                    if (!parsed) r.FailValue(a.Value, fields[c].Name);
+                    store.Set(id, c, n.For(column.Kind));
+                    if (column.Type == ftAutoInc)
+                        DataSet.FAutoIncValue = std::max(DataSet.FAutoIncValue, n.I);
                 }
                 if (!empty) r.ExpectEmptyContent("ROW");
             }

@@ -1086,25 +1086,31 @@ void TDataSet::ApplyFilterText() {
     FFilterExpr = std::move(expr);
 }
 
-Boolean TDataSet::FilterAccepts(TRecordBuffer Buffer) {
-    if (!HasFilter()) return true;
+template <class TBody> void TDataSet::InFilterRecord(TRecordBuffer Buffer, TBody&& Body) {
     TDataSetState old = SetTempState(dsFilter);
     FTempBuffer = Buffer;
     FTempCalcRow = &FFilterCalcRow;
-    Boolean accept = true;
     try {
         if (FCalcFieldCount > 0) {
             FState = dsCalcFields;
             CalculateFields();
             FState = dsFilter;
         }
-        if (FFilterExpr) accept = FFilterExpr->Evaluate(FFilterOptions);
-        if (accept && OnFilterRecord) OnFilterRecord(this, accept);
+        Body();
     } catch (...) {
         RestoreState(old);
         throw;
     }
     RestoreState(old);
+}
+
+Boolean TDataSet::FilterAccepts(TRecordBuffer Buffer) {
+    if (!HasFilter()) return true;
+    Boolean accept = true;
+    InFilterRecord(Buffer, [&] {
+        if (FFilterExpr) accept = FFilterExpr->Evaluate(FFilterOptions);
+        if (accept && OnFilterRecord) OnFilterRecord(this, accept);
+    });
     return accept;
 }
 
@@ -1186,42 +1192,22 @@ Boolean TDataSet::ValueMatches(TField* Field, const Variant& Value, const Varian
     }
 }
 
-Boolean TDataSet::RecordMatches(TRecordBuffer Buffer, const std::vector<TField*>& Fields, const Variant& KeyValues,
-                                TLocateOptions Options) {
-    TDataSetState old = SetTempState(dsFilter);
-    FTempBuffer = Buffer;
-    FTempCalcRow = &FFilterCalcRow;
+Boolean TDataSet::RecordMatches(TRecordBuffer Buffer, const std::vector<TField*>& Fields,
+                                const Variant& KeyValues, TLocateOptions Options) {
     Boolean ok = true;
-    try {
-        if (FCalcFieldCount > 0) {
-            FState = dsCalcFields;
-            CalculateFields();
-            FState = dsFilter;
-        }
+    InFilterRecord(Buffer, [&] {
         for (size_t i = 0; ok && i < Fields.size(); ++i) {
             Variant key = Fields.size() == 1 && !VarIsArray(KeyValues) ? KeyValues
                                                                       : KeyValues.GetElement({static_cast<Integer>(i)});
             ok = ValueMatches(Fields[i], Fields[i]->GetAsVariant(), key, Options);
         }
-    } catch (...) {
-        RestoreState(old);
-        throw;
-    }
-    RestoreState(old);
+    });
     return ok;
 }
 
 Variant TDataSet::ReadFieldsOf(TRecordBuffer Buffer, const std::vector<TField*>& Fields) {
-    TDataSetState old = SetTempState(dsFilter);
-    FTempBuffer = Buffer;
-    FTempCalcRow = &FFilterCalcRow;
     Variant r;
-    try {
-        if (FCalcFieldCount > 0) {
-            FState = dsCalcFields;
-            CalculateFields();
-            FState = dsFilter;
-        }
+    InFilterRecord(Buffer, [&] {
         if (Fields.size() == 1) {
             r = Fields[0]->GetAsVariant();
         } else {
@@ -1229,11 +1215,7 @@ Variant TDataSet::ReadFieldsOf(TRecordBuffer Buffer, const std::vector<TField*>&
             for (size_t i = 0; i < Fields.size(); ++i)
                 r.PutElement({static_cast<Integer>(i)}, Fields[i]->GetAsVariant());
         }
-    } catch (...) {
-        RestoreState(old);
-        throw;
-    }
-    RestoreState(old);
+    });
     return r;
 }
 

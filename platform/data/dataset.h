@@ -370,6 +370,10 @@ private:
         TRecordBuffer Buffer = nullptr;
         std::vector<Variant> Calc;
     };
+    // Runs Body with the record in Buffer current in the filter state, its
+    // calculated fields worked out; the state is back as it was afterwards,
+    // also when Body throws.
+    template <class TBody> void InFilterRecord(TRecordBuffer Buffer, TBody&& Body);
 
     void AddDataSource(TDataSource* DataSource);
     void RemoveDataSource(TDataSource* DataSource);

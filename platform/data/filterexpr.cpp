@@ -184,6 +184,14 @@ private:
         if (++FDepth > MaxDepth) ParseError(Peek().Pos, SFilterTooDeep);
     }
     void Leave() { --FDepth; }
+    // Takes the ')' that closes a list or a bracketed part.
+    void TakeCloseParen() {
+        if (Peek().Kind != TTok::RParen) {
+            if (Peek().Kind == TTok::End) ParseError(Peek().Pos, SFilterMissingParen);
+            Unexpected();
+        }
+        Take();
+    }
 
     PNode Binary(TNode::TKind K, PNode L, PNode R) {
         // Long chains of operators nest as deeply as parentheses do.
@@ -284,11 +292,7 @@ private:
                     Take();
                     continue;
                 }
-                if (Peek().Kind != TTok::RParen) {
-                    if (Peek().Kind == TTok::End) ParseError(Peek().Pos, SFilterMissingParen);
-                    Unexpected();
-                }
-                Take();
+                TakeCloseParen();
                 break;
             }
             return n;
@@ -304,11 +308,7 @@ private:
             Enter();
             PNode n = ParseOr();
             Leave();
-            if (Peek().Kind != TTok::RParen) {
-                if (Peek().Kind == TTok::End) ParseError(Peek().Pos, SFilterMissingParen);
-                Unexpected();
-            }
-            Take();
+            TakeCloseParen();
             return n;
         }
         case TTok::Field: {
@@ -328,11 +328,7 @@ private:
                 auto n = std::make_unique<TNode>(u == u"UPPER" ? TNode::Upper : TNode::Lower);
                 n->Kids.push_back(ParseOr());
                 Leave();
-                if (Peek().Kind != TTok::RParen) {
-                    if (Peek().Kind == TTok::End) ParseError(Peek().Pos, SFilterMissingParen);
-                    Unexpected();
-                }
-                Take();
+                TakeCloseParen();
                 return n;
             }
             auto n = std::make_unique<TNode>(TNode::FieldRef);

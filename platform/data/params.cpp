@@ -45,58 +45,28 @@ void TParam::SetValue(const Variant& Value) {
     FBound = !VarIsEmpty(Value);
 }
 
+void TParam::SetTypedValue(TFieldType Type, const Variant& Value) {
+    if (FDataType == ftUnknown) FDataType = Type;
+    FValue = Value;
+    FBound = true;
+}
+
 String TParam::GetAsString() const { return VarToStr(FValue); }
-void TParam::SetAsString(const String& Value) {
-    if (FDataType == ftUnknown) FDataType = ftString;
-    FValue = Value;
-    FBound = true;
-}
+void TParam::SetAsString(const String& Value) { SetTypedValue(ftString, Value); }
 Integer TParam::GetAsInteger() const { return GetIsNull() ? 0 : FValue.AsInteger(); }
-void TParam::SetAsInteger(Integer Value) {
-    if (FDataType == ftUnknown) FDataType = ftInteger;
-    FValue = Value;
-    FBound = true;
-}
+void TParam::SetAsInteger(Integer Value) { SetTypedValue(ftInteger, Value); }
 Int64 TParam::GetAsLargeInt() const { return GetIsNull() ? 0 : FValue.AsInt64(); }
-void TParam::SetAsLargeInt(Int64 Value) {
-    if (FDataType == ftUnknown) FDataType = ftLargeint;
-    FValue = Value;
-    FBound = true;
-}
+void TParam::SetAsLargeInt(Int64 Value) { SetTypedValue(ftLargeint, Value); }
 Double TParam::GetAsFloat() const { return GetIsNull() ? 0.0 : FValue.AsDouble(); }
-void TParam::SetAsFloat(Double Value) {
-    if (FDataType == ftUnknown) FDataType = ftFloat;
-    FValue = Value;
-    FBound = true;
-}
+void TParam::SetAsFloat(Double Value) { SetTypedValue(ftFloat, Value); }
 Currency TParam::GetAsCurrency() const { return GetIsNull() ? Currency{} : FValue.AsCurrency(); }
-void TParam::SetAsCurrency(Currency Value) {
-    if (FDataType == ftUnknown) FDataType = ftCurrency;
-    FValue = Value;
-    FBound = true;
-}
+void TParam::SetAsCurrency(Currency Value) { SetTypedValue(ftCurrency, Value); }
 Boolean TParam::GetAsBoolean() const { return !GetIsNull() && FValue.AsBoolean(); }
-void TParam::SetAsBoolean(Boolean Value) {
-    if (FDataType == ftUnknown) FDataType = ftBoolean;
-    FValue = Value;
-    FBound = true;
-}
+void TParam::SetAsBoolean(Boolean Value) { SetTypedValue(ftBoolean, Value); }
 TDateTime TParam::GetAsDateTime() const { return GetIsNull() ? 0.0 : FValue.AsDateTime(); }
-void TParam::SetAsDateTime(TDateTime Value) {
-    if (FDataType == ftUnknown) FDataType = ftDateTime;
-    FValue = VarFromDateTime(Value);
-    FBound = true;
-}
-void TParam::SetAsDate(TDateTime Value) {
-    if (FDataType == ftUnknown) FDataType = ftDate;
-    FValue = VarFromDateTime(Value);
-    FBound = true;
-}
-void TParam::SetAsTime(TDateTime Value) {
-    if (FDataType == ftUnknown) FDataType = ftTime;
-    FValue = VarFromDateTime(Value);
-    FBound = true;
-}
+void TParam::SetAsDateTime(TDateTime Value) { SetTypedValue(ftDateTime, VarFromDateTime(Value)); }
+void TParam::SetAsDate(TDateTime Value) { SetTypedValue(ftDate, VarFromDateTime(Value)); }
+void TParam::SetAsTime(TDateTime Value) { SetTypedValue(ftTime, VarFromDateTime(Value)); }
 
 TBytes TParam::GetAsBytes() const {
     TBytes b;
@@ -111,11 +81,9 @@ TBytes TParam::GetAsBytes() const {
 }
 
 void TParam::SetAsBytes(const TBytes& Value) {
-    if (FDataType == ftUnknown) FDataType = ftBlob;
     Variant v = VarArrayCreate({0, static_cast<Integer>(Value.size()) - 1}, varByte);
     for (size_t i = 0; i < Value.size(); ++i) v.PutElement({static_cast<Integer>(i)}, Variant(Value[i]));
-    FValue = v;
-    FBound = true;
+    SetTypedValue(ftBlob, v);
 }
 
 void TParam::AssignField(TField* Field) {

@@ -71,6 +71,9 @@ public:
     String GetDisplayName() const override { return FName.empty() ? TCollectionItem::GetDisplayName() : FName; }
 
 private:
+    // Binds Value; a parameter without a data type yet takes Type.
+    void SetTypedValue(TFieldType Type, const Variant& Value);
+
     String FName;
     TFieldType FDataType = ftUnknown;
     TParamType FParamType = ptUnknown;

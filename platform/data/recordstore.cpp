@@ -331,41 +331,12 @@ Integer TRecordStore::CompareNative(TNativeKind Kind, const void* A, const void*
     return 0;
 }
 
-namespace {
-// Room for any native value.
-struct TNativeSlot {
-    Int64 I = 0;
-    Double D = 0;
-    Currency C;
-    Boolean B = false;
-    String S;
-    TBytes Y;
-    void* For(TNativeKind K) {
-        switch (K) {
-        case TNativeKind::Int: return &I;
-        case TNativeKind::Float: case TNativeKind::DateTime: return &D;
-        case TNativeKind::Curr: return &C;
-        case TNativeKind::Bool: return &B;
-        case TNativeKind::Str: return &S;
-        case TNativeKind::Bytes: return &Y;
-        default: return &I;
-        }
-    }
-};
-} // namespace
-
 Integer TRecordStore::CompareRows(TRecId A, TRecId B, Integer Col, Boolean CaseIns) const {
     const TColumn& c = FColumns[Col];
     const Byte* ra = Row(A);
     const Byte* rb = Row(B);
     Boolean ha = NullBit(ra, Col), hb = NullBit(rb, Col);
     if (!ha || !hb) return ha == hb ? 0 : (ha ? 1 : -1);
-    if (c.Kind != TNativeKind::Str && c.Kind != TNativeKind::Bytes) {
-        TNativeSlot a, b;
-        GetFixed(ra, Col, a.For(c.Kind), nullptr, nullptr);
-        GetFixed(rb, Col, b.For(c.Kind), nullptr, nullptr);
-        return CompareNative(c.Kind, a.For(c.Kind), b.For(c.Kind), CaseIns);
-    }
     TNativeSlot a, b;
     GetFixed(ra, Col, a.For(c.Kind), nullptr, nullptr);
     GetFixed(rb, Col, b.For(c.Kind), nullptr, nullptr);

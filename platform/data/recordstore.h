@@ -24,6 +24,36 @@ struct TRowValues {
     std::vector<TBytes> Bin;
 };
 
+// Room for one native value of any kind (see field.h): For answers where a
+// value of that kind goes, or nullptr for none.
+struct TNativeSlot {
+    Int64 I = 0;
+    Double D = 0;
+    Currency C;
+    Boolean B = false;
+    String S;
+    TBytes Y;
+    void* For(TNativeKind K) {
+        switch (K) {
+        case TNativeKind::Int:
+            return &I;
+        case TNativeKind::Float:
+        case TNativeKind::DateTime:
+            return &D;
+        case TNativeKind::Curr:
+            return &C;
+        case TNativeKind::Bool:
+            return &B;
+        case TNativeKind::Str:
+            return &S;
+        case TNativeKind::Bytes:
+            return &Y;
+        default:
+            return nullptr;
+        }
+    }
+};
+
 class TRecordStore {
 public:
     struct TColumn {

@@ -1,5 +1,6 @@
 #include "platform/graphics/bmpcodec.h"
 
+#include "platform/graphics/gdiinternal.h"
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/resstrings.h"
 
@@ -47,21 +48,7 @@ private:
     std::size_t FSize;
 };
 
-// A channel given by a bit mask, scaled to 8 bits.
-struct TChannel {
-    std::uint32_t Mask = 0;
-    int Shift = 0;
-    std::uint32_t Max = 0;
-    explicit TChannel(std::uint32_t mask = 0) : Mask(mask) {
-        if (!mask) return;
-        Shift = std::countr_zero(mask);
-        Max = mask >> Shift;
-    }
-    std::uint32_t Get(std::uint32_t v) const {
-        if (!Mask) return 0;
-        return std::uint32_t((UInt64((v & Mask) >> Shift) * 255 + Max / 2) / Max);
-    }
-};
+using gdi::TChannel;
 
 struct TDibHeader {
     std::uint32_t HeaderSize = 0;

@@ -477,110 +477,68 @@ BOOL RestoreDC(HDC h, Integer savedDC) {
 // ---- colours and modes
 
 COLORREF SetTextColor(HDC h, COLORREF c) {
-    TDC* dc = FindDC(h);
-    if (!dc) return CLR_INVALID;
-    COLORREF old = dc->St.TextColor;
-    dc->St.TextColor = c & 0xFFFFFF;
-    return old;
+    return SetDCSetting(h, &TDCState::TextColor, c & 0xFFFFFF, true, CLR_INVALID);
 }
 
 COLORREF GetTextColor(HDC h) {
-    TDC* dc = FindDC(h);
-    return dc ? dc->St.TextColor : CLR_INVALID;
+    return GetDCSetting(h, &TDCState::TextColor, CLR_INVALID);
 }
 
 COLORREF SetBkColor(HDC h, COLORREF c) {
-    TDC* dc = FindDC(h);
-    if (!dc) return CLR_INVALID;
-    COLORREF old = dc->St.BkColor;
-    dc->St.BkColor = c & 0xFFFFFF;
-    return old;
+    return SetDCSetting(h, &TDCState::BkColor, c & 0xFFFFFF, true, CLR_INVALID);
 }
 
 COLORREF GetBkColor(HDC h) {
-    TDC* dc = FindDC(h);
-    return dc ? dc->St.BkColor : CLR_INVALID;
+    return GetDCSetting(h, &TDCState::BkColor, CLR_INVALID);
 }
 
 Integer SetBkMode(HDC h, Integer mode) {
-    TDC* dc = FindDC(h);
-    if (!dc || (mode != TRANSPARENT && mode != OPAQUE)) return 0;
-    Integer old = dc->St.BkMode;
-    dc->St.BkMode = mode;
-    return old;
+    return SetDCSetting(h, &TDCState::BkMode, mode, mode == TRANSPARENT || mode == OPAQUE, 0);
 }
 
 Integer GetBkMode(HDC h) {
-    TDC* dc = FindDC(h);
-    return dc ? dc->St.BkMode : 0;
+    return GetDCSetting(h, &TDCState::BkMode, 0);
 }
 
 Integer SetROP2(HDC h, Integer rop2) {
-    TDC* dc = FindDC(h);
-    if (!dc || rop2 < R2_BLACK || rop2 > R2_WHITE) return 0;
-    Integer old = dc->St.Rop2;
-    dc->St.Rop2 = rop2;
-    return old;
+    return SetDCSetting(h, &TDCState::Rop2, rop2, rop2 >= R2_BLACK && rop2 <= R2_WHITE, 0);
 }
 
 Integer GetROP2(HDC h) {
-    TDC* dc = FindDC(h);
-    return dc ? dc->St.Rop2 : 0;
+    return GetDCSetting(h, &TDCState::Rop2, 0);
 }
 
 Integer SetPolyFillMode(HDC h, Integer mode) {
-    TDC* dc = FindDC(h);
-    if (!dc || (mode != ALTERNATE && mode != WINDING)) return 0;
-    Integer old = dc->St.PolyFillMode;
-    dc->St.PolyFillMode = mode;
-    return old;
+    return SetDCSetting(h, &TDCState::PolyFillMode, mode, mode == ALTERNATE || mode == WINDING, 0);
 }
 
 Integer GetPolyFillMode(HDC h) {
-    TDC* dc = FindDC(h);
-    return dc ? dc->St.PolyFillMode : 0;
+    return GetDCSetting(h, &TDCState::PolyFillMode, 0);
 }
 
 Integer SetStretchBltMode(HDC h, Integer mode) {
-    TDC* dc = FindDC(h);
-    if (!dc || mode < BLACKONWHITE || mode > HALFTONE) return 0;
-    Integer old = dc->St.StretchMode;
-    dc->St.StretchMode = mode;
-    return old;
+    return SetDCSetting(h, &TDCState::StretchMode, mode, mode >= BLACKONWHITE && mode <= HALFTONE, 0);
 }
 
 Integer GetStretchBltMode(HDC h) {
-    TDC* dc = FindDC(h);
-    return dc ? dc->St.StretchMode : 0;
+    return GetDCSetting(h, &TDCState::StretchMode, 0);
 }
 
 Integer SetArcDirection(HDC h, Integer direction) {
-    TDC* dc = FindDC(h);
-    if (!dc || (direction != AD_COUNTERCLOCKWISE && direction != AD_CLOCKWISE)) return 0;
-    Integer old = dc->St.ArcDirection;
-    dc->St.ArcDirection = direction;
-    return old;
+    return SetDCSetting(h, &TDCState::ArcDirection, direction,
+                        direction == AD_COUNTERCLOCKWISE || direction == AD_CLOCKWISE, 0);
 }
 
 Integer GetArcDirection(HDC h) {
-    TDC* dc = FindDC(h);
-    return dc ? dc->St.ArcDirection : 0;
+    return GetDCSetting(h, &TDCState::ArcDirection, 0);
 }
 
 COLORREF SetDCBrushColor(HDC h, COLORREF c) {
-    TDC* dc = FindDC(h);
-    if (!dc) return CLR_INVALID;
-    COLORREF old = dc->St.DCBrushColor;
-    dc->St.DCBrushColor = c & 0xFFFFFF;
-    return old;
+    return SetDCSetting(h, &TDCState::DCBrushColor, c & 0xFFFFFF, true, CLR_INVALID);
 }
 
 COLORREF SetDCPenColor(HDC h, COLORREF c) {
-    TDC* dc = FindDC(h);
-    if (!dc) return CLR_INVALID;
-    COLORREF old = dc->St.DCPenColor;
-    dc->St.DCPenColor = c & 0xFFFFFF;
-    return old;
+    return SetDCSetting(h, &TDCState::DCPenColor, c & 0xFFFFFF, true, CLR_INVALID);
 }
 
 BOOL SetBrushOrgEx(HDC h, Integer x, Integer y, TPoint* old) {
@@ -700,16 +658,12 @@ BOOL DPtoLP(HDC h, TPoint* points, Integer count) {
 }
 
 DWORD SetLayout(HDC h, DWORD layout) {
-    TDC* dc = FindDC(h);
-    if (!dc) return 0xFFFFFFFF; // GDI_ERROR
-    DWORD old = dc->St.Layout;
-    dc->St.Layout = layout & (LAYOUT_RTL | LAYOUT_BITMAPORIENTATIONPRESERVED);
-    return old;
+    return SetDCSetting(h, &TDCState::Layout, layout & (LAYOUT_RTL | LAYOUT_BITMAPORIENTATIONPRESERVED), true,
+                        0xFFFFFFFF); // GDI_ERROR
 }
 
 DWORD GetLayout(HDC h) {
-    TDC* dc = FindDC(h);
-    return dc ? dc->St.Layout : 0xFFFFFFFF;
+    return GetDCSetting(h, &TDCState::Layout, 0xFFFFFFFF);
 }
 
 // ---- clipping

@@ -775,6 +775,14 @@ BOOL PolygonImpl(TDC& dc, const TPoint* points, const Integer* counts, Integer p
     return 1;
 }
 
+// Fills what lies inside outer and outside inner (a rectangle within it).
+void FillRing(TPainter& p, const TRect& outer, const TRect& inner, const TPaintSource& src, Integer rop2) {
+    p.Rect({outer.Left, outer.Top, outer.Right, inner.Top}, src, rop2);
+    p.Rect({outer.Left, inner.Bottom, outer.Right, outer.Bottom}, src, rop2);
+    p.Rect({outer.Left, inner.Top, inner.Left, inner.Bottom}, src, rop2);
+    p.Rect({inner.Right, inner.Top, outer.Right, inner.Bottom}, src, rop2);
+}
+
 } // namespace
 
 BOOL Polygon(HDC h, const TPoint* points, Integer count) {
@@ -834,10 +842,7 @@ BOOL Rectangle(HDC h, Integer left, Integer top, Integer right, Integer bottom) 
         p.Rect(outer, src, rop2);
         return 1;
     }
-    p.Rect({outer.Left, outer.Top, outer.Right, inner.Top}, src, rop2);
-    p.Rect({outer.Left, inner.Bottom, outer.Right, outer.Bottom}, src, rop2);
-    p.Rect({outer.Left, inner.Top, inner.Left, inner.Bottom}, src, rop2);
-    p.Rect({inner.Right, inner.Top, outer.Right, inner.Bottom}, src, rop2);
+    FillRing(p, outer, inner, src, rop2);
     return 1;
 }
 
@@ -924,10 +929,7 @@ Integer FrameRect(HDC h, const TRect* rect, HBRUSH brush) {
         p.Rect(d, src, R2_COPYPEN);
         return 1;
     }
-    p.Rect({d.Left, d.Top, d.Right, in.Top}, src, R2_COPYPEN);
-    p.Rect({d.Left, in.Bottom, d.Right, d.Bottom}, src, R2_COPYPEN);
-    p.Rect({d.Left, in.Top, in.Left, in.Bottom}, src, R2_COPYPEN);
-    p.Rect({in.Right, in.Top, d.Right, in.Bottom}, src, R2_COPYPEN);
+    FillRing(p, d, in, src, R2_COPYPEN);
     return 1;
 }
 

@@ -25,27 +25,6 @@ namespace {
 
 constexpr Integer MaxDibSide = 32767;
 
-// A channel given by a bit mask, read and written as 8 bits.
-struct TChannel {
-    std::uint32_t Mask = 0;
-    int Shift = 0;
-    std::uint32_t Max = 0;
-    TChannel() = default;
-    explicit TChannel(std::uint32_t mask) : Mask(mask) {
-        if (!mask) return;
-        Shift = std::countr_zero(mask);
-        Max = mask >> Shift;
-    }
-    std::uint32_t Get(std::uint32_t v) const {
-        if (!Mask) return 0;
-        return std::uint32_t((UInt64((v & Mask) >> Shift) * 255 + Max / 2) / Max);
-    }
-    std::uint32_t Put(std::uint32_t c) const {
-        if (!Mask) return 0;
-        return std::uint32_t((UInt64(c) * Max + 127) / 255) << Shift;
-    }
-};
-
 bool Contiguous(std::uint32_t mask) {
     if (!mask) return false;
     std::uint32_t m = mask >> std::countr_zero(mask);

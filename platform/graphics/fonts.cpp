@@ -440,15 +440,108 @@ Integer FaceTextWidth(TFontFace* face, const String& text, bool rtl) {
     return PangoToPixels(w);
 }
 
+namespace {
+
+// The x (Pango units, from the line's left end) of the leading edge of each
+// character of a one-line layout, by byte index in the layout's text (the
+// entry at the end is the line's width); -1 where no character starts or the
+// runs are unusual, for the line to answer. Asking the line index by index
+// walks it from the start each time, which made long texts quadratic; this
+// walks the runs once and gives the same answers: a character inside a
+// grapheme stands where the grapheme starts (where its run starts when the
+// grapheme began in another run), and graphemes sharing a cluster (a
+// ligature) split its width evenly.
+std::vector<int> LineCaretX(PangoLayout* layout, PangoLayoutLine* line) {
+    const char* text = pango_layout_get_text(layout);
+    const int end = line->start_index + line->length;
+    std::vector<int> x(std::size_t(end) + 1, -1);
+    int nattrs = 0;
+    const PangoLogAttr* attrs = pango_layout_get_log_attrs_readonly(layout, &nattrs);
+    // Character number of each byte where a character starts.
+    std::vector<int> charAt(std::size_t(end) + 1, -1);
+    int chars = 0;
+    for (const char* p = text; p < text + end; p = g_utf8_next_char(p)) charAt[std::size_t(p - text)] = chars++;
+    auto cursor = [&](int byte) {
+        int c = charAt[std::size_t(byte)];
+        return c >= 0 && c < nattrs && attrs[c].is_cursor_position;
+    };
+    int runX = 0;
+    for (GSList* r = line->runs; r; r = r->next) {
+        auto* run = static_cast<PangoGlyphItem*>(r->data);
+        const PangoItem* item = run->item;
+        const PangoGlyphString* gs = run->glyphs;
+        const bool rtlRun = item->analysis.level % 2;
+        int width = 0;
+        for (int i = 0; i < gs->num_glyphs; ++i) width += gs->glyphs[i].geometry.width;
+        // Clusters in logical order: first byte (from the run's start) and
+        // the x of their leading edge; a cluster's trailing edge is the
+        // leading edge of the next.
+        std::vector<std::pair<int, int>> clusters;
+        int w = rtlRun ? width : 0;
+        for (int k = 0; k < gs->num_glyphs; ++k) {
+            int i = rtlRun ? gs->num_glyphs - 1 - k : k;
+            if (clusters.empty() || gs->log_clusters[i] != clusters.back().first)
+                clusters.emplace_back(gs->log_clusters[i], w);
+            w += rtlRun ? -gs->glyphs[i].geometry.width : gs->glyphs[i].geometry.width;
+        }
+        // Clusters out of logical order are left to the line.
+        bool ordered = true;
+        for (std::size_t k = 1; k < clusters.size(); ++k) ordered = ordered && clusters[k].first > clusters[k - 1].first;
+        const int runEnd = std::min(item->offset + item->length, end);
+        std::size_t ci = 0;
+        int lastCursor = -1;  // byte of the last grapheme start in this run
+        long long before = 0; // grapheme starts in the cluster before this character
+        long long all = -1;   // in the whole cluster; -1: not counted yet
+        for (int b = item->offset; ordered && b < runEnd; b = int(g_utf8_next_char(text + b) - text)) {
+            if (charAt[std::size_t(b)] < 0) break;
+            if (!cursor(b) && b > line->start_index) {
+                // Inside a grapheme.
+                x[std::size_t(b)] = lastCursor >= 0 ? x[std::size_t(lastCursor)] : runX;
+                continue;
+            }
+            lastCursor = b;
+            if (clusters.empty()) {
+                x[std::size_t(b)] = runX;
+                continue;
+            }
+            const int idx = b - item->offset;
+            while (ci + 1 < clusters.size() && clusters[ci + 1].first <= idx) ++ci, all = -1;
+            if (clusters[ci].first > idx) continue; // before the first cluster: left to the line
+            const int stop = ci + 1 < clusters.size() ? clusters[ci + 1].first : item->length;
+            const int sx = clusters[ci].second;
+            const int ex = ci + 1 < clusters.size() ? clusters[ci + 1].second : (rtlRun ? 0 : width);
+            if (all < 0) {
+                before = all = 0;
+                for (int q = item->offset + clusters[ci].first; q < std::min(item->offset + stop, end);
+                     q = int(g_utf8_next_char(text + q) - text)) {
+                    if (charAt[std::size_t(q)] < 0) break;
+                    if (cursor(q)) {
+                        if (q < b) ++before;
+                        ++all;
+                    }
+                }
+            }
+            x[std::size_t(b)] = runX + (all == 0 ? sx : int(((all - before) * sx + before * ex) / all));
+            if (cursor(b)) ++before;
+        }
+        runX += width;
+    }
+    x[std::size_t(end)] = runX;
+    return x;
+}
+
+} // namespace
+
 std::vector<Integer> FaceCaretPositions(TFontFace* face, const String& text, bool rtl) {
     std::vector<Integer> pos(text.size() + 1, 0);
     if (text.empty()) return pos;
     PangoLayout* l = face->Layout(text, rtl);
     PangoLayoutLine* line = pango_layout_get_line_readonly(l, 0);
+    std::vector<int> caret = LineCaretX(l, line);
     int byte = 0;
     for (std::size_t i = 0; i < text.size(); ++i) {
-        int x = 0;
-        pango_layout_line_index_to_x(line, byte, 0, &x);
+        int x = caret[std::min(std::size_t(byte), caret.size() - 1)];
+        if (x < 0) pango_layout_line_index_to_x(line, byte, 0, &x);
         pos[i] = PangoToPixels(x);
         char16_t c = text[i];
         if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) {

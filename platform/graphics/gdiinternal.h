@@ -8,10 +8,35 @@
 #include "platform/graphics/palette.h"
 #include "platform/graphics/surface.h"
 
+#include <bit>
+#include <cstdint>
 #include <memory>
+#include <type_traits>
 #include <vector>
 
 namespace velmora::gdi {
+
+// A colour channel given by a bit mask (DIB formats, BMP files), read and
+// written as 8 bits.
+struct TChannel {
+    std::uint32_t Mask = 0;
+    int Shift = 0;
+    std::uint32_t Max = 0;
+    TChannel() = default;
+    explicit TChannel(std::uint32_t mask) : Mask(mask) {
+        if (!mask) return;
+        Shift = std::countr_zero(mask);
+        Max = mask >> Shift;
+    }
+    std::uint32_t Get(std::uint32_t v) const {
+        if (!Mask) return 0;
+        return std::uint32_t((UInt64((v & Mask) >> Shift) * 255 + Max / 2) / Max);
+    }
+    std::uint32_t Put(std::uint32_t c) const {
+        if (!Mask) return 0;
+        return std::uint32_t((UInt64(c) * Max + 127) / 255) << Shift;
+    }
+};
 
 struct TDC;
 
@@ -198,6 +223,24 @@ private:
 };
 
 TDC* FindDC(HDC h);
+
+// One setting of a DC's state, set and read through the handle. Set answers
+// the value before, or Fail when the handle names no DC or Valid is false
+// (the setting is then left as it was); Get answers Fail for no DC.
+template <class T>
+T SetDCSetting(HDC h, T TDCState::*Setting, std::type_identity_t<T> Value, bool Valid,
+               std::type_identity_t<T> Fail) {
+    TDC* dc = FindDC(h);
+    if (!dc || !Valid) return Fail;
+    T old = dc->St.*Setting;
+    dc->St.*Setting = Value;
+    return old;
+}
+
+template <class T> T GetDCSetting(HDC h, T TDCState::*Setting, std::type_identity_t<T> Fail) {
+    TDC* dc = FindDC(h);
+    return dc ? dc->St.*Setting : Fail;
+}
 // The surface of a bitmap selected into the DC changed under it.
 void BitmapSurfaceReplaced(TBitmapObject* bitmap);
 

@@ -24,6 +24,22 @@ void Box(HDC dc, const TRect& r, TColor fill, TColor border) {
 void HLine(HDC dc, Integer l, Integer r, Integer y, TColor c) { Fill(dc, {l, y, r, y + 1}, c); }
 void VLine(HDC dc, Integer x, Integer t, Integer b, TColor c) { Fill(dc, {x, t, x + 1, b}, c); }
 
+// The tip of a glyph h deep centred in r, pointing dir.
+TPoint CentredTip(const TRect& r, TArrowDirection dir, Integer h) {
+    Integer cx = r.Left + (r.Width() - 1) / 2, cy = r.Top + (r.Height() - 1) / 2;
+    switch (dir) {
+    case adDown:
+        return {cx, cy + h / 2};
+    case adUp:
+        return {cx, cy - h / 2};
+    case adLeft:
+        return {cx - h / 2, cy};
+    case adRight:
+        return {cx + h / 2, cy};
+    }
+    return {};
+}
+
 // A chevron centred in r.
 // Small glyphs (sort arrows, drop-down marks) keep to a few pixels whatever
 // the rectangle.
@@ -33,16 +49,8 @@ void CentredChevron(HDC dc, const TRect& r, TArrowDirection dir, TColor c, Integ
     Integer m = std::min(r.Width(), r.Height());
     Integer h = std::clamp<Integer>(m / divisor, 2, std::max<Integer>(2, maxDepth));
     Integer t = m >= 28 ? 2 : 1;
-    Integer cx = r.Left + (r.Width() - 1) / 2, cy = r.Top + (r.Height() - 1) / 2;
-    TPoint tip;
-    switch (dir) {
-    case adDown: tip = {cx, cy + h / 2}; break;
-    case adUp: tip = {cx, cy - h / 2}; break;
-    case adLeft: tip = {cx - h / 2, cy}; break;
-    case adRight: tip = {cx + h / 2, cy}; break;
-    }
     TPixelSketch s(dc, r);
-    s.Chevron(tip, h, dir, ColorToRGB(c), t);
+    s.Chevron(CentredTip(r, dir, h), h, dir, ColorToRGB(c), t);
     s.Paint();
 }
 
@@ -50,16 +58,8 @@ void CentredArrow(HDC dc, const TRect& r, TArrowDirection dir, TColor c) {
     if (c == clNone || r.IsEmpty()) return;
     Integer m = std::min(r.Width(), r.Height());
     Integer h = std::max<Integer>(2, m / 4);
-    Integer cx = r.Left + (r.Width() - 1) / 2, cy = r.Top + (r.Height() - 1) / 2;
-    TPoint tip;
-    switch (dir) {
-    case adDown: tip = {cx, cy + h / 2}; break;
-    case adUp: tip = {cx, cy - h / 2}; break;
-    case adLeft: tip = {cx - h / 2, cy}; break;
-    case adRight: tip = {cx + h / 2, cy}; break;
-    }
     TPixelSketch s(dc, r);
-    s.Arrow(tip, h, dir, ColorToRGB(c));
+    s.Arrow(CentredTip(r, dir, h), h, dir, ColorToRGB(c));
     s.Paint();
 }
 
@@ -110,6 +110,12 @@ void CaptionGlyph(HDC dc, const TRect& r, Integer part, TColor c) {
     TRect b = CentredBox(r, g, g);
     COLORREF k = ColorToRGB(c);
     TPixelSketch s(dc, r);
+    auto outline = [&](const TRect& x) {
+        s.Fill({x.Left, x.Top, x.Right, x.Top + 1}, k);
+        s.Fill({x.Left, x.Bottom - 1, x.Right, x.Bottom}, k);
+        s.Fill({x.Left, x.Top, x.Left + 1, x.Bottom}, k);
+        s.Fill({x.Right - 1, x.Top, x.Right, x.Bottom}, k);
+    };
     switch (part) {
     case WP_CLOSEBUTTON:
     case WP_SMALLCLOSEBUTTON:
@@ -117,21 +123,13 @@ void CaptionGlyph(HDC dc, const TRect& r, Integer part, TColor c) {
         s.Line({b.Left, b.Bottom - 1}, {b.Right - 1, b.Top}, k);
         break;
     case WP_MINBUTTON: s.Fill({b.Left, b.Top + g / 2, b.Right, b.Top + g / 2 + 1}, k); break;
-    case WP_MAXBUTTON:
-        s.Fill({b.Left, b.Top, b.Right, b.Top + 1}, k);
-        s.Fill({b.Left, b.Bottom - 1, b.Right, b.Bottom}, k);
-        s.Fill({b.Left, b.Top, b.Left + 1, b.Bottom}, k);
-        s.Fill({b.Right - 1, b.Top, b.Right, b.Bottom}, k);
-        break;
+    case WP_MAXBUTTON: outline(b); break;
     case WP_RESTOREBUTTON: {
         Integer q = std::max<Integer>(2, g * 3 / 4);
         TRect back{b.Right - q, b.Top, b.Right, b.Top + q}, front{b.Left, b.Bottom - q, b.Left + q, b.Bottom};
         s.Fill({back.Left, back.Top, back.Right, back.Top + 1}, k);
         s.Fill({back.Right - 1, back.Top, back.Right, back.Bottom}, k);
-        s.Fill({front.Left, front.Top, front.Right, front.Top + 1}, k);
-        s.Fill({front.Left, front.Bottom - 1, front.Right, front.Bottom}, k);
-        s.Fill({front.Left, front.Top, front.Left + 1, front.Bottom}, k);
-        s.Fill({front.Right - 1, front.Top, front.Right, front.Bottom}, k);
+        outline(front);
         break;
     }
     case WP_HELPBUTTON: {
@@ -144,13 +142,10 @@ void CaptionGlyph(HDC dc, const TRect& r, Integer part, TColor c) {
         s.Set(cx, b.Bottom - 1, k);
         break;
     }
-    default: { // the system button: a small window
-        s.Fill({b.Left, b.Top, b.Right, b.Top + 2}, k);
-        s.Fill({b.Left, b.Bottom - 1, b.Right, b.Bottom}, k);
-        s.Fill({b.Left, b.Top, b.Left + 1, b.Bottom}, k);
-        s.Fill({b.Right - 1, b.Top, b.Right, b.Bottom}, k);
+    default: // the system button: a small window, its title bar two pixels deep
+        outline(b);
+        s.Fill({b.Left, b.Top + 1, b.Right, b.Top + 2}, k);
         break;
-    }
     }
     s.Paint();
 }

@@ -692,16 +692,11 @@ Integer DrawTextBuffer(HDC h, Char* buffer, const Char* text, Integer count, TRe
 } // namespace
 
 UINT SetTextAlign(HDC h, UINT align) {
-    TDC* dc = FindDC(h);
-    if (!dc) return 0xFFFFFFFF; // GDI_ERROR
-    UINT old = dc->St.TextAlign;
-    dc->St.TextAlign = align;
-    return old;
+    return SetDCSetting(h, &TDCState::TextAlign, align, true, 0xFFFFFFFF); // GDI_ERROR
 }
 
 UINT GetTextAlign(HDC h) {
-    TDC* dc = FindDC(h);
-    return dc ? dc->St.TextAlign : 0xFFFFFFFF;
+    return GetDCSetting(h, &TDCState::TextAlign, 0xFFFFFFFF);
 }
 
 BOOL SetTextJustification(HDC h, Integer breakExtra, Integer breakCount) {

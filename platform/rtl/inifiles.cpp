@@ -345,19 +345,6 @@ void WriteFile(const String& FileName, const TIniDocument& Document, TEncoding* 
         RaiseWriteError(FileName, why);
 }
 
-void FillStrings(TStrings* Strings, const std::vector<String>& Items) {
-    Strings->BeginUpdate();
-    try {
-        Strings->Clear();
-        for (const auto& item : Items)
-            Strings->Add(item);
-    } catch (...) {
-        Strings->EndUpdate();
-        throw;
-    }
-    Strings->EndUpdate();
-}
-
 std::vector<String> KeyNames(const TIniDocument& Document, const String& Section) {
     std::vector<String> names;
     for (const TIniLine* line : Document.Keys(Section))

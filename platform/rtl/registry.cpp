@@ -72,19 +72,6 @@ Boolean IsStringKind(TRegDataType Kind) {
     throw ERegistryException(Format(Text, {Name}));
 }
 
-void FillStrings(TStrings* Strings, const std::vector<String>& Items) {
-    Strings->BeginUpdate();
-    try {
-        Strings->Clear();
-        for (const auto& item : Items)
-            Strings->Add(item);
-    } catch (...) {
-        Strings->EndUpdate();
-        throw;
-    }
-    Strings->EndUpdate();
-}
-
 String HexOf(const TBytes& Data) {
     static constexpr Char digits[] = u"0123456789ABCDEF";
     String text;

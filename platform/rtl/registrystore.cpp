@@ -127,31 +127,37 @@ void AppendHex(String& Out, Cardinal Value, Integer Digits) {
         Out += digits[(Value >> shift) & 15];
 }
 
+// The characters a quoted text writes as a backslash and a letter, and the
+// letters the reader turns back into them. Other controls are written as a
+// backslash, 'u' and four hex digits.
+struct TEscape {
+    Char Letter;
+    Char Value;
+};
+constexpr TEscape Escapes[] = {
+    {u'\\', u'\\'}, {u'"', u'"'}, {u'n', u'\n'}, {u'r', u'\r'}, {u't', u'\t'}, {u'0', Char(0)},
+};
+
+const TEscape* EscapeFor(Char Value) {
+    for (const TEscape& e : Escapes)
+        if (e.Value == Value) return &e;
+    return nullptr;
+}
+
+const TEscape* EscapeOfLetter(Char Letter) {
+    for (const TEscape& e : Escapes)
+        if (e.Letter == Letter) return &e;
+    return nullptr;
+}
+
 void AppendQuoted(String& Out, const String& Text) {
     Out += u'"';
     for (size_t i = 0; i < Text.size(); ++i) {
         Char c = Text[i];
-        switch (c) {
-        case u'\\':
-            Out += u"\\\\";
+        if (const TEscape* e = EscapeFor(c)) {
+            Out += u'\\';
+            Out += e->Letter;
             continue;
-        case u'"':
-            Out += u"\\\"";
-            continue;
-        case u'\n':
-            Out += u"\\n";
-            continue;
-        case u'\r':
-            Out += u"\\r";
-            continue;
-        case u'\t':
-            Out += u"\\t";
-            continue;
-        case 0:
-            Out += u"\\0";
-            continue;
-        default:
-            break;
         }
         if (IsHigh(c) && i + 1 < Text.size() && IsLow(Text[i + 1])) {
             Out += c;
@@ -248,31 +254,13 @@ public:
                 continue;
             }
             if (FPos >= FLine.size()) break;
-            switch (Char e = FLine[FPos++]) {
-            case u'\\':
-                out += u'\\';
-                break;
-            case u'"':
-                out += u'"';
-                break;
-            case u'n':
-                out += u'\n';
-                break;
-            case u'r':
-                out += u'\r';
-                break;
-            case u't':
-                out += u'\t';
-                break;
-            case u'0':
-                out += Char(0);
-                break;
-            case u'u':
+            Char letter = FLine[FPos++];
+            if (const TEscape* e = EscapeOfLetter(letter))
+                out += e->Value;
+            else if (letter == u'u')
                 out += Char(Hex(4, 4));
-                break;
-            default:
-                Fail(u"unknown escape \\" + String(1, e));
-            }
+            else
+                Fail(u"unknown escape \\" + String(1, letter));
         }
         Fail(u"a quoted text is not closed");
     }

@@ -34,6 +34,22 @@ void CheckBytesRange(size_t length, Int64 offset, Int64 count) {
 
 int Fd(THandle h) { return int(h); }
 
+// Count bytes through a read or a write call, called again after an
+// interruption or a partial transfer: the bytes moved, or -1 when nothing
+// moved before an error.
+template <class TCall> Integer TransferAll(Integer Count, TCall Call) {
+    if (Count <= 0) return 0;
+    Integer total = 0;
+    while (total < Count) {
+        ssize_t n = Call(total, size_t(Count - total));
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return total ? total : -1;
+        if (n == 0) break;
+        total += Integer(n);
+    }
+    return total;
+}
+
 } // namespace
 
 // ---- TStream
@@ -109,31 +125,14 @@ void TStream::SetSize(Int64) {}
 // ---- THandleStream
 
 Integer THandleStream::Read(void* Buffer, Integer Count) {
-    if (Count <= 0) return 0;
     Byte* p = static_cast<Byte*>(Buffer);
-    Integer total = 0;
-    while (total < Count) {
-        ssize_t n = ::read(Fd(FHandle), p + total, size_t(Count - total));
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) return total ? total : -1;
-        if (n == 0) break;
-        total += Integer(n);
-    }
-    return total;
+    return TransferAll(Count, [&](Integer done, size_t left) { return ::read(Fd(FHandle), p + done, left); });
 }
 
 Integer THandleStream::Write(const void* Buffer, Integer Count) {
-    if (Count <= 0) return 0;
     const Byte* p = static_cast<const Byte*>(Buffer);
-    Integer total = 0;
-    while (total < Count) {
-        ssize_t n = ::write(Fd(FHandle), p + total, size_t(Count - total));
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) return total ? total : -1;
-        if (n == 0) break;
-        total += Integer(n);
-    }
-    return total;
+    return TransferAll(Count,
+                       [&](Integer done, size_t left) { return ::write(Fd(FHandle), p + done, left); });
 }
 
 Int64 THandleStream::Seek(Int64 Offset, TSeekOrigin Origin) {

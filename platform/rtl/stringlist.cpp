@@ -52,6 +52,19 @@ bool IsValidUtf8(const TBytes& bytes, size_t from) {
     return back.size() == bytes.size() - from && std::equal(back.begin(), back.end(), bytes.begin() + from);
 }
 
+// Runs Body as one BeginUpdate/EndUpdate batch of Strings; the batch is
+// closed also when Body throws.
+template <class TBody> void InUpdate(TStrings* Strings, TBody&& Body) {
+    Strings->BeginUpdate();
+    try {
+        Body();
+    } catch (...) {
+        Strings->EndUpdate();
+        throw;
+    }
+    Strings->EndUpdate();
+}
+
 } // namespace
 
 // ---- TStrings
@@ -76,15 +89,18 @@ Integer TStrings::AddObject(const String& S, TObject* AObject) {
 
 void TStrings::AddStrings(TStrings* Strings) {
     if (!Strings) return;
-    BeginUpdate();
-    try {
+    InUpdate(this, [&] {
         Integer count = Strings->GetCount(); // fixed first: a list may add itself
         for (Integer i = 0; i < count; ++i) AddObject(Strings->Get(i), Strings->GetObject(i));
-    } catch (...) {
-        EndUpdate();
-        throw;
-    }
-    EndUpdate();
+    });
+}
+
+void FillStrings(TStrings* Strings, const std::vector<String>& Items) {
+    InUpdate(Strings, [&] {
+        Strings->Clear();
+        for (const auto& item : Items)
+            Strings->Add(item);
+    });
 }
 
 void TStrings::InsertObject(Integer Index, const String& S, TObject* AObject) {
@@ -94,47 +110,32 @@ void TStrings::InsertObject(Integer Index, const String& S, TObject* AObject) {
 
 void TStrings::Move(Integer CurIndex, Integer NewIndex) {
     if (CurIndex == NewIndex) return;
-    BeginUpdate();
-    try {
+    InUpdate(this, [&] {
         String s = Get(CurIndex);
         TObject* o = GetObject(CurIndex);
         PutObject(CurIndex, nullptr); // so that deleting does not free it
         Delete(CurIndex);
         InsertObject(NewIndex, s, o);
-    } catch (...) {
-        EndUpdate();
-        throw;
-    }
-    EndUpdate();
+    });
 }
 
 void TStrings::Exchange(Integer Index1, Integer Index2) {
-    BeginUpdate();
-    try {
+    InUpdate(this, [&] {
         String s = Get(Index1);
         TObject* o = GetObject(Index1);
         Put(Index1, Get(Index2));
         PutObject(Index1, GetObject(Index2));
         Put(Index2, s);
         PutObject(Index2, o);
-    } catch (...) {
-        EndUpdate();
-        throw;
-    }
-    EndUpdate();
+    });
 }
 
 void TStrings::Put(Integer Index, const String& S) {
-    BeginUpdate();
-    try {
+    InUpdate(this, [&] {
         TObject* o = GetObject(Index);
         Delete(Index);
         InsertObject(Index, S, o);
-    } catch (...) {
-        EndUpdate();
-        throw;
-    }
-    EndUpdate();
+    });
 }
 
 TObject* TStrings::GetObject(Integer) const { return nullptr; }
@@ -173,8 +174,7 @@ void TStrings::Assign(TPersistent* Source) {
         return;
     }
     if (source == this) return;
-    BeginUpdate();
-    try {
+    InUpdate(this, [&] {
         Clear();
         FNameValueSeparator = source->FNameValueSeparator;
         FQuoteChar = source->FQuoteChar;
@@ -185,11 +185,7 @@ void TStrings::Assign(TPersistent* Source) {
         SetEncodingSlot(FDefaultEncoding, FOwnedDefaultEncoding, source->FDefaultEncoding);
         SetEncodingSlot(FEncoding, FOwnedEncoding, source->FEncoding);
         AddStrings(source);
-    } catch (...) {
-        EndUpdate();
-        throw;
-    }
-    EndUpdate();
+    });
 }
 
 Boolean TStrings::Equals(TStrings* Strings) const {
@@ -275,8 +271,7 @@ String TStrings::GetTextStr() const {
 }
 
 void TStrings::SetTextStr(const String& Value) {
-    BeginUpdate();
-    try {
+    InUpdate(this, [&] {
         Clear();
         size_t i = 0;
         const size_t n = Value.size();
@@ -297,11 +292,7 @@ void TStrings::SetTextStr(const String& Value) {
                 i = at == n ? n : at + FLineBreak.size();
             }
         }
-    } catch (...) {
-        EndUpdate();
-        throw;
-    }
-    EndUpdate();
+    });
 }
 
 String TStrings::GetCommaText() const { return JoinDelimited(u',', u'"', false); }
@@ -329,8 +320,7 @@ String TStrings::JoinDelimited(Char Delimiter, Char Quote, Boolean Strict) const
 }
 
 void TStrings::SplitDelimited(const String& Value, Char Delimiter, Char Quote, Boolean Strict) {
-    BeginUpdate();
-    try {
+    InUpdate(this, [&] {
         Clear();
         const size_t n = Value.size();
         size_t i = 0;
@@ -356,11 +346,7 @@ void TStrings::SplitDelimited(const String& Value, Char Delimiter, Char Quote, B
                 if (i == n) Add(String());
             }
         }
-    } catch (...) {
-        EndUpdate();
-        throw;
-    }
-    EndUpdate();
+    });
 }
 
 void TStrings::LoadFromFile(const String& FileName, TEncoding* Encoding) {
@@ -678,15 +664,10 @@ void TStrings::DefineProperties(TFiler* Filer) {
         u"Strings",
         [this](TReader* Reader) {
             Reader->ReadListBegin();
-            BeginUpdate();
-            try {
+            InUpdate(this, [&] {
                 Clear();
                 while (!Reader->EndOfList()) Add(Reader->ReadString());
-            } catch (...) {
-                EndUpdate();
-                throw;
-            }
-            EndUpdate();
+            });
             Reader->ReadListEnd();
         },
         [this](TWriter* Writer) {

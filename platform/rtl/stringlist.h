@@ -27,6 +27,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace velmora {
 
@@ -175,6 +176,10 @@ private:
     void SplitDelimited(const String& Value, Char Delimiter, Char Quote, Boolean Strict);
     void SetEncodingSlot(TEncoding*& Slot, std::unique_ptr<TEncoding>& Owned, TEncoding* Value);
 };
+
+// Replaces the lines of Strings with Items in one update batch: the ini files
+// and the registry answer their name lists this way.
+void FillStrings(TStrings* Strings, const std::vector<String>& Items);
 
 // <0 when entry Index1 sorts before entry Index2. The list does not change
 // while a sort runs, so the function may read it by index.

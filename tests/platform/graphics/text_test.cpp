@@ -365,5 +365,125 @@ TEST_F(TextTest, TheTraceRecordsTextWithItsFontAndColour) {
     EXPECT_LT(CountPixels(*Surface, e->Rect, White), e->Rect.Width() * e->Rect.Height());
 }
 
+// The partial extents (dx) and fit count of a text, with its size.
+struct TExtentEx {
+    std::vector<Integer> Dx;
+    Integer Fit = -1;
+    TSize Size;
+};
+
+TExtentEx ExtentEx(HDC dc, const String& s, Integer maxExtent) {
+    TExtentEx r;
+    r.Dx.assign(s.size(), -1);
+    EXPECT_EQ(GetTextExtentExPoint(dc, s.data(), Integer(s.size()), maxExtent, &r.Fit, r.Dx.data(), &r.Size),
+              1);
+    return r;
+}
+
+TEST_F(TextTest, ExtentExPointGivesTheExtentOfEachPrefixAndHowManyFit) {
+    const String s = u"minimum 0123 words";
+    TExtentEx e = ExtentEx(DC, s, 1 << 20);
+    for (std::size_t i = 0; i < s.size(); ++i)
+        EXPECT_EQ(e.Dx[i], Width(s.substr(0, i + 1))) << i;
+    EXPECT_EQ(e.Size, (TSize{Width(s), Tm.tmHeight}));
+    EXPECT_EQ(e.Fit, Integer(s.size()));
+    struct Case {
+        Integer MaxExtent;
+        Integer Fit;
+    } cases[] = {
+        {-1, 0},
+        {0, 0},
+        {e.Dx[0] - 1, 0},
+        {e.Dx[0], 1},
+        {e.Dx[4], 5},
+        {e.Dx[5] - 1, 5},
+        {e.Dx.back() - 1, Integer(s.size()) - 1},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ExtentEx(DC, s, c.MaxExtent).Fit, c.Fit) << c.MaxExtent;
+
+    // Each output is optional; no text is no room; bad input fails.
+    EXPECT_EQ(GetTextExtentExPoint(DC, s.data(), Integer(s.size()), 10, nullptr, nullptr, nullptr), 1);
+    Integer fit = -1;
+    TSize size{-1, -1};
+    EXPECT_EQ(GetTextExtentExPoint(DC, nullptr, 0, 10, &fit, nullptr, &size), 1);
+    EXPECT_EQ(fit, 0);
+    EXPECT_EQ(size, (TSize{0, Tm.tmHeight}));
+    EXPECT_EQ(GetTextExtentExPoint(DC, s.data(), -1, 10, &fit, nullptr, nullptr), 0);
+    EXPECT_EQ(GetTextExtentExPoint(DC, nullptr, 3, 10, &fit, nullptr, nullptr), 0);
+    EXPECT_EQ(GetTextExtentExPoint(reinterpret_cast<HDC>(std::uintptr_t(8)), s.data(), 1, 10, &fit, nullptr,
+                                   nullptr),
+              0);
+}
+
+// A character made of several code units (a base with its marks, a surrogate
+// pair, an emoji with its modifier) adds its width at its last code unit; the
+// ones before it add nothing.
+TEST_F(TextTest, ExtentExPointCountsACharacterOfSeveralCodeUnitsAtItsLastUnit) {
+    const String before = u"ab", after = u"cd";
+    for (const String& cluster : {String(u"e\u0301"), String(u"o\u0308\u0301"), String(u"\U0001F600"),
+                                 String(u"\U0001F44D\U0001F3FD"), String(u"\U0001D400")}) {
+        const String s = before + cluster + after;
+        TExtentEx e = ExtentEx(DC, s, 1 << 20);
+        const std::size_t first = before.size(), last = first + cluster.size() - 1;
+        for (std::size_t i = first; i < last; ++i)
+            EXPECT_EQ(e.Dx[i], e.Dx[first - 1]) << StringToUtf8(s) << " " << i;
+        EXPECT_EQ(e.Dx[last], Width(before + cluster)) << StringToUtf8(s);
+        EXPECT_GT(e.Dx[last], e.Dx[first - 1]) << StringToUtf8(s);
+        EXPECT_EQ(e.Dx.back(), e.Size.cx);
+        // The code units before the last take no room, so they fit.
+        EXPECT_EQ(ExtentEx(DC, s, e.Dx[first - 1]).Fit, Integer(last)) << StringToUtf8(s);
+        EXPECT_EQ(ExtentEx(DC, s, e.Dx[last]).Fit, Integer(last + 1)) << StringToUtf8(s);
+    }
+    // A lone surrogate is a character of its own.
+    const String lone = u"a\xD800"
+                        u"b";
+    TExtentEx e = ExtentEx(DC, lone, 1 << 20);
+    EXPECT_LT(e.Dx[0], e.Dx[1]);
+    EXPECT_LT(e.Dx[1], e.Dx[2]);
+}
+
+// Right-to-left words in a line read left to right: the extents still grow
+// with the characters, and the whole line's extent is its width.
+TEST_F(TextTest, ExtentExPointOfMixedDirectionTextGrowsWithTheCharacters) {
+    for (const String& s : {String(u"abc \u05E9\u05DC\u05D5\u05DD xyz"), String(u"\u05E9\u05DC\u05D5\u05DD"),
+                           String(u"1 \u0627\u0644\u0639\u0631\u0628\u064A\u0629 2")}) {
+        TExtentEx e = ExtentEx(DC, s, 1 << 20);
+        for (std::size_t i = 1; i < s.size(); ++i)
+            EXPECT_LE(e.Dx[i - 1], e.Dx[i]) << StringToUtf8(s) << " " << i;
+        EXPECT_EQ(e.Dx.back(), Width(s));
+        EXPECT_EQ(e.Size.cx, Width(s));
+        for (std::size_t i = 0; i < s.size(); ++i)
+            EXPECT_GE(ExtentEx(DC, s, e.Dx[i]).Fit, Integer(i + 1));
+    }
+}
+
+// A long line (measured in one pass, not per character) gives at every
+// place what its prefix measures on its own.
+TEST_F(TextTest, ExtentExPointOfALongTextMatchesItsPrefixes) {
+    static const char16_t* words[] = {
+        u"lorem", u"caf\u00E9",  u"ipsum", u"nai\u0308ve", u"dolor",
+        u"12.50", u"\U0001F600", u"sit",   u"amet",        u"re\u0301sume\u0301"};
+    String s;
+    for (std::size_t i = 0; s.size() < 70000; ++i)
+        s += String(words[(i * 7) % std::size(words)]) + u" ";
+    TExtentEx e = ExtentEx(DC, s, 1 << 30);
+    EXPECT_EQ(e.Size.cx, Width(s));
+    EXPECT_EQ(e.Dx.back(), e.Size.cx);
+    Integer samples = 0;
+    for (std::size_t k = 1; k < s.size(); k += 1733) {
+        // Ends inside a character of several code units are counted above.
+        while (s[k] == 0x0301 || s[k] == 0x0308 || (s[k] >= 0xDC00 && s[k] <= 0xDFFF))
+            ++k;
+        Integer prefix = Width(s.substr(0, k));
+        EXPECT_EQ(e.Dx[k - 1], prefix) << k;
+        Integer fit = ExtentEx(DC, s, prefix).Fit;
+        EXPECT_GE(fit, Integer(k));
+        EXPECT_GT(e.Dx[std::size_t(fit)], prefix) << k;
+        ++samples;
+    }
+    EXPECT_GT(samples, 30);
+}
+
 } // namespace
 } // namespace velmora
