@@ -680,6 +680,20 @@ TEST_F(ComboBoxTest, SortingKeepsTheChoiceOnItsRow) {
     EXPECT_EQ(cb->GetItemIndex(), 2);
 }
 
+TEST_F(ComboBoxTest, SortingWithoutAWindowKeepsTheChoiceOnItsOwnRow) {
+    // two rows of the same text: the choice stays on the one it was on
+    auto cb = std::make_unique<TComboBox>(nullptr);
+    TObject first, second;
+    cb->GetItems()->AddObject(u"Fig", &first);
+    cb->GetItems()->Add(u"Apple");
+    cb->GetItems()->AddObject(u"Fig", &second);
+    cb->SetItemIndex(2);
+    cb->SetSorted(true);
+    EXPECT_EQ(cb->GetItems()->GetCommaText(), u"Apple,Fig,Fig");
+    EXPECT_EQ(cb->GetItemIndex(), 2);
+    EXPECT_EQ(cb->GetItems()->GetObject(cb->GetItemIndex()), &second);
+}
+
 TEST_F(ComboBoxTest, AFormFileKeepsRowsChoiceAndStyle) {
     auto root = std::make_unique<TForm>(nullptr);
     root->SetName(u"Host");
