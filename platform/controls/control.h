@@ -212,8 +212,8 @@ protected:
     virtual void WndProc(TMessage& Message);
 
     // The properties a control takes from its parent until it is given its
-    // own value (ParentColor, ParentFont, ParentShowHint ...):
-    // SetOwnValue gives it its own Value in Field; it stops following the
+    // own value (Color, Font, ShowHint, BiDiMode, DoubleBuffered).
+    // SetOwnValue gives it its own Value in Field: it stops following the
     // parent (ParentField) and hears Changed when the value is new.
     template <class T> void SetOwnValue(T& Field, bool& ParentField, T Value, UINT Changed) {
         ParentField = false;

@@ -14,8 +14,8 @@ namespace velmora {
 class TCanvas;
 class TWinControl;
 
-VELMORA_ENUM(TOwnerDrawStateItem, odSelected, odGrayed, odDisabled, odChecked, odFocused, odDefault,
-             odHotLight, odInactive, odNoAccel, odNoFocusRect, odReserved1, odReserved2, odComboBoxEdit);
+VELMORA_ENUM(TOwnerDrawStateItem, odSelected, odGrayed, odDisabled, odChecked, odFocused, odDefault, odHotLight,
+             odInactive, odNoAccel, odNoFocusRect, odReserved1, odReserved2, odComboBoxEdit);
 using TOwnerDrawState = TSet<TOwnerDrawStateItem>;
 
 // The state named by the ODS_ bits of TDrawItemStruct::itemState.
