@@ -18,11 +18,13 @@
 #include "platform/windows/timers.h"
 #include "tests/support/windowtest.h"
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <sys/wait.h>
@@ -168,6 +170,27 @@ TEST_F(X11Test, WindowsShowTheirPixelsWhereTheWindowLayerHasThemAndTypingArrives
     EXPECT_EQ(RgbAt(moved, Point(client.X + 600 - 40 + 5, client.Y + 400 - 30 + 5)), Rgb(clRed));
     EXPECT_NE(RgbAt(moved, Point(client.X + 5, client.Y + 5)), Rgb(clRed));
     EXPECT_NE(RgbAt(hidden, Point(450, 325)), Rgb(clBlue));
+    EXPECT_FALSE(X11Running());
+}
+
+// A long operation that only peeks (watching for a key to stop it) must see
+// what is typed on the display without ever waiting for a message.
+TEST_F(X11Test, KeysTypedOnTheDisplayReachALoopThatOnlyPeeks) {
+    bool seen = false;
+    RunX11([&] {
+        HWND form = Make("form", WS_OVERLAPPEDWINDOW | WS_VISIBLE, Rect(40, 30, 340, 230));
+        SetFocus(form);
+        SendX11Typing(form, u"x");
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        TMsg m;
+        while (!seen && std::chrono::steady_clock::now() < until) {
+            if (PeekMessage(m, nullptr, WM_KEYDOWN, WM_KEYDOWN, PM_REMOVE))
+                seen = m.hwnd == form;
+            else
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+    });
+    EXPECT_TRUE(seen);
     EXPECT_FALSE(X11Running());
 }
 
