@@ -223,10 +223,26 @@ bool& AppThemed() {
     return themed;
 }
 
+TStyleChangedHandler& StyleChangedHandler() {
+    static TStyleChangedHandler handler;
+    return handler;
+}
+
+void StyleChanged() {
+    if (const TStyleChangedHandler& handler = StyleChangedHandler()) handler();
+}
+
 } // namespace
 
 bool IsAppThemed() { return AppThemed(); }
-void SetAppThemed(bool Value) { AppThemed() = Value; }
+
+void SetAppThemed(bool Value) {
+    if (AppThemed() == Value) return;
+    AppThemed() = Value;
+    StyleChanged();
+}
+
+void SetStyleChangedHandler(TStyleChangedHandler Handler) { StyleChangedHandler() = std::move(Handler); }
 
 TSystemStyleServices::TSystemStyleServices() : TCustomStyleServices(u"Windows") {}
 
@@ -273,21 +289,27 @@ std::vector<String> TStyleManager::StyleNames() {
     return names;
 }
 
+void TStyleManager::Activate(TCustomStyleServices* Style) {
+    if (Styles().Active == Style) return;
+    Styles().Active = Style;
+    StyleChanged();
+}
+
 void TStyleManager::SetStyle(const String& Name) {
     TCustomStyleServices* s = Style(Name);
     if (!s) throw EStyleEngineException(velmora::detail::FormatMsg(SStyleNotFound, {Name}));
-    Styles().Active = s;
+    Activate(s);
 }
 
 void TStyleManager::SetStyle(TCustomStyleServices* Style) {
     if (!Style) throw EStyleEngineException(velmora::detail::FormatMsg(SStyleNotFound, {String()}));
-    Styles().Active = Style;
+    Activate(Style);
 }
 
 bool TStyleManager::TrySetStyle(const String& Name) {
     TCustomStyleServices* s = Style(Name);
     if (!s) return false;
-    Styles().Active = s;
+    Activate(s);
     return true;
 }
 

@@ -16,6 +16,7 @@
 #include "platform/graphics/themeparts.h"
 #include "platform/rtl/exceptions.h"
 
+#include <functional>
 #include <vector>
 
 namespace velmora {
@@ -397,6 +398,12 @@ private:
 bool IsAppThemed();
 void SetAppThemed(bool Value);
 
+// Told after the look changes (another style made active, themes turned on
+// or off), so whoever shows windows can repaint them in the new look. One
+// handler; an empty one for none.
+using TStyleChangedHandler = std::function<void()>;
+void SetStyleChangedHandler(TStyleChangedHandler Handler);
+
 // The active style's services.
 TCustomStyleServices* StyleServices();
 
@@ -473,6 +480,10 @@ public:
     static bool TrySetStyle(const String& Name);
     static bool IsCustomStyleActive();
     static TCustomStyleEngine* Engine();
+
+private:
+    // Makes Style the active one and tells the style-changed handler.
+    static void Activate(TCustomStyleServices* Style);
 };
 
 namespace styles {

@@ -1,5 +1,7 @@
 #include "platform/windows/paint.h"
 
+#include "platform/classes/unitinit.h"
+#include "platform/graphics/styles.h"
 #include "platform/windows/caret.h"
 #include "platform/windows/geometry.h"
 #include "platform/windows/regionbridge.h"
@@ -337,5 +339,16 @@ BOOL EndPaint(HWND hWnd, const TPaintStruct& ps) {
 HWND WindowFromDC(HDC dc) { return WindowOfDC(dc); }
 
 TSurface* GetWindowSurface(HWND topLevel) { return SurfaceOf(topLevel); }
+
+// Another style or theme setting changes how every window looks: all of
+// them, frames and children included, are painted again.
+VELMORA_INITIALIZATION(windows_paint, 150) {
+    SetStyleChangedHandler([] {
+        for (HWND h : TopLevelWindows())
+            RedrawWindow(h, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
+    });
+}
+
+VELMORA_FINALIZATION(windows_paint) { SetStyleChangedHandler(nullptr); }
 
 } // namespace velmora

@@ -4,10 +4,13 @@
 #include "platform/graphics/dc.h"
 #include "platform/graphics/gdiobjects.h"
 #include "platform/graphics/region.h"
+#include "platform/graphics/styles.h"
 #include "platform/windows/scrollbars.h"
 #include "tests/support/windowtest.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace velmora {
 namespace {
@@ -67,6 +70,29 @@ TEST_F(PaintTest, InvalidatedRectanglesAccumulateAndValidate) {
     EXPECT_FALSE(GetUpdateRect(FTop, nullptr, FALSE));
     TMsg m;
     EXPECT_FALSE(PeekMessage(m, nullptr, WM_PAINT, WM_PAINT, PM_NOREMOVE));
+}
+
+TEST_F(PaintTest, AnotherLookRepaintsEveryWindowWithItsChildren) {
+    HWND child = Make("child", WS_CHILD | WS_VISIBLE, Bounds(10, 10, 50, 30), FTop);
+    HWND other = Make("other", WS_POPUP | WS_VISIBLE, Bounds(300, 0, 100, 100));
+    Pump();
+    const struct {
+        const char* Change;
+        std::function<void()> Apply;
+        bool Repaints;
+    } cases[] = {
+        {"a custom style", [] { TStyleManager::SetStyle(u"Velmora Slate"); }, true},
+        {"the same style again", [] { TStyleManager::SetStyle(u"Velmora Slate"); }, false},
+        {"back to the system style", [] { TStyleManager::SetStyle(TStyleManager::SystemStyle()); }, true},
+        {"themes on", [] { SetAppThemed(true); }, true},
+        {"themes on again", [] { SetAppThemed(true); }, false},
+    };
+    for (const auto& c : cases) {
+        c.Apply();
+        for (HWND h : {FTop, child, other})
+            EXPECT_EQ(GetUpdateRect(h, nullptr, FALSE) != FALSE, c.Repaints) << c.Change;
+        Pump();
+    }
 }
 
 TEST_F(PaintTest, BeginPaintErasesValidatesAndAnswersTheArea) {
