@@ -32,8 +32,11 @@ namespace velmora::gdi {
 
 namespace {
 
-// Layouts kept per face before the cache starts afresh.
+// Layouts kept per face before the cache starts afresh: a count for the many
+// short texts of a form, and a total length so that an edit holding a long
+// line, laid out anew at each keystroke, cannot fill the memory.
 constexpr std::size_t MaxCachedLayouts = 4096;
+constexpr std::size_t MaxCachedCodeUnits = std::size_t(1) << 20;
 
 // Shaping contexts by antialiasing and base direction. Hinting is fixed so
 // metrics are the same on every machine with the same fonts.
@@ -264,6 +267,7 @@ public:
     bool Antialias = true;
     TFaceMetrics Metrics;
     std::unordered_map<String, TLayoutEntry> Layouts[2]; // [rtl]
+    std::size_t CachedCodeUnits[2] = {0, 0};
 
     ~TFontFace() {
         for (auto& map : Layouts)
@@ -274,12 +278,15 @@ public:
 
     TLayoutEntry& Entry(const String& text, bool rtl) {
         auto& map = Layouts[rtl ? 1 : 0];
+        std::size_t& units = CachedCodeUnits[rtl ? 1 : 0];
         auto it = map.find(text);
         if (it != map.end()) return it->second;
-        if (map.size() >= MaxCachedLayouts) {
+        if (map.size() >= MaxCachedLayouts || units + text.size() > MaxCachedCodeUnits) {
             for (auto& [t, e] : map) g_object_unref(e.Layout);
             map.clear();
+            units = 0;
         }
+        units += text.size();
         PangoLayout* l = pango_layout_new(Pango().Contexts[Antialias ? 1 : 0][rtl ? 1 : 0]);
         pango_layout_set_font_description(l, Desc);
         pango_layout_set_single_paragraph_mode(l, TRUE);
@@ -364,11 +371,11 @@ void LoadMetrics(TFontFace& face, double em, Integer weight) {
     pango_font_description_free(actual);
     g_object_unref(f);
     // Fixed-pitch faces: '.' and 'W' advance alike.
-    PangoLayout* narrow = face.Layout(u".", false);
-    PangoLayout* wide = face.Layout(u"W", false);
+    // (each layout is read before the next is asked for: asking may start
+    // the face's cache afresh)
     int wn = 0, ww = 0;
-    pango_layout_get_size(narrow, &wn, nullptr);
-    pango_layout_get_size(wide, &ww, nullptr);
+    pango_layout_get_size(face.Layout(u".", false), &wn, nullptr);
+    pango_layout_get_size(face.Layout(u"W", false), &ww, nullptr);
     m.PitchAndFamily = wn == ww ? 0 : 1; // the platform sets bit 0 for variable pitch
 }
 
