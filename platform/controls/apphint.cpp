@@ -291,17 +291,6 @@ void TApplication::HideHint() {
     HideWindow();
 }
 
-void TApplication::HintMouseMessage(TControl* Control, TMessage& Message) {
-    if (!Control) return;
-    const TPoint local{SmallInt(Word(Message.LParam & 0xFFFF)),
-                       SmallInt(Word((Message.LParam >> 16) & 0xFFFF))};
-    const TPoint p = Control->ClientToScreen(local);
-    TControl* target = Control;
-    if (auto* w = dynamic_cast<TWinControl*>(Control))
-        if (TControl* c = w->ControlAtPos(local, true, true, true)) target = c;
-    MouseMovedOver(target, p);
-}
-
 void TApplication::ActivateHint(TPoint CursorPos) {
     THintState& s = State();
     StopTimer();

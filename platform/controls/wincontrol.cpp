@@ -7,6 +7,7 @@
 #include "platform/controls/controlpaint.h"
 #include "platform/controls/forms.h"
 #include "platform/graphics/dc.h"
+#include "platform/graphics/pixelsketch.h"
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/mathutils.h"
 #include "platform/rtl/resstrings.h"
@@ -886,13 +887,10 @@ void TWinControl::WMEraseBkgnd(TWMEraseBkgnd& Message) {
     // A custom style shows the system colours in its own palette: a form or
     // container in clBtnFace takes the style's face, as its controls do.
     const TColor styled = LookColor(GetColor());
-    if (styled != GetColor()) {
-        HBRUSH brush = CreateSolidBrush(ColorToRGB(styled));
-        FillRect(dc, &r, brush);
-        DeleteObject(ToGdiObj(brush));
-    } else {
+    if (styled != GetColor())
+        FillSolidRect(dc, r, ColorToRGB(styled));
+    else
         FillRect(dc, &r, FBrush->GetHandle());
-    }
     Message.Result = 1;
 }
 

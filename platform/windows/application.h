@@ -124,9 +124,6 @@ public:
     void HideHint();
     // Shows the hint of the control at the screen point now, without a pause.
     void ActivateHint(TPoint CursorPos);
-    // A mouse move over Control (Message: its WM_MOUSEMOVE, client
-    // coordinates) starts, restarts or cancels the pause before a hint.
-    void HintMouseMessage(TControl* Control, TMessage& Message);
 
     TNotifyEvent OnActivate;
     TNotifyEvent OnDeactivate;
