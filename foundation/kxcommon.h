@@ -8,6 +8,8 @@
 #pragma once
 
 #include "foundation/kxtypes.h"
+#include "platform/controls/buttons.h"
+#include "platform/controls/controltypes.h"
 #include "platform/data/dbcommon.h"
 #include "platform/rtl/handles.h"
 #include "platform/rtl/types.h"
@@ -16,8 +18,14 @@
 
 namespace velmora {
 
+class TBitmap;
+class TCanvas;
 class TComponent;
 class TControl;
+class TCustomForm;
+class TRtfTextReader;
+class TStream;
+class TWinControl;
 class TCustomEdit;
 class TDataSet;
 class TField;
@@ -303,5 +311,94 @@ void kxValidatePictureFields(TDataSet* DataSet, const TkxInvalidValueEvent& OnIn
 Boolean RegexMatch(const String& Regex, Boolean IgnoreCase, const String& Text);
 // Whether Regex is a well-formed, non-empty-matching expression.
 Boolean RegexSyntaxValid(const String& Regex);
+
+// ---- controls painted into a host's cells
+//
+// A grid or the data inspector has a hosted control paint a copy of itself
+// into the cell: csPaintCopy is in the control's state for that time. Each
+// parent test answers False for a control without a parent.
+
+Boolean kxInPaintCopyState(TControlState ControlState);
+// The parent descends from TCustomGrid (any grid).
+Boolean IsInGrid(TControl* Control);
+Boolean IsInGridPaint(TControl* Control);
+// The parent descends from the pack's grid engine.
+Boolean IsInkxGridPaint(TControl* Control);
+// The parent descends from the data inspector.
+Boolean IsInkxObjectView(TControl* Control);
+Boolean IsInkxObjectViewPaint(TControl* Control);
+
+// ---- combo button faces and focus
+
+// The "..." face: a raised edge (unless NoEdge; flat while pressed outside
+// a paint copy; filled unless Transparent), then three black squares of a
+// side an eighth of the width, one pixel right and down while pressed.
+// Enabled does not change the drawing.
+void kxDrawEllipsis(TCanvas* Canvas, const TRect& Rect, TButtonState State, Boolean Enabled, Boolean NoEdge,
+                    Boolean Transparent, TControlState ControlState);
+// The same edge, then Bitmap's pixels of Rect copied to the canvas at Rect.
+void kxDrawGlyph(TBitmap* Bitmap, TCanvas* Canvas, const TRect& Rect, TButtonState State, Boolean Enabled,
+                 Boolean NoEdge, Boolean Transparent, TControlState ControlState);
+// The system's combo-box arrow: inactive when disabled, pushed and flat
+// while not up outside a paint copy.
+void kxDrawDropDownArrow(TCanvas* Canvas, const TRect& Rect, TButtonState State, Boolean Enabled,
+                         TControlState ControlState);
+// A highlight-coloured outline with the system focus rectangle in it; the
+// canvas's brush style, pen colour and text colour come back as they were.
+void kxDrawFocusRect(TCanvas* Canvas, const TRect& Rect);
+// Whether Rect holds only one line of text drawn with Flags.
+Boolean kxIsSingleLineEdit(HDC DC, const TRect& Rect, UINT Flags);
+
+// ---- keyboard and mouse
+
+// Posts Key down and up to Window with Key and ShiftKey marked pressed in
+// the thread's keyboard state while posting; the state is restored.
+void kxPlayKeystroke(HWND Window, Word Key, Word ShiftKey);
+// Clears the Alt key in the thread's keyboard state.
+void kxClearAltChar();
+// Ends a left-button press the active form (or its first windowed child in
+// that state) still believes in, by posting it a button-up.
+void kxFixMouseDown();
+// Always False.
+Boolean kxMemAvail(Integer Size);
+
+// ---- owners, lists and fields
+
+// The first form up the owner chain from Component itself; nil when none.
+TCustomForm* kxGetOwnerForm(TComponent* Component);
+// The first frame or form up the owner chain.
+TWinControl* kxGetOwnerFrameOrForm(TComponent* Component);
+// The first line equal to Text (kxEqualStr); -1 when none (also for nil).
+Integer kxGetListIndex(TStrings* Strings, const String& Text);
+// The field whose display label equals Title, "~" read as a blank in both.
+String kxGetFieldNameFromTitle(TDataSet* DataSet, const String& Title);
+// The ControlType kinds that name an edit-style control of the form.
+Boolean isKXEditControl(const String& Kind);
+// Whether Field's ControlType line (of Owner, or of the dataset when Owner
+// takes its control information from there) names an edit-style control
+// of Form; the windowed control found by that name comes back in Control.
+Boolean kxIsCustomEditCell(TComponent* Owner, TComponent* Form, TField* Field, TWinControl*& Control);
+// Whether a blob field holds rich text: its dataset's ControlType says so,
+// or, with CheckContent, its value starts with "{\rtf".
+Boolean kxIsRichEditField(TField* Field, Boolean CheckContent);
+// The plain text of an RTF text. The reader and the stream are kept in the
+// caller's variables and reused by the next call; a new reader is owned by
+// Parent, the stream by the caller.
+String RichEditTextToPlainText(TComponent* Parent, const String& Text, TRtfTextReader*& RichEdit, TStream*& Stream);
+// The same in place on a zero-terminated buffer: never reads or writes
+// more than Size characters, the terminator included (nothing for a Size of
+// 0 or less).
+void RichEditTextToPlainText(TComponent* Parent, Char* Buffer, Integer& Size, TRtfTextReader*& RichEdit,
+                             TStream*& Stream);
+
+// ---- system versions
+
+Boolean IsVista();
+// comctl32.dll's file version (major in the high word), read once; 0 while
+// it cannot be read.
+Cardinal kxGetComCtlVersion();
+Boolean IsVistaComCtrlVersion();
+// Whether vcldb40.bpl has no version resource or is at least x.x.5.104.
+Boolean UpdatedVCL4Version();
 
 } // namespace velmora
