@@ -10,6 +10,7 @@
 #include "foundation/kxtypes.h"
 #include "platform/controls/buttons.h"
 #include "platform/controls/controltypes.h"
+#include "platform/graphics/styles.h"
 #include "platform/data/dbcommon.h"
 #include "platform/rtl/handles.h"
 #include "platform/rtl/types.h"
@@ -23,6 +24,8 @@ class TCanvas;
 class TComponent;
 class TControl;
 class TCustomForm;
+class TMenu;
+class TPopupMenu;
 class TRtfTextReader;
 class TStream;
 class TWinControl;
@@ -400,5 +403,99 @@ Cardinal kxGetComCtlVersion();
 Boolean IsVistaComCtrlVersion();
 // Whether vcldb40.bpl has no version resource or is at least x.x.5.104.
 Boolean UpdatedVCL4Version();
+
+// ---- theme and style tests, themed text
+
+// The design state of the control's parent form (at any level), or of the
+// control itself when it has none.
+Boolean kxIsDesigning(TComponent* Control);
+// The text colour of the normal (disabled) edit element while the style is
+// enabled; False when it is not or gives none.
+Boolean kxGetThemedTextColor(TColor& Color);
+Boolean kxGetThemedDisabledTextColor(TColor& Color);
+// The element's text in its own colour while the style is enabled, else
+// the system's DrawText in the DC's colours.
+void kxDrawThemedText(TCanvas* Canvas, const String& Text, TRect& Rect, TThemedEdit Element, UINT Flags);
+void kxDrawThemedTitleText(TCanvas* Canvas, const String& Text, TRect& Rect, UINT Flags);
+// The pack's writer of cell and edit texts: Text in Rect at (DX, DY) from
+// its corner, aligned, on the canvas brush unless wtoTransparent, in the
+// canvas font colour, or in the custom style's element colour while one is
+// active (not with wtoDisableThemes). Word wrap only where the rectangle
+// holds more than one line and no ellipsis is asked for.
+void kxWriteTextLinesT(TCanvas* Canvas, const TRect& Rect, Integer DX, Integer DY, const String& Text,
+                       TAlignment Alignment, TkxWriteTextOptions Options);
+// The size of CR LF separated lines: the widest line, and the heights plus
+// LineSpacing between lines. With Width, each line is measured wrapped to it.
+TSize kxMultiLineTextSize(TCanvas* Canvas, const String& Text, Integer LineSpacing, Integer Width, UINT Flags);
+// The height DrawTextEx computes for Text in a rectangle Width wide.
+Integer kxLineHeight(TCanvas* Canvas, UINT Flags, Integer Width, const String& Text);
+// The caption without accelerator marks; "&&" stays as one "&".
+String kxStripAmpersands(const String& Caption);
+
+// ---- backgrounds in the style's look
+
+// The push-button element (pressed, hot or normal) over Rect grown by 3.
+void kxFillEditThemeBackground(Boolean Pressed, Boolean Hot, const TRect& Rect, TCanvas* Canvas);
+// The combo-box background element over Rect grown by 3.
+void kxFillEditThemeBackgroundDefault(const TRect& Rect, TCanvas* Canvas);
+// The tab element over Rect grown by 3, clipped to Rect.
+void kxFillTabThemeBackgroundDefault(const TRect& Rect, TCanvas* Canvas, Boolean Selected);
+// The selected (fixed) grid cell: the style's grid colour, the element over
+// it, its text colour in the canvas font and a clear brush for the text
+// that follows. Without a rectangle, the control's client rectangle.
+void kxPaintActiveGridCellBackgroundColor(TControl* Control, TCanvas* Canvas, const TRect& Rect);
+void kxPaintActiveGridCellBackgroundColor(TControl* Control, TCanvas* Canvas);
+void kxPaintFixedGridCellBackgroundColor(TControl* Control, TCanvas* Canvas, const TRect& Rect);
+void kxPaintFixedGridCellBackgroundColor(TControl* Control, TCanvas* Canvas);
+// Rect in the normal grid cell's fill colour, or in the brush's colour when
+// the style gives none.
+void kxPaintGridCellBackgroundColor(TControl* Control, TCanvas* Canvas, const TRect& Rect);
+
+// ---- geometry and small values
+
+Integer kxRectWidth(const TRect& Rect);
+Integer kxRectHeight(const TRect& Rect);
+TSize kxSize(Integer Width, Integer Height);
+Integer kxlimit(Integer Value, Integer Low, Integer High);
+Integer kxThisThat(Boolean Condition, Integer First, Integer Second);
+void kxAdjustFlag(Boolean Set, UINT& Flags, UINT Mask);
+// Shift 1, Ctrl 2, Alt 4.
+Integer kxGetEventShift(TShiftState Shift);
+// The four bytes of the colour, system colours resolved.
+void kxColorToByteValues(TColor Color, Byte& HighByte, Byte& Blue, Byte& Green, Byte& Red);
+// Each channel plus Amount, or, with Percent, Amount per cent of the way to
+// white (Amount > 0) or black; clamped to 0..255.
+TColor kxModifyColor(TColor Color, Integer Amount, Boolean Percent);
+TPoint kxGetCursorPos();
+// A new one-pixel checkerboard brush; the caller deletes it.
+HBRUSH kxGetDitherBrush();
+// Places text and glyph of the sizes around Centre for the layout; either
+// result rectangle may be nil.
+void kxCalcButtonLayout(TPoint Centre, TRect* TextRect, TRect* GlyphRect, TSize TextSize, TSize GlyphSize,
+                        TButtonLayout Layout, Integer Spacing);
+
+// ---- windows and controls
+
+// Removes WS_CLIPCHILDREN from the control's window (nothing without one).
+void kxDisableParentClipping(TWinControl* Control);
+// Whether a windowed child shows its window with its top-left point outside
+// the control's client area (as a dropped-down list does).
+Boolean kxHaveVisibleChild(TWinControl* Control);
+// Invalidates the control's bounds on its parent's window.
+void kxParentInvalidate(TControl* Control, Boolean Erase);
+// Invalidates the window and every window inside it, without erasing.
+void kxInvalidateChildren(HWND Wnd);
+// kxInvalidateChildren on every window inside Parent that overlaps Wnd on
+// the screen.
+void kxInvalidateOverlappedWindows(HWND Parent, HWND Wnd);
+// Every other pixel from P1 towards P2 in the canvas pen.
+void kxDottedLine(TCanvas* Canvas, TPoint P1, TPoint P2);
+// Puts HTMLText as an "HTML Format" fragment and PlainText as Unicode text
+// on the clipboard, which the caller has opened (and emptied); empty texts
+// are skipped.
+void kxcopyToClipBoard(const String& PlainText, const String& HTMLText);
+// A popup menu owned by Owner with Menu's images and a copy of each of its
+// top-level items (caption, image, enabled, click, tag).
+TPopupMenu* kxCloneMenu(TMenu* Menu, TComponent* Owner);
 
 } // namespace velmora
