@@ -24,7 +24,9 @@ class TCanvas;
 class TComponent;
 class TControl;
 class TCustomForm;
+class TList;
 class TMenu;
+class TkxController;
 class TPopupMenu;
 class TRtfTextReader;
 class TStream;
@@ -497,5 +499,15 @@ void kxcopyToClipBoard(const String& PlainText, const String& HTMLText);
 // A popup menu owned by Owner with Menu's images and a copy of each of its
 // top-level items (caption, image, enabled, click, tag).
 TPopupMenu* kxCloneMenu(TMenu* Menu, TComponent* Owner);
+
+// ---- the controller
+
+// The list Component publishes as ControlList; nil for a nil component or
+// one without that property.
+TList* kxGetControlList(TComponent* Component);
+// The registration step of every control's Controller setter: Control hears
+// when NewController goes, leaves the former controller's list and joins
+// the new one's (once).
+void kxUpdateController(TkxController*& ControllerRef, TkxController* NewController, TComponent* Control);
 
 } // namespace velmora
