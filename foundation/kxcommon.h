@@ -35,6 +35,7 @@ class TCustomEdit;
 class TDataSet;
 class TField;
 class TDataSource;
+class TIndexDef;
 class TIndexDefs;
 class TObject;
 class TParams;
@@ -509,5 +510,70 @@ TList* kxGetControlList(TComponent* Component);
 // when NewController goes, leaves the former controller's list and joins
 // the new one's (once).
 void kxUpdateController(TkxController*& ControllerRef, TkxController* NewController, TComponent* Control);
+
+// ---- value validity for a field type
+//
+// Groups: integer (ftSmallint, ftInteger, ftWord, ftAutoInc), float
+// (ftFloat, ftCurrency, ftBCD, ftFMTBcd, ftSingle), ftDate, ftTime, and
+// date-time (ftDateTime, ftTimeStamp). Every other type passes.
+
+Boolean kxIsValidValue(TFieldType DataType, const String& Text);
+Boolean kxFieldIsValidValue(TField* Field, const String& Text);
+// As kxFieldIsValidValue, but an empty text fails for the typed groups and a
+// nil field always fails.
+Boolean kxFieldIsValidLocateValue(TField* Field, const String& Text);
+// Converts Text (trailing blanks stripped) with the platform's conversion
+// for the type, so that an invalid text raises its EConvertError.
+void kxIsValidValue2(TFieldType DataType, const String& Text);
+
+// ---- index information
+//
+// Read through the dataset's published IndexName, IndexFieldNames,
+// IndexDefs and MasterFields; a dataset without them answers the defaults.
+
+String kxGetIndexName(TObject* DataSet);
+void kxSetIndexName(TObject* DataSet, const String& Name);
+// IndexFieldNames without square brackets.
+String kxGetIndexFieldNames(TObject* DataSet);
+// The definition the dataset's order uses: with IndexFieldNames, the first
+// ascending one whose fields begin with them; else the one named IndexName.
+Boolean kxDataSetActiveIndexDef(TDataSet* DataSet, TIndexDef*& IndexDef);
+String kxGetIndexFieldName(TDataSet* DataSet);
+Integer kxGetIndexFieldCount(TDataSet* DataSet);
+// The field of the I-th (0-based) name of the active definition.
+TField* kxGetIndexFields(TDataSet* DataSet, Integer I);
+// Position of FieldName in the active index of a TkxTable with index
+// fields; 0 for an empty name, -1 otherwise.
+Integer kxGetSearchIndex(TDataSet* DataSet, const String& FieldName);
+Boolean kxDataSetIsCaseSensitiveIndex(TDataSet* DataSet);
+Boolean kxDataSetIsDescendingIndex(TDataSet* DataSet);
+// Whether the active index's case sensitivity is CaseSensitive (the field
+// name takes no part); the overload also answers IndexName.
+Boolean kxDataSetIsValidIndexField(TDataSet* DataSet, const String& FieldName, Boolean CaseSensitive);
+Boolean kxDataSetIsValidIndexField(TDataSet* DataSet, const String& FieldName, Boolean CaseSensitive,
+                                   String& IndexName);
+// An ascending (or descending) definition on exactly Fields, else one that
+// begins with them; nil when none.
+TIndexDef* kxGetIndexForFields(TDataSet* DataSet, const String& Fields, Boolean CaseInsensitive, Boolean Ascending);
+Boolean kxHasIndex(TDataSet* DataSet);
+Boolean kxIsTableQuery(TDataSet* DataSet);
+// Client datasets, and ADO tables and datasets with a client-side cursor.
+Boolean kxIsClientCursor(TDataSet* DataSet);
+
+// ---- index switching and searching
+
+// Selects an index on Fields; a client cursor without one sorts on them.
+void kxSetTableIndex(TDataSet* DataSet, const String& Fields);
+// Sorts on one field (after the master fields of a detail dataset), through
+// a fitting index when there is one.
+void kxDataSetSort(TDataSet* DataSet, const String& FieldName, Boolean Descending, Boolean CreateIndex);
+void kxSetToIndexContainingField(TDataSet* DataSet, const String& FieldName);
+// The nearest-key search of a search box on a table's active index:
+// narrowed ranges, range synchronisation or Locate; answers whether the
+// record reached matches Value.
+Boolean kxTableFindNearest(TDataSet* DataSet, const String& Value, Integer FieldIndex);
+// Switches a table to IndexDef, keeping the current key in view on a table
+// synchronised by ranges.
+void kxTableChangeIndex(TDataSet* DataSet, TIndexDef* IndexDef);
 
 } // namespace velmora
