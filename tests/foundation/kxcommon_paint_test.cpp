@@ -269,16 +269,34 @@ TEST_F(PaintHelpersTest, StyledBackgroundsDrawTheirElementsAroundTheRectangle) {
         {"tab", [&] { kxFillTabThemeBackgroundDefault(r, Canvas(), false); }, u"ttTabItemNormal"},
         {"selected tab", [&] { kxFillTabThemeBackgroundDefault(r, Canvas(), true); }, u"ttTabItemSelected"},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.Name);
-        Trace().Clear();
-        c.Draw();
-        auto elements = test::TraceEntries(Trace(), ctElement);
-        ASSERT_EQ(elements.size(), 1u);
-        EXPECT_EQ(elements[0]->Text, c.Element);
-        EXPECT_EQ(elements[0]->Rect, grown);
+    // The same element in every look; only its colours change.
+    struct Look {
+        const char* Name;
+        std::function<void()> Select;
+    };
+    const std::vector<Look> looks = {
+        {"classic", [] {}},
+        {"themed", [] { SetAppThemed(true); }},
+        {"custom style", [] { TStyleManager::SetStyle(u"Velmora Slate"); }},
+    };
+    for (const Look& look : looks) {
+        SCOPED_TRACE(look.Name);
+        look.Select();
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.Name);
+            Trace().Clear();
+            c.Draw();
+            auto elements = test::TraceEntries(Trace(), ctElement);
+            ASSERT_EQ(elements.size(), 1u);
+            EXPECT_EQ(elements[0]->Text, c.Element);
+            EXPECT_EQ(elements[0]->Rect, grown);
+        }
     }
+    TStyleManager::SetStyle(TStyleManager::SystemStyle());
+    SetAppThemed(false);
     // The tab stays inside the rectangle.
+    Canvas()->GetBrush()->SetColor(clWhite);
+    Canvas()->FillRect(Rect(0, 0, 200, 100));
     kxFillTabThemeBackgroundDefault(r, Canvas(), true);
     EXPECT_TRUE(test::AllPixels(Surface(), Rect(0, 0, 200, 20), ColorToRGB(clWhite)));
     EXPECT_TRUE(test::AllPixels(Surface(), Rect(17, 40, 63, 43), ColorToRGB(clWhite)));

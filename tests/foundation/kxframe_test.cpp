@@ -141,6 +141,13 @@ public:
     Integer Refreshes = 0;
 };
 
+// Check boxes keep their own background under the frame.
+class TkxCheckBox : public TFramedEdit {
+    VELMORA_CLASS(TkxCheckBox, TFramedEdit)
+public:
+    using TFramedEdit::TFramedEdit;
+};
+
 class FrameTest : public test::ControlsTest {
 protected:
     void SetUp() override {
@@ -441,6 +448,20 @@ TEST_F(FrameTest, NonClientPaintWipesTheOuterRingsUnlessTransparent) {
     EXPECT_EQ(paint(false, false), 0);
     EXPECT_EQ(paint(true, false), rings);
     EXPECT_EQ(paint(true, true), 0);
+
+    auto* check = new TkxCheckBox(FForm.get());
+    check->SetParent(FForm.get());
+    check->SetAutoSize(false);
+    check->SetBounds(0, 40, 40, 20);
+    check->SetColor(clYellow);
+    check->GetFrame()->SetEnabled(true);
+    check->GetFrame()->SetNonFocusBorders({});
+    TBitmap b;
+    b.SetSize(40, 20);
+    b.GetCanvas()->GetBrush()->SetColor(clWhite);
+    b.GetCanvas()->FillRect(Rect(0, 0, 40, 20));
+    EXPECT_EQ(check->GetFrame()->NCPaint(false, false, b.GetCanvas()->GetHandle()), 0);
+    EXPECT_EQ(test::CountPixels(*b.GetSurface(), Rect(0, 0, 40, 20), ColorToRGB(clYellow)), 0);
 }
 
 // ---- button effects
