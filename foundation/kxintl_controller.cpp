@@ -31,11 +31,10 @@ void TkxController::RemoveControl(TComponent* Control) { FControlList->Remove(Co
 void TkxController::Notification(TComponent* AComponent, TOperation Operation) {
     TComponent::Notification(AComponent, Operation);
     if (Operation != opRemove || GetComponentState().Contains(csDestroying) || !FControlList) return;
+    // Every occurrence goes: AddControl takes duplicates, and an entry left
+    // behind would point at a freed control when ApplyFrame runs.
     for (Integer i = FControlList->GetCount() - 1; i >= 0; --i)
-        if (FControlList->GetItems(i) == AComponent) {
-            FControlList->Delete(i);
-            return;
-        }
+        if (FControlList->GetItems(i) == AComponent) FControlList->Delete(i);
 }
 
 void TkxController::ApplyFrame() {

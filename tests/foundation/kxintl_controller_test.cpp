@@ -188,8 +188,8 @@ TEST_F(ControllerTest, RegistrationFollowsTheControllerProperty) {
 }
 
 TEST_F(ControllerTest, FreeingEitherSideKeepsTheOtherConsistent) {
-    // Owned elsewhere than the controls, so that it hears of a freed control
-    // once, through the registration's free notification.
+    // Owned elsewhere than the controls: it hears of a freed control through
+    // the registration's free notification.
     auto* controller = new TkxController(nullptr);
     TControlledEdit* a = NewEdit(u"A");
     TControlledEdit* b = NewEdit(u"B");
@@ -198,9 +198,10 @@ TEST_F(ControllerTest, FreeingEitherSideKeepsTheOtherConsistent) {
     controller->AddControl(nullptr); // nil entries are skipped everywhere
     controller->AddControl(a);       // AddControl does not check duplicates
     EXPECT_EQ(Entries(controller), (std::vector<void*>{a, b, nullptr, a}));
-    delete a; // the last occurrence goes
-    EXPECT_EQ(Entries(controller), (std::vector<void*>{a, b, nullptr}));
-    controller->RemoveControl(a);
+    controller->RemoveControl(a); // the first occurrence
+    EXPECT_EQ(Entries(controller), (std::vector<void*>{b, nullptr, a}));
+    controller->AddControl(a);
+    delete a; // every occurrence goes, so none is left pointing at it
     EXPECT_EQ(Entries(controller), (std::vector<void*>{b, nullptr}));
     controller->ApplyFrame();
     delete controller;
