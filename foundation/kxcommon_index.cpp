@@ -107,15 +107,12 @@ class TBusyDataSet {
 public:
     explicit TBusyDataSet(TDataSet* DataSet, Boolean DisableControls = true)
         : FDataSet(DataSet), FDisabled(DisableControls) {
-        if (Screen) {
-            FCursor = Screen->GetCursor();
-            Screen->SetCursor(crHourGlass);
-        }
+        if (Screen) Screen->SetCursor(crHourGlass);
         if (FDisabled) FDataSet->DisableControls();
     }
     ~TBusyDataSet() {
         if (FDisabled) FDataSet->EnableControls();
-        if (Screen) Screen->SetCursor(FCursor);
+        if (Screen) Screen->SetCursor(crDefault);
     }
     TBusyDataSet(const TBusyDataSet&) = delete;
     TBusyDataSet& operator=(const TBusyDataSet&) = delete;
@@ -123,7 +120,6 @@ public:
 private:
     TDataSet* FDataSet;
     Boolean FDisabled;
-    SmallInt FCursor = crDefault;
 };
 
 // The current record's texts of index fields 0 to Count - 1; false when one
