@@ -14,7 +14,7 @@
 #include "platform/graphics/styles.h"
 #include "platform/rtl/casing.h"
 #include "platform/rtl/exceptions.h"
-#include "platform/rtl/stringlist.h"
+#include "platform/classes/stringlist.h"
 #include "platform/rtl/strutils.h"
 #include "platform/windows/keyboard.h"
 #include "platform/windows/queue.h"

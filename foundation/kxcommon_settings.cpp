@@ -2,7 +2,7 @@
 // their lines, and the checks built on them.
 #include "foundation/kxcommon.h"
 
-#include "edits/kxpict.h"
+#include "foundation/kxpict.h"
 #include "foundation/kxintl.h"
 #include "foundation/kxstr.h"
 #include "platform/controls/edit.h"
@@ -16,7 +16,7 @@
 #include "platform/rtl/numconv.h"
 #include "platform/rtl/regex.h"
 #include "platform/rtl/resstrings.h"
-#include "platform/rtl/stringlist.h"
+#include "platform/classes/stringlist.h"
 #include "platform/rtl/strutils.h"
 #include "platform/windows/shell.h"
 

@@ -1,7 +1,7 @@
 #include "foundation/kxstacks.h"
 
 #include "platform/rtl/list.h"
-#include "platform/rtl/stringlist.h"
+#include "platform/classes/stringlist.h"
 
 namespace velmora {
 

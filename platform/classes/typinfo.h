@@ -19,7 +19,7 @@
 // elsewhere (checked at compile time against the declaration order).
 #pragma once
 
-#include "platform/classes/object.h"
+#include "platform/rtl/object.h"
 #include "platform/rtl/variant.h"
 #include "platform/rtl/varrec.h"
 

@@ -18,7 +18,7 @@
 #include "platform/controls/ownerdraw.h"
 #include "platform/controls/wincontrol.h"
 #include "platform/graphics/canvas.h"
-#include "platform/rtl/stringlist.h"
+#include "platform/classes/stringlist.h"
 
 #include <memory>
 #include <vector>

@@ -8,7 +8,7 @@
 #include "platform/controls/forms.h"
 #include "platform/controls/wincontrol.h"
 #include "platform/classes/typinfo.h"
-#include "platform/data/dbcommon.h"
+#include "platform/classes/alignment.h"
 
 namespace velmora {
 

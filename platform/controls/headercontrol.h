@@ -9,7 +9,7 @@
 #include "platform/classes/collection.h"
 #include "platform/controls/controlpublish.h"
 #include "platform/controls/customcontrol.h"
-#include "platform/data/dbcommon.h"
+#include "platform/classes/alignment.h"
 
 #include <functional>
 #include <memory>

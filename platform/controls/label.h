@@ -8,7 +8,7 @@
 
 #include "platform/controls/controlpublish.h"
 #include "platform/controls/graphiccontrol.h"
-#include "platform/data/dbcommon.h"
+#include "platform/classes/alignment.h"
 
 namespace velmora {
 

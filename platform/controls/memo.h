@@ -5,7 +5,7 @@
 #pragma once
 
 #include "platform/controls/edit.h"
-#include "platform/rtl/stringlist.h"
+#include "platform/classes/stringlist.h"
 
 #include <memory>
 

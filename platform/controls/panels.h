@@ -13,7 +13,7 @@
 #include "platform/controls/controlpublish.h"
 #include "platform/controls/customcontrol.h"
 #include "platform/controls/forms.h"
-#include "platform/data/dbcommon.h"
+#include "platform/classes/alignment.h"
 
 namespace velmora {
 

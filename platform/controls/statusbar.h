@@ -11,7 +11,7 @@
 #include "platform/controls/actions.h"
 #include "platform/controls/controlpublish.h"
 #include "platform/controls/customcontrol.h"
-#include "platform/data/dbcommon.h"
+#include "platform/classes/alignment.h"
 
 #include <functional>
 #include <memory>

@@ -5,7 +5,7 @@
 #pragma once
 
 #include "platform/data/clientdataset.h"
-#include "platform/rtl/stringlist.h"
+#include "platform/classes/stringlist.h"
 
 #include <memory>
 

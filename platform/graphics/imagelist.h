@@ -12,7 +12,7 @@
 #include "platform/classes/component.h"
 #include "platform/graphics/rasterimage.h"
 #include "platform/graphics/rop.h"
-#include "platform/rtl/stringlist.h"
+#include "platform/classes/stringlist.h"
 
 #include <array>
 #include <memory>

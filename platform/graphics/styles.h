@@ -11,7 +11,7 @@
 // keeps the style hooks registered per control class.
 #pragma once
 
-#include "platform/classes/object.h"
+#include "platform/rtl/object.h"
 #include "platform/graphics/canvas.h"
 #include "platform/graphics/themeparts.h"
 #include "platform/rtl/exceptions.h"

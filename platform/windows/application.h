@@ -11,7 +11,7 @@
 
 #include "platform/classes/component.h"
 #include "platform/rtl/exceptions.h"
-#include "platform/rtl/stringlist.h"
+#include "platform/classes/stringlist.h"
 #include "platform/windows/window.h"
 
 #include <functional>

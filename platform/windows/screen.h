@@ -5,7 +5,7 @@
 
 #include "platform/classes/component.h"
 #include "platform/graphics/graphicsobjects.h"
-#include "platform/rtl/stringlist.h"
+#include "platform/classes/stringlist.h"
 #include "platform/windows/messages.h"
 
 #include <memory>

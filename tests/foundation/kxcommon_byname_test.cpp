@@ -11,7 +11,7 @@
 #include "platform/rtl/casing.h"
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/list.h"
-#include "platform/rtl/stringlist.h"
+#include "platform/classes/stringlist.h"
 #include "platform/rtl/unicode.h"
 #include "platform/windows/focus.h"
 #include "platform/windows/input.h"

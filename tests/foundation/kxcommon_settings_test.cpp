@@ -11,7 +11,7 @@
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/numconv.h"
 #include "platform/rtl/resstrings.h"
-#include "platform/rtl/stringlist.h"
+#include "platform/classes/stringlist.h"
 #include "platform/rtl/unicode.h"
 #include "platform/windows/shell.h"
 #include "tests/support/controlstest.h"

@@ -13,7 +13,7 @@
 // call it, free it.
 #pragma once
 
-#include "platform/classes/object.h"
+#include "platform/rtl/object.h"
 #include "platform/rtl/types.h"
 
 #include <vector>

@@ -1,4 +1,4 @@
-#include "platform/rtl/inifiles.h"
+#include "platform/classes/inifiles.h"
 
 #include "platform/rtl/datetime.h"
 #include "platform/rtl/encoding.h"
@@ -7,7 +7,7 @@
 #include "platform/rtl/formatsettings.h"
 #include "platform/rtl/numconv.h"
 #include "platform/rtl/streams.h"
-#include "platform/rtl/stringlist.h"
+#include "platform/classes/stringlist.h"
 #include "platform/rtl/unicode.h"
 #include "tests/support/fixture.h"
 

@@ -1,4 +1,4 @@
-#include "edits/kxpict.h"
+#include "foundation/kxpict.h"
 
 #include "platform/rtl/casing.h"
 #include "platform/rtl/strutils.h"

@@ -33,7 +33,7 @@
 // UpdateFile fails, and a file is replaced only by complete new content.
 #pragma once
 
-#include "platform/classes/object.h"
+#include "platform/rtl/object.h"
 #include "platform/rtl/types.h"
 
 #include <memory>

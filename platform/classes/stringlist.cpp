@@ -1,4 +1,4 @@
-#include "platform/rtl/stringlist.h"
+#include "platform/classes/stringlist.h"
 
 #include "platform/classes/filer.h"
 

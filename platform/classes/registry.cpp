@@ -1,4 +1,4 @@
-#include "platform/rtl/registry.h"
+#include "platform/classes/registry.h"
 
 #include "platform/rtl/datetime.h"
 #include "platform/rtl/exceptions.h"
@@ -7,7 +7,7 @@
 #include "platform/rtl/numconv.h"
 #include "platform/rtl/resstrings.h"
 #include "platform/rtl/streams.h"
-#include "platform/rtl/stringlist.h"
+#include "platform/classes/stringlist.h"
 #include "platform/rtl/unicode.h"
 
 #include <cstdio>

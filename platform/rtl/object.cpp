@@ -1,4 +1,4 @@
-#include "platform/classes/object.h"
+#include "platform/rtl/object.h"
 
 #include "platform/rtl/casing.h"
 #include "platform/rtl/exceptions.h"

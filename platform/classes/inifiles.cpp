@@ -1,4 +1,4 @@
-#include "platform/rtl/inifiles.h"
+#include "platform/classes/inifiles.h"
 
 #include "platform/rtl/casing.h"
 #include "platform/rtl/datetime.h"
@@ -10,7 +10,7 @@
 #include "platform/rtl/numconv.h"
 #include "platform/rtl/resstrings.h"
 #include "platform/rtl/streams.h"
-#include "platform/rtl/stringlist.h"
+#include "platform/classes/stringlist.h"
 #include "platform/rtl/strutils.h"
 #include "platform/rtl/wholefile.h"
 
