@@ -7,7 +7,7 @@
 #include "foundation/kxstr.h"
 #include "platform/controls/edit.h"
 #include "platform/controls/forms.h"
-#include "platform/controls/frames.h"
+#include "platform/controls/customframe.h"
 #include "platform/data/dataset.h"
 #include "platform/data/datalink.h"
 #include "platform/rtl/casing.h"

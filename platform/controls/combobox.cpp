@@ -2,7 +2,7 @@
 
 #include "platform/classes/classregistry.h"
 #include "platform/classes/unitinit.h"
-#include "platform/controls/combownd.h"
+#include "platform/windowclasses/combownd.h"
 #include "platform/controls/controlpaint.h"
 #include "platform/controls/savedrows.h"
 #include "platform/graphics/styles.h"

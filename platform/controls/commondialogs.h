@@ -13,7 +13,7 @@
 #pragma once
 
 #include "platform/classes/component.h"
-#include "platform/graphics/graphicsobjects.h"
+#include "platform/graphics/drawtools.h"
 #include "platform/classes/stringlist.h"
 
 #include <functional>

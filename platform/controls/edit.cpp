@@ -4,7 +4,7 @@
 #include "platform/classes/typinfo.h"
 #include "platform/classes/unitinit.h"
 #include "platform/controls/controlpaint.h"
-#include "platform/controls/editwnd.h"
+#include "platform/windowclasses/editwnd.h"
 #include "platform/graphics/styles.h"
 #include "platform/graphics/text.h"
 #include "platform/windows/keyboard.h"

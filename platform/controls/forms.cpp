@@ -7,7 +7,7 @@
 #include "platform/classes/typinfo.h"
 #include "platform/controls/actions.h"
 #include "platform/controls/datamodule.h"
-#include "platform/controls/frames.h"
+#include "platform/controls/customframe.h"
 #include "platform/rtl/casing.h"
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/resstrings.h"

@@ -4,7 +4,7 @@
 #include "platform/classes/msgfmt.h"
 #include "platform/classes/unitinit.h"
 #include "platform/controls/controlpaint.h"
-#include "platform/controls/listboxwnd.h"
+#include "platform/windowclasses/listboxwnd.h"
 #include "platform/controls/savedrows.h"
 #include "platform/graphics/styles.h"
 #include "platform/graphics/text.h"

@@ -4,7 +4,7 @@
 #include "platform/classes/typinfo.h"
 #include "platform/classes/unitinit.h"
 #include "platform/controls/controlpaint.h"
-#include "platform/controls/ncpaint.h"
+#include "platform/windowclasses/ncpaint.h"
 #include "platform/graphics/frames.h"
 #include "platform/graphics/styles.h"
 #include "platform/graphics/text.h"
@@ -12,7 +12,7 @@
 #include "platform/windows/geometry.h"
 #include "platform/windows/paint.h"
 #include "platform/windows/scrollbars.h"
-#include "platform/windows/styles.h"
+#include "platform/windows/stylebits.h"
 #include "platform/windows/sysmetrics.h"
 
 #include <algorithm>

@@ -4,7 +4,7 @@
 #include "platform/classes/typinfo.h"
 #include "platform/controls/edit.h"
 #include "platform/controls/forms.h"
-#include "platform/controls/frames.h"
+#include "platform/controls/customframe.h"
 #include "platform/data/clientdataset.h"
 #include "platform/data/datalink.h"
 #include "platform/rtl/casing.h"

@@ -1,5 +1,5 @@
 // Puts the control framework back to its start state around every test.
-#include "platform/controls/reset.h"
+#include "platform/controls/controlsreset.h"
 #include "tests/support/fixture.h"
 
 namespace {

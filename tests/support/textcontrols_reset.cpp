@@ -1,8 +1,8 @@
 // Forgets the state the edit, list box and combo box window classes keep per window, so
 // windows a test left behind do not carry over.
-#include "platform/controls/combownd.h"
-#include "platform/controls/editwnd.h"
-#include "platform/controls/listboxwnd.h"
+#include "platform/windowclasses/combownd.h"
+#include "platform/windowclasses/editwnd.h"
+#include "platform/windowclasses/listboxwnd.h"
 #include "tests/support/fixture.h"
 
 namespace {

@@ -1,5 +1,5 @@
 // Puts the window layer back to its start state around every test.
-#include "platform/windows/reset.h"
+#include "platform/windows/windowsreset.h"
 #include "tests/support/fixture.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include "platform/classes/objtext.h"
 #include "platform/classes/typinfo.h"
 #include "platform/controls/buttons.h"
-#include "platform/controls/combownd.h"
+#include "platform/windowclasses/combownd.h"
 #include "platform/rtl/clock.h"
 #include "platform/rtl/streams.h"
 #include "platform/windows/focus.h"

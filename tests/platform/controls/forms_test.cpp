@@ -5,7 +5,7 @@
 #include "platform/classes/objtext.h"
 #include "platform/controls/datamodule.h"
 #include "platform/controls/edit.h"
-#include "platform/controls/frames.h"
+#include "platform/controls/customframe.h"
 #include "platform/controls/headercontrol.h"
 #include "platform/controls/listbox.h"
 #include "platform/controls/maskedit.h"

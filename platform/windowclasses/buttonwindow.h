@@ -1,7 +1,7 @@
 // The system's "BUTTON" window behaviour, which the button controls
 // subclass: push buttons, check boxes (two and three states), radio
 // buttons, group boxes and owner-drawn buttons (BS_ styles in
-// platform/windows/styles.h).
+// platform/windows/stylebits.h).
 //
 // - A left press captures the mouse and shows the button pushed while the
 //   cursor is inside; the release inside clicks it. Space does the same from

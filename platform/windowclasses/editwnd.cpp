@@ -1,7 +1,7 @@
-#include "platform/controls/editwnd.h"
+#include "platform/windowclasses/editwnd.h"
 
-#include "platform/controls/edittext.h"
-#include "platform/controls/ncpaint.h"
+#include "platform/windowclasses/edittext.h"
+#include "platform/windowclasses/ncpaint.h"
 #include "platform/graphics/frames.h"
 #include "platform/graphics/gdiobjects.h"
 #include "platform/graphics/styles.h"

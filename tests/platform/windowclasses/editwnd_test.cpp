@@ -1,4 +1,4 @@
-#include "platform/controls/editwnd.h"
+#include "platform/windowclasses/editwnd.h"
 
 #include "platform/windows/focus.h"
 #include "platform/windows/input.h"

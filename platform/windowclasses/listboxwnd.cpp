@@ -1,7 +1,7 @@
-#include "platform/controls/listboxwnd.h"
+#include "platform/windowclasses/listboxwnd.h"
 
-#include "platform/controls/listitems.h"
-#include "platform/controls/ncpaint.h"
+#include "platform/windowclasses/listitems.h"
+#include "platform/windowclasses/ncpaint.h"
 #include "platform/graphics/gdiobjects.h"
 #include "platform/graphics/styles.h"
 #include "platform/graphics/text.h"

@@ -1,6 +1,6 @@
-#include "platform/controls/ncpaint.h"
+#include "platform/windowclasses/ncpaint.h"
 
-#include "platform/controls/controlpaint.h"
+#include "platform/windowclasses/stdpaint.h"
 #include "platform/graphics/canvas.h"
 #include "platform/graphics/dc.h"
 #include "platform/graphics/frames.h"

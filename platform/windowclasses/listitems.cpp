@@ -1,4 +1,4 @@
-#include "platform/controls/listitems.h"
+#include "platform/windowclasses/listitems.h"
 
 #include "platform/rtl/casing.h"
 

@@ -1,8 +1,8 @@
 // How a button window looks: push buttons, check and radio boxes and group
 // frames in the classic look (frame controls in the system colours) or the
 // active style's elements (themed and custom looks).
-#include "platform/controls/buttonwindow.h"
-#include "platform/controls/controlpaint.h"
+#include "platform/windowclasses/buttonwindow.h"
+#include "platform/windowclasses/stdpaint.h"
 #include "platform/graphics/canvas.h"
 #include "platform/graphics/frames.h"
 #include "platform/graphics/gdiobjects.h"

@@ -1,4 +1,4 @@
-#include "platform/controls/buttonwindow.h"
+#include "platform/windowclasses/buttonwindow.h"
 
 #include "platform/graphics/dc.h"
 #include "platform/graphics/gdiobjects.h"

@@ -1,4 +1,4 @@
-#include "platform/controls/frames.h"
+#include "platform/controls/customframe.h"
 
 #include "platform/classes/filer.h"
 #include "platform/classes/typinfo.h"

@@ -1,4 +1,4 @@
-#include "platform/controls/edittext.h"
+#include "platform/windowclasses/edittext.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "platform/controls/buttonwindow.h"
+#include "platform/windowclasses/buttonwindow.h"
 
 #include "platform/graphics/color.h"
 #include "platform/windows/input.h"

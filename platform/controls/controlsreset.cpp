@@ -1,4 +1,4 @@
-#include "platform/controls/reset.h"
+#include "platform/controls/controlsreset.h"
 
 #include "platform/controls/control.h"
 #include "platform/controls/forms.h"

@@ -1,4 +1,4 @@
-#include "platform/graphics/graphicsobjects.h"
+#include "platform/graphics/drawtools.h"
 
 #include "platform/classes/typinfo.h"
 

@@ -1,4 +1,4 @@
-#include "platform/graphics/gdiobject.h"
+#include "platform/graphics/gdihandle.h"
 
 #include <mutex>
 #include <unordered_map>

@@ -1,4 +1,4 @@
-#include "platform/windows/reset.h"
+#include "platform/windows/windowsreset.h"
 
 #include "platform/windows/application.h"
 #include "platform/windows/screen.h"

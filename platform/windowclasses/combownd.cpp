@@ -1,7 +1,7 @@
-#include "platform/controls/combownd.h"
+#include "platform/windowclasses/combownd.h"
 
-#include "platform/controls/controlpaint.h"
-#include "platform/controls/listboxwnd.h"
+#include "platform/windowclasses/stdpaint.h"
+#include "platform/windowclasses/listboxwnd.h"
 #include "platform/graphics/frames.h"
 #include "platform/graphics/gdiobjects.h"
 #include "platform/graphics/styles.h"
