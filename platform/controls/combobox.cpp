@@ -1,6 +1,7 @@
 #include "platform/controls/combobox.h"
 
 #include "platform/classes/classregistry.h"
+#include "platform/classes/published.h"
 #include "platform/classes/unitinit.h"
 #include "platform/windowclasses/combownd.h"
 #include "platform/controls/controlpaint.h"

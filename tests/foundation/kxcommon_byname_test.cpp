@@ -1,5 +1,6 @@
 #include "foundation/kxcommon.h"
 
+#include "platform/classes/published.h"
 #include "platform/classes/typinfo.h"
 #include "platform/controls/wincontrol.h"
 #include "platform/data/clientdataset.h"

@@ -1,5 +1,6 @@
 #include "foundation/kxcommon.h"
 #include "foundation/kxintl.h"
+#include "platform/classes/published.h"
 
 #include "platform/classes/typinfo.h"
 #include "platform/controls/edit.h"
