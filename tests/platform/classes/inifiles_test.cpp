@@ -9,7 +9,7 @@
 #include "platform/rtl/streams.h"
 #include "platform/classes/stringlist.h"
 #include "platform/rtl/unicode.h"
-#include "tests/support/fixture.h"
+#include "tests/support/tempfiles.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -26,48 +26,7 @@ namespace {
 namespace fs = std::filesystem;
 
 // Each test gets a folder of its own, which is also its configuration home.
-class IniFilesTest : public test::VelmoraTest {
-protected:
-    void SetUp() override {
-        VelmoraTest::SetUp();
-        const char* old = std::getenv("XDG_CONFIG_HOME");
-        FHadConfigHome = old != nullptr;
-        if (old) FOldConfigHome = old;
-        std::string pattern = (fs::temp_directory_path() / "velmora-ini-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        FFolder = pattern;
-        ::setenv("XDG_CONFIG_HOME", FFolder.c_str(), 1);
-    }
-    void TearDown() override {
-        std::error_code ec;
-        fs::remove_all(FFolder, ec);
-        if (FHadConfigHome)
-            ::setenv("XDG_CONFIG_HOME", FOldConfigHome.c_str(), 1);
-        else
-            ::unsetenv("XDG_CONFIG_HOME");
-        VelmoraTest::TearDown();
-    }
-
-    String Path(const std::string& name) const { return Utf8ToString(FFolder + "/" + name); }
-
-    static void WriteBytes(const String& file, const std::string& bytes) {
-        std::ofstream out(StringToUtf8(file), std::ios::binary);
-        out << bytes;
-    }
-    static void WriteBytes(const String& file, const TBytes& bytes) {
-        WriteBytes(file, std::string(bytes.begin(), bytes.end()));
-    }
-    static std::string ReadBytes(const String& file) {
-        std::ifstream in(StringToUtf8(file), std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), {});
-    }
-
-    std::string FFolder;
-
-private:
-    bool FHadConfigHome = false;
-    std::string FOldConfigHome;
-};
+using IniFilesTest = test::ConfigFolderTest;
 
 using TIniFactory = std::function<std::unique_ptr<TCustomIniFile>(const String&)>;
 

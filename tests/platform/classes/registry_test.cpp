@@ -6,7 +6,7 @@
 #include "platform/rtl/streams.h"
 #include "platform/classes/stringlist.h"
 #include "platform/rtl/unicode.h"
-#include "tests/support/fixture.h"
+#include "tests/support/tempfiles.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -22,45 +22,12 @@ using namespace std::string_literals;
 
 // The support reset installs an empty memory store before every test; tests
 // of the store file use a folder of their own as configuration home.
-class RegistryTest : public test::VelmoraTest {
+class RegistryTest : public test::ConfigFolderTest {
 protected:
-    void SetUp() override {
-        VelmoraTest::SetUp();
-        const char* old = std::getenv("XDG_CONFIG_HOME");
-        FHadConfigHome = old != nullptr;
-        if (old) FOldConfigHome = old;
-        std::string pattern = (fs::temp_directory_path() / "velmora-reg-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        FFolder = pattern;
-        ::setenv("XDG_CONFIG_HOME", FFolder.c_str(), 1);
-    }
     void TearDown() override {
         TRegistryStore::UseMemory();
-        std::error_code ec;
-        fs::remove_all(FFolder, ec);
-        if (FHadConfigHome)
-            ::setenv("XDG_CONFIG_HOME", FOldConfigHome.c_str(), 1);
-        else
-            ::unsetenv("XDG_CONFIG_HOME");
-        VelmoraTest::TearDown();
+        ConfigFolderTest::TearDown();
     }
-
-    String Path(const std::string& name) const { return Utf8ToString(FFolder + "/" + name); }
-
-    static std::string ReadBytes(const String& file) {
-        std::ifstream in(StringToUtf8(file), std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), {});
-    }
-    static void WriteBytes(const String& file, const std::string& bytes) {
-        std::ofstream out(StringToUtf8(file), std::ios::binary);
-        out << bytes;
-    }
-
-    std::string FFolder;
-
-private:
-    bool FHadConfigHome = false;
-    std::string FOldConfigHome;
 };
 
 std::vector<String> Items(TStrings& list) {

@@ -5,6 +5,7 @@
 #include "platform/classes/stringlist.h"
 #include "platform/rtl/unicode.h"
 #include "tests/support/fixture.h"
+#include "tests/support/tempfiles.h"
 
 #include <filesystem>
 #include <functional>
@@ -630,17 +631,8 @@ TEST_F(StringListTest, DefaultEncodingDecidesUnmarkedFilesAndSaves) {
 
 class StringListFileTest : public StringListTest {
 protected:
-    void SetUp() override {
-        StringListTest::SetUp();
-        FDir = std::filesystem::temp_directory_path() / ("velmora-strings-" + std::to_string(::getpid()));
-        std::filesystem::create_directories(FDir);
-    }
-    void TearDown() override {
-        std::filesystem::remove_all(FDir);
-        StringListTest::TearDown();
-    }
-    String PathOf(const std::string& name) const { return Utf8ToString((FDir / name).string()); }
-    std::filesystem::path FDir;
+    String PathOf(const std::string& name) const { return Utf8ToString(FDir.File(name)); }
+    test::TTempFolder FDir{"velmora-strings"};
 };
 
 TEST_F(StringListFileTest, FilesRoundTripAndMissingFilesRaise) {

@@ -17,6 +17,7 @@
 #include "platform/windows/clipboard.h"
 #include "platform/windows/timers.h"
 #include "tests/support/windowtest.h"
+#include "tests/support/tempfiles.h"
 
 #include <chrono>
 #include <cstdlib>
@@ -119,7 +120,7 @@ void FillClient(HWND h, TColor color) {
 }
 
 TRasterImage ScreenNow() {
-    const std::string file = (std::filesystem::temp_directory_path() / "velmora_x11_screen.png").string();
+    const std::string file = test::TempFilePath("velmora_x11_screen.png");
     SnapshotX11Screen(Utf8ToString(file));
     TBytes data;
     String reason;
