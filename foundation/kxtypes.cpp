@@ -1,6 +1,6 @@
 #include "foundation/kxtypes.h"
 
-#include "platform/classes/published.h"
+#include "platform/classes/publishing.h"
 
 namespace velmora {
 

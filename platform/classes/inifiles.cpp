@@ -1,5 +1,6 @@
 #include "platform/classes/inifiles.h"
 
+#include "platform/classes/stringlist.h"
 #include "platform/rtl/casing.h"
 #include "platform/rtl/datetime.h"
 #include "platform/rtl/encoding.h"
@@ -10,7 +11,6 @@
 #include "platform/rtl/numconv.h"
 #include "platform/rtl/resstrings.h"
 #include "platform/rtl/streams.h"
-#include "platform/classes/stringlist.h"
 #include "platform/rtl/strutils.h"
 #include "platform/rtl/wholefile.h"
 

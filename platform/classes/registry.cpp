@@ -1,5 +1,6 @@
 #include "platform/classes/registry.h"
 
+#include "platform/classes/stringlist.h"
 #include "platform/rtl/datetime.h"
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/format.h"
@@ -7,7 +8,6 @@
 #include "platform/rtl/numconv.h"
 #include "platform/rtl/resstrings.h"
 #include "platform/rtl/streams.h"
-#include "platform/classes/stringlist.h"
 #include "platform/rtl/unicode.h"
 
 #include <cstdio>

@@ -28,8 +28,8 @@
 // changes stay in the store, for the next close to write).
 #pragma once
 
-#include "platform/rtl/object.h"
 #include "platform/classes/inifiles.h"
+#include "platform/rtl/object.h"
 #include "platform/rtl/registrystore.h"
 #include "platform/rtl/types.h"
 

@@ -1,9 +1,9 @@
 // Published type information: the properties, events and methods a class
 // offers by name, with their kinds, accessors, defaults and stored rules.
 // By-name access, the class registry and form-file streaming all read it.
-// This header is the by-name API; the registration machinery is published.h.
+// This header is the by-name API; the registration machinery is publishing.h.
 //
-// A class lists its members once, in its .cpp (which includes published.h):
+// A class lists its members once, in its .cpp (which includes publishing.h):
 //     VELMORA_PUBLISHED(TFoo) {
 //         r.Property(u"Caption", &TFoo::GetCaption, &TFoo::SetCaption);
 //         r.Property(u"Align", &TFoo::GetAlign, &TFoo::SetAlign).Default(alNone);
@@ -331,7 +331,7 @@ AnsiString StringToAnsi(const String& s);
     VELMORA_ENUM_NAMES(Type, __VA_ARGS__)
 
 // Type information of a registered enumeration: TypeInfo<TAlign>(). The
-// other types a published member may have are in published.h.
+// other types a published member may have are in publishing.h.
 template <detail::RegisteredEnum T>
 PTypeInfo TypeInfo() {
     return VelmoraEnumInfo(static_cast<T*>(nullptr));

@@ -1,9 +1,8 @@
 #include "platform/controls/combobox.h"
 
 #include "platform/classes/classregistry.h"
-#include "platform/classes/published.h"
+#include "platform/classes/publishing.h"
 #include "platform/classes/unitinit.h"
-#include "platform/windowclasses/combownd.h"
 #include "platform/controls/controlpaint.h"
 #include "platform/controls/savedrows.h"
 #include "platform/graphics/styles.h"
@@ -12,6 +11,7 @@
 #include "platform/rtl/clock.h"
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/resstrings.h"
+#include "platform/windowclasses/combownd.h"
 #include "platform/windows/focus.h"
 #include "platform/windows/geometry.h"
 

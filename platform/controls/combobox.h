@@ -13,12 +13,12 @@
 // begins with what was typed in quick succession (drop-down lists).
 #pragma once
 
+#include "platform/classes/stringlist.h"
 #include "platform/controls/edit.h"
 #include "platform/controls/listbox.h"
 #include "platform/controls/ownerdraw.h"
 #include "platform/controls/wincontrol.h"
 #include "platform/graphics/canvas.h"
-#include "platform/classes/stringlist.h"
 
 #include <memory>
 #include <vector>

@@ -2,10 +2,9 @@
 
 #include "platform/classes/classregistry.h"
 #include "platform/classes/msgfmt.h"
-#include "platform/classes/published.h"
+#include "platform/classes/publishing.h"
 #include "platform/classes/unitinit.h"
 #include "platform/controls/controlpaint.h"
-#include "platform/windowclasses/listboxwnd.h"
 #include "platform/controls/savedrows.h"
 #include "platform/graphics/styles.h"
 #include "platform/graphics/text.h"
@@ -13,6 +12,7 @@
 #include "platform/rtl/clock.h"
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/resstrings.h"
+#include "platform/windowclasses/listboxwnd.h"
 
 #include <algorithm>
 

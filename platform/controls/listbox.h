@@ -9,12 +9,12 @@
 // (AutoComplete).
 #pragma once
 
+#include "platform/classes/stringlist.h"
 #include "platform/controls/forms.h"
 #include "platform/controls/ownerdraw.h"
 #include "platform/controls/rowstrings.h"
 #include "platform/controls/wincontrol.h"
 #include "platform/graphics/canvas.h"
-#include "platform/classes/stringlist.h"
 
 #include <memory>
 #include <vector>

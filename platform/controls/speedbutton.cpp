@@ -1,6 +1,6 @@
 // TSpeedButton: a windowless push button that can latch in groups.
+#include "platform/classes/publishing.h"
 #include "platform/controls/buttons.h"
-#include "platform/classes/published.h"
 #include "platform/controls/controlpaint.h"
 #include "platform/graphics/frames.h"
 #include "platform/graphics/styles.h"

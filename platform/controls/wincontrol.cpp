@@ -2,7 +2,7 @@
 
 #include "platform/classes/filer.h"
 #include "platform/classes/msgfmt.h"
-#include "platform/classes/published.h"
+#include "platform/classes/publishing.h"
 #include "platform/classes/typinfo.h"
 #include "platform/controls/controlcanvas.h"
 #include "platform/controls/controlpaint.h"

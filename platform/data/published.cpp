@@ -1,7 +1,7 @@
 // The published members of the data-access classes: what form files store
 // and what the pack reads and writes by name.
+#include "platform/classes/publishing.h"
 #include "platform/classes/typinfo.h"
-#include "platform/classes/published.h"
 #include "platform/data/datalink.h"
 #include "platform/data/dataset.h"
 #include "platform/data/field.h"

@@ -1,6 +1,6 @@
 #include "platform/graphics/drawtools.h"
 
-#include "platform/classes/published.h"
+#include "platform/classes/publishing.h"
 #include "platform/classes/typinfo.h"
 
 #include "platform/graphics/bitmap.h"

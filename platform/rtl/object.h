@@ -7,7 +7,7 @@
 //         VELMORA_CLASS(TFoo, TBar)            // no published members of its own
 //     ...
 // or, when it publishes members, VELMORA_CLASS_PUBLISHED(TFoo, TBar) in the
-// body and, in its .cpp (after including platform/classes/published.h), one
+// body and, in its .cpp (after including platform/classes/publishing.h), one
 // line per published member (typinfo.h lists every form):
 //     VELMORA_PUBLISHED(TFoo) {
 //         r.Property(u"Caption", &TFoo::GetCaption, &TFoo::SetCaption);
@@ -98,7 +98,7 @@ private:
                                                                                                        \
 private:
 
-// In the class's .cpp (after including platform/classes/published.h), followed
+// In the class's .cpp (after including platform/classes/publishing.h), followed
 // by the body listing the published members through `r`.
 #define VELMORA_PUBLISHED(Self)                                                                        \
     void Self::VelmoraDefinePublished(const ::velmora::TClassInfo& ci) {                                     \

@@ -2,12 +2,12 @@
 // frames in the classic look (frame controls in the system colours) or the
 // active style's elements (themed and custom looks).
 #include "platform/windowclasses/buttonwindow.h"
-#include "platform/windowclasses/stdpaint.h"
 #include "platform/graphics/canvas.h"
 #include "platform/graphics/frames.h"
 #include "platform/graphics/gdiobjects.h"
 #include "platform/graphics/styles.h"
 #include "platform/graphics/text.h"
+#include "platform/windowclasses/stdpaint.h"
 #include "platform/windows/geometry.h"
 #include "platform/windows/window.h"
 

@@ -1,10 +1,10 @@
 #include "platform/windowclasses/listboxwnd.h"
 
-#include "platform/windowclasses/listitems.h"
-#include "platform/windowclasses/ncpaint.h"
 #include "platform/graphics/gdiobjects.h"
 #include "platform/graphics/styles.h"
 #include "platform/graphics/text.h"
+#include "platform/windowclasses/listitems.h"
+#include "platform/windowclasses/ncpaint.h"
 #include "platform/windows/focus.h"
 #include "platform/windows/geometry.h"
 #include "platform/windows/keyboard.h"

@@ -1,11 +1,11 @@
 #include "platform/windowclasses/ncpaint.h"
 
-#include "platform/windowclasses/stdpaint.h"
 #include "platform/graphics/canvas.h"
 #include "platform/graphics/dc.h"
 #include "platform/graphics/frames.h"
 #include "platform/graphics/gdiobjects.h"
 #include "platform/graphics/styles.h"
+#include "platform/windowclasses/stdpaint.h"
 #include "platform/windows/geometry.h"
 #include "platform/windows/scrollbars.h"
 #include "platform/windows/sysmetrics.h"

@@ -4,8 +4,8 @@
 #pragma once
 
 #include "platform/classes/component.h"
-#include "platform/graphics/drawtools.h"
 #include "platform/classes/stringlist.h"
+#include "platform/graphics/drawtools.h"
 #include "platform/windows/messages.h"
 
 #include <memory>

@@ -1,5 +1,6 @@
 #include "platform/classes/inifiles.h"
 
+#include "platform/classes/stringlist.h"
 #include "platform/rtl/datetime.h"
 #include "platform/rtl/encoding.h"
 #include "platform/rtl/exceptions.h"
@@ -7,7 +8,6 @@
 #include "platform/rtl/formatsettings.h"
 #include "platform/rtl/numconv.h"
 #include "platform/rtl/streams.h"
-#include "platform/classes/stringlist.h"
 #include "platform/rtl/unicode.h"
 #include "tests/support/tempfiles.h"
 

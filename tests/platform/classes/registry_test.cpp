@@ -1,10 +1,10 @@
 #include "platform/classes/registry.h"
 
+#include "platform/classes/stringlist.h"
 #include "platform/rtl/datetime.h"
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/fileutils.h"
 #include "platform/rtl/streams.h"
-#include "platform/classes/stringlist.h"
 #include "platform/rtl/unicode.h"
 #include "tests/support/tempfiles.h"
 

@@ -9,8 +9,8 @@
 #include "platform/rtl/unicode.h"
 #include "platform/rtl/wholefile.h"
 #include "platform/windows/mouse.h"
-#include "tests/support/windowtest.h"
 #include "tests/support/tempfiles.h"
+#include "tests/support/windowtest.h"
 
 #include <filesystem>
 #include <functional>

@@ -16,8 +16,8 @@
 #include "platform/rtl/wholefile.h"
 #include "platform/windows/clipboard.h"
 #include "platform/windows/timers.h"
-#include "tests/support/windowtest.h"
 #include "tests/support/tempfiles.h"
+#include "tests/support/windowtest.h"
 
 #include <chrono>
 #include <cstdlib>

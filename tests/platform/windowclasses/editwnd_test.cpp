@@ -1,10 +1,10 @@
 #include "platform/windowclasses/editwnd.h"
 
+#include "platform/windows/caret.h"
 #include "platform/windows/focus.h"
 #include "platform/windows/input.h"
 #include "platform/windows/keyboard.h"
 #include "platform/windows/queue.h"
-#include "platform/windows/caret.h"
 #include "platform/windows/shell.h"
 #include "tests/support/windowtest.h"
 
