@@ -104,3 +104,22 @@ function(velmora_test_folder name)
     ENVIRONMENT "VELMORA_TEST_DATA=${CMAKE_CURRENT_SOURCE_DIR};ASAN_OPTIONS=detect_leaks=1;UBSAN_OPTIONS=print_stacktrace=1;FONTCONFIG_FILE=${PROJECT_SOURCE_DIR}/platform/graphics/fonts.conf"
     TIMEOUT 900)
 endfunction()
+
+# A test of a real window: the tests of <target> that match <filter>, on a
+# private Xvfb display through xvfb-run (scripts/setup installs it). Without
+# xvfb-run the test fails rather than vanish, so a machine that cannot run
+# it says so.
+function(velmora_x11_test name target filter)
+  find_program(VELMORA_XVFB_RUN xvfb-run)
+  if(VELMORA_XVFB_RUN)
+    add_test(NAME ${name}
+             COMMAND ${VELMORA_XVFB_RUN} -a -s "-screen 0 1280x1024x24"
+                     $<TARGET_FILE:${target}> --gtest_filter=${filter})
+    set_tests_properties(${name} PROPERTIES
+      ENVIRONMENT "VELMORA_X11_TESTS=1;FONTCONFIG_FILE=${PROJECT_SOURCE_DIR}/platform/graphics/fonts.conf")
+  else()
+    add_test(NAME ${name}
+             COMMAND ${CMAKE_COMMAND} -E echo "xvfb-run was not found: run scripts/setup (it installs xvfb)")
+    set_tests_properties(${name} PROPERTIES FAIL_REGULAR_EXPRESSION "was not found")
+  endif()
+endfunction()
