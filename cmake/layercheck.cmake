@@ -1,7 +1,7 @@
 # Reads every source of every folder in the layer map and names each include
 # that the map does not allow: a folder of another layer that it may not
-# use, a path that climbs out of the tree, or a leaf library's header outside
-# a platform .cpp file. Run by the layer_map test:
+# use, another folder's internal header, a path that climbs out of the tree,
+# or a leaf library's header outside a platform .cpp file. Run by the layer_map test:
 #   cmake -DSOURCE_DIR=<top of the tree> -P cmake/layercheck.cmake
 
 cmake_minimum_required(VERSION 3.25)
@@ -32,6 +32,8 @@ foreach(folder ${VELMORA_LAYERS})
           list(APPEND faults "${file}: ${inc} has no folder; name it from the top of the tree")
         elseif(NOT dir IN_LIST visible)
           list(APPEND faults "${file}: ${inc} is in ${dir}, which ${folder} may not use (cmake/layers.cmake)")
+        elseif(inc MATCHES "_internal\\.h$" AND NOT dir STREQUAL folder)
+          list(APPEND faults "${file}: ${inc} is internal to ${dir}")
         endif()
       elseif(line MATCHES "include[ \t]*<([^>]+)>")
         set(inc "${CMAKE_MATCH_1}")
