@@ -1,4 +1,5 @@
 #include "foundation/kxframe.h"
+#include "platform/classes/publishing.h"
 
 #include "foundation/kxcommon.h"
 #include "platform/controls/control.h"
@@ -13,7 +14,7 @@
 #include "platform/windows/geometry.h"
 #include "platform/windows/messages.h"
 #include "platform/windows/paint.h"
-#include "platform/windows/styles.h"
+#include "platform/windows/stylebits.h"
 #include "platform/windows/sysmetrics.h"
 #include "platform/windows/window.h"
 

@@ -3,6 +3,7 @@
 #include "foundation/kxcommon.h"
 #include "foundation/kxintl.h"
 
+#include "platform/classes/publishing.h"
 #include "platform/classes/typinfo.h"
 #include "platform/controls/wincontrol.h"
 #include "platform/rtl/list.h"

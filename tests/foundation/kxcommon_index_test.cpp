@@ -1,5 +1,6 @@
 #include "foundation/kxcommon.h"
 
+#include "platform/classes/publishing.h"
 #include "platform/classes/typinfo.h"
 #include "platform/data/clientdataset.h"
 #include "platform/data/datalink.h"

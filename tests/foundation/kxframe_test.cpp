@@ -1,6 +1,7 @@
 #include "foundation/kxframe.h"
 
 #include "foundation/kxcommon.h"
+#include "platform/classes/publishing.h"
 #include "platform/classes/typinfo.h"
 #include "platform/controls/buttons.h"
 #include "platform/controls/edit.h"
@@ -18,7 +19,7 @@
 #include "platform/windows/geometry.h"
 #include "platform/windows/messages.h"
 #include "platform/windows/paint.h"
-#include "platform/windows/styles.h"
+#include "platform/windows/stylebits.h"
 #include "platform/windows/sysmetrics.h"
 #include "platform/windows/window.h"
 #include "tests/support/canvastrace.h"

@@ -2,6 +2,7 @@
 #include "foundation/kxframe.h"
 #include "foundation/kxintl.h"
 
+#include "platform/classes/publishing.h"
 #include "platform/classes/typinfo.h"
 #include "platform/controls/buttons.h"
 #include "platform/controls/edit.h"
