@@ -3,6 +3,7 @@
 #include "platform/controls/combownd.h"
 #include "platform/controls/editwnd.h"
 #include "platform/controls/listboxwnd.h"
+#include "platform/controls/treeviewwnd.h"
 #include "tests/support/fixture.h"
 
 namespace {
@@ -12,6 +13,7 @@ const bool gRegistered = [] {
         velmora::ResetEditWindows();
         velmora::ResetListBoxWindows();
         velmora::ResetComboBoxWindows();
+        velmora::ResetTreeViewWindows();
     });
     return true;
 }();
