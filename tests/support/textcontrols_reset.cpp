@@ -3,6 +3,7 @@
 #include "platform/controls/combownd.h"
 #include "platform/controls/editwnd.h"
 #include "platform/controls/listboxwnd.h"
+#include "platform/controls/monthcalwnd.h"
 #include "platform/controls/treeviewwnd.h"
 #include "tests/support/fixture.h"
 
@@ -14,6 +15,7 @@ const bool gRegistered = [] {
         velmora::ResetListBoxWindows();
         velmora::ResetComboBoxWindows();
         velmora::ResetTreeViewWindows();
+        velmora::ResetMonthCalWindows();
     });
     return true;
 }();
