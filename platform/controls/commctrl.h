@@ -27,6 +27,10 @@ inline constexpr UINT NM_SETFOCUS = NM_FIRST - 7;
 inline constexpr UINT NM_KILLFOCUS = NM_FIRST - 8;
 inline constexpr UINT NM_CUSTOMDRAW = NM_FIRST - 12;
 
+// Fills the header (the window, its control id, the code) and sends it to
+// the window's parent as WM_NOTIFY; 0 without a parent.
+LRESULT NotifyParent(HWND Wnd, UINT Code, TNMHdr& Hdr);
+
 // ---- custom draw: stages, answers and item states
 inline constexpr DWORD CDDS_PREPAINT = 0x00000001;
 inline constexpr DWORD CDDS_POSTPAINT = 0x00000002;

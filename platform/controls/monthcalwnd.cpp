@@ -195,12 +195,8 @@ bool FromSystemTime(const TSystemTime* st, Integer& day) {
 }
 
 LRESULT Notify(TCal& c, UINT code, TNMHdr& hdr) {
-    hdr.hwndFrom = c.Wnd;
-    hdr.idFrom = UINT_PTR(GetDlgCtrlID(c.Wnd));
-    hdr.code = code;
-    const HWND parent = GetParent(c.Wnd);
-    if (!parent || c.Dead) return 0;
-    const LRESULT r = SendMessage(parent, WM_NOTIFY, hdr.idFrom, reinterpret_cast<LPARAM>(&hdr));
+    if (c.Dead) return 0;
+    const LRESULT r = NotifyParent(c.Wnd, code, hdr);
     if (!IsWindow(c.Wnd)) c.Dead = true;
     return r;
 }

@@ -67,12 +67,8 @@ Integer ItemHeight(const TTree& t) {
 Integer VisibleRows(const TTree& t) { return std::max(0, ClientRect(t).Height() / ItemHeight(t)); }
 
 LRESULT Notify(TTree& t, UINT code, TNMHdr& hdr) {
-    hdr.hwndFrom = t.Wnd;
-    hdr.idFrom = UINT_PTR(GetDlgCtrlID(t.Wnd));
-    hdr.code = code;
-    const HWND parent = GetParent(t.Wnd);
-    if (!parent || t.Dead) return 0;
-    const LRESULT r = SendMessage(parent, WM_NOTIFY, hdr.idFrom, reinterpret_cast<LPARAM>(&hdr));
+    if (t.Dead) return 0;
+    const LRESULT r = NotifyParent(t.Wnd, code, hdr);
     if (!IsWindow(t.Wnd)) t.Dead = true;
     return r;
 }
@@ -1179,6 +1175,14 @@ LRESULT SetImageList(TTree& t, WPARAM which, LPARAM lp) {
     return reinterpret_cast<LRESULT>(old);
 }
 
+// A colour message: the new colour in, the previous one out.
+LRESULT SwapColour(TTree& t, COLORREF& slot, LPARAM lp) {
+    const COLORREF old = slot;
+    slot = COLORREF(lp);
+    InvalidateAll(t);
+    return LRESULT(LONG(old));
+}
+
 LRESULT Handle(TTree& t, UINT msg, WPARAM wp, LPARAM lp) {
     switch (msg) {
     case WM_CREATE:
@@ -1301,26 +1305,11 @@ LRESULT Handle(TTree& t, UINT msg, WPARAM wp, LPARAM lp) {
         return old;
     }
     case TVM_GETBKCOLOR: return LRESULT(LONG(t.Back));
-    case TVM_SETBKCOLOR: {
-        const COLORREF old = t.Back;
-        t.Back = COLORREF(lp);
-        InvalidateAll(t);
-        return LRESULT(LONG(old));
-    }
+    case TVM_SETBKCOLOR: return SwapColour(t, t.Back, lp);
     case TVM_GETTEXTCOLOR: return LRESULT(LONG(t.TextColor));
-    case TVM_SETTEXTCOLOR: {
-        const COLORREF old = t.TextColor;
-        t.TextColor = COLORREF(lp);
-        InvalidateAll(t);
-        return LRESULT(LONG(old));
-    }
+    case TVM_SETTEXTCOLOR: return SwapColour(t, t.TextColor, lp);
     case TVM_GETLINECOLOR: return LRESULT(LONG(t.LineColor));
-    case TVM_SETLINECOLOR: {
-        const COLORREF old = t.LineColor;
-        t.LineColor = COLORREF(lp);
-        InvalidateAll(t);
-        return LRESULT(LONG(old));
-    }
+    case TVM_SETLINECOLOR: return SwapColour(t, t.LineColor, lp);
     case TVM_GETIMAGELIST:
         return reinterpret_cast<LRESULT>(wp == TVSIL_STATE ? t.StateList : wp == TVSIL_NORMAL ? t.Normal : nullptr);
     case TVM_SETIMAGELIST: return SetImageList(t, wp, lp);
@@ -1370,18 +1359,12 @@ LRESULT Handle(TTree& t, UINT msg, WPARAM wp, LPARAM lp) {
 
     // ---- input
     case WM_GETDLGCODE: return DLGC_WANTARROWS | DLGC_WANTCHARS;
-    case WM_SETFOCUS: {
-        t.Focused = true;
-        InvalidateItem(t, t.Caret);
-        TNMHdr hdr;
-        Notify(t, NM_SETFOCUS, hdr);
-        return 0;
-    }
+    case WM_SETFOCUS:
     case WM_KILLFOCUS: {
-        t.Focused = false;
+        t.Focused = msg == WM_SETFOCUS;
         InvalidateItem(t, t.Caret);
         TNMHdr hdr;
-        Notify(t, NM_KILLFOCUS, hdr);
+        Notify(t, t.Focused ? NM_SETFOCUS : NM_KILLFOCUS, hdr);
         return 0;
     }
     case WM_KEYDOWN:
