@@ -128,6 +128,38 @@ TRect ClientRect(const TTree& t);
 TCustomImageList* ImageListOf(HIMAGELIST h);
 TSize ImageSize(HIMAGELIST h);
 
+// The tree of a window (null for none) and the state of every tree.
+std::shared_ptr<TTree> FindTree(HWND h);
+// The notification view of an item: handle, state and param.
+void FillItem(const TTree& t, const TItem* item, TTVItem& out);
+void InvalidateAll(TTree& t);
+void InvalidateItem(TTree& t, TItem* item);
+void SetTop(TTree& t, Integer top);
+bool IsAncestor(const TItem* ancestor, const TItem* item);
+// Expands the ancestors and scrolls so that the item shows.
+void EnsureVisible(TTree& t, TItem* item);
+// Makes Item (or nothing) the caret, telling the parent; false when the
+// parent refused (Force ignores the refusal) or the tree went meanwhile.
+bool SelectCaret(TTree& t, TItem* item, UINT action, bool force = false);
+// TVM_EXPAND's actions; ByUser always tells the parent.
+bool Expand(TTree& t, TItem* item, WPARAM how, bool byUser);
+// TVHT_ flags of a client point, and the item of its row.
+UINT HitTest(TTree& t, TPoint p, TItem** hit);
+
+// ---- treeviewwnd_input.cpp
+inline constexpr UINT_PTR EditTimer = 1; // a second click on the selected label
+inline constexpr Cardinal SearchTimeout = 1000; // type-ahead keeps its prefix this long
+HWND BeginEdit(TTree& t, TItem* item);
+void EndEdit(TTree& t, bool cancel);
+void ForgetEditors();
+void ToggleCheck(TTree& t, TItem* item);
+void SetHot(TTree& t, TItem* item);
+void KeyDown(TTree& t, Word vk);
+void CharTyped(TTree& t, Char ch);
+void ButtonDown(TTree& t, TPoint p);
+void DoubleClick(TTree& t, TPoint p);
+void RightButtonDown(TTree& t, TPoint p);
+
 // ---- treeviewwnd_paint.cpp
 void Paint(TTree& t, HDC dc);
 HIMAGELIST CreateDragImage(TTree& t, TItem& item);
