@@ -183,13 +183,15 @@ TItemGeometry Geometry(TTree& t, TItem& item) {
     g.Button = t.Has(TVS_HASBUTTONS) && (item.Level > 0 || t.RootLines()) && HasChildren(t, item);
     Integer x = g.Cell.Right;
     Integer gap = 0;
-    if (item.StateImage() > 0 && (t.StateList || t.Has(TVS_CHECKBOXES))) {
-        const Integer w = t.StateList ? ImageSize(t.StateList).cx : 16;
+    // a list freed while the tree still names it counts as none
+    const bool states = ImageListOf(t.StateList) != nullptr, images = ImageListOf(t.Normal) != nullptr;
+    if (item.StateImage() > 0 && (states || (t.Has(TVS_CHECKBOXES) && !t.StateList))) {
+        const Integer w = states ? ImageSize(t.StateList).cx : 16;
         g.State = TRect{x, y, x + w, y + h};
         x += w;
         ++gap;
     }
-    if (t.Normal) {
+    if (images) {
         const Integer w = ImageSize(t.Normal).cx;
         g.Image = TRect{x, y, x + w, y + h};
         x += w;

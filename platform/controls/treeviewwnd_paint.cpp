@@ -150,7 +150,8 @@ void PaintRow(TTree& t, HDC dc, TItem& item, const TItemGeometry& g, COLORREF te
         SetBkMode(dc, TRANSPARENT);
         SetTextColor(dc, c.Text);
         TRect r{g.Text.Left + 2, g.Text.Top, std::max(g.Text.Left + 2, g.Text.Right - 2), g.Text.Bottom};
-        DrawText(dc, label, r, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_LEFT);
+        DrawText(dc, label, r,
+                 DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_LEFT | (t.Has(TVS_RTLREADING) ? DT_RTLREADING : 0));
         if (&item == t.Hot && !c.Filled)
             for (Integer x = r.Left; x < r.Right; ++x) SetPixel(dc, x, r.Bottom - 2, c.Text);
     }

@@ -394,6 +394,38 @@ TEST_F(MonthCalWndTest, TitleClicksStepOutAndCellsStepIn) {
     EXPECT_TRUE(Same(Cur(), St(2024, 5, 15))) << "changing views selects nothing";
 }
 
+TEST_F(MonthCalWndTest, TheFirstDayOfTheWeekComesFromTheLocaleUntilSet) {
+    struct TCase {
+        const char* Locale;
+        Integer FirstDay; // set by message, -1 for the locale's
+        TSystemTime Month;
+        TSystemTime FirstShown; // the top-left day
+    } cases[] = {
+        // a month beginning on the first day of the week shows the week before it too
+        {"en-US", -1, St(2024, 9, 1), St(2024, 8, 25)},
+        {"de-DE", -1, St(2024, 9, 1), St(2024, 8, 26)},
+        {"en-US", -1, St(2024, 7, 1), St(2024, 6, 30)},
+        {"de-DE", -1, St(2024, 7, 1), St(2024, 6, 24)},
+        {"en-US", 2, St(2024, 7, 1), St(2024, 6, 26)}, // Wednesday
+    };
+    const TFormatSettings saved = FormatSettings;
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.Locale << " " << c.FirstDay << " " << Show(c.Month));
+        FormatSettings = std::string(c.Locale) == "de-DE" ? TFormatSettings::German() : TFormatSettings::EnglishUS();
+        DestroyWindow(FCal);
+        FCal = MakeCal(0);
+        if (c.FirstDay >= 0) SendMessage(FCal, MCM_SETFIRSTDAYOFWEEK, 0, c.FirstDay);
+        TSystemTime month = c.Month;
+        SendMessage(FCal, MCM_SETCURSEL, 0, reinterpret_cast<LPARAM>(&month));
+        TSystemTime range[2];
+        EXPECT_EQ(SendMessage(FCal, MCM_GETMONTHRANGE, GMR_DAYSTATE, reinterpret_cast<LPARAM>(range)), 3);
+        EXPECT_TRUE(Same(range[0], c.FirstShown)) << Show(range[0]);
+        const TMCHitTestInfo corner = Hit(Find(MCHT_CALENDARDATEPREV));
+        EXPECT_TRUE(Same(corner.st, c.FirstShown)) << Show(corner.st);
+    }
+    FormatSettings = saved;
+}
+
 class MonthCalLooksTest : public test::LooksTest {};
 
 TEST_F(MonthCalLooksTest, PaintsInEveryLook) {

@@ -1,6 +1,7 @@
 #include "platform/controls/treeviewwnd.h"
 
 #include "platform/graphics/imagelist.h"
+#include "platform/graphics/surface.h"
 #include "platform/rtl/clock.h"
 #include "platform/rtl/numconv.h"
 #include "platform/windows/focus.h"
@@ -671,6 +672,104 @@ TEST_F(TreeViewWndTest, ANotificationHandlerMayDestroyTheTree) {
     };
     EXPECT_FALSE(Select(B));
     EXPECT_FALSE(IsWindow(FTree));
+}
+
+TEST_F(TreeViewWndTest, ImageListsMakeRoomBeforeTheLabel) {
+    Fill();
+    const Integer indent = Integer(SendMessage(FTree, TVM_GETINDENT, 0, 0));
+    const Integer plain = Rect(A).Left;
+    TImageList images(nullptr);
+    images.SetSize(20, 24);
+    TImageList states(nullptr);
+    states.SetSize(12, 12);
+    EXPECT_EQ(SendMessage(FTree, TVM_SETIMAGELIST, TVSIL_NORMAL, reinterpret_cast<LPARAM>(images.GetHandle())), 0);
+    EXPECT_EQ(Rect(A).Left, plain + 20 + 1);
+    EXPECT_EQ(SendMessage(FTree, TVM_GETITEMHEIGHT, 0, 0), 24) << "rows grow to the images";
+    // a state image takes room only on the items that show one
+    SendMessage(FTree, TVM_SETIMAGELIST, TVSIL_STATE, reinterpret_cast<LPARAM>(states.GetHandle()));
+    TTVItem st;
+    st.mask = TVIF_STATE;
+    st.hItem = A;
+    st.state = INDEXTOSTATEIMAGEMASK(1);
+    st.stateMask = TVIS_STATEIMAGEMASK;
+    SendMessage(FTree, TVM_SETITEM, 0, reinterpret_cast<LPARAM>(&st));
+    EXPECT_EQ(Rect(A).Left, indent + 12 + 20 + 2);
+    EXPECT_EQ(Rect(B).Left, indent + 20 + 1);
+    TTVHitTestInfo info;
+    info.pt = {indent + 4, (Rect(A).Top + Rect(A).Bottom) / 2};
+    SendMessage(FTree, TVM_HITTEST, 0, reinterpret_cast<LPARAM>(&info));
+    EXPECT_EQ(info.flags, TVHT_ONITEMSTATEICON);
+    info.pt.X = indent + 12 + 4;
+    SendMessage(FTree, TVM_HITTEST, 0, reinterpret_cast<LPARAM>(&info));
+    EXPECT_EQ(info.flags, TVHT_ONITEMICON);
+    EXPECT_EQ(reinterpret_cast<HIMAGELIST>(SendMessage(FTree, TVM_GETIMAGELIST, TVSIL_STATE, 0)), states.GetHandle());
+    // a list freed while the tree still names it draws nothing and breaks nothing
+    {
+        TImageList gone(nullptr);
+        SendMessage(FTree, TVM_SETIMAGELIST, TVSIL_NORMAL, reinterpret_cast<LPARAM>(gone.GetHandle()));
+    }
+    InvalidateRect(FTree, nullptr, TRUE);
+    Pump();
+    EXPECT_EQ(Rect(B).Left, indent) << "no live list, no room";
+}
+
+TEST_F(TreeViewWndTest, ItemCustomDrawCanSkipOrRecolourARow) {
+    Fill();
+    FKeepCustomDraw = true;
+    std::vector<UINT> states;
+    FReact[NM_CUSTOMDRAW] = [&](TNMHdr* hdr) -> LRESULT {
+        auto* cd = reinterpret_cast<TNMTVCustomDraw*>(hdr);
+        if (cd->nmcd.dwDrawStage == CDDS_PREPAINT) return CDRF_NOTIFYITEMDRAW;
+        if (cd->nmcd.dwDrawStage != CDDS_ITEMPREPAINT) return CDRF_DODEFAULT;
+        states.push_back(cd->nmcd.uItemState);
+        const auto item = reinterpret_cast<HTREEITEM>(cd->nmcd.dwItemSpec);
+        if (item == B) return CDRF_SKIPDEFAULT;
+        if (item == C) {
+            cd->clrText = RGB(255, 0, 0);
+            cd->clrTextBk = RGB(0, 0, 255);
+            return CDRF_NEWFONT;
+        }
+        return CDRF_DODEFAULT;
+    };
+    SetFocus(FTree);
+    Select(A);
+    InvalidateRect(FTree, nullptr, TRUE);
+    Pump();
+    ASSERT_EQ(states.size(), 3u) << "A, B and C show";
+    EXPECT_EQ(states[0], CDIS_SELECTED | CDIS_FOCUS);
+    EXPECT_EQ(states[1], 0u);
+    TSurface* surface = GetWindowSurface(FForm);
+    ASSERT_TRUE(surface);
+    auto countIn = [&](const TRect& r, COLORREF colour) {
+        TPoint origin{10, 10};
+        Integer n = 0;
+        for (Integer y = r.Top; y < r.Bottom; ++y)
+            for (Integer x = r.Left; x < r.Right; ++x)
+                if (test::PixelAt(*surface, origin.X + x, origin.Y + y) == colour) ++n;
+        return n;
+    };
+    const COLORREF window = COLORREF(ColorToRGB(clWindow));
+    const TRect b = Rect(B);
+    EXPECT_EQ(countIn(b, window), b.Width() * b.Height()) << "the skipped row keeps only the background";
+    EXPECT_GT(countIn(Rect(C), RGB(0, 0, 255)), 0) << "the parent's colours";
+    EXPECT_GT(countIn(Rect(C), RGB(255, 0, 0)), 0);
+}
+
+TEST_F(TreeViewWndTest, StylesChangeHowClicksSelect) {
+    DestroyWindow(FTree);
+    FTree = MakeTree(TVS_HASBUTTONS | TVS_LINESATROOT | TVS_SINGLEEXPAND | TVS_FULLROWSELECT);
+    Fill();
+    SetFocus(FTree);
+    Pump();
+    // full-row select: a click right of the label selects; single expand opens it
+    const TRect a = Rect(A);
+    test::Click(FTree, {a.Right + 20, (a.Top + a.Bottom) / 2});
+    EXPECT_EQ(Caret(), A);
+    EXPECT_TRUE(Expanded(A));
+    Clock::Advance(1000);
+    test::Click(FTree, LabelPoint(B));
+    EXPECT_EQ(Caret(), B);
+    EXPECT_FALSE(Expanded(A)) << "the branch left closes";
 }
 
 class TreeViewLooksTest : public test::LooksTest {};
