@@ -126,6 +126,14 @@ protected:
         ADD_FAILURE() << "no point hits " << code << (date ? " " + Show(*date) : "");
         return {-100, -100};
     }
+    bool Any(UINT code) {
+        TRect c;
+        GetClientRect(FCal, c);
+        for (Integer y = 1; y < c.Bottom; y += 2)
+            for (Integer x = 1; x < c.Right; x += 2)
+                if (Hit({x, y}).uHit == code) return true;
+        return false;
+    }
     TPoint Day(Word y, Word m, Word d, UINT code = MCHT_CALENDARDATE) {
         const TSystemTime st = St(y, m, d);
         return Find(code, &st);
@@ -256,6 +264,14 @@ TEST_F(MonthCalWndTest, HitTestNamesTheParts) {
     EXPECT_EQ(before.st.wMonth, 4);
     const TMCHitTestInfo fifteenth = Hit(Day(2024, 5, 15));
     EXPECT_EQ(fifteenth.st.wDayOfWeek, 3) << "a Wednesday";
+    // without trailing dates the other months' days are background
+    DestroyWindow(FCal);
+    FCal = MakeCal(MCS_NOTRAILINGDATES);
+    EXPECT_FALSE(Any(MCHT_CALENDARDATEPREV));
+    EXPECT_FALSE(Any(MCHT_CALENDARDATENEXT));
+    TSystemTime range[2];
+    SendMessage(FCal, MCM_GETMONTHRANGE, GMR_DAYSTATE, reinterpret_cast<LPARAM>(range));
+    EXPECT_TRUE(Same(range[0], St(2024, 5, 1))) << "no trailing days to ask about";
     TMCHitTestInfo small;
     small.cbSize = 8;
     EXPECT_EQ(SendMessage(FCal, MCM_HITTEST, 0, reinterpret_cast<LPARAM>(&small)), -1);

@@ -772,6 +772,72 @@ TEST_F(TreeViewWndTest, StylesChangeHowClicksSelect) {
     EXPECT_FALSE(Expanded(A)) << "the branch left closes";
 }
 
+TEST_F(TreeViewWndTest, SettingsAnswerTheirPreviousValue) {
+    struct TCase {
+        UINT Set, Get;
+        WPARAM WParam;
+        LPARAM LParam;
+        LRESULT Previous, After;
+    } cases[] = {
+        {TVM_SETBKCOLOR, TVM_GETBKCOLOR, 0, LPARAM(RGB(1, 2, 3)), -1, LRESULT(RGB(1, 2, 3))},
+        {TVM_SETTEXTCOLOR, TVM_GETTEXTCOLOR, 0, LPARAM(RGB(4, 5, 6)), -1, LRESULT(RGB(4, 5, 6))},
+        {TVM_SETLINECOLOR, TVM_GETLINECOLOR, 0, LPARAM(RGB(7, 8, 9)), LRESULT(LONG(0xFF000000u)),
+         LRESULT(RGB(7, 8, 9))},
+        {TVM_SETSCROLLTIME, TVM_GETSCROLLTIME, 250, 0, 100, 250},
+        {TVM_SETSCROLLTIME, TVM_GETSCROLLTIME, 10, 0, 250, 100}, // not below 100 ms
+        {TVM_SETINDENT, TVM_GETINDENT, 30, 0, TRUE, 30},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(testing::Message() << std::hex << c.Set);
+        EXPECT_EQ(SendMessage(FTree, c.Set, c.WParam, c.LParam), c.Previous);
+        EXPECT_EQ(SendMessage(FTree, c.Get, 0, 0), c.After);
+    }
+}
+
+TEST_F(TreeViewWndTest, EnsureVisibleOpensAndScrolls) {
+    for (Integer i = 0; i < 40; ++i) Insert(TVI_ROOT, u"row " + IntToStr(i));
+    const HTREEITEM parent = Insert(TVI_ROOT, u"parent");
+    const HTREEITEM deep = Insert(Insert(parent, u"child"), u"grandchild");
+    FHeard.clear();
+    EXPECT_TRUE(SendMessage(FTree, TVM_ENSUREVISIBLE, 0, reinterpret_cast<LPARAM>(deep)));
+    EXPECT_TRUE(Expanded(parent));
+    EXPECT_EQ(CountOf(TVN_ITEMEXPANDED), 2);
+    const TRect r = Rect(deep);
+    TRect client;
+    GetClientRect(FTree, client);
+    EXPECT_GE(r.Top, 0);
+    EXPECT_LE(r.Bottom, client.Bottom);
+    EXPECT_EQ(Next(TVGN_LASTVISIBLE), deep);
+    EXPECT_NE(Next(TVGN_FIRSTVISIBLE), Next(TVGN_ROOT)) << "scrolled down";
+    EXPECT_FALSE(SendMessage(FTree, TVM_ENSUREVISIBLE, 0, reinterpret_cast<LPARAM>(deep))) << "nothing more to do";
+    // TVGN_FIRSTVISIBLE scrolls an item to the top
+    const HTREEITEM fifth = Next(TVGN_NEXT, Next(TVGN_NEXT, Next(TVGN_NEXT, Next(TVGN_NEXT, Next(TVGN_ROOT)))));
+    EXPECT_TRUE(SendMessage(FTree, TVM_SELECTITEM, TVGN_FIRSTVISIBLE, reinterpret_cast<LPARAM>(fifth)));
+    EXPECT_EQ(Next(TVGN_FIRSTVISIBLE), fifth);
+    EXPECT_EQ(Rect(fifth).Top, 0);
+}
+
+TEST_F(TreeViewWndTest, TrackSelectMakesTheItemUnderTheMouseHot) {
+    DestroyWindow(FTree);
+    FTree = MakeTree(TVS_TRACKSELECT | TVS_LINESATROOT);
+    Fill();
+    std::map<HTREEITEM, UINT> drawn;
+    FReact[NM_CUSTOMDRAW] = [&](TNMHdr* hdr) -> LRESULT {
+        auto* cd = reinterpret_cast<TNMTVCustomDraw*>(hdr);
+        if (cd->nmcd.dwDrawStage == CDDS_PREPAINT) return CDRF_NOTIFYITEMDRAW;
+        if (cd->nmcd.dwDrawStage == CDDS_ITEMPREPAINT)
+            drawn[reinterpret_cast<HTREEITEM>(cd->nmcd.dwItemSpec)] = cd->nmcd.uItemState;
+        return CDRF_DODEFAULT;
+    };
+    test::MouseMove(FTree, LabelPoint(B));
+    Pump();
+    EXPECT_EQ(drawn[B] & CDIS_HOT, CDIS_HOT);
+    test::MouseMove(FTree, LabelPoint(C));
+    Pump();
+    EXPECT_EQ(drawn[B] & CDIS_HOT, 0u);
+    EXPECT_EQ(drawn[C] & CDIS_HOT, CDIS_HOT);
+}
+
 class TreeViewLooksTest : public test::LooksTest {};
 
 TEST_F(TreeViewLooksTest, PaintsInEveryLook) {
