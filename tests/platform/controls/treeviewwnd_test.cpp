@@ -1,5 +1,6 @@
 #include "platform/controls/treeviewwnd.h"
 
+#include "platform/controls/wincontrol.h"
 #include "platform/graphics/imagelist.h"
 #include "platform/graphics/surface.h"
 #include "platform/rtl/clock.h"
@@ -838,7 +839,43 @@ TEST_F(TreeViewWndTest, TrackSelectMakesTheItemUnderTheMouseHot) {
     EXPECT_EQ(drawn[C] & CDIS_HOT, CDIS_HOT);
 }
 
+// A control of the class library made on the tree-view class, as the
+// pack's tree view is: the tree's notifications come back to it reflected.
+class TWrappedTree : public TWinControl {
+    VELMORA_CLASS(TWrappedTree, TWinControl)
+public:
+    using TWinControl::TWinControl;
+    std::vector<UINT> Reflected;
+
+protected:
+    void CreateParams(TCreateParams& Params) override {
+        TWinControl::CreateParams(Params);
+        CreateSubClass(Params, u"SysTreeView32");
+    }
+    void WndProc(TMessage& Message) override {
+        if (Message.Msg == CN_NOTIFY) Reflected.push_back(reinterpret_cast<TNMHdr*>(Message.LParam)->code);
+        TWinControl::WndProc(Message);
+    }
+};
+
 class TreeViewLooksTest : public test::LooksTest {};
+
+TEST_F(TreeViewLooksTest, AWrappingControlHearsItsNotificationsReflected) {
+    std::unique_ptr<TForm> form(ShowForm());
+    auto* tree = new TWrappedTree(form.get());
+    tree->SetBoundsRect(Bounds(10, 10, 150, 100));
+    tree->SetParent(form.get());
+    TTVInsertStruct is;
+    is.hParent = TVI_ROOT;
+    is.hInsertAfter = TVI_LAST;
+    is.item.mask = TVIF_TEXT;
+    String text = u"reflected";
+    is.item.pszText = text.data();
+    const LPARAM item = SendMessage(tree->GetHandle(), TVM_INSERTITEM, 0, reinterpret_cast<LPARAM>(&is));
+    tree->Reflected.clear();
+    SendMessage(tree->GetHandle(), TVM_SELECTITEM, TVGN_CARET, item);
+    EXPECT_EQ(tree->Reflected, (std::vector<UINT>{TVN_SELCHANGING, TVN_SELCHANGED}));
+}
 
 TEST_F(TreeViewLooksTest, PaintsInEveryLook) {
     std::unique_ptr<TForm> owned(ShowForm(Bounds(100, 100, 260, 200)));
