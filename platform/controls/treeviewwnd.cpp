@@ -200,8 +200,8 @@ TItemGeometry Geometry(TTree& t, TItem& item) {
     x += gap;
     SelectObject(t.MeasureDC, (item.State & TVIS_BOLD) && t.BoldFont ? t.BoldFont : t.Font);
     TSize extent{0, 0};
-    const String text = DisplayText(t, item);
-    GetTextExtentPoint32(t.MeasureDC, text.c_str(), Integer(text.size()), &extent);
+    g.Label = DisplayText(t, item);
+    GetTextExtentPoint32(t.MeasureDC, g.Label.c_str(), Integer(g.Label.size()), &extent);
     g.Text = TRect{x, y, x + extent.cx + 4, y + h};
     return g;
 }

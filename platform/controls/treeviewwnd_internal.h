@@ -53,6 +53,7 @@ struct TItemGeometry {
     TRect State;  // empty without a state image
     TRect Image;  // empty without a normal image list
     TRect Text;   // the label: text width plus 2 on each side
+    String Label; // as shown (a call-back text asked once)
     bool Button = false;
 };
 

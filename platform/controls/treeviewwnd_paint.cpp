@@ -145,8 +145,7 @@ void PaintRow(TTree& t, HDC dc, TItem& item, const TItemGeometry& g, COLORREF te
     if (fullRow && c.Filled) area.Right = g.Row.Right;
     if (c.Filled) Fill(dc, area, c.Back);
     if (&item != t.EditItem) {
-        const String label = DisplayText(t, item);
-        if (t.Dead) return;
+        const String& label = g.Label;
         SetBkMode(dc, TRANSPARENT);
         SetTextColor(dc, c.Text);
         TRect r{g.Text.Left + 2, g.Text.Top, std::max(g.Text.Left + 2, g.Text.Right - 2), g.Text.Bottom};

@@ -5,6 +5,7 @@
 #include "platform/graphics/surface.h"
 #include "platform/rtl/clock.h"
 #include "platform/rtl/numconv.h"
+#include "platform/windows/scrollbars.h"
 #include "platform/windows/focus.h"
 #include "platform/windows/keyboard.h"
 #include "platform/windows/mouse.h"
@@ -642,6 +643,33 @@ TEST_F(TreeViewWndTest, CustomDrawAsksOnlyForTheRowsShown) {
     InvalidateRect(FTree, nullptr, TRUE);
     Pump();
     EXPECT_EQ(CountOf(NM_CUSTOMDRAW), 1);
+}
+
+TEST_F(TreeViewWndTest, PaintingAsksCallBackTextsOfTheShownRowsOnly) {
+    for (Integer i = 0; i < 300; ++i) {
+        TTVInsertStruct is;
+        is.hParent = TVI_ROOT;
+        is.hInsertAfter = TVI_LAST;
+        is.item.mask = TVIF_TEXT;
+        is.item.pszText = LPSTR_TEXTCALLBACK;
+        SendMessage(FTree, TVM_INSERTITEM, 0, reinterpret_cast<LPARAM>(&is));
+    }
+    Integer asked = 0;
+    FReact[TVN_GETDISPINFO] = [&](TNMHdr* hdr) -> LRESULT {
+        auto* di = reinterpret_cast<TNMTVDispInfo*>(hdr);
+        ++asked;
+        di->item.pszText[0] = u'x';
+        di->item.pszText[1] = 0;
+        return 0;
+    };
+    Pump();
+    asked = 0;
+    SendMessage(FTree, WM_VSCROLL, MAKEWPARAM(SB_THUMBPOSITION, 150), 0);
+    InvalidateRect(FTree, nullptr, TRUE);
+    Pump();
+    const LRESULT fit = SendMessage(FTree, TVM_GETVISIBLECOUNT, 0, 0);
+    EXPECT_GT(asked, 0);
+    EXPECT_LE(asked, fit + 1);
 }
 
 TEST_F(TreeViewWndTest, DragImageAndRedrawSwitch) {
