@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <map>
 #include <memory>
 
@@ -68,8 +69,10 @@ COLORREF Colour(const TCal& c, Integer slot) { return c.Colours[std::size_t(slot
 
 TMetrics Metrics(TCal& cal) {
     // measured again only when what it depends on changed
+    String names;
+    for (const String& name : FormatSettings.ShortDayNames) names += name;
     const std::array<std::uintptr_t, 4> key{reinterpret_cast<std::uintptr_t>(cal.Font), cal.Style(),
-                                            std::uintptr_t(TodayDay(cal)), std::uintptr_t(FormatSettings.FirstDayOfWeek)};
+                                            std::uintptr_t(TodayDay(cal)), std::hash<String>{}(names)};
     if (cal.MetricsKey == key) return cal.MetricsCache;
     TMetrics m;
     SelectObject(cal.MeasureDC, cal.BoldFont ? cal.BoldFont : cal.Font);
