@@ -37,6 +37,8 @@ void ForgetEditors() { Editors().clear(); }
 
 LRESULT EditorProc(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam);
 
+// The editor exists (hidden) while the parent hears TVN_BEGINLABELEDIT, so
+// that it can take it through TVM_GETEDITCONTROL; a refusal destroys it.
 HWND BeginEdit(TTree& t, TItem* item) {
     if (!item || t.Dead) return nullptr;
     if (t.Edit) EndEdit(t, false);
@@ -44,16 +46,10 @@ HWND BeginEdit(TTree& t, TItem* item) {
     const std::uintptr_t id = item->Id;
     EnsureVisible(t, item);
     if (t.Dead || !(item = t.Find(reinterpret_cast<HTREEITEM>(id)))) return nullptr;
-    TNMTVDispInfo di;
-    FillItem(t, item, di.item);
-    di.item.mask |= TVIF_TEXT;
     String text = DisplayText(t, *item);
     if (t.Dead || !(item = t.Find(reinterpret_cast<HTREEITEM>(id)))) return nullptr;
-    di.item.pszText = text.data();
-    di.item.cchTextMax = Integer(text.size()) + 1;
-    const LRESULT refused = Notify(t, TVN_BEGINLABELEDIT, di.hdr);
-    if (t.Dead || refused || !(item = t.Find(reinterpret_cast<HTREEITEM>(id)))) return nullptr;
     UpdateWindow(t.Wnd);
+    if (t.Dead || !(item = t.Find(reinterpret_cast<HTREEITEM>(id)))) return nullptr;
     const TItemGeometry g = Geometry(t, *item);
     const Integer width = std::max(g.Text.Width() + 16, 48);
     HWND edit = CreateWindowEx(0, u"EDIT", text.c_str(), WS_CHILD | WS_BORDER | ES_AUTOHSCROLL | ES_LEFT, g.Text.Left,
@@ -67,6 +63,23 @@ HWND BeginEdit(TTree& t, TItem* item) {
     t.EditItem = item;
     t.EditProc = reinterpret_cast<TFNWndProc>(SetWindowLongPtr(edit, GWLP_WNDPROC, LONG_PTR(WndProcPointer(&EditorProc))));
     Editors()[edit] = t.Wnd;
+
+    TNMTVDispInfo di;
+    FillItem(t, item, di.item);
+    di.item.mask |= TVIF_TEXT;
+    di.item.pszText = text.data();
+    di.item.cchTextMax = Integer(text.size()) + 1;
+    const LRESULT refused = Notify(t, TVN_BEGINLABELEDIT, di.hdr);
+    item = t.Dead ? nullptr : t.Find(reinterpret_cast<HTREEITEM>(id));
+    if (t.Dead || refused || !item || t.Edit != edit) {
+        if (!t.Dead && t.Edit == edit) {
+            t.Edit = nullptr;
+            t.EditItem = nullptr;
+        }
+        Editors().erase(edit);
+        if (IsWindow(edit)) DestroyWindow(edit);
+        return nullptr;
+    }
     ShowWindow(edit, SW_SHOW);
     SetFocus(edit);
     return edit;

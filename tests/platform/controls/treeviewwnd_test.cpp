@@ -552,10 +552,17 @@ TEST_F(TreeViewWndTest, LabelsAreEditedInAnEditChild) {
     DestroyWindow(FTree);
     FTree = MakeTree(TVS_EDITLABELS | TVS_LINESATROOT);
     Fill();
-    // the parent may refuse
-    FAnswers[TVN_BEGINLABELEDIT] = TRUE;
+    // the parent may refuse; it sees the editor already while it decides
+    HWND seen = nullptr;
+    FReact[TVN_BEGINLABELEDIT] = [&](TNMHdr*) -> LRESULT {
+        seen = reinterpret_cast<HWND>(SendMessage(FTree, TVM_GETEDITCONTROL, 0, 0));
+        return TRUE;
+    };
     EXPECT_EQ(SendMessage(FTree, TVM_EDITLABEL, 0, reinterpret_cast<LPARAM>(B)), 0);
-    FAnswers.clear();
+    ASSERT_TRUE(seen);
+    EXPECT_FALSE(IsWindow(seen)) << "a refused editor goes";
+    EXPECT_EQ(SendMessage(FTree, TVM_GETEDITCONTROL, 0, 0), 0);
+    FReact.clear();
     // Enter keeps the text when the parent accepts it
     HWND edit = reinterpret_cast<HWND>(SendMessage(FTree, TVM_EDITLABEL, 0, reinterpret_cast<LPARAM>(B)));
     ASSERT_TRUE(edit);
