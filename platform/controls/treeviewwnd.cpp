@@ -71,7 +71,7 @@ LRESULT Notify(TTree& t, UINT code, TNMHdr& hdr) {
 }
 
 UINT ItemState(const TTree& t, const TItem& item) {
-    UINT s = item.State & ~(TVIS_FOCUSED | TVIS_DROPHILITED);
+    UINT s = item.State;
     if (&item == t.Caret) {
         s |= TVIS_SELECTED;
         if (t.Focused) s |= TVIS_FOCUSED;
@@ -430,7 +430,7 @@ void SetText(TItem& item, const Char* text) {
 }
 
 void ApplyState(TTree& t, TItem& item, UINT state, UINT mask) {
-    mask &= 0xFFFF & ~TVIS_FOCUSED;
+    mask &= 0xFFFF;
     const UINT before = item.State;
     item.State = (item.State & ~mask) | (state & mask);
     if ((before ^ item.State) & TVIS_EXPANDED) t.RowsDirty = true;

@@ -274,8 +274,8 @@ TEST_F(TreeViewWndTest, ItemPartsAndCallBacksComeBackThroughGetItem) {
     set.hItem = B;
     set.iImage = 3;
     set.iSelectedImage = 4;
-    set.state = TVIS_BOLD | TVIS_CUT | INDEXTOSTATEIMAGEMASK(5) | TVIS_EXPANDED;
-    set.stateMask = TVIS_BOLD | TVIS_CUT | TVIS_STATEIMAGEMASK; // expanded is not in the mask
+    set.state = TVIS_BOLD | TVIS_CUT | TVIS_FOCUSED | INDEXTOSTATEIMAGEMASK(5) | TVIS_EXPANDED;
+    set.stateMask = TVIS_BOLD | TVIS_CUT | TVIS_FOCUSED | TVIS_STATEIMAGEMASK; // expanded is not in the mask
     set.lParam = 77;
     set.cChildren = 1;
     ASSERT_TRUE(SendMessage(FTree, TVM_SETITEM, 0, reinterpret_cast<LPARAM>(&set)));
@@ -286,7 +286,7 @@ TEST_F(TreeViewWndTest, ItemPartsAndCallBacksComeBackThroughGetItem) {
     ASSERT_TRUE(SendMessage(FTree, TVM_GETITEM, 0, reinterpret_cast<LPARAM>(&get)));
     EXPECT_EQ(get.iImage, 3);
     EXPECT_EQ(get.iSelectedImage, 4);
-    EXPECT_EQ(get.state, TVIS_BOLD | TVIS_CUT | INDEXTOSTATEIMAGEMASK(5));
+    EXPECT_EQ(get.state, TVIS_BOLD | TVIS_CUT | TVIS_FOCUSED | INDEXTOSTATEIMAGEMASK(5));
     EXPECT_EQ(get.lParam, 77);
     EXPECT_EQ(get.cChildren, 1);
     // a small buffer gets as much of the text as fits, with its zero
