@@ -28,7 +28,7 @@ using test::WindowTest;
 
 // One notification as the parent heard it.
 struct THeard {
-    UINT Code;
+    UINT Code = 0;
     HTREEITEM New = nullptr;
     HTREEITEM Old = nullptr;
     UINT Action = 0;
@@ -57,7 +57,8 @@ protected:
     }
 
     LRESULT Heard(TNMHdr* hdr) {
-        THeard h{hdr->code};
+        THeard h;
+        h.Code = hdr->code;
         switch (hdr->code) {
         case TVN_SELCHANGING:
         case TVN_SELCHANGED:
@@ -158,7 +159,7 @@ protected:
         Pump();
     }
     const THeard& Last(UINT code) const {
-        static const THeard none{0};
+        static const THeard none{};
         for (auto it = FHeard.rbegin(); it != FHeard.rend(); ++it)
             if (it->Code == code) return *it;
         return none;
