@@ -1,4 +1,5 @@
-// The tree-view window class at size: inserting 100,000 items at the root,
+// The tree-view window class at size: inserting 100,000 items at the root
+// and deleting them all again,
 // expanding and collapsing a node of 10,000 children (with the rows it
 // shows built again each time), and painting a window-full of rows out of
 // trees of 1,000 to 100,000 items. Painting should cost the same whatever
@@ -46,6 +47,24 @@ void BM_Insert100k(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * 100000);
 }
 BENCHMARK(BM_Insert100k)->Unit(benchmark::kMillisecond);
+
+// Deleting every item of a tree whose rows were shown: each item goes with
+// its TVN_DELETEITEM, the shown rows are dropped once.
+void BM_DeleteAll100kShown(benchmark::State& state) {
+    String text = u"an item of the tree";
+    for (auto _ : state) {
+        state.PauseTiming();
+        HWND tree = MakeTree();
+        for (Integer i = 0; i < 100000; ++i) Insert(tree, TVI_ROOT, text);
+        SendMessage(tree, TVM_GETNEXTITEM, TVGN_LASTVISIBLE, 0); // the rows are built
+        state.ResumeTiming();
+        SendMessage(tree, TVM_DELETEITEM, 0, reinterpret_cast<LPARAM>(TVI_ROOT));
+        state.PauseTiming();
+        DestroyWindow(tree);
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_DeleteAll100kShown)->Unit(benchmark::kMillisecond);
 
 void BM_ExpandCollapse10kChildren(benchmark::State& state) {
     HWND tree = MakeTree();

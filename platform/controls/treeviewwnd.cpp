@@ -498,12 +498,12 @@ void FreeItem(TTree& t, TItem* item) {
     if (t.Drop == item) t.Drop = nullptr;
     if (t.Hot == item) t.Hot = nullptr;
     if (t.PendingEdit == item) t.PendingEdit = nullptr;
-    if (item->Row >= 0) t.RowsDirty = true;
-    if (t.RowsDirty) {
-        // the rows still point at it until they are built again
-        for (TItem*& r : t.Rows)
-            if (r == item) r = nullptr;
-        t.Rows.erase(std::remove(t.Rows.begin(), t.Rows.end(), nullptr), t.Rows.end());
+    if (!t.Rows.empty()) {
+        // the rows are built again before anyone reads them; dropped once,
+        // they cost nothing for the next item freed
+        for (TItem* r : t.Rows) r->Row = -1;
+        t.Rows.clear();
+        t.RowsDirty = true;
     }
     t.Items.erase(item->Id);
 }
