@@ -63,8 +63,12 @@ void PaintButton(TTree& t, HDC dc, const TItem& item, const TItemGeometry& g) {
     const Integer cx = CellCentre(t, item), cy = g.Row.Top + g.Row.Height() / 2;
     const TRect box{cx - 4, cy - 4, cx + 5, cy + 5};
     if (CurrentLook() != TControlLook::Classic) {
+        // the style's glyph at its own size, no wider than the indent
         const TThemedElementDetails e = StyleServices()->GetElementDetails(item.Expanded() ? ttGlyphOpened : ttGlyphClosed);
-        StyleServices()->DrawElement(dc, e, box);
+        TSize size{9, 9};
+        StyleServices()->GetElementSize(dc, e, esActual, size);
+        const Integer w = std::clamp(size.cx, 9, std::max(9, t.Indent)), h = std::clamp(size.cy, 9, g.Row.Height());
+        StyleServices()->DrawElement(dc, e, TRect{cx - w / 2, cy - h / 2, cx - w / 2 + w, cy - h / 2 + h});
         return;
     }
     Fill(dc, box, Look(clWindow));
