@@ -7,14 +7,9 @@
 #include "platform/graphics/text.h"
 #include "platform/rtl/casing.h"
 #include "platform/rtl/clock.h"
-#include "platform/windows/focus.h"
 #include "platform/windows/geometry.h"
-#include "platform/windows/keyboard.h"
-#include "platform/windows/mouse.h"
 #include "platform/windows/paint.h"
-#include "platform/windows/queue.h"
 #include "platform/windows/scrollbars.h"
-#include "platform/windows/sysmetrics.h"
 #include "platform/windows/timers.h"
 
 #include <algorithm>
