@@ -1,6 +1,7 @@
 #include "platform/controls/monthcalwnd.h"
 
 #include "platform/graphics/gdiobjects.h"
+#include "platform/graphics/surface.h"
 #include "platform/rtl/clock.h"
 #include "platform/rtl/datetime.h"
 #include "platform/rtl/formatsettings.h"
@@ -440,6 +441,39 @@ TEST_F(MonthCalWndTest, TheFirstDayOfTheWeekComesFromTheLocaleUntilSet) {
         EXPECT_TRUE(Same(corner.st, c.FirstShown)) << Show(corner.st);
     }
     FormatSettings = saved;
+}
+
+TEST_F(MonthCalWndTest, TheColourSlotsPaintTheirParts) {
+    // one colour per slot, none of them a system colour
+    const COLORREF colours[6] = {RGB(250, 240, 230), RGB(10, 20, 200), RGB(200, 20, 10),
+                                 RGB(255, 255, 0), RGB(230, 250, 240), RGB(0, 160, 160)};
+    for (WPARAM slot = 0; slot < 6; ++slot) SendMessage(FCal, MCM_SETCOLOR, slot, LPARAM(colours[slot]));
+    InvalidateRect(FCal, nullptr, TRUE);
+    Pump();
+    TSurface* surface = GetWindowSurface(FForm);
+    ASSERT_TRUE(surface);
+    TRect client;
+    GetClientRect(FCal, client);
+    auto count = [&](COLORREF c, TRect r) {
+        Integer n = 0;
+        for (Integer y = r.Top; y < r.Bottom; ++y)
+            for (Integer x = r.Left; x < r.Right; ++x)
+                if (test::PixelAt(*surface, 10 + x, 10 + y) == c) ++n;
+        return n;
+    };
+    for (WPARAM slot = 0; slot < 6; ++slot) {
+        SCOPED_TRACE(testing::Message() << "slot " << slot);
+        EXPECT_GT(count(colours[slot], client), 0);
+    }
+    // the selected day stands on the title colour, a trailing day in its own colour
+    const TPoint fifteenth = Day(2024, 5, 15);
+    EXPECT_GT(count(colours[MCSC_TITLEBK], TRect{fifteenth.X - 3, fifteenth.Y - 3, fifteenth.X + 3, fifteenth.Y + 3}), 0);
+    const TPoint trailing = Find(MCHT_CALENDARDATEPREV);
+    const TPoint sixteenth = Day(2024, 5, 16);
+    auto cell = [](TPoint p) { return TRect{p.X - 8, p.Y - 8, p.X + 10, p.Y + 8}; };
+    EXPECT_GT(count(colours[MCSC_TRAILINGTEXT], cell(trailing)), 0);
+    EXPECT_EQ(count(colours[MCSC_TRAILINGTEXT], cell(sixteenth)), 0);
+    EXPECT_GT(count(colours[MCSC_TEXT], cell(sixteenth)), 0);
 }
 
 class MonthCalLooksTest : public test::LooksTest {};

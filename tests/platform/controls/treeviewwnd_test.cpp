@@ -792,6 +792,32 @@ TEST_F(TreeViewWndTest, ItemCustomDrawCanSkipOrRecolourARow) {
     EXPECT_GT(countIn(Rect(C), RGB(255, 0, 0)), 0);
 }
 
+TEST_F(TreeViewWndTest, LinesRunToTheLastSiblingAndNoFurther) {
+    Fill();
+    Expand(A, TVE_EXPAND);
+    const COLORREF line = RGB(0, 200, 0);
+    SendMessage(FTree, TVM_SETLINECOLOR, 0, LPARAM(line));
+    InvalidateRect(FTree, nullptr, TRUE);
+    Pump();
+    TSurface* surface = GetWindowSurface(FForm);
+    ASSERT_TRUE(surface);
+    const Integer indent = Integer(SendMessage(FTree, TVM_GETINDENT, 0, 0));
+    // dots in a column of the tree, between two client rows
+    auto dots = [&](Integer x, Integer top, Integer bottom) {
+        Integer n = 0;
+        for (Integer y = top; y < bottom; ++y)
+            if (test::PixelAt(*surface, 10 + x, 10 + y) == line) ++n;
+        return n;
+    };
+    const Integer rootColumn = indent / 2, childColumn = indent + indent / 2;
+    const TRect a = Rect(A, false), a2 = Rect(A2, false), c = Rect(C, false);
+    EXPECT_EQ(dots(rootColumn, 0, a.Top + a.Height() / 2 - 1), 0) << "the first root's line starts at its middle";
+    EXPECT_GT(dots(rootColumn, a2.Top, a2.Bottom), 0) << "A's line passes its children's rows on to B";
+    EXPECT_GT(dots(childColumn, a2.Top, a2.Top + a2.Height() / 2), 0) << "down to the last child";
+    EXPECT_EQ(dots(childColumn, a2.Top + a2.Height() / 2 + 2, a2.Bottom), 0) << "and no further";
+    EXPECT_EQ(dots(rootColumn, c.Top + c.Height() / 2 + 2, c.Bottom + 20), 0) << "nothing below the last root";
+}
+
 TEST_F(TreeViewWndTest, StylesChangeHowClicksSelect) {
     DestroyWindow(FTree);
     FTree = MakeTree(TVS_HASBUTTONS | TVS_LINESATROOT | TVS_SINGLEEXPAND | TVS_FULLROWSELECT);
