@@ -258,6 +258,11 @@ inline constexpr UINT TVN_DELETEITEM = TVN_FIRST - 58;
 inline constexpr UINT TVN_BEGINLABELEDIT = TVN_FIRST - 59;
 inline constexpr UINT TVN_ENDLABELEDIT = TVN_FIRST - 60;
 inline constexpr UINT TVN_KEYDOWN = TVN_FIRST - 12;
+inline constexpr UINT TVN_SINGLEEXPAND = TVN_FIRST - 15;
+// TVN_SINGLEEXPAND answers
+inline constexpr LRESULT TVNRET_DEFAULT = 0;
+inline constexpr LRESULT TVNRET_SKIPOLD = 1; // the branch left stays open
+inline constexpr LRESULT TVNRET_SKIPNEW = 2; // the branch selected is not opened
 
 struct TNMTreeView {
     TNMHdr hdr;

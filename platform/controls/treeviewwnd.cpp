@@ -312,10 +312,15 @@ bool SelectCaret(TTree& t, TItem* item, UINT action, bool force) {
         item->State |= TVIS_SELECTED;
         // one branch open at a time
         if (t.Has(TVS_SINGLEEXPAND) && action != TVC_UNKNOWN) {
-            if (old && old->Expanded() && !IsAncestor(old, item)) Expand(t, old, TVE_COLLAPSE, true);
+            TNMTreeView single = nm;
+            const LRESULT skip = Notify(t, TVN_SINGLEEXPAND, single.hdr);
+            if (t.Dead) return false;
+            old = oldId ? t.Find(reinterpret_cast<HTREEITEM>(oldId)) : nullptr;
+            if (!(skip & TVNRET_SKIPOLD) && old && old->Expanded() && !IsAncestor(old, t.Find(reinterpret_cast<HTREEITEM>(newId))))
+                Expand(t, old, TVE_COLLAPSE, true);
             if (t.Dead) return false;
             item = t.Find(reinterpret_cast<HTREEITEM>(newId));
-            if (item && !item->Expanded()) Expand(t, item, TVE_EXPAND, true);
+            if (!(skip & TVNRET_SKIPNEW) && item && !item->Expanded()) Expand(t, item, TVE_EXPAND, true);
             if (t.Dead) return false;
             item = t.Find(reinterpret_cast<HTREEITEM>(newId));
         }

@@ -833,6 +833,15 @@ TEST_F(TreeViewWndTest, StylesChangeHowClicksSelect) {
     test::Click(FTree, LabelPoint(B));
     EXPECT_EQ(Caret(), B);
     EXPECT_FALSE(Expanded(A)) << "the branch left closes";
+    // the parent may keep the old branch open
+    Expand(A, TVE_EXPAND);
+    FAnswers[TVN_SINGLEEXPAND] = TVNRET_SKIPOLD;
+    FHeard.clear();
+    Clock::Advance(1000);
+    test::Click(FTree, LabelPoint(C));
+    EXPECT_EQ(Caret(), C);
+    EXPECT_TRUE(Expanded(A));
+    EXPECT_EQ(CountOf(TVN_SINGLEEXPAND), 1);
 }
 
 TEST_F(TreeViewWndTest, SettingsAnswerTheirPreviousValue) {
