@@ -339,15 +339,23 @@ void BeginDrag(TTree& t, TItem* item, TPoint p, UINT code) {
     Notify(t, code, nm.hdr);
 }
 
-void ButtonDown(TTree& t, TPoint p) {
-    const bool hadFocus = t.Focused;
+// A press takes the focus first; then what lies under it. False when the
+// tree went meanwhile.
+bool FocusAndHit(TTree& t, TPoint p, TItem*& item, UINT& hit) {
     if (GetFocus() != t.Wnd) {
         SetFocus(t.Wnd);
-        if (t.Dead) return;
+        if (t.Dead) return false;
     }
-    TItem* item = nullptr;
-    const UINT hit = HitTest(t, p, &item);
-    if (t.Dead) return;
+    item = nullptr;
+    hit = HitTest(t, p, &item);
+    return !t.Dead;
+}
+
+void ButtonDown(TTree& t, TPoint p) {
+    const bool hadFocus = t.Focused;
+    TItem* item;
+    UINT hit;
+    if (!FocusAndHit(t, p, item, hit)) return;
     if (item && (hit & TVHT_ONITEMBUTTON)) {
         Expand(t, item, TVE_TOGGLE, true);
         return;
@@ -403,13 +411,9 @@ void DoubleClick(TTree& t, TPoint p) {
 }
 
 void RightButtonDown(TTree& t, TPoint p) {
-    if (GetFocus() != t.Wnd) {
-        SetFocus(t.Wnd);
-        if (t.Dead) return;
-    }
-    TItem* item = nullptr;
-    const UINT hit = HitTest(t, p, &item);
-    if (t.Dead) return;
+    TItem* item;
+    UINT hit;
+    if (!FocusAndHit(t, p, item, hit)) return;
     const std::uintptr_t id = item ? item->Id : 0;
     if (DetectDrag(t, p, WM_RBUTTONUP)) {
         if (!t.Dead && id && (item = t.Find(reinterpret_cast<HTREEITEM>(id))) && (hit & TVHT_ONITEM))

@@ -26,6 +26,15 @@ namespace {
 
 using test::WindowTest;
 
+void SetStateImage(HWND tree, HTREEITEM item, UINT index) {
+    TTVItem st;
+    st.mask = TVIF_STATE;
+    st.hItem = item;
+    st.state = INDEXTOSTATEIMAGEMASK(index);
+    st.stateMask = TVIS_STATEIMAGEMASK;
+    SendMessage(tree, TVM_SETITEM, 0, reinterpret_cast<LPARAM>(&st));
+}
+
 // One notification as the parent heard it.
 struct THeard {
     UINT Code = 0;
@@ -724,12 +733,7 @@ TEST_F(TreeViewWndTest, ImageListsMakeRoomBeforeTheLabel) {
     EXPECT_EQ(SendMessage(FTree, TVM_GETITEMHEIGHT, 0, 0), 24) << "rows grow to the images";
     // a state image takes room only on the items that show one
     SendMessage(FTree, TVM_SETIMAGELIST, TVSIL_STATE, reinterpret_cast<LPARAM>(states.GetHandle()));
-    TTVItem st;
-    st.mask = TVIF_STATE;
-    st.hItem = A;
-    st.state = INDEXTOSTATEIMAGEMASK(1);
-    st.stateMask = TVIS_STATEIMAGEMASK;
-    SendMessage(FTree, TVM_SETITEM, 0, reinterpret_cast<LPARAM>(&st));
+    SetStateImage(FTree, A, 1);
     EXPECT_EQ(Rect(A).Left, indent + 12 + 20 + 2);
     EXPECT_EQ(Rect(B).Left, indent + 20 + 1);
     TTVHitTestInfo info;
@@ -973,12 +977,7 @@ TEST_F(TreeViewLooksTest, PaintsInEveryLook) {
     SendMessage(tree, TVM_EXPAND, TVE_EXPAND, reinterpret_cast<LPARAM>(fruit));
     SendMessage(tree, TVM_EXPAND, TVE_EXPAND, reinterpret_cast<LPARAM>(pear));
     SendMessage(tree, TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(pear));
-    TTVItem checked;
-    checked.mask = TVIF_STATE;
-    checked.hItem = fruit;
-    checked.state = INDEXTOSTATEIMAGEMASK(2);
-    checked.stateMask = TVIS_STATEIMAGEMASK;
-    SendMessage(tree, TVM_SETITEM, 0, reinterpret_cast<LPARAM>(&checked));
+    SetStateImage(tree, fruit, 2);
     const std::vector<std::size_t> colours = SnapshotInEveryLook(form, "treeview");
     ASSERT_EQ(colours.size(), 3u);
     for (std::size_t c : colours) EXPECT_GT(c, 4u);
