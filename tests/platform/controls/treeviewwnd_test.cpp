@@ -136,7 +136,7 @@ protected:
     HTREEITEM Caret() { return Next(TVGN_CARET); }
     TRect Rect(HTREEITEM h, bool textOnly = true) {
         TRect r;
-        std::memcpy(&r, &h, sizeof(h));
+        std::memcpy(static_cast<void*>(&r), &h, sizeof(h));
         if (!SendMessage(FTree, TVM_GETITEMRECT, textOnly, reinterpret_cast<LPARAM>(&r))) return TRect{};
         return r;
     }
