@@ -154,7 +154,7 @@ void PaintRow(TTree& t, HDC dc, TItem& item, const TItemGeometry& g, COLORREF te
         SetTextColor(dc, c.Text);
         TRect r{g.Text.Left + 2, g.Text.Top, std::max(g.Text.Left + 2, g.Text.Right - 2), g.Text.Bottom};
         DrawText(dc, label, r,
-                 DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_LEFT | (t.Has(TVS_RTLREADING) ? DT_RTLREADING : 0));
+                 DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_LEFT | (t.Has(TVS_RTLREADING) ? UINT(DT_RTLREADING) : 0u));
         if (&item == t.Hot && !c.Filled)
             for (Integer x = r.Left; x < r.Right; ++x) SetPixel(dc, x, r.Bottom - 2, c.Text);
     }
