@@ -66,6 +66,7 @@ protected:
                 ds->prgDayState = FDayStates.data();
             }
             FNotes.push_back(n);
+            if (FOnNote) FOnNote(hdr->code);
             return 0;
         });
         FCal = MakeCal(0);
@@ -154,6 +155,7 @@ protected:
     std::vector<TNote> FNotes;
     std::vector<MONTHDAYSTATE> FDayStates;
     MONTHDAYSTATE FBold = 0;
+    std::function<void(UINT)> FOnNote;
     std::map<int, TPoint> FPoints;
 };
 
@@ -474,6 +476,15 @@ TEST_F(MonthCalWndTest, TheColourSlotsPaintTheirParts) {
     EXPECT_GT(count(colours[MCSC_TRAILINGTEXT], cell(trailing)), 0);
     EXPECT_EQ(count(colours[MCSC_TRAILINGTEXT], cell(sixteenth)), 0);
     EXPECT_GT(count(colours[MCSC_TEXT], cell(sixteenth)), 0);
+}
+
+TEST_F(MonthCalWndTest, AHandlerMayDestroyTheCalendar) {
+    FOnNote = [this](UINT code) {
+        if (code == MCN_SELCHANGE) DestroyWindow(FCal);
+    };
+    test::Click(FCal, Day(2024, 5, 22));
+    EXPECT_FALSE(IsWindow(FCal));
+    EXPECT_EQ(Codes(), (std::vector<UINT>{MCN_SELCHANGE})) << "nothing more after the window went";
 }
 
 class MonthCalLooksTest : public test::LooksTest {};
