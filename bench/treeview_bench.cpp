@@ -4,7 +4,7 @@
 // shows built again each time), and painting a window-full of rows out of
 // trees of 1,000 to 100,000 items. Painting should cost the same whatever
 // the tree holds, since only the rows shown are looked at.
-#include "platform/controls/treeviewwnd.h"
+#include "platform/windowclasses/treeviewwnd.h"
 #include "platform/graphics/dc.h"
 #include "platform/graphics/gdiobjects.h"
 #include "platform/windows/scrollbars.h"
