@@ -277,11 +277,8 @@ void EnsureVisible(TTree& t, TItem* item) {
         if (!p) return;
         if (!p->Expanded()) Expand(t, p, TVE_EXPAND, false);
         if (t.Dead) return;
-        if (TItem* q = t.Find(reinterpret_cast<HTREEITEM>(*it)); q && !q->Expanded()) {
-            // refused: show it as far as the parent lets
-            q->State |= TVIS_EXPANDED;
-            RowsChanged(t);
-        }
+        // a branch the parent keeps closed keeps the item hidden
+        if (TItem* q = t.Find(reinterpret_cast<HTREEITEM>(*it)); !q || !q->Expanded()) return;
     }
     item = t.Find(reinterpret_cast<HTREEITEM>(id));
     if (!item) return;

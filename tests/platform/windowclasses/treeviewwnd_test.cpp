@@ -885,6 +885,14 @@ TEST_F(TreeViewWndTest, EnsureVisibleOpensAndScrolls) {
     EXPECT_EQ(Next(TVGN_LASTVISIBLE), deep);
     EXPECT_NE(Next(TVGN_FIRSTVISIBLE), Next(TVGN_ROOT)) << "scrolled down";
     EXPECT_FALSE(SendMessage(FTree, TVM_ENSUREVISIBLE, 0, reinterpret_cast<LPARAM>(deep))) << "nothing more to do";
+    // a branch the parent keeps closed keeps its items hidden
+    const HTREEITEM shut = Insert(TVI_ROOT, u"shut");
+    const HTREEITEM inside = Insert(shut, u"inside");
+    FAnswers[TVN_ITEMEXPANDING] = TRUE;
+    SendMessage(FTree, TVM_ENSUREVISIBLE, 0, reinterpret_cast<LPARAM>(inside));
+    EXPECT_FALSE(Expanded(shut));
+    EXPECT_TRUE(Rect(inside).IsEmpty());
+    FAnswers.clear();
     // TVGN_FIRSTVISIBLE scrolls an item to the top
     const HTREEITEM fifth = Next(TVGN_NEXT, Next(TVGN_NEXT, Next(TVGN_NEXT, Next(TVGN_NEXT, Next(TVGN_ROOT)))));
     EXPECT_TRUE(SendMessage(FTree, TVM_SELECTITEM, TVGN_FIRSTVISIBLE, reinterpret_cast<LPARAM>(fifth)));
