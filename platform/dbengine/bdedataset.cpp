@@ -349,7 +349,7 @@ void TDBDataSet::CloseDatabase() {
     TDatabase* db = FDatabase;
     FDatabase = nullptr;
     db->DataSetClosed(this);
-    if (TSession* s = Sessions()->FindSession(db->GetSessionName())) s->CloseDatabase(db);
+    if (TSession* s = dbi::FindExistingSession(db->GetSessionName())) s->CloseDatabase(db);
 }
 
 void TDBDataSet::OpenCursor(Boolean InfoQuery) {

@@ -37,8 +37,17 @@ Integer CompareValues(const TColumn& C, const TValue& A, const TValue& B, Boolea
         }
         return A.S.size() < B.S.size() ? -1 : A.S.size() > B.S.size() ? 1 : 0;
     }
-    default:
-        return A.Y < B.Y ? -1 : A.Y > B.Y ? 1 : 0;
+    default: {
+        if (!NoCase) return A.Y < B.Y ? -1 : A.Y > B.Y ? 1 : 0;
+        size_t n = std::min(A.Y.size(), B.Y.size());
+        for (size_t i = 0; i < n; ++i) {
+            Byte a = A.Y[i], b = B.Y[i];
+            if (a >= 'A' && a <= 'Z') a = Byte(a + 32);
+            if (b >= 'A' && b <= 'Z') b = Byte(b + 32);
+            if (a != b) return a < b ? -1 : 1;
+        }
+        return A.Y.size() < B.Y.size() ? -1 : A.Y.size() > B.Y.size() ? 1 : 0;
+    }
     }
 }
 
@@ -74,11 +83,22 @@ TTableCursor::TTableCursor(hDBIDb ADb, const String& TableName) : TCursor(ADb) {
 TTableCursor::~TTableCursor() = default;
 
 void TTableCursor::Reconfigure() {
-    FScan = nullptr;
+    DropScan();
     FPos = posBegin;
+    // Order fields are read with every record, blobs or not: the cursor
+    // seeks by their values.
+    Eager.assign(Columns.size(), 0);
+    for (const TOrderField& f : Order) Eager[static_cast<size_t>(f.Col)] = 1;
 }
 
-void TTableCursor::Changed() { FScan = nullptr; }
+void TTableCursor::DropScan() {
+    // A statement left on a row keeps its read snapshot: reset it, so the
+    // next read sees what other connections committed.
+    if (FScan) FScan->Reset();
+    FScan = nullptr;
+}
+
+void TTableCursor::Changed() { DropScan(); }
 
 std::string TTableCursor::ColExpr(const TOrderField& F) const {
     if (F.Col < 0) return "rowid";
@@ -206,7 +226,7 @@ TGetResult TTableCursor::Step(Boolean Forward, TRecord& R) {
     if ((Forward && FPos == posEnd) || (!Forward && FPos == posBegin)) return Forward ? grEOF : grBOF;
     if (!FScan || FScanForward != Forward || FScanGeneration != Db->Generation) StartScan(Forward);
     if (!FScan->Step()) {
-        FScan = nullptr;
+        DropScan();
         FPos = Forward ? posEnd : posBegin;
         return Forward ? grEOF : grBOF;
     }
@@ -220,12 +240,12 @@ TGetResult TTableCursor::Step(Boolean Forward, TRecord& R) {
 }
 
 void TTableCursor::SetToBegin() {
-    FScan = nullptr;
+    DropScan();
     FPos = posBegin;
 }
 
 void TTableCursor::SetToEnd() {
-    FScan = nullptr;
+    DropScan();
     FPos = posEnd;
 }
 
@@ -242,7 +262,7 @@ TGetResult TTableCursor::GetCurrent(TRecord& R) {
 
 void TTableCursor::SetToRecord(const TRecord& R) {
     if (FPos == posOn && FRowId == R.RowId) return;
-    FScan = nullptr;
+    DropScan();
     FPos = posOn;
     FRowId = R.RowId;
     KeyOf(R, FKey);
@@ -276,7 +296,7 @@ Boolean TTableCursor::SeekKey(const TKey& Key, TRecord& R) {
                       " ORDER BY " + OrderBy(false) + " LIMIT 1";
     TStmt& s = Cached(sql);
     Bind(s, c);
-    FScan = nullptr;
+    DropScan();
     if (!s.Step()) {
         FPos = posEnd;
         return false;
@@ -350,7 +370,7 @@ Boolean TTableCursor::SetToSeqNo(Integer Value) {
     r.V.assign(Columns.size(), TValue());
     ReadSelected(s, r);
     s.Reset();
-    FScan = nullptr;
+    DropScan();
     FPos = posOn;
     FRowId = r.RowId;
     KeyOf(r, FKey);
@@ -394,10 +414,23 @@ Boolean TTableCursor::ReadRowById(Int64 RowId, TRecord& R) {
 // ---------------------------------------------------------------- query cursor
 
 TQueryCursor::TQueryCursor(hDBIDb ADb, std::unique_ptr<TStmt> Stmt, Integer RowIdCol, Boolean UniDirectional)
-    : TCursor(ADb), FStmt(std::move(Stmt)), FRowIdCol(RowIdCol), FUni(UniDirectional) {}
+    : TCursor(ADb), FStmt(std::move(Stmt)), FRowIdCol(RowIdCol), FUni(UniDirectional), FGeneration(ADb->Generation) {}
 
 Boolean TQueryCursor::FetchOne() {
     if (FDone) return false;
+    if (FGeneration != Db->Generation) {
+        // A write on the connection may have reset the statement: run it
+        // again and pass over the rows already read.
+        FGeneration = Db->Generation;
+        if (FFetched > 0) {
+            FStmt->Rewind();
+            for (Int64 i = 0; i < FFetched; ++i)
+                if (!FStmt->Step()) {
+                    FDone = true;
+                    return false;
+                }
+        }
+    }
     if (!FStmt->Step()) {
         FDone = true;
         return false;
@@ -420,7 +453,7 @@ Boolean TQueryCursor::FetchOne() {
 void TQueryCursor::SetToBegin() {
     if (FUni && FFetched > 0) {
         // A one-way answer starts again from the top.
-        FStmt->Reset();
+        FStmt->Rewind();
         FDone = false;
         FFetched = 0;
     }
@@ -539,6 +572,10 @@ Integer TQueryCursor::CompareBookmarks(const TBookmark& A, const TBookmark& B) c
 }
 
 void TQueryCursor::Insert(TRecord& R) {
+    // The answer is read to its end before the first write, so that the
+    // written rows are not met again.
+    while (FetchOne()) {
+    }
     TCursor::Insert(R);
     // The new row joins the answer where it was inserted.
     Int64 at = R.Flag == bfEOF || FPos < 0 || FPos > static_cast<Int64>(FRows.size()) ? static_cast<Int64>(FRows.size())
@@ -557,12 +594,16 @@ void TQueryCursor::Insert(TRecord& R) {
 }
 
 void TQueryCursor::Modify(TRecord& R) {
+    while (FetchOne()) {
+    }
     TCursor::Modify(R);
     for (TValue& v : R.V) v.Changed = false;
     if (R.Pos >= 0 && R.Pos < static_cast<Int64>(FRows.size())) FRows[static_cast<size_t>(R.Pos)] = R;
 }
 
 void TQueryCursor::Delete(const TRecord& R) {
+    while (FetchOne()) {
+    }
     TCursor::Delete(R);
     if (R.Pos >= 0 && R.Pos < static_cast<Int64>(FRows.size())) {
         FRows.erase(FRows.begin() + R.Pos);

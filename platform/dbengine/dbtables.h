@@ -652,6 +652,7 @@ private:
     std::unique_ptr<TStringList> FSQL;
     std::unique_ptr<TParams> FParams;
     std::unique_ptr<TMasterDataLink> FDataLink;
+    std::vector<String> FMasterParams; // parameters the master fills
     String FText;
     Boolean FPrepared = false;
     Boolean FRequestLive = false;

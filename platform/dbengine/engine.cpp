@@ -205,6 +205,18 @@ void Exec(hDBIDb Db, const std::string& Sql) {
     if (rc != SQLITE_OK) Raise(Db, rc);
 }
 
+void ReleaseReads(hDBIDb Db) {
+    for (sqlite3_stmt* s = sqlite3_next_stmt(C(Db), nullptr); s; s = sqlite3_next_stmt(C(Db), s))
+        if (sqlite3_stmt_busy(s)) sqlite3_reset(s);
+    ++Db->Generation;
+}
+
+void ExecChange(hDBIDb Db, const std::string& Sql) {
+    if (!InTransaction(Db)) ReleaseReads(Db);
+    Exec(Db, Sql);
+    ++Db->Generation;
+}
+
 Int64 LastInsertRowId(hDBIDb Db) { return sqlite3_last_insert_rowid(C(Db)); }
 Boolean InTransaction(hDBIDb Db) { return sqlite3_get_autocommit(C(Db)) == 0; }
 
@@ -313,6 +325,11 @@ TStmt::~TStmt() {
 void TStmt::Reset() {
     sqlite3_reset(St(FStmt));
     sqlite3_clear_bindings(St(FStmt));
+    FRunning = false;
+}
+
+void TStmt::Rewind() {
+    sqlite3_reset(St(FStmt));
     FRunning = false;
 }
 
@@ -887,8 +904,9 @@ TStmt& TCursor::Cached(const std::string& Sql) {
 
 std::string TCursor::SelectList() const {
     std::string s = "rowid";
-    for (const TColumn& c : Columns) {
-        if (c.Ident.empty() || c.IsBlob()) continue;
+    for (size_t i = 0; i < Columns.size(); ++i) {
+        const TColumn& c = Columns[i];
+        if (c.Ident.empty() || Lazy(i)) continue;
         s += ", " + c.Ident;
     }
     return s;
@@ -900,7 +918,7 @@ void TCursor::ReadSelected(const TStmt& S, TRecord& R) const {
     for (size_t i = 0; i < Columns.size(); ++i) {
         const TColumn& c = Columns[i];
         if (c.Ident.empty()) continue;
-        if (c.IsBlob()) {
+        if (Lazy(i)) {
             R.V[i] = TValue();
             R.V[i].Null = false;
             R.V[i].Loaded = false;

@@ -58,6 +58,8 @@ public:
     TStmt& operator=(const TStmt&) = delete;
 
     void Reset();
+    // Back to the start, keeping the values bound.
+    void Rewind();
     void BindNull(int Index);
     void BindInt(int Index, Int64 Value);
     void BindDouble(int Index, Double Value);
@@ -98,6 +100,10 @@ private:
 
 enum { colInteger = 1, colFloat = 2, colText = 3, colBlob = 4, colNull = 5 };
 
+// The session of that name when the session list exists (never makes one:
+// safe while the list is being torn down).
+TSession* FindExistingSession(const String& SessionName);
+
 hDBIDb OpenDatabase(const String& FileName, Boolean Folder, Boolean ReadOnly, Integer BusyTimeoutMs);
 void CloseDatabase(hDBIDb Db);
 void Exec(hDBIDb Db, const std::string& Sql);
@@ -114,9 +120,17 @@ Boolean TableExists(hDBIDb Db, const String& TableName);
 [[noreturn]] void Raise(hDBIDb Db, int Rc, const String& Context = String());
 [[noreturn]] void RaiseEngine(DBIResult Code, const String& Message, Integer Native = 0);
 
+// Resets every statement of the connection that stands on a row, so that
+// a write (or a transaction) starts from the file's latest state.
+void ReleaseReads(hDBIDb Db);
+// Runs a statement that changes the schema or many rows at once: reads are
+// released first (outside a transaction) and cursors see the change.
+void ExecChange(hDBIDb Db, const std::string& Sql);
+
 // Runs Body inside a savepoint: released on success, rolled back on error
 // (the error goes on).
 template <class TBody> void InSavepoint(hDBIDb Db, TBody&& Body) {
+    if (!InTransaction(Db)) ReleaseReads(Db);
     Exec(Db, "SAVEPOINT velmora_change");
     try {
         Body();
@@ -232,6 +246,9 @@ protected:
     void ReadSelected(const TStmt& S, TRecord& R) const;
     std::map<std::string, std::unique_ptr<TStmt>> FCache;
     TStmt& Cached(const std::string& Sql);
+    // Blob columns read with the record rather than on demand.
+    std::vector<char> Eager;
+    Boolean Lazy(size_t Col) const { return Columns[Col].IsBlob() && (Col >= Eager.size() || !Eager[Col]); }
 };
 
 // One field of an order.
@@ -300,6 +317,7 @@ private:
     // Binds the condition's values; answers the next parameter number.
     int Bind(TStmt& S, const TCond& C) const;
     Boolean ReadRowById(Int64 RowId, TRecord& R);
+    void DropScan();
     std::string ColExpr(const TOrderField& F) const;
     // Condition "key op K" over the first n order fields (rowid last when
     // WithRowId); op is '>' or '<', OrEqual adds equality.
@@ -353,7 +371,8 @@ private:
     Boolean FDone = false;
     std::vector<TRecord> FRows; // the rows read, in answer order (live rows only)
     Int64 FPos = -1;            // -1 before the first, Rows.size() after the last
-    Int64 FFetched = 0;         // rows read from the statement (unidirectional)
+    Int64 FFetched = 0;         // rows read from the statement
+    Int64 FGeneration = 0;      // the connection's changes when last stepped
     TRecord FUniRow;
 };
 

@@ -165,6 +165,7 @@ void TQuery::QueryChanged(TObject* /*Sender*/) {
     TParams old;
     old.Assign(FParams.get());
     FParams->Clear();
+    FMasterParams.clear();
     std::vector<String> names;
     FText = ParamText(FSQL->GetText(), names);
     FParams->ParseSQL(FSQL->GetText(), true);
@@ -193,8 +194,13 @@ void TQuery::SetParamsFromMaster() {
     TDataSet* master = src->GetDataSet();
     for (Integer i = 0; i < FParams->GetCount(); ++i) {
         TParam* p = FParams->GetItems(i);
-        if (p->GetBound()) continue;
-        if (TField* f = master->FindField(p->GetName())) p->AssignField(f);
+        Boolean fromMaster = std::find(FMasterParams.begin(), FMasterParams.end(), p->GetName()) != FMasterParams.end();
+        // A value the program gave stays; the master fills the others.
+        if (p->GetBound() && !fromMaster) continue;
+        if (TField* f = master->FindField(p->GetName())) {
+            p->AssignField(f);
+            if (!fromMaster) FMasterParams.push_back(p->GetName());
+        }
     }
 }
 
@@ -337,11 +343,7 @@ hDBICur TQuery::CreateHandle() {
             }
         }
     }
-    raw->Reset();
-    // Binding again after the probe.
-    std::vector<String> names;
-    ParamText(FSQL->GetText(), names);
-    for (size_t i = 0; i < names.size(); ++i) raw->BindVariant(static_cast<int>(i + 1), FParams->FindParam(names[i])->GetValue());
+    raw->Rewind();
     FLive = live;
     FPrepared = true;
     return reinterpret_cast<hDBICur>(cur.release());

@@ -65,7 +65,13 @@ void SetLoginPrompt(TLoginPrompt Prompt) { LoginPrompt() = std::move(Prompt); }
 TSessionList::TSessionList() {}
 
 TSessionList::~TSessionList() {
-    while (!FSessions.empty()) delete FSessions.back();
+    std::vector<TSession*> sessions;
+    sessions.swap(FSessions);
+    while (!sessions.empty()) {
+        TSession* s = sessions.back();
+        sessions.pop_back();
+        delete s;
+    }
 }
 
 TSession* TSessionList::FindSession(const String& SessionName) const {
@@ -107,10 +113,16 @@ TSession* Session() {
     return list->FindSession(u"Default");
 }
 
+TSession* dbi::FindExistingSession(const String& SessionName) {
+    TSessionList* list = SessionListPtr().get();
+    return list ? list->FindSession(SessionName) : nullptr;
+}
+
 void ResetSessions() {
     auto& p = SessionListPtr();
     if (!p) return;
-    p.reset();
+    std::unique_ptr<TSessionList> dying = std::move(p);
+    dying.reset();
     UnregisterAllStoredProcs();
     SetPasswordPrompt(nullptr);
     SetLoginPrompt(nullptr);
@@ -128,11 +140,15 @@ TSession::~TSession() {
     Close();
     while (!FDatabases.empty()) {
         TDatabase* d = FDatabases.back();
+        FDatabases.pop_back();
         if (d->GetTemporary() || !d->GetOwner()) {
             delete d;
         } else {
-            d->Close();
-            RemoveDatabase(d);
+            try {
+                d->Close();
+            } catch (...) {
+            }
+            d->FSessionRegistered = false;
         }
     }
     auto& list = SessionListPtr();
@@ -326,7 +342,9 @@ TDatabase* TSession::OpenDatabase(const String& DatabaseName) {
 }
 
 void TSession::CloseDatabase(TDatabase* Database) {
-    if (!Database) return;
+    if (!Database || Database->GetComponentState().Contains(csDestroying) ||
+        GetComponentState().Contains(csDestroying))
+        return;
     if (Database->FRefCount > 0) --Database->FRefCount;
     if (Database->FRefCount == 0 && Database->GetDataSetCount() == 0) {
         Boolean keep = Database->GetTemporary() ? FKeepConnections : Database->GetKeepConnection();
@@ -388,7 +406,8 @@ TDatabase::~TDatabase() {
         Close();
     } catch (...) {
     }
-    for (TSession* s : std::vector<TSession*>(Sessions()->FSessions)) s->RemoveDatabase(this);
+    if (TSessionList* list = SessionListPtr().get())
+        for (TSession* s : std::vector<TSession*>(list->FSessions)) s->RemoveDatabase(this);
 }
 
 TSession* TDatabase::GetSession() const {
@@ -559,6 +578,7 @@ void TDatabase::StartTransaction() {
     // Dirty reads ask for uncommitted reads of a shared cache; every other
     // level is SQLite's serialised transaction.
     dbi::Exec(FHandle, FTransIsolation == tiDirtyRead ? "PRAGMA read_uncommitted=1" : "PRAGMA read_uncommitted=0");
+    dbi::ReleaseReads(FHandle);
     dbi::Exec(FHandle, "BEGIN DEFERRED");
 }
 

@@ -266,8 +266,7 @@ void TTable::AddIndex(const String& Name, const String& Fields, TIndexOptions Op
     std::string sql = std::string("CREATE ") + (Options.Contains(ixUnique) || Options.Contains(ixPrimary) ? "UNIQUE " : "") +
                       "INDEX " + dbi::QuoteIdent(schema) + "." + dbi::QuoteIdent(ixName) + " ON " +
                       dbi::QuoteIdent(plain) + " (" + cols + ")";
-    dbi::Exec(h, sql);
-    ++h->Generation;
+    dbi::ExecChange(h, sql);
     if (IsCursorOpen()) UpdateIndexDefs();
 }
 
@@ -277,8 +276,7 @@ void TTable::DeleteIndex(const String& Name) {
     dbi::TableRef(h, FTableName, true);
     String schema, plain;
     dbi::SplitTableName(h, FTableName, schema, plain);
-    dbi::Exec(h, "DROP INDEX " + dbi::QuoteIdent(schema) + "." + dbi::QuoteIdent(Name));
-    ++h->Generation;
+    dbi::ExecChange(h, "DROP INDEX " + dbi::QuoteIdent(schema) + "." + dbi::QuoteIdent(Name));
     if (IsCursorOpen()) UpdateIndexDefs();
 }
 
@@ -362,8 +360,7 @@ void TTable::DeleteTable() {
     try {
         hDBIDb h = db->GetHandle();
         std::string table = dbi::TableRef(h, FTableName, true);
-        dbi::Exec(h, "DROP TABLE " + table);
-        ++h->Generation;
+        dbi::ExecChange(h, "DROP TABLE " + table);
     } catch (...) {
         GetDBSession()->CloseDatabase(db);
         throw;
@@ -398,7 +395,7 @@ void TTable::RenameTable(const String& NewTableName) {
         std::string table = dbi::TableRef(h, FTableName, true);
         String schema, plain;
         dbi::SplitTableName(h, NewTableName, schema, plain);
-        dbi::Exec(h, "ALTER TABLE " + table + " RENAME TO " + dbi::QuoteIdent(plain));
+        dbi::ExecChange(h, "ALTER TABLE " + table + " RENAME TO " + dbi::QuoteIdent(plain));
     } catch (...) {
         GetDBSession()->CloseDatabase(db);
         throw;
