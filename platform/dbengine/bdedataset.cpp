@@ -93,9 +93,10 @@ void TBDEDataSet::InternalInitFieldDefs() {
 }
 
 void TBDEDataSet::InternalOpen() {
-    InternalInitFieldDefs();
+    InitFieldDefs();
     if (GetDefaultFields() || GetFieldCount() == 0) CreateFields();
     BindFields(true);
+    ConfigureCursor();
     PrepareCursor();
     Cursor()->SetToBegin();
 }
@@ -155,15 +156,16 @@ void TBDEDataSet::InternalEdit() {
 void TBDEDataSet::InternalPost() {
     dbi::TCursor* c = Cursor();
     if (!c->Live || c->Base.empty() || ReadOnlyByDesign()) dbi::RaiseEngine(DBIERR_TABLEREADONLY, String());
-    dbi::TRecord work = *Rec(ActiveBuffer());
+    // The cursor changes the record (its rowid, what the file filled in)
+    // only once the write succeeded: a failed one leaves the user's values
+    // where they were.
+    dbi::TRecord& work = *Rec(ActiveBuffer());
     if (GetState() == dsInsert)
         c->Insert(work);
     else
         c->Modify(work);
-    // Only a successful write changes the buffer: a failed one leaves the
-    // user's values where they were.
-    *Rec(ActiveBuffer()) = work;
     c->SetToRecord(work);
+    c->Remember(work);
     FOldValues.reset();
 }
 

@@ -2,6 +2,7 @@
 // cursor over a statement's answer.
 #include "platform/dbengine/engine_internal.h"
 
+#include "platform/rtl/casing.h"
 #include "platform/rtl/strutils.h"
 #include "platform/rtl/unicode.h"
 
@@ -62,7 +63,9 @@ TTableCursor::TTableCursor(hDBIDb ADb, const String& TableName) : TCursor(ADb) {
     info.BindText(1, Table);
     info.BindText(2, Schema);
     std::vector<std::pair<String, Integer>> pks;
+    std::vector<String> decls;
     while (info.Step()) {
+        decls.push_back(UpperCase(Trim(info.ColumnText(1))));
         TColumn c;
         c.Name = info.ColumnText(0);
         c.Origin = c.Name;
@@ -76,7 +79,16 @@ TTableCursor::TTableCursor(hDBIDb ADb, const String& TableName) : TCursor(ADb) {
     // An AUTOINCREMENT key is the engine's to fill.
     if (pks.size() == 1) {
         TColumn& c = Columns[static_cast<size_t>(pks[0].second)];
+        // AUTOINCREMENT shows only in the table's text.
+        TStmt sql(ADb, "SELECT sql FROM " + QuoteIdent(Schema) + ".sqlite_master WHERE name = ? COLLATE NOCASE");
+        sql.BindText(1, Table);
+        if (c.Store == TStore::Int && sql.Step() && Pos(u"AUTOINCREMENT", UpperCase(sql.ColumnText(0))) > 0)
+            c.Type = ftAutoInc;
         if (c.Type == ftAutoInc) c.Required = false;
+        // Only a column declared exactly INTEGER is the rowid itself.
+        c.RowIdAlias = decls[static_cast<size_t>(pks[0].second)] == u"INTEGER" ||
+                       StartsText(u"INTEGER PRIMARY", decls[static_cast<size_t>(pks[0].second)]) ||
+                       c.Type == ftAutoInc;
     }
 }
 
@@ -98,7 +110,16 @@ void TTableCursor::DropScan() {
     FScan = nullptr;
 }
 
-void TTableCursor::Changed() { DropScan(); }
+void TTableCursor::Changed() {
+    DropScan();
+    FCurValid = false;
+}
+
+void TTableCursor::Remember(const TRecord& R) {
+    FCur = R;
+    FCurValid = FPos == posOn && FRowId == R.RowId;
+    FCurGeneration = Db->Generation;
+}
 
 std::string TTableCursor::ColExpr(const TOrderField& F) const {
     if (F.Col < 0) return "rowid";
@@ -122,8 +143,12 @@ void TTableCursor::KeyCond(const std::vector<const TValue*>& K, size_t N, Boolea
         sql += "(" + term + ")";
         firstOr = false;
     };
-    for (size_t i = 0; i <= N; ++i) {
-        if (i == N && !OrEqual) break;
+    if (N == 0) {
+        if (OrEqual) addOr("1");
+    }
+    // Term i: the first i parts equal, part i beyond the key's (or, for the
+    // last part with OrEqual, at it or beyond: one range an index can seek).
+    for (size_t i = 0; i < N; ++i) {
         std::string term;
         for (size_t j = 0; j < i; ++j) {
             if (!term.empty()) term += " AND ";
@@ -134,23 +159,26 @@ void TTableCursor::KeyCond(const std::vector<const TValue*>& K, size_t N, Boolea
                 C.Params.emplace_back(K[j], parts[j].Col);
             }
         }
-        if (i < N) {
-            const TOrderField& f = parts[i];
-            Boolean bigger = Greater != f.Desc; // in raw values
-            std::string strict;
-            if (K[i]->Null) {
-                strict = bigger ? ColExpr(f) + " IS NOT NULL" : "0";
-            } else if (bigger) {
-                strict = ColExpr(f) + " > ?";
-                C.Params.emplace_back(K[i], f.Col);
-            } else {
-                strict = nullable(f) ? "(" + ColExpr(f) + " < ? OR " + ColExpr(f) + " IS NULL)" : ColExpr(f) + " < ?";
-                C.Params.emplace_back(K[i], f.Col);
-            }
-            if (!term.empty()) term += " AND ";
-            term += strict;
+        const TOrderField& f = parts[i];
+        Boolean bigger = Greater != f.Desc; // in raw values
+        Boolean orEqual = OrEqual && i + 1 == N;
+        std::string e = ColExpr(f), cond;
+        if (K[i]->Null) {
+            if (bigger)
+                cond = orEqual ? "1" : e + " IS NOT NULL";
+            else
+                cond = orEqual ? e + " IS NULL" : "0";
+        } else {
+            C.Params.emplace_back(K[i], f.Col);
+            if (bigger)
+                cond = e + (orEqual ? " >= ?" : " > ?");
+            else if (nullable(f))
+                cond = "(" + e + (orEqual ? " <= ?" : " < ?") + " OR " + e + " IS NULL)";
+            else
+                cond = e + (orEqual ? " <= ?" : " < ?");
         }
-        if (term.empty()) term = "1";
+        if (!term.empty()) term += " AND ";
+        term += cond;
         addOr(term);
     }
     if (firstOr) sql += "0";
@@ -197,12 +225,12 @@ std::string TTableCursor::OrderBy(Boolean Reverse) const {
 }
 
 void TTableCursor::KeyOf(const TRecord& R, std::vector<TValue>& K) const {
-    K.clear();
-    for (const TOrderField& f : Order) K.push_back(R.V[static_cast<size_t>(f.Col)]);
-    TValue r;
+    // In place: the key's strings keep their room from record to record.
+    K.resize(Order.size() + 1);
+    for (size_t i = 0; i < Order.size(); ++i) K[i] = R.V[static_cast<size_t>(Order[i].Col)];
+    TValue& r = K.back();
     r.Null = false;
     r.I = R.RowId;
-    K.push_back(r);
 }
 
 void TTableCursor::StartScan(Boolean Forward) {
@@ -233,6 +261,7 @@ TGetResult TTableCursor::Step(Boolean Forward, TRecord& R) {
     if (R.V.size() != Columns.size()) R.V.assign(Columns.size(), TValue());
     ReadSelected(*FScan, R);
     R.Flag = bfCurrent;
+    FCurValid = false;
     FPos = posOn;
     FRowId = R.RowId;
     KeyOf(R, FKey);
@@ -254,6 +283,12 @@ TGetResult TTableCursor::GetPrior(TRecord& R) { return Step(false, R); }
 
 TGetResult TTableCursor::GetCurrent(TRecord& R) {
     if (FPos != posOn) return FPos == posBegin ? grBOF : grEOF;
+    if (FCurValid && FCur.RowId == FRowId && FCurGeneration == Db->Generation) {
+        // Used once: the record moves out rather than being copied.
+        std::swap(R, FCur);
+        FCurValid = false;
+        return grOK;
+    }
     TRecord r;
     if (!Find(FRowId, r)) return grError;
     R = std::move(r);
@@ -262,6 +297,7 @@ TGetResult TTableCursor::GetCurrent(TRecord& R) {
 
 void TTableCursor::SetToRecord(const TRecord& R) {
     if (FPos == posOn && FRowId == R.RowId) return;
+    FCurValid = false;
     DropScan();
     FPos = posOn;
     FRowId = R.RowId;
@@ -308,6 +344,7 @@ Boolean TTableCursor::SeekKey(const TKey& Key, TRecord& R) {
     FPos = posOn;
     FRowId = R.RowId;
     KeyOf(R, FKey);
+    Remember(R);
     return true;
 }
 

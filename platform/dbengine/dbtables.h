@@ -386,6 +386,8 @@ protected:
     void CloseCursor() override;
     virtual void PrepareCursor() {}
     virtual void InitFieldDefs();
+    // Sets the open cursor's order and conditions (before PrepareCursor).
+    virtual void ConfigureCursor() {}
     void SetHandle(hDBICur Value);
     // The engine cursor behind the handle.
     dbi::TCursor* Cursor() const;
@@ -548,7 +550,7 @@ public:
 
 protected:
     hDBICur CreateHandle() override;
-    void InternalOpen() override;
+    void ConfigureCursor() override;
     void InternalInitFieldDefs() override;
     void DataEvent(TDataEvent Event, NativeInt Info) override;
     Boolean LocateRecord(const String& KeyFields, const Variant& KeyValues, TLocateOptions Options,

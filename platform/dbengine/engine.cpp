@@ -346,6 +346,21 @@ void TStmt::BindDouble(int Index, Double Value) {
     if (rc != SQLITE_OK) Raise(FDb, rc);
 }
 void TStmt::BindText(int Index, const String& Value) {
+    // Plain ASCII goes in as the file's own UTF-8 without SQLite's
+    // conversion (which allocates per value).
+    Boolean ascii = true;
+    for (Char c : Value)
+        if (c >= 0x80) {
+            ascii = false;
+            break;
+        }
+    if (ascii) {
+        FScratch.assign(Value.begin(), Value.end());
+        int rc = sqlite3_bind_text(St(FStmt), Index, FScratch.data(), static_cast<int>(FScratch.size()),
+                                   SQLITE_TRANSIENT);
+        if (rc != SQLITE_OK) Raise(FDb, rc);
+        return;
+    }
     int rc = sqlite3_bind_text16(St(FStmt), Index, Value.data(), static_cast<int>(Value.size() * 2),
                                  SQLITE_TRANSIENT);
     if (rc != SQLITE_OK) Raise(FDb, rc);
@@ -645,10 +660,14 @@ Boolean ParseDateText(const std::string& T, Double& D) {
 } // namespace
 
 void ReadValue(const TStmt& Stmt, int Col, const TColumn& Column, TValue& V) {
+    // Through the column's value object: one call into the connection per
+    // column, the rest reads the value itself; texts are copied into the
+    // buffer's own string, which keeps its room from record to record.
+    sqlite3_value* val = sqlite3_column_value(St(Stmt.Handle()), Col);
     V.Changed = false;
     V.Loaded = true;
-    int t = Stmt.ColumnType(Col);
-    if (t == colNull) {
+    int t = sqlite3_value_type(val);
+    if (t == SQLITE_NULL) {
         V.Null = true;
         return;
     }
@@ -656,36 +675,42 @@ void ReadValue(const TStmt& Stmt, int Col, const TColumn& Column, TValue& V) {
     switch (Column.Store) {
     case TStore::Int:
     case TStore::Bool:
-        V.I = Stmt.ColumnInt(Col);
+        V.I = sqlite3_value_int64(val);
         break;
     case TStore::Float:
-        V.D = Stmt.ColumnDouble(Col);
+        V.D = sqlite3_value_double(val);
         break;
     case TStore::Date:
     case TStore::Time:
     case TStore::DateTime:
-        if (t == colText) {
-            if (!ParseDateText(Stmt.ColumnUtf8(Col), V.D)) V.Null = true;
+        if (t == SQLITE_TEXT) {
+            const char* p = reinterpret_cast<const char*>(sqlite3_value_text(val));
+            if (!ParseDateText(std::string(p ? p : "", static_cast<size_t>(sqlite3_value_bytes(val))), V.D))
+                V.Null = true;
         } else {
-            V.D = Stmt.ColumnDouble(Col);
+            V.D = sqlite3_value_double(val);
         }
         break;
-    case TStore::Text:
-        V.S = Stmt.ColumnText(Col);
-        break;
-    case TStore::Memo: {
-        std::string u = Stmt.ColumnUtf8(Col);
-        V.Y.assign(u.begin(), u.end());
+    case TStore::Text: {
+        const Char* p = static_cast<const Char*>(sqlite3_value_text16(val));
+        size_t n = static_cast<size_t>(sqlite3_value_bytes16(val)) / 2;
+        if (p)
+            V.S.assign(p, n);
+        else
+            V.S.clear();
         break;
     }
-    case TStore::Blob:
-        if (t == colText) {
-            std::string u = Stmt.ColumnUtf8(Col);
-            V.Y.assign(u.begin(), u.end());
-        } else {
-            V.Y = Stmt.ColumnBlob(Col);
-        }
+    case TStore::Memo:
+    case TStore::Blob: {
+        const Byte* p = t == SQLITE_TEXT ? static_cast<const Byte*>(static_cast<const void*>(sqlite3_value_text(val)))
+                                         : static_cast<const Byte*>(sqlite3_value_blob(val));
+        size_t n = static_cast<size_t>(sqlite3_value_bytes(val));
+        if (p)
+            V.Y.assign(p, p + n);
+        else
+            V.Y.clear();
         break;
+    }
     }
 }
 
@@ -964,33 +989,61 @@ void TCursor::LoadBlob(TRecord& R, Integer Col) {
     v.Y = std::move(bytes);
 }
 
+// One statement is atomic by itself, inside a transaction or not: a write
+// of one record needs no savepoint around it.
 void TCursor::Insert(TRecord& R) {
     if (!Live || Base.empty()) RaiseEngine(DBIERR_TABLEREADONLY, String());
-    std::string cols, marks;
-    std::vector<size_t> used;
+    std::vector<size_t>& used = FUsed;
+    used.clear();
+    Boolean all = true;
+    FMask.assign(Columns.size(), 0);
     for (size_t i = 0; i < Columns.size(); ++i) {
         const TColumn& c = Columns[i];
-        if (c.Ident.empty() || !R.V[i].Changed) continue;
-        if (!cols.empty()) {
-            cols += ", ";
-            marks += ", ";
+        if (c.Ident.empty()) continue;
+        if (!R.V[i].Changed) {
+            if (!c.RowIdAlias) all = false;
+            continue;
         }
-        cols += c.Ident;
-        marks += "?";
+        FMask[i] = 1;
         used.push_back(i);
     }
-    Int64 rowid = 0;
-    InSavepoint(Db, [&] {
+    // Records appended one after the other give the same columns: the
+    // statement of the last one serves again.
+    if (!FInsert || FMask != FInsertMask) {
+        std::string cols, marks;
+        for (size_t i : used) {
+            if (!cols.empty()) {
+                cols += ", ";
+                marks += ", ";
+            }
+            cols += Columns[i].Ident;
+            marks += "?";
+        }
         std::string sql = used.empty() ? "INSERT INTO " + Base + " DEFAULT VALUES"
                                        : "INSERT INTO " + Base + " (" + cols + ") VALUES (" + marks + ")";
-        TStmt& s = Cached(sql);
-        int k = 1;
-        for (size_t i : used) BindValue(s, k++, Columns[i], R.V[i]);
-        s.Exec();
-        rowid = LastInsertRowId(Db);
-    });
-    R.RowId = rowid;
-    ReadRow(R);
+        FInsert = &Cached(sql);
+        FInsertMask = FMask;
+    }
+    if (!InTransaction(Db)) ReleaseReads(Db);
+    TStmt& s = *FInsert;
+    int k = 1;
+    for (size_t i : used) BindValue(s, k++, Columns[i], R.V[i]);
+    s.Exec();
+    ++Db->Generation;
+    R.RowId = LastInsertRowId(Db);
+    if (all) {
+        // Every value was given: the row is what was written, the rowid aside.
+        for (size_t i = 0; i < Columns.size(); ++i) {
+            if (Columns[i].RowIdAlias && !R.V[i].Changed) {
+                R.V[i] = TValue();
+                R.V[i].Null = false;
+                R.V[i].I = R.RowId;
+            }
+            R.V[i].Changed = false;
+        }
+    } else {
+        ReadRow(R); // defaults the file filled in
+    }
     Changed();
 }
 
@@ -1006,24 +1059,28 @@ void TCursor::Modify(TRecord& R) {
         used.push_back(i);
     }
     if (used.empty()) return;
-    InSavepoint(Db, [&] {
-        TStmt& s = Cached("UPDATE " + Base + " SET " + sets + " WHERE rowid = ?");
-        int k = 1;
-        for (size_t i : used) BindValue(s, k++, Columns[i], R.V[i]);
-        s.BindInt(k, R.RowId);
-        if (s.Exec() == 0) RaiseEngine(DBIERR_RECDELETED, String());
-    });
-    ReadRow(R);
+    if (!InTransaction(Db)) ReleaseReads(Db);
+    TStmt& s = Cached("UPDATE " + Base + " SET " + sets + " WHERE rowid = ?");
+    int k = 1;
+    for (size_t i : used) BindValue(s, k++, Columns[i], R.V[i]);
+    s.BindInt(k, R.RowId);
+    Integer n = s.Exec();
+    ++Db->Generation;
+    if (n == 0) RaiseEngine(DBIERR_RECDELETED, String());
+    for (TValue& v : R.V) v.Changed = false;
+    for (size_t i = 0; i < Columns.size(); ++i)
+        if (Columns[i].RowIdAlias && !R.V[i].Null) R.RowId = R.V[i].I;
     Changed();
 }
 
 void TCursor::Delete(const TRecord& R) {
     if (!Live || Base.empty()) RaiseEngine(DBIERR_TABLEREADONLY, String());
-    InSavepoint(Db, [&] {
-        TStmt& s = Cached("DELETE FROM " + Base + " WHERE rowid = ?");
-        s.BindInt(1, R.RowId);
-        if (s.Exec() == 0) RaiseEngine(DBIERR_RECDELETED, String());
-    });
+    if (!InTransaction(Db)) ReleaseReads(Db);
+    TStmt& s = Cached("DELETE FROM " + Base + " WHERE rowid = ?");
+    s.BindInt(1, R.RowId);
+    Integer n = s.Exec();
+    ++Db->Generation;
+    if (n == 0) RaiseEngine(DBIERR_RECDELETED, String());
     Changed();
 }
 

@@ -90,11 +90,13 @@ public:
     Boolean IsReadOnly() const;
     const std::string& Sql() const { return FSql; }
     hDBIDb Db() const { return FDb; }
+    TSqlStmt* Handle() const { return FStmt; }
 
 private:
     hDBIDb FDb;
     TSqlStmt* FStmt = nullptr;
     std::string FSql;
+    std::string FScratch;
     Boolean FRunning = false;
 };
 
@@ -157,6 +159,7 @@ struct TColumn {
     Integer Size = 0;
     Boolean Required = false;
     Boolean ReadOnly = false;
+    Boolean RowIdAlias = false; // an INTEGER PRIMARY KEY: the rowid itself
     TStore Store = TStore::Text;
     Boolean IsBlob() const { return Store == TStore::Memo || Store == TStore::Blob; }
 };
@@ -183,11 +186,22 @@ struct TRecord {
     Int64 Pos = -1;          // a query cursor's row number from 0
     TBookmarkFlag Flag = bfCurrent;
     std::vector<TValue> V;
+    // Every value empty; strings and bytes keep their room for the next
+    // record.
     void Clear(size_t Columns) {
         RowId = 0;
         Pos = -1;
         Flag = bfCurrent;
-        V.assign(Columns, TValue());
+        V.resize(Columns);
+        for (TValue& v : V) {
+            v.Null = true;
+            v.Loaded = true;
+            v.Changed = false;
+            v.I = 0;
+            v.D = 0;
+            v.S.clear();
+            v.Y.clear();
+        }
     }
 };
 
@@ -227,6 +241,8 @@ public:
     virtual Boolean SetToSeqNo(Integer Value) = 0;
     // The base table changed through this connection.
     virtual void Changed() {}
+    // R is the record the cursor stands on, as just written.
+    virtual void Remember(const TRecord& /*R*/) {}
     // Bookmarks: rowid for tables, position for queries.
     virtual TBookmark Bookmark(const TRecord& R) const;
     virtual Boolean SetToBookmark(const TBookmark& B) = 0;
@@ -246,6 +262,9 @@ protected:
     void ReadSelected(const TStmt& S, TRecord& R) const;
     std::map<std::string, std::unique_ptr<TStmt>> FCache;
     TStmt& Cached(const std::string& Sql);
+    TStmt* FInsert = nullptr;          // the last insert statement (in FCache)
+    std::vector<char> FInsertMask, FMask; // the columns it writes
+    std::vector<size_t> FUsed;
     // Blob columns read with the record rather than on demand.
     std::vector<char> Eager;
     Boolean Lazy(size_t Col) const { return Columns[Col].IsBlob() && (Col >= Eager.size() || !Eager[Col]); }
@@ -295,6 +314,7 @@ public:
     Integer SeqNo() override;
     Boolean SetToSeqNo(Integer Value) override;
     void Changed() override;
+    void Remember(const TRecord& R) override;
     Boolean SetToBookmark(const TBookmark& B) override;
     Integer CompareBookmarks(const TBookmark& A, const TBookmark& B) const override;
 
@@ -335,6 +355,11 @@ private:
     TStmt* FScan = nullptr;            // stepping statement (in FCache)
     Boolean FScanForward = true;
     Int64 FScanGeneration = -1;
+    // The record the cursor stands on when a seek or a write just read it:
+    // reading the current record again needs no statement.
+    TRecord FCur;
+    Boolean FCurValid = false;
+    Int64 FCurGeneration = -1;
 };
 
 // A cursor over a statement's answer. Rows read are kept (unless

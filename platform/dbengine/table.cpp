@@ -68,10 +68,6 @@ hDBICur TTable::CreateHandle() {
     if (FTableName.empty()) dbi::RaiseEngine(DBIERR_NOSUCHTABLE, u"No table name given.");
     auto cur = std::make_unique<dbi::TTableCursor>(db->GetHandle(), FTableName);
     if (FReadOnly) cur->Live = false;
-    if (FExclusive && !db->GetInTransaction()) {
-        // An exclusive table takes the file's write lock for its life; the
-        // dataset's posts run inside that transaction's savepoints.
-    }
     return reinterpret_cast<hDBICur>(cur.release());
 }
 
@@ -201,10 +197,7 @@ void TTable::ApplyOrder() {
     c->Reconfigure();
 }
 
-void TTable::InternalOpen() {
-    TBDEDataSet::InternalOpen();
-    ApplyOrder();
-}
+void TTable::ConfigureCursor() { ApplyOrder(); }
 
 void TTable::SetIndexName(const String& Value) {
     if (Value == FIndexName && FIndexFieldNames.empty()) return;

@@ -219,6 +219,87 @@ TEST_F(EngineTest, NotificationOrderIsThePlatformsOwn) {
     }
 }
 
+// A descendant sees the engine's steps in the order the pack's tables
+// override them.
+class THookedTable : public TTable {
+public:
+    explicit THookedTable(TComponent* AOwner, Log* L) : TTable(AOwner), FLog(L) {}
+
+protected:
+    hDBICur CreateHandle() override {
+        FLog->push_back("CreateHandle");
+        return TTable::CreateHandle();
+    }
+    void OpenCursor(Boolean InfoQuery) override {
+        FLog->push_back(InfoQuery ? "OpenCursor(info)" : "OpenCursor");
+        TTable::OpenCursor(InfoQuery);
+    }
+    void InitFieldDefs() override {
+        FLog->push_back("InitFieldDefs");
+        TTable::InitFieldDefs();
+    }
+    void PrepareCursor() override {
+        FLog->push_back("PrepareCursor");
+        TTable::PrepareCursor();
+    }
+    Integer GetNextRecords() override {
+        FLog->push_back("GetNextRecords");
+        return TTable::GetNextRecords();
+    }
+    void DoAfterOpen() override {
+        FLog->push_back("DoAfterOpen");
+        TTable::DoAfterOpen();
+    }
+    void DoBeforePost() override {
+        FLog->push_back("DoBeforePost");
+        TTable::DoBeforePost();
+    }
+    void DoOnCalcFields() override {
+        FLog->push_back("DoOnCalcFields");
+        TTable::DoOnCalcFields();
+    }
+    void CloseCursor() override {
+        FLog->push_back("CloseCursor");
+        TTable::CloseCursor();
+    }
+
+private:
+    Log* FLog;
+};
+
+TEST_F(EngineTest, DescendantHooksRunInThePlatformsOrder) {
+    MakeNumbers(3);
+    Log log;
+    auto* t = new THookedTable(owner.get(), &log);
+    t->SetDatabaseName(File());
+    t->SetTableName(u"Numbers");
+    auto* twice = new TIntegerField(owner.get());
+    twice->SetFieldName(u"Twice");
+    twice->SetFieldKind(fkCalculated);
+    auto* id = new TIntegerField(owner.get());
+    id->SetFieldName(u"ID");
+    id->SetDataSet(t);
+    twice->SetDataSet(t);
+    t->OnCalcFields = [&](TDataSet* D) { D->FieldByName(u"Twice")->SetAsInteger(D->FieldByName(u"ID")->GetAsInteger() * 2); };
+    t->Open();
+    EXPECT_EQ(log, (Log{"OpenCursor", "CreateHandle", "InitFieldDefs", "PrepareCursor", "GetNextRecords",
+                        "DoOnCalcFields", "DoAfterOpen"}));
+    EXPECT_EQ(twice->GetAsInteger(), 2);
+    log.clear();
+    t->Edit();
+    id->SetAsInteger(7);
+    t->Post();
+    EXPECT_NE(std::find(log.begin(), log.end(), "DoBeforePost"), log.end());
+    EXPECT_EQ(twice->GetAsInteger(), 14);
+    log.clear();
+    t->Close();
+    EXPECT_EQ(log, (Log{"CloseCursor"}));
+    log.clear();
+    t->UpdateFieldDefs(); // closed: opened for information only
+    EXPECT_EQ(log, (Log{"InitFieldDefs", "OpenCursor(info)", "CreateHandle", "CloseCursor"}));
+    EXPECT_EQ(t->GetFieldDefs()->GetCount(), 2);
+}
+
 TEST_F(EngineTest, WindowScrollsOverTheFileBothWays) {
     MakeNumbers(50);
     TTable* t = Table(u"Numbers");
