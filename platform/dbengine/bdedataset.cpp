@@ -108,7 +108,7 @@ void TBDEDataSet::InternalClose() {
 
 Integer TBDEDataSet::ColumnOf(const TField* Field) const {
     Integer col = Field->GetFieldNo() - 1;
-    if (col < 0 || !FHandle || col >= static_cast<Integer>(CursorOf(FHandle)->Columns.size())) return -1;
+    if (col < 0 || !FHandle || static_cast<size_t>(col) >= CursorOf(FHandle)->Columns.size()) return -1;
     return col;
 }
 
@@ -207,14 +207,13 @@ TRecordBuffer TBDEDataSet::GetActiveRecBuf() const {
 
 Boolean TBDEDataSet::GetFieldData(const TField* Field, void* Buffer) const {
     TRecordBuffer rb = GetActiveRecBuf();
-    if (!rb) return false;
-    Integer col = ColumnOf(Field);
-    if (col < 0) return false;
+    if (!rb || !FHandle) return false;
+    size_t col = static_cast<size_t>(Field->GetFieldNo() - 1);
     dbi::TRecord* r = Rec(rb);
-    if (static_cast<size_t>(col) >= r->V.size()) return false;
-    dbi::TValue& v = r->V[static_cast<size_t>(col)];
-    if (!v.Loaded) CursorOf(FHandle)->LoadBlob(*r, col);
-    return dbi::GetNative(CursorOf(FHandle)->Columns[static_cast<size_t>(col)], v, Buffer);
+    if (col >= r->V.size()) return false; // also a field number of 0 or less
+    dbi::TValue& v = r->V[col];
+    if (!v.Loaded) CursorOf(FHandle)->LoadBlob(*r, static_cast<Integer>(col));
+    return dbi::GetNative(CursorOf(FHandle)->Columns[col], v, Buffer);
 }
 
 void TBDEDataSet::SetFieldData(TField* Field, const void* Buffer) {

@@ -747,7 +747,7 @@ void BindValue(TStmt& Stmt, int Index, const TColumn& Column, const TValue& V) {
 Boolean GetNative(const TColumn& Column, const TValue& V, void* Native) {
     if (V.Null) return false;
     if (!Native) return true;
-    switch (NativeKindOf(Column.Type)) {
+    switch (Column.Kind()) {
     case TNativeKind::Int:
         *static_cast<Int64*>(Native) = Column.Store == TStore::Float ? static_cast<Int64>(V.D) : V.I;
         break;

@@ -10,6 +10,7 @@
 #pragma once
 
 #include "platform/data/dbcommon.h"
+#include "platform/data/field.h"
 #include "platform/dbengine/dbtables.h"
 #include "platform/rtl/variant.h"
 
@@ -162,6 +163,18 @@ struct TColumn {
     Boolean RowIdAlias = false; // an INTEGER PRIMARY KEY: the rowid itself
     TStore Store = TStore::Text;
     Boolean IsBlob() const { return Store == TStore::Memo || Store == TStore::Blob; }
+    // The native kind of the field type, worked out once.
+    TNativeKind Kind() const {
+        if (FKindType != Type) {
+            FKind = NativeKindOf(Type);
+            FKindType = Type;
+        }
+        return FKind;
+    }
+
+private:
+    mutable TNativeKind FKind = TNativeKind::None;
+    mutable TFieldType FKindType = ftUnknown;
 };
 
 // Field type, size and storage from a declared column type ("VARCHAR(30)").
