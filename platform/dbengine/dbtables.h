@@ -17,7 +17,7 @@
 
 #include "platform/data/dataset.h"
 #include "platform/data/params.h"
-#include "platform/rtl/stringlist.h"
+#include "platform/classes/stringlist.h"
 
 #include <functional>
 #include <tuple>

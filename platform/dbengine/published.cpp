@@ -1,5 +1,6 @@
 // The published members of the engine datasets: what form files store and
 // what the pack reads and writes by name.
+#include "platform/classes/publishing.h"
 #include "platform/classes/typinfo.h"
 #include "platform/data/datalink.h"
 #include "platform/dbengine/dbtables.h"

@@ -2,7 +2,7 @@
 #include "platform/dbengine/engine_internal.h"
 
 #include "platform/rtl/fileutils.h"
-#include "platform/rtl/inifiles.h"
+#include "platform/classes/inifiles.h"
 #include "platform/rtl/casing.h"
 #include "platform/rtl/numconv.h"
 #include "platform/rtl/strutils.h"

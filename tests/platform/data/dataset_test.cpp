@@ -7,6 +7,7 @@
 #include "platform/rtl/unicode.h"
 #include "tests/support/datasetbuilder.h"
 #include "tests/support/fixture.h"
+#include "tests/support/tempfiles.h"
 
 #include <filesystem>
 #include <functional>
@@ -352,7 +353,7 @@ TEST_F(DataSetTest, DisabledControlsStillWriteTheirPendingEdits) {
 
 // ---- the order of notifications
 
-String TempPacket() { return S((std::filesystem::temp_directory_path() / "velmora_order.xml").string()); }
+String TempPacket() { return S(test::TempFilePath("velmora_order.xml")); }
 
 // The shared table, after the client dataset's own way of opening.
 std::vector<test::TOrderCase> OrderTable() {

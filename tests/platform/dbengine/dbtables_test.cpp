@@ -10,10 +10,10 @@
 #include "platform/rtl/unicode.h"
 #include "tests/support/datasetbuilder.h"
 #include "tests/support/fixture.h"
+#include "tests/support/tempfiles.h"
 
 #include <algorithm>
 #include <chrono>
-#include <cstdlib>
 #include <filesystem>
 #include <random>
 
@@ -28,16 +28,14 @@ class EngineTest : public test::VelmoraTest {
 protected:
     void SetUp() override {
         VelmoraTest::SetUp();
-        std::string pattern = (fs::temp_directory_path() / "velmora-engine-XXXXXX").string();
-        ASSERT_TRUE(::mkdtemp(pattern.data()));
-        dir = pattern;
+        folder = std::make_unique<test::TTempFolder>("velmora-engine");
+        dir = folder->GetPath();
         owner = std::make_unique<TComponent>(nullptr);
     }
     void TearDown() override {
         owner.reset();
         ResetSessions();
-        std::error_code ec;
-        fs::remove_all(dir, ec);
+        folder.reset();
         VelmoraTest::TearDown();
     }
     String File(const char* Name = "test.db") const { return S((fs::path(dir) / Name).string()); }
@@ -80,6 +78,7 @@ protected:
         return n;
     }
 
+    std::unique_ptr<test::TTempFolder> folder;
     std::string dir;
     std::unique_ptr<TComponent> owner;
 };
