@@ -2,6 +2,7 @@
 // run, on a file of 1,000,000 rows (ID, Code, Name, Amount): a scan reading
 // every field, an indexed FindKey, and appending 100,000 rows in one
 // transaction. Each pair names the raw figure it is measured against.
+#include "platform/data/datalink.h"
 #include "platform/dbengine/dbtables.h"
 #include "platform/rtl/unicode.h"
 
@@ -157,6 +158,28 @@ void BM_TableFindKey(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_TableFindKey);
+
+// The same with a grid's window of 20 records around the key.
+void BM_TableFindKeyWindow(benchmark::State& state) {
+    TTable t(nullptr);
+    t.SetDatabaseName(S(DbFile()));
+    t.SetTableName(u"T");
+    t.SetIndexName(u"ByCode");
+    t.Open();
+    TDataSource src(nullptr);
+    src.SetDataSet(&t);
+    TDataLink link;
+    link.SetDataSource(&src);
+    link.SetBufferCount(20);
+    std::vector<Int64> keys = Keys();
+    size_t i = 0;
+    for (auto _ : state) {
+        if (!t.FindKey({Variant(keys[i++ & 4095])})) state.SkipWithError("key not found");
+        benchmark::DoNotOptimize(t.FieldByName(u"Name")->GetAsString());
+    }
+    link.SetDataSource(nullptr);
+}
+BENCHMARK(BM_TableFindKeyWindow);
 
 // ---- appending 100,000 rows in one transaction
 

@@ -106,8 +106,10 @@ void TTableCursor::Reconfigure() {
 void TTableCursor::DropScan() {
     // A statement left on a row keeps its read snapshot: reset it, so the
     // next read sees what other connections committed.
-    if (FScan) FScan->Reset();
-    FScan = nullptr;
+    for (TScanPart& p : FParts)
+        if (p.Stmt) p.Stmt->Reset();
+    FParts.clear();
+    FPart = 0;
 }
 
 void TTableCursor::Changed() {
@@ -233,33 +235,102 @@ void TTableCursor::KeyOf(const TRecord& R, std::vector<TValue>& K) const {
     r.I = R.RowId;
 }
 
+// Moving on from a record is a sequence of plain index ranges rather than
+// one condition joined by OR (which SQLite cannot walk through an index):
+// forwards from (a, b, rowid) it is "a = ? AND b = ? AND rowid > ?", then
+// "a = ? AND b > ?", then "a > ?", each in index order; a range that has to
+// take in the nulls of its field takes them as a part of its own, where the
+// order puts them.
 void TTableCursor::StartScan(Boolean Forward) {
-    TCond c;
-    BaseCond(c);
-    if (FPos == posOn) {
-        std::vector<const TValue*> k;
-        for (const TValue& v : FKey) k.push_back(&v);
-        KeyCond(k, k.size(), Forward, false, c);
-    }
-    std::string sql = "SELECT " + SelectList() + " FROM " + FTable + (c.Sql.empty() ? "" : " WHERE " + c.Sql) +
-                      " ORDER BY " + OrderBy(!Forward);
-    TStmt& s = Cached(sql);
-    Bind(s, c);
-    FScan = &s;
+    DropScan();
     FScanForward = Forward;
     FScanGeneration = Db->Generation;
+    FScanKey = FKey;
+    FParts.clear();
+    FPart = 0;
+    TCond base;
+    BaseCond(base);
+    auto addPart = [&](const std::string& Cond, std::vector<std::pair<const TValue*, Integer>> Params) {
+        TScanPart p;
+        std::string where = base.Sql;
+        if (!Cond.empty()) where += (where.empty() ? "" : " AND ") + Cond;
+        p.Sql = "SELECT " + SelectList() + " FROM " + FTable + (where.empty() ? "" : " WHERE " + where) +
+                " ORDER BY " + OrderBy(!Forward);
+        p.Params = base.Params;
+        for (const auto& x : Params) p.Params.push_back(x);
+        FParts.push_back(std::move(p));
+    };
+    if (FPos != posOn) {
+        addPart(std::string(), {});
+        return;
+    }
+    std::vector<TOrderField> parts(Order.begin(), Order.end());
+    parts.push_back(TOrderField{-1, false, false});
+    for (size_t n = parts.size(); n-- > 0;) {
+        std::string prefix;
+        std::vector<std::pair<const TValue*, Integer>> params;
+        for (size_t j = 0; j < n; ++j) {
+            if (!prefix.empty()) prefix += " AND ";
+            if (FScanKey[j].Null) {
+                prefix += ColExpr(parts[j]) + " IS NULL";
+            } else {
+                prefix += ColExpr(parts[j]) + " = ?";
+                params.emplace_back(&FScanKey[j], parts[j].Col);
+            }
+        }
+        const TOrderField& f = parts[n];
+        const TValue& v = FScanKey[n];
+        Boolean bigger = Forward != f.Desc; // in raw values
+        std::string e = ColExpr(f);
+        auto joined = [&](const std::string& c) { return prefix.empty() ? c : prefix + " AND " + c; };
+        Boolean nullable = f.Col >= 0 && !Columns[static_cast<size_t>(f.Col)].Required;
+        if (v.Null) {
+            if (bigger) addPart(joined(e + " IS NOT NULL"), params);
+        } else if (bigger) {
+            auto p = params;
+            p.emplace_back(&v, f.Col);
+            addPart(joined(e + " > ?"), p);
+        } else {
+            auto p = params;
+            p.emplace_back(&v, f.Col);
+            addPart(joined(e + " < ?"), p);
+            if (nullable) addPart(joined(e + " IS NULL"), params);
+        }
+    }
+}
+
+TStmt* TTableCursor::OpenPart() {
+    while (FPart < FParts.size()) {
+        TScanPart& p = FParts[FPart];
+        if (!p.Stmt) {
+            p.Stmt = &Cached(p.Sql);
+            TCond c;
+            c.Params = p.Params;
+            Bind(*p.Stmt, c);
+        }
+        return p.Stmt;
+    }
+    return nullptr;
 }
 
 TGetResult TTableCursor::Step(Boolean Forward, TRecord& R) {
     if ((Forward && FPos == posEnd) || (!Forward && FPos == posBegin)) return Forward ? grEOF : grBOF;
-    if (!FScan || FScanForward != Forward || FScanGeneration != Db->Generation) StartScan(Forward);
-    if (!FScan->Step()) {
-        DropScan();
-        FPos = Forward ? posEnd : posBegin;
-        return Forward ? grEOF : grBOF;
+    if (FParts.empty() || FScanForward != Forward || FScanGeneration != Db->Generation) StartScan(Forward);
+    TStmt* st = nullptr;
+    for (;;) {
+        st = OpenPart();
+        if (!st) {
+            DropScan();
+            FPos = Forward ? posEnd : posBegin;
+            return Forward ? grEOF : grBOF;
+        }
+        if (st->Step()) break;
+        st->Reset();
+        FParts[FPart].Stmt = nullptr;
+        ++FPart;
     }
     if (R.V.size() != Columns.size()) R.V.assign(Columns.size(), TValue());
-    ReadSelected(*FScan, R);
+    ReadSelected(*st, R);
     R.Flag = bfCurrent;
     FCurValid = false;
     FPos = posOn;

@@ -365,7 +365,17 @@ private:
     TPos FPos = posBegin;
     Int64 FRowId = 0;
     std::vector<TValue> FKey;          // the current record's order values
-    TStmt* FScan = nullptr;            // stepping statement (in FCache)
+    // The stepping scan: its parts in turn, the one running, and the key it
+    // started from (the parts' values point into it).
+    struct TScanPart {
+        std::string Sql;
+        std::vector<std::pair<const TValue*, Integer>> Params;
+        TStmt* Stmt = nullptr; // in FCache, once started
+    };
+    TStmt* OpenPart();
+    std::vector<TScanPart> FParts;
+    size_t FPart = 0;
+    std::vector<TValue> FScanKey;
     Boolean FScanForward = true;
     Int64 FScanGeneration = -1;
     // The record the cursor stands on when a seek or a write just read it:
