@@ -243,9 +243,15 @@ void TTableCursor::KeyOf(const TRecord& R, std::vector<TValue>& K) const {
 // order puts them.
 void TTableCursor::StartScan(Boolean Forward) {
     DropScan();
+    FScanKey = FKey;
+    BuildScan(Forward, FPos == posOn ? FScanKey.size() : 0, false);
+}
+
+// The parts over the first N parts of the order (rowid last) from FScanKey;
+// Inclusive takes in the key itself.
+void TTableCursor::BuildScan(Boolean Forward, size_t N, Boolean Inclusive) {
     FScanForward = Forward;
     FScanGeneration = Db->Generation;
-    FScanKey = FKey;
     FParts.clear();
     FPart = 0;
     TCond base;
@@ -260,13 +266,14 @@ void TTableCursor::StartScan(Boolean Forward) {
         for (const auto& x : Params) p.Params.push_back(x);
         FParts.push_back(std::move(p));
     };
-    if (FPos != posOn) {
+    if (N == 0) {
         addPart(std::string(), {});
         return;
     }
     std::vector<TOrderField> parts(Order.begin(), Order.end());
     parts.push_back(TOrderField{-1, false, false});
-    for (size_t n = parts.size(); n-- > 0;) {
+    for (size_t n = N; n-- > 0;) {
+        Boolean orEqual = Inclusive && n + 1 == N;
         std::string prefix;
         std::vector<std::pair<const TValue*, Integer>> params;
         for (size_t j = 0; j < n; ++j) {
@@ -285,15 +292,17 @@ void TTableCursor::StartScan(Boolean Forward) {
         auto joined = [&](const std::string& c) { return prefix.empty() ? c : prefix + " AND " + c; };
         Boolean nullable = f.Col >= 0 && !Columns[static_cast<size_t>(f.Col)].Required;
         if (v.Null) {
-            if (bigger) addPart(joined(e + " IS NOT NULL"), params);
+            if (orEqual && !bigger) addPart(joined(e + " IS NULL"), params);
+            else if (orEqual) addPart(prefix, params); // null and everything above it
+            else if (bigger) addPart(joined(e + " IS NOT NULL"), params);
         } else if (bigger) {
             auto p = params;
             p.emplace_back(&v, f.Col);
-            addPart(joined(e + " > ?"), p);
+            addPart(joined(e + (orEqual ? " >= ?" : " > ?")), p);
         } else {
             auto p = params;
             p.emplace_back(&v, f.Col);
-            addPart(joined(e + " < ?"), p);
+            addPart(joined(e + (orEqual ? " <= ?" : " < ?")), p);
             if (nullable) addPart(joined(e + " IS NULL"), params);
         }
     }
@@ -392,29 +401,14 @@ Boolean TTableCursor::Find(Int64 RowId, TRecord& R) {
 }
 
 Boolean TTableCursor::SeekKey(const TKey& Key, TRecord& R) {
-    // Stand just before the key (or just after it when exclusive) and step on.
+    // A forward scan from the key (taking it in unless exclusive): its first
+    // record is the one sought, and moving on continues the same scan.
     size_t n = static_cast<size_t>(std::min<Integer>(Key.Fields, static_cast<Integer>(Order.size())));
-    TCond c;
-    BaseCond(c);
-    std::vector<const TValue*> k;
-    for (size_t i = 0; i < n; ++i) k.push_back(&Key.V[i]);
-    if (n > 0) KeyCond(k, n, true, !Key.Exclusive, c);
-    std::string sql = "SELECT " + SelectList() + " FROM " + FTable + (c.Sql.empty() ? "" : " WHERE " + c.Sql) +
-                      " ORDER BY " + OrderBy(false) + " LIMIT 1";
-    TStmt& s = Cached(sql);
-    Bind(s, c);
     DropScan();
-    if (!s.Step()) {
-        FPos = posEnd;
-        return false;
-    }
-    R.V.assign(Columns.size(), TValue());
-    ReadSelected(s, R);
-    R.Flag = bfCurrent;
-    s.Reset();
+    FScanKey.assign(Key.V.begin(), Key.V.begin() + static_cast<std::ptrdiff_t>(n));
+    BuildScan(true, n, !Key.Exclusive);
     FPos = posOn;
-    FRowId = R.RowId;
-    KeyOf(R, FKey);
+    if (Step(true, R) != grOK) return false;
     Remember(R);
     return true;
 }

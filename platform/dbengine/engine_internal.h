@@ -359,6 +359,7 @@ private:
     std::string OrderBy(Boolean Reverse) const;
     TGetResult Step(Boolean Forward, TRecord& R);
     void StartScan(Boolean Forward);
+    void BuildScan(Boolean Forward, size_t N, Boolean Inclusive);
     void KeyOf(const TRecord& R, std::vector<TValue>& K) const;
 
     std::string FTable;

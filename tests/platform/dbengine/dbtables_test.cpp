@@ -5,6 +5,7 @@
 #include "platform/data/datalink.h"
 #include "platform/dbengine/dbtables.h"
 #include "platform/rtl/fileutils.h"
+#include "platform/rtl/casing.h"
 #include "platform/rtl/numconv.h"
 #include "platform/rtl/streams.h"
 #include "platform/rtl/unicode.h"
@@ -16,6 +17,7 @@
 #include <chrono>
 #include <filesystem>
 #include <random>
+#include <tuple>
 
 namespace velmora {
 namespace {
@@ -507,9 +509,20 @@ TEST_F(EngineTest, SeekingCursorMatchesAPlainOrderBy) {
         p.CreateParam(ftString, u"b", ptInput)->SetValue(rnd() % 6 == 0 ? Variant::Null() : Variant(texts[rnd() % 5]));
         Sql(u"INSERT INTO R VALUES (:a, :b)", &p);
     }
-    TQuery* plain = Query(u"SELECT rowid AS K FROM R ORDER BY A DESC, B COLLATE NOCASE, rowid");
+    TQuery* plain = Query(u"SELECT rowid AS K, A, B FROM R ORDER BY A DESC, B COLLATE NOCASE, rowid");
     plain->Open();
     std::vector<String> expected = Column(plain, u"K");
+    // The first record of each key, as the plain order has it.
+    std::vector<std::tuple<Variant, Variant, String>> firsts;
+    for (plain->First(); !plain->GetEof(); plain->Next()) {
+        Variant a = plain->FieldByName(u"A")->GetAsVariant(), b = plain->FieldByName(u"B")->GetAsVariant();
+        Boolean seen = false;
+        for (const auto& [fa, fb, k] : firsts)
+            if (VarIsNull(fa) == VarIsNull(a) && (VarIsNull(a) || fa.AsInteger() == a.AsInteger()) &&
+                VarIsNull(fb) == VarIsNull(b) && (VarIsNull(b) || CompareText(fb.AsString(), b.AsString()) == 0))
+                seen = true;
+        if (!seen) firsts.emplace_back(a, b, plain->FieldByName(u"K")->GetAsString());
+    }
 
     Sql(u"CREATE TABLE R2 AS SELECT rowid AS K, A, B FROM R");
     Sql(u"CREATE INDEX R2AB ON R2 (A DESC, B COLLATE NOCASE)");
@@ -531,6 +544,10 @@ TEST_F(EngineTest, SeekingCursorMatchesAPlainOrderBy) {
         t->SetRecNo(n);
         EXPECT_EQ(t->FieldByName(u"K")->GetAsString(), expected[static_cast<size_t>(n - 1)]);
         EXPECT_EQ(t->GetRecNo(), n);
+    }
+    for (const auto& [a, b, k] : firsts) {
+        ASSERT_TRUE(t->FindKey({a, b})) << StringToUtf8(VarToStr(a) + u"/" + VarToStr(b));
+        EXPECT_EQ(t->FieldByName(u"K")->GetAsString(), k) << StringToUtf8(VarToStr(a) + u"/" + VarToStr(b));
     }
     link.SetDataSource(nullptr);
 }
