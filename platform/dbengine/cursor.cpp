@@ -199,8 +199,31 @@ void TTableCursor::BaseCond(TCond& C) const {
         std::vector<const TValue*> k;
         for (size_t i = 0; i < n; ++i) k.push_back(&K.V[i]);
         // At or after the start, at or before the end (over the key's
-        // leading fields only).
-        KeyCond(k, n, Low, !K.Exclusive, C);
+        // leading fields only). A bound of several fields in one direction
+        // is one row-value comparison, which an index can seek; it leaves
+        // out rows with nulls in those fields, right for a bound they fall
+        // before and for fields that hold no nulls.
+        Boolean rowForm = n >= 2;
+        for (size_t i = 0; rowForm && i < n; ++i) {
+            const TOrderField& f = Order[i];
+            Boolean bigger = Low != f.Desc;
+            if (K.V[i].Null || f.Desc != Order[0].Desc ||
+                (!bigger && !Columns[static_cast<size_t>(f.Col)].Required))
+                rowForm = false;
+        }
+        if (!rowForm) {
+            KeyCond(k, n, Low, !K.Exclusive, C);
+            return;
+        }
+        Boolean bigger = Low != Order[0].Desc;
+        std::string lhs, rhs;
+        for (size_t i = 0; i < n; ++i) {
+            lhs += (i ? ", " : "") + ColExpr(Order[i]);
+            rhs += i ? ", ?" : "?";
+            C.Params.emplace_back(&K.V[i], Order[i].Col);
+        }
+        std::string op = bigger ? (K.Exclusive ? " > " : " >= ") : (K.Exclusive ? " < " : " <= ");
+        C.Sql += (C.Sql.empty() ? "" : " AND ") + ("(" + lhs + ")" + op + "(" + rhs + ")");
     };
     if (HasLow) rangePart(Low, true);
     if (HasHigh) rangePart(High, false);
