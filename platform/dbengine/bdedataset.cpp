@@ -224,7 +224,7 @@ void TBDEDataSet::SetFieldData(TField* Field, const void* Buffer) {
     const dbi::TColumn& c = Cursor()->Columns[static_cast<size_t>(col)];
     dbi::TRecord* r = Rec(rb);
     if (r->V.size() < Cursor()->Columns.size()) r->V.resize(Cursor()->Columns.size());
-    if (Buffer && NativeKindOf(c.Type) == TNativeKind::Str && Field->GetSize() > 0) {
+    if (Buffer && c.Kind() == TNativeKind::Str && Field->GetSize() > 0) {
         const auto* s = static_cast<const String*>(Buffer);
         if (static_cast<Integer>(s->size()) > Field->GetSize()) {
             String cut = s->substr(0, static_cast<size_t>(Field->GetSize()));

@@ -96,6 +96,7 @@ TTableCursor::~TTableCursor() = default;
 
 void TTableCursor::Reconfigure() {
     DropScan();
+    FCount = -1;
     FPos = posBegin;
     // Order fields are read with every record, blobs or not: the cursor
     // seeks by their values.
@@ -114,6 +115,7 @@ void TTableCursor::DropScan() {
 
 void TTableCursor::Changed() {
     DropScan();
+    FCount = -1;
     FCurValid = false;
 }
 
@@ -457,6 +459,9 @@ void TTableCursor::KeyFromVariants(const std::vector<Variant>& Values, TKey& Key
 }
 
 Integer TTableCursor::RecordCount() {
+    // Asked at every paint of a grid: counted once per state of the file as
+    // this connection sees it.
+    if (FCount >= 0 && FCountGeneration == Db->Generation) return FCount;
     TCond c;
     BaseCond(c);
     TStmt& s = Cached("SELECT count(*) FROM " + FTable + (c.Sql.empty() ? "" : " WHERE " + c.Sql));
@@ -464,6 +469,8 @@ Integer TTableCursor::RecordCount() {
     s.Step();
     Integer n = static_cast<Integer>(s.ColumnInt(0));
     s.Reset();
+    FCount = n;
+    FCountGeneration = Db->Generation;
     return n;
 }
 

@@ -784,7 +784,7 @@ void SetNative(const TColumn& Column, TValue& V, const void* Native) {
         return;
     }
     V.Null = false;
-    switch (NativeKindOf(Column.Type)) {
+    switch (Column.Kind()) {
     case TNativeKind::Int:
         V.I = *static_cast<const Int64*>(Native);
         if (Column.Store == TStore::Float) V.D = static_cast<Double>(V.I);

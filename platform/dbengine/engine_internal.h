@@ -382,6 +382,8 @@ private:
     // The record the cursor stands on when a seek or a write just read it:
     // reading the current record again needs no statement.
     TRecord FCur;
+    Integer FCount = -1;               // RecordCount, while the generation holds
+    Int64 FCountGeneration = -1;
     Boolean FCurValid = false;
     Int64 FCurGeneration = -1;
 };
