@@ -330,12 +330,6 @@ hDBIDb TDBDataSet::GetDBHandle() const { return FDatabase ? FDatabase->GetHandle
 
 TLocale TDBDataSet::GetDBLocale() const { return FDatabase ? FDatabase->GetLocale() : nullptr; }
 
-Boolean TDBDataSet::CheckOpen(DBIResult Status) {
-    if (Status == DBIERR_NONE) return true;
-    Check(Status);
-    return false;
-}
-
 TDatabase* TDBDataSet::OpenDatabase() {
     if (FDatabase) return FDatabase;
     TSession* s = GetDBSession();

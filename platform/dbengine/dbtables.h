@@ -321,8 +321,6 @@ public:
     TLoginEvent OnLogin;
     TNotifyEvent AfterConnect, BeforeConnect, AfterDisconnect, BeforeDisconnect;
 
-    void Notification(TComponent* AComponent, TOperation Operation) override;
-
 private:
     friend class TDBDataSet;
     friend class TSession;
@@ -371,7 +369,6 @@ public:
     Integer CompareBookmarks(const TBookmark& Bookmark1, const TBookmark& Bookmark2) const override;
     Boolean GetCanModify() const override;
     TStream* CreateBlobStream(TField* Field, TBlobStreamMode Mode) override;
-    Boolean GetUpdatesPending() const { return false; }
     // Re-reads the definitions from the engine (opening for information
     // when closed).
     void UpdateFieldDefs();
@@ -448,8 +445,6 @@ public:
     TSession* GetDBSession() const;
     hDBIDb GetDBHandle() const;
     TLocale GetDBLocale() const;
-    // Whether this dataset stays attached while a transaction runs.
-    Boolean CheckOpen(DBIResult Status);
 
 protected:
     void OpenCursor(Boolean InfoQuery) override;
@@ -544,7 +539,6 @@ public:
     // Leaving the key state keeps (Post) or drops (Cancel) the key.
     void Post() override;
     void Cancel() override;
-    Variant Lookup(const String& KeyFields, const Variant& KeyValues, const String& ResultFields) override;
 
     void Notification(TComponent* AComponent, TOperation Operation) override;
 
@@ -552,12 +546,10 @@ protected:
     hDBICur CreateHandle() override;
     void ConfigureCursor() override;
     void InternalInitFieldDefs() override;
-    void DataEvent(TDataEvent Event, NativeInt Info) override;
     Boolean LocateRecord(const String& KeyFields, const Variant& KeyValues, TLocateOptions Options,
                          Boolean SyncCursor) override;
     dbi::TRecord* KeyRecord() const override;
     Boolean ReadOnlyByDesign() const override { return FReadOnly; }
-    TRecordBuffer GetActiveRecBuf() const override;
     void DoOnNewRecord() override;
 
 private:
@@ -572,8 +564,6 @@ private:
     void MasterChanged(TObject* Sender);
     void MasterDisabled(TObject* Sender);
     void ApplyMaster(dbi::TTableCursor* Cur);
-    std::vector<Variant> IndexValuesOf(const std::vector<Variant>& Values) const;
-    void CheckBrowseKey();
 
     String FTableName;
     TTableType FTableType = ttDefault;
@@ -640,7 +630,6 @@ public:
 protected:
     hDBICur CreateHandle() override;
     Boolean ReadOnlyByDesign() const override { return !FLive; }
-    void DoOnNewRecord() override;
 
 private:
     void QueryChanged(TObject* Sender);

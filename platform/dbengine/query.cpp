@@ -375,8 +375,6 @@ void TQuery::ExecSQL() {
     CloseDatabase();
 }
 
-void TQuery::DoOnNewRecord() { TDBDataSet::DoOnNewRecord(); }
-
 void TQuery::Notification(TComponent* AComponent, TOperation Operation) {
     TDBDataSet::Notification(AComponent, Operation);
     if (Operation == opRemove && FDataLink && AComponent == FDataLink->GetDataSource()) SetDataSource(nullptr);

@@ -623,8 +623,5 @@ void TDatabase::DataSetClosed(TDBDataSet* DataSet) {
     FDataSets.erase(std::remove(FDataSets.begin(), FDataSets.end(), DataSet), FDataSets.end());
 }
 
-void TDatabase::Notification(TComponent* AComponent, TOperation Operation) {
-    TComponent::Notification(AComponent, Operation);
-}
 
 } // namespace velmora

@@ -403,8 +403,6 @@ dbi::TRecord* TTable::KeyRecord() const {
     return GetState() == dsSetKey ? FKeyBuffers[FKeyIndex].get() : nullptr;
 }
 
-TRecordBuffer TTable::GetActiveRecBuf() const { return TBDEDataSet::GetActiveRecBuf(); }
-
 void TTable::PrepareKey(TKeyIndex Which, Boolean Clear) {
     CheckBrowseMode();
     if (FIndexFieldList.empty()) DatabaseError(SNoFieldIndexes);
@@ -610,8 +608,6 @@ void TTable::GotoCurrent(TTable* Table) {
 
 // ---------------------------------------------------------------- searching
 
-std::vector<Variant> TTable::IndexValuesOf(const std::vector<Variant>& Values) const { return Values; }
-
 Boolean TTable::LocateRecord(const String& KeyFields, const Variant& KeyValues, TLocateOptions Options,
                              Boolean SyncCursor) {
     std::vector<TField*> fields = GetFieldList(KeyFields);
@@ -646,10 +642,6 @@ Boolean TTable::LocateRecord(const String& KeyFields, const Variant& KeyValues, 
         if (c->GetNext(*r) != grOK) break;
     }
     return false;
-}
-
-Variant TTable::Lookup(const String& KeyFields, const Variant& KeyValues, const String& ResultFields) {
-    return TDBDataSet::Lookup(KeyFields, KeyValues, ResultFields);
 }
 
 // ---------------------------------------------------------------- masters
@@ -731,8 +723,6 @@ void TTable::DoOnNewRecord() {
     }
     TDBDataSet::DoOnNewRecord();
 }
-
-void TTable::DataEvent(TDataEvent Event, NativeInt Info) { TDBDataSet::DataEvent(Event, Info); }
 
 void TTable::Notification(TComponent* AComponent, TOperation Operation) {
     TDBDataSet::Notification(AComponent, Operation);
