@@ -18,4 +18,15 @@ EAbort::EAbort() : Exception(SOperationAborted) {}
 
 void Abort() { throw EAbort(); }
 
+void Assert(bool Condition, const String& Msg, std::source_location Where) {
+    if (Condition) return;
+    String text = Msg.empty() ? String(SAssertionFailed) : Msg;
+    // The file as the caller's build named it, without its directories.
+    std::string file = Where.file_name();
+    auto slash = file.find_last_of("/\\");
+    if (slash != std::string::npos) file.erase(0, slash + 1);
+    text += u" (" + Utf8ToString(file) + u", line " + Utf8ToString(std::to_string(Where.line())) + u")";
+    throw EAssertionFailed(text);
+}
+
 } // namespace velmora

@@ -5,6 +5,7 @@
 #include "platform/rtl/types.h"
 
 #include <exception>
+#include <source_location>
 #include <string>
 
 namespace velmora {
@@ -71,6 +72,10 @@ VELMORA_EXCEPTION(EPropertyError, Exception);
 VELMORA_EXCEPTION(EPropertyConvertError, Exception);
 VELMORA_EXCEPTION(EInvalidGraphic, Exception);
 VELMORA_EXCEPTION(EInvalidGraphicOperation, Exception);
+VELMORA_EXCEPTION(EAssertionFailed, Exception);
+VELMORA_EXCEPTION(EInvalidGridOperation, Exception);
+VELMORA_EXCEPTION(EDateTimeError, Exception);
+VELMORA_EXCEPTION(ETreeViewError, Exception);
 
 // Raised by Abort(): ends an operation silently; the message loop shows nothing.
 class EAbort : public Exception {
@@ -80,5 +85,11 @@ public:
 };
 
 [[noreturn]] void Abort();
+
+// Raises EAssertionFailed when Condition is false. The message is Msg (or
+// "Assertion failed") followed by the file and line of the call, so a
+// failure read in a log points at the broken expectation.
+void Assert(bool Condition, const String& Msg = String(),
+            std::source_location Where = std::source_location::current());
 
 } // namespace velmora
