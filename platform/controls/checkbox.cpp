@@ -83,6 +83,9 @@ VELMORA_PUBLISHED(TCustomCheckBox) {}
 
 VELMORA_PUBLISHED(TCheckBox) {
     controlpublish::Common(r);
+    controlpublish::Ctl3D(r);
+    controlpublish::Touch(r);
+    controlpublish::StyleElements(r);
     controlpublish::Caption(r);
     controlpublish::Color(r, true);
     controlpublish::Windowed(r, true);
@@ -156,6 +159,9 @@ void TRadioButton::CNCommand(TWMCommand& Message) {
 
 VELMORA_PUBLISHED(TRadioButton) {
     controlpublish::Common(r);
+    controlpublish::Ctl3D(r);
+    controlpublish::Touch(r);
+    controlpublish::StyleElements(r);
     controlpublish::Caption(r);
     controlpublish::Color(r, true);
     controlpublish::Windowed(r, false);

@@ -6,6 +6,7 @@
 #include "platform/controls/actions.h"
 #include "platform/controls/forms.h"
 #include "platform/controls/menus.h"
+#include "platform/controls/touchmanager.h"
 #include "platform/controls/wincontrol.h"
 #include "platform/graphics/text.h"
 #include "platform/rtl/exceptions.h"
@@ -32,6 +33,14 @@ VELMORA_PUBLISHED(TControl) {
     r.Property(u"Hint", &TControl::GetHint, &TControl::SetHint).Stored(&TControl::IsHintStored);
     r.Property(u"Margins", &TControl::GetMargins, &TControl::SetMargins);
     r.Property(u"AlignWithMargins", &TControl::GetAlignWithMargins, &TControl::SetAlignWithMargins).Default(false);
+    r.Property(u"HelpType", &TControl::GetHelpType, &TControl::SetHelpType).Default(htContext);
+    r.Property(u"HelpKeyword", &TControl::GetHelpKeyword, &TControl::SetHelpKeyword);
+    r.Property(u"HelpContext", &TControl::GetHelpContext, &TControl::SetHelpContext).Default(0);
+    r.Property(u"StyleElements", &TControl::GetStyleElements, &TControl::SetStyleElements)
+        .Default(AllStyleElements)
+        .Public();
+    r.Property(u"Touch", &TControl::GetTouch, &TControl::SetTouch).Public();
+    r.Event(u"OnGesture", &TControl::OnGesture).Public();
 
     r.Property(u"Align", &TControl::GetAlign, &TControl::SetAlign).Default(alNone).Public();
     r.Property(u"Anchors", &TControl::GetAnchors, &TControl::SetAnchors).Default(TAnchors{akLeft, akTop}).Public();
@@ -110,6 +119,7 @@ const TMessageTable& TControl::MessageTable() {
         m.On(CM_MOUSEENTER, &TControl::CMMouseEnter);
         m.On(CM_MOUSELEAVE, &TControl::CMMouseLeave);
         m.On(CM_HITTEST, &TControl::CMHitTest);
+        m.On(CM_GESTURE, &TControl::CMGesture);
         return t;
     }();
     return table;
@@ -196,6 +206,7 @@ TControl::TControl(TComponent* AOwner) : TComponent(AOwner) {
     FCurrentPPI = Screen->GetPixelsPerInch();
     FFont->SetPixelsPerInch(FCurrentPPI);
     FFont->OnChange = [this](TObject* s) { FontChanged(s); };
+    FTouch = std::make_unique<TTouchManager>(this);
 }
 
 TControl::~TControl() {
@@ -1082,6 +1093,58 @@ void TControl::Notification(TComponent* AComponent, TOperation Operation) {
     if (Operation != opRemove) return;
     if (AComponent == FPopupMenu) FPopupMenu = nullptr;
     if (FActionLink && AComponent == FActionLink->GetAction()) SetAction(nullptr);
+}
+
+// ---- custom styles, help and touch
+
+void TControl::SetStyleElements(TStyleElements Value) {
+    if (FStyleElements == Value) return;
+    FStyleElements = Value;
+    Perform(CM_STYLECHANGED, 0, 0);
+    Invalidate();
+}
+
+void TControl::SetHelpContext(THelpContext Value) {
+    if (!FComponentState.Contains(csLoading)) FHelpType = htContext;
+    FHelpContext = Value;
+}
+
+void TControl::SetHelpKeyword(const String& Value) {
+    if (!FComponentState.Contains(csLoading)) FHelpType = htKeyword;
+    FHelpKeyword = Value;
+}
+
+bool TControl::HasHelp() const { return FHelpType == htContext ? FHelpContext != 0 : !FHelpKeyword.empty(); }
+
+void TControl::SetTouch(TTouchManager* Value) { FTouch->Assign(Value); }
+
+void TControl::DoGesture(const TGestureEventInfo& EventInfo, bool& Handled) {
+    if (OnGesture) OnGesture(this, EventInfo, Handled);
+}
+
+void TControl::CMGesture(TMessage& Message) {
+    auto* info = reinterpret_cast<const TGestureEventInfo*>(Message.LParam);
+    Message.Result = 0;
+    if (!info) return;
+    bool handled = false;
+    TInteractiveGesture gesture;
+    // A gesture id outside the interactive ones (a custom gesture) is
+    // always offered; an interactive one only when Touch lists it.
+    if (!GestureOfID(info->GestureID, gesture) || FTouch->GetInteractiveGestures().Contains(gesture)) {
+        TControlGuard alive(this);
+        DoGesture(*info, handled);
+        if (!alive) return;
+    }
+    if (handled) {
+        Message.Result = 1;
+        return;
+    }
+    if (FParent && FTouch->GetInteractiveGestureOptions().Contains(igoParentPassthrough)) {
+        TGestureEventInfo up = *info;
+        up.Location = ClientToParent(info->Location);
+        up.TapLocation = ClientToParent(info->TapLocation);
+        Message.Result = FParent->Perform(CM_GESTURE, 0, reinterpret_cast<LPARAM>(&up));
+    }
 }
 
 } // namespace velmora

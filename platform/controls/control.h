@@ -26,6 +26,7 @@ class TBasicAction;
 class TControlActionLink;
 class TPopupMenu;
 class TReader;
+class TTouchManager;
 
 class TControl : public TComponent {
     VELMORA_CLASS_PUBLISHED(TControl, TComponent)
@@ -160,6 +161,29 @@ public:
     TPopupMenu* GetPopupMenu() const { return FPopupMenu; }
     void SetPopupMenu(TPopupMenu* Value);
 
+    // ---- custom styles: the parts the active custom style paints
+    TStyleElements GetStyleElements() const { return FStyleElements; }
+    void SetStyleElements(TStyleElements Value);
+
+    // ---- help: F1 on a control asks the application for the help of the
+    // nearest control, itself or up its parents, that has some (a context
+    // or a keyword, as its HelpType says).
+    THelpContext GetHelpContext() const { return FHelpContext; }
+    // Also makes HelpType htContext.
+    void SetHelpContext(THelpContext Value);
+    const String& GetHelpKeyword() const { return FHelpKeyword; }
+    // Also makes HelpType htKeyword.
+    void SetHelpKeyword(const String& Value);
+    THelpType GetHelpType() const { return FHelpType; }
+    void SetHelpType(THelpType Value) { FHelpType = Value; }
+    // Whether the control has help of its HelpType to offer.
+    bool HasHelp() const;
+
+    // ---- touch
+    TTouchManager* GetTouch() const { return FTouch.get(); }
+    void SetTouch(TTouchManager* Value);
+    TGestureEvent OnGesture;
+
     // ---- painting
     virtual void Invalidate();
     virtual void Update();
@@ -238,6 +262,9 @@ protected:
     virtual bool DoMouseWheelDown(TShiftState Shift, TPoint MousePos);
     virtual bool DoMouseWheelUp(TShiftState Shift, TPoint MousePos);
     virtual void DoContextPopup(TPoint MousePos, bool& Handled);
+    // A gesture this control takes (its Touch settings list it); the
+    // default fires OnGesture.
+    virtual void DoGesture(const TGestureEventInfo& EventInfo, bool& Handled);
     virtual void Resize();
     virtual bool CanResize(Integer& NewWidth, Integer& NewHeight);
     virtual bool CanAutoSize(Integer& NewWidth, Integer& NewHeight);
@@ -324,6 +351,7 @@ protected:
     void CMMouseEnter(TMessage& Message);
     void CMMouseLeave(TMessage& Message);
     void CMHitTest(TCMHitTest& Message);
+    void CMGesture(TMessage& Message);
 
 private:
     friend class TWinControl;
@@ -361,6 +389,11 @@ private:
     TPopupMenu* FPopupMenu = nullptr;
     std::unique_ptr<TControlActionLink> FActionLink;
     Integer FWheelAccumulator = 0;
+    TStyleElements FStyleElements = AllStyleElements;
+    THelpContext FHelpContext = 0;
+    String FHelpKeyword;
+    THelpType FHelpType = htContext;
+    std::unique_ptr<TTouchManager> FTouch;
     // Guards watching this control (TControlGuard), newest first.
     class TControlGuard* FGuards = nullptr;
 };

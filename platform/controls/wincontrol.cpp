@@ -33,6 +33,17 @@ VELMORA_PUBLISHED(TWinControl) {
         .Default(true)
         .Public();
     r.Property(u"ParentBackground", &TWinControl::GetParentBackground, &TWinControl::SetParentBackground).Public();
+    r.Property(u"Ctl3D", &TWinControl::GetCtl3D, &TWinControl::SetCtl3D).Stored(&TWinControl::IsCtl3DStored).Public();
+    r.Property(u"ParentCtl3D", &TWinControl::GetParentCtl3D, &TWinControl::SetParentCtl3D).Default(true).Public();
+    r.Property(u"BevelEdges", &TWinControl::GetBevelEdges, &TWinControl::SetBevelEdges)
+        .Default(TBevelEdges{beLeft, beTop, beRight, beBottom})
+        .Public();
+    r.Property(u"BevelInner", &TWinControl::GetBevelInner, &TWinControl::SetBevelInner).Default(bvRaised).Public();
+    r.Property(u"BevelOuter", &TWinControl::GetBevelOuter, &TWinControl::SetBevelOuter).Default(bvLowered).Public();
+    r.Property(u"BevelKind", &TWinControl::GetBevelKind, &TWinControl::SetBevelKind).Default(bkNone).Public();
+    r.Property(u"BevelWidth", &TWinControl::GetBevelWidth, &TWinControl::SetBevelWidth).Default(1).Public();
+    r.Property(u"ImeMode", &TWinControl::GetImeMode, &TWinControl::SetImeMode).Default(imDontCare).Public();
+    r.Property(u"ImeName", &TWinControl::GetImeName, &TWinControl::SetImeName).Public();
     r.Event(u"OnEnter", &TWinControl::OnEnter).Public();
     r.Event(u"OnExit", &TWinControl::OnExit).Public();
     r.Event(u"OnKeyDown", &TWinControl::OnKeyDown).Public();
@@ -80,6 +91,12 @@ VELMORA_MESSAGES(TWinControl) {
     m.On(CM_CURSORCHANGED, &TWinControl::CMCursorChanged);
     m.On(CM_DOUBLEBUFFEREDCHANGED, &TWinControl::CMDoubleBufferedChanged);
     m.On(CM_PARENTDOUBLEBUFFEREDCHANGED, &TWinControl::CMParentDoubleBufferedChanged);
+    m.On(CM_CTL3DCHANGED, &TWinControl::CMCtl3DChanged);
+    m.On(CM_PARENTCTL3DCHANGED, &TWinControl::CMParentCtl3DChanged);
+    m.On(WM_NCCALCSIZE, &TWinControl::WMNCCalcSize);
+    m.On(WM_NCPAINT, &TWinControl::WMNCPaint);
+    m.On(WM_GESTURE, &TWinControl::WMGesture);
+    m.On(WM_HELP, &TWinControl::WMHelp);
 }
 
 namespace {
@@ -111,6 +128,7 @@ void MoveWindowOrg(HDC DC, Integer DX, Integer DY) {
 namespace detail {
 void ResetCaptureControl();
 void ResetControlGlobals() {
+    NewStyleControls = true;
     CreationControl() = nullptr;
     MouseControl() = nullptr;
     ResetCaptureControl();
@@ -614,6 +632,7 @@ void TWinControl::InsertControl(TControl* AControl) {
         AControl->Perform(CM_PARENTBIDIMODECHANGED, 0, 0);
         if (auto* w = dynamic_cast<TWinControl*>(AControl)) {
             w->Perform(CM_PARENTDOUBLEBUFFEREDCHANGED, 0, 0);
+            w->Perform(CM_PARENTCTL3DCHANGED, 0, 0);
             w->UpdateControlState();
         } else if (FHandle) {
             AControl->Invalidate();

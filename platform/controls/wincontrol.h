@@ -28,6 +28,10 @@ class TCustomForm;
 
 using TTabOrder = SmallInt;
 
+// Whether controls take the newer look: a single border becomes the sunken
+// client edge on a control with Ctl3D. On unless a program turns it off.
+extern bool NewStyleControls;
+
 class TWinControl : public TControl {
     VELMORA_CLASS_PUBLISHED(TWinControl, TControl)
     VELMORA_MESSAGE_MAP(TWinControl)
@@ -124,6 +128,42 @@ public:
     void SetParentBackground(bool Value);
     TBrush* GetBrush() const { return FBrush.get(); }
 
+    // ---- 3D look: Ctl3D follows the parent while ParentCtl3D holds; a
+    // change is CM_CTL3DCHANGED to the control and CM_PARENTCTL3DCHANGED to
+    // its children.
+    bool GetCtl3D() const { return FCtl3D; }
+    void SetCtl3D(bool Value);
+    bool GetParentCtl3D() const { return FParentCtl3D; }
+    void SetParentCtl3D(bool Value);
+    // Stored only while it is the control's own, not its parent's.
+    bool IsCtl3DStored() const { return !FParentCtl3D; }
+
+    // ---- bevels, drawn between the border and the client area (which
+    // they take room from) while BevelKind is not bkNone
+    TBevelEdges GetBevelEdges() const { return FBevelEdges; }
+    void SetBevelEdges(TBevelEdges Value);
+    TBevelCut GetBevelInner() const { return FBevelInner; }
+    void SetBevelInner(TBevelCut Value);
+    TBevelCut GetBevelOuter() const { return FBevelOuter; }
+    void SetBevelOuter(TBevelCut Value);
+    TBevelKind GetBevelKind() const { return FBevelKind; }
+    void SetBevelKind(TBevelKind Value);
+    // At least 1 (EInvalidOperation otherwise).
+    TBevelWidth GetBevelWidth() const { return FBevelWidth; }
+    void SetBevelWidth(TBevelWidth Value);
+    // The room the bevels take on each side (left, top, right, bottom).
+    TRect BevelMargins() const;
+
+    // ---- input method
+    TImeMode GetImeMode() const { return FImeMode; }
+    void SetImeMode(TImeMode Value) { FImeMode = Value; }
+    const TImeName& GetImeName() const { return FImeName; }
+    void SetImeName(const TImeName& Value) { FImeName = Value; }
+
+    // Mirrors the children left to right (alLeft and alRight swap), and
+    // with AllLevels theirs as well.
+    virtual void FlipChildren(bool AllLevels);
+
     // ---- geometry
     void SetBounds(Integer ALeft, Integer ATop, Integer AWidth, Integer AHeight) override;
     TRect GetClientRect() override;
@@ -142,6 +182,11 @@ public:
 
 protected:
     virtual void CreateParams(TCreateParams& Params);
+    // The window style of a single border: the sunken client edge for a
+    // control with Ctl3D under new-style controls, else a line.
+    void AddSingleBorder(TCreateParams& Params) const;
+    // Mirrors the direct children (FlipChildren's work on one level).
+    virtual void DoFlipChildren();
     // Makes the control a subclass of a system window class ("EDIT" ...).
     void CreateSubClass(TCreateParams& Params, const String& ControlClassName);
     virtual void CreateWnd();
@@ -231,6 +276,12 @@ protected:
     void CMCursorChanged(TMessage& Message);
     void CMDoubleBufferedChanged(TMessage& Message);
     void CMParentDoubleBufferedChanged(TMessage& Message);
+    void CMCtl3DChanged(TMessage& Message);
+    void CMParentCtl3DChanged(TMessage& Message);
+    void WMNCCalcSize(TMessage& Message);
+    void WMNCPaint(TMessage& Message);
+    void WMGesture(TMessage& Message);
+    void WMHelp(TMessage& Message);
 
     HWND FHandle = nullptr;
     TFNWndProc FDefWndProc = nullptr;
@@ -269,6 +320,15 @@ private:
     bool FDoubleBuffered = false;
     bool FParentDoubleBuffered = true;
     bool FMouseTracking = false;
+    bool FCtl3D = true;
+    bool FParentCtl3D = true;
+    TBevelEdges FBevelEdges{beLeft, beTop, beRight, beBottom};
+    TBevelCut FBevelInner = bvRaised;
+    TBevelCut FBevelOuter = bvLowered;
+    TBevelKind FBevelKind = bkNone;
+    TBevelWidth FBevelWidth = 1;
+    TImeMode FImeMode = imDontCare;
+    TImeName FImeName;
 };
 
 // The control whose window this is, or null.
