@@ -4,6 +4,7 @@
 #include "platform/classes/msgfmt.h"
 #include "platform/classes/typinfo.h"
 #include "platform/controls/actions.h"
+#include "platform/controls/designer.h"
 #include "platform/controls/forms.h"
 #include "platform/controls/menus.h"
 #include "platform/controls/touchmanager.h"
@@ -249,6 +250,13 @@ LRESULT TControl::Perform(UINT Msg, WPARAM WParam, LPARAM LParam) {
 }
 
 void TControl::WndProc(TMessage& Message) {
+    // A designed control's input is the designer's first.
+    if (FComponentState.Contains(csDesigning) &&
+        ((Message.Msg >= WM_MOUSEFIRST && Message.Msg <= WM_MOUSELAST) ||
+         (Message.Msg >= WM_KEYFIRST && Message.Msg <= WM_KEYLAST))) {
+        if (TCustomForm* form = GetParentForm(this, false); form && form->GetDesigner())
+            if (form->GetDesigner()->IsDesignMsg(this, Message)) return;
+    }
     if (Message.Msg >= WM_MOUSEFIRST && Message.Msg <= WM_MOUSELAST) {
         if (!FControlStyle.Contains(csDoubleClicks)) {
             switch (Message.Msg) {
