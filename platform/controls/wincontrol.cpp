@@ -8,6 +8,7 @@
 #include "platform/controls/forms.h"
 #include "platform/graphics/dc.h"
 #include "platform/graphics/pixelsketch.h"
+#include "platform/graphics/styles.h"
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/mathutils.h"
 #include "platform/rtl/resstrings.h"
@@ -494,7 +495,26 @@ void TWinControl::MainWndProc(TMessage& Message) {
     }
 }
 
+TStyleHook* TWinControl::GetStyleHook() {
+    TClass hook = nullptr;
+    if (TStyleManager::IsCustomStyleActive() && !FComponentState.Contains(csDestroying))
+        hook = TCustomStyleEngine::FindStyleHook(ClassType());
+    if (!hook) {
+        FStyleHook.reset();
+        return nullptr;
+    }
+    if (!FStyleHook || FStyleHook->ClassType() != hook) FStyleHook.reset(TCustomStyleEngine::CreateStyleHook(this));
+    return FStyleHook.get();
+}
+
 void TWinControl::WndProc(TMessage& Message) {
+    if (TStyleHook* hook = GetStyleHook()) {
+        TControlGuard alive(this);
+        hook->SetHandle(FHandle);
+        hook->SetHandled(false);
+        hook->WndProc(Message);
+        if (!alive || (FStyleHook.get() == hook && hook->GetHandled())) return;
+    }
     switch (Message.Msg) {
     case WM_SETFOCUS: {
         TCustomForm* form = GetParentForm(this);

@@ -25,6 +25,7 @@
 namespace velmora {
 
 class TCustomForm;
+class TStyleHook;
 
 using TTabOrder = SmallInt;
 
@@ -208,6 +209,9 @@ protected:
     void DefaultHandler(TMessage& Message) override;
     // The window procedure: every message of the window comes here.
     void MainWndProc(TMessage& Message);
+    // The hook the active custom style has for this control's class, made
+    // on first use; null under the system style or without one.
+    TStyleHook* GetStyleHook();
 
     virtual void DoEnter();
     virtual void DoExit();
@@ -329,6 +333,7 @@ private:
     TBevelWidth FBevelWidth = 1;
     TImeMode FImeMode = imDontCare;
     TImeName FImeName;
+    std::unique_ptr<TStyleHook> FStyleHook;
 };
 
 // The control whose window this is, or null.

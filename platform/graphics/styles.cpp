@@ -12,6 +12,7 @@
 #include "platform/rtl/casing.h"
 #include "platform/rtl/mathutils.h"
 #include "platform/rtl/resstrings.h"
+#include "platform/windows/paint.h"
 
 #include <algorithm>
 #include <memory>
@@ -324,7 +325,47 @@ TCustomStyleEngine* TStyleManager::Engine() {
 
 TStyleHook::TStyleHook(TComponent* AControl) : FControl(AControl) {}
 
-void TStyleHook::WndProc(TMessage& Message) { (void)Message; }
+void TStyleHook::WndProc(TMessage& Message) {
+    switch (Message.Msg) {
+    case WM_NCPAINT: {
+        if (!FOverridePaintNC || !FHandle) return;
+        HDC dc = GetWindowDC(FHandle);
+        if (!dc) return;
+        TCanvas canvas;
+        canvas.SetHandle(dc);
+        PaintNC(&canvas);
+        canvas.SetHandle(nullptr);
+        ReleaseDC(FHandle, dc);
+        Message.Result = 0;
+        FHandled = true;
+        return;
+    }
+    case WM_ERASEBKGND: {
+        if (!FOverrideEraseBkgnd || !Message.WParam) return;
+        TCanvas canvas;
+        canvas.SetHandle(reinterpret_cast<HDC>(Message.WParam));
+        PaintBackground(&canvas);
+        canvas.SetHandle(nullptr);
+        Message.Result = 1;
+        FHandled = true;
+        return;
+    }
+    case WM_PAINT: {
+        if (!FOverridePaint || !FHandle) return;
+        TPaintStruct ps;
+        HDC dc = BeginPaint(FHandle, ps);
+        TCanvas canvas;
+        canvas.SetHandle(dc);
+        Paint(&canvas);
+        canvas.SetHandle(nullptr);
+        EndPaint(FHandle, ps);
+        Message.Result = 0;
+        FHandled = true;
+        return;
+    }
+    default: return;
+    }
+}
 void TStyleHook::Paint(TCanvas* Canvas) { (void)Canvas; }
 void TStyleHook::PaintNC(TCanvas* Canvas) { (void)Canvas; }
 void TStyleHook::PaintBackground(TCanvas* Canvas) { (void)Canvas; }
@@ -366,10 +407,11 @@ std::vector<TClass> TCustomStyleEngine::GetStyleHooks(TClass ControlClass) {
 }
 
 TClass TCustomStyleEngine::FindStyleHook(TClass ControlClass) {
-    for (TClass c = ControlClass; c; c = c->ClassParent()) {
-        std::vector<TClass> hooks = GetStyleHooks(c);
-        if (!hooks.empty()) return hooks.back();
-    }
+    // Controls ask at every message while a custom style is active: no copies.
+    const auto& hooks = Hooks();
+    for (TClass c = ControlClass; c; c = c->ClassParent())
+        for (auto h = hooks.rbegin(); h != hooks.rend(); ++h)
+            if (h->Control == c) return h->Hook;
     return nullptr;
 }
 

@@ -410,13 +410,20 @@ TCustomStyleServices* StyleServices();
 // A style hook follows one control and lets the active style paint it; hook
 // classes are registered per control class with the style engine and made
 // with the control they serve (a constructor taking it as a TComponent).
-// The base answers nothing and paints nothing.
+// While a custom style is active, a windowed control hands each of its
+// messages to its hook first (setting Handle to its window); a message the
+// hook marks Handled goes no further. The base paints through the virtuals
+// below the parts it overrides (OverridePaintNC: WM_NCPAINT on the window
+// DC; OverrideEraseBkgnd: WM_ERASEBKGND on its DC; OverridePaint: WM_PAINT
+// between BeginPaint and EndPaint) and leaves every other message alone.
 class TStyleHook : public TObject {
     VELMORA_CLASS(TStyleHook, TObject)
 public:
     explicit TStyleHook(TComponent* AControl);
 
     TComponent* GetControl() const { return FControl; }
+    HWND GetHandle() const { return FHandle; }
+    void SetHandle(HWND Value) { FHandle = Value; }
     // Set by a handler that consumed the message.
     bool GetHandled() const { return FHandled; }
     void SetHandled(bool Value) { FHandled = Value; }
@@ -436,6 +443,7 @@ public:
 
 private:
     TComponent* FControl;
+    HWND FHandle = nullptr;
     bool FHandled = false;
     bool FOverridePaint = false;
     bool FOverridePaintNC = false;
