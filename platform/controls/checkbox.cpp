@@ -86,6 +86,7 @@ VELMORA_PUBLISHED(TCheckBox) {
     controlpublish::Ctl3D(r);
     controlpublish::Touch(r);
     controlpublish::StyleElements(r);
+    controlpublish::Drag(r);
     controlpublish::Caption(r);
     controlpublish::Color(r, true);
     controlpublish::Windowed(r, true);
@@ -162,6 +163,7 @@ VELMORA_PUBLISHED(TRadioButton) {
     controlpublish::Ctl3D(r);
     controlpublish::Touch(r);
     controlpublish::StyleElements(r);
+    controlpublish::Drag(r);
     controlpublish::Caption(r);
     controlpublish::Color(r, true);
     controlpublish::Windowed(r, false);

@@ -5,6 +5,7 @@
 #include "platform/classes/typinfo.h"
 #include "platform/controls/actions.h"
 #include "platform/controls/designer.h"
+#include "platform/controls/dragdrop.h"
 #include "platform/controls/forms.h"
 #include "platform/controls/menus.h"
 #include "platform/controls/touchmanager.h"
@@ -42,6 +43,16 @@ VELMORA_PUBLISHED(TControl) {
         .Public();
     r.Property(u"Touch", &TControl::GetTouch, &TControl::SetTouch).Public();
     r.Event(u"OnGesture", &TControl::OnGesture).Public();
+    r.Property(u"DragMode", &TControl::GetDragMode, &TControl::SetDragMode).Default(dmManual).Public();
+    r.Property(u"DragKind", &TControl::GetDragKind, &TControl::SetDragKind).Default(dkDrag).Public();
+    r.Property(u"DragCursor", &TControl::GetDragCursor, &TControl::SetDragCursor)
+        .Type(TypeInfoCursor())
+        .Default(crDrag)
+        .Public();
+    r.Event(u"OnDragOver", &TControl::OnDragOver).Public();
+    r.Event(u"OnDragDrop", &TControl::OnDragDrop).Public();
+    r.Event(u"OnStartDrag", &TControl::OnStartDrag).Public();
+    r.Event(u"OnEndDrag", &TControl::OnEndDrag).Public();
 
     r.Property(u"Align", &TControl::GetAlign, &TControl::SetAlign).Default(alNone).Public();
     r.Property(u"Anchors", &TControl::GetAnchors, &TControl::SetAnchors).Default(TAnchors{akLeft, akTop}).Public();
@@ -121,6 +132,7 @@ const TMessageTable& TControl::MessageTable() {
         m.On(CM_MOUSELEAVE, &TControl::CMMouseLeave);
         m.On(CM_HITTEST, &TControl::CMHitTest);
         m.On(CM_GESTURE, &TControl::CMGesture);
+        m.On(CM_DRAG, &TControl::CMDrag);
         return t;
     }();
     return table;
@@ -221,6 +233,7 @@ TControl::~TControl() {
 
 void TControl::BeforeDestruction() {
     TComponent::BeforeDestruction();
+    detail::DragControlDestroyed(this);
     if (CaptureControlRef() == this) SetCaptureControl(nullptr);
     // The parent lets go while the control is still whole (a windowed
     // control loses the focus and its window there).
@@ -250,6 +263,7 @@ LRESULT TControl::Perform(UINT Msg, WPARAM WParam, LPARAM LParam) {
 }
 
 void TControl::WndProc(TMessage& Message) {
+    if (GetDragControl() == this && detail::DragMouseMessage(this, Message)) return;
     // A designed control's input is the designer's first.
     if (FComponentState.Contains(csDesigning) &&
         ((Message.Msg >= WM_MOUSEFIRST && Message.Msg <= WM_MOUSELAST) ||
@@ -805,6 +819,11 @@ void TControl::DoMouseUp(TWMMouse& Message, TMouseButton Button) {
 }
 
 void TControl::WMLButtonDown(TWMLButtonDown& Message) {
+    if (FDragMode == dmAutomatic && FDragKind == dkDrag && !FComponentState.Contains(csDesigning)) {
+        // The press is the drag's: it starts once the mouse moves on.
+        BeginDrag(false);
+        return;
+    }
     TControlGuard alive(this);
     SendCancelMode(this);
     if (!alive) return;

@@ -27,6 +27,7 @@ class TControlActionLink;
 class TPopupMenu;
 class TReader;
 class TTouchManager;
+class TDragImageList;
 
 class TControl : public TComponent {
     VELMORA_CLASS_PUBLISHED(TControl, TComponent)
@@ -184,6 +185,33 @@ public:
     void SetTouch(TTouchManager* Value);
     TGestureEvent OnGesture;
 
+    // ---- drag and drop (see dragdrop.h)
+    TDragMode GetDragMode() const { return FDragMode; }
+    void SetDragMode(TDragMode Value) { FDragMode = Value; }
+    TDragKind GetDragKind() const { return FDragKind; }
+    void SetDragKind(TDragKind Value) { FDragKind = Value; }
+    TCursor GetDragCursor() const { return FDragCursor; }
+    void SetDragCursor(TCursor Value) { FDragCursor = Value; }
+    // Starts dragging this control: at once, or once the mouse has moved
+    // Threshold pixels (-1: the system's drag distance) with the button down.
+    void BeginDrag(bool Immediate, Integer Threshold = -1);
+    // Ends this control's drag: dropped where it is, or cancelled.
+    void EndDrag(bool Drop);
+    bool Dragging() const;
+    // The images shown while this control is dragged; none by default.
+    virtual TDragImageList* GetDragImages() { return nullptr; }
+    // The drag of this control starts; the default fires OnStartDrag, which
+    // may give the drag object.
+    virtual void DoStartDrag(TDragObject*& DragObject);
+    // The drag of this control ended on Target (null: refused or cancelled).
+    virtual void DoEndDrag(TObject* Target, Integer X, Integer Y);
+    // Something was dropped on this control; the default fires OnDragDrop.
+    virtual void DragDrop(TObject* Source, Integer X, Integer Y);
+    TDragOverEvent OnDragOver;
+    TDragDropEvent OnDragDrop;
+    TStartDragEvent OnStartDrag;
+    TEndDragEvent OnEndDrag;
+
     // ---- painting
     virtual void Invalidate();
     virtual void Update();
@@ -262,6 +290,9 @@ protected:
     virtual bool DoMouseWheelDown(TShiftState Shift, TPoint MousePos);
     virtual bool DoMouseWheelUp(TShiftState Shift, TPoint MousePos);
     virtual void DoContextPopup(TPoint MousePos, bool& Handled);
+    // A drag is over this control; Accept starts as whether OnDragOver is
+    // assigned, which then decides.
+    virtual void DragOver(TObject* Source, Integer X, Integer Y, TDragState State, bool& Accept);
     // A gesture this control takes (its Touch settings list it); the
     // default fires OnGesture.
     virtual void DoGesture(const TGestureEventInfo& EventInfo, bool& Handled);
@@ -352,6 +383,7 @@ protected:
     void CMMouseLeave(TMessage& Message);
     void CMHitTest(TCMHitTest& Message);
     void CMGesture(TMessage& Message);
+    void CMDrag(TMessage& Message);
 
 private:
     friend class TWinControl;
@@ -394,6 +426,9 @@ private:
     String FHelpKeyword;
     THelpType FHelpType = htContext;
     std::unique_ptr<TTouchManager> FTouch;
+    TDragMode FDragMode = dmManual;
+    TDragKind FDragKind = dkDrag;
+    TCursor FDragCursor = crDrag;
     // Guards watching this control (TControlGuard), newest first.
     class TControlGuard* FGuards = nullptr;
 };

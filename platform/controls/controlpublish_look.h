@@ -42,6 +42,17 @@ void StyleElements(TPublishedBuilder<T>& r) {
     r.Property(u"StyleElements", &T::GetStyleElements, &T::SetStyleElements).Default(AllStyleElements);
 }
 
+template <class T>
+void Drag(TPublishedBuilder<T>& r) {
+    r.Property(u"DragCursor", &T::GetDragCursor, &T::SetDragCursor).Type(TypeInfoCursor()).Default(crDrag);
+    r.Property(u"DragKind", &T::GetDragKind, &T::SetDragKind).Default(dkDrag);
+    r.Property(u"DragMode", &T::GetDragMode, &T::SetDragMode).Default(dmManual);
+    r.Event(u"OnDragDrop", &T::OnDragDrop);
+    r.Event(u"OnDragOver", &T::OnDragOver);
+    r.Event(u"OnEndDrag", &T::OnEndDrag);
+    r.Event(u"OnStartDrag", &T::OnStartDrag);
+}
+
 // All of them: what an edit-like control shows.
 template <class T>
 void WindowedLook(TPublishedBuilder<T>& r) {
@@ -50,6 +61,7 @@ void WindowedLook(TPublishedBuilder<T>& r) {
     Ime(r);
     Touch(r);
     StyleElements(r);
+    Drag(r);
 }
 
 } // namespace velmora::controlpublish

@@ -178,6 +178,28 @@ struct TGestureEventInfo {
 };
 using TGestureEvent = std::function<void(TObject* Sender, const TGestureEventInfo& EventInfo, bool& Handled)>;
 
+// ---- drag and drop
+VELMORA_ENUM(TDragMode, dmManual, dmAutomatic);
+VELMORA_ENUM(TDragKind, dkDrag, dkDock);
+VELMORA_ENUM(TDragState, dsDragEnter, dsDragLeave, dsDragMove);
+// What CM_DRAG (WParam) asks of a control; LParam points to a TDragRec.
+enum TDragMessage { dmDragEnter, dmDragLeave, dmDragMove, dmDragDrop, dmDragCancel, dmFindTarget };
+class TDragObject;
+struct TDragRec {
+    TPoint Pos;                   // the cursor, screen coordinates
+    TDragObject* Source = nullptr;
+    TControl* Target = nullptr;
+    bool Docking = false;
+};
+// Source: the control dragged (or the drag object of a drag that is not a
+// control's); X and Y in the target's client coordinates.
+using TDragOverEvent =
+    std::function<void(TObject* Sender, TObject* Source, Integer X, Integer Y, TDragState State, bool& Accept)>;
+using TDragDropEvent = std::function<void(TObject* Sender, TObject* Source, Integer X, Integer Y)>;
+using TStartDragEvent = std::function<void(TObject* Sender, TDragObject*& DragObject)>;
+// Target: the control dropped on, or null for a refused or cancelled drag.
+using TEndDragEvent = std::function<void(TObject* Sender, TObject* Target, Integer X, Integer Y)>;
+
 // ---- window creation
 struct TCreateParams {
     String Caption;

@@ -210,6 +210,7 @@ VELMORA_PUBLISHED(TGroupBox) {
     controlpublish::Ctl3D(r);
     controlpublish::Touch(r);
     controlpublish::StyleElements(r);
+    controlpublish::Drag(r);
     controlpublish::Caption(r);
     controlpublish::Color(r, true);
     controlpublish::Windowed(r, false);
@@ -416,6 +417,7 @@ VELMORA_PUBLISHED(TPanel) {
     controlpublish::Ctl3D(r);
     controlpublish::Touch(r);
     controlpublish::StyleElements(r);
+    controlpublish::Drag(r);
     controlpublish::Caption(r);
     controlpublish::Color(r, false);
     controlpublish::Windowed(r, false);

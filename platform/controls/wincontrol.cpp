@@ -5,6 +5,7 @@
 #include "platform/classes/typinfo.h"
 #include "platform/controls/controlcanvas.h"
 #include "platform/controls/controlpaint.h"
+#include "platform/controls/dragdrop.h"
 #include "platform/controls/forms.h"
 #include "platform/graphics/dc.h"
 #include "platform/graphics/pixelsketch.h"
@@ -508,6 +509,8 @@ TStyleHook* TWinControl::GetStyleHook() {
 }
 
 void TWinControl::WndProc(TMessage& Message) {
+    // A dragged control's mouse is the drag's, before any child sees it.
+    if (GetDragControl() == this && detail::DragMouseMessage(this, Message)) return;
     if (TStyleHook* hook = GetStyleHook()) {
         TControlGuard alive(this);
         hook->SetHandle(FHandle);
