@@ -924,6 +924,13 @@ void TWinControl::WMEraseBkgnd(TWMEraseBkgnd& Message) {
         DefaultHandler(Message.Message());
         return;
     }
+    // A themed or styled look shows the parent through a control that asks
+    // for its background.
+    if (FParent && FControlStyle.Contains(csParentBackground) && StyleServices()->GetEnabled() &&
+        StyleServices()->DrawParentBackground(FHandle, dc, nullptr, false)) {
+        Message.Result = 1;
+        return;
+    }
     TRect r;
     ::velmora::GetClientRect(FHandle, r);
     // A custom style shows the system colours in its own palette: a form or

@@ -12,6 +12,7 @@
 #include "platform/rtl/casing.h"
 #include "platform/rtl/mathutils.h"
 #include "platform/rtl/resstrings.h"
+#include "platform/windows/geometry.h"
 #include "platform/windows/paint.h"
 
 #include <algorithm>
@@ -319,6 +320,29 @@ bool TStyleManager::IsCustomStyleActive() { return !Styles().Active->GetIsSystem
 TCustomStyleEngine* TStyleManager::Engine() {
     static TCustomStyleEngine engine;
     return &engine;
+}
+
+// ---- the parent's background
+
+bool TCustomStyleServices::HasTransparentParts(const TThemedElementDetails& Details) const {
+    return Details.Element == teButton &&
+           (Details.Part == BP_RADIOBUTTON || Details.Part == BP_CHECKBOX || Details.Part == BP_GROUPBOX);
+}
+
+bool TCustomStyleServices::DrawParentBackground(HWND Window, HDC DC, const TThemedElementDetails* Details,
+                                                bool OnlyIfTransparent, const TRect* Bounds) {
+    if (OnlyIfTransparent && Details && !HasTransparentParts(*Details)) return false;
+    HWND parent = Window ? GetParent(Window) : nullptr;
+    if (!parent || !DC) return false;
+    // The window's client origin in the parent's client coordinates.
+    TPoint origin{0, 0};
+    MapWindowPoints(Window, parent, &origin, 1);
+    const Integer saved = SaveDC(DC);
+    if (Bounds) IntersectClipRect(DC, Bounds->Left, Bounds->Top, Bounds->Right, Bounds->Bottom);
+    OffsetWindowOrgEx(DC, origin.X, origin.Y, nullptr);
+    SendMessage(parent, WM_ERASEBKGND, reinterpret_cast<WPARAM>(DC), 0);
+    RestoreDC(DC, saved);
+    return true;
 }
 
 // ---- style hooks

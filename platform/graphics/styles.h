@@ -356,6 +356,16 @@ public:
     TColor GetStyleFontColor(TStyleFont Font);
     // A system colour as this style shows it; other colours unchanged.
     TColor GetSystemColor(TColor Color);
+    // Whether the element leaves part of its rectangle to what is under it
+    // (the check box, radio button and group box glyphs do).
+    bool HasTransparentParts(const TThemedElementDetails& Details) const;
+    // Paints Window's parent's background into DC (Window's client
+    // coordinates) by the parent's own erase (WM_ERASEBKGND), limited to
+    // Bounds when given. With OnlyIfTransparent and Details, only for an
+    // element with transparent parts. False when nothing was painted: no
+    // parent, or an opaque element.
+    bool DrawParentBackground(HWND Window, HDC DC, const TThemedElementDetails* Details, bool OnlyIfTransparent,
+                              const TRect* Bounds = nullptr);
 
 protected:
     explicit TCustomStyleServices(String AName);

@@ -122,6 +122,7 @@ inline constexpr Char SUnresolvedReference[] = u"Component %s not found";
 inline constexpr Char SInvalidImageSize[] = u"Invalid image size";
 inline constexpr Char SNoCanvasHandle[] = u"Canvas does not allow drawing";
 inline constexpr Char SInvalidPixelFormat[] = u"Invalid pixel format";
+inline constexpr Char SInvalidColorDepth[] = u"Invalid display colour depth of %d bits per pixel";
 inline constexpr Char SScanLine[] = u"Scan line index out of range";
 inline constexpr Char SInvalidCanvasHandle[] = u"Invalid device context handle";
 inline constexpr Char SCannotWriteImage[] = u"Cannot write image file \"%s\"";

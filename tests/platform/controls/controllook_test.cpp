@@ -3,6 +3,8 @@
 #include "platform/controls/panels.h"
 #include "platform/controls/touchmanager.h"
 #include "platform/graphics/color.h"
+#include "platform/graphics/dc.h"
+#include "platform/graphics/styles.h"
 #include "platform/rtl/exceptions.h"
 #include "platform/windows/application.h"
 #include "platform/windows/geometry.h"
@@ -202,6 +204,35 @@ TEST_F(ControlLookTest, TheLookPropertiesArePublishedByName) {
     EXPECT_EQ(GetObjectProp(edit, u"Touch"), edit->GetTouch());
     EXPECT_NE(GetPropInfo(edit, u"OnGesture"), nullptr);
     EXPECT_NE(GetPropInfo(edit, u"HelpContext"), nullptr);
+}
+
+TEST_F(ControlLookTest, AControlWithParentBackgroundErasesThroughItsParentUnderThemes) {
+    TLookLogged* parent = Make("Parent", Form, Bounds(10, 10, 200, 120));
+    parent->SetColor(clRed);
+    TLookLogged* child = Make("Child", parent, Bounds(20, 20, 80, 50));
+    child->SetColor(clBlue);
+    child->SetParentBackground(true);
+    Pump();
+    EXPECT_EQ(test::PixelOf(Form, child, {5, 5}), ColorToRGB(clBlue)) << "the classic look keeps its own colour";
+
+    SetAppThemed(true);
+    child->Invalidate();
+    Pump();
+    EXPECT_EQ(test::PixelOf(Form, child, {5, 5}), ColorToRGB(clRed));
+
+    child->SetParentBackground(false);
+    child->Invalidate();
+    Pump();
+    EXPECT_EQ(test::PixelOf(Form, child, {5, 5}), ColorToRGB(clBlue));
+
+    // Only elements that let the background through ask for it.
+    HDC dc = GetDC(child->GetHandle());
+    const TThemedElementDetails button = StyleServices()->GetElementDetails(tbPushButtonNormal);
+    const TThemedElementDetails check = StyleServices()->GetElementDetails(tbCheckBoxCheckedNormal);
+    EXPECT_FALSE(StyleServices()->DrawParentBackground(child->GetHandle(), dc, &button, true));
+    EXPECT_TRUE(StyleServices()->DrawParentBackground(child->GetHandle(), dc, &check, true));
+    EXPECT_FALSE(StyleServices()->DrawParentBackground(Form->GetHandle(), dc, nullptr, false)) << "no parent";
+    ReleaseDC(child->GetHandle(), dc);
 }
 
 // ---- gestures
