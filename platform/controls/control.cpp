@@ -1017,12 +1017,23 @@ void TControl::SetAction(TBasicAction* Value) {
         return;
     }
     FControlStyle.Include(csActionClient);
-    if (!FActionLink) FActionLink = std::make_unique<TControlActionLink>(this);
+    if (!FActionLink) {
+        TClass linkClass = GetActionLinkClass();
+        TObject* made = linkClass && linkClass->CreateOwned ? linkClass->CreateOwned(this) : nullptr;
+        auto* link = dynamic_cast<TControlActionLink*>(made);
+        if (!link) {
+            delete made;
+            link = new TControlActionLink(this);
+        }
+        FActionLink.reset(link);
+    }
     FActionLink->SetAction(Value);
     FActionLink->OnChange = [this](TObject* s) { DoActionChange(s); };
     ActionChange(Value, Value->GetComponentState().Contains(csLoading));
     Value->FreeNotification(this);
 }
+
+TClass TControl::GetActionLinkClass() const { return TControlActionLink::StaticClass(); }
 
 void TControl::DoActionChange(TObject* Sender) {
     if (FActionLink && Sender == FActionLink->GetAction()) ActionChange(Sender, false);

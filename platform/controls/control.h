@@ -318,6 +318,9 @@ protected:
     virtual HDC GetDeviceContext(HWND& WindowHandle);
 
     virtual void ActionChange(TObject* Sender, bool CheckDefaults);
+    // The class of the link SetAction makes (a TControlActionLink class
+    // that can be made with the control as its client).
+    virtual TClass GetActionLinkClass() const;
     void DoActionChange(TObject* Sender);
 
     void ReadState(TReader* Reader) override;
