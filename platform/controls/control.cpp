@@ -53,6 +53,8 @@ VELMORA_PUBLISHED(TControl) {
     r.Event(u"OnDragDrop", &TControl::OnDragDrop).Public();
     r.Event(u"OnStartDrag", &TControl::OnStartDrag).Public();
     r.Event(u"OnEndDrag", &TControl::OnEndDrag).Public();
+    r.Event(u"OnStartDock", &TControl::OnStartDock).Public();
+    r.Event(u"OnEndDock", &TControl::OnEndDock).Public();
 
     r.Property(u"Align", &TControl::GetAlign, &TControl::SetAlign).Default(alNone).Public();
     r.Property(u"Anchors", &TControl::GetAnchors, &TControl::SetAnchors).Default(TAnchors{akLeft, akTop}).Public();
@@ -238,6 +240,11 @@ void TControl::BeforeDestruction() {
     // The parent lets go while the control is still whole (a windowed
     // control loses the focus and its window there).
     if (FParent) FParent->RemoveControl(this);
+    // A floating host made for the control goes with it, while it is whole.
+    if (TWinControl* host = FHostDockSite; host && host->GetOwner() == this) {
+        FHostDockSite = nullptr;
+        delete host;
+    }
 }
 
 // ---- messages

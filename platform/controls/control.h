@@ -205,8 +205,29 @@ public:
     virtual void DoStartDrag(TDragObject*& DragObject);
     // The drag of this control ended on Target (null: refused or cancelled).
     virtual void DoEndDrag(TObject* Target, Integer X, Integer Y);
+    // The control was docked in (or floated to) Target; fires OnEndDock.
+    virtual void DoEndDock(TObject* Target, Integer X, Integer Y);
     // Something was dropped on this control; the default fires OnDragDrop.
     virtual void DragDrop(TObject* Source, Integer X, Integer Y);
+    // ---- floating and docking (see dockform.h)
+    // Puts the control in a new floating host at ScreenPos (its client
+    // area); true when it floats there.
+    bool ManualFloat(const TRect& ScreenPos);
+    // Moves the control into NewDockSite (aligned to ControlSide); a null
+    // site floats it where it is. True when it moved.
+    bool ManualDock(TWinControl* NewDockSite, TControl* DropControl = nullptr, TAlign ControlSide = alNone);
+    // Whether the control is alone in a floating host made for it.
+    bool GetFloating() const;
+    // The windowed control it is docked in: its parent while floating or
+    // docked by ManualDock, else null.
+    TWinControl* GetHostDockSite() const;
+    // The class of floating hosts (a windowed control class; TCustomDockForm
+    // unless set).
+    TClass GetFloatingDockSiteClass() const;
+    void SetFloatingDockSiteClass(TClass Value) { FFloatingDockSiteClass = Value; }
+    TStartDockEvent OnStartDock;
+    TEndDockEvent OnEndDock;
+
     TDragOverEvent OnDragOver;
     TDragDropEvent OnDragDrop;
     TStartDragEvent OnStartDrag;
@@ -432,6 +453,8 @@ private:
     TDragMode FDragMode = dmManual;
     TDragKind FDragKind = dkDrag;
     TCursor FDragCursor = crDrag;
+    TWinControl* FHostDockSite = nullptr;
+    TClass FFloatingDockSiteClass = nullptr;
     // Guards watching this control (TControlGuard), newest first.
     class TControlGuard* FGuards = nullptr;
 };

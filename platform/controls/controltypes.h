@@ -199,6 +199,10 @@ using TDragDropEvent = std::function<void(TObject* Sender, TObject* Source, Inte
 using TStartDragEvent = std::function<void(TObject* Sender, TDragObject*& DragObject)>;
 // Target: the control dropped on, or null for a refused or cancelled drag.
 using TEndDragEvent = std::function<void(TObject* Sender, TObject* Target, Integer X, Integer Y)>;
+class TDragDockObject;
+using TStartDockEvent = std::function<void(TObject* Sender, TDragDockObject*& DragObject)>;
+// Target: the dock site the control went to (a floating host when floated).
+using TEndDockEvent = std::function<void(TObject* Sender, TObject* Target, Integer X, Integer Y)>;
 
 // ---- window creation
 struct TCreateParams {

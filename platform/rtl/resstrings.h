@@ -155,6 +155,7 @@ inline constexpr Char SCannotReadScreen[] = u"Cannot read the X screen back";
 inline constexpr Char SControlParentSetToSelf[] = u"A control cannot have itself as its parent";
 inline constexpr Char SParentNotAncestor[] = u"Control '%s' is not inside the given parent";
 inline constexpr Char SInvalidBevelWidth[] = u"Invalid bevel width %d: it must be at least 1";
+inline constexpr Char SInvalidDockSiteClass[] = u"%s cannot be a floating dock site";
 inline constexpr Char SInvalidPPI[] = u"Invalid resolution of %d pixels per inch";
 inline constexpr Char SWindowClassError[] = u"Cannot register window class %s";
 inline constexpr Char SWindowCreateError[] = u"Error creating window of class %s";
