@@ -5,11 +5,11 @@
 // window's procedure, and EN_CHANGE from it fires Change and OnChange.
 #pragma once
 
+#include "platform/classes/alignment.h"
+#include "platform/classes/typinfo.h"
 #include "platform/controls/controlpublish_look.h"
 #include "platform/controls/forms.h"
 #include "platform/controls/wincontrol.h"
-#include "platform/classes/typinfo.h"
-#include "platform/data/dbcommon.h"
 
 namespace velmora {
 

@@ -1,4 +1,5 @@
 // TSpeedButton: a windowless push button that can latch in groups.
+#include "platform/classes/publishing.h"
 #include "platform/controls/buttons.h"
 #include "platform/controls/actions.h"
 #include "platform/graphics/bitmap.h"

@@ -3,7 +3,7 @@
 #include "platform/classes/unitinit.h"
 #include "platform/controls/edit.h"
 #include "platform/controls/listbox.h"
-#include "platform/controls/ncpaint.h"
+#include "platform/windowclasses/ncpaint.h"
 #include "platform/windows/focus.h"
 #include "platform/windows/geometry.h"
 

@@ -1,6 +1,6 @@
 #include "platform/controls/touchmanager.h"
 
-#include "platform/classes/typinfo.h"
+#include "platform/classes/publishing.h"
 #include "platform/controls/control.h"
 
 namespace velmora {

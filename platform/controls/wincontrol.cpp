@@ -2,6 +2,7 @@
 
 #include "platform/classes/filer.h"
 #include "platform/classes/msgfmt.h"
+#include "platform/classes/publishing.h"
 #include "platform/classes/typinfo.h"
 #include "platform/controls/controlcanvas.h"
 #include "platform/controls/controlpaint.h"
@@ -508,6 +509,42 @@ TStyleHook* TWinControl::GetStyleHook() {
     return FStyleHook.get();
 }
 
+bool TWinControl::HookPaints(TStyleHook* Hook, TMessage& Message) {
+    TCanvas canvas;
+    switch (Message.Msg) {
+    case WM_NCPAINT: {
+        if (!Hook->GetOverridePaintNC() || !FHandle) return false;
+        HDC dc = GetWindowDC(FHandle);
+        if (!dc) return false;
+        canvas.SetHandle(dc);
+        Hook->PaintNC(&canvas);
+        canvas.SetHandle(nullptr);
+        ReleaseDC(FHandle, dc);
+        Message.Result = 0;
+        return true;
+    }
+    case WM_ERASEBKGND:
+        if (!Hook->GetOverrideEraseBkgnd() || !Message.WParam) return false;
+        canvas.SetHandle(reinterpret_cast<HDC>(Message.WParam));
+        Hook->PaintBackground(&canvas);
+        canvas.SetHandle(nullptr);
+        Message.Result = 1;
+        return true;
+    case WM_PAINT: {
+        if (!Hook->GetOverridePaint() || !FHandle) return false;
+        TPaintStruct ps;
+        HDC dc = BeginPaint(FHandle, ps);
+        canvas.SetHandle(dc);
+        Hook->Paint(&canvas);
+        canvas.SetHandle(nullptr);
+        EndPaint(FHandle, ps);
+        Message.Result = 0;
+        return true;
+    }
+    default: return false;
+    }
+}
+
 void TWinControl::WndProc(TMessage& Message) {
     // A dragged control's mouse is the drag's, before any child sees it.
     if (GetDragControl() == this && detail::DragMouseMessage(this, Message)) return;
@@ -516,7 +553,8 @@ void TWinControl::WndProc(TMessage& Message) {
         hook->SetHandle(FHandle);
         hook->SetHandled(false);
         hook->WndProc(Message);
-        if (!alive || (FStyleHook.get() == hook && hook->GetHandled())) return;
+        if (!alive || FStyleHook.get() != hook) return;
+        if (hook->GetHandled() || HookPaints(hook, Message)) return;
     }
     switch (Message.Msg) {
     case WM_SETFOCUS: {
@@ -567,6 +605,9 @@ HWND NotifyingChild(HWND Parent, const TMessage& Message) {
     case WM_VSCROLL:
     case WM_HSCROLL:
         return reinterpret_cast<HWND>(Message.LParam);
+    case WM_NOTIFY:
+        if (const auto* hdr = reinterpret_cast<const TNMHdr*>(Message.LParam)) return hdr->hwndFrom;
+        return nullptr;
     case WM_DRAWITEM:
         if (const auto* dis = reinterpret_cast<const TDrawItemStruct*>(Message.LParam); dis && dis->CtlType != ODT_MENU)
             return dis->hwndItem;
@@ -596,8 +637,8 @@ void TWinControl::DefaultHandler(TMessage& Message) {
             return;
         }
     }
-    // A child control's notifications (WM_COMMAND, its scroll bar, its
-    // owner-drawn items) go back to it as CN_ messages.
+    // A child control's notifications (WM_COMMAND, WM_NOTIFY, its scroll
+    // bar, its owner-drawn items) go back to it as CN_ messages.
     if (HWND child = NotifyingChild(FHandle, Message); child && FindControl(child)) {
         Message.Result = SendMessage(child, CN_BASE + Message.Msg, Message.WParam, Message.LParam);
         return;

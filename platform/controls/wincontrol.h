@@ -18,7 +18,7 @@
 #pragma once
 
 #include "platform/controls/control.h"
-#include "platform/graphics/graphicsobjects.h"
+#include "platform/graphics/drawtools.h"
 
 #include <vector>
 
@@ -212,6 +212,8 @@ protected:
     // The hook the active custom style has for this control's class, made
     // on first use; null under the system style or without one.
     TStyleHook* GetStyleHook();
+    // The parts Hook overrides painted by it; true when it took the message.
+    bool HookPaints(TStyleHook* Hook, TMessage& Message);
 
     virtual void DoEnter();
     virtual void DoExit();

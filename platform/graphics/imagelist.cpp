@@ -1,5 +1,6 @@
 #include "platform/graphics/imagelist.h"
 
+#include "platform/classes/publishing.h"
 #include "platform/classes/typinfo.h"
 #include "platform/graphics/bitmap.h"
 #include "platform/graphics/color.h"
@@ -576,6 +577,13 @@ BOOL ImageList_DrawEx(HIMAGELIST ImageList, Integer Index, HDC Dest, Integer X, 
     Integer h = DY > 0 ? std::min(DY, list->GetHeight()) : list->GetHeight();
     return PaintThroughCopy(Dest, X, Y, w, h,
                             [&](const TBltContext& c) { list->DrawEx(c, Index, 0, 0, DX, DY, RgbBk, RgbFg, Style); });
+}
+
+BOOL ImageList_Destroy(HIMAGELIST ImageList) {
+    TCustomImageList* list = TCustomImageList::FromHandle(ImageList);
+    if (!list) return false;
+    delete list;
+    return true;
 }
 
 bool ImageListDrawPixels(HIMAGELIST ImageList, Integer Index, const TBltContext& Dest, Integer X, Integer Y, Integer DX,

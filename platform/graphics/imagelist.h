@@ -10,9 +10,9 @@
 #pragma once
 
 #include "platform/classes/component.h"
+#include "platform/classes/stringlist.h"
 #include "platform/graphics/rasterimage.h"
 #include "platform/graphics/rop.h"
-#include "platform/rtl/stringlist.h"
 
 #include <array>
 #include <memory>
@@ -347,6 +347,10 @@ private:
 // that is not a live image list, an invalid index or a bad device context.
 BOOL ImageList_DrawEx(HIMAGELIST ImageList, Integer Index, HDC Dest, Integer X, Integer Y, Integer DX, Integer DY,
                       std::uint32_t RgbBk, std::uint32_t RgbFg, UINT Style);
+
+// Frees the image list behind a handle (one a control made for the caller,
+// such as a drag image); FALSE for a handle that is not a live list.
+BOOL ImageList_Destroy(HIMAGELIST ImageList);
 
 // The same on pixels: false for a handle that is not a live image list or
 // an invalid index.

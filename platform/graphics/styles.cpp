@@ -12,8 +12,6 @@
 #include "platform/rtl/casing.h"
 #include "platform/rtl/mathutils.h"
 #include "platform/rtl/resstrings.h"
-#include "platform/windows/geometry.h"
-#include "platform/windows/paint.h"
 
 #include <algorithm>
 #include <memory>
@@ -324,6 +322,13 @@ TCustomStyleEngine* TStyleManager::Engine() {
 
 // ---- the parent's background
 
+namespace {
+TParentBackgroundPainter& ParentBackgroundPainter() {
+    static TParentBackgroundPainter painter;
+    return painter;
+}
+} // namespace
+
 bool TCustomStyleServices::HasTransparentParts(const TThemedElementDetails& Details) const {
     return Details.Element == teButton &&
            (Details.Part == BP_RADIOBUTTON || Details.Part == BP_CHECKBOX || Details.Part == BP_GROUPBOX);
@@ -332,64 +337,22 @@ bool TCustomStyleServices::HasTransparentParts(const TThemedElementDetails& Deta
 bool TCustomStyleServices::DrawParentBackground(HWND Window, HDC DC, const TThemedElementDetails* Details,
                                                 bool OnlyIfTransparent, const TRect* Bounds) {
     if (OnlyIfTransparent && Details && !HasTransparentParts(*Details)) return false;
-    HWND parent = Window ? GetParent(Window) : nullptr;
-    if (!parent || !DC) return false;
-    // The window's client origin in the parent's client coordinates.
-    TPoint origin{0, 0};
-    MapWindowPoints(Window, parent, &origin, 1);
+    const TParentBackgroundPainter& painter = ParentBackgroundPainter();
+    if (!Window || !DC || !painter) return false;
     const Integer saved = SaveDC(DC);
     if (Bounds) IntersectClipRect(DC, Bounds->Left, Bounds->Top, Bounds->Right, Bounds->Bottom);
-    OffsetWindowOrgEx(DC, origin.X, origin.Y, nullptr);
-    SendMessage(parent, WM_ERASEBKGND, reinterpret_cast<WPARAM>(DC), 0);
+    const bool painted = painter(Window, DC);
     RestoreDC(DC, saved);
-    return true;
+    return painted;
 }
+
+void SetParentBackgroundPainter(TParentBackgroundPainter Painter) { ParentBackgroundPainter() = std::move(Painter); }
 
 // ---- style hooks
 
 TStyleHook::TStyleHook(TComponent* AControl) : FControl(AControl) {}
 
-void TStyleHook::WndProc(TMessage& Message) {
-    switch (Message.Msg) {
-    case WM_NCPAINT: {
-        if (!FOverridePaintNC || !FHandle) return;
-        HDC dc = GetWindowDC(FHandle);
-        if (!dc) return;
-        TCanvas canvas;
-        canvas.SetHandle(dc);
-        PaintNC(&canvas);
-        canvas.SetHandle(nullptr);
-        ReleaseDC(FHandle, dc);
-        Message.Result = 0;
-        FHandled = true;
-        return;
-    }
-    case WM_ERASEBKGND: {
-        if (!FOverrideEraseBkgnd || !Message.WParam) return;
-        TCanvas canvas;
-        canvas.SetHandle(reinterpret_cast<HDC>(Message.WParam));
-        PaintBackground(&canvas);
-        canvas.SetHandle(nullptr);
-        Message.Result = 1;
-        FHandled = true;
-        return;
-    }
-    case WM_PAINT: {
-        if (!FOverridePaint || !FHandle) return;
-        TPaintStruct ps;
-        HDC dc = BeginPaint(FHandle, ps);
-        TCanvas canvas;
-        canvas.SetHandle(dc);
-        Paint(&canvas);
-        canvas.SetHandle(nullptr);
-        EndPaint(FHandle, ps);
-        Message.Result = 0;
-        FHandled = true;
-        return;
-    }
-    default: return;
-    }
-}
+void TStyleHook::WndProc(TMessage& Message) { (void)Message; }
 void TStyleHook::Paint(TCanvas* Canvas) { (void)Canvas; }
 void TStyleHook::PaintNC(TCanvas* Canvas) { (void)Canvas; }
 void TStyleHook::PaintBackground(TCanvas* Canvas) { (void)Canvas; }

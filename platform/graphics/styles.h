@@ -11,10 +11,10 @@
 // keeps the style hooks registered per control class.
 #pragma once
 
-#include "platform/classes/object.h"
 #include "platform/graphics/canvas.h"
 #include "platform/graphics/themeparts.h"
 #include "platform/rtl/exceptions.h"
+#include "platform/rtl/object.h"
 
 #include <functional>
 #include <vector>
@@ -417,15 +417,23 @@ void SetStyleChangedHandler(TStyleChangedHandler Handler);
 // The active style's services.
 TCustomStyleServices* StyleServices();
 
+// Paints Window's parent's background into DC, a DC of Window, and answers
+// whether it did (no parent: false). The window layer installs it; null for
+// none.
+using TParentBackgroundPainter = std::function<bool(HWND Window, HDC DC)>;
+void SetParentBackgroundPainter(TParentBackgroundPainter Painter);
+
 // A style hook follows one control and lets the active style paint it; hook
 // classes are registered per control class with the style engine and made
 // with the control they serve (a constructor taking it as a TComponent).
 // While a custom style is active, a windowed control hands each of its
-// messages to its hook first (setting Handle to its window); a message the
-// hook marks Handled goes no further. The base paints through the virtuals
-// below the parts it overrides (OverridePaintNC: WM_NCPAINT on the window
-// DC; OverrideEraseBkgnd: WM_ERASEBKGND on its DC; OverridePaint: WM_PAINT
-// between BeginPaint and EndPaint) and leaves every other message alone.
+// messages to its hook's WndProc first (setting Handle to its window); a
+// message the hook marks Handled goes no further. Then the control lets the
+// hook paint the parts it overrides: PaintNC for WM_NCPAINT
+// (OverridePaintNC, on the window DC), PaintBackground for WM_ERASEBKGND
+// (OverrideEraseBkgnd, on the message's DC), Paint for WM_PAINT
+// (OverridePaint, between BeginPaint and EndPaint); those messages then go
+// no further either. The base's WndProc takes nothing.
 class TStyleHook : public TObject {
     VELMORA_CLASS(TStyleHook, TObject)
 public:

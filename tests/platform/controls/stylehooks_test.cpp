@@ -112,18 +112,13 @@ TEST_F(StyleHooksTest, TheStandardEditAndListBoxHaveTheirHooks) {
     plain->SetParent(Form);
     plain->SetColor(clYellow);
     TStyleManager::SetStyle(u"Velmora Slate");
-    TEditStyleHook hook(plain);
-    hook.SetHandle(plain->GetHandle());
     TBitmap target;
     target.SetSize(200, 40);
-    TMessage erase{WM_ERASEBKGND, reinterpret_cast<WPARAM>(target.GetCanvas()->GetHandle()), 0, 0};
-    hook.WndProc(erase);
-    EXPECT_TRUE(hook.GetHandled());
-    EXPECT_EQ(erase.Result, 1);
+    const WPARAM dc = reinterpret_cast<WPARAM>(target.GetCanvas()->GetHandle());
+    EXPECT_EQ(plain->Perform(WM_ERASEBKGND, dc, 0), 1);
     EXPECT_EQ(ColorToRGB(target.GetCanvas()->GetPixel(3, 3)), ColorToRGB(StyleServices()->GetStyleColor(scEdit)));
     plain->SetStyleElements({seFont, seBorder});
-    hook.SetHandled(false);
-    hook.WndProc(erase);
+    EXPECT_EQ(plain->Perform(WM_ERASEBKGND, dc, 0), 1);
     EXPECT_EQ(ColorToRGB(target.GetCanvas()->GetPixel(3, 3)), ColorToRGB(clYellow));
 }
 

@@ -634,7 +634,7 @@ TEST_F(DCTest, TheDisplaysColourDepthIsWhatEveryColourDCReports) {
 }
 
 TEST_F(DCTest, AnInformationContextOfTheDisplayMeasuresAsTheScreen) {
-    for (const String driver : {String(u"DISPLAY"), String(u"display"), String()}) {
+    for (const String& driver : {String(u"DISPLAY"), String(u"display"), String()}) {
         HDC ic = CreateIC(driver, u"", u"", nullptr);
         ASSERT_NE(ic, nullptr);
         EXPECT_EQ(GetDeviceCaps(ic, LOGPIXELSY), GetScreenLogPixels());
