@@ -5,7 +5,6 @@
 #include "platform/rtl/types.h"
 
 #include <exception>
-#include <source_location>
 #include <string>
 
 namespace velmora {
@@ -89,7 +88,9 @@ public:
 // Raises EAssertionFailed when Condition is false. The message is Msg (or
 // "Assertion failed") followed by the file and line of the call, so a
 // failure read in a log points at the broken expectation.
-void Assert(bool Condition, const String& Msg = String(),
-            std::source_location Where = std::source_location::current());
+// (The builtins rather than std::source_location: clang 14 with this
+// standard library has no source_location.)
+void Assert(bool Condition, const String& Msg = String(), const char* File = __builtin_FILE(),
+            Integer Line = __builtin_LINE());
 
 } // namespace velmora
