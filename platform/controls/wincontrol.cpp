@@ -520,6 +520,7 @@ bool TWinControl::HookPaints(TStyleHook* Hook, TMessage& Message) {
         Hook->PaintNC(&canvas);
         canvas.SetHandle(nullptr);
         ReleaseDC(FHandle, dc);
+        PaintBevels();
         Message.Result = 0;
         return true;
     }

@@ -154,6 +154,8 @@ public:
     void SetBevelWidth(TBevelWidth Value);
     // The room the bevels take on each side (left, top, right, bottom).
     TRect BevelMargins() const;
+    // Paints the bevels in the non-client area (after the frame).
+    void PaintBevels();
 
     // ---- input method
     TImeMode GetImeMode() const { return FImeMode; }

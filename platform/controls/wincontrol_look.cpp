@@ -136,6 +136,10 @@ void DrawBevelCut(HDC DC, TRect& Rect, TBevelCut Cut, bool Inner, UINT Sides, UI
 
 void TWinControl::WMNCPaint(TMessage& Message) {
     VELMORA_INHERITED_MESSAGE(Message);
+    PaintBevels();
+}
+
+void TWinControl::PaintBevels() {
     if (FBevelKind == bkNone || !HandleAllocated()) return;
     TRect window;
     GetWindowRect(FHandle, window);

@@ -198,6 +198,9 @@ TEST_F(ControlLookTest, TheLookPropertiesArePublishedByName) {
         SetOrdProp(edit, c.Name, c.Value);
         EXPECT_EQ(GetOrdProp(edit, c.Name), c.Value);
     }
+    // By-name writers may spell it as they like ("ctl3D").
+    SetOrdProp(edit, u"ctl3D", 1);
+    EXPECT_TRUE(edit->GetCtl3D());
     SetStrProp(edit, u"ImeName", u"none here");
     EXPECT_EQ(edit->GetImeName(), u"none here");
     EXPECT_NE(GetPropInfo(edit, u"StyleElements"), nullptr);

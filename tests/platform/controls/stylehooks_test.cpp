@@ -122,5 +122,24 @@ TEST_F(StyleHooksTest, TheStandardEditAndListBoxHaveTheirHooks) {
     EXPECT_EQ(ColorToRGB(target.GetCanvas()->GetPixel(3, 3)), ColorToRGB(clYellow));
 }
 
+TEST_F(StyleHooksTest, BevelsStillShowWhenTheHookPaintsTheFrame) {
+    TStyleManager::SetStyle(u"Velmora Slate");
+    Edit->SetColor(clWhite);
+    Edit->SetStyleElements({seFont, seBorder});
+    Repaint();
+    const COLORREF plain = test::PixelOf(Form, Edit, {1, 10});
+    Edit->SetBevelKind(bkTile);
+    Edit->SetBevelOuter(bvNone);
+    Edit->SetBevelInner(bvLowered);
+    Pump();
+    EXPECT_GT(Log.FramesPainted, 0);
+    // The client moved in by the bevel, whose ring shows the cut it has.
+    const COLORREF lowered = test::PixelOf(Form, Edit, {-1, 10});
+    Edit->SetBevelInner(bvRaised);
+    Pump();
+    EXPECT_NE(test::PixelOf(Form, Edit, {-1, 10}), lowered);
+    EXPECT_EQ(test::PixelOf(Form, Edit, {1, 10}), plain);
+}
+
 } // namespace
 } // namespace velmora
