@@ -321,12 +321,26 @@ TEST_F(FrameTest, EnablingTakesTheEditsBorderAndSizesItFromItsFont) {
     EXPECT_EQ(edit->GetHeight(), tm.tmHeight + 6 + 3);
     edit->SetBorderStyle(bsSingle);
     frame->AdjustHeight();
-    // A control without Ctl3D counts as 3-D: eight border heights.
-    const Integer ctl3D = GetSystemMetrics(SM_CYBORDER) * 8;
-    EXPECT_EQ(edit->GetHeight(), tm.tmHeight + ctl3D + 3);
+    // A 3-D control: eight border heights; a flat one six.
+    const Integer border = GetSystemMetrics(SM_CYBORDER);
+    EXPECT_EQ(edit->GetHeight(), tm.tmHeight + 8 * border + 3);
     frame->SetEnabled(false);
     frame->AdjustHeight();
-    EXPECT_EQ(edit->GetHeight(), tm.tmHeight + ctl3D);
+    EXPECT_EQ(edit->GetHeight(), tm.tmHeight + 8 * border);
+    edit->SetCtl3D(false);
+    frame->AdjustHeight();
+    EXPECT_EQ(edit->GetHeight(), tm.tmHeight + 6 * border);
+    // The older look: a quarter of the smaller of the system and control
+    // font heights, plus four border heights.
+    HDC screen = GetDC(nullptr);
+    SelectObject(screen, GetStockObject(SYSTEM_FONT));
+    TEXTMETRIC system{};
+    GetTextMetrics(screen, &system);
+    ReleaseDC(nullptr, screen);
+    NewStyleControls = false;
+    frame->AdjustHeight();
+    NewStyleControls = true;
+    EXPECT_EQ(edit->GetHeight(), tm.tmHeight + std::min(system.tmHeight, tm.tmHeight) / 4 + 4 * border);
 }
 
 TEST_F(FrameTest, TransparencyRecreatesWhereItMust) {
