@@ -27,7 +27,7 @@ VELMORA_MESSAGES(TCustomGrid) {
 }
 
 TCustomGrid::TCustomGrid(TComponent* AOwner) : TCustomControl(AOwner) {
-    FControlStyle = {csCaptureMouse, csOpaque, csDoubleClicks, csClickEvents};
+    FControlStyle = {csCaptureMouse, csOpaque, csDoubleClicks};
     SetBounds(GetLeft(), GetTop(), FColCount * (FDefaultColWidth + FGridLineWidth),
               FRowCount * (FDefaultRowHeight + FGridLineWidth));
     SetColor(clWindow);
@@ -489,7 +489,10 @@ void TCustomGrid::MoveColRow(Integer ACol, Integer ARow, bool MoveAnchor, bool S
 
 void TCustomGrid::FocusCell(Integer ACol, Integer ARow, bool MoveAnchor) {
     TControlGuard alive(this);
-    MoveColRow(ACol, ARow, MoveAnchor, true);
+    CheckCoord(ACol, ARow);
+    if (!SelectCell(ACol, ARow) || !alive) return;
+    MoveCurrent(ACol, ARow, MoveAnchor, true);
+    // A click answers a cell the user chose, not a refused one.
     if (alive) Click();
 }
 

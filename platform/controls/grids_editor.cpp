@@ -34,6 +34,8 @@ TInplaceEdit::TInplaceEdit(TComponent* AOwner) : TCustomMaskEdit(AOwner), FGrid(
     SetVisible(false);
     SetTabStop(false);
     SetAutoSize(false);
+    // The grid places the caret; entering the editor selects nothing.
+    SetAutoSelect(false);
     SetBorderStyle(bsNone);
     SetParent(FGrid);
 }
