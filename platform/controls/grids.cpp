@@ -504,7 +504,14 @@ void TCustomGrid::MoveCurrent(Integer ACol, Integer ARow, bool MoveAnchor, bool 
         // The editor's text goes to the cell it was editing.
         UpdateText();
         FEditorMode = FOptions.Contains(goAlwaysShowEditor);
-        HideEdit();
+        ++FEditorLeaving;
+        try {
+            HideEdit();
+        } catch (...) {
+            --FEditorLeaving;
+            throw;
+        }
+        --FEditorLeaving;
     }
     FCurrent = {ACol, ARow};
     if (MoveAnchor || !FOptions.Contains(goRangeSelect)) FAnchor = FCurrent;

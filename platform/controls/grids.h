@@ -474,7 +474,10 @@ private:
     String FEditOriginal;
     bool FTimerRunning = false;
     Integer FScrolling = 0;
-    Integer FMovingSteps = 0;
+    // While the editor hides (alone or as the current cell moves), the
+    // focus coming back to the grid neither returns to the editor nor
+    // shows it again.
+    Integer FEditorLeaving = 0;
 };
 
 } // namespace velmora

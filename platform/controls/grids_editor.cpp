@@ -92,7 +92,16 @@ void TInplaceEdit::Hide() {
     if (!TControl::GetVisible()) return;
     const TRect r = GetBoundsRect();
     // The focus goes back to the grid before the editor goes.
-    if (HandleAllocated() && Focused() && FGrid->CanFocus()) FGrid->SetFocus();
+    if (HandleAllocated() && Focused() && FGrid->CanFocus()) {
+        ++FGrid->FEditorLeaving;
+        try {
+            FGrid->SetFocus();
+        } catch (...) {
+            --FGrid->FEditorLeaving;
+            throw;
+        }
+        --FGrid->FEditorLeaving;
+    }
     SetVisible(false);
     if (FGrid->HandleAllocated()) InvalidateRect(FGrid->GetHandle(), &r, FALSE);
 }

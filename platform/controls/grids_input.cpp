@@ -476,6 +476,7 @@ void TCustomGrid::WMSetFocus(TMessage& Message) {
     VELMORA_INHERITED_MESSAGE(Message);
     InvalidateRange(GetSelection());
     // The editor keeps the focus while the grid edits.
+    if (FEditorLeaving) return;
     if (FInplaceEdit && FEditorMode && FInplaceEdit->GetVisible() && FInplaceEdit->HandleAllocated() &&
         GetFocus() != FInplaceEdit->GetHandle())
         FInplaceEdit->SetFocus();

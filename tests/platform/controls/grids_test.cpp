@@ -592,9 +592,10 @@ TEST_F(GridTest, EnterTogglesTheEditorWhichFeedsTheCell) {
 }
 
 TEST_F(GridTest, KeysAtTheEditorsEdgesReachTheGrid) {
-    Grid->SetOptions(Grid->GetOptions() + TGridOptions{goEditing, goAlwaysShowEditor});
     Grid->Texts[{1, 1}] = u"ab";
     Grid->Texts[{2, 1}] = u"cd";
+    Grid->Texts[{2, 2}] = u"ef";
+    Grid->SetOptions(Grid->GetOptions() + TGridOptions{goEditing, goAlwaysShowEditor});
     Grid->SetFocus();
     Pump();
     TInplaceEdit* editor = Grid->GetInplaceEditor();
