@@ -512,6 +512,38 @@ TEST_F(GridTest, SizingAColumnShowsAnXorLineAndAppliesOnRelease) {
     Events({"ColWidthsChanged"});
 }
 
+TEST_F(GridTest, RowsSizeFromTheFixedColumn) {
+    Grid->SetOptions(Grid->GetOptions() + TGridOptions{goRowSizing});
+    TGridDrawInfo info;
+    Grid->CalcDrawInfo(info);
+    TGridState state = gsNormal;
+    Integer index = -1, pos = 0, ofs = 0;
+    Grid->CalcSizingState(30, 50, state, index, pos, ofs, info);
+    EXPECT_EQ(state, gsRowSizing);
+    EXPECT_EQ(index, 1);
+    EXPECT_EQ(pos, 49);
+    EXPECT_EQ(ofs, -1);
+    Grid->CalcSizingState(100, 49, state, index, pos, ofs, info);
+    EXPECT_EQ(state, gsNormal) << "only the fixed columns size rows";
+    test::DragTo(At(30, 49), At(30, 60), 2);
+    EXPECT_EQ(Grid->GetRowHeights(1), 35);
+    // Dragged above the row's top, the row shrinks to nothing, not below.
+    Clock::Advance(1000);
+    test::DragTo(At(30, 60), At(30, 5), 2);
+    EXPECT_EQ(Grid->GetRowHeights(1), 0);
+}
+
+TEST_F(GridTest, ScalingScalesTheExtents) {
+    Grid->SetColWidths(2, 30);
+    Grid->SetRowHeights(1, 10);
+    Grid->ScaleForPPI(192);
+    EXPECT_EQ(Grid->GetDefaultColWidth(), 128);
+    EXPECT_EQ(Grid->GetDefaultRowHeight(), 48);
+    EXPECT_EQ(Grid->GetColWidths(2), 60);
+    EXPECT_EQ(Grid->GetRowHeights(1), 20);
+    EXPECT_EQ(Grid->GetRowHeights(2), 48);
+}
+
 TEST_F(GridTest, DraggingAFixedTitleMovesTheColumn) {
     Grid->SetOptions(Grid->GetOptions() + TGridOptions{goColMoving});
     Grid->SetColWidths(1, 40);
