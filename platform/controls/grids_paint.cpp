@@ -65,6 +65,7 @@ void TCustomGrid::PaintCells(const TGridDrawInfo& DrawInfo, bool) {
     const TGridRect selection = GetSelection();
     const bool focused = Focused() || (FInplaceEdit && FInplaceEdit->HandleAllocated() && FInplaceEdit->Focused());
     const TColor fontColor = GetFont()->GetColor();
+    const bool editing = FInplaceEdit && FInplaceEdit->TControl::GetVisible() && FEditorMode;
     const TRect clip = canvas->GetClipRect();
     for (const TAxisCell& row : rows) {
         if (row.End <= clip.Top || row.Start >= clip.Bottom) continue;
@@ -89,6 +90,8 @@ void TCustomGrid::PaintCells(const TGridDrawInfo& DrawInfo, bool) {
                     state.Include(gdSelected);
             }
             if (current && focused) state.Include(gdFocused);
+            // The editor covers the current cell while it shows.
+            if (current && editing) continue;
             if (FDefaultDrawing) {
                 if (state.Contains(gdSelected)) DrawCellHighlight(r, state, col.Index, row.Index);
                 else DrawCellBackground(r, fixed ? FFixedColor : GetColor(), state, col.Index, row.Index);
@@ -151,9 +154,27 @@ void TCustomGrid::DrawCellBackground(const TRect& ARect, TColor AColor, TGridDra
 void TCustomGrid::PaintLines(const TGridDrawInfo& DrawInfo) {
     TCanvas* canvas = GetCanvas();
     canvas->GetBrush()->SetStyle(bsSolid);
-    const bool classic = CurrentLook() == TControlLook::Classic && FDrawingStyle == gdsClassic;
-    const TColor fixedLine = LookColor(classic ? clWindowFrame : clBtnShadow);
-    const TColor line = LookColor(clBtnFace);
+    // Data lines silver (grey on a silver grid), fixed lines black; the
+    // themed drawing style takes the cell elements' border colours, and an
+    // enabled style may recolour the classic ones.
+    TColor line = GetColor() == clSilver ? clGray : clSilver;
+    TColor fixedLine = clBlack;
+    TCustomStyleServices* style = StyleServices();
+    if (style->GetEnabled()) {
+        const bool themed = FDrawingStyle == gdsThemed;
+        TColor c = clNone;
+        if (style->GetElementColor(style->GetElementDetails(themed ? tgCellNormal : tgClassicCellNormal),
+                                   ecBorderColor, c) &&
+            c != clNone)
+            line = c;
+        c = clNone;
+        if (style->GetElementColor(
+                style->GetElementDetails(themed ? tgFixedCellNormal : tgClassicFixedCellNormal), ecBorderColor, c) &&
+            c != clNone)
+            fixedLine = c;
+    }
+    line = LookColor(line);
+    fixedLine = LookColor(fixedLine);
     const TColor fixedBack = LookColor(FFixedColor), back = LookColor(GetColor());
     auto fill = [&](TRect r, TColor c) {
         if (r.Left >= r.Right || r.Top >= r.Bottom) return;
