@@ -183,8 +183,7 @@ public:
     // Whether Tab stops at the column (true unless set otherwise).
     bool GetTabStops(Integer Index) const;
     void SetTabStops(Integer Index, bool Value);
-    // The total of the scrolling columns' widths (lines included) shown and
-    // the total of all column widths: what a descendant fits columns with.
+    // Where the cells shown end across and down (at most the client area).
     Integer GetGridWidth();
     Integer GetGridHeight();
 

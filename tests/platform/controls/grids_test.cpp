@@ -41,6 +41,7 @@ public:
     std::vector<std::string> Events;
     bool DrawTexts = true;
     bool RefuseDigits = false;
+    bool RefuseWriteBack = false;
     std::vector<TGridCoord> Drawn;
 
     using TCustomGrid::CalcSizingState;
@@ -82,6 +83,7 @@ protected:
         return Texts[{ACol, ARow}];
     }
     void SetEditText(Integer ACol, Integer ARow, const String& Value) override {
+        if (RefuseWriteBack) throw EInvalidOperation(u"refused");
         Events.push_back("SetEditText " + std::to_string(ACol) + "," + std::to_string(ARow) + " " +
                          StringToUtf8(Value));
         Texts[{ACol, ARow}] = Value;
@@ -655,6 +657,25 @@ TEST_F(GridTest, KeysAtTheEditorsEdgesReachTheGrid) {
     TypeText(u"x7");
     EXPECT_EQ(editor->GetText(), u"x");
     EXPECT_EQ(BeepCount(), beeps + 1);
+}
+
+TEST_F(GridTest, ARefusedTextKeepsTheEditorAndTheCell) {
+    Grid->SetOptions(Grid->GetOptions() + TGridOptions{goEditing});
+    Grid->SetFocus();
+    PressKey(VK_RETURN);
+    TypeText(u"new");
+    Grid->RefuseWriteBack = true;
+    EXPECT_THROW(Grid->SetEditorMode(false), EInvalidOperation);
+    TInplaceEdit* editor = Grid->GetInplaceEditor();
+    EXPECT_TRUE(Grid->GetEditorMode());
+    EXPECT_TRUE(editor->GetVisible());
+    EXPECT_EQ(editor->GetText(), u"new");
+    EXPECT_THROW(Grid->SetRow(2), EInvalidOperation);
+    EXPECT_EQ(Grid->GetRow(), 1) << "the current cell stays with the text it could not take";
+    Grid->RefuseWriteBack = false;
+    Grid->SetRow(2);
+    EXPECT_EQ((Grid->Texts[{1, 1}]), u"new");
+    EXPECT_FALSE(editor->GetVisible());
 }
 
 TEST_F(GridTest, TheEditorHidesWhenItsCellScrollsAway) {
