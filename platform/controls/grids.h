@@ -142,6 +142,8 @@ private:
     // Hands the key to the grid's KeyDown, and clears it when it did.
     void SendToGrid(Word& Key, TShiftState Shift);
     TCustomGrid* FGrid;
+    // The text the grid gave at the last UpdateContents.
+    String FGridText;
     // While the grid fills the editor, its text changes are not edits.
     bool FUpdating = false;
 };
@@ -469,8 +471,10 @@ private:
     TInplaceEdit* FInplaceEdit = nullptr;
     // The cell the editor shows, (-1, -1) when it needs filling again.
     TGridCoord FInplaceCoord{-1, -1};
-    // The text the editor was given, for CancelEditor.
+    // The cell's text as GetEditText gave it, and the editor's text right
+    // after filling: CancelEditor puts the first back when the second changed.
     String FEditOriginal;
+    String FEditShown;
     bool FTimerRunning = false;
     Integer FScrolling = 0;
     // While the editor hides (alone or as the current cell moves), the

@@ -59,7 +59,8 @@ void TInplaceEdit::UpdateContents() {
     try {
         SetMaxLength(FGrid->GetEditLimit());
         SetEditMask(FGrid->GetEditMask(col, row));
-        SetText(FGrid->GetEditText(col, row));
+        FGridText = FGrid->GetEditText(col, row);
+        SetText(FGridText);
     } catch (...) {
         FUpdating = false;
         throw;
@@ -118,7 +119,8 @@ void TInplaceEdit::SetFocus() {
 }
 
 void TInplaceEdit::Deselect() {
-    const Integer length = Integer(GetText().size());
+    // The shown text's end: a mask's literals and blanks count.
+    const Integer length = HandleAllocated() ? GetWindowTextLength(GetHandle()) : Integer(GetText().size());
     SetSelStart(length);
     SetSelLength(0);
 }
@@ -282,7 +284,7 @@ void TCustomGrid::CancelEditor() {
         if (!FOptions.Contains(goAlwaysShowEditor)) FEditorMode = false;
         return;
     }
-    if (FInplaceEdit->GetText() != FEditOriginal) SetEditText(FInplaceCoord.X, FInplaceCoord.Y, FEditOriginal);
+    if (FInplaceEdit->GetText() != FEditShown) SetEditText(FInplaceCoord.X, FInplaceCoord.Y, FEditOriginal);
     if (FOptions.Contains(goAlwaysShowEditor)) {
         InvalidateEditor();
     } else {
@@ -313,7 +315,8 @@ void TCustomGrid::UpdateEdit() {
     if (FInplaceCoord != FCurrent) {
         FInplaceEdit->UpdateContents();
         FInplaceCoord = FCurrent;
-        FEditOriginal = FInplaceEdit->GetText();
+        FEditOriginal = FInplaceEdit->FGridText;
+        FEditShown = FInplaceEdit->GetText();
     }
     FInplaceEdit->Move(CellRect(FCurrent.X, FCurrent.Y));
     if (FInplaceEdit->TControl::GetVisible() && FInplaceEdit->HandleAllocated()) FInplaceEdit->Deselect();

@@ -43,6 +43,9 @@ public:
     bool RefuseDigits = false;
     bool RefuseWriteBack = false;
     std::vector<TGridCoord> Drawn;
+    std::map<std::pair<Integer, Integer>, TGridDrawState> States;
+    String Mask;
+    Integer Limit = 0;
 
     using TCustomGrid::CalcSizingState;
     using TCustomGrid::FGridState;
@@ -51,6 +54,7 @@ public:
 protected:
     void DrawCell(Integer ACol, Integer ARow, const TRect& ARect, TGridDrawState AState) override {
         Drawn.push_back({ACol, ARow});
+        States[{ACol, ARow}] = AState;
         if (!DrawTexts) return;
         auto it = Texts.find({ACol, ARow});
         if (it == Texts.end()) return;
@@ -88,6 +92,8 @@ protected:
                          StringToUtf8(Value));
         Texts[{ACol, ARow}] = Value;
     }
+    String GetEditMask(Integer, Integer) override { return Mask; }
+    Integer GetEditLimit() override { return Limit; }
     bool CanEditAcceptKey(Char Key) override { return !(RefuseDigits && Key >= u'0' && Key <= u'9'); }
 };
 
@@ -430,6 +436,12 @@ TEST_F(GridTest, LeftColAndTopRowClampAndDriveTheScrollBars) {
     EXPECT_EQ(Grid->GetTopRow(), 1);
     Grid->Perform(WM_HSCROLL, SB_LINERIGHT, 0);
     EXPECT_EQ(Grid->GetLeftCol(), 2);
+    // A grid made wide enough for every column scrolls back to show them.
+    Grid->SetWidth(400);
+    Pump();
+    EXPECT_EQ(Grid->GetLeftCol(), 1);
+    Grid->SetWidth(200);
+    Pump();
     // The wheel moves the current row.
     Grid->SetFocus();
     test::MouseMove(At(100, 50));
@@ -696,6 +708,31 @@ TEST_F(GridTest, TheEditorHidesWhenItsCellScrollsAway) {
     EXPECT_NE(Grid->GetInplaceEditor(), nullptr);
 }
 
+TEST_F(GridTest, TheEditorTakesTheCellsMaskAndLimit) {
+    Grid->SetOptions(Grid->GetOptions() + TGridOptions{goEditing});
+    Grid->Mask = u"00;1;_";
+    Grid->SetFocus();
+    PressKey(VK_RETURN);
+    TInplaceEdit* editor = Grid->GetInplaceEditor();
+    ASSERT_NE(editor, nullptr);
+    EXPECT_TRUE(editor->IsMasked());
+    EXPECT_EQ(editor->GetSelStart(), 2) << "the caret after the blanks";
+    PressKey(VK_HOME);
+    const Integer beeps = BeepCount();
+    TypeText(u"4x");
+    EXPECT_EQ(BeepCount(), beeps + 1) << "the mask refuses a letter";
+    EXPECT_EQ(editor->GetEditText(), u"4_");
+    PressKey(VK_ESCAPE);
+    EXPECT_EQ((Grid->Texts[{1, 1}]), u"") << "the cell's own text comes back, not the mask's blanks";
+    Grid->Mask.clear();
+    Grid->Limit = 3;
+    PressKey(VK_RETURN);
+    EXPECT_FALSE(editor->IsMasked());
+    EXPECT_EQ(editor->GetMaxLength(), 3);
+    TypeText(u"abcd");
+    EXPECT_EQ(editor->GetText(), u"abc");
+}
+
 TEST_F(GridTest, AnEditorNeedsAGridOwner) {
     EXPECT_THROW(TInplaceEdit(Form.get()), EInvalidCast);
 }
@@ -713,6 +750,38 @@ TEST_F(GridTest, PaintsEveryVisibleCellThroughDrawCell) {
     Grid->Drawn.clear();
     Grid->Repaint();
     EXPECT_EQ(Grid->Drawn.size(), 4u * 4u) << "DrawCell also without the default drawing";
+}
+
+TEST_F(GridTest, DrawStatesMarkFixedSelectedFocusedAndHotCells) {
+    Grid->SetDrawingStyle(gdsThemed);
+    Grid->SetFocus();
+    Grid->SetSelection({1, 1, 2, 2});
+    test::MouseMove(At(70, 10)); // over the fixed cell (1, 0)
+    test::ProcessInput();
+    Grid->Repaint();
+    struct TCase {
+        Integer Col, Row;
+        TGridDrawState State;
+    };
+    const TCase cases[] = {
+        {0, 0, {gdFixed}},
+        {1, 0, {gdFixed, gdHotTrack}},
+        {0, 1, {gdFixed}},
+        {1, 1, {gdSelected}},
+        {2, 2, {gdFocused}}, // the current cell shows as focused, not selected
+        {3, 3, {}},
+    };
+    for (const TCase& c : cases)
+        EXPECT_EQ((Grid->States[{c.Col, c.Row}]), c.State) << c.Col << "," << c.Row;
+    Grid->SetOptions(Grid->GetOptions() + TGridOptions{goDrawFocusSelected});
+    Grid->Repaint();
+    EXPECT_EQ((Grid->States[{2, 2}]), (TGridDrawState{gdSelected, gdFocused}));
+    // The classic style tracks nothing.
+    Grid->SetDrawingStyle(gdsClassic);
+    test::MouseMove(At(140, 10));
+    test::ProcessInput();
+    Grid->Repaint();
+    EXPECT_EQ((Grid->States[{2, 0}]), TGridDrawState{gdFixed});
 }
 
 TEST_F(GridTest, PaintsInTheThreeLooks) {
