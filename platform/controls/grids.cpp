@@ -550,6 +550,8 @@ void TCustomGrid::MoveTopLeft(Integer ALeft, Integer ATop) {
     ATop = std::clamp(ATop, FFixedRows, std::max(FFixedRows, MaxTopLeft(info.Vert)));
     if (ALeft == FTopLeft.X && ATop == FTopLeft.Y) return;
     FTopLeft = {ALeft, ATop};
+    // The whole grid repaints: the window layer's scrolling moves the
+    // waiting update region but not the painted pixels.
     InvalidateGrid();
     UpdateScrollPos();
     TopLeftChanged();

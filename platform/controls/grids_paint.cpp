@@ -138,6 +138,10 @@ void TCustomGrid::DrawCellBackground(const TRect& ARect, TColor AColor, TGridDra
             part = pressed ? tgClassicFixedCellPressed : hot ? tgClassicFixedCellHot : tgClassicFixedCellNormal;
             break;
         }
+        // The element need not cover every pixel: the cell is filled first,
+        // so nothing painted before shows through.
+        canvas->GetBrush()->SetColor(LookColor(AColor));
+        canvas->FillRect(ARect);
         TCustomStyleServices* style = StyleServices();
         if (style->DrawElement(canvas->GetHandle(), style->GetElementDetails(part), ARect)) return;
     }

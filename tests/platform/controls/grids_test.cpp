@@ -450,6 +450,40 @@ TEST_F(GridTest, LeftColAndTopRowClampAndDriveTheScrollBars) {
     EXPECT_EQ(Grid->GetRow(), 2);
 }
 
+TEST_F(GridTest, ScrollingMovesPixelsToWhatAFullRepaintDraws) {
+    Grid->SetColCount(12);
+    Grid->SetRowCount(30);
+    Grid->SetColWidths(3, 40);
+    Grid->SetRowHeights(4, 11);
+    for (Integer c = 0; c < 12; ++c)
+        for (Integer r = 0; r < 30; ++r) Grid->Texts[{c, r}] = IntToStr(c * 100 + r);
+    Grid->SetFocus();
+    Grid->SetSelection({2, 2, 3, 5});
+    Pump();
+    TSurface* surface = GetWindowSurface(Form->GetHandle());
+    ASSERT_NE(surface, nullptr);
+    auto pixels = [&] {
+        std::vector<COLORREF> v;
+        for (Integer y = 0; y < 100; ++y)
+            for (Integer x = 0; x < 200; ++x) {
+                const TPoint p = test::SurfacePoint(Grid, {x, y});
+                v.push_back(test::PixelAt(*surface, p.X, p.Y));
+            }
+        return v;
+    };
+    const std::pair<Integer, Integer> steps[] = {{1, 3}, {4, 3}, {4, 1}, {3, 20}};
+    for (auto [left, top] : steps) {
+        SCOPED_TRACE(testing::Message() << "to " << left << "," << top);
+        Grid->SetLeftCol(left);
+        Grid->SetTopRow(top);
+        Pump();
+        const std::vector<COLORREF> scrolled = pixels();
+        Grid->InvalidateGrid();
+        Pump();
+        EXPECT_TRUE(scrolled == pixels());
+    }
+}
+
 TEST_F(GridTest, ATallGridThumbPositionReachesPastSixteenBits) {
     Grid->SetScrollBars(ssVertical);
     Grid->SetRowCount(1000000);
