@@ -441,10 +441,11 @@ private:
     void HideEdit();
     void StartSelectTimer();
     void StopSelectTimer();
-    void PaintCells(const TGridDrawInfo& DrawInfo, bool Fixed);
+    void PaintCells(const TGridDrawInfo& DrawInfo);
     void PaintLines(const TGridDrawInfo& DrawInfo);
     void PaintFocus(const TGridDrawInfo& DrawInfo);
-    void EndMouseState(bool Apply, Integer X, Integer Y);
+    // Ends a selecting, sizing or moving; Apply keeps what it did.
+    void EndMouseState(bool Apply);
     void SetHotTrack(TGridCoord Cell, bool Pressed);
 
     Integer FColCount = 5;

@@ -272,7 +272,7 @@ void TCustomGrid::MouseMove(TShiftState Shift, Integer X, Integer Y) {
     if (alive) TCustomControl::MouseMove(Shift, X, Y);
 }
 
-void TCustomGrid::EndMouseState(bool Apply, Integer X, Integer Y) {
+void TCustomGrid::EndMouseState(bool Apply) {
     const TGridState state = FGridState;
     FGridState = gsNormal;
     switch (state) {
@@ -308,14 +308,12 @@ void TCustomGrid::EndMouseState(bool Apply, Integer X, Integer Y) {
     }
     default: break;
     }
-    (void)X;
-    (void)Y;
 }
 
 void TCustomGrid::MouseUp(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) {
     TControlGuard alive(this);
     if (Button == mbLeft) {
-        EndMouseState(true, X, Y);
+        EndMouseState(true);
         if (!alive) return;
     }
     TCustomControl::MouseUp(Button, Shift, X, Y);
@@ -344,7 +342,8 @@ void TCustomGrid::StartSelectTimer() {
 }
 
 void TCustomGrid::StopSelectTimer() {
-    if (!FTimerRunning) return;
+    // A descendant that enters the selecting state may start the timer
+    // itself: it goes whoever started it.
     FTimerRunning = false;
     if (HandleAllocated()) KillTimer(GetHandle(), SelectTimerId);
 }
@@ -365,9 +364,9 @@ void TCustomGrid::WMTimer(TWMTimer& Message) {
     CalcDrawInfo(info);
     TGridScrollDirections dirs;
     if (p.X < info.Horz.FixedBoundary) dirs.Include(sdLeft);
-    else if (p.X >= info.Horz.FullVisBoundary && p.X >= info.Horz.GridExtent) dirs.Include(sdRight);
+    else if (p.X >= info.Horz.GridExtent) dirs.Include(sdRight);
     if (p.Y < info.Vert.FixedBoundary) dirs.Include(sdUp);
-    else if (p.Y >= info.Vert.FullVisBoundary && p.Y >= info.Vert.GridExtent) dirs.Include(sdDown);
+    else if (p.Y >= info.Vert.GridExtent) dirs.Include(sdDown);
     if (dirs != TGridScrollDirections{}) TimedScroll(dirs);
 }
 
@@ -491,12 +490,12 @@ void TCustomGrid::WMKillFocus(TWMKillFocus& Message) {
 
 void TCustomGrid::WMCancelMode(TWMCancelMode& Message) {
     VELMORA_INHERITED_MESSAGE(Message);
-    EndMouseState(false, 0, 0);
+    EndMouseState(false);
 }
 
 void TCustomGrid::CMCancelMode(TMessage& Message) {
     VELMORA_INHERITED_MESSAGE(Message);
-    EndMouseState(false, 0, 0);
+    EndMouseState(false);
 }
 
 void TCustomGrid::CMMouseLeave(TMessage& Message) {

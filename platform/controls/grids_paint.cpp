@@ -44,7 +44,7 @@ void TCustomGrid::Paint() {
     CalcDrawInfo(info);
     TCanvas* canvas = GetCanvas();
     canvas->SetFont(GetFont());
-    PaintCells(info, true);
+    PaintCells(info);
     PaintLines(info);
     // What lies beyond the last cells.
     canvas->GetBrush()->SetStyle(bsSolid);
@@ -57,7 +57,7 @@ void TCustomGrid::Paint() {
     PaintFocus(info);
 }
 
-void TCustomGrid::PaintCells(const TGridDrawInfo& DrawInfo, bool) {
+void TCustomGrid::PaintCells(const TGridDrawInfo& DrawInfo) {
     std::vector<TAxisCell> cols, rows;
     VisibleCells(DrawInfo.Horz, cols);
     VisibleCells(DrawInfo.Vert, rows);

@@ -11,6 +11,7 @@
 #include "platform/rtl/clock.h"
 #include "platform/windows/services.h"
 #include "platform/windows/shell.h"
+#include "platform/windows/timers.h"
 #include "tests/platform/controls/looks.h"
 #include "tests/platform/controls/pixelprobe.h"
 #include "tests/support/input.h"
@@ -636,6 +637,23 @@ TEST_F(GridTest, SelectingPastTheEdgeScrollsOnTheTimer) {
     Pump();
     EXPECT_EQ(Grid->GetLeftCol(), 2) << "the timer stops with the release";
     EXPECT_EQ(Grid->GetTopRow(), 4);
+
+    // A descendant may enter the selecting state and start the timer on
+    // its own; the base's timer handling scrolls and its release stops it.
+    Grid->FGridState = gsSelecting;
+    Grid->SetMouseCapture(true);
+    SetTimer(Grid->GetHandle(), 1, 60);
+    test::MouseMove(At(100, 130));
+    test::ProcessInput();
+    Clock::Advance(60);
+    Pump();
+    EXPECT_EQ(Grid->GetTopRow(), 5);
+    test::MouseUp(At(100, 130));
+    test::ProcessInput();
+    Clock::Advance(300);
+    Pump();
+    EXPECT_EQ(Grid->GetTopRow(), 5);
+    EXPECT_EQ(Grid->GetGridState(), gsNormal);
 }
 
 // ---- editor
