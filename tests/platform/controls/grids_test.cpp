@@ -608,6 +608,17 @@ TEST_F(GridTest, DraggingAFixedTitleMovesTheColumn) {
     Grid->MoveColumn(3, 1);
     EXPECT_EQ(Grid->GetColWidths(1), 40);
     EXPECT_EQ(Grid->GetCol(), 1);
+
+    // Rows move from the fixed column the same way.
+    Grid->SetOptions(Grid->GetOptions() + TGridOptions{goRowMoving});
+    Grid->SetRowHeights(1, 14);
+    std::vector<std::pair<Integer, Integer>> moved;
+    Grid->OnRowMoved = [&](TObject*, Integer From, Integer To) { moved.push_back({From, To}); };
+    Clock::Advance(1000);
+    test::DragTo(At(10, 30), At(10, 70), 3);
+    EXPECT_EQ(moved, (std::vector<std::pair<Integer, Integer>>{{1, 3}}));
+    EXPECT_EQ(Grid->GetRowHeights(3), 14);
+    EXPECT_EQ(Grid->GetRow(), 3);
 }
 
 TEST_F(GridTest, SelectingPastTheEdgeScrollsOnTheTimer) {
@@ -783,6 +794,9 @@ TEST_F(GridTest, TheEditorTakesTheCellsMaskAndLimit) {
     EXPECT_EQ(editor->GetMaxLength(), 3);
     TypeText(u"abcd");
     EXPECT_EQ(editor->GetText(), u"abc");
+    // The editor writes in the grid's font.
+    Grid->GetFont()->SetSize(15);
+    EXPECT_EQ(editor->GetFont()->GetSize(), 15);
 }
 
 TEST_F(GridTest, AnEditorNeedsAGridOwner) {
