@@ -214,12 +214,13 @@ void TCustomGrid::MouseDown(TMouseButton Button, TShiftState Shift, Integer X, I
                     SetHotTrack(cell, true);
                 } else if (cell.X >= FFixedCols && cell.Y >= FFixedRows) {
                     const bool extend = Shift.Contains(ssShift) && FOptions.Contains(goRangeSelect);
-                    FGridState = gsSelecting;
-                    StartSelectTimer();
+                    // A refusal raised by the move leaves no selecting behind.
                     if (cell != FCurrent || !extend) {
                         FocusCell(cell.X, cell.Y, !extend);
                         if (!alive) return;
                     }
+                    FGridState = gsSelecting;
+                    StartSelectTimer();
                 }
             }
         }
