@@ -231,8 +231,9 @@ public:
     void CalcDrawInfoXY(TGridDrawInfo& DrawInfo, Integer UseWidth, Integer UseHeight);
     // The visible part of the cell, empty when none of it shows.
     TRect CellRect(Integer ACol, Integer ARow);
-    // The cell under a client point; (-1, -1) outside the cells.
-    TGridCoord MouseCoord(Integer X, Integer Y);
+    // The cell under a client point; (-1, -1) outside the cells. The
+    // grid's own mouse handling asks here too.
+    virtual TGridCoord MouseCoord(Integer X, Integer Y);
     // The visible part of a range of cells.
     TRect BoxRect(Integer ALeft, Integer ATop, Integer ARight, Integer ABottom);
     // The smallest first scrolling cell (per axis) that still shows Coord
@@ -312,7 +313,7 @@ protected:
     // The scroll bars' ranges and positions from the grid; a descendant
     // that runs the vertical bar itself overrides this.
     virtual void UpdateScrollRange();
-    void UpdateScrollPos();
+    virtual void UpdateScrollPos();
     // Scrolls so the cell shows whole.
     void ClampInView(const TGridCoord& Coord);
 
