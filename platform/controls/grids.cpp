@@ -680,9 +680,9 @@ void TCustomGrid::InvalidateRange(const TGridRect& R) {
     if (!HandleAllocated()) return;
     TRect r = BoxRect(R.Left, R.Top, R.Right, R.Bottom);
     if (r.Left >= r.Right || r.Top >= r.Bottom) return;
-    // The lines after the cells, and the focus frame drawn over them.
-    r.Right += FGridLineWidth + 1;
-    r.Bottom += FGridLineWidth + 1;
+    // The lines after the cells go with them.
+    r.Right += FGridLineWidth;
+    r.Bottom += FGridLineWidth;
     InvalidateRect(GetHandle(), &r, FALSE);
 }
 

@@ -483,6 +483,22 @@ TEST_F(GridTest, ScrollingMovesPixelsToWhatAFullRepaintDraws) {
         Pump();
         EXPECT_TRUE(scrolled == pixels());
     }
+    // Moving the current cell repaints the old and the new selection,
+    // focus frame and all.
+    Grid->SetLeftCol(1);
+    Grid->SetTopRow(1);
+    Grid->MoveColRow(1, 1, true, true);
+    Pump();
+    for (Word key : {VK_DOWN, VK_RIGHT, VK_UP}) {
+        SCOPED_TRACE(testing::Message() << "key " << key);
+        PressKey(key, {ssShift});
+        PressKey(key);
+        Pump();
+        const std::vector<COLORREF> moved = pixels();
+        Grid->InvalidateGrid();
+        Pump();
+        EXPECT_TRUE(moved == pixels());
+    }
 }
 
 TEST_F(GridTest, ATallGridThumbPositionReachesPastSixteenBits) {
@@ -816,6 +832,28 @@ TEST_F(GridTest, PaintsEveryVisibleCellThroughDrawCell) {
     Grid->Drawn.clear();
     Grid->Repaint();
     EXPECT_EQ(Grid->Drawn.size(), 4u * 4u) << "DrawCell also without the default drawing";
+}
+
+TEST_F(GridTest, InvalidatingACellRowOrColumnRepaintsJustThose) {
+    Pump();
+    struct TCase {
+        const char* Name;
+        std::function<void()> Invalidate;
+        std::vector<TGridCoord> Drawn;
+    };
+    const TCase cases[] = {
+        {"cell", [&] { Grid->InvalidateCell(2, 2); }, {{2, 2}}},
+        {"row", [&] { Grid->InvalidateRow(1); }, {{0, 1}, {1, 1}, {2, 1}, {3, 1}}},
+        {"column", [&] { Grid->InvalidateCol(3); }, {{3, 0}, {3, 1}, {3, 2}, {3, 3}}},
+        {"a cell out of sight", [&] { Grid->InvalidateCell(4, 4); }, {}},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Grid->Drawn.clear();
+        c.Invalidate();
+        Grid->Update();
+        EXPECT_EQ(Grid->Drawn, c.Drawn);
+    }
 }
 
 TEST_F(GridTest, DrawStatesMarkFixedSelectedFocusedAndHotCells) {
