@@ -4,6 +4,7 @@
 #include "platform/classes/filer.h"
 #include "platform/classes/objtext.h"
 #include "platform/rtl/unicode.h"
+#include "platform/windows/mouse.h"
 #include "platform/windows/screen.h"
 #include "platform/rtl/numconv.h"
 #include "platform/rtl/streams.h"
@@ -549,6 +550,13 @@ TEST_F(GridTest, SizingAColumnShowsAnXorLineAndAppliesOnRelease) {
     EXPECT_EQ(state, gsNormal);
     Grid->CalcSizingState(129, 40, state, index, pos, ofs, info);
     EXPECT_EQ(state, gsNormal) << "only the fixed rows size columns";
+    // The pointer shows where a press would size.
+    test::MouseMove(At(129, 10));
+    test::ProcessInput();
+    EXPECT_EQ(GetCursor(), Screen->GetCursors(crHSplit));
+    test::MouseMove(At(100, 10));
+    test::ProcessInput();
+    EXPECT_NE(GetCursor(), Screen->GetCursors(crHSplit));
 
     TSurface* surface = GetWindowSurface(Form->GetHandle());
     ASSERT_NE(surface, nullptr);
