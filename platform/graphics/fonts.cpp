@@ -618,9 +618,9 @@ bool FaceBlitRun(TFontFace* face, const String& text, const TRunBlit& how) {
     return true;
 }
 
-void FaceDrawRun(void* cairo, TFontFace* face, const String& text, const TRunDraw& how) {
+void FaceDrawRun(TNativeContext* cairo, TFontFace* face, const String& text, const TRunDraw& how) {
     if (text.empty()) return;
-    auto* cr = static_cast<cairo_t*>(cairo);
+    cairo_t* cr = cairo;
     PangoLayout* l = face->Layout(text, how.Rtl);
     cairo_save(cr);
     cairo_translate(cr, how.X, how.Baseline);

@@ -5,6 +5,7 @@
 
 #include "platform/graphics/gdiobjects.h"
 #include "platform/graphics/pixels.h"
+#include "platform/graphics/surface.h"
 
 #include <string_view>
 #include <vector>
@@ -65,7 +66,7 @@ struct TRunBlit {
 bool FaceBlitRun(TFontFace* face, const String& text, const TRunBlit& how);
 
 // Draws a run on the leaf library's drawing context (clip already set).
-void FaceDrawRun(void* cairo, TFontFace* face, const String& text, const TRunDraw& how);
+void FaceDrawRun(TNativeContext* cairo, TFontFace* face, const String& text, const TRunDraw& how);
 
 // Makes sure fontconfig reads our font mapping (FONTCONFIG_FILE) before
 // anything asks it for a font.

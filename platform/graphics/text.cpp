@@ -186,7 +186,7 @@ TTextBox DrawRun(TDC& dc, TFontFace* face, const TTextOut& t) {
         if (drawn) dc.Changed();
     }
     if (!drawn) {
-        cairo_t* cr = static_cast<cairo_t*>(dc.Cairo());
+        cairo_t* cr = dc.Cairo();
         if (!cr) return box;
         cairo_save(cr);
         SetClip(cr, dc, clip);
