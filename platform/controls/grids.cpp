@@ -1,6 +1,7 @@
 // TCustomGrid: sizes, extents, options, the current cell and the geometry.
 #include "platform/controls/grids.h"
 
+#include "platform/classes/publishing.h"
 #include "platform/rtl/resstrings.h"
 #include "platform/windows/paint.h"
 #include "platform/windows/scrollbars.h"

@@ -1,6 +1,7 @@
 #include "platform/controls/grids.h"
 
 #include "platform/classes/classregistry.h"
+#include "platform/classes/publishing.h"
 #include "platform/classes/filer.h"
 #include "platform/classes/objtext.h"
 #include "platform/rtl/unicode.h"
