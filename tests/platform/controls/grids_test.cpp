@@ -751,11 +751,16 @@ TEST_F(GridTest, KeysAtTheEditorsEdgesReachTheGrid) {
     EXPECT_EQ(Grid->GetCol(), 2) << "Home first takes the caret to the start";
     PressKey(VK_HOME);
     EXPECT_EQ(Grid->GetCol(), 1);
+    // With goTabs, Tab in the editor walks the cells.
+    Grid->SetOptions(Grid->GetOptions() + TGridOptions{goTabs});
+    PressKey(VK_TAB);
+    EXPECT_EQ(Grid->GetCol(), 2);
+    EXPECT_EQ(Screen->GetActiveControl(), editor);
     // Keys the grid refuses beep and are not typed.
     Grid->RefuseDigits = true;
     const Integer beeps = BeepCount();
     TypeText(u"x7");
-    EXPECT_EQ(editor->GetText(), u"x");
+    EXPECT_EQ(editor->GetText(), u"efx");
     EXPECT_EQ(BeepCount(), beeps + 1);
 }
 
