@@ -67,7 +67,7 @@ void TCustomGrid::SetRowCount(Integer Value) {
 
 void TCustomGrid::SetFixedCols(Integer Value) {
     if (Value == FFixedCols) return;
-    if (Value < 0) throw EInvalidGridOperation(SGridIndexOutOfRange);
+    if (Value < 0) throw EInvalidGridOperation(SIndexOutOfRange);
     if (Value >= FColCount) throw EInvalidGridOperation(SFixedColTooBig);
     FFixedCols = Value;
     SizeChanged(FColCount, FRowCount);
@@ -75,7 +75,7 @@ void TCustomGrid::SetFixedCols(Integer Value) {
 
 void TCustomGrid::SetFixedRows(Integer Value) {
     if (Value == FFixedRows) return;
-    if (Value < 0) throw EInvalidGridOperation(SGridIndexOutOfRange);
+    if (Value < 0) throw EInvalidGridOperation(SIndexOutOfRange);
     if (Value >= FRowCount) throw EInvalidGridOperation(SFixedRowTooBig);
     FFixedRows = Value;
     SizeChanged(FColCount, FRowCount);
@@ -119,12 +119,12 @@ void TCustomGrid::SetDefaultRowHeight(Integer Value) {
 }
 
 Integer TCustomGrid::GetColWidths(Integer Index) const {
-    if (Index < 0 || Index >= FColCount) throw EInvalidGridOperation(SGridIndexOutOfRange);
+    if (Index < 0 || Index >= FColCount) throw EInvalidGridOperation(SIndexOutOfRange);
     return FColWidths.empty() ? FDefaultColWidth : FColWidths[std::size_t(Index)];
 }
 
 void TCustomGrid::SetColWidths(Integer Index, Integer Value) {
-    if (Index < 0 || Index >= FColCount) throw EInvalidGridOperation(SGridIndexOutOfRange);
+    if (Index < 0 || Index >= FColCount) throw EInvalidGridOperation(SIndexOutOfRange);
     Value = std::max(0, Value);
     if (GetColWidths(Index) == Value) return;
     if (FColWidths.empty()) FColWidths.assign(std::size_t(FColCount), FDefaultColWidth);
@@ -133,12 +133,12 @@ void TCustomGrid::SetColWidths(Integer Index, Integer Value) {
 }
 
 Integer TCustomGrid::GetRowHeights(Integer Index) const {
-    if (Index < 0 || Index >= FRowCount) throw EInvalidGridOperation(SGridIndexOutOfRange);
+    if (Index < 0 || Index >= FRowCount) throw EInvalidGridOperation(SIndexOutOfRange);
     return FRowHeights.empty() ? FDefaultRowHeight : FRowHeights[std::size_t(Index)];
 }
 
 void TCustomGrid::SetRowHeights(Integer Index, Integer Value) {
-    if (Index < 0 || Index >= FRowCount) throw EInvalidGridOperation(SGridIndexOutOfRange);
+    if (Index < 0 || Index >= FRowCount) throw EInvalidGridOperation(SIndexOutOfRange);
     Value = std::max(0, Value);
     if (GetRowHeights(Index) == Value) return;
     if (FRowHeights.empty()) FRowHeights.assign(std::size_t(FRowCount), FDefaultRowHeight);
@@ -155,12 +155,12 @@ void TCustomGrid::SetGridLineWidth(Integer Value) {
 }
 
 bool TCustomGrid::GetTabStops(Integer Index) const {
-    if (Index < 0 || Index >= FColCount) throw EInvalidGridOperation(SGridIndexOutOfRange);
+    if (Index < 0 || Index >= FColCount) throw EInvalidGridOperation(SIndexOutOfRange);
     return FTabStops.empty() || FTabStops[std::size_t(Index)];
 }
 
 void TCustomGrid::SetTabStops(Integer Index, bool Value) {
-    if (Index < 0 || Index >= FColCount) throw EInvalidGridOperation(SGridIndexOutOfRange);
+    if (Index < 0 || Index >= FColCount) throw EInvalidGridOperation(SIndexOutOfRange);
     if (FTabStops.empty()) {
         if (Value) return;
         FTabStops.assign(std::size_t(FColCount), true);
@@ -440,7 +440,7 @@ Integer TCustomGrid::GetVisibleRowCount() {
 
 void TCustomGrid::CheckCoord(Integer ACol, Integer ARow) const {
     if (ACol < 0 || ACol >= FColCount || ARow < 0 || ARow >= FRowCount)
-        throw EInvalidGridOperation(SGridIndexOutOfRange);
+        throw EInvalidGridOperation(SIndexOutOfRange);
 }
 
 TGridRect TCustomGrid::GetSelection() const {
@@ -609,7 +609,7 @@ void TCustomGrid::UpdateScrollRange() {
 
 void TCustomGrid::MoveColumn(Integer FromIndex, Integer ToIndex) {
     if (FromIndex < 0 || FromIndex >= FColCount || ToIndex < 0 || ToIndex >= FColCount)
-        throw EInvalidGridOperation(SGridIndexOutOfRange);
+        throw EInvalidGridOperation(SIndexOutOfRange);
     if (FromIndex == ToIndex) return;
     auto rotate = [&](auto& v) {
         if (v.empty()) return;
@@ -636,7 +636,7 @@ void TCustomGrid::MoveColumn(Integer FromIndex, Integer ToIndex) {
 
 void TCustomGrid::MoveRow(Integer FromIndex, Integer ToIndex) {
     if (FromIndex < 0 || FromIndex >= FRowCount || ToIndex < 0 || ToIndex >= FRowCount)
-        throw EInvalidGridOperation(SGridIndexOutOfRange);
+        throw EInvalidGridOperation(SIndexOutOfRange);
     if (FromIndex == ToIndex) return;
     if (!FRowHeights.empty()) {
         if (FromIndex < ToIndex)

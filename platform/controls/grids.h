@@ -22,13 +22,12 @@
 #include "platform/controls/customcontrol.h"
 #include "platform/controls/maskedit.h"
 #include "platform/controls/memo.h"
+#include "platform/rtl/exceptions.h"
 
 #include <functional>
 #include <vector>
 
 namespace velmora {
-
-VELMORA_EXCEPTION(EInvalidGridOperation, Exception);
 
 struct TGridCoord {
     Integer X = 0;

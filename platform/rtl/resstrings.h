@@ -143,7 +143,6 @@ inline constexpr Char STooManyColumns[] = u"Grid requested to display more than 
 inline constexpr Char SMaskEditErr[] = u"Invalid input value.  Use escape key to abandon changes";
 
 // ---- grids
-inline constexpr Char SGridIndexOutOfRange[] = u"Grid index out of range";
 inline constexpr Char SGridTooSmall[] = u"A grid has at least one column and one row";
 inline constexpr Char SFixedColTooBig[] = u"Fixed column count must be less than column count";
 inline constexpr Char SFixedRowTooBig[] = u"Fixed row count must be less than row count";
