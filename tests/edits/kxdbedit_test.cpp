@@ -1,0 +1,445 @@
+#include "edits/kxdbedit.h"
+#include "platform/classes/publishing.h"
+
+#include "foundation/kxcommon.h"
+#include "foundation/kxintl.h"
+#include "platform/classes/stringlist.h"
+#include "platform/controls/edit.h"
+#include "platform/controls/forms.h"
+#include "platform/data/clientdataset.h"
+#include "platform/data/dataset.h"
+#include "platform/data/field.h"
+#include "platform/rtl/datetime.h"
+#include "platform/rtl/exceptions.h"
+#include "platform/rtl/formatsettings.h"
+#include "platform/rtl/numconv.h"
+#include "platform/windows/application.h"
+#include "platform/windows/clipboard.h"
+#include "platform/windows/keyboard.h"
+#include "platform/windows/shell.h"
+#include "tests/support/controlstest.h"
+#include "tests/support/datasetbuilder.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace velmora {
+namespace {
+
+class DBEditTest : public test::ControlsTest {
+protected:
+    void SetUp() override {
+        test::ControlsTest::SetUp();
+        FForm.reset(ShowForm(Bounds(100, 100, 400, 300)));
+        Other = new TEdit(FForm.get());
+        Other->SetParent(FForm.get());
+        Other->SetBounds(10, 200, 100, 21);
+        kxInternational->OnValidationErrorUsingMask = nullptr;
+    }
+    void TearDown() override {
+        FForm.reset();
+        kxInternational->GetValidationFeedback()->SetErrorForeColor(clNone);
+        kxInternational->GetValidationFeedback()->SetErrorBackColor(clNone);
+        kxInternational->OnValidationErrorUsingMask = nullptr;
+        test::ControlsTest::TearDown();
+    }
+
+    TkxDBEdit* NewEdit(Integer Top = 10) {
+        auto* e = new TkxDBEdit(FForm.get());
+        e->SetParent(FForm.get());
+        e->SetBounds(10, Top, 150, 21);
+        return e;
+    }
+    // An unbound edit with the focus and the picture.
+    TkxDBEdit* PictureEdit(const String& Mask) {
+        TkxDBEdit* e = NewEdit();
+        e->SetReadOnly(false);
+        e->GetPicture()->SetPictureMask(Mask);
+        e->SetFocus();
+        return e;
+    }
+    // A customer table bound through a data source.
+    TClientDataSet* Customers() {
+        if (!FData) {
+            FData = test::BuildDataSet(FForm.get(),
+                                       {{u"ID:Integer", u"Phone:String(12)", u"Born:Date", u"Amount:Float",
+                                         u"Code:String(8)"},
+                                        {u"1", u"555-1234", u"1970-03-05", u"12.5", u"AB"},
+                                        {u"2", u"", u"", u"3", u"CD"}});
+            FSource = new TDataSource(FForm.get());
+            FSource->SetDataSet(FData);
+        }
+        return FData;
+    }
+    TkxDBEdit* BoundEdit(const String& FieldName, Integer Top = 10) {
+        Customers();
+        TkxDBEdit* e = NewEdit(Top);
+        e->SetDataSource(FSource);
+        e->SetDataField(FieldName);
+        return e;
+    }
+
+    std::unique_ptr<TForm> FForm;
+    TEdit* Other = nullptr;
+    TClientDataSet* FData = nullptr;
+    TDataSource* FSource = nullptr;
+};
+
+// ---- typing against a picture
+
+TEST_F(DBEditTest, TypingFollowsThePictureAndFillsItsLiterals) {
+    // Start is the text before typing (the caret at its end); a program's
+    // text misses the literal that typing would have filled in.
+    struct Case {
+        const char* Name;
+        const Char* Mask;
+        const Char* Start;
+        const Char* Typed;
+        Boolean NoSpaceRetry; // Patch switch 0
+        const Char* Text;
+        Integer Beeps;
+    };
+    const Case cases[] = {
+        {"auto-fill types the literal after the third digit", u"###-####", u"", u"1234", false, u"123-4", 0},
+        {"the literal is filled in before a digit", u"###-####", u"123", u"4", false, u"123-4", 0},
+        {"without the space retry that digit beeps", u"###-####", u"123", u"4", true, u"123", 1},
+        {"a typed space becomes the literal", u"###-####", u"123", u" 5", false, u"123-5", 0},
+        {"a letter where a digit belongs beeps at the end", u"###-####", u"", u"12a", false, u"12", 1},
+        {"& upper-cases", u"&&##", u"", u"ab12", false, u"AB12", 0},
+        {"text longer than the picture beeps", u"##", u"", u"123", false, u"12", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TkxDBEdit* e = PictureEdit(c.Mask);
+        e->Patch.PutElement({0}, Variant(c.NoSpaceRetry));
+        e->SetText(c.Start);
+        e->SetSelStart(Integer(e->GetText().size()));
+        const Integer before = BeepCount();
+        TypeText(c.Typed);
+        EXPECT_EQ(e->GetText(), String(c.Text));
+        EXPECT_EQ(BeepCount() - before, c.Beeps);
+        EXPECT_EQ(e->GetSelStart(), Integer(e->GetText().size()));
+        delete e;
+    }
+}
+
+TEST_F(DBEditTest, AKeyBreakingThePictureInsideTheTextIsTakenAndShownInvalid) {
+    kxInternational->GetValidationFeedback()->SetErrorForeColor(clRed);
+    kxInternational->GetValidationFeedback()->SetErrorBackColor(clYellow);
+    TkxDBEdit* e = PictureEdit(u"#*#");
+    e->GetFont()->SetColor(clNavy);
+    e->SetColor(clAqua);
+    std::vector<Boolean> checks;
+    e->OnCheckValue = [&](TObject*, Boolean Valid) { checks.push_back(Valid); };
+    TypeText(u"12");
+    e->SetSelStart(1);
+    const Integer before = BeepCount();
+    TypeText(u"x"); // in the middle: accepted, and the colours say it is wrong
+    EXPECT_EQ(e->GetText(), u"1x2");
+    EXPECT_EQ(BeepCount(), before);
+    EXPECT_EQ(e->GetFont()->GetColor(), clRed);
+    EXPECT_EQ(e->GetColor(), clYellow);
+    EXPECT_EQ(e->GetOrigForeColor(), clNavy);
+    ASSERT_FALSE(checks.empty());
+    EXPECT_FALSE(checks.back());
+
+    // Deleting the wrong character makes the text valid: exactly the saved
+    // colours come back.
+    e->SetSelStart(2);
+    PressKey(VK_BACK);
+    EXPECT_EQ(e->GetText(), u"12");
+    EXPECT_EQ(e->GetFont()->GetColor(), clNavy);
+    EXPECT_EQ(e->GetColor(), clAqua);
+    EXPECT_EQ(e->GetOrigForeColor(), clNone);
+    EXPECT_TRUE(checks.back());
+}
+
+TEST_F(DBEditTest, ValidationColoursOfNoneLeaveTheControlAlone) {
+    TkxDBEdit* e = PictureEdit(u"####");
+    e->SetColor(clAqua);
+    TypeText(u"12");
+    e->SetSelStart(1);
+    TypeText(u"x");
+    EXPECT_EQ(e->GetColor(), clAqua);
+    EXPECT_EQ(e->GetOrigBackColor(), clNone);
+}
+
+TEST_F(DBEditTest, ResetValidationColorsFallsBackToEachSavedColourAndNeverToNone) {
+    kxInternational->GetValidationFeedback()->SetErrorForeColor(clRed);
+    kxInternational->GetValidationFeedback()->SetErrorBackColor(clYellow);
+    TkxDBEdit* e = PictureEdit(u"####");
+    e->GetFont()->SetColor(clNavy);
+    e->SetColor(clAqua);
+    e->ApplyValidationColors(false);
+    // A foreground given, no background: the background is the saved one.
+    e->ResetValidationColors(clGreen, clNone);
+    EXPECT_EQ(e->GetFont()->GetColor(), clGreen);
+    EXPECT_EQ(e->GetColor(), clAqua);
+    EXPECT_EQ(e->GetOrigBackColor(), clNone);
+    // Nothing given and nothing saved: the colours stay.
+    e->ResetValidationColors(clNone, clNone);
+    EXPECT_EQ(e->GetFont()->GetColor(), clGreen);
+    EXPECT_EQ(e->GetColor(), clAqua);
+}
+
+TEST_F(DBEditTest, EmptyTextIsAlwaysValidAndTheMaskCheckIsOfThePictureGiven) {
+    TkxDBEdit* e = PictureEdit(u"###");
+    EXPECT_TRUE(e->IsValidPictureValue(u""));
+    EXPECT_FALSE(e->IsValidPictureValue(u"12"));
+    EXPECT_TRUE(e->IsValidPictureValue(u"123"));
+    EXPECT_FALSE(e->IsValidPictureMask(u"[##"));
+    EXPECT_TRUE(e->IsValidPictureMask(u"&&"));
+}
+
+// ---- leaving
+
+TEST_F(DBEditTest, LeavingWithAnInvalidPictureKeepsTheFocusUnlessAllowed) {
+    TkxDBEdit* e = PictureEdit(u"###-####");
+    TypeText(u"12");
+    std::vector<std::string> events;
+    e->OnExit = [&](TObject*) { events.push_back("exit"); };
+    const Integer before = BeepCount();
+    PressKey(VK_TAB);
+    EXPECT_TRUE(e->Focused());
+    EXPECT_TRUE(e->GetDoExitPictureError());
+    EXPECT_EQ(e->GetSelLength(), 2); // the whole text selected
+    EXPECT_EQ(BeepCount() - before, 1);
+    EXPECT_EQ(events, std::vector<std::string>{"exit"});
+
+    e->GetPicture()->SetAllowInvalidExit(true);
+    PressKey(VK_TAB);
+    EXPECT_FALSE(e->Focused());
+    EXPECT_FALSE(e->GetDoExitPictureError());
+}
+
+TEST_F(DBEditTest, RegexFailureIsReportedOnExitThroughTheGlobalEvent) {
+    TkxDBEdit* e = NewEdit();
+    e->SetReadOnly(false);
+    e->GetRegexMask()->SetMask(u"^[A-Z]+$");
+    e->GetRegexMask()->SetErrorMessage(u"Capitals only");
+    e->SetFocus();
+    TypeText(u"ab"); // typed keys that break the expression are let through
+    EXPECT_EQ(e->GetText(), u"ab");
+
+    String heard;
+    kxInternational->OnValidationErrorUsingMask = [&](TObject* Sender, TField* Field, String& Msg, Boolean&) {
+        heard = Msg;
+        EXPECT_EQ(Sender, e);
+        EXPECT_EQ(Field, nullptr);
+    };
+    PressKey(VK_TAB);
+    EXPECT_EQ(heard, u"Capitals only");
+    EXPECT_TRUE(e->Focused());
+    EXPECT_EQ(Application->GetLastExceptionClass(), u"EInvalidOperation");
+    EXPECT_EQ(Application->GetLastExceptionMessage(), u"Capitals only");
+
+    // Suppressed by the event: still kept, with a beep, but nothing raised.
+    Application->ClearLastException();
+    kxInternational->OnValidationErrorUsingMask = [](TObject*, TField*, String&, Boolean& DoDefault) {
+        DoDefault = false;
+    };
+    const Integer before = BeepCount();
+    PressKey(VK_TAB);
+    EXPECT_TRUE(e->Focused());
+    EXPECT_EQ(Application->GetLastExceptionClass(), u"");
+    EXPECT_EQ(BeepCount() - before, 1);
+
+    e->GetRegexMask()->SetAllowInvalidExit(true);
+    PressKey(VK_TAB);
+    EXPECT_FALSE(e->Focused());
+}
+
+TEST_F(DBEditTest, UnboundEscapeRestoresTheTextOfFocusTime) {
+    TkxDBEdit* e = NewEdit();
+    e->SetReadOnly(false);
+    e->SetText(u"start");
+    e->SetFocus();
+    e->SetSelStart(5);
+    TypeText(u"ed");
+    EXPECT_EQ(e->GetText(), u"started");
+    PressKey(VK_ESCAPE);
+    EXPECT_EQ(e->GetText(), u"start");
+    EXPECT_FALSE(e->GetModified());
+}
+
+// ---- bound to a field
+
+TEST_F(DBEditTest, TypingEditsTheDatasetAndLeavingWritesTheField) {
+    TClientDataSet* ds = Customers();
+    TkxDBEdit* e = BoundEdit(u"Code");
+    EXPECT_EQ(e->GetText(), u"AB");
+    EXPECT_EQ(e->GetMaxLength(), 8); // taken from the string field
+    e->SetFocus();
+    EXPECT_EQ(ds->GetState(), dsBrowse);
+    e->SetSelStart(2);
+    TypeText(u"X");
+    EXPECT_EQ(ds->GetState(), dsEdit);
+    EXPECT_EQ(ds->FieldByName(u"Code")->GetAsString(), u"AB"); // not yet written
+    Other->SetFocus();
+    EXPECT_EQ(ds->FieldByName(u"Code")->GetAsString(), u"ABX");
+    ds->Post();
+    EXPECT_EQ(ds->FieldByName(u"Code")->GetAsString(), u"ABX");
+
+    // Posting from code while the edit has the focus writes through the link.
+    e->SetFocus();
+    e->SetSelStart(3);
+    TypeText(u"Y");
+    ds->Post();
+    EXPECT_EQ(ds->FieldByName(u"Code")->GetAsString(), u"ABXY");
+}
+
+TEST_F(DBEditTest, ReadOnlyAndAutoEditOffRefuseTyping) {
+    TClientDataSet* ds = Customers();
+    TkxDBEdit* e = BoundEdit(u"Code");
+    e->SetReadOnly(true);
+    e->SetFocus();
+    TypeText(u"Z");
+    EXPECT_EQ(ds->GetState(), dsBrowse);
+    EXPECT_EQ(e->GetText(), u"AB");
+
+    e->SetReadOnly(false);
+    FSource->SetAutoEdit(false);
+    TypeText(u"Z");
+    EXPECT_EQ(ds->GetState(), dsBrowse);
+    EXPECT_EQ(e->GetText(), u"AB");
+}
+
+TEST_F(DBEditTest, PictureFailureOnWriteGoesToTheGlobalReportAndStopsTheWrite) {
+    TClientDataSet* ds = Customers();
+    TkxDBEdit* e = BoundEdit(u"Phone");
+    e->GetPicture()->SetPictureMask(u"###-####");
+    e->GetPicture()->SetAllowInvalidExit(true);
+    e->SetFocus();
+    e->SelectAll();
+    TypeText(u"12");
+    std::vector<std::string> order;
+    kxInternational->OnValidationErrorUsingMask = [&](TObject*, TField* Field, String&, Boolean&) {
+        order.push_back("report");
+        EXPECT_EQ(Field, ds->FieldByName(u"Phone"));
+    };
+    e->OnExit = [&](TObject*) { order.push_back("exit"); };
+    PressKey(VK_TAB);
+    EXPECT_EQ(order, std::vector<std::string>{"report"}); // the write failed before OnExit
+    EXPECT_TRUE(e->Focused());
+    EXPECT_EQ(e->GetText(), u"12");
+    EXPECT_TRUE(e->GetModified());
+    EXPECT_EQ(ds->FieldByName(u"Phone")->GetAsString(), u"555-1234");
+}
+
+TEST_F(DBEditTest, UnparsableNumberUnderADisplayFormatRaisesAndKeepsTheEntry) {
+    TClientDataSet* ds = Customers();
+    static_cast<TFloatField*>(ds->FieldByName(u"Amount"))->SetDisplayFormat(u"#,##0.00");
+    TkxDBEdit* e = BoundEdit(u"Amount");
+    e->GetPicture()->SetPictureMaskFromDataSet(false);
+    e->Patch.PutElement({4}, Variant(true)); // let every key through to the text
+    e->SetFocus();
+    e->SelectAll();
+    TypeText(u"abc");
+    PressKey(VK_TAB);
+    EXPECT_TRUE(e->Focused());
+    EXPECT_EQ(Application->GetLastExceptionClass(), u"EConvertError");
+    EXPECT_EQ(e->GetText(), u"abc");
+    EXPECT_TRUE(e->GetModified());
+    EXPECT_DOUBLE_EQ(ds->FieldByName(u"Amount")->GetAsFloat(), 12.5);
+
+    // A readable number is written through the display format.
+    e->SelectAll();
+    TypeText(u"1,234.50");
+    PressKey(VK_TAB);
+    EXPECT_FALSE(e->Focused());
+    EXPECT_DOUBLE_EQ(ds->FieldByName(u"Amount")->GetAsFloat(), 1234.5);
+}
+
+TEST_F(DBEditTest, NumericKeyFilterFollowsTheFieldAndItsDisplayFormat) {
+    TClientDataSet* ds = Customers();
+    static_cast<TIntegerField*>(ds->FieldByName(u"ID"))->SetDisplayFormat(u"0");
+    TkxDBEdit* e = BoundEdit(u"ID");
+    e->SetFocus();
+    e->SelectAll();
+    const Integer before = BeepCount();
+    TypeText(u"4x.2");
+    EXPECT_EQ(e->GetText(), u"42");
+    EXPECT_EQ(BeepCount() - before, 2);
+}
+
+TEST_F(DBEditTest, TwoDigitYearsUseTheEpochAndASpaceCompletesTheDate) {
+    FormatSettings.ShortDateFormat = u"dd/mm/yyyy";
+    FormatSettings.DateSeparator = u'/';
+    TClientDataSet* ds = Customers();
+    TkxDBEdit* e = BoundEdit(u"Born");
+    e->SetFocus();
+    e->SelectAll();
+    TypeText(u"05/03/49");
+    Other->SetFocus();
+    Word y, m, d;
+    DecodeDate(ds->FieldByName(u"Born")->GetAsDateTime(), y, m, d);
+    EXPECT_EQ(y, 2049); // before the epoch 1950: the next century
+    e->SetEpochYear(1940);
+    e->SetFocus();
+    e->SelectAll();
+    TypeText(u"05/03/49");
+    Other->SetFocus();
+    DecodeDate(ds->FieldByName(u"Born")->GetAsDateTime(), y, m, d);
+    EXPECT_EQ(y, 1949);
+
+    // Space, space, space: today's day, month and year.
+    ds->Next();
+    e->SetFocus();
+    TypeText(u"   ");
+    Word ty, tm, td;
+    DecodeDate(Now(), ty, tm, td);
+    auto two = [](Integer v) { return v < 10 ? u"0" + IntToStr(v) : IntToStr(v); };
+    EXPECT_EQ(e->GetText(), two(td) + u"/" + two(tm) + u"/" + IntToStr(Integer(ty)));
+}
+
+TEST_F(DBEditTest, PasteIntoASingleLineEditTakesTheFirstLineAndLeavesTheClipboard) {
+    TkxDBEdit* e = NewEdit();
+    e->SetReadOnly(false);
+    e->SetBorderStyle(bsNone);
+    e->SetFocus();
+    Clipboard()->SetAsText(u"first\r\nsecond");
+    e->PasteFromClipboard();
+    EXPECT_EQ(e->GetText(), u"first");
+    EXPECT_TRUE(e->GetModified());
+    EXPECT_EQ(Clipboard()->GetAsText(), u"first\r\nsecond");
+
+    // A paste that raises leaves the clipboard as it was too.
+    e->GetPicture()->SetPictureMask(u"#####");
+    e->OnChange = [](TObject*) { throw EInvalidOperation(u"no"); };
+    e->SelectAll();
+    EXPECT_THROW(e->PasteFromClipboard(), EInvalidOperation);
+    EXPECT_EQ(Clipboard()->GetAsText(), u"first\r\nsecond");
+}
+
+// ---- painting
+
+class DBEditPaintTest : public DBEditTest {};
+
+// A grid stand-in that does what the grid does for hosted edits: it paints
+// a copy of the edit into a cell, passing the cell height in the paint
+// message, and takes the keys the edit hands back.
+namespace host {
+
+class TCustomGrid : public TCustomControl {
+    VELMORA_CLASS(TCustomGrid, TCustomControl)
+public:
+    using TCustomControl::TCustomControl;
+    std::vector<Word> KeysHeard;
+
+protected:
+    void KeyDown(Word& Key, TShiftState Shift) override {
+        KeysHeard.push_back(Key);
+        TCustomControl::KeyDown(Key, Shift);
+    }
+};
+
+class TkxDBGrid : public TCustomGrid {
+    VELMORA_CLASS(TkxDBGrid, TCustomGrid)
+public:
+    using TCustomGrid::TCustomGrid;
+};
+
+} // namespace host
+} // namespace
+} // namespace velmora
