@@ -4,6 +4,7 @@
 #include "foundation/kxcommon.h"
 #include "foundation/kxintl.h"
 #include "platform/classes/stringlist.h"
+#include "platform/controls/customcontrol.h"
 #include "platform/controls/edit.h"
 #include "platform/controls/forms.h"
 #include "platform/data/clientdataset.h"
@@ -14,9 +15,11 @@
 #include "platform/rtl/formatsettings.h"
 #include "platform/rtl/numconv.h"
 #include "platform/windows/application.h"
+#include "platform/graphics/dc.h"
 #include "platform/windows/clipboard.h"
 #include "platform/windows/keyboard.h"
 #include "platform/windows/shell.h"
+#include "tests/support/canvastrace.h"
 #include "tests/support/controlstest.h"
 #include "tests/support/datasetbuilder.h"
 
@@ -412,10 +415,6 @@ TEST_F(DBEditTest, PasteIntoASingleLineEditTakesTheFirstLineAndLeavesTheClipboar
     EXPECT_EQ(Clipboard()->GetAsText(), u"first\r\nsecond");
 }
 
-// ---- painting
-
-class DBEditPaintTest : public DBEditTest {};
-
 // A grid stand-in that does what the grid does for hosted edits: it paints
 // a copy of the edit into a cell, passing the cell height in the paint
 // message, and takes the keys the edit hands back.
@@ -426,6 +425,15 @@ class TCustomGrid : public TCustomControl {
 public:
     using TCustomControl::TCustomControl;
     std::vector<Word> KeysHeard;
+
+    // Paints a copy of the edit into a cell of the given height.
+    void PaintCell(TWinControl* Edit, Integer CellHeight) {
+        HDC dc = GetDC(Edit->GetHandle());
+        Edit->SetControlState(Edit->GetControlState() + TControlState{csPaintCopy});
+        Edit->Perform(WM_PAINT, reinterpret_cast<WPARAM>(dc), CellHeight);
+        Edit->SetControlState(Edit->GetControlState() - TControlState{csPaintCopy});
+        ReleaseDC(Edit->GetHandle(), dc);
+    }
 
 protected:
     void KeyDown(Word& Key, TShiftState Shift) override {
@@ -441,5 +449,89 @@ public:
 };
 
 } // namespace host
+
+// ---- painting
+
+TEST_F(DBEditTest, UnfocusedRightAlignedNumberShowsItsDisplayTextAtTheRight) {
+    TClientDataSet* ds = Customers();
+    static_cast<TFloatField*>(ds->FieldByName(u"Amount"))->SetDisplayFormat(u"0.00");
+    static_cast<TFloatField*>(ds->FieldByName(u"Amount"))->SetEditFormat(u"0.###");
+    TkxDBEdit* e = BoundEdit(u"Amount");
+    {
+        test::TTraceScope scope;
+        e->Repaint();
+        const TCanvasTraceEntry* t = test::FindTracedText(scope.Trace(), u"12.50");
+        ASSERT_NE(t, nullptr);
+        EXPECT_GT(t->Rect.Left, e->GetClientWidth() / 2); // at the right
+    }
+    e->SetFocus();
+    EXPECT_EQ(e->GetText(), u"12.5"); // the edit text while focused
+    test::TTraceScope scope;
+    e->Repaint();
+    EXPECT_EQ(test::FindTracedText(scope.Trace(), u"12.50"), nullptr);
+    EXPECT_NE(test::FindTracedText(scope.Trace(), u"12.5"), nullptr);
+}
+
+TEST_F(DBEditTest, DisabledEditPaintsGreyText) {
+    TkxDBEdit* e = BoundEdit(u"Code");
+    e->SetEnabled(false);
+    test::TTraceScope scope;
+    e->Repaint();
+    const TCanvasTraceEntry* t = test::FindTracedText(scope.Trace(), u"AB");
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(t->Color, ColorToRGB(clGrayText));
+}
+
+TEST_F(DBEditTest, GridPaintCopyUsesTheCellHeightFromTheMessage) {
+    Customers();
+    auto* grid = new host::TkxDBGrid(FForm.get());
+    grid->SetParent(FForm.get());
+    grid->SetBounds(10, 60, 300, 120);
+    auto* e = new TkxDBEdit(FForm.get());
+    e->SetParent(grid);
+    e->SetBorderStyle(bsNone);
+    e->SetWordWrap(true);
+    e->SetBounds(0, 0, 40, 100);
+    e->SetDataSource(FSource);
+    e->SetDataField(u"Phone");
+    FData->Edit();
+    FData->FieldByName(u"Phone")->SetAsString(u"aaaa bbbb cc");
+    const Integer line = e->GetFont()->GetHeight() < 0 ? -e->GetFont()->GetHeight() : e->GetFont()->GetHeight();
+    auto lines = [&](Integer height) {
+        test::TTraceScope scope;
+        grid->PaintCell(e, height);
+        Integer count = 0;
+        for (const TCanvasTraceEntry* t : test::TraceEntries(scope.Trace(), ctText))
+            if (t->Visible && !t->Text.empty()) ++count;
+        return count;
+    };
+    EXPECT_EQ(lines(line + 2), 1);
+    EXPECT_GT(lines(4 * line + 8), 1);
+}
+
+TEST_F(DBEditTest, NavigationKeysGoBackToTheHostGrid) {
+    Customers();
+    auto* grid = new host::TkxDBGrid(FForm.get());
+    grid->SetParent(FForm.get());
+    grid->SetBounds(10, 60, 300, 120);
+    grid->SetTabStop(true);
+    auto* e = new TkxDBEdit(FForm.get());
+    e->SetParent(grid);
+    e->SetBounds(0, 0, 100, 20);
+    e->SetDataSource(FSource);
+    e->SetDataField(u"Code");
+    e->SetFocus();
+    PressKey(VK_DOWN);
+    EXPECT_EQ(grid->KeysHeard, std::vector<Word>{VK_DOWN});
+    EXPECT_TRUE(grid->Focused());
+
+    // Left stays in the edit unless the grid always shows its editor.
+    e->SetFocus();
+    grid->KeysHeard.clear();
+    PressKey(VK_LEFT);
+    EXPECT_TRUE(grid->KeysHeard.empty());
+    EXPECT_TRUE(e->Focused());
+}
+
 } // namespace
 } // namespace velmora
