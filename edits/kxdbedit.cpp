@@ -656,7 +656,7 @@ void TkxDBCustomEdit::Notification(TComponent* AComponent, TOperation Operation)
     TkxCustomMaskEdit::Notification(AComponent, Operation);
     if (Operation != opRemove) return;
     if (FDataLink && AComponent == GetDataSource()) SetDataSource(nullptr);
-    if (AComponent == reinterpret_cast<TComponent*>(FController)) FController = nullptr;
+    if (FController && AComponent == static_cast<TComponent*>(FController)) FController = nullptr;
 }
 
 void TkxDBCustomEdit::Loaded() {

@@ -450,6 +450,120 @@ public:
 
 } // namespace host
 
+// ---- masks kept by the dataset
+
+// A dataset that publishes a PictureMasks list and OnInvalidValue, as the
+// pack's dataset descendants do.
+class TMaskedDataSet : public TClientDataSet {
+    VELMORA_CLASS_PUBLISHED(TMaskedDataSet, TClientDataSet)
+public:
+    explicit TMaskedDataSet(TComponent* AOwner) : TClientDataSet(AOwner) {}
+    TStrings* GetPictureMasks() const { return FPictureMasks.get(); }
+    TkxInvalidValueEvent OnInvalidValue;
+
+private:
+    std::unique_ptr<TStringList> FPictureMasks = std::make_unique<TStringList>();
+};
+
+VELMORA_PUBLISHED(TMaskedDataSet) {
+    r.Property(u"PictureMasks", &TMaskedDataSet::GetPictureMasks);
+    r.Event(u"OnInvalidValue", &TMaskedDataSet::OnInvalidValue);
+}
+
+TEST_F(DBEditTest, DatasetMaskDrivesTypingAndItsInvalidValueEventTheWrite) {
+    auto* ds = new TMaskedDataSet(FForm.get());
+    ds->GetFieldDefs()->Add(u"Phone", ftString, 12);
+    ds->CreateDataSet();
+    ds->Append();
+    ds->FieldByName(u"Phone")->SetAsString(u"555-1234");
+    ds->Post();
+    ds->GetPictureMasks()->Add(u"PHONE\t###-####\tT\tT");
+    auto* source = new TDataSource(FForm.get());
+    source->SetDataSet(ds);
+    TkxDBEdit* e = NewEdit();
+    e->SetDataSource(source);
+    e->SetDataField(u"Phone");
+    EXPECT_EQ(e->GetPicture()->GetPictureMask(), u"###-####");
+    e->GetPicture()->SetAllowInvalidExit(true); // ignored: the dataset's mask never allows it
+    EXPECT_FALSE(e->GetPicture()->GetAllowInvalidExit());
+
+    std::vector<std::string> order;
+    ds->OnInvalidValue = [&](TDataSet* D, TField* F) {
+        order.push_back("invalid value");
+        EXPECT_EQ(D, ds);
+        EXPECT_EQ(F, ds->FieldByName(u"Phone"));
+    };
+    kxInternational->OnValidationErrorUsingMask = [&](TObject*, TField*, String&, Boolean&) {
+        order.push_back("global report");
+    };
+    ds->FieldByName(u"Phone")->OnChange = [&](TField*) { order.push_back("field written"); };
+    e->OnExit = [&](TObject*) { order.push_back("exit"); };
+    e->SetFocus();
+    e->SelectAll();
+    TypeText(u"123");
+    EXPECT_EQ(e->GetText(), u"123-"); // the dataset's auto-fill flag
+    const Integer before = BeepCount();
+    PressKey(VK_TAB);
+    // The handler took the failure, so the text was written; then the exit
+    // check kept the focus.
+    EXPECT_EQ(order, (std::vector<std::string>{"invalid value", "field written", "exit"}));
+    EXPECT_EQ(ds->FieldByName(u"Phone")->GetAsString(), u"123-");
+    EXPECT_TRUE(e->Focused());
+    EXPECT_EQ(BeepCount() - before, 1);
+    ds->Cancel();
+}
+
+TEST_F(DBEditTest, WithoutUsePictureMaskTypingIsFreeButTheWriteStillChecks) {
+    TClientDataSet* ds = Customers();
+    TkxDBEdit* e = BoundEdit(u"Phone");
+    e->GetPicture()->SetPictureMask(u"###");
+    e->SetUsePictureMask(false);
+    e->SetFocus();
+    e->SelectAll();
+    TypeText(u"abcd");
+    EXPECT_EQ(e->GetText(), u"abcd");
+    PressKey(VK_TAB); // the write reports the mask failure
+    EXPECT_TRUE(e->Focused());
+    EXPECT_EQ(Application->GetLastExceptionClass(), u"EInvalidOperation");
+    EXPECT_EQ(ds->FieldByName(u"Phone")->GetAsString(), u"555-1234");
+}
+
+TEST_F(DBEditTest, MaxLengthComesFromEachStringFieldBound) {
+    TkxDBEdit* e = BoundEdit(u"Code");
+    EXPECT_EQ(e->GetMaxLength(), 8);
+    e->SetDataField(u"Phone");
+    EXPECT_EQ(e->GetMaxLength(), 12);
+    e->SetMaxLength(5); // a length of the program's own stays
+    e->SetDataField(u"Code");
+    EXPECT_EQ(e->GetMaxLength(), 5);
+}
+
+TEST_F(DBEditTest, TextOfOnlyTheEditMaskLiteralsClearsTheField) {
+    TClientDataSet* ds = Customers();
+    ds->FieldByName(u"Code")->SetEditMask(u"LL-00;1;_");
+    ds->Edit();
+    ds->FieldByName(u"Code")->SetAsString(u"AB-12");
+    ds->Post();
+    TkxDBEdit* e = BoundEdit(u"Code");
+    e->SetFocus();
+    EXPECT_EQ(e->GetEditText(), u"AB-12");
+    e->SelectAll();
+    PressKey(VK_DELETE);
+    EXPECT_EQ(e->GetEditText(), u"__-__");
+    PressKey(VK_TAB);
+    EXPECT_FALSE(e->Focused());
+    EXPECT_TRUE(ds->FieldByName(u"Code")->IsNull());
+
+    // A partly filled mask fails the platform's edit-mask check instead.
+    e->SetFocus();
+    e->SelectAll();
+    TypeText(u"C");
+    PressKey(VK_TAB);
+    EXPECT_TRUE(e->Focused());
+    EXPECT_EQ(Application->GetLastExceptionClass(), u"EDBEditError");
+    ds->Cancel();
+}
+
 // ---- painting
 
 TEST_F(DBEditTest, UnfocusedRightAlignedNumberShowsItsDisplayTextAtTheRight) {
