@@ -121,7 +121,11 @@ void TMainForm::BuildToolBar() {
     AddButton(u"Save", [this](TObject*) { SaveData(); });
 }
 
-void TMainForm::AddLabel(TWinControl* Parent, const String& Caption, TWinControl* Edit, Integer Left, Integer Top) {
+void TMainForm::PlaceEdit(TCustomEdit* Edit, TWinControl* Parent, const String& Caption, const String& FieldName,
+                          Integer Left, Integer Top, Integer Width) {
+    Edit->SetName(u"Edit" + FieldName);
+    Edit->SetBounds(Left + 95, Top, Width, 23);
+    Edit->SetParent(Parent);
     auto* label = new TLabel(this);
     label->SetCaption(Caption);
     label->SetBounds(Left, Top + 3, 90, 17);
@@ -132,11 +136,8 @@ void TMainForm::AddLabel(TWinControl* Parent, const String& Caption, TWinControl
 TFieldEdit* TMainForm::AddEdit(TWinControl* Parent, const String& Caption, const String& FieldName, Integer Left,
                                Integer Top, Integer Width) {
     auto* edit = new TFieldEdit(this);
-    edit->SetName(u"Edit" + FieldName);
-    edit->SetBounds(Left + 95, Top, Width, 23);
-    edit->SetParent(Parent);
+    PlaceEdit(edit, Parent, Caption, FieldName, Left, Top, Width);
     edit->Bind(FData->GetCustomersSource(), FieldName);
-    AddLabel(Parent, Caption, edit, Left, Top);
     FEdits.push_back(edit);
     return edit;
 }
@@ -144,12 +145,9 @@ TFieldEdit* TMainForm::AddEdit(TWinControl* Parent, const String& Caption, const
 TkxDBEdit* TMainForm::AddMaskedEdit(TWinControl* Parent, const String& Caption, const String& FieldName, Integer Left,
                                     Integer Top, Integer Width) {
     auto* edit = new TkxDBEdit(this);
-    edit->SetName(u"Edit" + FieldName);
-    edit->SetBounds(Left + 95, Top, Width, 23);
-    edit->SetParent(Parent);
+    PlaceEdit(edit, Parent, Caption, FieldName, Left, Top, Width);
     edit->SetDataSource(FData->GetCustomersSource());
     edit->SetDataField(FieldName);
-    AddLabel(Parent, Caption, edit, Left, Top);
     FMaskedEdits.push_back(edit);
     return edit;
 }

@@ -55,7 +55,9 @@ private:
     // A data-aware edit that checks what is typed against a mask.
     TkxDBEdit* AddMaskedEdit(TWinControl* Parent, const String& Caption, const String& FieldName, Integer Left,
                              Integer Top, Integer Width);
-    void AddLabel(TWinControl* Parent, const String& Caption, TWinControl* Edit, Integer Left, Integer Top);
+    // Names and places an edit with its label in front of it.
+    void PlaceEdit(TCustomEdit* Edit, TWinControl* Parent, const String& Caption, const String& FieldName,
+                   Integer Left, Integer Top, Integer Width);
     void CustomerChanged();
     void FillCustomerOrders();
     void FillAllOrders();
