@@ -10,6 +10,8 @@
 #include "platform/classes/stringlist.h"
 #include "platform/classes/unitinit.h"
 #include "platform/controls/dialogs.h"
+#include "platform/graphics/dc.h"
+#include "platform/graphics/text.h"
 #include "platform/controls/forms.h"
 #include "platform/data/dataset.h"
 #include "platform/data/field.h"
@@ -1010,10 +1012,25 @@ void TkxDBCustomEdit::CreateParams(TCreateParams& Params) {
         Params.Style &= ~WS_BORDER;
         Params.ExStyle &= ~WS_EX_CLIENTEDGE;
     }
+    if (SingleLineHigh()) {
+        if (FWordWrap) Params.Style |= ES_AUTOHSCROLL;
+        if (GetPasswordChar() != 0 && (GetBorderStyle() == bsNone || FFrame->GetEnabled()))
+            Params.Style &= ~ES_MULTILINE;
+    }
     const Boolean rightToLeft = GetBiDiMode() != bdLeftToRight;
     if (FEditAlignment == eaRightAlignEditing || rightToLeft) Params.ExStyle |= WS_EX_RIGHT;
     else Params.ExStyle &= ~WS_EX_RIGHT;
     if (isTransparentEffective() && FFrame->CreateTransparent) Params.ExStyle |= WS_EX_TRANSPARENT;
+}
+
+Boolean TkxDBCustomEdit::SingleLineHigh() {
+    TRect r = Rect(0, 0, GetWidth() - GetIconIndent(), GetHeight());
+    HDC dc = GetDC(nullptr);
+    HGDIOBJ old = SelectObject(dc, ToGdiObj(GetFont()->GetHandle()));
+    const Boolean single = kxIsSingleLineEdit(dc, r, DT_NOPREFIX);
+    SelectObject(dc, old);
+    ReleaseDC(nullptr, dc);
+    return single;
 }
 
 void TkxDBCustomEdit::CreateWnd() {

@@ -365,6 +365,8 @@ protected:
 private:
     // The own painting of the unfocused, non-editable or copied face.
     void PaintOwnFace(TWMPaint& Message);
+    // The control is only one line of its font high.
+    Boolean SingleLineHigh();
     Boolean PaintsItself();
 };
 

@@ -22,6 +22,7 @@
 #include "tests/support/canvastrace.h"
 #include "tests/support/controlstest.h"
 #include "tests/support/datasetbuilder.h"
+#include "tests/support/input.h"
 
 #include <memory>
 #include <string>
@@ -584,6 +585,21 @@ TEST_F(DBEditTest, UnfocusedRightAlignedNumberShowsItsDisplayTextAtTheRight) {
     e->Repaint();
     EXPECT_EQ(test::FindTracedText(scope.Trace(), u"12.50"), nullptr);
     EXPECT_NE(test::FindTracedText(scope.Trace(), u"12.5"), nullptr);
+}
+
+TEST_F(DBEditTest, MouseOverAFrameThatActsAsFocusLeavesTheMouseStateAlone) {
+    TkxDBEdit* plain = NewEdit(10);
+    TkxDBEdit* framed = NewEdit(60);
+    framed->GetFrame()->SetEnabled(true);
+    framed->GetFrame()->SetMouseEnterSameAsFocus(true);
+    Integer entered = 0;
+    framed->OnMouseEnter = [&](TObject*) { ++entered; };
+    test::MouseMove(plain->GetHandle(), {5, 5});
+    EXPECT_TRUE(plain->GetMouseInControl());
+    test::MouseMove(framed->GetHandle(), {5, 5});
+    EXPECT_FALSE(plain->GetMouseInControl());
+    EXPECT_FALSE(framed->GetMouseInControl());
+    EXPECT_EQ(entered, 1); // once, not once more by the inherited handling
 }
 
 TEST_F(DBEditTest, DisabledEditPaintsGreyText) {
