@@ -35,11 +35,12 @@ VELMORA_PUBLISHED(TkxHistoryList) {
 TkxHistoryList::TkxHistoryList() : FList(std::make_unique<TStringList>()) {}
 
 TkxHistoryList::~TkxHistoryList() {
-    // A destructor must not throw: a save that fails here loses only this
-    // last write of the history, which was saved by the program before.
+    // A destructor cannot pass the failure on: the application reports it,
+    // as its message loop reports any other.
     try {
         if (FLoaded && !OwnerDesigning()) Save();
-    } catch (const std::exception&) {
+    } catch (...) {
+        if (Application) Application->HandleException(nullptr);
     }
 }
 

@@ -661,6 +661,21 @@ TEST_F(DBEditTest, NavigationKeysGoBackToTheHostGrid) {
     PressKey(VK_LEFT);
     EXPECT_TRUE(grid->KeysHeard.empty());
     EXPECT_TRUE(e->Focused());
+
+    // Enter goes to the grid as a dialog key would; Escape only while the
+    // text is unchanged.
+    PressKey(VK_RETURN);
+    EXPECT_EQ(grid->KeysHeard, std::vector<Word>{VK_RETURN});
+    EXPECT_TRUE(grid->Focused());
+    e->SetFocus();
+    grid->KeysHeard.clear();
+    TypeText(u"Q");
+    PressKey(VK_ESCAPE);
+    EXPECT_TRUE(grid->KeysHeard.empty());
+    EXPECT_EQ(e->GetText(), u"AB"); // the edit reset itself
+    PressKey(VK_ESCAPE);
+    EXPECT_EQ(grid->KeysHeard, std::vector<Word>{VK_ESCAPE});
+    FData->Cancel();
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 #include "platform/rtl/numconv.h"
 #include "platform/rtl/registrystore.h"
 #include "platform/rtl/unicode.h"
+#include "platform/windows/application.h"
 #include "tests/support/tempfiles.h"
 
 #include <memory>
@@ -142,6 +143,25 @@ TEST_F(HistoryListTest, LoadedListSavesItselfWhenFreedButNotInTheDesigner) {
     }
     TIniFile ini(file);
     EXPECT_EQ(ini.ReadString(u"S", u"1", u""), u"second");
+}
+
+TEST_F(HistoryListTest, ASaveThatFailsWhenFreedIsReportedNotLost) {
+    const String file = Path("fails.ini");
+    {
+        TIniFile ini(file);
+        ini.WriteString(u"S", u"0", u"first");
+    }
+    Application->ClearLastException();
+    {
+        TkxHistoryList h;
+        h.SetSection(u"S");
+        h.SetFileName(file);
+        h.Load(nullptr);
+        // The file's place is taken by a folder: the save cannot write.
+        ASSERT_TRUE(DeleteFile(file));
+        ASSERT_TRUE(ForceDirectories(file));
+    }
+    EXPECT_NE(Application->GetLastExceptionClass(), u"");
 }
 
 TEST_F(HistoryListTest, EffectiveMRUCountNeedsBothSwitchesAndTheEntries) {
