@@ -569,6 +569,7 @@ VELMORA_MESSAGES(TkxDBCustomEdit) {
     m.On(WM_CUT, &TkxDBCustomEdit::WMCut);
     m.On(WM_UNDO, &TkxDBCustomEdit::WMUndo);
     m.On(WM_SETFOCUS, &TkxDBCustomEdit::WMSetFocus);
+    m.On(WM_SETFONT, &TkxDBCustomEdit::WMSetFont);
 }
 
 
@@ -986,6 +987,13 @@ void TkxDBCustomEdit::CMExit(TCMExit&) {
 void TkxDBCustomEdit::WMSetFocus(TMessage& Message) {
     VELMORA_INHERITED_MESSAGE(Message);
     if (!Editable() && HandleAllocated()) HideCaret(GetHandle());
+}
+
+void TkxDBCustomEdit::WMSetFont(TMessage& Message) {
+    VELMORA_INHERITED_MESSAGE(Message);
+    // The frame places the text itself: the window keeps no margins of its own.
+    if (FFrame->GetEnabled() && HandleAllocated())
+        SendMessage(GetHandle(), EM_SETMARGINS, EC_LEFTMARGIN | EC_RIGHTMARGIN, 0);
 }
 
 void TkxDBCustomEdit::CalcTextMargin() {

@@ -346,6 +346,7 @@ protected:
     void WMCut(TMessage& Message);
     void WMUndo(TMessage& Message);
     void WMSetFocus(TMessage& Message);
+    void WMSetFont(TMessage& Message);
 
     std::unique_ptr<TFieldDataLink> FDataLink;
     std::unique_ptr<TControlCanvas> FCanvas;

@@ -602,6 +602,37 @@ TEST_F(DBEditTest, MouseOverAFrameThatActsAsFocusLeavesTheMouseStateAlone) {
     EXPECT_EQ(entered, 1); // once, not once more by the inherited handling
 }
 
+TEST_F(DBEditTest, UnfocusedFrameFillsItsColourAndAFocusedHostGridHighlightsTheCell) {
+    TkxDBEdit* framed = BoundEdit(u"Code");
+    framed->GetFrame()->SetEnabled(true);
+    framed->GetFrame()->SetNonFocusColor(clAqua);
+    {
+        test::TTraceScope scope;
+        framed->Repaint();
+        Boolean filled = false;
+        for (const TCanvasTraceEntry* t : test::TraceEntries(scope.Trace(), ctFillRect))
+            if (t->Color == ColorToRGB(clAqua)) filled = true;
+        EXPECT_TRUE(filled);
+    }
+
+    auto* grid = new host::TkxDBGrid(FForm.get());
+    grid->SetParent(FForm.get());
+    grid->SetBounds(10, 60, 300, 120);
+    grid->SetTabStop(true);
+    auto* cell = new TkxDBEdit(FForm.get());
+    cell->SetParent(grid);
+    cell->SetBounds(0, 0, 100, 20);
+    cell->SetDataSource(FSource);
+    cell->SetDataField(u"Phone");
+    grid->SetFocus();
+    test::TTraceScope scope;
+    cell->Repaint();
+    const TCanvasTraceEntry* t = test::FindTracedText(scope.Trace(), u"555-1234");
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(t->Color, ColorToRGB(clHighlightText));
+    EXPECT_FALSE(test::TraceEntries(scope.Trace(), ctFocusRect).empty());
+}
+
 TEST_F(DBEditTest, DisabledEditPaintsGreyText) {
     TkxDBEdit* e = BoundEdit(u"Code");
     e->SetEnabled(false);
