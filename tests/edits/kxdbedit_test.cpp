@@ -10,6 +10,7 @@
 #include "platform/data/clientdataset.h"
 #include "platform/data/dataset.h"
 #include "platform/data/field.h"
+#include "platform/rtl/clock.h"
 #include "platform/rtl/datetime.h"
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/formatsettings.h"
@@ -395,6 +396,20 @@ TEST_F(DBEditTest, TwoDigitYearsUseTheEpochAndASpaceCompletesTheDate) {
     DecodeDate(Now(), ty, tm, td);
     auto two = [](Integer v) { return v < 10 ? u"0" + IntToStr(v) : IntToStr(v); };
     EXPECT_EQ(e->GetText(), two(td) + u"/" + two(tm) + u"/" + IntToStr(Integer(ty)));
+}
+
+TEST_F(DBEditTest, SpacesCompleteATimeFromTheClock) {
+    Clock::UseVirtual(EncodeDate(2026, 12, 27) + EncodeTime(14, 5, 9, 0));
+    TkxDBEdit* e = NewEdit();
+    e->SetReadOnly(false);
+    e->SetUnboundDataType(kxEdtTime);
+    e->SetFocus();
+    const String expected[] = {u"2:", u"2:05:", u"2:05:09", u"2:05:09 PM"};
+    for (const String& text : expected) {
+        TypeText(u" ");
+        EXPECT_EQ(e->GetText(), text);
+    }
+    EXPECT_TRUE(e->GetModified());
 }
 
 TEST_F(DBEditTest, PasteIntoASingleLineEditTakesTheFirstLineAndLeavesTheClipboard) {
