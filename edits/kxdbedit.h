@@ -21,6 +21,7 @@
 #include "platform/classes/typinfo.h"
 #include "platform/controls/controlcanvas.h"
 #include "platform/controls/maskedit.h"
+#include "platform/controls/stylehooks.h"
 #include "platform/data/datalink.h"
 #include "platform/graphics/color.h"
 #include "platform/rtl/variant.h"
@@ -369,6 +370,21 @@ private:
     // The control is only one line of its font high.
     Boolean SingleLineHigh();
     Boolean PaintsItself();
+};
+
+// The custom style's hook for the pack's edits: it leaves the border to an
+// enabled frame, and its background shows the validation colours while the
+// edit shows them.
+class TkxEditStyleHook : public TEditStyleHook {
+    VELMORA_CLASS(TkxEditStyleHook, TEditStyleHook)
+public:
+    explicit TkxEditStyleHook(TComponent* AControl);
+
+    // The styled border, only for a bordered edit without an enabled frame.
+    void PaintNC(TCanvas* Canvas) override;
+    // Nothing for an unfocused edit with an enabled frame; otherwise the
+    // style's edit colours, or the validation colours the edit shows.
+    void PaintBackground(TCanvas* Canvas) override;
 };
 
 // Whether a host grid's published Options hold the named member, and

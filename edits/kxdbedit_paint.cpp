@@ -11,6 +11,7 @@
 #include "platform/data/field.h"
 #include "platform/graphics/canvas.h"
 #include "platform/graphics/dc.h"
+#include "platform/classes/unitinit.h"
 #include "platform/graphics/styles.h"
 #include "platform/windows/geometry.h"
 #include "platform/windows/messages.h"
@@ -360,6 +361,51 @@ void TkxDBCustomEdit::PaintOwnFace(TWMPaint& Message) {
         throw;
     }
     done();
+}
+
+// ---------------------------------------------------------------- TkxEditStyleHook
+
+TkxEditStyleHook::TkxEditStyleHook(TComponent* AControl) : TEditStyleHook(AControl) {}
+
+void TkxEditStyleHook::PaintNC(TCanvas* Canvas) {
+    auto* edit = dynamic_cast<TkxCustomMaskEdit*>(GetControl());
+    if (edit && (edit->GetFrame()->GetEnabled() || !kxGetBorder(edit))) return;
+    TEditStyleHook::PaintNC(Canvas);
+}
+
+void TkxEditStyleHook::PaintBackground(TCanvas* Canvas) {
+    auto* edit = dynamic_cast<TkxCustomMaskEdit*>(GetControl());
+    if (!edit || !GetHandle()) {
+        TEditStyleHook::PaintBackground(Canvas);
+        return;
+    }
+    if (!edit->Focused() && edit->GetFrame()->GetEnabled()) return;
+    TCustomStyleServices* style = StyleServices();
+    const Boolean enabled = edit->GetEnabled();
+    const TColor back = edit->GetOrigBackColor() == clNone
+                            ? style->GetStyleColor(enabled ? scEdit : scEditDisabled)
+                            : edit->GetColor();
+    const TColor fore = edit->GetOrigForeColor() == clNone
+                            ? style->GetStyleFontColor(enabled ? sfEditBoxTextNormal : sfEditBoxTextDisabled)
+                            : edit->GetFont()->GetColor();
+    HDC dc = Canvas->GetHandle();
+    SetBkColor(dc, ColorToRGB(back));
+    SetTextColor(dc, ColorToRGB(fore));
+    TRect r;
+    ::velmora::GetClientRect(GetHandle(), r);
+    Canvas->GetBrush()->SetStyle(bsSolid);
+    Canvas->GetBrush()->SetColor(back);
+    Canvas->FillRect(r);
+}
+
+VELMORA_INITIALIZATION(kxdbedit_stylehook, 1100) {
+    TCustomStyleEngine::RegisterStyleHook(TkxDBCustomEdit::StaticClass(), TkxEditStyleHook::StaticClass());
+    TCustomStyleEngine::RegisterStyleHook(TkxDBEdit::StaticClass(), TkxEditStyleHook::StaticClass());
+}
+
+VELMORA_FINALIZATION(kxdbedit_stylehook) {
+    TCustomStyleEngine::UnRegisterStyleHook(TkxDBEdit::StaticClass(), TkxEditStyleHook::StaticClass());
+    TCustomStyleEngine::UnRegisterStyleHook(TkxDBCustomEdit::StaticClass(), TkxEditStyleHook::StaticClass());
 }
 
 } // namespace velmora

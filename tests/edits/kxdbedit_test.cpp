@@ -17,6 +17,8 @@
 #include "platform/rtl/numconv.h"
 #include "platform/windows/application.h"
 #include "platform/graphics/dc.h"
+#include "platform/graphics/styles.h"
+#include "platform/windows/paint.h"
 #include "platform/windows/clipboard.h"
 #include "platform/windows/keyboard.h"
 #include "platform/windows/shell.h"
@@ -646,6 +648,35 @@ TEST_F(DBEditTest, UnfocusedFrameFillsItsColourAndAFocusedHostGridHighlightsTheC
     ASSERT_NE(t, nullptr);
     EXPECT_EQ(t->Color, ColorToRGB(clHighlightText));
     EXPECT_FALSE(test::TraceEntries(scope.Trace(), ctFocusRect).empty());
+}
+
+TEST_F(DBEditTest, UnderACustomStyleTheHookShowsTheValidationBackground) {
+    EXPECT_EQ(TCustomStyleEngine::FindStyleHook(TkxDBEdit::StaticClass()), TkxEditStyleHook::StaticClass());
+    kxInternational->GetValidationFeedback()->SetErrorBackColor(clYellow);
+    TStyleManager::SetStyle(u"Velmora Slate");
+    const TColor styleEdit = StyleServices()->GetStyleColor(scEdit);
+    TkxDBEdit* e = PictureEdit(u"###");
+    auto erasedWith = [&](TWinControl* Control, TColor Color) {
+        test::TTraceScope scope;
+        RedrawWindow(Control->GetHandle(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+        Pump();
+        for (const TCanvasTraceEntry* t : test::TraceEntries(scope.Trace(), ctFillRect))
+            if (t->Color == ColorToRGB(Color)) return true;
+        return false;
+    };
+    EXPECT_TRUE(erasedWith(e, styleEdit));
+    TypeText(u"1");
+    e->SetSelStart(0);
+    TypeText(u"x"); // invalid: the control shows the error colour
+    EXPECT_EQ(e->GetColor(), clYellow);
+    EXPECT_TRUE(erasedWith(e, clYellow));
+
+    // An unfocused edit with an enabled frame is not erased by the hook.
+    TkxDBEdit* framed = NewEdit(60);
+    framed->GetFrame()->SetEnabled(true);
+    framed->SetColor(clAqua);
+    EXPECT_FALSE(erasedWith(framed, styleEdit));
+    TStyleManager::SetStyle(TStyleManager::SystemStyle());
 }
 
 TEST_F(DBEditTest, DisabledEditPaintsGreyText) {
