@@ -9,6 +9,7 @@
 #include "platform/classes/classregistry.h"
 #include "platform/classes/stringlist.h"
 #include "platform/classes/unitinit.h"
+#include "platform/controls/designer.h"
 #include "platform/controls/dialogs.h"
 #include "platform/graphics/dc.h"
 #include "platform/graphics/text.h"
@@ -62,6 +63,13 @@ void TkxDBPicture::Assign(TPersistent* Source) {
 namespace {
 
 TkxDBCustomEdit* EditOf(TComponent* C) { return dynamic_cast<TkxDBCustomEdit*>(C); }
+
+// The dataset's list changed from the designer: the form being designed
+// is modified.
+void TellDesignerModified(TComponent* Component) {
+    if (TCustomForm* form = kxGetOwnerForm(Component))
+        if (IDesignerHook* designer = form->GetDesigner()) designer->Modified();
+}
 
 } // namespace
 
@@ -144,6 +152,8 @@ void TkxDBPicture::FlushToDataset() {
     TkxDBCustomEdit* edit = EditOf(RelatedComponent);
     kxSetPictureMask(edit->GetDataSource()->GetDataSet(), edit->GetDataField(), FPictureMask, FAutoFill, true, true,
                      true, false);
+    if (edit->GetComponentState().Contains(csDesigning) && !edit->GetComponentState().Contains(csWriting))
+        TellDesignerModified(edit);
 }
 
 // ---------------------------------------------------------------- TkxRegexMask
@@ -819,9 +829,11 @@ void TkxDBCustomEdit::SetPicture(TkxDBPicture* Value) {
     FkxPicture->Assign(Value);
     if (HavePictureMask() || !GetField()) SetEditMask(String());
     else SetEditMask(GetField()->GetEditMask());
-    if (Value && !Value->GetPictureMask().empty() && FkxPicture->IsDatasetMask())
+    if (Value && !Value->GetPictureMask().empty() && FkxPicture->IsDatasetMask()) {
         kxSetPictureMask(GetDataSource()->GetDataSet(), GetDataField(), Value->GetPictureMask(), Value->GetAutoFill(),
                          true, true, true, false);
+        if (FComponentState.Contains(csDesigning)) TellDesignerModified(this);
+    }
 }
 
 Boolean TkxDBCustomEdit::StorePictureProperty() const {
@@ -992,13 +1004,23 @@ void TkxDBCustomEdit::WMSetFocus(TMessage& Message) {
 void TkxDBCustomEdit::WMSetFont(TMessage& Message) {
     VELMORA_INHERITED_MESSAGE(Message);
     // The frame places the text itself: the window keeps no margins of its own.
-    if (FFrame->GetEnabled() && HandleAllocated())
+    if (FFrame->GetEnabled() && NewStyleControls && HandleAllocated())
         SendMessage(GetHandle(), EM_SETMARGINS, EC_LEFTMARGIN | EC_RIGHTMARGIN, 0);
 }
 
 void TkxDBCustomEdit::CalcTextMargin() {
-    // The platform's edits are all new-style controls.
-    FTextMargin = 1;
+    if (NewStyleControls) {
+        FTextMargin = 1;
+        return;
+    }
+    HDC dc = GetDC(nullptr);
+    TEXTMETRIC system, own;
+    GetTextMetrics(dc, &system);
+    HGDIOBJ old = SelectObject(dc, ToGdiObj(GetFont()->GetHandle()));
+    GetTextMetrics(dc, &own);
+    SelectObject(dc, old);
+    ReleaseDC(nullptr, dc);
+    FTextMargin = std::min(system.tmHeight, own.tmHeight) / 4;
 }
 
 void TkxDBCustomEdit::CMFontChanged(TMessage& Message) {

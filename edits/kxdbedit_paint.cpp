@@ -23,9 +23,6 @@ namespace velmora {
 
 namespace {
 
-// The platform's edits draw the new-style (3-D client edge) borders.
-constexpr Boolean kNewStyleControls = true;
-
 // Removes the handler for its lifetime, so the inherited mouse handling does
 // not fire the event the edit fires itself.
 class TEventAside {
@@ -220,7 +217,7 @@ void TkxDBCustomEdit::PaintOwnFace(TWMPaint& Message) {
         canvas->GetBrush()->SetColor(GetColor());
 
         // Border.
-        if (bordered && (!kNewStyleControls || (!paintCopy && inKxDBGrid))) {
+        if (bordered && (!(NewStyleControls && GetCtl3D()) || (!paintCopy && inKxDBGrid))) {
             canvas->GetBrush()->SetColor(clWindowFrame);
             canvas->FrameRect(client);
             canvas->GetBrush()->SetColor(GetColor());
@@ -278,7 +275,7 @@ void TkxDBCustomEdit::PaintOwnFace(TWMPaint& Message) {
         if (inInspector) y = 1;
         else if (inGrid) y = kxGridDrawsRowLines(parent) ? 2 : 1;
         else if (ParentGridFocused() || (Focused() && inKxDBGrid)) y = bordered ? 3 : 2;
-        else y = kNewStyleControls ? 1 : 2;
+        else y = NewStyleControls ? 1 : 2;
         Integer x;
         const Integer textWidth = canvas->TextWidth(text);
         if (inGrid) x = 2;
@@ -298,7 +295,7 @@ void TkxDBCustomEdit::PaintOwnFace(TWMPaint& Message) {
 
         Integer dy = y - 1, dx = x - 1;
         if (paintCopy) {
-            if (field && !kNewStyleControls) dy = y;
+            if (field && !NewStyleControls) dy = y;
             if (inInspector || !inGrid) dx = x - 2;
         }
 

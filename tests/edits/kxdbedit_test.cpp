@@ -25,6 +25,7 @@
 #include "tests/support/canvastrace.h"
 #include "tests/support/controlstest.h"
 #include "tests/support/datasetbuilder.h"
+#include "tests/support/designerhook.h"
 #include "tests/support/input.h"
 
 #include <memory>
@@ -529,6 +530,26 @@ TEST_F(DBEditTest, DatasetMaskDrivesTypingAndItsInvalidValueEventTheWrite) {
     EXPECT_TRUE(e->Focused());
     EXPECT_EQ(BeepCount() - before, 1);
     ds->Cancel();
+}
+
+TEST_F(DBEditTest, ADesignedEditWritesTheDatasetMaskAndTellsTheDesigner) {
+    auto* ds = new TMaskedDataSet(FForm.get());
+    ds->GetFieldDefs()->Add(u"Phone", ftString, 12);
+    ds->CreateDataSet();
+    auto* source = new TDataSource(FForm.get());
+    source->SetDataSet(ds);
+    TkxDBEdit* e = NewEdit();
+    e->SetDataSource(source);
+    e->SetDataField(u"Phone");
+    test::TRecordingDesigner designer(FForm.get());
+    FForm->SetDesigner(&designer);
+    FForm->SetDesigning(true);
+    e->GetPicture()->SetPictureMask(u"###-####");
+    EXPECT_EQ(ds->GetPictureMasks()->GetCount(), 1);
+    EXPECT_EQ(ds->GetPictureMasks()->Get(0).substr(0, 15), u"Phone\t###-####\t");
+    EXPECT_EQ(designer.ModifiedCount, 1);
+    FForm->SetDesigning(false);
+    FForm->SetDesigner(nullptr);
 }
 
 TEST_F(DBEditTest, WithoutUsePictureMaskTypingIsFreeButTheWriteStillChecks) {
