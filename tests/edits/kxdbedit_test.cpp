@@ -26,6 +26,7 @@
 #include "tests/support/controlstest.h"
 #include "tests/support/datasetbuilder.h"
 #include "tests/support/designerhook.h"
+#include "tests/support/formtext.h"
 #include "tests/support/input.h"
 
 #include <memory>
@@ -93,6 +94,33 @@ protected:
     TClientDataSet* FData = nullptr;
     TDataSource* FSource = nullptr;
 };
+
+// ---- published
+
+TEST_F(DBEditTest, FormTextSetsTheMasksAndThePlatformLook) {
+    std::unique_ptr<TComponent> holder;
+    auto* e = test::ReadFormTextAs<TkxDBEdit>(u"object Edit1: TkxDBEdit\n"
+                                              u"  Ctl3D = False\n"
+                                              u"  UsePictureMask = False\n"
+                                              u"  Picture.PictureMask = '###-####'\n"
+                                              u"  Picture.AutoFill = False\n"
+                                              u"  RegexMask.Mask = '^[0-9-]*$'\n"
+                                              u"  RegexMask.ErrorMessage = 'Digits'\n"
+                                              u"  Frame.Enabled = True\n"
+                                              u"  UnboundDataType = kxEdtDate\n"
+                                              u"end\n",
+                                              holder);
+    ASSERT_NE(e, nullptr);
+    EXPECT_FALSE(e->GetCtl3D());
+    EXPECT_FALSE(e->GetUsePictureMask());
+    EXPECT_EQ(e->GetPicture()->GetPictureMask(), u"###-####");
+    EXPECT_FALSE(e->GetPicture()->GetAutoFill());
+    EXPECT_EQ(e->GetRegexMask()->GetErrorMessage(), u"Digits");
+    EXPECT_TRUE(e->GetFrame()->GetEnabled());
+    EXPECT_EQ(e->GetUnboundDataType(), kxEdtDate);
+    EXPECT_NE(GetPropInfo(e, u"BevelKind"), nullptr);
+    EXPECT_EQ(GetPropInfo(e, u"EpochYear"), nullptr); // public only
+}
 
 // ---- typing against a picture
 
