@@ -489,11 +489,22 @@ protected:
     }
 };
 
+VELMORA_ENUM(TkxDBGridOption, dgEditing, dgAlwaysShowEditor, dgTitles, dgIndicator, dgColumnResize, dgColLines,
+             dgRowLines, dgTabs, dgRowSelect, dgAlwaysShowSelection, dgRowLinesDisableFixed);
+using TkxDBGridOptions = TSet<TkxDBGridOption>;
+
 class TkxDBGrid : public TCustomGrid {
-    VELMORA_CLASS(TkxDBGrid, TCustomGrid)
+    VELMORA_CLASS_PUBLISHED(TkxDBGrid, TCustomGrid)
 public:
     using TCustomGrid::TCustomGrid;
+    TkxDBGridOptions GetOptions() const { return FOptions; }
+    void SetOptions(TkxDBGridOptions Value) { FOptions = Value; }
+
+private:
+    TkxDBGridOptions FOptions{dgEditing, dgRowLines};
 };
+
+VELMORA_PUBLISHED(TkxDBGrid) { r.Property(u"Options", &TkxDBGrid::GetOptions, &TkxDBGrid::SetOptions); }
 
 } // namespace host
 
@@ -802,6 +813,60 @@ TEST_F(DBEditTest, NavigationKeysGoBackToTheHostGrid) {
     PressKey(VK_ESCAPE);
     EXPECT_EQ(grid->KeysHeard, std::vector<Word>{VK_ESCAPE});
     FData->Cancel();
+}
+
+TEST_F(DBEditTest, KeysHandedToAGridThatAlwaysShowsItsEditor) {
+    Customers();
+    auto* grid = new host::TkxDBGrid(FForm.get());
+    grid->SetParent(FForm.get());
+    grid->SetBounds(10, 60, 300, 120);
+    grid->SetTabStop(true);
+    grid->SetOptions({host::dgAlwaysShowEditor, host::dgTabs});
+    auto* e = new TkxDBEdit(FForm.get());
+    e->SetParent(grid);
+    e->SetBounds(0, 0, 100, 20);
+    e->SetDataSource(FSource);
+    e->SetDataField(u"Phone"); // "555-1234"
+    struct Case {
+        const char* Name;
+        Word Key;
+        TShiftState Shift;
+        Integer SelStart, SelLength;
+        Boolean Handed;
+    };
+    const Case cases[] = {
+        {"Home at the start", VK_HOME, {}, 0, 0, true},
+        {"Home inside", VK_HOME, {}, 3, 0, false},
+        {"Ctrl+Home inside", VK_HOME, {ssCtrl}, 3, 0, true},
+        {"End at the end", VK_END, {}, 8, 0, true},
+        {"End inside", VK_END, {}, 3, 0, false},
+        {"Right with all selected", VK_RIGHT, {}, 0, 8, true},
+        {"Left inside", VK_LEFT, {}, 3, 0, false},
+        {"Insert", VK_INSERT, {}, 3, 0, true},
+        {"Ctrl+Delete", VK_DELETE, {ssCtrl}, 3, 0, true},
+        {"Delete", VK_DELETE, {}, 3, 0, false},
+        {"Page Up", VK_PRIOR, {}, 3, 0, true},
+        {"Tab, the grid moving with Tab", VK_TAB, {}, 3, 0, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        e->SetFocus();
+        e->SetSelStart(c.SelStart);
+        e->SetSelLength(c.SelLength);
+        grid->KeysHeard.clear();
+        PressKey(c.Key, c.Shift);
+        EXPECT_EQ(!grid->KeysHeard.empty(), c.Handed);
+        EXPECT_EQ(grid->Focused(), c.Handed);
+        FData->Cancel();
+    }
+
+    // Without dgAlwaysShowEditor, Home at the start stays in the edit.
+    grid->SetOptions({});
+    e->SetFocus();
+    e->SetSelStart(0);
+    grid->KeysHeard.clear();
+    PressKey(VK_HOME);
+    EXPECT_TRUE(grid->KeysHeard.empty());
 }
 
 } // namespace
