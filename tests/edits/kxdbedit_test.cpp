@@ -325,6 +325,22 @@ TEST_F(DBEditTest, TypingEditsTheDatasetAndLeavingWritesTheField) {
     EXPECT_EQ(ds->FieldByName(u"Code")->GetAsString(), u"ABXY");
 }
 
+TEST_F(DBEditTest, AMemoFieldIsShownAndWrittenAsItsPlainString) {
+    TClientDataSet* ds = test::BuildDataSet(FForm.get(), {{u"Notes:Memo"}, {u"first line"}});
+    auto* source = new TDataSource(FForm.get());
+    source->SetDataSet(ds);
+    TkxDBEdit* e = NewEdit();
+    e->SetDataSource(source);
+    e->SetDataField(u"Notes");
+    EXPECT_EQ(e->GetText(), u"first line");
+    e->SetFocus();
+    e->SetSelStart(10);
+    TypeText(u"!");
+    Other->SetFocus();
+    EXPECT_EQ(ds->FieldByName(u"Notes")->GetAsString(), u"first line!");
+    ds->Cancel();
+}
+
 TEST_F(DBEditTest, ReadOnlyAndAutoEditOffRefuseTyping) {
     TClientDataSet* ds = Customers();
     TkxDBEdit* e = BoundEdit(u"Code");
