@@ -19,6 +19,8 @@
 #include "platform/graphics/dc.h"
 #include "platform/graphics/styles.h"
 #include "platform/windows/paint.h"
+#include "platform/windows/stylebits.h"
+#include "platform/windows/window.h"
 #include "platform/windows/clipboard.h"
 #include "platform/windows/keyboard.h"
 #include "platform/windows/shell.h"
@@ -120,6 +122,61 @@ TEST_F(DBEditTest, FormTextSetsTheMasksAndThePlatformLook) {
     EXPECT_EQ(e->GetUnboundDataType(), kxEdtDate);
     EXPECT_NE(GetPropInfo(e, u"BevelKind"), nullptr);
     EXPECT_EQ(GetPropInfo(e, u"EpochYear"), nullptr); // public only
+}
+
+TEST_F(DBEditTest, WindowStylesFollowBorderWrapReturnsAndScrollBar) {
+    struct Case {
+        const char* Name;
+        TBorderStyle Border;
+        Boolean WordWrap, WantReturns, ScrollBar;
+        DWORD On, Off;
+    };
+    const Case cases[] = {
+        {"plain", bsSingle, false, false, false, ES_AUTOHSCROLL, ES_MULTILINE | ES_WANTRETURN | WS_VSCROLL},
+        {"borderless is multi-line", bsNone, false, false, false, ES_MULTILINE, ES_WANTRETURN},
+        {"word wrap", bsSingle, true, false, false, ES_MULTILINE | ES_AUTOVSCROLL, ES_AUTOHSCROLL},
+        {"want returns and a scroll bar", bsSingle, false, true, true, ES_WANTRETURN | WS_VSCROLL, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TkxDBEdit* e = NewEdit();
+        e->SetBorderStyle(c.Border);
+        e->SetWantReturns(c.WantReturns);
+        e->SetShowVertScrollBar(c.ScrollBar);
+        e->SetWordWrap(c.WordWrap); // recreates the window
+        const DWORD style = DWORD(GetWindowLong(e->GetHandle(), GWL_STYLE));
+        EXPECT_EQ(style & c.On, c.On);
+        EXPECT_EQ(style & c.Off, 0u);
+        delete e;
+    }
+}
+
+TEST_F(DBEditTest, AControllerGivesItsFrame) {
+    auto* controller = new TkxController(FForm.get());
+    controller->GetFrame()->SetEnabled(true);
+    controller->GetFrame()->SetNonFocusColor(clAqua);
+    TkxDBEdit* e = NewEdit();
+    e->SetController(controller);
+    EXPECT_TRUE(e->GetFrame()->GetEnabled());
+    EXPECT_EQ(e->GetFrame()->GetNonFocusColor(), clAqua);
+    delete controller;
+    EXPECT_EQ(e->GetController(), nullptr);
+}
+
+TEST_F(DBEditTest, UnboundNumbersGoThroughTheDisplayFormat) {
+    TkxDBEdit* e = NewEdit();
+    e->SetReadOnly(false);
+    e->SetDisplayFormat(u"0.00");
+    e->SetUnboundValue(3.14159);
+    EXPECT_EQ(e->GetText(), u"3.14");
+    EXPECT_DOUBLE_EQ(e->GetUnboundValue(), 3.14);
+    e->SetFocus();
+    e->SelectAll();
+    TypeText(u"2");
+    Other->SetFocus();
+    EXPECT_EQ(e->GetText(), u"2.00"); // rewritten when left
+    e->SetText(u"none");
+    EXPECT_DOUBLE_EQ(e->GetUnboundValue(), 0);
 }
 
 // ---- typing against a picture
