@@ -358,14 +358,15 @@ String TkxCustomMaskEdit::NewTextFor(Char Key) {
 }
 
 void TkxCustomMaskEdit::SetTextModified(const String& Value) {
+    TControlGuard alive(this);
     SetModifiedInChangeEvent = true;
     try {
         SetText(Value);
     } catch (...) {
-        SetModifiedInChangeEvent = false;
+        if (alive) SetModifiedInChangeEvent = false;
         throw;
     }
-    SetModifiedInChangeEvent = false;
+    if (alive) SetModifiedInChangeEvent = false;
 }
 
 void TkxCustomMaskEdit::KeyPress(Char& Key) {
@@ -464,7 +465,10 @@ void TkxCustomMaskEdit::KeyPress(Char& Key) {
         }
     }
 
-    if ((haveRegex || HavePictureMask()) && !beeped && !WindowReadOnly()) DoRefreshValidationDisplay(!invalid);
+    if ((haveRegex || HavePictureMask()) && !beeped && !WindowReadOnly()) {
+        DoRefreshValidationDisplay(!invalid);
+        if (!alive) return;
+    }
     if (Key == Char(VK_RETURN) && !FWantReturns) Key = 0;
 }
 
@@ -483,8 +487,9 @@ void TkxCustomMaskEdit::ValidationErrorUsingMask(const String& Msg) {
 }
 
 void TkxCustomMaskEdit::DoRefreshValidationDisplay(Boolean Valid) {
+    TControlGuard alive(this);
     DoOnCheckValue(Valid);
-    ApplyValidationColors(Valid);
+    if (alive) ApplyValidationColors(Valid);
 }
 
 void TkxCustomMaskEdit::DoRefreshValidationDisplay(const String& Input) {
@@ -495,8 +500,9 @@ void TkxCustomMaskEdit::DoRefreshValidationDisplay(const String& Input) {
         if (valid && !FRegexMask->GetMask().empty())
             valid = RegexMatch(FRegexMask->GetMask(), !FRegexMask->GetCaseSensitive(), text);
     }
+    TControlGuard alive(this);
     DoOnCheckValue(valid);
-    ApplyValidationColors(valid);
+    if (alive) ApplyValidationColors(valid);
 }
 
 void TkxCustomMaskEdit::ApplyValidationColors(Boolean Valid) {
@@ -871,6 +877,7 @@ void TkxDBCustomEdit::EditingChange(TObject*) { SetWindowReadOnly(!FDataLink->Ge
 
 void TkxDBCustomEdit::UpdateData(TObject*) {
     if (WindowReadOnly()) return;
+    TControlGuard alive(this);
     TField* field = GetField();
     const String text = GetText();
     if (!FRegexMask->GetMask().empty()) {
@@ -880,6 +887,7 @@ void TkxDBCustomEdit::UpdateData(TObject*) {
             DoRefreshValidationDisplay(true);
         } else {
             DoRefreshValidationDisplay(false);
+            if (!alive) return;
             TDataSet* ds = GetDataSource() ? GetDataSource()->GetDataSet() : nullptr;
             TkxInvalidValueEvent onInvalid = kxGetOnInvalidValue(ds);
             if (onInvalid) onInvalid(ds, field);
@@ -888,7 +896,8 @@ void TkxDBCustomEdit::UpdateData(TObject*) {
     } else if (!JustHaveLiteralTemplate()) {
         ValidateEdit();
     }
-    if (!GetModified() || !field) return;
+    // A handler that freed the edit leaves nothing to write.
+    if (!alive || !GetModified() || !field) return;
     const String stored = GetStoredText();
     if (IsMemoField()) {
         field->SetAsString(stored);

@@ -31,6 +31,7 @@
 #include "tests/support/formtext.h"
 #include "tests/support/input.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -39,6 +40,10 @@ namespace velmora {
 namespace {
 
 class DBEditTest : public test::ControlsTest {
+public:
+    using test::ControlsTest::PressKey;
+    using test::ControlsTest::TypeText;
+
 protected:
     void SetUp() override {
         test::ControlsTest::SetUp();
@@ -341,6 +346,56 @@ TEST_F(DBEditTest, RegexFailureIsReportedOnExitThroughTheGlobalEvent) {
     e->GetRegexMask()->SetAllowInvalidExit(true);
     PressKey(VK_TAB);
     EXPECT_FALSE(e->Focused());
+}
+
+TEST_F(DBEditTest, HandlersThatFreeTheEditEndItsWorkSafely) {
+    // Each case frees the edit from one of its handlers while the user acts.
+    struct Case {
+        const char* Name;
+        std::function<void(TkxDBEdit*, std::function<void()>)> Arm;
+        std::function<void(DBEditTest*)> Act;
+    };
+    const Case cases[] = {
+        {"OnExit while leaving an invalid text",
+         [](TkxDBEdit* e, std::function<void()> free) { e->OnExit = [free](TObject*) { free(); }; },
+         [](DBEditTest* t) { t->PressKey(VK_TAB); }},
+        {"OnChange while a key rewrites the text",
+         [](TkxDBEdit* e, std::function<void()> free) { e->OnChange = [free](TObject*) { free(); }; },
+         [](DBEditTest* t) { t->TypeText(u"2"); }},
+        {"OnCheckValue while the display is refreshed",
+         [](TkxDBEdit* e, std::function<void()> free) { e->OnCheckValue = [free](TObject*, Boolean) { free(); }; },
+         [](DBEditTest* t) { t->TypeText(u"2"); }},
+        {"OnKeyPress",
+         [](TkxDBEdit* e, std::function<void()> free) { e->OnKeyPress = [free](TObject*, Char&) { free(); }; },
+         [](DBEditTest* t) { t->TypeText(u"3"); }},
+        {"the global report while leaving",
+         [](TkxDBEdit* e, std::function<void()> free) {
+             e->GetRegexMask()->SetMask(u"^9");
+             kxInternational->OnValidationErrorUsingMask = [free](TObject*, TField*, String&, Boolean& DoDefault) {
+                 DoDefault = false;
+                 free();
+             };
+         },
+         [](DBEditTest* t) { t->PressKey(VK_TAB); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        kxInternational->GetValidationFeedback()->SetErrorBackColor(clYellow);
+        TkxDBEdit* e = PictureEdit(u"###");
+        TypeText(u"1");
+        TkxDBEdit* alive = e;
+        // The handler goes with the edit: nothing of it is touched after the delete.
+        c.Arm(e, [&alive] {
+            TkxDBEdit* victim = alive;
+            alive = nullptr;
+            delete victim;
+        });
+        c.Act(this);
+        EXPECT_EQ(alive, nullptr);
+        delete alive; // a case that did not free it leaves nothing armed behind
+        kxInternational->OnValidationErrorUsingMask = nullptr;
+        Other->SetFocus();
+    }
 }
 
 TEST_F(DBEditTest, UnboundEscapeRestoresTheTextOfFocusTime) {
