@@ -4,7 +4,7 @@
 #include "foundation/kxcommon.h"
 #include "foundation/kxintl.h"
 #include "platform/classes/stringlist.h"
-#include "platform/controls/customcontrol.h"
+#include "platform/controls/grids.h"
 #include "platform/controls/edit.h"
 #include "platform/controls/forms.h"
 #include "platform/data/clientdataset.h"
@@ -590,15 +590,15 @@ TEST_F(DBEditTest, PasteIntoASingleLineEditTakesTheFirstLineAndLeavesTheClipboar
     EXPECT_EQ(Clipboard()->GetAsText(), u"first\r\nsecond");
 }
 
-// A grid stand-in that does what the grid does for hosted edits: it paints
-// a copy of the edit into a cell, passing the cell height in the paint
-// message, and takes the keys the edit hands back.
+// The pack's grid as far as hosted edits see it: a TkxDBGrid by class name
+// on the platform's grid, that paints a copy of an edit into a cell (the
+// cell height in the paint message) and hears the keys the edit hands back.
 namespace host {
 
-class TCustomGrid : public TCustomControl {
-    VELMORA_CLASS(TCustomGrid, TCustomControl)
+class THostGrid : public TCustomGrid {
+    VELMORA_CLASS(THostGrid, TCustomGrid)
 public:
-    using TCustomControl::TCustomControl;
+    using TCustomGrid::TCustomGrid;
     std::vector<Word> KeysHeard;
 
     // Paints a copy of the edit into a cell of the given height.
@@ -611,9 +611,9 @@ public:
     }
 
 protected:
-    void KeyDown(Word& Key, TShiftState Shift) override {
+    void KeyDown(Word& Key, TShiftState /*Shift*/) override {
         KeysHeard.push_back(Key);
-        TCustomControl::KeyDown(Key, Shift);
+        Key = 0; // the cells stay where they are
     }
 };
 
@@ -621,10 +621,10 @@ VELMORA_ENUM(TkxDBGridOption, dgEditing, dgAlwaysShowEditor, dgTitles, dgIndicat
              dgRowLines, dgTabs, dgRowSelect, dgAlwaysShowSelection, dgRowLinesDisableFixed);
 using TkxDBGridOptions = TSet<TkxDBGridOption>;
 
-class TkxDBGrid : public TCustomGrid {
-    VELMORA_CLASS_PUBLISHED(TkxDBGrid, TCustomGrid)
+class TkxDBGrid : public THostGrid {
+    VELMORA_CLASS_PUBLISHED(TkxDBGrid, THostGrid)
 public:
-    using TCustomGrid::TCustomGrid;
+    using THostGrid::THostGrid;
     TkxDBGridOptions GetOptions() const { return FOptions; }
     void SetOptions(TkxDBGridOptions Value) { FOptions = Value; }
 
