@@ -222,7 +222,9 @@ void TkxDBCustomEdit::CNKeyDown(TWMKeyDown& Message) {
         return;
     }
     if (TWinControl* grid = ParentGrid()) {
-        if (key == VK_RETURN || (key == VK_TAB && kxGridHasOption(grid, u"dgTabs"))) {
+        // The pack's grid and the platform's name the Tab option each their own way.
+        const Boolean gridTabs = kxGridHasOption(grid, u"dgTabs") || kxGridHasOption(grid, u"goTabs");
+        if (key == VK_RETURN || (key == VK_TAB && gridTabs)) {
             Word k = key;
             GridKeyDown(grid, k, KeyDataToShiftState(Message.KeyData()));
             Message.Result = 1;
