@@ -122,7 +122,7 @@ void TkxDBCustomEdit::KeyPress(Char& Key) {
             return;
         }
         if (!field) {
-            if (WindowReadOnly() && GetReadOnly()) return;
+            if (GetReadOnly()) return;
             SetWindowReadOnly(false);
         } else if (!GetReadOnly()) {
             if ((field->GetCalculated() || field->GetLookup()) &&

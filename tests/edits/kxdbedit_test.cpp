@@ -467,6 +467,15 @@ TEST_F(DBEditTest, ReadOnlyAndAutoEditOffRefuseTyping) {
     TypeText(u"Z");
     EXPECT_EQ(ds->GetState(), dsBrowse);
     EXPECT_EQ(e->GetText(), u"AB");
+
+    // Unbound and read-only: the text stays as the program set it.
+    TkxDBEdit* plain = NewEdit(60);
+    plain->SetText(u"fixed");
+    plain->SetReadOnly(true);
+    plain->SetFocus();
+    plain->SetSelStart(5);
+    TypeText(u"Z");
+    EXPECT_EQ(plain->GetText(), u"fixed");
 }
 
 TEST_F(DBEditTest, PictureFailureOnWriteGoesToTheGlobalReportAndStopsTheWrite) {
