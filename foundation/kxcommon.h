@@ -213,6 +213,12 @@ Boolean kxDataSetIsValidField(TObject* Component, const String& FieldName);
 // The dataset's published kxFindRecord; False when it has none.
 Boolean kxTableFindRecord(TObject* DataSet, const String& KeyValue, const String& LookupField,
                           TkxLocateMatchType MatchType, Boolean CaseSensitive);
+// Makes a record holding KeyValue in LookupField current (kxFindMatch from
+// the first record, without Locate), unless the current record already holds
+// it: exactly when CaseSensitive, ignoring ASCII case otherwise, whatever
+// the match type. A field the dataset lacks raises the field-not-found error.
+Boolean kxDataSetFindRecord(TDataSet* DataSet, const String& KeyValue, const String& LookupField,
+                            TkxLocateMatchType MatchType, Boolean CaseSensitive);
 // The dataset's IndexDefs: with VLUseOldGetIndexDefs only a published
 // property; otherwise the first property of that name the extended type
 // information lists (public ones too).
