@@ -17,6 +17,8 @@
 #include "platform/rtl/variant.h"
 #include "platform/rtl/varrec.h"
 
+#include <vector>
+
 namespace velmora {
 
 class TBitmap;
@@ -217,6 +219,41 @@ Boolean kxTableFindRecord(TObject* DataSet, const String& KeyValue, const String
 // the first record, without Locate), unless the current record already holds
 // it: exactly when CaseSensitive, ignoring ASCII case otherwise, whatever
 // the match type. A field the dataset lacks raises the field-not-found error.
+// ---- lookup fields
+//
+// LookupFields line: field;database;table;display;index name[;index
+// fields...;flag]; flag "N" opens and compares the table by its name before
+// the first ".". LookupLinks line (same index): master;lookup pairs, 1 to 6.
+
+// The dataset's list of lookup tables (variable "LookupTables") for the
+// pack's table, query, QBE and stored procedure; nil for any other class.
+TList* kxGetLookupTables(TDataSet* DataSet);
+// Fills every lookup field of the current record, opening a lookup table
+// of class TkxTable per distinct table and link line. A table that cannot
+// be opened, or a master field the dataset lacks, leaves that field empty
+// and the other lines go on.
+void kxDataSetDoOnCalcFields(TDataSet* DataSet, TStrings* LookupFields, TStrings* LookupLinks, TList* LookupTables);
+// Positions LookupTable on the record the current record of DataSet points
+// to; Links is a LookupLinks line split at ";".
+Boolean kxDoLookupTable(TDataSet* LookupTable, TDataSet* DataSet, const std::vector<String>& Links);
+// The variable "KXFINDKEY" with Values as start values.
+Boolean kxFindKey(TObject* LookupTable, const std::vector<String>& Values);
+Boolean kxDataSetSyncLookupTable(TDataSet* DataSet, TDataSet* LookupTable, const String& FieldName,
+                                 String& MasterField);
+// Positions the lookup table of a lookup field on the record every key
+// field of its link matches; DisplayField becomes the table's display
+// field, KeyText the first master value. False (DisplayField = Field) when
+// the dataset has no lookup table for the field.
+Boolean kxDataSetLookupDisplayField(TField* Field, String& KeyText, TField*& DisplayField);
+String kxDataSetGetLinks(TObject* DataSet, const String& FieldName);
+String kxDataSetGetDisplayField(TObject* DataSet, const String& FieldName);
+void kxDataSet_SetLookupLink(TObject* DataSet, const String& FieldName, const String& DatabaseName,
+                             const String& TableName, const String& DisplayField, const String& IndexFields,
+                             const String& Links, Char Flag);
+void kxDataSetRemoveObsolete(TComponent* Component, TStrings* List1, TStrings* List2, TStrings* List3);
+Boolean kxisNonPhysicalField(TField* Field);
+Boolean kxisNonBDEField(TField* Field);
+
 Boolean kxDataSetFindRecord(TDataSet* DataSet, const String& KeyValue, const String& LookupField,
                             TkxLocateMatchType MatchType, Boolean CaseSensitive);
 // The dataset's IndexDefs: with VLUseOldGetIndexDefs only a published

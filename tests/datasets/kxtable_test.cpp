@@ -1,0 +1,193 @@
+#include "datasets/kxtable.h"
+
+#include "foundation/kxcommon.h"
+#include "foundation/kxlocate.h"
+#include "platform/data/field.h"
+#include "platform/data/fielddefs.h"
+#include "platform/rtl/unicode.h"
+#include "tests/support/datasetbuilder.h"
+#include "tests/support/fixture.h"
+#include "tests/support/tempfiles.h"
+
+#include <memory>
+
+namespace velmora {
+namespace {
+
+// A folder holding the lookup table "cities.cds" (Code, Country, Name,
+// indexed on Code;Country) and a people table of the pack's class whose
+// calculated fields look cities up.
+class LookupFieldsTest : public test::VelmoraTest {
+protected:
+    void SetUp() override {
+        test::VelmoraTest::SetUp();
+        FFolder = Utf8ToString(FTemp.GetPath());
+        TClientDataSet cities(nullptr);
+        cities.GetFieldDefs()->Add(u"Code", ftString, 5);
+        cities.GetFieldDefs()->Add(u"Country", ftString, 5);
+        cities.GetFieldDefs()->Add(u"Name", ftString, 20);
+        cities.GetFieldDefs()->Add(u"Mayor", ftString, 20);
+        cities.GetIndexDefs()->Add(u"ByCode", u"Code;Country", {ixCaseInsensitive});
+        cities.CreateDataSet();
+        test::AppendRows(&cities, {{u"P", u"FR", u"Paris", u"Anne"},
+                                   {u"P", u"US", u"Portland", u"Keith"},
+                                   {u"L", u"UK", u"London", u"Sadiq"}});
+        cities.SaveToFile(FFolder + u"/cities.cds");
+    }
+
+    TkxTable* People(std::initializer_list<const char16_t*> Calculated) {
+        auto* t = new TkxTable(nullptr);
+        FOwned.reset(t);
+        t->GetFieldDefs()->Add(u"Person", ftString, 20);
+        t->GetFieldDefs()->Add(u"CityCode", ftString, 5);
+        t->GetFieldDefs()->Add(u"Country", ftString, 5);
+        for (TFieldDef* d : {t->GetFieldDefs()->GetItems(0), t->GetFieldDefs()->GetItems(1),
+                                   t->GetFieldDefs()->GetItems(2)})
+            d->CreateField(t);
+        for (const char16_t* name : Calculated) {
+            auto* f = new TStringField(t);
+            f->SetFieldName(name);
+            f->SetSize(20);
+            f->SetFieldKind(fkCalculated);
+            f->SetDataSet(t);
+        }
+        return t;
+    }
+    void Open(TkxTable* T) {
+        T->CreateDataSet();
+        test::AppendRows(T, {{u"Ann", u"P", u"US"}, {u"Bo", u"L", u"UK"}, {u"Cy", u"X", u"FR"}});
+        T->First();
+    }
+    Integer TableCount(TkxTable* T) { return T->GetLookupTables()->GetCount(); }
+
+    test::TTempFolder FTemp;
+    String FFolder;
+    std::unique_ptr<TkxTable> FOwned;
+};
+
+TEST_F(LookupFieldsTest, LookupTablesOpenByClassNameAndAreShared) {
+    TkxTable* t = People({u"City", u"Mayor"});
+    t->GetLookupFields()->Add(u"City;" + FFolder + u";cities.cds;Name;;Code;Country;F");
+    t->GetLookupLinks()->Add(u"CityCode;Code;Country;Country");
+    t->GetLookupFields()->Add(u"Mayor;" + FFolder + u";cities.cds;Mayor;;Code;Country;F");
+    t->GetLookupLinks()->Add(u"CityCode;Code;Country;Country");
+    Open(t);
+    // Both keys take part: P with US is Portland, not Paris.
+    EXPECT_EQ(test::Column(t, u"City"), (std::vector<String>{u"Portland", u"London", u""}));
+    EXPECT_EQ(test::Column(t, u"Mayor"), (std::vector<String>{u"Keith", u"Sadiq", u""}));
+    ASSERT_EQ(TableCount(t), 1); // one table for the same table and link line
+    auto* lookup = static_cast<TDataSet*>(t->GetLookupTables()->Get(0));
+    EXPECT_EQ(lookup->GetOwner(), t);
+    EXPECT_EQ(lookup->ClassName(), u"TkxTable");
+    EXPECT_TRUE(kxGetLookupTables(t) == t->GetLookupTables());
+}
+
+TEST_F(LookupFieldsTest, DifferentLinksOpenTwoTables) {
+    TkxTable* t = People({u"City", u"Other"});
+    t->GetLookupFields()->Add(u"City;" + FFolder + u";cities.cds;Name;;Code;Country;F");
+    t->GetLookupLinks()->Add(u"CityCode;Code;Country;Country");
+    t->GetLookupFields()->Add(u"Other;" + FFolder + u";cities.cds;Name;;Code;Country;F");
+    t->GetLookupLinks()->Add(u"CityCode;Code;Person;Country");
+    Open(t);
+    EXPECT_EQ(TableCount(t), 2);
+    EXPECT_EQ(test::Column(t, u"Other"), (std::vector<String>{u"", u"", u""}));
+}
+
+TEST_F(LookupFieldsTest, FlagNOpensTheTableByItsNameWithoutExtension) {
+    TkxTable cities(nullptr);
+    cities.SetFileName(FFolder + u"/cities.cds");
+    cities.Open();
+    cities.SaveToFile(FFolder + u"/towns");
+    TkxTable* t = People({u"City"});
+    t->GetLookupFields()->Add(u"City;" + FFolder + u";towns.db;Name;;Code;Country;N");
+    t->GetLookupLinks()->Add(u"CityCode;Code;Country;Country");
+    Open(t);
+    EXPECT_EQ(test::Column(t, u"City"), (std::vector<String>{u"Portland", u"London", u""}));
+    EXPECT_EQ(GetStrProp(static_cast<TObject*>(t->GetLookupTables()->Get(0)), u"TableName"), u"towns");
+}
+
+TEST_F(LookupFieldsTest, WithoutAnIndexTheFirstPairIsSearched) {
+    TkxTable* t = People({u"City"});
+    // Five parts: the index name (empty) leaves the table unindexed.
+    t->GetLookupFields()->Add(u"City;" + FFolder + u";cities.cds;Name;");
+    t->GetLookupLinks()->Add(u"CityCode;Code");
+    Open(t);
+    EXPECT_EQ(test::Column(t, u"City"), (std::vector<String>{u"Paris", u"London", u""}));
+}
+
+TEST_F(LookupFieldsTest, FailuresLeaveOneFieldEmptyAndTheOthersGoOn) {
+    TkxTable* t = People({u"Missing", u"Unlinked", u"Far", u"City"});
+    t->GetLookupFields()->Add(u"Missing;" + FFolder + u";nosuch.cds;Name;;Code;F");
+    t->GetLookupLinks()->Add(u"CityCode;Code");
+    t->GetLookupFields()->Add(u"Unlinked;" + FFolder + u";cities.cds;Name;;Code;F");
+    t->GetLookupLinks()->Add(u"NoField;Code");
+    t->GetLookupFields()->Add(u"Far;" + FFolder + u";cities.cds;Name;;Code;Country;F");
+    t->GetLookupLinks()->Add(u"A;B;C;D;E;F;G;H;I;J;K;L;M;N");
+    t->GetLookupFields()->Add(u"City;" + FFolder + u";cities.cds;Name;;Code;Country;F");
+    t->GetLookupLinks()->Add(u"CityCode;Code;Country;Country");
+    Open(t);
+    EXPECT_EQ(test::Column(t, u"Missing"), (std::vector<String>{u"", u"", u""}));
+    EXPECT_EQ(test::Column(t, u"Unlinked"), (std::vector<String>{u"", u"", u""}));
+    EXPECT_FALSE(t->FieldByName(u"Unlinked")->GetVisible());
+    EXPECT_EQ(test::Column(t, u"Far"), (std::vector<String>{u"", u"", u""}));
+    EXPECT_EQ(test::Column(t, u"City"), (std::vector<String>{u"Portland", u"London", u""}));
+}
+
+TEST_F(LookupFieldsTest, DisplayFieldPositionsOnEveryKey) {
+    TkxTable* t = People({u"City", u"Loose"});
+    t->GetLookupFields()->Add(u"City;" + FFolder + u";cities.cds;Name;;Code;Country;F");
+    t->GetLookupLinks()->Add(u"CityCode;Code;Country;Country");
+    Open(t);
+    String key;
+    TField* display = nullptr;
+    ASSERT_TRUE(kxDataSetLookupDisplayField(t->FieldByName(u"City"), key, display));
+    EXPECT_EQ(key, u"P");
+    ASSERT_NE(display, nullptr);
+    EXPECT_EQ(display->GetAsString(), u"Portland");
+    // A field with no lookup table: an empty answer, the field itself.
+    EXPECT_FALSE(kxDataSetLookupDisplayField(t->FieldByName(u"Loose"), key, display));
+    EXPECT_EQ(display, t->FieldByName(u"Loose"));
+    TClientDataSet plain(nullptr);
+    plain.GetFieldDefs()->Add(u"A", ftString, 5);
+    plain.CreateDataSet();
+    EXPECT_FALSE(kxDataSetLookupDisplayField(plain.FieldByName(u"A"), key, display));
+    EXPECT_EQ(kxGetLookupTables(&plain), nullptr);
+}
+
+TEST_F(LookupFieldsTest, DefinitionsAreWrittenAndRemoved) {
+    TkxTable* t = People({u"City"});
+    kxDataSet_SetLookupLink(t, u"City", u"db", u"cities", u"Name", u"Code;Country", u"CityCode;Code", u'F');
+    EXPECT_EQ(t->GetLookupFields()->Get(0), u"City;db;cities;Name;;Code;Country;F");
+    EXPECT_EQ(kxDataSetGetLinks(t, u"City"), u"CityCode;Code");
+    EXPECT_EQ(kxDataSetGetDisplayField(t, u"City"), u"Name");
+    kxDataSet_SetLookupLink(t, u"city", u"db", u"cities", u"Name", u"", u"CityCode;Code", u'F');
+    EXPECT_EQ(t->GetLookupFields()->GetCount(), 0);
+    EXPECT_EQ(t->GetLookupLinks()->GetCount(), 0);
+    t->GetLookupFields()->Add(u"Gone;db;t;x;i");
+    t->GetLookupLinks()->Add(u"a;b");
+    t->GetLookupFields()->Add(u"City;db;t;x;i");
+    t->GetLookupLinks()->Add(u"c;d");
+    kxDataSetRemoveObsolete(t, t->GetLookupFields(), t->GetLookupLinks(), nullptr);
+    ASSERT_EQ(t->GetLookupLinks()->GetCount(), 1);
+    EXPECT_EQ(t->GetLookupLinks()->Get(0), u"c;d");
+}
+
+TEST_F(LookupFieldsTest, TableFindsRecordsByName) {
+    TkxTable cities(nullptr);
+    cities.SetDatabaseName(FFolder);
+    cities.SetTableName(u"cities.cds");
+    cities.Open();
+    EXPECT_TRUE(kxTableFindRecord(&cities, u"london", u"Name", mtExactMatch, false));
+    EXPECT_EQ(cities.FieldByName(u"Code")->GetAsString(), u"L");
+    cities.SetIndexName(u"ByCode");
+    EXPECT_TRUE(kxFindKey(&cities, {u"p", u"fr"}));
+    EXPECT_EQ(cities.FieldByName(u"Name")->GetAsString(), u"Paris");
+    EXPECT_FALSE(kxFindKey(&cities, {u"Q"}));
+    EXPECT_EQ(cities.FieldByName(u"Name")->GetAsString(), u"Paris");
+    TkxTable missing(nullptr);
+    missing.SetTableName(FFolder + u"/nosuch.cds");
+    EXPECT_THROW(missing.Open(), EDatabaseError);
+}
+
+} // namespace
+} // namespace velmora
