@@ -201,6 +201,13 @@ void TMainForm::BuildCustomerPage() {
     FNotes->SetReadOnly(true);
     FNotes->SetParent(FCustomerPage);
 
+    // Typing a company's first letters moves to the first customer whose
+    // company starts with them, once typing pauses.
+    auto* find = new TkxIncrementalSearch(this);
+    PlaceEdit(find, FCustomerPage, u"&Find company", u"FindCompany", 420, 162, 205);
+    find->SetDataSource(FData->GetCustomersSource());
+    find->SetSearchField(u"Company");
+
     auto* ordersCaption = new TLabel(this);
     ordersCaption->SetCaption(u"Orders of this customer");
     ordersCaption->SetBounds(12, 312, 300, 17);

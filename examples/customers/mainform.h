@@ -5,6 +5,7 @@
 
 #include "examples/customers/customerdata.h"
 #include "edits/kxdbedit.h"
+#include "edits/kxkeycb.h"
 #include "examples/customers/fieldedit.h"
 #include "platform/controls/checkbox.h"
 #include "platform/controls/forms.h"

@@ -14,6 +14,7 @@
 #include "platform/windows/services.h"
 #include "platform/windows/timers.h"
 #include "platform/windows/queue.h"
+#include "platform/rtl/clock.h"
 #include "platform/rtl/exceptions.h"
 #include "tests/support/fixture.h"
 #include "tests/support/input.h"
@@ -144,6 +145,20 @@ TEST_F(CustomersSample, ThePhoneTakesItsPictureAndTheCountryItsPattern) {
     }
     EXPECT_TRUE(country->Focused()); // one letter is no country code
     customers->Cancel();
+}
+
+TEST_F(CustomersSample, TheSearchBoxFindsACustomerByCompany) {
+    TMainForm* form = Open();
+    form->Show();
+    PumpMessages();
+    TDataSet* customers = form->GetData()->GetCustomers();
+    auto* find = dynamic_cast<TCustomEdit*>(form->FindComponent(u"EditFindCompany"));
+    ASSERT_NE(find, nullptr);
+    find->SetFocus();
+    test::TypeText(u"stone m");
+    Clock::Advance(200);
+    PumpMessages();
+    EXPECT_EQ(customers->FieldByName(u"Company")->GetAsString(), u"Stone Marine S.A.");
 }
 
 // On a real display (a private Xvfb in CI): typing on the display changes a
