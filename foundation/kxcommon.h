@@ -245,6 +245,11 @@ Boolean kxDataSetSyncLookupTable(TDataSet* DataSet, TDataSet* LookupTable, const
 // field, KeyText the first master value. False (DisplayField = Field) when
 // the dataset has no lookup table for the field.
 Boolean kxDataSetLookupDisplayField(TField* Field, String& KeyText, TField*& DisplayField);
+// The field whose value a record filter compares for a lookup field (the
+// platform's or one of the pack's calculated ones), with the lookup table
+// positioned for the record being filtered; nil when none or while another
+// such positioning is in progress.
+TField* kxDataSet_GetFilterLookupField(TDataSet* DataSet, TField* Field, const TkxFilterFieldMethod& FilterFieldMethod);
 String kxDataSetGetLinks(TObject* DataSet, const String& FieldName);
 String kxDataSetGetDisplayField(TObject* DataSet, const String& FieldName);
 void kxDataSet_SetLookupLink(TObject* DataSet, const String& FieldName, const String& DatabaseName,

@@ -13,6 +13,7 @@
 #include "platform/classes/typinfo.h"
 #include "platform/data/dataset.h"
 #include "platform/data/field.h"
+#include "platform/data/params.h"
 #include "platform/rtl/casing.h"
 #include "platform/rtl/list.h"
 #include "platform/rtl/variant.h"
@@ -302,6 +303,85 @@ void kxDataSetRemoveObsolete(TComponent* Component, TStrings* List1, TStrings* L
     }
     for (Integer i = List3 ? List3->GetCount() - 1 : -1; i >= 0; --i)
         if (obsolete(List3->Get(i))) List3->Delete(i);
+}
+
+namespace {
+
+// One filter positioning at a time: positioning a lookup table may filter
+// it, which asks for lookup fields again.
+Boolean FilterPositioning = false;
+
+class TFilterPositioning {
+public:
+    TFilterPositioning() { FilterPositioning = true; }
+    ~TFilterPositioning() { FilterPositioning = false; }
+};
+
+using TFieldPairs = std::vector<std::pair<String, String>>;
+
+Boolean PositionForFilter(TDataSet* DataSet, TDataSet* LookupTable, const TFieldPairs& Pairs,
+                          const TkxFilterFieldMethod& FilterFieldMethod) {
+    if (!LookupTable || Pairs.empty()) return false;
+    if (kxIsClass(LookupTable, u"TkxTable")) {
+        if (Pairs.size() > 6 || !FilterFieldMethod) return false;
+        std::vector<String> values;
+        for (const auto& [master, lookup] : Pairs) {
+            TParam* value = FilterFieldMethod(master);
+            values.push_back(value ? value->GetAsString() : String());
+        }
+        return kxFindKey(LookupTable, values);
+    }
+    const auto& [master, lookup] = Pairs[0];
+    TField* masterField = DataSet->FindField(master);
+    Variant value;
+    if (FilterFieldMethod) {
+        TParam* p = FilterFieldMethod(master);
+        if (!p) return false;
+        value = masterField && masterField->GetIsNull() ? p->GetValue() : Variant(p->GetAsString());
+    } else {
+        if (!masterField) return false;
+        value = masterField->GetIsNull() ? masterField->GetValue() : Variant(masterField->GetAsString());
+    }
+    return LookupTable->Locate(lookup, value, {});
+}
+
+} // namespace
+
+TField* kxDataSet_GetFilterLookupField(TDataSet* DataSet, TField* Field, const TkxFilterFieldMethod& FilterFieldMethod) {
+    if (!DataSet || !Field) return nullptr;
+    if (Field->GetFieldKind() != fkCalculated) {
+        TDataSet* lookup = Field->GetLookupDataSet();
+        if (!lookup) return nullptr;
+        const std::vector<String> keys = SplitParts(Field->GetKeyFields());
+        const std::vector<String> lookupKeys = SplitParts(Field->GetLookupKeyFields());
+        TFieldPairs pairs;
+        for (size_t i = 0; i < keys.size() && i < lookupKeys.size(); ++i) pairs.emplace_back(keys[i], lookupKeys[i]);
+        return PositionForFilter(DataSet, lookup, pairs, FilterFieldMethod)
+                   ? lookup->FindField(Field->GetLookupResultField())
+                   : nullptr;
+    }
+    if (FilterPositioning) return nullptr;
+    TList* tables = kxGetLookupTables(DataSet);
+    TStrings* fields = LinesOrNil(DataSet, u"LookupFields");
+    if (!tables || !fields) return nullptr;
+    const String linkLine = kxDataSetGetLinks(DataSet, Field->GetFieldName());
+    for (Integer i = 0; i < fields->GetCount(); ++i) {
+        const std::vector<String> parts = SplitParts(fields->Get(i));
+        if (!kxEqualStr(parts[0], Field->GetFieldName())) continue;
+        for (Integer t = 0; t < tables->GetCount(); ++t) {
+            auto* table = static_cast<TDataSet*>(tables->Get(t));
+            if (!SameTable(table, parts) || CalcLinksOf(table) != LowerCase(linkLine)) continue;
+            const std::vector<String> links = SplitParts(linkLine);
+            TFieldPairs pairs;
+            for (size_t k = 0; k + 1 < links.size(); k += 2) pairs.emplace_back(links[k], links[k + 1]);
+            TFilterPositioning guard;
+            if (PositionForFilter(DataSet, table, pairs, FilterFieldMethod) && parts.size() > 3)
+                return table->FindField(parts[3]);
+            return nullptr;
+        }
+        return nullptr;
+    }
+    return nullptr;
 }
 
 Boolean kxisNonPhysicalField(TField* Field) {

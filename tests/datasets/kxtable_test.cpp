@@ -4,6 +4,7 @@
 #include "foundation/kxlocate.h"
 #include "platform/data/field.h"
 #include "platform/data/fielddefs.h"
+#include "platform/data/params.h"
 #include "platform/rtl/unicode.h"
 #include "tests/support/datasetbuilder.h"
 #include "tests/support/fixture.h"
@@ -152,6 +153,25 @@ TEST_F(LookupFieldsTest, DisplayFieldPositionsOnEveryKey) {
     plain.CreateDataSet();
     EXPECT_FALSE(kxDataSetLookupDisplayField(plain.FieldByName(u"A"), key, display));
     EXPECT_EQ(kxGetLookupTables(&plain), nullptr);
+}
+
+TEST_F(LookupFieldsTest, FilterComparesTheDisplayFieldOfTheRecordFiltered) {
+    TkxTable* t = People({u"City"});
+    t->GetLookupFields()->Add(u"City;" + FFolder + u";cities.cds;Name;;Code;Country;F");
+    t->GetLookupLinks()->Add(u"CityCode;Code;Country;Country");
+    Open(t);
+    TParam code(nullptr), country(nullptr);
+    code.SetAsString(u"P");
+    country.SetAsString(u"FR");
+    auto values = [&](const String& Name) -> TParam* {
+        return Name == u"CityCode" ? &code : Name == u"Country" ? &country : nullptr;
+    };
+    TField* f = kxDataSet_GetFilterLookupField(t, t->FieldByName(u"City"), values);
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(f->GetAsString(), u"Paris");
+    code.SetAsString(u"Q");
+    EXPECT_EQ(kxDataSet_GetFilterLookupField(t, t->FieldByName(u"City"), values), nullptr);
+    EXPECT_EQ(kxDataSet_GetFilterLookupField(t, t->FieldByName(u"Person"), values), nullptr);
 }
 
 TEST_F(LookupFieldsTest, DefinitionsAreWrittenAndRemoved) {
