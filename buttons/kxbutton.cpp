@@ -2,13 +2,26 @@
 #include "buttons/kxbutton.h"
 
 #include "foundation/kxcommon.h"
+#include "platform/classes/classregistry.h"
 #include "platform/classes/publishing.h"
+#include "platform/classes/unitinit.h"
 #include "platform/classes/typinfo.h"
 #include "platform/controls/forms.h"
 #include "platform/windows/geometry.h"
 #include "platform/windows/input.h"
 #include "platform/windows/mouse.h"
+#include "platform/windows/focus.h"
+#include "platform/windows/screen.h"
+#include "platform/data/field.h"
+#include "platform/data/dataset.h"
 #include "platform/windows/stylebits.h"
+#include "platform/graphics/resources.h"
+#include "platform/rtl/resstrings.h"
+#include "platform/windows/keyboard.h"
+#include "platform/windows/messages.h"
+#include "platform/controls/menus.h"
+
+#include <array>
 
 namespace velmora {
 
@@ -45,18 +58,131 @@ VELMORA_PUBLISHED(TkxShadeColors) {
     r.Property(u"Shadow", &Self::GetShadow, &Self::SetShadow).Type(TypeInfoColor()).Default(clBlack);
 }
 
+// ---- offsets
+
+void TkxOffsets::Set(Integer& Field, Integer Value) {
+    if (Field == Value) return;
+    Field = Value;
+    if (FControl) FControl->Invalidate();
+}
+
+void TkxOffsets::Assign(TPersistent* Source) {
+    if (auto* s = dynamic_cast<TkxOffsets*>(Source)) {
+        FGlyphX = s->FGlyphX;
+        FGlyphY = s->FGlyphY;
+        FTextX = s->FTextX;
+        FTextY = s->FTextY;
+        FTextDownX = s->FTextDownX;
+        FTextDownY = s->FTextDownY;
+        if (FControl) FControl->Invalidate();
+        return;
+    }
+    inherited::Assign(Source);
+}
+
+VELMORA_PUBLISHED(TkxOffsets) {
+    using Self = TkxOffsets;
+    r.Property(u"GlyphX", &Self::GetGlyphX, &Self::SetGlyphX).Default(0);
+    r.Property(u"GlyphY", &Self::GetGlyphY, &Self::SetGlyphY).Default(0);
+    r.Property(u"TextX", &Self::GetTextX, &Self::SetTextX).Default(0);
+    r.Property(u"TextY", &Self::GetTextY, &Self::SetTextY).Default(0);
+    r.Property(u"TextDownX", &Self::GetTextDownX, &Self::SetTextDownX).Default(0);
+    r.Property(u"TextDownY", &Self::GetTextDownY, &Self::SetTextDownY).Default(0);
+}
+
+// ---- kinds
+
+namespace {
+
+struct TKindInfo {
+    const Char* Caption;
+    TModalResult Result;
+    const Char* Glyph;
+    const Char* PlatformGlyph;
+};
+
+const TKindInfo& KindInfo(TBitBtnKind Kind) {
+    static const TKindInfo kinds[] = {
+        {u"", mrNone, u"", u""},
+        {SOKButton, mrOk, u"KXWOK", u"BBOK"},
+        {SCancelButton, mrCancel, u"KXWCANCEL", u"BBCANCEL"},
+        {SHelpButton, mrNone, u"KXWHELP", u"BBHELP"},
+        {SYesButton, mrYes, u"KXWYES", u"BBYES"},
+        {SNoButton, mrNo, u"KXWNO", u"BBNO"},
+        {SCloseButton, mrNone, u"KXWCLOSE", u"BBCLOSE"},
+        {SAbortButton, mrAbort, u"KXWABORT", u"BBABORT"},
+        {SRetryButton, mrRetry, u"KXWRETRY", u"BBRETRY"},
+        {SIgnoreButton, mrIgnore, u"KXWIGNORE", u"BBIGNORE"},
+        {SAllButton, mrAll, u"KXWALL", u"BBALL"},
+    };
+    return kinds[Kind];
+}
+
+bool KindIsDefault(TBitBtnKind Kind) { return Kind == bkOK || Kind == bkYes; }
+bool KindIsCancel(TBitBtnKind Kind) { return Kind == bkCancel || Kind == bkNo; }
+
+// The pack's kind glyphs: two 18 x 18 images side by side (the "all" glyph
+// one row taller), drawn from the platform's own button glyphs.
+void RegisterKindGlyph(TBitBtnKind Kind) {
+    const TKindInfo& info = KindInfo(Kind);
+    if (BitmapResourceExists(info.Glyph)) return;
+    const String from = info.PlatformGlyph;
+    const bool taller = Kind == bkAll;
+    RegisterBitmapResource(info.Glyph, [from, taller](TBitmap* Bitmap, Integer Scale) {
+        auto source = LoadBitmapResource(from, Scale);
+        Bitmap->SetSize(source->GetWidth(), source->GetHeight() + (taller ? 1 : 0));
+        TCanvas* c = Bitmap->GetCanvas();
+        c->GetBrush()->SetColor(source->GetCanvas()->GetPixel(0, source->GetHeight() - 1));
+        c->FillRect(Rect(0, 0, Bitmap->GetWidth(), Bitmap->GetHeight()));
+        c->Draw(0, 0, source.get());
+    });
+}
+
+// One cached glyph per kind, loaded on first need and shared by copying.
+std::array<std::unique_ptr<TBitmap>, 11>& KindGlyphCache() {
+    static std::array<std::unique_ptr<TBitmap>, 11> cache;
+    return cache;
+}
+
+TBitmap* KindGlyph(TBitBtnKind Kind) {
+    auto& slot = KindGlyphCache()[Kind];
+    if (!slot) {
+        RegisterKindGlyph(Kind);
+        slot = LoadBitmapResource(KindInfo(Kind).Glyph);
+    }
+    return slot.get();
+}
+
+} // namespace
+
 // ---- the button
 
 VELMORA_MESSAGES(TkxCustomBitBtn) {
     m.On(WM_SIZE, &TkxCustomBitBtn::WMSize);
     m.On(WM_ERASEBKGND, &TkxCustomBitBtn::WMEraseBkgnd);
     m.On(CM_BUTTONPRESSED, &TkxCustomBitBtn::CMButtonPressed);
+    m.On(WM_LBUTTONDOWN, &TkxCustomBitBtn::WMLButtonDown);
+    m.On(WM_CANCELMODE, &TkxCustomBitBtn::WMCancelMode);
+    m.On(CM_DIALOGKEY, &TkxCustomBitBtn::CMDialogKey);
+    m.On(CM_DIALOGCHAR, &TkxCustomBitBtn::CMDialogChar);
+    m.On(CM_FOCUSCHANGED, &TkxCustomBitBtn::CMFocusChanged);
+    m.On(CM_MOUSEENTER, &TkxCustomBitBtn::CMMouseEnter);
+    m.On(CM_MOUSELEAVE, &TkxCustomBitBtn::CMMouseLeave);
+    m.On(CM_ENABLEDCHANGED, &TkxCustomBitBtn::CMEnabledChanged);
+    m.On(CM_GETDATALINK, &TkxCustomBitBtn::CMGetDataLink);
+    m.On(CN_MEASUREITEM, &TkxCustomBitBtn::CNMeasureItem);
 }
 
 TkxCustomBitBtn::TkxCustomBitBtn(TComponent* AOwner)
     : TWinControl(AOwner), FPointList(std::make_unique<TStringList>()),
+      FGlyph(std::make_unique<TBitmap>()), FGlyph150(std::make_unique<TBitmap>()),
+      FGlyph200(std::make_unique<TBitmap>()), FOffsets(std::make_unique<TkxOffsets>(this)),
+      FEvents(std::make_unique<TStringList>()), FDataLink(std::make_unique<TFieldDataLink>()),
       FShadeColors(std::make_unique<TkxShadeColors>(this)) {
     FControlStyle = TControlStyle{csSetCaption, csOpaque, csReflector};
+    FGlyph->OnChange = [this](TObject* Sender) { GlyphChanged(Sender); };
+    FDataLink->SetControl(this);
+    FDataLink->OnDataChange = [this](TObject* Sender) { DataChange(Sender); };
     FPointList->OnChange = [this](TObject*) { ShapeChanged(); };
     SetColor(clBtnFace);
     SetBounds(GetLeft(), GetTop(), 75, 25);
@@ -67,6 +193,8 @@ TkxCustomBitBtn::TkxCustomBitBtn(TComponent* AOwner)
 }
 
 TkxCustomBitBtn::~TkxCustomBitBtn() {
+    FDataLink->SetControl(nullptr);
+    FDataLink.reset();
     CleanUp();
     ClearRegion(FRegionData);
     ClearRegion(FDownRegionData);
@@ -229,6 +357,7 @@ void TkxCustomBitBtn::SetDown(Boolean Value) {
 
 void TkxCustomBitBtn::SelChange() {
     FSelected = FDown;
+    if (OnSelChange) OnSelChange(this);
     NotifyChange();
 }
 
@@ -254,6 +383,449 @@ void TkxCustomBitBtn::CMButtonPressed(TMessage& Message) {
 
 void TkxCustomBitBtn::WMEraseBkgnd(TMessage& Message) { Message.Result = 1; }
 
+// ---- kinds, glyphs and caption
+
+TBitBtnKind TkxCustomBitBtn::GetKind() {
+    if (FKind != bkCustom &&
+        (KindIsDefault(FKind) != FDefault || KindIsCancel(FKind) != FCancel ||
+         FModalResult != KindInfo(FKind).Result || FModifiedGlyph))
+        FKind = bkCustom;
+    return FKind;
+}
+
+void TkxCustomBitBtn::SetKind(TBitBtnKind Value) {
+    if (Value == FKind) return;
+    if (Value == bkCustom) {
+        FKind = Value;
+        Invalidate();
+        return;
+    }
+    SetDefault(KindIsDefault(Value));
+    FCancel = KindIsCancel(Value);
+    if (!GetComponentState().Contains(csLoading) || GetCaption().empty()) SetCaption(KindInfo(Value).Caption);
+    FModalResult = KindInfo(Value).Result;
+    FSettingKind = true;
+    try {
+        FGlyph->Assign(KindGlyph(Value));
+    } catch (...) {
+        FSettingKind = false;
+        throw;
+    }
+    FSettingKind = false;
+    FNumGlyphs = 2;
+    FModifiedGlyph = false;
+    FKind = Value;
+    Invalidate();
+}
+
+Boolean TkxCustomBitBtn::IsCustomCaption() {
+    const TBitBtnKind kind = FKind;
+    if (kind == bkCustom) return !GetCaption().empty();
+    return GetCaption() != KindInfo(kind).Caption;
+}
+
+void TkxCustomBitBtn::SetGlyph(TBitmap* Value) {
+    FGlyph->Assign(Value);
+    if (!FSettingKind) FModifiedGlyph = true;
+    Invalidate();
+}
+
+void TkxCustomBitBtn::SetGlyph150(TBitmap* Value) {
+    FGlyph150->Assign(Value);
+    Invalidate();
+}
+
+void TkxCustomBitBtn::SetGlyph200(TBitmap* Value) {
+    FGlyph200->Assign(Value);
+    Invalidate();
+}
+
+TBitmap* TkxCustomBitBtn::GetEffectiveGlyph() {
+    const Integer ppi = Screen->GetPixelsPerInch();
+    if (ppi >= 192 && HaveGlyph200()) return FGlyph200.get();
+    if (ppi >= 144 && HaveGlyph150()) return FGlyph150.get();
+    return FGlyph.get();
+}
+
+void TkxCustomBitBtn::GlyphChanged(TObject*) {
+    if (!FSettingKind) FModifiedGlyph = true;
+    Invalidate();
+}
+
+Integer TkxCustomBitBtn::GlyphWidth() { return FNumGlyphs == 0 ? FGlyph->GetWidth() : FGlyph->GetWidth() / FNumGlyphs; }
+
+void TkxCustomBitBtn::SetNumGlyphs(Integer Value) {
+    Value = std::clamp(Value, 1, 4);
+    if (Value == FNumGlyphs) return;
+    FNumGlyphs = Value;
+    Invalidate();
+}
+
+void TkxCustomBitBtn::SetLayout(TButtonLayout Value) {
+    if (FLayout == Value) return;
+    FLayout = Value;
+    Invalidate();
+}
+
+void TkxCustomBitBtn::SetMargin(Integer Value) {
+    if (Value == FMargin || Value < -1) return;
+    FMargin = Value;
+    Invalidate();
+}
+
+void TkxCustomBitBtn::SetSpacing(Integer Value) {
+    if (Value == FSpacing) return;
+    FSpacing = Value;
+    Invalidate();
+}
+
+void TkxCustomBitBtn::SetStyle(TButtonStyle Value) {
+    if (Value == FStyle) return;
+    FStyle = Value;
+    Invalidate();
+}
+
+void TkxCustomBitBtn::SetGlyphAutoShrink(Boolean Value) {
+    if (Value == FGlyphAutoShrink) return;
+    FGlyphAutoShrink = Value;
+    Invalidate();
+}
+
+void TkxCustomBitBtn::SetImages(TCustomImageList* Value) {
+    if (FImages == Value) return;
+    if (FImages) FImages->RemoveFreeNotification(this);
+    FImages = Value;
+    if (FImages) FImages->FreeNotification(this);
+    Invalidate();
+}
+
+void TkxCustomBitBtn::SetImageIndex(Integer Value) {
+    if (Value == FImageIndex) return;
+    FImageIndex = Value;
+    Invalidate();
+}
+
+void TkxCustomBitBtn::SetImageName(const String& Value) {
+    if (Value == FImageName) return;
+    FImageName = Value;
+    Invalidate();
+}
+
+void TkxCustomBitBtn::SetDataSource(TDataSource* Value) {
+    FDataLink->SetDataSource(Value);
+    if (Value) Value->FreeNotification(this);
+}
+
+void TkxCustomBitBtn::Notification(TComponent* AComponent, TOperation Operation) {
+    inherited::Notification(AComponent, Operation);
+    if (Operation != opRemove) return;
+    if (AComponent == FImages) FImages = nullptr;
+    if (FDataLink && AComponent == FDataLink->GetDataSource()) FDataLink->SetDataSource(nullptr);
+}
+
+String TkxCustomBitBtn::GetDBCaption() {
+    String caption = GetCaption();
+    if (!GetControlState().Contains(csPaintCopy) && !FStaticCaption && FDataLink->GetField()) {
+        TField* f = FDataLink->GetField();
+        caption = f->IsBlob() ? f->GetAsString() : f->GetDisplayText();
+    }
+    if (OnGetCaption) OnGetCaption(this, caption);
+    return caption;
+}
+
+void TkxCustomBitBtn::DataChange(TObject*) {
+    TField* f = FDataLink->GetField();
+    if (!f || FStaticCaption) return;
+    String caption = f->IsBlob() ? f->GetAsString() : f->GetDisplayText();
+    if (OnGetCaption) OnGetCaption(this, caption);
+    SetCaption(caption);
+}
+
+void TkxCustomBitBtn::AssignTo(TPersistent* Dest) {
+    if (auto* d = dynamic_cast<TkxCustomBitBtn*>(Dest)) {
+        d->SetColor(GetColor());
+        d->SetOffsets(FOffsets.get());
+        d->SetLayout(FLayout);
+        d->SetMargin(FMargin);
+        d->SetNumGlyphs(FNumGlyphs);
+        d->SetOptions(FOptions);
+        d->SetShadeColors(FShadeColors.get());
+        d->SetSpacing(FSpacing);
+        d->SetTabStop(GetTabStop());
+        return;
+    }
+    inherited::AssignTo(Dest);
+}
+
+void TkxCustomBitBtn::SetName(const String& NewName) {
+    inherited::SetName(NewName);
+    if (OnSetName) OnSetName(this);
+}
+
+Integer TkxCustomBitBtn::GetEvents(const String& S) { return FEvents->Add(S); }
+
+void TkxCustomBitBtn::RegisterChanges(TkxChangeLink* Value) { FChangeLinks.push_back(Value); }
+
+void TkxCustomBitBtn::UnRegisterChanges(TkxChangeLink* Value) {
+    FChangeLinks.erase(std::remove(FChangeLinks.begin(), FChangeLinks.end(), Value), FChangeLinks.end());
+}
+
+void TkxCustomBitBtn::NotifyChange() {
+    for (TkxChangeLink* l : std::vector<TkxChangeLink*>(FChangeLinks)) {
+        l->SetSender(this);
+        l->Change();
+    }
+}
+
+void TkxCustomBitBtn::NotifyChanging() {
+    for (TkxChangeLink* l : std::vector<TkxChangeLink*>(FChangeLinks)) {
+        l->SetSender(this);
+        l->Changing();
+    }
+}
+
+void TkxCustomBitBtn::NotifyLoaded() {
+    for (TkxChangeLink* l : std::vector<TkxChangeLink*>(FChangeLinks)) {
+        l->SetSender(this);
+        l->Loaded();
+    }
+}
+
+// ---- clicks, mouse and keys
+
+void TkxCustomBitBtn::Click() {
+    if (DisableButton) return;
+    BasePatch.PutElement({0}, true);
+    struct TReset {
+        TkxCustomBitBtn* b;
+        ~TReset() {
+            b->BasePatch.PutElement({0}, false);
+        }
+    } reset{this};
+    TCustomForm* form = GetParentForm(this);
+    switch (FKind) {
+    case bkClose:
+        if (form) {
+            form->Close();
+            break;
+        }
+        inherited::Click();
+        break;
+    case bkHelp:
+        // The platform has no help system: the button clicks.
+        inherited::Click();
+        break;
+    default:
+        if (form) form->SetModalResult(FModalResult);
+        inherited::Click();
+        break;
+    }
+    Invalidate();
+}
+
+static bool LeftButtonHeld() { return GetKeyState(VK_LBUTTON) < 0; }
+
+void TkxCustomBitBtn::WMLButtonDown(TMessage& Message) {
+    SendCancelMode(this);
+    const TShiftState shift = KeysToShiftState(Word(Message.WParam));
+    MouseDown(mbLeft, shift, SmallInt(LOWORD(Message.LParam)), SmallInt(HIWORD(Message.LParam)));
+}
+
+void TkxCustomBitBtn::MouseDown(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) {
+    if (Button == mbLeft) {
+        FClicked = true;
+        if (HandleAllocated()) SetCapture(GetHandle());
+        ProcessMouseDown();
+        if (FOptions.Contains(boFocusable) && !LeftButtonHeld()) ReleaseCapture();
+    }
+    inherited::MouseDown(Button, Shift, X, Y);
+}
+
+void TkxCustomBitBtn::ProcessMouseDown() {
+    if (DisableButton) return;
+    FInitialDown = FDown;
+    const Boolean before = FDown;
+    if (!(FOptions.Contains(boToggleOnUp) && FGroupIndex != 0)) {
+        if (FOptions.Contains(boFocusable)) {
+            if (CanFocus()) SetFocus();
+            if (LeftButtonHeld()) SetButtonDown(true, false, false);
+        } else {
+            SetButtonDown(true, false, false);
+        }
+    }
+    if (FDown != before) Redraw();
+}
+
+void TkxCustomBitBtn::MouseMove(TShiftState Shift, Integer X, Integer Y) {
+    if (DisableButton) return;
+    inherited::MouseMove(Shift, X, Y);
+    if (FOptions.Contains(boToggleOnUp) || !FClicked || !LeftButtonHeld()) return;
+    const Boolean inside = MouseInControl(X, Y, true);
+    if ((inside && !FDown) || (!inside && FDown && !FInitialDown)) {
+        SetButtonDown(inside, false, false);
+        Redraw();
+    }
+}
+
+void TkxCustomBitBtn::MouseUp(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) {
+    inherited::MouseUp(Button, Shift, X, Y);
+    if (Button != mbLeft) return;
+    const Boolean inside = MouseInControl(X, Y, true);
+    ProcessMouseUp(X, Y, inside, FClicked);
+    if (GetCapture() == GetHandle()) ReleaseCapture();
+    if (MouseInControl(X, Y, true) || FOptions.Contains(boToggleOnUp)) Click();
+    FClicked = false;
+}
+
+void TkxCustomBitBtn::ProcessMouseUp(Integer, Integer, Boolean Inside, Boolean) {
+    if (DisableButton) return;
+    if (FGroupIndex != 0) {
+        UpdateExclusive();
+        if ((Inside || FOptions.Contains(boToggleOnUp)) && (!FInitialDown || FAllowAllUp)) {
+            SetButtonDown(!FInitialDown, true, false);
+            Redraw();
+            SelChange();
+        }
+    } else {
+        SetButtonDown(false, false, false);
+        Redraw();
+    }
+}
+
+void TkxCustomBitBtn::KeyDown(Word& Key, TShiftState Shift) {
+    inherited::KeyDown(Key, Shift);
+    if (Key == VK_SPACE) {
+        ProcessMouseDown();
+        ProcessMouseUp(-1, -1, true, true);
+        Click();
+    }
+}
+
+void TkxCustomBitBtn::WMCancelMode(TMessage& Message) {
+    VELMORA_INHERITED_MESSAGE(Message);
+    if (FClicked && LeftButtonHeld() && HandleAllocated()) Perform(WM_LBUTTONUP, 0, MAKELPARAM(Word(-1), Word(-1)));
+}
+
+void TkxCustomBitBtn::CMDialogKey(TMessage& Message) {
+    const Word key = Word(Message.WParam);
+    const bool noShift = KeyDataToShiftState(Message.LParam).Empty();
+    if (((key == VK_RETURN && FActive) || (key == VK_ESCAPE && FCancel)) && noShift && CanFocus()) {
+        Click();
+        Message.Result = 1;
+        return;
+    }
+    VELMORA_INHERITED_MESSAGE(Message);
+}
+
+void TkxCustomBitBtn::CMDialogChar(TMessage& Message) {
+    const Word key = Word(Message.WParam);
+    const bool noShift = KeyDataToShiftState(Message.LParam).Empty();
+    if (((key == VK_RETURN && FActive) || (key == VK_ESCAPE && FCancel)) && noShift && CanFocus()) {
+        Click();
+        Message.Result = 1;
+        return;
+    }
+    if (IsAccel(key, GetDBCaption()) && CanFocus()) {
+        if (FGroupIndex != 0) SetButtonDown(true, true, true);
+        Click();
+        Invalidate();
+        Message.Result = 1;
+        return;
+    }
+    VELMORA_INHERITED_MESSAGE(Message);
+}
+
+void TkxCustomBitBtn::CMFocusChanged(TMessage& Message) {
+    auto* sender = reinterpret_cast<TWinControl*>(Message.LParam);
+    if (sender == this)
+        FActive = true;
+    else if (sender && !dynamic_cast<TkxCustomBitBtn*>(sender))
+        FActive = FDefault;
+    else
+        FActive = false;
+    VELMORA_INHERITED_MESSAGE(Message);
+}
+
+void TkxCustomBitBtn::CMMouseEnter(TMessage& Message) {
+    VELMORA_INHERITED_MESSAGE(Message);
+    if (FShadeStyle == kxbsFlat || FNumGlyphs == 4) Invalidate();
+    if (kxUseThemes(this)) Invalidate();
+    if (OnMouseEnter) OnMouseEnter(this);
+    FHot = true;
+}
+
+void TkxCustomBitBtn::CMMouseLeave(TMessage& Message) {
+    VELMORA_INHERITED_MESSAGE(Message);
+    if (FShadeStyle == kxbsFlat || FNumGlyphs == 4) Invalidate();
+    if (kxUseThemes(this)) Invalidate();
+    if (OnMouseLeave) OnMouseLeave(this);
+    FHot = false;
+}
+
+void TkxCustomBitBtn::CMEnabledChanged(TMessage& Message) {
+    VELMORA_INHERITED_MESSAGE(Message);
+    Invalidate();
+}
+
+void TkxCustomBitBtn::CMGetDataLink(TMessage& Message) { Message.Result = reinterpret_cast<LRESULT>(FDataLink.get()); }
+
+void TkxCustomBitBtn::CNMeasureItem(TMessage& Message) {
+    if (auto* m = reinterpret_cast<TMeasureItemStruct*>(Message.LParam)) {
+        m->itemWidth = UINT(GetWidth());
+        m->itemHeight = UINT(GetHeight());
+    }
+    Message.Result = 1;
+}
+
 VELMORA_PUBLISHED(TkxCustomBitBtn) {}
+
+VELMORA_PUBLISHED(TkxButton) {
+    using Self = TkxButton;
+    controlpublish::Common(r);
+    controlpublish::Windowed(r, true);
+    r.Property(u"AllowAllUp", &Self::GetAllowAllUp, &Self::SetAllowAllUp).Default(false);
+    r.Property(u"Cancel", &Self::GetCancel, &Self::SetCancel).Default(false);
+    r.Property(u"Caption", &Self::GetCaption, &Self::SetCaption).Stored(&Self::CaptionStored);
+    r.Property(u"Color", &Self::GetColor, &Self::SetColor).Type(TypeInfoColor()).Default(clWindow);
+    r.Property(u"Default", &Self::GetDefault, &Self::SetDefault).Default(false);
+    r.Property(u"DataSource", &Self::GetDataSource, &Self::SetDataSource);
+    r.Property(u"DataField", &Self::GetDataField, &Self::SetDataField);
+    r.Property(u"Down", &Self::GetDown, &Self::SetDown).Default(false);
+    r.Property(u"Flat", &Self::GetFlat, &Self::SetFlat).Default(false);
+    r.Property(u"DitherColor", &Self::GetDitherColor, &Self::SetDitherColor).Type(TypeInfoColor());
+    r.Property(u"DitherStyle", &Self::GetDitherStyle, &Self::SetDitherStyle);
+    r.Property(u"Glyph", &Self::GetGlyph, &Self::SetGlyph).Stored(&Self::GlyphStored);
+    r.Property(u"Glyph150", &Self::GetGlyph150, &Self::SetGlyph150).Stored(&Self::Glyph150Stored);
+    r.Property(u"Glyph200", &Self::GetGlyph200, &Self::SetGlyph200).Stored(&Self::Glyph200Stored);
+    r.Property(u"GroupIndex", &Self::GetGroupIndex, &Self::SetGroupIndex).Default(0);
+    r.Property(u"Kind", &Self::GetKind, &Self::SetKind).Default(bkCustom);
+    r.Property(u"Layout", &Self::GetLayout, &Self::SetLayout).Default(blGlyphLeft);
+    r.Property(u"Margin", &Self::GetMargin, &Self::SetMargin).Default(-1);
+    r.Property(u"ModalResult", &Self::GetModalResult, &Self::SetModalResult).Default(0);
+    r.Property(u"NumGlyphs", &Self::GetNumGlyphs, &Self::SetNumGlyphs).Default(1).Stored(&Self::GlyphStored);
+    r.Property(u"Offsets", &Self::GetOffsets, &Self::SetOffsets);
+    r.Property(u"Options", &Self::GetOptions, &Self::SetOptions).Default(TkxButtonOptions{});
+    r.Property(u"ShadeColors", &Self::GetShadeColors, &Self::SetShadeColors);
+    r.Property(u"ShadeStyle", &Self::GetShadeStyle, &Self::SetShadeStyle);
+    r.Property(u"SmoothFont", &Self::GetSmoothFont, &Self::SetSmoothFont).Default(false);
+    r.Property(u"Style", &Self::GetStyle, &Self::SetStyle).Default(bsAutoDetect);
+    r.Property(u"Spacing", &Self::GetSpacing, &Self::SetSpacing).Default(4);
+    r.Property(u"StaticCaption", &Self::GetStaticCaption, &Self::SetStaticCaption).Default(false);
+    r.Property(u"DisableThemes", &Self::GetDisableThemes, &Self::SetDisableThemes).Default(false);
+    r.Property(u"ImageIndex", &Self::GetImageIndex, &Self::SetImageIndex);
+    r.Property(u"ImageName", &Self::GetImageName, &Self::SetImageName);
+    r.Property(u"Images", &Self::GetImages, &Self::SetImages);
+    r.Property(u"Shape", &Self::GetShape, &Self::SetShape).Default(kxbsSystemStyle).Public();
+    r.Property(u"Orientation", &Self::GetOrientation, &Self::SetOrientation).Default(kxsoUp).Public();
+    r.Property(u"RoundRectBias", &Self::GetRoundRectBias, &Self::SetRoundRectBias).Default(25).Public();
+    r.Property(u"PointList", &Self::GetPointList, &Self::SetPointList).Public();
+    r.Event(u"OnSelChange", &Self::OnSelChange);
+}
+
+VELMORA_INITIALIZATION(kxbutton, 2000) { RegisterClasses({TkxButton::StaticClass()}); }
+
+VELMORA_FINALIZATION(kxbutton) {
+    for (auto& glyph : KindGlyphCache()) glyph.reset();
+}
 
 } // namespace velmora

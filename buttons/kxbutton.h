@@ -15,8 +15,10 @@
 
 #include "foundation/kxbitmap.h"
 #include "platform/controls/buttons.h"
+#include "platform/controls/controlpublish.h"
 #include "platform/controls/wincontrol.h"
 #include "platform/data/datalink.h"
+#include "platform/graphics/imagelist.h"
 
 #include <memory>
 #include <vector>
@@ -90,6 +92,33 @@ private:
     TColor FShadow = clBlack;
 };
 
+using TkxButtonGetCaptionEvent = std::function<void(TObject* Sender, String& ACaption)>;
+
+// Per-state offsets of glyph and caption.
+class TkxOffsets : public TPersistent {
+    VELMORA_CLASS_PUBLISHED(TkxOffsets, TPersistent)
+public:
+    explicit TkxOffsets(TControl* AControl) : FControl(AControl) {}
+    void Assign(TPersistent* Source) override;
+    Integer GetGlyphX() const { return FGlyphX; }
+    void SetGlyphX(Integer Value) { Set(FGlyphX, Value); }
+    Integer GetGlyphY() const { return FGlyphY; }
+    void SetGlyphY(Integer Value) { Set(FGlyphY, Value); }
+    Integer GetTextX() const { return FTextX; }
+    void SetTextX(Integer Value) { Set(FTextX, Value); }
+    Integer GetTextY() const { return FTextY; }
+    void SetTextY(Integer Value) { Set(FTextY, Value); }
+    Integer GetTextDownX() const { return FTextDownX; }
+    void SetTextDownX(Integer Value) { FTextDownX = Value; }
+    Integer GetTextDownY() const { return FTextDownY; }
+    void SetTextDownY(Integer Value) { FTextDownY = Value; }
+
+private:
+    void Set(Integer& Field, Integer Value);
+    TControl* FControl;
+    Integer FGlyphX = 0, FGlyphY = 0, FTextX = 0, FTextY = 0, FTextDownX = 0, FTextDownY = 0;
+};
+
 class TkxCustomBitBtn : public TWinControl {
     VELMORA_CLASS_PUBLISHED(TkxCustomBitBtn, TWinControl)
     VELMORA_MESSAGE_MAP(TkxCustomBitBtn)
@@ -137,6 +166,73 @@ public:
     void SetUseHalftonePalette(Boolean Value) { FUseHalftonePalette = Value; }
     Boolean GetDisableThemes() const { return FDisableThemes; }
     void SetDisableThemes(Boolean Value) { FDisableThemes = Value; }
+    // ---- kinds, glyphs and caption
+    TBitBtnKind GetKind();
+    void SetKind(TBitBtnKind Value);
+    TBitmap* GetGlyph() const { return FGlyph.get(); }
+    void SetGlyph(TBitmap* Value);
+    TBitmap* GetGlyph150() const { return FGlyph150.get(); }
+    void SetGlyph150(TBitmap* Value);
+    TBitmap* GetGlyph200() const { return FGlyph200.get(); }
+    void SetGlyph200(TBitmap* Value);
+    Boolean HaveGlyph150() const { return !FGlyph150->GetEmpty(); }
+    Boolean HaveGlyph200() const { return !FGlyph200->GetEmpty(); }
+    // Glyph200 from 192 pixels per inch and Glyph150 from 144 when set.
+    TBitmap* GetEffectiveGlyph();
+    Integer GetNumGlyphs() const { return FNumGlyphs; }
+    void SetNumGlyphs(Integer Value);
+    TButtonLayout GetLayout() const { return FLayout; }
+    void SetLayout(TButtonLayout Value);
+    Integer GetMargin() const { return FMargin; }
+    void SetMargin(Integer Value);
+    Integer GetSpacing() const { return FSpacing; }
+    void SetSpacing(Integer Value);
+    TModalResult GetModalResult() const { return FModalResult; }
+    void SetModalResult(TModalResult Value) { FModalResult = Value; }
+    TButtonStyle GetStyle() const { return FStyle; }
+    void SetStyle(TButtonStyle Value);
+    Boolean GetGlyphAutoShrink() const { return FGlyphAutoShrink; }
+    void SetGlyphAutoShrink(Boolean Value);
+    Boolean GetStaticCaption() const { return FStaticCaption; }
+    void SetStaticCaption(Boolean Value) { FStaticCaption = Value; }
+    Boolean GetSmoothFont() const { return FSmoothFont; }
+    void SetSmoothFont(Boolean Value) { FSmoothFont = Value; }
+    TkxOffsets* GetOffsets() const { return FOffsets.get(); }
+    void SetOffsets(TkxOffsets* Value) { FOffsets->Assign(Value); }
+    TCustomImageList* GetImages() const { return FImages; }
+    void SetImages(TCustomImageList* Value);
+    Integer GetImageIndex() const { return FImageIndex; }
+    void SetImageIndex(Integer Value);
+    String GetImageName() const { return FImageName; }
+    void SetImageName(const String& Value);
+    TDataSource* GetDataSource() const { return FDataLink->GetDataSource(); }
+    void SetDataSource(TDataSource* Value);
+    String GetDataField() const { return FDataLink->GetFieldName(); }
+    void SetDataField(const String& Value) { FDataLink->SetFieldName(Value); }
+    TFieldDataLink* GetDataLink() const { return FDataLink.get(); }
+    TField* GetField() const { return FDataLink->GetField(); }
+    // The caption to show: the field's value when bound (not as a copy in a
+    // grid, not with StaticCaption), through OnGetCaption.
+    virtual String GetDBCaption();
+    virtual Boolean IsCustom() { return GetKind() == bkCustom; }
+    virtual Boolean IsCustomCaption();
+    virtual Integer GlyphWidth();
+    virtual Boolean GetTextEnabled() { return GetEnabled(); }
+    virtual void AdjustBounds() {}
+    virtual void SizeToDefault() {}
+    void Click() override;
+    void SetName(const String& NewName) override;
+    // Adds S to the events list and answers its index.
+    Integer GetEvents(const String& S);
+    virtual void RegisterChanges(TkxChangeLink* Value);
+    virtual void UnRegisterChanges(TkxChangeLink* Value);
+
+    TNotifyEvent OnMouseEnter;
+    TNotifyEvent OnMouseLeave;
+    TNotifyEvent OnSelChange;
+    TNotifyEvent OnSetName;
+    TkxButtonGetCaptionEvent OnGetCaption;
+
     // The region most recently handed to the window.
     HRGN GetRegion() const { return FRegion; }
 
@@ -204,9 +300,31 @@ protected:
     virtual void CleanUp();
     virtual void UpdateExclusive();
     virtual void SelChange();
-    virtual void NotifyChange() {}
-    virtual void NotifyChanging() {}
-    virtual void NotifyLoaded() {}
+    virtual void NotifyChange();
+    virtual void NotifyChanging();
+    virtual void NotifyLoaded();
+    virtual void GlyphChanged(TObject* Sender);
+    virtual void DataChange(TObject* Sender);
+    void AssignTo(TPersistent* Dest) override;
+    void Notification(TComponent* AComponent, TOperation Operation) override;
+    void KeyDown(Word& Key, TShiftState Shift) override;
+    void MouseDown(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) override;
+    void MouseMove(TShiftState Shift, Integer X, Integer Y) override;
+    void MouseUp(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) override;
+    void ProcessMouseDown();
+    void ProcessMouseUp(Integer X, Integer Y, Boolean Inside, Boolean Clicked);
+    virtual void Redraw() { Repaint(); }
+
+    void WMLButtonDown(TMessage& Message);
+    void WMCancelMode(TMessage& Message);
+    void CMDialogKey(TMessage& Message);
+    void CMDialogChar(TMessage& Message);
+    void CMFocusChanged(TMessage& Message);
+    void CMMouseEnter(TMessage& Message);
+    void CMMouseLeave(TMessage& Message);
+    void CMEnabledChanged(TMessage& Message);
+    void CMGetDataLink(TMessage& Message);
+    void CNMeasureItem(TMessage& Message);
 
     void WMSize(TMessage& Message);
     void WMEraseBkgnd(TMessage& Message);
@@ -231,6 +349,29 @@ private:
     void ThemedFace(TkxBitmap* Bitmap, const TRect& Target, Boolean Themed, Boolean ADown);
 
     std::unique_ptr<TStringList> FPointList;
+    std::unique_ptr<TBitmap> FGlyph;
+    std::unique_ptr<TBitmap> FGlyph150;
+    std::unique_ptr<TBitmap> FGlyph200;
+    TBitBtnKind FKind = bkCustom;
+    TButtonLayout FLayout = blGlyphLeft;
+    Integer FMargin = -1;
+    TModalResult FModalResult = mrNone;
+    Integer FNumGlyphs = 1;
+    Integer FSpacing = 4;
+    TButtonStyle FStyle = bsAutoDetect;
+    Boolean FSmoothFont = false;
+    Boolean FModifiedGlyph = false;
+    Boolean FShowFocusRect = true;
+    Boolean FStaticCaption = false;
+    Boolean FGlyphAutoShrink = false;
+    Boolean FSettingKind = false;
+    std::unique_ptr<TkxOffsets> FOffsets;
+    std::vector<TkxChangeLink*> FChangeLinks;
+    std::unique_ptr<TStringList> FEvents;
+    std::unique_ptr<TFieldDataLink> FDataLink;
+    TCustomImageList* FImages = nullptr;
+    Integer FImageIndex = -1;
+    String FImageName;
     Boolean FAllowAllUp = false;
     Boolean FCancel = false;
     Boolean FDefault = false;
@@ -249,6 +390,18 @@ private:
     Boolean FFlat = false;
     TkxButtonOptions FOptions;
     Boolean FSelected = false;
+};
+
+// The palette component: the shaped button with its properties published.
+class TkxButton : public TkxCustomBitBtn {
+    VELMORA_CLASS_PUBLISHED(TkxButton, TkxCustomBitBtn)
+    VELMORA_OWN_APPEARANCE_STORED
+public:
+    explicit TkxButton(TComponent* AOwner) : TkxCustomBitBtn(AOwner) {}
+    bool CaptionStored() const { return const_cast<TkxButton*>(this)->IsCustomCaption(); }
+    bool GlyphStored() const { return const_cast<TkxButton*>(this)->IsCustom(); }
+    bool Glyph150Stored() const { return HaveGlyph150(); }
+    bool Glyph200Stored() const { return HaveGlyph200(); }
 };
 
 } // namespace velmora
