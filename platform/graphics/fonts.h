@@ -35,10 +35,11 @@ class TFontFace;
 TFontFace* GetFontFace(const LOGFONT& lf, double scaleY);
 const TFaceMetrics& FaceMetrics(const TFontFace* face);
 // Width of a run of text in device pixels.
-Integer FaceTextWidth(TFontFace* face, const String& text, bool rtl = false);
+Integer FaceTextWidth(TFontFace* face, std::u16string_view text, bool rtl = false);
 // The x offset before each character (size + 1 entries; the last is the
-// width), device pixels.
-std::vector<Integer> FaceCaretPositions(TFontFace* face, const String& text, bool rtl = false);
+// width), device pixels. Kept with the face's layout of the text: valid
+// until the face measures or draws another text.
+const std::vector<Integer>& FaceCaretPositions(TFontFace* face, std::u16string_view text, bool rtl = false);
 
 struct TRunDraw {
     double X = 0;        // left end of the run (surface coordinates)
