@@ -525,7 +525,7 @@ void TkxCustomBitBtn::Notification(TComponent* AComponent, TOperation Operation)
 
 String TkxCustomBitBtn::GetDBCaption() {
     String caption = GetCaption();
-    if (!GetControlState().Contains(csPaintCopy) && !FStaticCaption && FDataLink->GetField()) {
+    if (GetControlState().Contains(csPaintCopy) && !FStaticCaption && FDataLink->GetField()) {
         TField* f = FDataLink->GetField();
         caption = f->IsBlob() ? f->GetAsString() : f->GetDisplayText();
     }

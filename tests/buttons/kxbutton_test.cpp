@@ -190,9 +190,29 @@ TEST_F(KxButtonTest, CaptionComesFromTheField) {
     ds->First();
     EXPECT_EQ(b->GetCaption(), u"Fixed");
     EXPECT_EQ(b->GetDBCaption(), u"Fixed");
+    // Painted as a copy (a grid's cells), each record shows its own value.
+    b->SetStaticCaption(false);
+    TControlState st = b->GetControlState();
+    st.Include(csPaintCopy);
+    b->SetControlState(st);
+    ds->Last();
+    b->SetCaption(u"Fixed");
+    EXPECT_EQ(b->GetDBCaption(), u"Jones");
+    st.Exclude(csPaintCopy);
+    b->SetControlState(st);
     // The data source going away leaves no dangling link.
     delete src;
     EXPECT_EQ(b->GetDataSource(), nullptr);
+}
+
+TEST_F(KxButtonTest, APaintCopyNeverShowsItselfDown) {
+    TkxButton* b = Add(0, 5);
+    b->SetDown(true);
+    EXPECT_TRUE(b->EffectiveDown());
+    TControlState st = b->GetControlState();
+    st.Include(csPaintCopy);
+    b->SetControlState(st);
+    EXPECT_FALSE(b->EffectiveDown());
 }
 
 TEST_F(KxButtonTest, EnterClicksTheDefaultAndEscapeTheCancelButton) {
