@@ -10,6 +10,7 @@
 #include "platform/windows/geometry.h"
 #include "platform/windows/input.h"
 #include "platform/windows/mouse.h"
+#include "platform/windows/queue.h"
 #include "platform/windows/focus.h"
 #include "platform/windows/screen.h"
 #include "platform/data/field.h"
@@ -163,6 +164,7 @@ VELMORA_MESSAGES(TkxCustomBitBtn) {
     m.On(CM_BUTTONPRESSED, &TkxCustomBitBtn::CMButtonPressed);
     m.On(WM_LBUTTONDOWN, &TkxCustomBitBtn::WMLButtonDown);
     m.On(WM_CANCELMODE, &TkxCustomBitBtn::WMCancelMode);
+    m.On(WM_MOUSEACTIVATE, &TkxCustomBitBtn::WMMouseActivate);
     m.On(CM_DIALOGKEY, &TkxCustomBitBtn::CMDialogKey);
     m.On(CM_DIALOGCHAR, &TkxCustomBitBtn::CMDialogChar);
     m.On(CM_FOCUSCHANGED, &TkxCustomBitBtn::CMFocusChanged);
@@ -638,7 +640,40 @@ void TkxCustomBitBtn::MouseDown(TMouseButton Button, TShiftState Shift, Integer 
         ProcessMouseDown();
         if (FOptions.Contains(boFocusable) && !LeftButtonHeld()) ReleaseCapture();
     }
+    if (FInMouseSendForMouseActivate && !BasePatch[1].AsBoolean()) return;
     inherited::MouseDown(Button, Shift, X, Y);
+}
+
+void TkxCustomBitBtn::WMMouseActivate(TMessage& Message) {
+    if (!BasePatch[1].AsBoolean() || GetComponentState().Contains(csDesigning) || FOptions.Contains(boFocusable)) {
+        VELMORA_INHERITED_MESSAGE(Message);
+        return;
+    }
+    // The form stays inactive and the activating click is eaten; the
+    // button gets the click itself.
+    Message.Result = MA_NOACTIVATEANDEAT;
+    if (TCustomForm* form = GetParentForm(this)) form->BringToFront();
+    TPoint p;
+    GetCursorPos(p);
+    ::velmora::ScreenToClient(GetHandle(), p);
+    if (p.X < 0 || p.Y < 0) return;
+    const UINT mouseMsg = HIWORD(Message.LParam);
+    WPARAM keys = 0;
+    if (GetKeyState(VK_SHIFT) < 0) keys |= MK_SHIFT;
+    if (GetKeyState(VK_CONTROL) < 0) keys |= MK_CONTROL;
+    const LPARAM at = MAKELPARAM(Word(p.X), Word(p.Y));
+    if (mouseMsg == WM_LBUTTONDOWN) {
+        FInMouseSendForMouseActivate = true;
+        try {
+            Perform(WM_LBUTTONDOWN, keys | MK_LBUTTON, at);
+        } catch (...) {
+            FInMouseSendForMouseActivate = false;
+            throw;
+        }
+        FInMouseSendForMouseActivate = false;
+    } else {
+        PostMessage(GetHandle(), WM_RBUTTONDOWN, keys | MK_RBUTTON, at);
+    }
 }
 
 void TkxCustomBitBtn::ProcessMouseDown() {

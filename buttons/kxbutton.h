@@ -316,6 +316,7 @@ protected:
     virtual void Redraw() { Repaint(); }
 
     void WMLButtonDown(TMessage& Message);
+    void WMMouseActivate(TMessage& Message);
     void WMCancelMode(TMessage& Message);
     void CMDialogKey(TMessage& Message);
     void CMDialogChar(TMessage& Message);
@@ -365,6 +366,8 @@ private:
     Boolean FStaticCaption = false;
     Boolean FGlyphAutoShrink = false;
     Boolean FSettingKind = false;
+    // A press re-sent by the mouse activation of an inactive form.
+    Boolean FInMouseSendForMouseActivate = false;
     std::unique_ptr<TkxOffsets> FOffsets;
     std::vector<TkxChangeLink*> FChangeLinks;
     std::unique_ptr<TStringList> FEvents;

@@ -205,6 +205,19 @@ TEST_F(KxButtonTest, CaptionComesFromTheField) {
     EXPECT_EQ(b->GetDataSource(), nullptr);
 }
 
+TEST_F(KxButtonTest, MouseActivationCanHandTheClickToTheButton) {
+    TkxButton* b = Add(0);
+    form->Show();
+    test::MouseMove(b->GetHandle(), {20, 15});
+    const LPARAM lp = MAKELPARAM(1, WM_LBUTTONDOWN);
+    EXPECT_NE(b->Perform(WM_MOUSEACTIVATE, 0, lp), MA_NOACTIVATEANDEAT); // the platform's way
+    b->BasePatch.PutElement({1}, true);
+    EXPECT_EQ(b->Perform(WM_MOUSEACTIVATE, 0, lp), MA_NOACTIVATEANDEAT);
+    EXPECT_TRUE(b->GetDown()); // pressed by the re-sent click
+    b->SetOptions({boFocusable});
+    EXPECT_NE(b->Perform(WM_MOUSEACTIVATE, 0, lp), MA_NOACTIVATEANDEAT);
+}
+
 TEST_F(KxButtonTest, APaintCopyNeverShowsItselfDown) {
     TkxButton* b = Add(0, 5);
     b->SetDown(true);
