@@ -165,6 +165,22 @@ TEST_F(KxButtonTest, AutoBoldFollowsTheDownState) {
     EXPECT_FALSE(single->GetDown());
 }
 
+TEST_F(KxButtonTest, ChangeLinksHearDownStateAndLoading) {
+    TkxButton* b = Add(0, 6);
+    TkxChangeLink link;
+    std::vector<std::string> heard;
+    link.SetOnChanging([&](TObject* s) { heard.push_back(s == b ? "changing" : "?"); });
+    link.SetOnChange([&](TObject* s) { heard.push_back(s == b ? "change" : "?"); });
+    link.SetOnLoaded([&](TObject*) { heard.push_back("loaded"); });
+    b->RegisterChanges(&link);
+    b->SetDown(true);
+    EXPECT_EQ(heard, (std::vector<std::string>{"changing", "change"}));
+    b->UnRegisterChanges(&link);
+    b->SetAllowAllUp(true);
+    b->SetDown(false);
+    EXPECT_EQ(heard.size(), 2u);
+}
+
 TEST_F(KxButtonTest, ShowDownAsUpPaintsASelectedButtonUp) {
     TkxButton* b = Add(0, 4);
     b->SetShowDownAsUp(true);

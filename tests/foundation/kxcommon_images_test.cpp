@@ -180,6 +180,24 @@ TEST_F(KxImagesTest, ScaledImage2WithFactorOneDrawsAtTheCorner) {
     EXPECT_EQ(canvas.GetCanvas()->GetPixel(2, 2), clWhite);
 }
 
+TEST_F(KxImagesTest, ListImagesAreCentredOrStretchedIntoARectangle) {
+    auto list = RedSquareList();
+    TBitmap canvas;
+    Make24(canvas, 16, 16, clWhite);
+    // Centred, one pixel lower; the fuchsia corner is transparent.
+    kxDrawScaledImage(canvas.GetCanvas(), list.get(), Rect(0, 0, 16, 16), 0, clNone, false);
+    EXPECT_EQ(canvas.GetCanvas()->GetPixel(6, 7), clWhite);
+    EXPECT_EQ(canvas.GetCanvas()->GetPixel(7, 7), clRed);
+    EXPECT_EQ(canvas.GetCanvas()->GetPixel(9, 10), clRed);
+    EXPECT_EQ(canvas.GetCanvas()->GetPixel(6, 6), clWhite);
+    EXPECT_EQ(canvas.GetCanvas()->GetPixel(10, 11), clWhite);
+    Make24(canvas, 16, 16, clWhite);
+    kxImageListDrawRect(list.get(), 0, canvas.GetCanvas(), Rect(2, 2, 10, 10));
+    EXPECT_EQ(canvas.GetCanvas()->GetPixel(9, 9), clRed);
+    EXPECT_EQ(canvas.GetCanvas()->GetPixel(2, 2), clWhite); // the key, stretched
+    EXPECT_EQ(canvas.GetCanvas()->GetPixel(10, 10), clWhite);
+}
+
 TEST_F(KxImagesTest, HighDpiImageListsCentreOrStretch) {
     struct Case {
         Integer ppi, size;
