@@ -2,7 +2,7 @@
 // test, in one list run bottom up through the layer map: the runtime, the
 // configuration folder and registry, the object model, the styles, the
 // window layer, the window classes, the controls, data access, the
-// presenters. A unit that gains global state adds its reset here, at its
+// database engine, the presenters. A unit that gains global state adds its reset here, at its
 // layer; the order never depends on how the support files are linked.
 #include "tests/support/fixture.h"
 
@@ -10,6 +10,7 @@
 #include "platform/classes/filer.h"
 #include "platform/controls/controlsreset.h"
 #include "platform/data/datalink.h"
+#include "platform/dbengine/dbtables.h"
 #include "platform/graphics/frames.h"
 #include "platform/graphics/resources.h"
 #include "platform/graphics/styles.h"
@@ -124,6 +125,10 @@ void ResetWindowClasses() {
 
 void ResetDataAccess() { SetFocusControlHandler(nullptr); }
 
+// The engine's sessions (and the databases they made), registered
+// procedures and scripted prompts.
+void ResetDatabaseEngine() { ResetSessions(); }
+
 // The headless presenter, with an empty record and none of the hooks a real
 // presenter installs.
 void ResetHost() {
@@ -145,6 +150,7 @@ void ResetPlatform() {
     ResetWindowClasses();
     ResetControlsLayer();
     ResetDataAccess();
+    ResetDatabaseEngine();
     ResetHost();
 }
 
