@@ -20,6 +20,7 @@
 #include "platform/rtl/resstrings.h"
 #include "platform/windows/keyboard.h"
 #include "platform/windows/messages.h"
+#include "platform/controls/actions.h"
 #include "platform/controls/menus.h"
 
 #include <array>
@@ -557,6 +558,22 @@ void TkxCustomBitBtn::AssignTo(TPersistent* Dest) {
         return;
     }
     inherited::AssignTo(Dest);
+}
+
+void TkxCustomBitBtn::ActionChange(TObject* Sender, bool CheckDefaults) {
+    inherited::ActionChange(Sender, CheckDefaults);
+    auto* action = dynamic_cast<TCustomAction*>(Sender);
+    if (!action || !FGlyph->GetEmpty()) return;
+    TCustomImageList* images = action->GetImages();
+    const Integer index = action->GetImageIndex();
+    if (!images || index < 0 || index >= images->GetCount()) return;
+    // The glyph becomes a copy of the action's image on fuchsia.
+    TBitmap glyph;
+    glyph.SetSize(images->GetWidth(), images->GetHeight());
+    glyph.GetCanvas()->GetBrush()->SetColor(clFuchsia);
+    glyph.GetCanvas()->FillRect(Rect(0, 0, glyph.GetWidth(), glyph.GetHeight()));
+    images->Draw(glyph.GetCanvas(), 0, 0, index, true);
+    FGlyph->Assign(&glyph);
 }
 
 void TkxCustomBitBtn::SetName(const String& NewName) {

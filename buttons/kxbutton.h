@@ -306,6 +306,7 @@ protected:
     virtual void GlyphChanged(TObject* Sender);
     virtual void DataChange(TObject* Sender);
     void AssignTo(TPersistent* Dest) override;
+    void ActionChange(TObject* Sender, bool CheckDefaults) override;
     void Notification(TComponent* AComponent, TOperation Operation) override;
     void KeyDown(Word& Key, TShiftState Shift) override;
     void MouseDown(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) override;

@@ -1,6 +1,7 @@
 #include "buttons/kxbutton.h"
 
 #include "platform/classes/typinfo.h"
+#include "platform/controls/actions.h"
 #include "platform/controls/forms.h"
 #include "platform/controls/edit.h"
 #include "platform/data/dataset.h"
@@ -179,6 +180,25 @@ TEST_F(KxButtonTest, ChangeLinksHearDownStateAndLoading) {
     b->SetAllowAllUp(true);
     b->SetDown(false);
     EXPECT_EQ(heard.size(), 2u);
+}
+
+TEST_F(KxButtonTest, AnActionsImageBecomesTheGlyph) {
+    auto* images = new TImageList(form.get());
+    images->SetSize(4, 4);
+    TBitmap img;
+    img.SetSize(4, 4);
+    img.GetCanvas()->GetBrush()->SetColor(clRed);
+    img.GetCanvas()->FillRect(Rect(0, 0, 4, 4));
+    images->Add(&img, nullptr);
+    auto* list = new TActionList(form.get());
+    list->SetImages(images);
+    auto* action = new TAction(form.get());
+    action->SetActionList(list);
+    action->SetImageIndex(0);
+    TkxButton* b = Add(0);
+    b->SetAction(action);
+    ASSERT_EQ(b->GetGlyph()->GetWidth(), 4);
+    EXPECT_EQ(b->GetGlyph()->GetCanvas()->GetPixel(2, 2), clRed);
 }
 
 TEST_F(KxButtonTest, ShowDownAsUpPaintsASelectedButtonUp) {
