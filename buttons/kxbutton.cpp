@@ -11,6 +11,7 @@
 #include "platform/windows/input.h"
 #include "platform/windows/mouse.h"
 #include "platform/windows/queue.h"
+#include "platform/windows/window.h"
 #include "platform/windows/focus.h"
 #include "platform/windows/screen.h"
 #include "platform/data/field.h"
@@ -321,6 +322,20 @@ Boolean TkxCustomBitBtn::MouseInControl(Integer X, Integer Y, Boolean CheckClick
     if (X == -1 && Y == -1) {
         GetCursorPos(p);
         ::velmora::ScreenToClient(GetHandle(), p);
+    }
+    // A button on an inactive form is not under the mouse, unless that
+    // form sits in a window that is active itself.
+    if (TCustomForm* form = GetParentForm(this); form && form->HandleAllocated() &&
+                                                 GetActiveWindow() != form->GetHandle()) {
+        const TFormStyle style = form->GetFormStyle();
+        if ((style == fsNormal || style == fsStayOnTop) && !kxIsClass(form, u"TActiveForm")) {
+            const HWND parent = ::velmora::GetParent(form->GetHandle());
+            if (!parent || GetActiveWindow() != ::velmora::GetParent(parent)) return false;
+        } else {
+            TPoint cursor;
+            GetCursorPos(cursor);
+            if (WindowFromPoint(cursor) != GetHandle()) return false;
+        }
     }
     // The point must hit this window as the parent's visible child there, so
     // the window region decides, not the rectangle.

@@ -7,6 +7,7 @@
 #include "platform/graphics/region.h"
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/streams.h"
+#include "platform/windows/focus.h"
 #include "platform/windows/geometry.h"
 #include "tests/support/fixture.h"
 
@@ -216,6 +217,15 @@ TEST_F(ShapedButton, TheWindowTakesTheShapesRegion) {
     EXPECT_TRUE(button->MouseInControl(20, 15, false));
     EXPECT_FALSE(button->MouseInControl(0, 0, false));
     EXPECT_TRUE(button->GetRegionData().HasData());
+    // On a form that is not active the button is not under the mouse.
+    TForm other(nullptr);
+    other.SetBounds(500, 0, 100, 100);
+    other.Show();
+    SetForegroundWindow(other.GetHandle());
+    ASSERT_NE(GetActiveWindow(), form->GetHandle());
+    EXPECT_FALSE(button->MouseInControl(20, 15, false));
+    other.Hide();
+    SetForegroundWindow(form->GetHandle());
     // Resizing cuts a new region.
     button->SetBounds(10, 10, 60, 30);
     EXPECT_TRUE(button->MouseInControl(50, 15, false));
