@@ -5,6 +5,7 @@
 #include "foundation/kxcommon.h"
 #include "platform/classes/classregistry.h"
 #include "platform/classes/filer.h"
+#include "platform/controls/forms.h"
 #include "platform/graphics/dc.h"
 #include "platform/graphics/frames.h"
 #include "platform/graphics/region.h"
@@ -573,11 +574,16 @@ void TkxCustomBitBtn::ApplyRegion() {
     SetWindowRgn(GetHandle(), nullptr, false);
     FRegion = CreateRegion(true, down);
     if (IsMultipleRegions()) {
-        if (FLastRegion && FRegion && GetParent() && GetParent()->HandleAllocated()) {
+        if (FLastRegion && FRegion) {
+            // What the new face uncovers or covers, on every level up to the form.
             HRGN changed = CreateRectRgn(0, 0, 0, 0);
             CombineRgn(changed, FLastRegion, FRegion, RGN_XOR);
-            OffsetRgn(changed, GetLeft(), GetTop());
-            InvalidateRgn(GetParent()->GetHandle(), changed, true);
+            TControl* level = this;
+            for (TWinControl* a = GetParent(); a; level = a, a = a->GetParent()) {
+                OffsetRgn(changed, level->GetLeft(), level->GetTop());
+                if (a->HandleAllocated()) InvalidateRgn(a->GetHandle(), changed, true);
+                if (a == GetParentForm(this)) break;
+            }
             DeleteObject(changed);
         }
         if (FLastRegion) DeleteObject(FLastRegion);

@@ -231,6 +231,28 @@ TEST_F(ShapedButton, TheWindowTakesTheShapesRegion) {
     EXPECT_TRUE(button->MouseInControl(50, 15, false));
 }
 
+// A button whose window region follows its down state.
+class TMultiRegionButton : public TkxCustomBitBtn {
+    VELMORA_CLASS(TMultiRegionButton, TkxCustomBitBtn)
+public:
+    using TkxCustomBitBtn::TkxCustomBitBtn;
+    Boolean IsMultipleRegions() override { return true; }
+};
+
+TEST_F(ShapedButton, ADownFaceCanHaveItsOwnRegion) {
+    auto* b = new TMultiRegionButton(form.get());
+    b->SetParent(form.get());
+    b->SetBounds(100, 10, 40, 30);
+    b->SetShape(kxbsDiamond);
+    b->SetGroupIndex(1);
+    form->Show();
+    EXPECT_FALSE(b->GetDownRegionData().HasData());
+    b->SetDown(true);
+    EXPECT_TRUE(b->GetDownRegionData().HasData());
+    EXPECT_NE(b->GetRegion(), nullptr);
+    EXPECT_FALSE(b->MouseInControl(0, 0, false));
+}
+
 // Region data as the form file holds it.
 TBytes RegionRecord(const TBytes& data) {
     TBytes out(4 + data.size());
