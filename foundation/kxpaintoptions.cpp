@@ -2,22 +2,14 @@
 
 #include "foundation/kxcommon.h"
 #include "platform/classes/publishing.h"
-#include "platform/controls/control.h"
+#include "platform/controls/grids.h"
 #include "platform/graphics/dc.h"
 #include "platform/rtl/exceptions.h"
+#include "platform/rtl/resstrings.h"
 
 namespace velmora {
 
 namespace {
-
-// The owner's title-row height and fixed colour. The grid base publishes
-// them as DefaultRowHeight and FixedColor; a grid without them gets no
-// title strip and an uncoloured fixed copy.
-Integer Row0Height(TControl* grid) { return grid ? kxGetOrdProp(grid, u"DefaultRowHeight") : 0; }
-TColor FixedColorOf(TControl* grid) {
-    if (!grid || !GetPropInfo(grid, u"FixedColor")) return clNone;
-    return TColor(kxGetOrdProp(grid, u"FixedColor"));
-}
 
 // A blended copy of the paint bitmap (its top Height rows; all of it for 0).
 void CopyOf(std::unique_ptr<TkxBitmap>& target, TBitmap* paint, Integer height) {
@@ -36,11 +28,10 @@ void ColorizeWith(TkxBitmap& bmp, TColor color) {
 
 } // namespace
 
-TkxGridPaintOptions::TkxGridPaintOptions(TControl* Owner, TBitmap* APaintBitmap)
+TkxGridPaintOptions::TkxGridPaintOptions(TComponent* Owner, TBitmap* APaintBitmap)
     : FPaintBitmap(APaintBitmap), FBackgroundBitmap(std::make_unique<TPicture>()) {
-    if (Owner && !kxIsClass(Owner, u"TCustomGrid"))
-        throw EInvalidCast(u"Invalid class typecast: " + Owner->ClassName() + u" is not a TCustomGrid");
-    Grid = Owner;
+    Grid = dynamic_cast<TCustomGrid*>(Owner);
+    if (Owner && !Grid) throw EInvalidCast(SInvalidCast);
     FBackgroundBitmap->OnChange = [](TObject*) {};
 }
 
@@ -156,7 +147,7 @@ void TkxGridPaintOptions::Rebuild() {
         AlternatingColorBitmap.reset();
     }
 
-    const Integer row0 = Row0Height(Grid);
+    const Integer row0 = Grid && Grid->GetRowCount() > 0 ? Grid->GetRowHeights(0) : 0;
     if (havePicture && FBackgroundOptions.Contains(coBlendFixedRow) && row0 > 0) {
         CopyOf(Row1Bitmap, FPaintBitmap, row0);
         ColorizeWith(*Row1Bitmap, Row1Color);
@@ -166,7 +157,7 @@ void TkxGridPaintOptions::Rebuild() {
 
     if (havePicture && FBackgroundOptions.Contains(coBlendFixedColumn)) {
         CopyOf(Column1Bitmap, FPaintBitmap, 0);
-        if (FixedColorOf(Grid) != clNone) ColorizeWith(*Column1Bitmap, Column1Color);
+        if (Grid && Grid->GetFixedColor() != clNone) ColorizeWith(*Column1Bitmap, Column1Color);
     } else {
         Column1Bitmap.reset();
     }

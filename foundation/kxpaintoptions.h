@@ -15,7 +15,7 @@
 
 namespace velmora {
 
-class TControl;
+class TCustomGrid;
 
 VELMORA_ENUM(TkxBackgroundDrawStyle, bdsTile, bdsStretch, bdsTopLeft, bdsCenter);
 VELMORA_ENUM(TkxAlternatingRowRegion, arrFixedColumns, arrDataColumns, arrActiveDataColumn);
@@ -27,9 +27,9 @@ using TkxBackgroundOptions = TSet<TkxBackgroundOption>;
 class TkxGridPaintOptions : public TPersistent {
     VELMORA_CLASS_PUBLISHED(TkxGridPaintOptions, TPersistent)
 public:
-    // Owner must be a custom grid (by class name; EInvalidCast otherwise).
-    // The paint bitmap is the owner's and is not freed here.
-    TkxGridPaintOptions(TControl* Owner, TBitmap* APaintBitmap);
+    // Owner must be a custom grid (EInvalidCast otherwise). The paint
+    // bitmap is the owner's and is not freed here.
+    TkxGridPaintOptions(TComponent* Owner, TBitmap* APaintBitmap);
     ~TkxGridPaintOptions() override;
 
     virtual void SetAlternatingRowRegions(TkxAlternatingRowRegions Value);
@@ -52,7 +52,7 @@ public:
     TColor GetActiveRecordColor() const { return FActiveRecordColor; }
     TkxBackgroundOptions GetBackgroundOptions() const { return FBackgroundOptions; }
 
-    TControl* Grid = nullptr;
+    TCustomGrid* Grid = nullptr;
     Boolean InitBlendBitmapsFlag = false;
     TColor Column1Color = clNone;
     TColor Row1Color = clNone;

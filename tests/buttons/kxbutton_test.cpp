@@ -3,6 +3,7 @@
 #include "platform/classes/typinfo.h"
 #include "platform/controls/actions.h"
 #include "platform/controls/forms.h"
+#include "platform/controls/grids.h"
 #include "platform/controls/edit.h"
 #include "platform/data/dataset.h"
 #include "platform/data/field.h"
@@ -284,11 +285,6 @@ TEST_F(KxButtonTest, EnterClicksTheDefaultAndEscapeTheCancelButton) {
 }
 
 TEST_F(KxButtonTest, AButtonInAGridKeepsARectangularWindow) {
-    class TCustomGrid : public TCustomControl {
-        VELMORA_CLASS(TCustomGrid, TCustomControl)
-    public:
-        using TCustomControl::TCustomControl;
-    };
     auto* grid = new TCustomGrid(form.get());
     grid->SetParent(form.get());
     grid->SetBounds(0, 0, 200, 100);

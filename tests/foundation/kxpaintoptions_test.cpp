@@ -1,7 +1,7 @@
 #include "foundation/kxpaintoptions.h"
 
 #include "platform/classes/typinfo.h"
-#include "platform/controls/customcontrol.h"
+#include "platform/controls/grids.h"
 #include "platform/rtl/exceptions.h"
 #include "tests/support/fixture.h"
 
@@ -12,15 +12,14 @@ namespace {
 
 using test::VelmoraTest;
 
-// A stand-in owner that carries the custom grid's class name and counts
-// repaints.
-class TCustomGrid : public TCustomControl {
-    VELMORA_CLASS(TCustomGrid, TCustomControl)
+// A grid that counts its repaints.
+class TCountingGrid : public TCustomGrid {
+    VELMORA_CLASS(TCountingGrid, TCustomGrid)
 public:
-    using TCustomControl::TCustomControl;
+    using TCustomGrid::TCustomGrid;
     void Invalidate() override {
         ++Invalidated;
-        TCustomControl::Invalidate();
+        TCustomGrid::Invalidate();
     }
     Integer Invalidated = 0;
 };
@@ -29,7 +28,7 @@ class KxPaintOptionsTest : public VelmoraTest {
 protected:
     void SetUp() override {
         VelmoraTest::SetUp();
-        grid = std::make_unique<TCustomGrid>(nullptr);
+        grid = std::make_unique<TCountingGrid>(nullptr);
         grid->SetBounds(0, 0, 10, 7);
         options = std::make_unique<TkxGridPaintOptions>(grid.get(), &paint);
     }
@@ -48,7 +47,7 @@ protected:
         options->SetBackgroundBitmap(pic.get());
     }
     TBitmap paint;
-    std::unique_ptr<TCustomGrid> grid;
+    std::unique_ptr<TCountingGrid> grid;
     std::unique_ptr<TkxGridPaintOptions> options;
 };
 
@@ -131,6 +130,25 @@ TEST_F(KxPaintOptionsTest, BlendedCopiesFollowTheirOptionsAndColours) {
     options->InitBlendBitmaps(false);
     EXPECT_EQ(options->AlternatingColorBitmap, nullptr);
     EXPECT_EQ(options->ActiveRecordBitmap, nullptr);
+}
+
+TEST_F(KxPaintOptionsTest, TitleRowAndFixedColumnsGetTheirBlends) {
+    grid->SetRowHeights(0, 3);
+    SetPicture(2, 2, TColor(RGB(100, 100, 100)));
+    options->SetBackgroundOptions({coBlendFixedRow, coBlendFixedColumn});
+    options->Row1Color = TColor(RGB(0, 0, 255));
+    options->Column1Color = TColor(RGB(0, 255, 0));
+    options->InitBlendBitmaps(false);
+    ASSERT_NE(options->Row1Bitmap, nullptr);
+    EXPECT_EQ(options->Row1Bitmap->GetHeight(), 3); // the title row's strip
+    EXPECT_EQ(options->Row1Bitmap->Pixels[1][1], kxRGB(0, 0, 99));
+    ASSERT_NE(options->Column1Bitmap, nullptr);
+    EXPECT_EQ(options->Column1Bitmap->GetHeight(), 7);
+    EXPECT_EQ(options->Column1Bitmap->Pixels[1][1], kxRGB(0, 99, 0));
+    // Without a fixed colour the column copy stays as the picture.
+    grid->SetFixedColor(clNone);
+    options->InitBlendBitmaps(true);
+    EXPECT_EQ(options->Column1Bitmap->Pixels[1][1], kxRGB(100, 100, 100));
 }
 
 TEST_F(KxPaintOptionsTest, SettersMarkOrOnlyRepaint) {
