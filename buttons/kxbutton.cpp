@@ -175,10 +175,12 @@ VELMORA_MESSAGES(TkxCustomBitBtn) {
     m.On(CM_ENABLEDCHANGED, &TkxCustomBitBtn::CMEnabledChanged);
     m.On(CM_GETDATALINK, &TkxCustomBitBtn::CMGetDataLink);
     m.On(CN_MEASUREITEM, &TkxCustomBitBtn::CNMeasureItem);
+    m.On(CN_DRAWITEM, &TkxCustomBitBtn::CNDrawItem);
+    m.On(WM_PAINT, &TkxCustomBitBtn::WMPaint);
 }
 
 TkxCustomBitBtn::TkxCustomBitBtn(TComponent* AOwner)
-    : TWinControl(AOwner), FPointList(std::make_unique<TStringList>()),
+    : TWinControl(AOwner), FPointList(std::make_unique<TStringList>()), FCanvas(std::make_unique<TCanvas>()),
       FGlyph(std::make_unique<TBitmap>()), FGlyph150(std::make_unique<TBitmap>()),
       FGlyph200(std::make_unique<TBitmap>()), FOffsets(std::make_unique<TkxOffsets>(this)),
       FEvents(std::make_unique<TStringList>()), FDataLink(std::make_unique<TFieldDataLink>()),
@@ -186,6 +188,12 @@ TkxCustomBitBtn::TkxCustomBitBtn(TComponent* AOwner)
     FControlStyle = TControlStyle{csSetCaption, csOpaque, csReflector};
     FGlyph->OnChange = [this](TObject* Sender) { GlyphChanged(Sender); };
     FDataLink->SetControl(this);
+    FTextOptions = std::make_unique<TkxLabelText>(
+        MakeCallbacks([this] { Invalidate(); }, [this] { AdjustBounds(); }, [this] { return GetTextEnabled(); }),
+        FCanvas.get(), GetFont());
+    FTextOptions->Control = this;
+    FTextOptions->SetAlignment(taCenter);
+    FTextOptions->SetVAlignment(vaVCenter);
     FDataLink->OnDataChange = [this](TObject* Sender) { DataChange(Sender); };
     FPointList->OnChange = [this](TObject*) { ShapeChanged(); };
     SetColor(clBtnFace);
@@ -236,6 +244,7 @@ void TkxCustomBitBtn::ShapeChanged() {
 void TkxCustomBitBtn::SetShape(TkxButtonShape Value) {
     if (FShape == Value) return;
     FShape = Value;
+    if (GetParent() && kxIsClass(GetParent(), u"TpqCustomButtonGroup")) kxParentInvalidate(GetParent(), true);
     ShapeChanged();
 }
 
@@ -570,6 +579,7 @@ void TkxCustomBitBtn::AssignTo(TPersistent* Dest) {
         d->SetShadeColors(FShadeColors.get());
         d->SetSpacing(FSpacing);
         d->SetTabStop(GetTabStop());
+        d->SetTextOptions(FTextOptions.get());
         return;
     }
     inherited::AssignTo(Dest);
@@ -877,6 +887,7 @@ VELMORA_PUBLISHED(TkxButton) {
     r.Property(u"SmoothFont", &Self::GetSmoothFont, &Self::SetSmoothFont).Default(false);
     r.Property(u"Style", &Self::GetStyle, &Self::SetStyle).Default(bsAutoDetect);
     r.Property(u"Spacing", &Self::GetSpacing, &Self::SetSpacing).Default(4);
+    r.Property(u"TextOptions", &Self::GetTextOptions, &Self::SetTextOptions);
     r.Property(u"StaticCaption", &Self::GetStaticCaption, &Self::SetStaticCaption).Default(false);
     r.Property(u"DisableThemes", &Self::GetDisableThemes, &Self::SetDisableThemes).Default(false);
     r.Property(u"ImageIndex", &Self::GetImageIndex, &Self::SetImageIndex);

@@ -13,6 +13,7 @@
 // file is checked before it is used and malformed data raises EReadError.
 #pragma once
 
+#include "buttons/kxtext.h"
 #include "foundation/kxbitmap.h"
 #include "platform/controls/buttons.h"
 #include "platform/controls/controlpublish.h"
@@ -79,6 +80,9 @@ public:
     void SetBtnFocus(TColor Value) { Set(FBtnFocus, Value); }
     TColor GetShadow() const { return FShadow; }
     void SetShadow(TColor Value) { Set(FShadow, Value); }
+
+    // Four of the colours from a base colour, lighter and darker.
+    void UpdateShadeColors(TColor Color);
 
 private:
     void Set(TColor& Field, TColor Value);
@@ -275,6 +279,23 @@ public:
     const TkxRegionData& GetRegionData() const { return FRegionData; }
     const TkxRegionData& GetDownRegionData() const { return FDownRegionData; }
 
+    // ---- painting
+    TkxCaptionText* GetTextOptions() const { return FTextOptions.get(); }
+    void SetTextOptions(TkxCaptionText* Value) { FTextOptions->Assign(Value); }
+    virtual void UpdateShadeColors(TColor Color);
+    // Glyph, caption and focus rectangle onto a face.
+    virtual void Draw(TCanvas* ACanvas);
+    virtual void Paint();
+    virtual void DrawItem(const TDrawItemStruct& DrawItemStruct);
+    virtual void CalcButtonLayout(TCanvas* ACanvas, const TRect& Client, TRect& PaintRect, TSize TextSize,
+                                  TRect& GlyphRect, TRect& TextRect);
+    virtual void DrawButtonGlyph(TCanvas* ACanvas, TPoint GlyphPos);
+    virtual void DrawButtonText(TCanvas* ACanvas, const TRect& ATextRect);
+    virtual void PaintImage(TCanvas* ACanvas, const TRect& AGlyphRect, Integer AImageIndex);
+    virtual void PaintImage(TCanvas* ACanvas, const TRect& AGlyphRect, const String& AImageName);
+    TRect GetLastGlyphRect() const { return FGlyphRect; }
+    TRect GetLastTextRect() const { return FTextRect; }
+
     // ---- state
     // FDown unless painted as a copy, adjusted for ShowDownAsUp.
     Boolean EffectiveDown();
@@ -327,6 +348,8 @@ protected:
     void CMEnabledChanged(TMessage& Message);
     void CMGetDataLink(TMessage& Message);
     void CNMeasureItem(TMessage& Message);
+    void CNDrawItem(TMessage& Message);
+    void WMPaint(TMessage& Message);
 
     void WMSize(TMessage& Message);
     void WMEraseBkgnd(TMessage& Message);
@@ -351,6 +374,10 @@ private:
     void ThemedFace(TkxBitmap* Bitmap, const TRect& Target, Boolean Themed, Boolean ADown);
 
     std::unique_ptr<TStringList> FPointList;
+    std::unique_ptr<TCanvas> FCanvas;
+    std::unique_ptr<TkxLabelText> FTextOptions;
+    TRect FGlyphRect;
+    TRect FTextRect;
     std::unique_ptr<TBitmap> FGlyph;
     std::unique_ptr<TBitmap> FGlyph150;
     std::unique_ptr<TBitmap> FGlyph200;

@@ -3,6 +3,7 @@
 #include "buttons/kxbutton.h"
 
 #include "foundation/kxcommon.h"
+#include "foundation/kxframe.h"
 #include "platform/classes/classregistry.h"
 #include "platform/classes/filer.h"
 #include "platform/controls/forms.h"
@@ -293,10 +294,10 @@ void TkxCustomBitBtn::GetDrawBitmap(TkxBitmap* Bitmap, Boolean ForRegion, TkxSha
     TCanvas* c = Bitmap->GetCanvas();
     if (!themed || !PaintBackground) {
         Bitmap->Fill(key);
-    } else if (ParentIsGrid()) {
-        // Inside a grid the face shows the cell's own background behind it.
-        Bitmap->Fill(ColorToRGB(GetParent()->GetColor()));
-    } else {
+    } else if (ParentIsGrid() && kxUseThemes(this) && !GetControlState().Contains(csPaintCopy)) {
+        // Inside a grid the face shows the active cell's background.
+        kxPaintActiveGridCellBackgroundColor(this, c, Rect(0, 0, GetWidth(), GetHeight()));
+    } else if (!kxIsTransparentParent(this)) {
         ThemedFace(Bitmap, Rect(0, 0, GetWidth(), GetHeight()), themed, ADown);
     }
     c->GetBrush()->SetStyle(bsSolid);

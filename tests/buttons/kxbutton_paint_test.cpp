@@ -1,6 +1,7 @@
 #include "buttons/kxbutton.h"
 
 #include "platform/controls/forms.h"
+#include "platform/rtl/numconv.h"
 #include "platform/windows/paint.h"
 #include "platform/windows/screen.h"
 #include "tests/platform/controls/looks.h"
@@ -51,6 +52,9 @@ TEST_F(KxButtonPaintTest, EveryShapeInEveryLook) {
     const auto colours = SnapshotInEveryLook(form.get(), "kxbutton_shapes");
     for (std::size_t i = 0; i < colours.size(); ++i) EXPECT_GT(colours[i], 4u) << i;
     // Outside its ellipse the button's window is cut away: the form shows.
+    test::AllLooks()[0].Apply();
+    RedrawWindow(form->GetHandle(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_FRAME);
+    Pump();
     TSurface* surface = GetWindowSurface(form->GetHandle());
     ASSERT_NE(surface, nullptr);
     const TPoint corner = test::SurfacePoint(buttons[1], {0, 0});

@@ -104,7 +104,7 @@ void TkxCustomBitBtn::Draw(TCanvas* ACanvas) {
         PaintImage(ACanvas, FGlyphRect, FImageName);
     DrawButtonText(ACanvas, FTextRect);
     if (FOptions.Contains(boFocusRect) && FOptions.Contains(boFocusable) && Focused()) {
-        TRect f = UnionRects(FTextRect, FGlyphRect);
+        TRect f = wnd_detail::UnionRects(FTextRect, FGlyphRect);
         f = TRect{f.Left - 2, f.Top - 2, f.Right + 2, f.Bottom + 2};
         ACanvas->GetBrush()->SetColor(clWhite);
         ACanvas->GetFont()->SetColor(clBlack);

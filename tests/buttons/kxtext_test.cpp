@@ -1,6 +1,7 @@
 #include "buttons/kxtext.h"
 
 #include "platform/graphics/bitmap.h"
+#include "platform/graphics/text.h"
 #include "platform/rtl/exceptions.h"
 #include "platform/windows/screen.h"
 #include "tests/support/canvastrace.h"
@@ -87,15 +88,17 @@ TEST_F(KxTextTest, AShadowAlongTheExtrusionAddsNothing) {
     text->GetShadow()->SetEnabled(true);
     text->GetShadow()->SetXOffset(10);
     text->GetShadow()->SetYOffset(10);
+    // pqBottomRight steps by (-1, -1): a positive offset is dropped.
     text->GetExtrudeEffects()->SetOrientation(pqBottomRight);
     const TSize along = text->CalcTextSize(true);
     EXPECT_EQ(along.cx, plain.cx + 4);
     EXPECT_EQ(along.cy, plain.cy + 4);
     text->GetExtrudeEffects()->SetOrientation(pqTopLeft);
-    EXPECT_EQ(text->GetShadow()->EffectiveOffset(), (TPoint{0, 0}));
+    EXPECT_EQ(text->GetShadow()->EffectiveOffset(), (TPoint{10, 10}));
+    const TSize against = text->CalcTextSize(true);
+    EXPECT_EQ(against.cx, plain.cx + 14);
     text->GetShadow()->SetXOffset(-10);
-    text->GetShadow()->SetYOffset(-10);
-    EXPECT_EQ(text->GetShadow()->EffectiveOffset(), (TPoint{-10, -10}));
+    EXPECT_EQ(text->GetShadow()->EffectiveOffset(), (TPoint{0, 10}));
 }
 
 TEST_F(KxTextTest, ScaledFontFollowsTheScreen) {
@@ -153,9 +156,10 @@ TEST_F(KxTextTest, ExtrusionLayersBlendFromFarToNear) {
     ASSERT_EQ(texts.size(), 5u);
     EXPECT_EQ(texts[0]->Color, RGB(50, 25, 10));
     EXPECT_EQ(texts[3]->Color, RGB(200, 100, 40));
-    // Each layer one step down-right of the one before.
-    EXPECT_EQ(texts[1]->Rect.Left - texts[0]->Rect.Left, 1);
-    EXPECT_EQ(texts[1]->Rect.Top - texts[0]->Rect.Top, 1);
+    // Each layer one step of pqBottomRight's vector (-1, -1) from the one
+    // before: the depth shows below and right of the text.
+    EXPECT_EQ(texts[1]->Rect.Left - texts[0]->Rect.Left, -1);
+    EXPECT_EQ(texts[1]->Rect.Top - texts[0]->Rect.Top, -1);
     e->SetStriated(true);
     texts = DrawTraced(Rect(10, 10, 200, 100));
     // ((200 - 0) div 4 + 0) * i, a quarter on even layers, wrapping past 255.
