@@ -596,6 +596,8 @@ void TkxCustomBitBtn::ApplyRegion() {
     }
     // The window owns the region from here on.
     SetWindowRgn(GetHandle(), FRegion, false);
+    if (IsMultipleRegions() && GetParent() && GetParent()->HandleAllocated())
+        kxInvalidateOverlappedWindows(GetParent()->GetHandle(), GetHandle());
 }
 
 void TkxCustomBitBtn::CleanUp() {
