@@ -9,6 +9,7 @@
 #include "platform/rtl/streams.h"
 #include "platform/windows/focus.h"
 #include "platform/windows/geometry.h"
+#include "platform/windows/paint.h"
 #include "tests/support/fixture.h"
 
 #include <cstring>
@@ -229,6 +230,21 @@ TEST_F(ShapedButton, TheWindowTakesTheShapesRegion) {
     // Resizing cuts a new region.
     button->SetBounds(10, 10, 60, 30);
     EXPECT_TRUE(button->MouseInControl(50, 15, false));
+}
+
+TEST_F(ShapedButton, OnlyTheAreaOutsideTheShapeIsInvalidated) {
+    button->SetBounds(10, 10, 40, 30);
+    button->SetShape(kxbsEllipse);
+    form->Show();
+    UpdateWindow(form->GetHandle());
+    ValidateRect(form->GetHandle(), nullptr);
+    button->InvalidateNotRegion(false);
+    HRGN update = CreateRectRgn(0, 0, 0, 0);
+    GetUpdateRgn(form->GetHandle(), update, false);
+    EXPECT_TRUE(PtInRegion(update, 10, 10));  // the button's corner, outside the ellipse
+    EXPECT_FALSE(PtInRegion(update, 30, 25)); // its centre
+    EXPECT_FALSE(PtInRegion(update, 5, 5));   // beside the button
+    DeleteObject(update);
 }
 
 // A button whose window region follows its down state.
