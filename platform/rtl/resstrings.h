@@ -68,6 +68,8 @@ inline constexpr Char SIniFileReadError[] = u"Unable to read %s: %s";
 inline constexpr Char SIniInvalidSection[] = u"'%s' is not a valid ini file section name";
 inline constexpr Char SIniInvalidKey[] = u"'%s' is not a valid ini file key name";
 inline constexpr Char SIniLineBreak[] = u"The value of '%s' holds a line break, which an ini file cannot keep";
+inline constexpr Char SIniUnpairedSurrogate[] =
+    u"The value of '%s' holds an unpaired surrogate, which an ini file cannot keep";
 inline constexpr Char SIniInvalidBinary[] = u"The value of '%s' is not hexadecimal binary data";
 inline constexpr Char SRegCreateFailed[] = u"Failed to create key %s";
 inline constexpr Char SRegSetDataFailed[] = u"Failed to set data for '%s'";
