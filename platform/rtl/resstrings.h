@@ -225,7 +225,8 @@ inline constexpr Char SFilterUnknownFunction[] = u"unknown function '%s'";
 inline constexpr Char SFilterBadValue[] = u"'%s' cannot be compared with field '%s'";
 inline constexpr Char SDataPacketMalformed[] = u"Malformed data packet '%s', line %d: %s";
 inline constexpr Char SDataPacketFieldType[] = u"Malformed data packet '%s': unknown field type '%s'";
-inline constexpr Char SDataPacketValue[] = u"Malformed data packet '%s', line %d: bad value '%s' for field '%s'";
+inline constexpr Char SDataPacketValue[] =
+    u"Malformed data packet '%s', line %d: bad value '%s' for field '%s' in row %d";
 inline constexpr Char SDataPacketOpen[] = u"Cannot open data packet '%s'";
 inline constexpr Char SNoProvider[] = u"Missing data provider or data packet";
 inline constexpr Char SArenaFull[] = u"Client dataset storage is full";
