@@ -1,0 +1,25 @@
+// Text form files: the input is the text. Text that does not convert raises
+// EParserError; converted text goes back to text and converts again to the
+// same binary form.
+#include "fuzz/fuzz.h"
+
+#include "platform/classes/objtext.h"
+#include "platform/rtl/unicode.h"
+
+using namespace velmora;
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size) {
+    fuzz::Setup();
+    if (Size > 1 << 16) return 0;
+    const String text = Utf8ToString(std::string_view(reinterpret_cast<const char*>(Data), Size));
+    TBytes binary;
+    if (fuzz::Refused<EParserError>([&] { binary = ObjectTextToBinary(text); }, "ObjectTextToBinary")) return 0;
+    String back;
+    VELMORA_FUZZ_CHECK(!fuzz::Refused<EReadError>([&] { back = ObjectBinaryToText(binary); }, "ObjectBinaryToText"),
+                       "the converted form does not convert back");
+    TBytes again;
+    VELMORA_FUZZ_CHECK(!fuzz::Refused<EParserError>([&] { again = ObjectTextToBinary(back); }, "ObjectTextToBinary"),
+                       "the text written does not convert:\n" + fuzz::Utf8(back));
+    VELMORA_FUZZ_CHECK(again == binary, "text written:\n" + fuzz::Utf8(back));
+    return 0;
+}

@@ -1,0 +1,33 @@
+// Picture masks: a byte of options, the picture, a zero byte, the text. A
+// malformed picture answers prSyntax and leaves the text alone; a complete
+// match rewritten once is a fixed point, and IsValid agrees with it.
+#include "fuzz/fuzz.h"
+
+#include "edits/kxpict.h"
+
+using namespace velmora;
+using fuzz::Utf8;
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size) {
+    fuzz::Setup();
+    if (Size > 4096) return 0;
+    fuzz::TFuzzInput in(Data, Size);
+    const bool fill = in.TakeByte() & 1;
+    const String pic = in.TakeString();
+    const String text = in.TakeString();
+    TkxPictureValidator v(pic, fill);
+    String s = text;
+    const TkxPicResult r = v.Picture(s, fill);
+    const std::string what = Utf8(pic) + " / " + Utf8(text);
+    if (v.isSyntaxError()) {
+        VELMORA_FUZZ_CHECK(r == prSyntax && s == text, what);
+        return 0;
+    }
+    VELMORA_FUZZ_CHECK(r == prComplete || r == prIncomplete || r == prEmpty || r == prError, what);
+    if (r == prComplete) {
+        String again = s;
+        VELMORA_FUZZ_CHECK(v.Picture(again, false) == prComplete && again == s, what + " -> " + Utf8(s));
+        VELMORA_FUZZ_CHECK(v.IsValid(s), what);
+    }
+    return 0;
+}
