@@ -6,6 +6,8 @@
 #include "platform/graphics/bmpcodec.h"
 #include "platform/graphics/graphicformats.h"
 
+#include <algorithm>
+
 using namespace velmora;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size) {
@@ -26,6 +28,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
                                                        "ReadBmp"),
                        "the written bitmap does not read");
     VELMORA_FUZZ_CHECK(back.Width == img.Width && back.Height == img.Height, "size changed");
-    VELMORA_FUZZ_CHECK(back.Pixels == img.Pixels, "pixels changed");
+    // A 32-bit BMP whose fourth bytes are all zero reads as opaque (most
+    // writers leave them zero): an image transparent all over comes back so.
+    const bool anyAlpha = std::any_of(img.Pixels.begin(), img.Pixels.end(), [](std::uint32_t p) { return p >> 24; });
+    for (std::size_t k = 0; k < img.Pixels.size(); ++k) {
+        const std::uint32_t want = anyAlpha ? img.Pixels[k] : img.Pixels[k] | 0xFF000000u;
+        VELMORA_FUZZ_CHECK(back.Pixels[k] == want, "pixel " + std::to_string(k) + " " + std::to_string(want) +
+                                                       " read back as " + std::to_string(back.Pixels[k]));
+    }
     return 0;
 }

@@ -10,7 +10,6 @@
 #include "platform/graphics/bitmap.h"
 #include "platform/graphics/frames.h"
 #include "platform/rtl/streams.h"
-#include "platform/rtl/unicode.h"
 #include "platform/windows/application.h"
 
 #include <memory>
@@ -20,7 +19,7 @@ using namespace velmora;
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size) {
     fuzz::Setup();
     if (Size > 1 << 14) return 0;
-    const String text = Utf8ToString(std::string_view(reinterpret_cast<const char*>(Data), Size));
+    const String text = fuzz::Text(Data, Size);
     TBytes binary;
     if (fuzz::Refused<EParserError>([&] { binary = ObjectTextToBinary(text); }, "ObjectTextToBinary")) return 0;
     TBytesStream in(binary);

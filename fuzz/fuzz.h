@@ -60,6 +60,8 @@ private:
 };
 
 std::string Utf8(const String& S);
+// The whole input as UTF-8 text (malformed bytes read as U+FFFD).
+String Text(const std::uint8_t* Data, std::size_t Size);
 
 // Runs Fn; an exception of the platform's kind E is a refusal (answers
 // false), any other exception is a finding.

@@ -113,4 +113,8 @@ TFormatSettings TFuzzInput::TakeSettings() {
 
 std::string Utf8(const String& S) { return StringToUtf8(S); }
 
+String Text(const std::uint8_t* Data, std::size_t Size) {
+    return Utf8ToString(std::string_view(reinterpret_cast<const char*>(Data), Size));
+}
+
 } // namespace velmora::fuzz

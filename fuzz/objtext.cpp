@@ -4,14 +4,13 @@
 #include "fuzz/fuzz.h"
 
 #include "platform/classes/objtext.h"
-#include "platform/rtl/unicode.h"
 
 using namespace velmora;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size) {
     fuzz::Setup();
     if (Size > 1 << 16) return 0;
-    const String text = Utf8ToString(std::string_view(reinterpret_cast<const char*>(Data), Size));
+    const String text = fuzz::Text(Data, Size);
     TBytes binary;
     if (fuzz::Refused<EParserError>([&] { binary = ObjectTextToBinary(text); }, "ObjectTextToBinary")) return 0;
     String back;

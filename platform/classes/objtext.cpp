@@ -498,12 +498,14 @@ private:
         FParser.CheckToken(toSymbol);
         String name;
         String className = FParser.TokenString();
+        CheckName(className);
         FParser.NextToken();
         if (FParser.TokenChar() == u':') {
             FParser.NextToken();
             FParser.CheckToken(toSymbol);
             name = className;
             className = FParser.TokenString();
+            CheckName(className);
             FParser.NextToken();
         }
         Integer childPos = 0;
@@ -533,8 +535,18 @@ private:
         FParser.NextToken();
     }
 
+    // Names are short strings in the binary form: a longer one is bad text
+    // (the writer would only fail to write it), reported on its line.
+    void CheckName(const String& Name) const {
+        if (StringToUtf8(Name).size() > 255) FParser.Error(detail::FormatMsg(SNameTooLong, {Name.substr(0, 20)}));
+    }
+    void WriteName(const String& Name) {
+        CheckName(Name);
+        FWriter.WriteStr(Name);
+    }
+
     void ConvertProperty() {
-        FWriter.WriteStr(DottedName());
+        WriteName(DottedName());
         FParser.CheckChar(u'=');
         FParser.NextToken();
         ConvertValue();
@@ -596,7 +608,7 @@ private:
             if (FParser.TokenChar() != u']') {
                 while (true) {
                     FParser.CheckToken(toSymbol);
-                    FWriter.WriteStr(FParser.TokenString());
+                    WriteName(FParser.TokenString());
                     FParser.NextToken();
                     if (FParser.TokenChar() == u']') break;
                     FParser.CheckChar(u',');
