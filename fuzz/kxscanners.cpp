@@ -51,9 +51,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
             if (delim.size() == 1) VELMORA_FUZZ_CHECK(kxGetToken(text, delim, n) == token, what);
             VELMORA_FUZZ_CHECK(++n <= Integer(text.size()) + 2, what);
         }
+        // kxFindToken finds each piece strBreakApart makes (the empty text
+        // has no tokens to find, but breaks apart into one empty piece).
         TStringList pieces;
         strBreakApart(text, delim, &pieces);
-        for (Integer k = 0; k < pieces.GetCount(); ++k) {
+        for (Integer k = 0; k < pieces.GetCount() && !text.empty(); ++k) {
             const Integer found = kxFindToken(text, delim, pieces.Get(k));
             VELMORA_FUZZ_CHECK(found >= 0 && found <= k && pieces.Get(found) == pieces.Get(k), what);
         }
