@@ -23,7 +23,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
         VELMORA_FUZZ_CHECK(r == prSyntax && s == text, what);
         return 0;
     }
-    VELMORA_FUZZ_CHECK(r == prComplete || r == prIncomplete || r == prEmpty || r == prError, what);
+    VELMORA_FUZZ_CHECK(r == prComplete || r == prIncomplete || r == prEmpty || r == prError || r == prSyntax,
+                       what + " answered " + std::to_string(int(r)));
+    // A shape only matching can tell is malformed (a repetition of a comma
+    // or a closing bracket) answers prSyntax too, and leaves the text alone.
+    if (r == prSyntax) VELMORA_FUZZ_CHECK(s == text, what + " -> " + Utf8(s));
     if (r == prComplete) {
         String again = s;
         VELMORA_FUZZ_CHECK(v.Picture(again, false) == prComplete && again == s, what + " -> " + Utf8(s));
