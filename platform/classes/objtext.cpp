@@ -475,11 +475,13 @@ private:
     String DottedName() {
         FParser.CheckToken(toSymbol);
         String name = FParser.TokenString();
+        CheckName(name);
         FParser.NextToken();
         while (FParser.TokenChar() == u'.') {
             FParser.NextToken();
             FParser.CheckToken(toSymbol);
             name += u"." + FParser.TokenString();
+            CheckName(name);
             FParser.NextToken();
         }
         return name;
@@ -540,13 +542,9 @@ private:
     void CheckName(const String& Name) const {
         if (StringToUtf8(Name).size() > 255) FParser.Error(detail::FormatMsg(SNameTooLong, {Name.substr(0, 20)}));
     }
-    void WriteName(const String& Name) {
-        CheckName(Name);
-        FWriter.WriteStr(Name);
-    }
 
     void ConvertProperty() {
-        WriteName(DottedName());
+        FWriter.WriteStr(DottedName());
         FParser.CheckChar(u'=');
         FParser.NextToken();
         ConvertValue();
@@ -608,7 +606,8 @@ private:
             if (FParser.TokenChar() != u']') {
                 while (true) {
                     FParser.CheckToken(toSymbol);
-                    WriteName(FParser.TokenString());
+                    CheckName(FParser.TokenString());
+                    FWriter.WriteStr(FParser.TokenString());
                     FParser.NextToken();
                     if (FParser.TokenChar() == u']') break;
                     FParser.CheckChar(u',');

@@ -387,6 +387,7 @@ TEST_F(FilerTest, TextErrorsNameTheLine) {
         {u"object S: TSampleShape\n  " + longName + u" = 1\nend", tooLong + u" on line 2"},
         {u"object S: TSampleShape\n  Options = [a, " + longName + u"]\nend", tooLong + u" on line 2"},
         {u"object S: TSampleShape\n  Font." + longName + u" = 1\nend", u"Name 'Font.NNNNNNNNNNNNNNN...' is longer than 255 bytes on line 2"},
+        {u"object S: TSampleShape\n  Shape = " + longName + u"\nend", tooLong + u" on line 2"},
     };
     for (const auto& [text, message] : names) {
         try {
