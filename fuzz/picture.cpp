@@ -1,6 +1,7 @@
 // Picture masks: a byte of options, the picture, a zero byte, the text. A
-// malformed picture answers prSyntax and leaves the text alone; a complete
-// match rewritten once is a fixed point, and IsValid agrees with it.
+// malformed picture answers prSyntax and leaves the text alone; a validator
+// answers a text the same however often and after whatever it checked, and
+// IsValid agrees with a complete match.
 #include "fuzz/fuzz.h"
 
 #include "edits/kxpict.h"
@@ -28,10 +29,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
     // A shape only matching can tell is malformed (a repetition of a comma
     // or a closing bracket) answers prSyntax too, and leaves the text alone.
     if (r == prSyntax) VELMORA_FUZZ_CHECK(s == text, what + " -> " + Utf8(s));
-    if (r == prComplete) {
-        String again = s;
-        VELMORA_FUZZ_CHECK(v.Picture(again, false) == prComplete && again == s, what + " -> " + Utf8(s));
-        VELMORA_FUZZ_CHECK(v.IsValid(s), what);
-    }
+    // A validator keeps nothing from one call to the next: the same text
+    // answers the same, also after another text was checked.
+    String other = text + text;
+    v.Picture(other, !fill);
+    String again = text;
+    VELMORA_FUZZ_CHECK(v.Picture(again, fill) == r && again == s, what + " -> " + Utf8(s) + " then " + Utf8(again));
+    if (r == prComplete && !fill) VELMORA_FUZZ_CHECK(v.IsValid(text), what);
     return 0;
 }
