@@ -6,8 +6,9 @@
 
 #include "foundation/kxcommon.h"
 #include "platform/classes/component.h"
+#include "platform/classes/publishing.h"
+#include "platform/classes/stringlist.h"
 #include "platform/rtl/casing.h"
-#include "platform/rtl/stringlist.h"
 
 #include <memory>
 

@@ -3,9 +3,9 @@
 // raises EIniFileException and leaves the new file as it was.
 #include "fuzz/fuzz.h"
 
+#include "platform/classes/inifiles.h"
+#include "platform/classes/stringlist.h"
 #include "platform/rtl/casing.h"
-#include "platform/rtl/inifiles.h"
-#include "platform/rtl/stringlist.h"
 #include "platform/rtl/unicode.h"
 
 #include <cstdio>

@@ -6,8 +6,8 @@
 
 #include "foundation/kxstr.h"
 #include "foundation/kxsystem.h"
+#include "platform/classes/stringlist.h"
 #include "platform/rtl/datetime.h"
-#include "platform/rtl/stringlist.h"
 
 #include <cmath>
 

@@ -5,7 +5,9 @@
 // fuzz/corpus`. Inputs that found faults (found-*) are never touched.
 #include "fuzz/fuzz.h"
 
+#include "platform/classes/inifiles.h"
 #include "platform/classes/objtext.h"
+#include "platform/classes/registry.h"
 #include "platform/data/clientdataset.h"
 #include "platform/graphics/bmpcodec.h"
 #include "platform/graphics/graphicformats.h"
@@ -13,9 +15,7 @@
 #include "platform/graphics/region.h"
 #include "platform/rtl/datetime.h"
 #include "platform/rtl/encoding.h"
-#include "platform/rtl/inifiles.h"
 #include "platform/rtl/numconv.h"
-#include "platform/rtl/registry.h"
 #include "platform/rtl/unicode.h"
 
 #include <cfloat>

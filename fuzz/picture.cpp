@@ -4,7 +4,7 @@
 // IsValid agrees with a complete match.
 #include "fuzz/fuzz.h"
 
-#include "edits/kxpict.h"
+#include "foundation/kxpict.h"
 
 using namespace velmora;
 using fuzz::Utf8;

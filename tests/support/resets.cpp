@@ -11,6 +11,7 @@
 #include "platform/controls/controlsreset.h"
 #include "platform/data/datalink.h"
 #include "platform/graphics/frames.h"
+#include "platform/graphics/rasterimage.h"
 #include "platform/graphics/resources.h"
 #include "platform/graphics/styles.h"
 #include "platform/host/presenter.h"
@@ -109,6 +110,9 @@ void ResetStyles() {
     FreePatternBitmaps();
 }
 
+// The image readers' pixel limit is the default.
+void ResetImages() { SetMaxImagePixels(0); }
+
 // The state the edit, list box and combo box window classes keep per window,
 // so windows a test left behind do not carry over.
 void ResetWindowClasses() {
@@ -136,6 +140,7 @@ void ResetPlatform() {
     ResetConfiguration();
     ResetObjectModel();
     ResetStyles();
+    ResetImages();
     ResetWindowLayer();
     ResetWindowClasses();
     ResetControlsLayer();
