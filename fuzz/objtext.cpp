@@ -14,8 +14,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
     TBytes binary;
     if (fuzz::Refused<EParserError>([&] { binary = ObjectTextToBinary(text); }, "ObjectTextToBinary")) return 0;
     String back;
-    VELMORA_FUZZ_CHECK(!fuzz::Refused<EReadError>([&] { back = ObjectBinaryToText(binary); }, "ObjectBinaryToText"),
-                       "the converted form does not convert back");
+    try {
+        back = ObjectBinaryToText(binary);
+    } catch (const std::exception& e) {
+        fuzz::Fail("the converted form does not convert back", e.what());
+    }
     TBytes again;
     VELMORA_FUZZ_CHECK(!fuzz::Refused<EParserError>([&] { again = ObjectTextToBinary(back); }, "ObjectTextToBinary"),
                        "the text written does not convert:\n" + fuzz::Utf8(back));

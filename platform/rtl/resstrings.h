@@ -112,7 +112,7 @@ inline constexpr Char SIdentifierExpected[] = u"Identifier expected";
 inline constexpr Char SStringExpected[] = u"String expected";
 inline constexpr Char SNumberExpected[] = u"Number expected";
 inline constexpr Char SCharExpected[] = u"'%s' expected";
-inline constexpr Char SNameTooLong[] = u"Name '%s...' is longer than 255 bytes";
+inline constexpr Char SNameTooLong[] = u"Name '%s...' is longer than %s bytes";
 inline constexpr Char SInvalidBinary[] = u"Invalid binary value";
 inline constexpr Char SUnresolvedReference[] = u"Component %s not found";
 

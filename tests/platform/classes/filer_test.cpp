@@ -380,9 +380,12 @@ TEST_F(FilerTest, TextErrorsNameTheLine) {
     // Names are short strings in the binary form: 255 bytes at most.
     const String longName(256, u'N');
     const String tooLong = u"Name 'NNNNNNNNNNNNNNNNNNNN...' is longer than 255 bytes";
+    // A class name's length byte must not read as a record's prefix (0xF0 up).
+    const String classTooLong = u"Name 'NNNNNNNNNNNNNNNNNNNN...' is longer than 239 bytes on line 1";
     const std::pair<String, String> names[] = {
         {u"object " + longName + u": TSampleShape\nend", tooLong + u" on line 1"},
-        {u"object S: " + longName + u"\nend", tooLong + u" on line 1"},
+        {u"object S: " + String(240, u'N') + u"\nend", classTooLong},
+        {u"object " + String(240, u'N') + u"\nend", classTooLong},
         {u"object S: TSampleShape\n  " + longName + u" = 1\nend", tooLong + u" on line 2"},
         {u"object S: TSampleShape\n  Options = [a, " + longName + u"]\nend", tooLong + u" on line 2"},
         {u"object S: TSampleShape\n  Font." + longName + u" = 1\nend", u"Name 'Font.NNNNNNNNNNNNNNN...' is longer than 255 bytes on line 2"},
@@ -396,7 +399,9 @@ TEST_F(FilerTest, TextErrorsNameTheLine) {
             EXPECT_EQ(StringToUtf8(e.Message()), StringToUtf8(message));
         }
     }
-    EXPECT_NO_THROW(ObjectTextToBinary(u"object " + String(255, u'N') + u": TSampleShape\nend"));
+    EXPECT_NO_THROW(ObjectTextToBinary(u"object " + String(255, u'N') + u": " + String(239, u'C') + u"\nend"));
+    EXPECT_EQ(ObjectBinaryToText(ObjectTextToBinary(u"object " + String(239, u'C') + u"\nend")),
+              u"object " + String(239, u'C') + u"\nend");
     for (const Case& c : cases) {
         try {
             ObjectTextToBinary(String(c.text));
