@@ -52,10 +52,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
             VELMORA_FUZZ_CHECK(++n <= Integer(text.size()) + 2, what);
         }
         // kxFindToken finds each piece strBreakApart makes (the empty text
-        // has no tokens to find, but breaks apart into one empty piece).
+        // has no tokens to find, but breaks apart into one empty piece, and
+        // the token routines count a delimiter that overlaps itself at every
+        // place it starts, strBreakApart only after the last one).
+        bool overlaps = false;
+        for (std::size_t k = 1; k < delim.size() && !overlaps; ++k)
+            overlaps = delim.compare(0, delim.size() - k, delim, k, delim.size() - k) == 0;
         TStringList pieces;
         strBreakApart(text, delim, &pieces);
-        for (Integer k = 0; k < pieces.GetCount() && !text.empty(); ++k) {
+        for (Integer k = 0; k < pieces.GetCount() && !text.empty() && !overlaps; ++k) {
             const Integer found = kxFindToken(text, delim, pieces.Get(k));
             VELMORA_FUZZ_CHECK(found >= 0 && found <= k && pieces.Get(found) == pieces.Get(k), what);
         }
