@@ -2,7 +2,7 @@
 // test, in one list run bottom up through the layer map: the runtime, the
 // configuration folder and registry, the object model, the styles, the
 // window layer, the window classes, the controls, data access, the
-// presenters. A unit that gains global state adds its reset here, at its
+// database engine, the presenters. A unit that gains global state adds its reset here, at its
 // layer; the order never depends on how the support files are linked.
 #include "tests/support/fixture.h"
 
@@ -10,6 +10,7 @@
 #include "platform/classes/filer.h"
 #include "platform/controls/controlsreset.h"
 #include "platform/data/datalink.h"
+#include "platform/dbengine/dbtables.h"
 #include "platform/graphics/frames.h"
 #include "platform/graphics/rasterimage.h"
 #include "platform/graphics/resources.h"
@@ -25,6 +26,8 @@
 #include "platform/windowclasses/combownd.h"
 #include "platform/windowclasses/editwnd.h"
 #include "platform/windowclasses/listboxwnd.h"
+#include "platform/windowclasses/monthcalwnd.h"
+#include "platform/windowclasses/treeviewwnd.h"
 #include "platform/windows/clipboard.h"
 #include "platform/windows/queue.h"
 #include "platform/windows/shell.h"
@@ -113,15 +116,22 @@ void ResetStyles() {
 // The image readers' pixel limit is the default.
 void ResetImages() { SetMaxImagePixels(0); }
 
-// The state the edit, list box and combo box window classes keep per window,
-// so windows a test left behind do not carry over.
+// The state the edit, list box, combo box, tree-view and month-calendar
+// window classes keep per window, so windows a test left behind do not carry
+// over.
 void ResetWindowClasses() {
     ResetEditWindows();
     ResetListBoxWindows();
     ResetComboBoxWindows();
+    ResetTreeViewWindows();
+    ResetMonthCalWindows();
 }
 
 void ResetDataAccess() { SetFocusControlHandler(nullptr); }
+
+// The engine's sessions (and the databases they made), registered
+// procedures and scripted prompts.
+void ResetDatabaseEngine() { ResetSessions(); }
 
 // The headless presenter, with an empty record and none of the hooks a real
 // presenter installs.
@@ -145,6 +155,7 @@ void ResetPlatform() {
     ResetWindowClasses();
     ResetControlsLayer();
     ResetDataAccess();
+    ResetDatabaseEngine();
     ResetHost();
 }
 
