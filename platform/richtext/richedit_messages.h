@@ -9,6 +9,7 @@
 #pragma once
 
 #include "platform/graphics/color.h"
+#include "platform/graphics/gdiobjects.h"
 #include "platform/windows/messages.h"
 
 namespace velmora {
@@ -118,8 +119,6 @@ inline constexpr WPARAM SCF_DEFAULT = 0x0000;
 inline constexpr WPARAM SCF_SELECTION = 0x0001;
 inline constexpr WPARAM SCF_WORD = 0x0002;
 inline constexpr WPARAM SCF_ALL = 0x0004;
-
-inline constexpr Integer LF_FACESIZE = 32;
 
 struct TCharFormat {
     UINT cbSize = sizeof(TCharFormat);

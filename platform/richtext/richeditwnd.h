@@ -1,0 +1,44 @@
+// The rich edit window classes "RICHEDIT", "RICHEDIT20W" and "RICHEDIT50W":
+// one procedure for all three (the name a program creates stays the
+// window's class name). Its state is a TRichDocument; the messages a program
+// sends (EM_STREAMIN, EM_SETCHARFORMAT, EM_FINDTEXTEX ...) read and edit it.
+//
+// Conventions of this control:
+// - Paragraphs end with a CR in the text; WM_GETTEXT and WM_GETTEXTLENGTH
+//   give CR LF for each, EM_GETTEXTRANGE, EM_GETSELTEXT and EM_GETLINE the
+//   CR alone. Lines are the hard lines (a CR or a \line break ends one)
+//   until the layout wraps them.
+// - Notifications go to the parent: EN_CHANGE, EN_UPDATE and EN_MAXTEXT as
+//   WM_COMMAND (the first two only with ENM_CHANGE / ENM_UPDATE in the event
+//   mask), EN_SELCHANGE, EN_PROTECTED and EN_LINK as WM_NOTIFY.
+// - Protected text: an edit that would change it sends EN_PROTECTED and goes
+//   ahead only when the parent answers 0; without ENM_PROTECTED in the mask
+//   it is refused. Loads (WM_SETTEXT, EM_STREAMIN of the whole text) never
+//   ask.
+// - The text limit starts at 32767 characters; EM_EXLIMITTEXT 0 sets 64000.
+//   Edits and loads are cut at it (EN_MAXTEXT).
+// - Finding: FR_WHOLEWORD matches only where neither the character before
+//   the match nor the one after it is a word character (a letter or digit
+//   of any script, or '_'). Without FR_DOWN the search runs from cpMin back
+//   to cpMax and answers the match nearest cpMin that ends at or before it.
+// - Automatic link detection marks as links the words that begin with one of
+//   the schemes "http:", "https:", "ftp:", "file:", "mailto:", "news:",
+//   "nntp:", "telnet:", "gopher:", "wais:", "prospero:", "notes:" or with
+//   "www." (case-insensitive); a link ends at a blank, a line end or a
+//   character of <>"{}|\^`, and a final .,;:!?) is not part of it.
+#pragma once
+
+#include "platform/windows/window.h"
+
+namespace velmora {
+
+LRESULT RichEditWndProc(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam);
+
+// Forgets the state of every rich edit window (the tests' reset drops
+// windows without destroying them).
+void ResetRichEditWindows();
+
+// The clipboard format of RTF data ("Rich Text Format").
+UINT RichTextClipboardFormat();
+
+} // namespace velmora
