@@ -4,10 +4,16 @@
 #include "platform/richtext/richedit_messages.h"
 #include "platform/richtext/rtfreader.h"
 #include "platform/richtext/rtfwriter.h"
+#include "platform/graphics/dc.h"
+#include "platform/graphics/gdiobjects.h"
+#include "platform/graphics/text.h"
 #include "platform/rtl/encoding.h"
 #include "platform/windows/clipboard.h"
 #include "platform/windows/globalmem.h"
 #include "platform/windows/keyboard.h"
+#include "platform/windows/focus.h"
+#include "platform/windows/geometry.h"
+#include "platform/windows/mouse.h"
 #include "platform/windows/paint.h"
 #include "platform/windows/shell.h"
 
@@ -52,6 +58,14 @@ struct TRichEditWnd {
     Boolean LinesValid = false;
     Integer LastSelMin = 0;
     Integer LastSelMax = 0;
+    // measuring for the hit test: the control's font, one line per hard line
+    HFONT Font = nullptr;
+    HDC MeasureDC = nullptr;
+    Integer LineHeight = 16;
+
+    ~TRichEditWnd() {
+        if (MeasureDC) DeleteDC(MeasureDC);
+    }
 
     DWORD Style() const { return DWORD(GetWindowLong(Wnd, GWL_STYLE)); }
     Boolean ReadOnly() const { return (Style() & ES_READONLY) != 0; }
@@ -742,6 +756,90 @@ void TypeChar(TRichEditWnd& e, Char ch) {
     }
 }
 
+// ---- positions and links under the mouse. Until the layout wraps and
+// formats lines, a position is measured in the control's font with one line
+// per hard line.
+
+void TakeFont(TRichEditWnd& e) {
+    if (!e.MeasureDC) e.MeasureDC = CreateCompatibleDC(nullptr);
+    SelectObject(e.MeasureDC, e.Font ? e.Font : FromGdiObj<HFONT>(GetStockObject(SYSTEM_FONT)));
+    TEXTMETRIC tm;
+    GetTextMetrics(e.MeasureDC, &tm);
+    e.LineHeight = std::max(tm.tmHeight, 1);
+}
+
+Integer Width(TRichEditWnd& e, Integer start, Integer count) {
+    if (count <= 0) return 0;
+    TSize size;
+    GetTextExtentPoint32(e.MeasureDC, e.Doc.GetText().data() + start, count, &size);
+    return size.cx;
+}
+
+TPoint PosFromChar(TRichEditWnd& e, Integer pos) {
+    const Integer line = LineOf(e, pos);
+    const Integer start = e.Lines[std::size_t(line)];
+    return {1 + Width(e, start, pos - start), line * e.LineHeight};
+}
+
+Integer CharFromPos(TRichEditWnd& e, TPoint p) {
+    BuildLines(e);
+    const Integer line = std::clamp(p.Y / e.LineHeight, 0, Integer(e.Lines.size()) - 1);
+    Integer start = 0, content = 0, end = 0;
+    LineBounds(e, line, start, content, end);
+    // the first character whose middle is right of x
+    Integer lo = start, hi = content;
+    while (lo < hi) {
+        const Integer mid = (lo + hi) / 2;
+        const Integer left = 1 + Width(e, start, mid - start);
+        const Integer right = 1 + Width(e, start, mid + 1 - start);
+        if ((left + right) / 2 <= p.X) lo = mid + 1;
+        else hi = mid;
+    }
+    return lo;
+}
+
+// The link holding the character at Pos: a detected link, or a run of
+// text with the link effect.
+Boolean LinkAt(TRichEditWnd& e, Integer pos, TCharRange& range) {
+    if (pos < 0 || pos >= e.Doc.Length()) return false;
+    for (const TCharRange& r : e.Urls)
+        if (pos >= r.cpMin && pos < r.cpMax) {
+            range = r;
+            return true;
+        }
+    if (!(e.Doc.CharFormatAt(pos).Effects & CFE_LINK)) return false;
+    Integer a = pos, b = pos + 1;
+    while (a > 0 && (e.Doc.CharFormatAt(a - 1).Effects & CFE_LINK)) --a;
+    while (b < e.Doc.Length() && (e.Doc.CharFormatAt(b).Effects & CFE_LINK)) ++b;
+    range = {a, b};
+    return true;
+}
+
+// A mouse message over a link goes to the parent first (EN_LINK); a
+// non-zero answer keeps the control from handling it.
+Boolean LinkNotification(TRichEditWnd& e, UINT msg, WPARAM wp, LPARAM lp) {
+    if (!(e.EventMask & ENM_LINK)) return false;
+    TPoint p;
+    if (msg == WM_SETCURSOR) {
+        GetCursorPos(p);
+        ScreenToClient(e.Wnd, p);
+    } else {
+        p = LParamToPoint(lp);
+    }
+    const Integer pos = CharFromPos(e, p);
+    TCharRange range;
+    // the character under the point, not the gap after the line's end
+    Integer at = pos;
+    if (at > 0 && PosFromChar(e, at).X > p.X) --at;
+    if (!LinkAt(e, at, range)) return false;
+    TENLink l;
+    l.msg = msg;
+    l.wParam = wp;
+    l.lParam = lp;
+    l.chrg = range;
+    return Notify(e, l.nmhdr, EN_LINK) != 0 || e.Dead;
+}
+
 // ---- the procedure
 
 LRESULT Handle(TRichEditWnd& e, UINT msg, WPARAM wp, LPARAM lp) {
@@ -1019,6 +1117,43 @@ LRESULT Handle(TRichEditWnd& e, UINT msg, WPARAM wp, LPARAM lp) {
             if (d.SelStart() != d.SelEnd()) ReplaceSelText(e, String(), true);
         }
         return 0;
+    case WM_SETFONT:
+        e.Font = reinterpret_cast<HFONT>(wp);
+        TakeFont(e);
+        if (LOWORD(std::uintptr_t(lp))) InvalidateRect(e.Wnd, nullptr, TRUE);
+        return 0;
+    case WM_GETFONT:
+        return reinterpret_cast<LRESULT>(e.Font);
+    case EM_POSFROMCHAR: {
+        auto* pt = reinterpret_cast<TPoint*>(wp);
+        if (!pt || Integer(lp) < 0 || Integer(lp) > d.Length()) return 0;
+        *pt = PosFromChar(e, Integer(lp));
+        return 0;
+    }
+    case EM_CHARFROMPOS:
+        if (!lp) return 0;
+        return CharFromPos(e, *reinterpret_cast<const TPoint*>(lp));
+    case WM_SETCURSOR:
+        if (LinkNotification(e, msg, wp, lp)) return TRUE;
+        return DefWindowProc(e.Wnd, msg, wp, lp);
+    case WM_MOUSEMOVE:
+    case WM_LBUTTONUP:
+    case WM_LBUTTONDBLCLK:
+    case WM_RBUTTONDOWN:
+    case WM_RBUTTONUP:
+        LinkNotification(e, msg, wp, lp);
+        return 0;
+    case WM_LBUTTONDOWN: {
+        if (LinkNotification(e, msg, wp, lp)) return 0;
+        if (GetFocus() != e.Wnd) {
+            SetFocus(e.Wnd);
+            if (e.Dead) return 0;
+        }
+        const Integer pos = CharFromPos(e, LParamToPoint(lp));
+        d.SetSel((wp & MK_SHIFT) ? d.GetAnchor() : pos, pos);
+        SelectionMoved(e);
+        return 0;
+    }
     case WM_ERASEBKGND:
         return 1;
     default:
@@ -1037,6 +1172,7 @@ LRESULT RichEditWndProc(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam) {
         e = std::make_shared<TRichEditWnd>();
         e->Wnd = hWnd;
         e->Doc.SetLimit(kDefaultLimit);
+        TakeFont(*e);
         e->Doc.OnProtected = [w = e.get()](Integer s, Integer t) { return AskProtected(*w, s, t); };
         Windows()[hWnd] = e;
         return DefWindowProc(hWnd, Msg, wParam, lParam);

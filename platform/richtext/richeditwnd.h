@@ -26,6 +26,11 @@
 //   "nntp:", "telnet:", "gopher:", "wais:", "prospero:", "notes:" or with
 //   "www." (case-insensitive); a link ends at a blank, a line end or a
 //   character of <>"{}|\^`, and a final .,;:!?) is not part of it.
+// - Mouse messages over a link (detected, or text with CFE_LINK) first go to
+//   the parent as EN_LINK (with ENM_LINK); a non-zero answer keeps the
+//   control from handling them. Until the layout formats lines, positions
+//   (EM_POSFROMCHAR, EM_CHARFROMPOS, the mouse) are measured in the
+//   control's font, one line per hard line.
 #pragma once
 
 #include "platform/windows/window.h"

@@ -598,6 +598,53 @@ TEST_F(RichEditWndTest, AutoUrlDetectMarksSchemesAndWww) {
     EXPECT_EQ(StreamOut(SF_RTF).find("HYPERLINK"), std::string::npos);
 }
 
+TEST_F(RichEditWndTest, MouseOverALinkAsksTheParent) {
+    std::vector<TENLink> links;
+    LRESULT answer = 0;
+    On(FForm, WM_NOTIFY, [&](HWND, UINT, WPARAM, LPARAM lp, bool& handled) -> LRESULT {
+        if (reinterpret_cast<const TNMHdr*>(lp)->code != EN_LINK) return 0;
+        links.push_back(*reinterpret_cast<const TENLink*>(lp));
+        handled = true;
+        return answer;
+    });
+    StreamIn("{\\rtf1 go {\\field{\\*\\fldinst{HYPERLINK \"x\"}}{\\fldrslt{there}}} or\\par www.a.test}", SF_RTF);
+    Send(EM_AUTOURLDETECT, TRUE);
+    auto pointAt = [this](LONG pos) {
+        TPoint p;
+        Send(EM_POSFROMCHAR, reinterpret_cast<WPARAM>(&p), LPARAM(pos));
+        return PointToLParam({p.X + 2, p.Y + 2});
+    };
+    Send(WM_MOUSEMOVE, 0, pointAt(4));
+    EXPECT_TRUE(links.empty()); // no ENM_LINK yet
+    Send(EM_SETEVENTMASK, 0, ENM_LINK);
+    Send(WM_MOUSEMOVE, 0, pointAt(4));
+    ASSERT_EQ(links.size(), 1u);
+    EXPECT_EQ(links[0].msg, WM_MOUSEMOVE);
+    EXPECT_EQ(links[0].chrg.cpMin, 3);
+    EXPECT_EQ(links[0].chrg.cpMax, 8);
+    Send(WM_MOUSEMOVE, 0, pointAt(1));
+    EXPECT_EQ(links.size(), 1u);
+    // a detected link on the second line
+    Send(WM_LBUTTONUP, 0, pointAt(13));
+    ASSERT_EQ(links.size(), 2u);
+    EXPECT_EQ(links[1].msg, WM_LBUTTONUP);
+    EXPECT_EQ(links[1].chrg.cpMin, 12);
+    EXPECT_EQ(links[1].chrg.cpMax, 22);
+    // the parent's non-zero answer keeps the click from moving the caret
+    answer = 1;
+    Send(WM_LBUTTONDOWN, 0, pointAt(5));
+    TCharRange r;
+    Send(EM_EXGETSEL, 0, &r);
+    EXPECT_EQ(r.cpMin, 0);
+    answer = 0;
+    Send(WM_LBUTTONDOWN, 0, pointAt(5));
+    Send(EM_EXGETSEL, 0, &r);
+    EXPECT_EQ(r.cpMin, 5);
+    TPoint p;
+    Send(EM_POSFROMCHAR, reinterpret_cast<WPARAM>(&p), 14);
+    EXPECT_EQ(Send(EM_CHARFROMPOS, 0, &p), 14);
+}
+
 TEST_F(RichEditWndTest, ClipboardCarriesRichText) {
     StreamIn(kSample, SF_RTF);
     const UINT rtf = RichTextClipboardFormat();
