@@ -692,17 +692,9 @@ struct TRtfReader::TImpl {
             break;
         case 'c':
             if (w == "cf") {
-                FlushText();
-                COLORREF c = 0;
-                if (ColorAt(param, c)) {
-                    s.Chp.Effects &= ~CFE_AUTOCOLOR;
-                    s.Chp.Color = c;
-                } else {
-                    s.Chp.Effects |= CFE_AUTOCOLOR;
-                    s.Chp.Color = 0;
-                }
+                SetColor(s.Chp.Color, CFE_AUTOCOLOR, param);
             } else if (w == "cb") {
-                BackColor(s, param);
+                SetColor(s.Chp.BackColor, CFE_AUTOBACKCOLOR, param);
             } else if (w == "cell") {
                 PutChar(u'\t');
             }
@@ -731,7 +723,7 @@ struct TRtfReader::TImpl {
             }
             break;
         case 'h':
-            if (w == "highlight") BackColor(s, param);
+            if (w == "highlight") SetColor(s.Chp.BackColor, CFE_AUTOBACKCOLOR, param);
             break;
         case 'i':
             if (w == "i") effect(CFE_ITALIC);
@@ -822,15 +814,16 @@ struct TRtfReader::TImpl {
         s.Pap.StartIndent = li + v;
     }
 
-    void BackColor(TState& s, Integer n) {
+    // Colour table entry N into a colour; 0 and entries that are not there
+    // mean the automatic colour.
+    void SetColor(COLORREF& color, DWORD autoBit, Integer n) {
         FlushText();
-        COLORREF c = 0;
-        if (ColorAt(n, c)) {
-            s.Chp.Effects &= ~CFE_AUTOBACKCOLOR;
-            s.Chp.BackColor = c;
+        TState& s = Top();
+        if (ColorAt(n, color)) {
+            s.Chp.Effects &= ~autoBit;
         } else {
-            s.Chp.Effects |= CFE_AUTOBACKCOLOR;
-            s.Chp.BackColor = 0;
+            s.Chp.Effects |= autoBit;
+            color = 0;
         }
     }
 

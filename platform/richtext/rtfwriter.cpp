@@ -284,6 +284,22 @@ struct TWriter {
         Out.NoDelim();
     }
 
+    // Link text goes as a hyperlink field whose target is the text itself
+    // (the model keeps no other); Body writes the result's characters.
+    template <class TBody>
+    void Link(const TRichCharFormat& f, Integer start, Integer end, TBody body) {
+        TRichCharFormat plain = f;
+        plain.Effects &= ~CFE_LINK;
+        Out.Put("{\\field{\\*\\fldinst{HYPERLINK \"");
+        Out.NoDelim();
+        Text(std::u16string_view(Doc.GetText()).substr(std::size_t(start), std::size_t(end - start)), 0, true);
+        Out.Put("\"}}{\\fldrslt{");
+        CharFormat(plain);
+        body();
+        Out.Put("}}}");
+        Out.NoDelim();
+    }
+
     // The characters of one run inside one paragraph.
     void RunText(Integer start, Integer end, Byte charset) {
         const String& t = Doc.GetText();
@@ -313,17 +329,7 @@ struct TWriter {
             for (const auto& r : Doc.Runs(ps, pe)) {
                 const TRichCharFormat& f = *r.Format;
                 if (f.Effects & CFE_LINK) {
-                    TRichCharFormat plain = f;
-                    plain.Effects &= ~CFE_LINK;
-                    Out.Put("{\\field{\\*\\fldinst{HYPERLINK \"");
-                    Out.NoDelim();
-                    Text(std::u16string_view(Doc.GetText()).substr(std::size_t(r.Start), std::size_t(r.End - r.Start)),
-                         0, true);
-                    Out.Put("\"}}{\\fldrslt{");
-                    CharFormat(plain);
-                    RunText(r.Start, r.End, f.Charset);
-                    Out.Put("}}}");
-                    Out.NoDelim();
+                    Link(f, r.Start, r.End, [&] { RunText(r.Start, r.End, f.Charset); });
                     continue;
                 }
                 if (!written || !(f == *written)) {
@@ -336,13 +342,7 @@ struct TWriter {
                 // the paragraph mark has a format of its own
                 const TRichCharFormat& mark = Doc.CharFormatAt(Doc.ParagraphEnd(p));
                 if (mark.Effects & CFE_LINK) {
-                    TRichCharFormat plain = mark;
-                    plain.Effects &= ~CFE_LINK;
-                    Out.Put("{\\field{\\*\\fldinst{HYPERLINK \"\"}}{\\fldrslt{");
-                    CharFormat(plain);
-                    Out.Word("par");
-                    Out.Put("}}}\r\n");
-                    Out.NoDelim();
+                    Link(mark, 0, 0, [&] { Out.Word("par"); });
                     continue;
                 }
                 if (!written || !(mark == *written)) {
