@@ -428,7 +428,7 @@ struct TRtfReader::TImpl {
 
     // Passes over the rest of a group without reading it: skipped, or kept
     // as RTF text (opaque objects).
-    void BeginScan(Boolean keep, std::string_view start) {
+    void BeginScan(Boolean keep, const std::string& start) {
         Scanning = true;
         ScanKeep = keep;
         ScanDepth = 1;
@@ -549,7 +549,10 @@ struct TRtfReader::TImpl {
             }
             if (w == "object") {
                 FlushText();
-                if (s.Dest == dRtf) BeginScan(true, spaceDelim ? "{\\object " : "{\\object");
+                // the group as it came, its first control word included
+                if (s.Dest == dRtf)
+                    BeginScan(true, "{\\object" + (hasParam ? std::to_string(param) : std::string()) +
+                                        (spaceDelim ? " " : ""));
                 else BeginScan(false, {});
                 return;
             }
@@ -1045,10 +1048,13 @@ struct TRtfReader::TImpl {
         if (Finished) return;
         Finished = true;
         if (Scanning) {
-            // an opaque group cut off keeps what came
+            // an opaque group cut off keeps what came, closed so that it
+            // reads back as one group
             Error = true;
-            ScanDepth = 1;
-            if (ScanKeep) Raw.push_back('}');
+            if (ScanKeep) {
+                if (ScanEscape) Raw.pop_back();
+                Raw.append(std::size_t(std::max(ScanDepth, 1)), '}');
+            }
             EndScan();
         }
         FlushText();

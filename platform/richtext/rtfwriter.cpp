@@ -170,13 +170,9 @@ struct TWriter {
                 Out.Word("line");
                 continue;
             }
-            if (c < 0x20) {
-                Out.Put("\\'");
-                Out.Hex(Byte(c));
-                Out.NoDelim();
-                continue;
-            }
-            if (charset == 0 && cp[c]) {
+            // control characters go as Unicode: a font's code page may map
+            // their bytes elsewhere
+            if (charset == 0 && c >= 0x80 && cp[c]) {
                 Out.Put("\\'");
                 Out.Hex(cp[c]);
                 Out.NoDelim();

@@ -8,6 +8,7 @@
 
 #include <cstring>
 #include <fstream>
+#include <random>
 #include <sstream>
 
 namespace velmora {
@@ -162,6 +163,36 @@ TEST_F(RtfReaderTest, CutInputEndsCleanly) {
             const TRichDocument d = TRtfReader::Read(s.substr(0, n), TRichCharFormat(), &error);
             EXPECT_TRUE(error) << name << " " << n;
             EXPECT_LE(d.Length(), Integer(s.size()));
+        }
+    }
+}
+
+// Damaged fixtures: whatever the reader makes of them, the writer's RTF of
+// it reads back into the same model.
+TEST_F(RtfReaderTest, DamagedInputStillRoundTrips) {
+    std::mt19937 rng(11);
+    std::string alphabet = "{}\\'*0123456789abcdefuxbinpictobject -;\r\n\x80\xff";
+    alphabet.push_back('\0');
+    const std::size_t letters = alphabet.size();
+    for (const TFixtureCase& c : kFixtures) {
+        const std::string seed = Fixture(c.File);
+        for (Integer round = 0; round < 150; ++round) {
+            std::string s = seed;
+            for (Integer k = Integer(rng() % 6); k >= 0 && !s.empty(); --k) {
+                const std::size_t at = rng() % s.size();
+                switch (rng() % 3) {
+                case 0: s[at] = alphabet[rng() % letters]; break;
+                case 1: s.insert(at, 1, alphabet[rng() % letters]); break;
+                default: s.erase(at, 1 + rng() % 4); break;
+                }
+            }
+            SCOPED_TRACE(s);
+            const TRichDocument d = TRtfReader::Read(s, TRichCharFormat());
+            const std::string rtf = WriteRtf(d);
+            Boolean error = true;
+            const TRichDocument back = TRtfReader::Read(rtf, TRichCharFormat(), &error);
+            ASSERT_FALSE(error) << rtf;
+            ASSERT_TRUE(back.SameContent(d)) << test::Dump(d) << "\n---\n" << test::Dump(back) << "\n---\n" << rtf;
         }
     }
 }
