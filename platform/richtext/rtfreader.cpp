@@ -223,6 +223,12 @@ struct TRtfReader::TImpl {
 
     Integer CurrentCodePage() {
         const TState& s = Top();
+        // a font's name is in the font's own code page
+        if (s.Dest == dFontTable) {
+            if (NextFont.CodePage) return NextFont.CodePage;
+            if (Integer cp = CharsetCodePage(NextFont.Charset)) return cp;
+            return CodePage;
+        }
         auto it = Fonts.find(s.Font);
         if (it != Fonts.end()) {
             if (it->second.CodePage) return it->second.CodePage;

@@ -68,7 +68,7 @@ const TFixtureCase kFixtures[] = {
      "[num=6/3/0/0]( roman)\n"
      "[num=4/1/768/0]( plain)\n"
      "[](none)"},
-    {"codepages.rtf", false, "[](АБ )(αβ|face=Greek cs=161)(é€|face=West)(あ|face=Jp cs=128)( raw:А)"},
+    {"codepages.rtf", false, "[](АБ )(αβ|face=Greek cs=161)(é€|face=West)(あ|face=Jp cs=128)(g|face=Αβ cs=161)( raw:А)"},
     {"unicode.rtf", false, "[](Ж\uF0B7€ twoézeroλd 😀 日skippedx™ end)"},
     {"pictures.rtf", false,
      "[](a\\ob\\oc\\od)\n"
