@@ -193,7 +193,6 @@ struct TRtfReader::TImpl {
     Boolean Scanning = false;
     Boolean ScanKeep = false;
     Integer ScanDepth = 0;
-    Boolean ScanEscape = false;
     std::string Raw;
 
     // \binN data still to come
@@ -438,7 +437,7 @@ struct TRtfReader::TImpl {
         Scanning = true;
         ScanKeep = keep;
         ScanDepth = 1;
-        ScanEscape = false;
+        ScanPhase = spText;
         Raw.assign(start);
     }
 
@@ -457,14 +456,59 @@ struct TRtfReader::TImpl {
         if (Stack.empty()) Stack.emplace_back();
     }
 
+    // The scanner follows escapes and \binN (whose bytes may hold braces)
+    // so that it finds the group's own closing brace.
+    enum TScanPhase : Byte { spText, spEscape, spWord, spBinCount, spBinary };
+    TScanPhase ScanPhase = spText;
+    std::string ScanWord;
+    Int64 ScanBin = 0;
+
     std::size_t Scan(const Byte* p, std::size_t n) {
         std::size_t i = 0;
         for (; i < n; ++i) {
             const Byte c = p[i];
-            if (ScanEscape) {
-                ScanEscape = false;
-            } else if (c == '\\') {
-                ScanEscape = true;
+            switch (ScanPhase) {
+            case spBinary:
+                if (--ScanBin <= 0) ScanPhase = spText;
+                continue;
+            case spEscape:
+                if (IsLetter(c)) {
+                    ScanWord.assign(1, char(c));
+                    ScanPhase = spWord;
+                } else {
+                    ScanPhase = spText;
+                }
+                continue;
+            case spWord:
+                if (IsLetter(c) && ScanWord.size() < 32) {
+                    ScanWord.push_back(char(c));
+                    continue;
+                }
+                if (ScanWord == "bin" && IsDigit(c)) {
+                    ScanPhase = spBinCount;
+                    ScanBin = c - '0';
+                    continue;
+                }
+                ScanPhase = spText;
+                break; // c is read as text below
+            case spBinCount:
+                if (IsDigit(c) && ScanBin < 100000000) {
+                    ScanBin = ScanBin * 10 + (c - '0');
+                    continue;
+                }
+                ScanPhase = ScanBin > 0 ? spBinary : spText;
+                if (c == ' ') continue;
+                if (ScanPhase == spBinary) {
+                    --ScanBin;
+                    if (ScanBin <= 0) ScanPhase = spText;
+                    continue;
+                }
+                break;
+            case spText:
+                break;
+            }
+            if (c == '\\') {
+                ScanPhase = spEscape;
             } else if (c == '{') {
                 ++ScanDepth;
             } else if (c == '}') {
@@ -1057,8 +1101,11 @@ struct TRtfReader::TImpl {
             // an opaque group cut off keeps what came, closed so that it
             // reads back as one group
             Error = true;
+            // an object whose binary data was cut off cannot be written
+            // back as one group: it goes
+            if (ScanPhase == spBinary) ScanKeep = false;
             if (ScanKeep) {
-                if (ScanEscape) Raw.pop_back();
+                if (ScanPhase == spEscape) Raw.pop_back();
                 Raw.append(std::size_t(std::max(ScanDepth, 1)), '}');
             }
             EndScan();

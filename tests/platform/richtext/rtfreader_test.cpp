@@ -154,6 +154,20 @@ TEST_F(RtfReaderTest, DeepNestingIsBrokenButKeepsItsText) {
     EXPECT_FALSE(d.CharFormatAt(5).Effects & CFE_BOLD);
 }
 
+TEST_F(RtfReaderTest, SkippedAndOpaqueGroupsStepOverBinaryData) {
+    const std::string s = std::string("{\\rtf1 a{\\*\\skipme\\bin3 }}}}b{\\object\\objdata\\bin2 {{}cd}");
+    Boolean error = true;
+    const TRichDocument d = TRtfReader::Read(s, TRichCharFormat(), &error);
+    EXPECT_FALSE(error);
+    EXPECT_EQ(d.GetText(), u"ab\uFFFCcd");
+    ASSERT_NE(d.ObjectAt(2), nullptr);
+    EXPECT_EQ(d.ObjectAt(2)->Raw, "{\\object\\objdata\\bin2 {{}");
+    // cut inside the binary data, the object goes and the text before stays
+    const TRichDocument cut = TRtfReader::Read("{\\rtf1 a{\\object\\bin9 12", TRichCharFormat(), &error);
+    EXPECT_TRUE(error);
+    EXPECT_EQ(cut.GetText(), u"a");
+}
+
 TEST_F(RtfReaderTest, CutInputEndsCleanly) {
     // every prefix of a fixture reads without a fault
     for (const char* name : {"objects.rtf", "pictures.rtf", "unicode.rtf"}) {
