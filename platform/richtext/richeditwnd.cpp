@@ -545,6 +545,34 @@ struct TStreamIn {
     }
 };
 
+// RTF in 16-bit units to the reader's bytes: a unit below 0x100 is the
+// byte it widens, any other a Unicode character of its own.
+struct TWideRtf {
+    TRtfReader& Reader;
+    Integer Odd = -1;
+    std::string Out;
+
+    void Feed(const Byte* p, std::size_t n) {
+        Out.clear();
+        std::size_t i = 0;
+        if (Odd >= 0 && n > 0) {
+            Unit(Char(Odd | (p[0] << 8)));
+            Odd = -1;
+            i = 1;
+        }
+        for (; i + 1 < n; i += 2) Unit(Char(p[i] | (p[i + 1] << 8)));
+        if (i < n) Odd = p[i];
+        Reader.Feed(reinterpret_cast<const Byte*>(Out.data()), Out.size());
+    }
+    void Unit(Char u) {
+        if (u < 0x100) {
+            Out.push_back(char(u));
+            return;
+        }
+        Out += "{\\uc0\\u" + std::to_string(Integer(SmallInt(u))) + " }";
+    }
+};
+
 LRESULT StreamIn(TRichEditWnd& e, WPARAM format, TEditStream* es) {
     if (!es) return 0;
     es->dwError = 0;
@@ -559,13 +587,23 @@ LRESULT StreamIn(TRichEditWnd& e, WPARAM format, TEditStream* es) {
     // the first bytes tell RTF from text: text that is not RTF is read as text
     std::string head;
     std::size_t n = 0;
-    while (head.size() < 5 && (n = in.Next(buf.data())) > 0) head.append(reinterpret_cast<char*>(buf.data()), n);
-    if (rtf && !TRtfReader::LooksLikeRtf(reinterpret_cast<const Byte*>(head.data()), head.size())) rtf = false;
+    while (head.size() < 12 && (n = in.Next(buf.data())) > 0) head.append(reinterpret_cast<char*>(buf.data()), n);
+    // RTF may also come as 16-bit units (a loader that widens each byte)
+    std::size_t skip = 0;
+    if (head.compare(0, 2, "\xFF\xFE") == 0) skip = 2;
+    const Boolean wide = rtf && head.compare(skip, 10, std::string("{\0\\\0r\0t\0f\0", 10)) == 0;
+    if (rtf && !wide && !TRtfReader::LooksLikeRtf(reinterpret_cast<const Byte*>(head.data()), head.size()))
+        rtf = false;
     Boolean broken = false;
     if (rtf) {
         TRtfReader r(d, TypingFormat(e));
-        r.Feed(reinterpret_cast<const Byte*>(head.data()), head.size());
-        while ((n = in.Next(buf.data())) > 0) r.Feed(buf.data(), n);
+        TWideRtf narrow{r, -1, {}};
+        auto feed = [&](const Byte* p, std::size_t count) {
+            if (wide) narrow.Feed(p, count);
+            else r.Feed(p, count);
+        };
+        feed(reinterpret_cast<const Byte*>(head.data()) + (wide ? skip : 0), head.size() - (wide ? skip : 0));
+        while ((n = in.Next(buf.data())) > 0) feed(buf.data(), n);
         r.Finish();
         broken = r.GetError();
     } else {

@@ -15,6 +15,9 @@
 //   ahead only when the parent answers 0; without ENM_PROTECTED in the mask
 //   it is refused. Loads (WM_SETTEXT, EM_STREAMIN of the whole text) never
 //   ask.
+// - EM_STREAMIN with SF_RTF reads input that does not start with "{\rtf" as
+//   text; RTF that comes in 16-bit little-endian units (each unit below
+//   0x100 one byte, as a loader that widens bytes gives it) is read as RTF.
 // - The text limit starts at 32767 characters; EM_EXLIMITTEXT 0 sets 64000.
 //   Edits and loads are cut at it (EN_MAXTEXT).
 // - Finding: FR_WHOLEWORD matches only where neither the character before

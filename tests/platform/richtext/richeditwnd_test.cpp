@@ -179,6 +179,8 @@ TEST_F(RichEditWndTest, StreamInFallsBackAndReportsErrors) {
         {"plain text", "{\\rtf1 not read as RTF}", SF_TEXT, -1, u"{\\rtf1 not read as RTF}", 0},
         {"unicode text", std::string("a\0\xe9\0", 4), SF_TEXT | SF_UNICODE, -1, u"a\u00E9", 0},
         {"the callback fails", "{\\rtf1 abc}", SF_RTF, 0, u"", 77},
+        {"RTF in 16-bit units", std::string("{\0\\\0r\0t\0f\0" "1\0 \0{\0\\\0b\0 \0\xe9\0}\0\x16\x04}\0", 30),
+         SF_RTF, -1, u"\u00E9\u0416", 0},
         {"empty input", "", SF_RTF, -1, u"", 0},
     };
     for (const TCase& c : cases) {
