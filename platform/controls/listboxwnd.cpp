@@ -34,6 +34,9 @@ struct TListBoxWnd {
     Boolean Focused = false;
     Boolean Tracking = false;
     Integer HorzExtent = 0;
+    // Tab stops in dialog units (LB_SETTABSTOPS); one value: every stop
+    // that far apart. Used with LBS_USETABSTOPS.
+    Integer TabStop = 32;
     Integer ScrollX = 0;
     // Created with WS_VSCROLL: the bar comes and goes with the rows, and
     // hiding it takes the style away, so the wish is kept here.
@@ -410,7 +413,16 @@ void Paint(TListBoxWnd& b, HDC dc) {
         }
         SetBkMode(dc, TRANSPARENT);
         const Integer y = r.Top + std::max(0, (r.Height() - b.FontHeight) / 2);
-        TextOut(dc, r.Left + 2 - b.ScrollX, y, b.Items[i].Text);
+        if (b.Style() & LBS_USETABSTOPS) {
+            // A dialog unit across is a quarter of the average character.
+            TRect text{r.Left + 2 - b.ScrollX, y, r.Right, y + b.FontHeight};
+            DRAWTEXTPARAMS params{};
+            params.cbSize = sizeof(params);
+            params.iTabLength = std::max<Integer>(1, b.TabStop / 4);
+            DrawTextEx(dc, b.Items[i].Text, text, DT_SINGLELINE | DT_NOPREFIX | DT_NOCLIP | DT_EXPANDTABS, &params);
+        } else {
+            TextOut(dc, r.Left + 2 - b.ScrollX, y, b.Items[i].Text);
+        }
         if (focus) DrawFocusRect(dc, &r);
     }
     if (b.Count() == 0 && b.Focused && !b.OwnerDraw()) {
@@ -637,6 +649,16 @@ LRESULT Handle(TListBoxWnd& b, UINT msg, WPARAM wp, LPARAM lp) {
     case LB_GETHORIZONTALEXTENT:
         return b.HorzExtent;
     case LB_SETTABSTOPS:
+        // No stops: every 32 dialog units; one: that spacing. Several stops
+        // at their own places are not kept; the first gives the spacing.
+        if (wp == 0) {
+            b.TabStop = 32;
+        } else if (lp) {
+            const Integer first = *reinterpret_cast<const Integer*>(lp);
+            if (first <= 0) return FALSE;
+            b.TabStop = first;
+        }
+        Redraw(b);
         return TRUE;
     case WM_SETFONT:
         b.Font = reinterpret_cast<HFONT>(wp);

@@ -5,6 +5,7 @@
 #include "platform/windows/scrollbars.h"
 #include "tests/support/input.h"
 #include "tests/platform/controls/looks.h"
+#include "tests/platform/controls/pixelprobe.h"
 
 #include <gtest/gtest.h>
 
@@ -369,6 +370,44 @@ TEST_F(ListBoxTest, VariableRowsAskOnMeasureItem) {
     FList->OnMeasureItem = [](TWinControl*, Integer, Integer& Height) { Height = 0; };
     FList->GetItems()->Add(u"d");
     EXPECT_GE(FList->ItemRect(3).Height(), 1);
+}
+
+// Whether a column of a row shows a dark (text) pixel.
+bool InkAt(TForm* Form, TListBox* List, Integer Row, Integer X) {
+    const TRect r = List->ItemRect(Row);
+    for (Integer y = r.Top; y < r.Bottom; ++y)
+        if ((test::PixelOf(Form, List, {X, y}) & 0xFF) < 0x80) return true;
+    return false;
+}
+
+// Where the second word of a row's text starts: the first ink after the
+// first word's ink and a gap.
+Integer SecondWordAt(TForm* Form, TListBox* List, Integer Row) {
+    const Integer right = List->ItemRect(Row).Right;
+    Integer x = 0;
+    while (x < right && !InkAt(Form, List, Row, x)) ++x;
+    while (x < right && InkAt(Form, List, Row, x)) ++x;
+    while (x < right && !InkAt(Form, List, Row, x)) ++x;
+    return x < right ? x : -1;
+}
+
+TEST_F(ListBoxTest, TabStopsPlaceTheTextAfterATab) {
+    // The text after the tab starts at the stop: further right for a wider
+    // spacing (in dialog units, a quarter of an average character each).
+    std::vector<Integer> starts;
+    for (Integer width : {24, 96}) {
+        auto* list = new TListBox(FForm);
+        list->SetTabWidth(width);
+        list->SetParent(FForm);
+        list->SetBounds(10, 120, 300, 60);
+        list->GetItems()->Add(u"a\tb");
+        RedrawWindow(FForm->GetHandle(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_FRAME);
+        Pump();
+        starts.push_back(SecondWordAt(FForm, list, 0));
+        delete list;
+    }
+    ASSERT_GT(starts[0], 0);
+    EXPECT_GT(starts[1], starts[0] + 20);
 }
 
 TEST_F(ListBoxTest, ListBoxesPaintInEveryLook) {

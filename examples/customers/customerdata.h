@@ -1,0 +1,70 @@
+// The sample's data: countries, customers and their orders, read from the
+// packet files shipped beside the program into client datasets, and saved
+// to the user's own copy, never to the shipped files.
+//
+// On first use the shipped files are copied into the user's data folder
+// ($XDG_DATA_HOME/velmora/customers/, else ~/.local/share/velmora/customers/);
+// every later start reads that copy. A save writes a new file beside the
+// copy and renames it over the copy, so a failed save leaves the last good
+// file in place and says why.
+#pragma once
+
+#include "platform/classes/component.h"
+#include "platform/data/clientdataset.h"
+#include "platform/data/datalink.h"
+
+namespace velmora {
+
+inline constexpr const Char* kCountriesFile = u"countries.xml";
+inline constexpr const Char* kCustomersFile = u"customers.xml";
+inline constexpr const Char* kOrdersFile = u"orders.xml";
+inline constexpr Integer kCustomerCount = 500;
+inline constexpr Integer kOrderCount = 5000;
+
+// The field definitions of each file, shared by the generator and the program.
+void DefineCountries(TClientDataSet* DataSet);
+void DefineCustomers(TClientDataSet* DataSet);
+void DefineOrders(TClientDataSet* DataSet);
+
+// The shipped data folder the build knows of.
+String ShippedDataFolder();
+// The folder of the user's copy.
+String UserDataFolder();
+
+class TCustomerData : public TComponent {
+public:
+    // ShippedFolder: where the shipped files are; UserFolder: where the
+    // user's copy lives (made and filled on first use).
+    TCustomerData(TComponent* AOwner, const String& ShippedFolder, const String& UserFolder);
+
+    TClientDataSet* GetCountries() const { return FCountries; }
+    TClientDataSet* GetCustomers() const { return FCustomers; }
+    // The orders of the current customer, through a master link.
+    TClientDataSet* GetCustomerOrders() const { return FCustomerOrders; }
+    // Every order, by order number.
+    TClientDataSet* GetOrders() const { return FOrders; }
+    TDataSource* GetCustomersSource() const { return FCustomersSource; }
+    TDataSource* GetCustomerOrdersSource() const { return FCustomerOrdersSource; }
+    TDataSource* GetOrdersSource() const { return FOrdersSource; }
+
+    const String& GetUserFolder() const { return FUserFolder; }
+    // Posts a pending edit and writes the customers to the user's copy.
+    // Raises EFCreateError or EWriteError, naming the file, when the copy
+    // cannot be written; the copy on disk is then the one of the last save.
+    void Save();
+
+private:
+    void CopyShippedFiles(const String& ShippedFolder);
+    String UserFile(const Char* Name) const;
+
+    String FUserFolder;
+    TClientDataSet* FCountries;
+    TClientDataSet* FCustomers;
+    TClientDataSet* FCustomerOrders;
+    TClientDataSet* FOrders;
+    TDataSource* FCustomersSource;
+    TDataSource* FCustomerOrdersSource;
+    TDataSource* FOrdersSource;
+};
+
+} // namespace velmora

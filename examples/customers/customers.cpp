@@ -1,0 +1,119 @@
+// The sample application: customers and their orders on the pack's
+// components.
+//
+//   customers [--data DIR]                     a real window on $DISPLAY
+//   customers --headless OUT [--data DIR]      no display: the scripted run,
+//                                              a PNG of each page into OUT
+//   customers --screenshot OUT [--data DIR]    the same on $DISPLAY, then ends
+//
+// DIR is the folder of the user's copy of the data (default: the user's data
+// folder); the shipped files are copied there on first use.
+#include "examples/customers/customerdata.h"
+#include "examples/customers/demoscript.h"
+#include "examples/customers/mainform.h"
+
+#include "platform/host/headless.h"
+#include "platform/host/x11.h"
+#include "platform/rtl/exceptions.h"
+#include "platform/rtl/unicode.h"
+#include "platform/windows/application.h"
+#include "platform/windows/queue.h"
+#include "platform/windows/timers.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+using namespace velmora;
+
+namespace {
+
+int Usage() {
+    std::fprintf(stderr, "usage: customers [--headless OUT | --screenshot OUT] [--data DIR]\n");
+    return 2;
+}
+
+String PicturePath(const String& Folder, const char* Name) { return Folder + u"/" + Utf8ToString(Name); }
+
+void RunHeadless(TMainForm* Form, const String& Out) {
+    Form->Show();
+    PumpMessages();
+    SnapshotWindow(Form->GetHandle(), PicturePath(Out, "main.png"));
+    for (const TDemoStep& step : DemoSteps()) {
+        step.Act(Form);
+        PumpMessages();
+        if (step.Snapshot) SnapshotWindow(Form->GetHandle(), PicturePath(Out, step.Snapshot));
+    }
+}
+
+// On a display the steps run on a timer, so the display shows each one.
+void RunOnDisplay(TMainForm* Form, const String& Out) {
+    RunX11([&] {
+        Form->Show();
+        Application->SetMainForm(Form);
+        if (Out.empty()) {
+            Application->Run();
+            return;
+        }
+        std::size_t next = 0;
+        bool snapshotDue = true;
+        const char* pending = "main.png";
+        const UINT_PTR timer = SetTimer(nullptr, 0, 300, [&](HWND, UINT, UINT_PTR, DWORD) {
+            if (snapshotDue && pending) SnapshotX11Screen(PicturePath(Out, pending));
+            pending = nullptr;
+            if (next < DemoSteps().size()) {
+                const TDemoStep& step = DemoSteps()[next++];
+                step.Act(Form);
+                pending = step.Snapshot;
+                return;
+            }
+            PostQuitMessage(0);
+        });
+        TMsg m;
+        while (GetMessage(m, nullptr, 0, 0) > 0) {
+            TranslateMessage(m);
+            DispatchMessage(m);
+        }
+        KillTimer(nullptr, timer);
+    });
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    std::string mode, out, data;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if ((arg == "--headless" || arg == "--screenshot") && i + 1 < argc && mode.empty()) {
+            mode = arg;
+            out = argv[++i];
+        } else if (arg == "--data" && i + 1 < argc) {
+            data = argv[++i];
+        } else {
+            return Usage();
+        }
+    }
+    try {
+        const String userFolder = data.empty() ? UserDataFolder() : Utf8ToString(data);
+        if (!out.empty()) std::filesystem::create_directories(out);
+        const String outFolder = Utf8ToString(out);
+        TComponent owner(nullptr);
+        auto* customerData = new TCustomerData(&owner, ShippedDataFolder(), userFolder);
+        auto form = std::make_unique<TMainForm>(nullptr, customerData);
+        if (mode == "--headless") {
+            RunHeadless(form.get(), outFolder);
+            std::printf("Pages written to %s; data saved in %s\n", out.c_str(), StringToUtf8(userFolder).c_str());
+        } else {
+            RunOnDisplay(form.get(), outFolder);
+            if (!out.empty()) std::printf("Screens written to %s\n", out.c_str());
+        }
+        form.reset();
+        return 0;
+    } catch (const Exception& e) {
+        std::fprintf(stderr, "customers: %s\n", e.what());
+        return 1;
+    }
+}

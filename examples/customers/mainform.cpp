@@ -1,0 +1,274 @@
+#include "examples/customers/mainform.h"
+
+#include "platform/controls/dialogs.h"
+#include "platform/data/dataset.h"
+#include "platform/data/field.h"
+#include "platform/rtl/format.h"
+#include "platform/rtl/streams.h"
+
+namespace velmora {
+
+namespace {
+
+const Char* const kStateTexts[] = {u"Inactive", u"Browse", u"Edit", u"Insert"};
+
+String OrderLine(TDataSet* Orders, bool WithCustomer) {
+    String line = Orders->FieldByName(u"OrderNo")->GetDisplayText() + u"\t";
+    if (WithCustomer) line += Orders->FieldByName(u"CustNo")->GetDisplayText() + u"\t";
+    line += Orders->FieldByName(u"SaleDate")->GetDisplayText() + u"\t" +
+            Orders->FieldByName(u"Items")->GetDisplayText() + u" items\t" +
+            Orders->FieldByName(u"Amount")->GetDisplayText() +
+            (Orders->FieldByName(u"Paid")->GetAsBoolean() ? u"\tpaid" : u"\topen");
+    return line;
+}
+
+// Every record of a dataset as lines of a list, without moving its controls.
+void FillList(TListBox* List, TDataSet* DataSet, bool WithCustomer) {
+    TStrings* items = List->GetItems();
+    items->BeginUpdate();
+    items->Clear();
+    DataSet->DisableControls();
+    try {
+        const TBookmark here = DataSet->GetBookmark();
+        for (DataSet->First(); !DataSet->GetEof(); DataSet->Next()) items->Add(OrderLine(DataSet, WithCustomer));
+        if (!here.empty()) DataSet->GotoBookmark(here);
+    } catch (...) {
+        DataSet->EnableControls();
+        items->EndUpdate();
+        throw;
+    }
+    DataSet->EnableControls();
+    items->EndUpdate();
+}
+
+} // namespace
+
+// Refills the list of the customer's orders when the set of orders changes
+// (the master moved, the detail opened), not when the detail's own cursor
+// moves through them.
+class TMainForm::TOrdersLink : public TDataLink {
+public:
+    explicit TOrdersLink(TMainForm* Form) : FForm(Form) {}
+
+protected:
+    void ActiveChanged() override { FForm->FillCustomerOrders(); }
+    void DataSetChanged() override { FForm->FillCustomerOrders(); }
+    void DataSetScrolled(Integer) override {}
+
+private:
+    TMainForm* FForm;
+};
+
+TMainForm::TMainForm(TComponent* AOwner, TCustomerData* Data) : TForm(AOwner), FData(Data) {
+    SetCaption(u"Velmora sample: customers and orders");
+    SetBounds(60, 40, 760, 540);
+
+    BuildToolBar();
+    FStatusBar = new TStatusBar(this);
+    FStatusBar->SetParent(this);
+    for (Integer width : {160, 90, 400}) FStatusBar->GetPanels()->Add()->SetWidth(width);
+
+    FPages = new TPageControl(this);
+    FPages->SetParent(this);
+    FPages->SetAlign(alClient);
+    BuildCustomerPage();
+    BuildOrdersPage();
+    FPages->SetActivePage(FCustomerPage);
+
+    TDataSource* customers = FData->GetCustomersSource();
+    customers->OnDataChange = [this](TObject*, TField*) { CustomerChanged(); };
+    customers->OnStateChange = [this](TObject*) { UpdateStatus(); };
+    FOrdersLink = std::make_unique<TOrdersLink>(this);
+    FOrdersLink->SetDataSource(FData->GetCustomerOrdersSource());
+    CustomerChanged();
+}
+
+// The links and events go before the controls they fill are freed.
+void TMainForm::BeforeDestruction() {
+    FData->GetCustomersSource()->OnDataChange = nullptr;
+    FData->GetCustomersSource()->OnStateChange = nullptr;
+    FOrdersLink->SetDataSource(nullptr);
+    TForm::BeforeDestruction();
+}
+
+TMainForm::~TMainForm() = default;
+
+TToolButton* TMainForm::AddButton(const String& Caption, TNotifyEvent Action) {
+    auto* button = new TToolButton(this);
+    button->SetCaption(Caption);
+    button->OnClick = std::move(Action);
+    button->SetParent(FToolBar);
+    FButtons.push_back(button);
+    return button;
+}
+
+void TMainForm::BuildToolBar() {
+    FToolBar = new TToolBar(this);
+    FToolBar->SetParent(this);
+    FToolBar->SetShowCaptions(true);
+    FToolBar->SetButtonWidth(64);
+    FToolBar->SetButtonHeight(26);
+    FToolBar->SetHeight(30);
+    TDataSet* customers = FData->GetCustomers();
+    AddButton(u"First", [customers](TObject*) { customers->First(); });
+    AddButton(u"Prior", [customers](TObject*) { customers->Prior(); });
+    AddButton(u"Next", [customers](TObject*) { customers->Next(); });
+    AddButton(u"Last", [customers](TObject*) { customers->Last(); });
+    AddButton(u"Post", [customers](TObject*) {
+        if (customers->GetState() == dsEdit || customers->GetState() == dsInsert) customers->Post();
+    });
+    AddButton(u"Cancel", [customers](TObject*) { customers->Cancel(); });
+    AddButton(u"Save", [this](TObject*) { SaveData(); });
+}
+
+TFieldEdit* TMainForm::AddEdit(TWinControl* Parent, const String& Caption, const String& FieldName, Integer Left,
+                               Integer Top, Integer Width) {
+    auto* label = new TLabel(this);
+    label->SetCaption(Caption);
+    label->SetBounds(Left, Top + 3, 90, 17);
+    label->SetParent(Parent);
+    auto* edit = new TFieldEdit(this);
+    edit->SetName(u"Edit" + FieldName);
+    edit->SetBounds(Left + 95, Top, Width, 23);
+    edit->SetParent(Parent);
+    edit->Bind(FData->GetCustomersSource(), FieldName);
+    label->SetFocusControl(edit);
+    FEdits.push_back(edit);
+    return edit;
+}
+
+void TMainForm::BuildCustomerPage() {
+    FCustomerPage = new TTabSheet(this);
+    FCustomerPage->SetCaption(u"&Customer");
+    FCustomerPage->SetPageControl(FPages);
+
+    AddEdit(FCustomerPage, u"Number", u"CustNo", 12, 12, 80)->SetReadOnly(true);
+    AddEdit(FCustomerPage, u"C&ompany", u"Company", 12, 42, 280);
+    AddEdit(FCustomerPage, u"Co&ntact", u"Contact", 12, 72, 200);
+    AddEdit(FCustomerPage, u"Co&untry", u"Country", 12, 102, 40);
+    FCountryName = new TLabel(this);
+    // A fixed size: a label that shrinks on a tab sheet leaves the end of
+    // a longer name it showed before.
+    FCountryName->SetAutoSize(false);
+    FCountryName->SetBounds(160, 105, 200, 17);
+    FCountryName->SetParent(FCustomerPage);
+    AddEdit(FCustomerPage, u"&Phone", u"Phone", 12, 132, 140);
+    AddEdit(FCustomerPage, u"Credit limit", u"CreditLimit", 12, 162, 110);
+    AddEdit(FCustomerPage, u"Discount %", u"Discount", 12, 192, 60);
+    AddEdit(FCustomerPage, u"Customer since", u"Since", 12, 222, 100);
+    AddEdit(FCustomerPage, u"Call after", u"CallAfter", 12, 252, 100);
+
+    FActive = new TCheckBox(this);
+    FActive->SetCaption(u"&Active");
+    FActive->SetBounds(107, 282, 120, 20);
+    FActive->SetParent(FCustomerPage);
+    FActive->OnClick = [this](TObject*) {
+        if (FShowingCustomer) return;
+        TDataSet* customers = FData->GetCustomers();
+        customers->Edit();
+        customers->FieldByName(u"Active")->SetAsBoolean(FActive->GetChecked());
+    };
+
+    FLogo = new TImage(this);
+    FLogo->SetBounds(420, 12, 48, 48);
+    FLogo->SetStretch(true);
+    FLogo->SetParent(FCustomerPage);
+
+    FNotes = new TMemo(this);
+    FNotes->SetBounds(420, 72, 300, 80);
+    FNotes->SetReadOnly(true);
+    FNotes->SetParent(FCustomerPage);
+
+    auto* ordersCaption = new TLabel(this);
+    ordersCaption->SetCaption(u"Orders of this customer");
+    ordersCaption->SetBounds(12, 312, 300, 17);
+    ordersCaption->SetParent(FCustomerPage);
+    FCustomerOrders = new TListBox(this);
+    FCustomerOrders->SetBounds(12, 332, 708, 110);
+    FCustomerOrders->SetTabWidth(56);
+    FCustomerOrders->SetParent(FCustomerPage);
+}
+
+void TMainForm::BuildOrdersPage() {
+    FOrdersPage = new TTabSheet(this);
+    FOrdersPage->SetCaption(u"&Orders");
+    FOrdersPage->SetPageControl(FPages);
+    FAllOrders = new TListBox(this);
+    FAllOrders->SetAlign(alClient);
+    FAllOrders->SetTabWidth(56);
+    FAllOrders->SetParent(FOrdersPage);
+    FillAllOrders();
+}
+
+TToolButton* TMainForm::FindButton(const String& Caption) const {
+    for (TToolButton* b : FButtons)
+        if (b->GetCaption() == Caption) return b;
+    return nullptr;
+}
+
+TFieldEdit* TMainForm::FindEdit(const String& FieldName) const {
+    for (TFieldEdit* e : FEdits)
+        if (e->GetField() && e->GetField()->GetFieldName() == FieldName) return e;
+    return nullptr;
+}
+
+void TMainForm::CustomerChanged() {
+    TDataSet* customers = FData->GetCustomers();
+    FShowingCustomer = true;
+    try {
+        FCountryName->SetCaption(customers->FieldByName(u"CountryName")->GetDisplayText());
+        FActive->SetChecked(customers->FieldByName(u"Active")->GetAsBoolean());
+        FNotes->GetLines()->SetText(customers->FieldByName(u"Notes")->GetAsString());
+        auto* logo = static_cast<TBlobField*>(customers->FieldByName(u"Logo"));
+        if (logo->GetIsNull()) {
+            FLogo->GetPicture()->SetGraphic(nullptr);
+        } else {
+            TMemoryStream bytes;
+            logo->SaveToStream(&bytes);
+            bytes.SetPosition(0);
+            FLogo->GetPicture()->LoadFromStream(&bytes);
+        }
+    } catch (...) {
+        FShowingCustomer = false;
+        throw;
+    }
+    FShowingCustomer = false;
+    UpdateStatus();
+}
+
+void TMainForm::FillCustomerOrders() {
+    // Walking the records ends with EnableControls, which announces the
+    // dataset as changed again: that announcement is ours and is skipped.
+    if (FFillingOrders) return;
+    FFillingOrders = true;
+    try {
+        FillList(FCustomerOrders, FData->GetCustomerOrders(), false);
+    } catch (...) {
+        FFillingOrders = false;
+        throw;
+    }
+    FFillingOrders = false;
+}
+
+void TMainForm::FillAllOrders() { FillList(FAllOrders, FData->GetOrders(), true); }
+
+void TMainForm::UpdateStatus() {
+    TDataSet* customers = FData->GetCustomers();
+    FStatusBar->GetPanels()->GetItems(0)->SetText(
+        Format(u"Customer %d of %d", {customers->GetRecNo(), customers->GetRecordCount()}));
+    const Integer state = Integer(customers->GetState());
+    FStatusBar->GetPanels()->GetItems(1)->SetText(state < 4 ? kStateTexts[state] : u"");
+}
+
+void TMainForm::SaveData() {
+    try {
+        FData->Save();
+        FStatusBar->GetPanels()->GetItems(2)->SetText(u"Saved to " + FData->GetUserFolder());
+    } catch (const Exception& e) {
+        FStatusBar->GetPanels()->GetItems(2)->SetText(u"Not saved");
+        MessageDlg(u"The changes could not be saved; the saved copy is as it was.\r\n" + e.Message(), mtError,
+                   {mbOK}, 0);
+    }
+}
+
+} // namespace velmora

@@ -1,0 +1,79 @@
+// The sample's main form: a tool bar to move through the customers and save,
+// a page of the current customer's fields with the list of their orders,
+// a page of every order, and a status bar with the position and the state.
+#pragma once
+
+#include "examples/customers/customerdata.h"
+#include "examples/customers/fieldedit.h"
+#include "platform/controls/checkbox.h"
+#include "platform/controls/forms.h"
+#include "platform/controls/image.h"
+#include "platform/controls/label.h"
+#include "platform/controls/listbox.h"
+#include "platform/controls/memo.h"
+#include "platform/controls/pagecontrol.h"
+#include "platform/controls/statusbar.h"
+#include "platform/controls/toolbar.h"
+
+#include <memory>
+#include <vector>
+
+namespace velmora {
+
+class TMainForm : public TForm {
+    VELMORA_CLASS(TMainForm, TForm)
+public:
+    TMainForm(TComponent* AOwner, TCustomerData* Data);
+    ~TMainForm() override;
+    void BeforeDestruction() override;
+
+    TCustomerData* GetData() const { return FData; }
+    TPageControl* GetPages() const { return FPages; }
+    TTabSheet* GetCustomerPage() const { return FCustomerPage; }
+    TTabSheet* GetOrdersPage() const { return FOrdersPage; }
+    TStatusBar* GetStatusBar() const { return FStatusBar; }
+    TToolBar* GetToolBar() const { return FToolBar; }
+    // The tool button with this caption ("First", "Prior", "Next", "Last",
+    // "Post", "Cancel", "Save"), or null.
+    TToolButton* FindButton(const String& Caption) const;
+    // The edit of a customer field, or null.
+    TFieldEdit* FindEdit(const String& FieldName) const;
+    TListBox* GetCustomerOrders() const { return FCustomerOrders; }
+    TListBox* GetAllOrders() const { return FAllOrders; }
+
+    // Posts and saves; a failure is shown and leaves the saved copy as it was.
+    void SaveData();
+
+private:
+    void BuildToolBar();
+    void BuildCustomerPage();
+    void BuildOrdersPage();
+    TToolButton* AddButton(const String& Caption, TNotifyEvent Action);
+    TFieldEdit* AddEdit(TWinControl* Parent, const String& Caption, const String& FieldName, Integer Left, Integer Top,
+                        Integer Width);
+    void CustomerChanged();
+    void FillCustomerOrders();
+    void FillAllOrders();
+    void UpdateStatus();
+
+    TCustomerData* FData;
+    TToolBar* FToolBar = nullptr;
+    TStatusBar* FStatusBar = nullptr;
+    TPageControl* FPages = nullptr;
+    TTabSheet* FCustomerPage = nullptr;
+    TTabSheet* FOrdersPage = nullptr;
+    TLabel* FCountryName = nullptr;
+    TCheckBox* FActive = nullptr;
+    TMemo* FNotes = nullptr;
+    TImage* FLogo = nullptr;
+    TListBox* FCustomerOrders = nullptr;
+    TListBox* FAllOrders = nullptr;
+    std::vector<TToolButton*> FButtons;
+    std::vector<TFieldEdit*> FEdits;
+    class TOrdersLink;
+    std::unique_ptr<TOrdersLink> FOrdersLink;
+    bool FShowingCustomer = false;
+    bool FFillingOrders = false;
+};
+
+} // namespace velmora

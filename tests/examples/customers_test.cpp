@@ -1,0 +1,179 @@
+// The sample application: its scripted run edits, posts and saves to the
+// user's copy; a restart reads the edit back; a failed save keeps the copy;
+// and on a real display the main form shows the pixels it has headless.
+#include "examples/customers/customerdata.h"
+#include "examples/customers/demoscript.h"
+#include "examples/customers/mainform.h"
+
+#include "platform/graphics/pngcodec.h"
+#include "platform/graphics/rasterimage.h"
+#include "platform/host/headless.h"
+#include "platform/host/x11.h"
+#include "platform/rtl/unicode.h"
+#include "platform/rtl/wholefile.h"
+#include "platform/windows/services.h"
+#include "platform/windows/timers.h"
+#include "platform/windows/queue.h"
+#include "tests/support/fixture.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+
+namespace velmora {
+namespace {
+
+namespace fs = std::filesystem;
+
+class CustomersSample : public test::VelmoraTest {
+protected:
+    void SetUp() override {
+        VelmoraTest::SetUp();
+        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        FFolder = fs::temp_directory_path() / ("velmora_customers_" + std::to_string(::getpid()) + "_" + info->name());
+        fs::remove_all(FFolder);
+    }
+    void TearDown() override {
+        FForm.reset();
+        FOwner.reset();
+        fs::remove_all(FFolder);
+        VelmoraTest::TearDown();
+    }
+    TMainForm* Open() {
+        FForm.reset();
+        FOwner = std::make_unique<TComponent>(nullptr);
+        auto* data = new TCustomerData(FOwner.get(), ShippedDataFolder(), UserFolder());
+        FForm = std::make_unique<TMainForm>(nullptr, data);
+        return FForm.get();
+    }
+    String UserFolder() const { return Utf8ToString(FFolder.string()); }
+    std::string SavedCustomers() const {
+        std::ifstream in(FFolder / "customers.xml", std::ios::binary);
+        std::stringstream s;
+        s << in.rdbuf();
+        return s.str();
+    }
+    void RunScript(TMainForm* Form) {
+        Form->Show();
+        PumpMessages();
+        for (const TDemoStep& step : DemoSteps()) {
+            step.Act(Form);
+            PumpMessages();
+        }
+    }
+
+    fs::path FFolder;
+    std::unique_ptr<TComponent> FOwner;
+    std::unique_ptr<TMainForm> FForm;
+};
+
+TEST_F(CustomersSample, TheScriptedEditIsPostedSavedAndReadBackAfterARestart) {
+    TMainForm* form = Open();
+    TDataSet* customers = form->GetData()->GetCustomers();
+    EXPECT_EQ(customers->GetRecordCount(), kCustomerCount);
+    EXPECT_EQ(form->GetData()->GetOrders()->GetRecordCount(), kOrderCount);
+    const std::string shipped = SavedCustomers();
+    RunScript(form);
+
+    EXPECT_EQ(customers->GetState(), dsBrowse);
+    EXPECT_EQ(customers->FieldByName(u"CustNo")->GetAsInteger(), 1003);
+    const String company = customers->FieldByName(u"Company")->GetAsString();
+    EXPECT_EQ(company.substr(company.size() - 9), kDemoEditSuffix);
+    EXPECT_EQ(form->GetPages()->GetActivePage(), form->GetOrdersPage());
+    EXPECT_EQ(form->GetAllOrders()->GetItems()->GetCount(), kOrderCount);
+    // The customer's orders are the detail records through the master link.
+    TDataSet* detail = form->GetData()->GetCustomerOrders();
+    EXPECT_EQ(form->GetCustomerOrders()->GetItems()->GetCount(), detail->GetRecordCount());
+    for (detail->First(); !detail->GetEof(); detail->Next())
+        EXPECT_EQ(detail->FieldByName(u"CustNo")->GetAsInteger(), 1003);
+    EXPECT_NE(SavedCustomers(), shipped);
+    EXPECT_NE(SavedCustomers().find(StringToUtf8(company)), std::string::npos);
+
+    // A new start reads the user's copy, not the shipped file.
+    TMainForm* again = Open();
+    TDataSet* reread = again->GetData()->GetCustomers();
+    ASSERT_TRUE(reread->Locate(u"CustNo", Variant(Integer(1003)), {}));
+    EXPECT_EQ(reread->FieldByName(u"Company")->GetAsString(), company);
+    EXPECT_EQ(reread->FieldByName(u"CountryName")->GetAsString().empty(), false);
+}
+
+TEST_F(CustomersSample, AFailedSaveSaysSoAndKeepsTheSavedCopy) {
+    TMainForm* form = Open();
+    const std::string before = SavedCustomers();
+    // Something in the way of the new file: a folder of its name.
+    fs::create_directories(FFolder / "customers.xml.new" / "x");
+    TDataSet* customers = form->GetData()->GetCustomers();
+    customers->Edit();
+    customers->FieldByName(u"Company")->SetAsString(u"Lost Ltd");
+    ScriptedDialogs().Answer(IDOK);
+    form->SaveData();
+    ASSERT_EQ(ScriptedDialogs().Asked().size(), 1u);
+    EXPECT_NE(ScriptedDialogs().Asked()[0].Text.find(u"could not be saved"), String::npos);
+    EXPECT_EQ(SavedCustomers(), before);
+    EXPECT_EQ(form->GetStatusBar()->GetPanels()->GetItems(2)->GetText(), u"Not saved");
+}
+
+// On a real display (a private Xvfb in CI): typing on the display changes a
+// field through its edit, the post reaches the dataset, and the window shows
+// exactly the pixels the window layer has for the form's client area.
+TEST_F(CustomersSample, X11TheMainFormInARealWindowEditsAndShowsItsHeadlessPixels) {
+    if (!std::getenv("VELMORA_X11_TESTS")) GTEST_SKIP() << "VELMORA_X11_TESTS is not set";
+    TMainForm* form = Open();
+    TDataSet* customers = form->GetData()->GetCustomers();
+    TRasterImage onScreen, headless;
+    TRect bounds;
+    RunX11([&] {
+        form->Show();
+        std::size_t step = 0;
+        const UINT_PTR timer = SetTimer(nullptr, 0, 200, [&](HWND, UINT, UINT_PTR, DWORD) {
+            switch (step++) {
+            case 0:
+                form->FindEdit(u"Contact")->SetFocus();
+                SendX11Typing(form->GetHandle(), u"Z");
+                break;
+            case 1:
+                QueueClickAt(form->FindButton(u"Post"));
+                break;
+            case 2:
+                form->GetCustomerOrders()->SetFocus(); // no caret to blink in the pictures
+                break;
+            case 3: {
+                const std::string file = (fs::path(StringToUtf8(UserFolder())) / "screen.png").string();
+                SnapshotX11Screen(Utf8ToString(file));
+                TBytes bytes;
+                String reason;
+                if (TryReadWholeFile(Utf8ToString(file), bytes, reason)) onScreen = ReadPng(bytes.data(), bytes.size());
+                const std::unique_ptr<TSurface> composed = ComposeScreen();
+                headless = CopyToRasterImage(composed->PixelView());
+                // The display shows the client area; the frame is the window manager's.
+                const TPoint origin = form->ClientToScreen({0, 0});
+                bounds = Bounds(origin.X, origin.Y, form->GetClientWidth(), form->GetClientHeight());
+                PostQuitMessage(0);
+                break;
+            }
+            }
+        });
+        TMsg m;
+        while (GetMessage(m, nullptr, 0, 0) > 0) {
+            TranslateMessage(m);
+            DispatchMessage(m);
+        }
+        KillTimer(nullptr, timer);
+    });
+    EXPECT_EQ(customers->GetState(), dsBrowse);
+    const String contact = customers->FieldByName(u"Contact")->GetAsString();
+    ASSERT_FALSE(contact.empty());
+    EXPECT_EQ(contact.back(), u'Z');
+    ASSERT_FALSE(onScreen.IsEmpty());
+    ASSERT_FALSE(headless.IsEmpty());
+    Integer differing = 0;
+    for (Integer y = bounds.Top; y < bounds.Bottom; ++y)
+        for (Integer x = bounds.Left; x < bounds.Right; ++x)
+            if ((onScreen.At(x, y) & 0xFFFFFF) != (headless.At(x, y) & 0xFFFFFF)) ++differing;
+    EXPECT_EQ(differing, 0) << "of " << bounds.Width() * bounds.Height() << " pixels";
+}
+
+} // namespace
+} // namespace velmora
