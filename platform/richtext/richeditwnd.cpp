@@ -337,8 +337,10 @@ Integer FindText(const TRichEditWnd& e, DWORD flags, TCharRange range, const Cha
             }
         return -1;
     }
-    const Integer hi = std::clamp<Integer>(range.cpMin < 0 ? len : range.cpMin, 0, len);
-    const Integer lo = range.cpMax < 0 ? 0 : std::clamp<Integer>(range.cpMax, 0, len);
+    Integer hi = std::clamp<Integer>(range.cpMin < 0 ? len : range.cpMin, 0, len);
+    Integer lo = range.cpMax < 0 ? 0 : std::clamp<Integer>(range.cpMax, 0, len);
+    // a range given in reading order is searched from its end
+    if (lo > hi) std::swap(lo, hi);
     for (Integer p = hi - n; p >= lo; --p)
         if (matchAt(p)) {
             found = {p, p + n};

@@ -23,7 +23,8 @@
 // - Finding: FR_WHOLEWORD matches only where neither the character before
 //   the match nor the one after it is a word character (a letter or digit
 //   of any script, or '_'). Without FR_DOWN the search runs from cpMin back
-//   to cpMax and answers the match nearest cpMin that ends at or before it.
+//   to cpMax (-1: the start) and answers the match nearest cpMin that ends at
+//   or before it; a range with cpMax above cpMin is searched from cpMax back.
 // - Automatic link detection marks as links the words that begin with one of
 //   the schemes "http:", "https:", "ftp:", "file:", "mailto:", "news:",
 //   "nntp:", "telnet:", "gopher:", "wais:", "prospero:", "notes:" or with

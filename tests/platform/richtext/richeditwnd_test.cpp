@@ -347,6 +347,7 @@ TEST_F(RichEditWndTest, FindTextDownUpCaseAndWholeWords) {
         {"up must end before cpMin", 0, 20, 0, u"cats", -1},
         {"up stops at cpMax", 0, 17, 8, u"cat", 9},
         {"up whole word", FR_WHOLEWORD, 29, 0, u"cat", 4},
+        {"up over a range in reading order", 0, 8, 22, u"cat", 18},
         {"empty pattern", FR_DOWN, 0, -1, u"", -1},
     };
     for (const TCase& c : cases) {
