@@ -24,6 +24,7 @@
 #include <map>
 #include <memory>
 #include <string_view>
+#include <type_traits>
 
 namespace velmora {
 
@@ -390,50 +391,45 @@ void ToStruct(const TRichCharFormat& f, DWORD mask, TCharFormat& cf) {
     if (two) static_cast<TCharFormat2&>(cf).crBackColor = f.BackColor;
 }
 
+// The members a paragraph format and its structure share, paired for a copy
+// either way (Copy(model, member) or Copy(member, model)).
+template <class TModel, class TStruct, class TCopy>
+void ParaMembers(TModel& p, TStruct& pf, TCopy copy) {
+    copy(p.Numbering, pf.wNumbering);
+    copy(p.StartIndent, pf.dxStartIndent);
+    copy(p.RightIndent, pf.dxRightIndent);
+    copy(p.Offset, pf.dxOffset);
+    copy(p.Alignment, pf.wAlignment);
+    copy(p.TabCount, pf.cTabCount);
+    for (Integer i = 0; i < MAX_TAB_STOPS; ++i) copy(p.Tabs[i], pf.rgxTabs[i]);
+    if (pf.cbSize != sizeof(TParaFormat2)) return;
+    using TStruct2 = std::conditional_t<std::is_const_v<TStruct>, const TParaFormat2, TParaFormat2>;
+    auto& p2 = static_cast<TStruct2&>(pf);
+    copy(p.SpaceBefore, p2.dySpaceBefore);
+    copy(p.SpaceAfter, p2.dySpaceAfter);
+    copy(p.LineSpacing, p2.dyLineSpacing);
+    copy(p.LineSpacingRule, p2.bLineSpacingRule);
+    copy(p.NumberingStart, p2.wNumberingStart);
+    copy(p.NumberingStyle, p2.wNumberingStyle);
+    copy(p.NumberingTab, p2.wNumberingTab);
+}
+
 TRichParaFormat FromStruct(const TParaFormat& pf, DWORD& mask) {
     TRichParaFormat p;
     const Boolean two = pf.cbSize == sizeof(TParaFormat2);
     mask = pf.dwMask & (two ? PFM_ALL2 | PFM_OFFSETINDENT : PFM_ALL | PFM_OFFSETINDENT);
-    p.Numbering = pf.wNumbering;
-    p.StartIndent = pf.dxStartIndent;
-    p.RightIndent = pf.dxRightIndent;
-    p.Offset = pf.dxOffset;
-    p.Alignment = pf.wAlignment;
-    p.TabCount = pf.cTabCount;
-    std::copy_n(pf.rgxTabs, MAX_TAB_STOPS, p.Tabs);
-    if (two) {
-        const auto& p2 = static_cast<const TParaFormat2&>(pf);
-        p.SpaceBefore = p2.dySpaceBefore;
-        p.SpaceAfter = p2.dySpaceAfter;
-        p.LineSpacing = p2.dyLineSpacing;
-        p.LineSpacingRule = p2.bLineSpacingRule;
-        p.NumberingStart = p2.wNumberingStart;
-        p.NumberingStyle = p2.wNumberingStyle;
-        p.NumberingTab = p2.wNumberingTab;
-    }
+    ParaMembers(p, pf, [](auto& model, const auto& member) {
+        model = std::remove_reference_t<decltype(model)>(member);
+    });
     return p;
 }
 
 void ToStruct(const TRichParaFormat& p, DWORD mask, TParaFormat& pf) {
     const Boolean two = pf.cbSize == sizeof(TParaFormat2);
     pf.dwMask = mask & (two ? PFM_ALL2 : PFM_ALL);
-    pf.wNumbering = p.Numbering;
-    pf.dxStartIndent = p.StartIndent;
-    pf.dxRightIndent = p.RightIndent;
-    pf.dxOffset = p.Offset;
-    pf.wAlignment = p.Alignment;
-    pf.cTabCount = p.TabCount;
-    std::copy_n(p.Tabs, MAX_TAB_STOPS, pf.rgxTabs);
-    if (two) {
-        auto& p2 = static_cast<TParaFormat2&>(pf);
-        p2.dySpaceBefore = p.SpaceBefore;
-        p2.dySpaceAfter = p.SpaceAfter;
-        p2.dyLineSpacing = p.LineSpacing;
-        p2.bLineSpacingRule = p.LineSpacingRule;
-        p2.wNumberingStart = p.NumberingStart;
-        p2.wNumberingStyle = p.NumberingStyle;
-        p2.wNumberingTab = p.NumberingTab;
-    }
+    ParaMembers(p, pf, [](const auto& model, auto& member) {
+        member = std::remove_reference_t<decltype(member)>(model);
+    });
 }
 
 // The link effect of automatically detected links over [a, b): all, none
