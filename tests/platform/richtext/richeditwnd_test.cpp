@@ -533,6 +533,31 @@ TEST_F(RichEditWndTest, ChangeNotificationsFollowTheEventMask) {
     EXPECT_EQ(Commands(), (std::vector<Word>{EN_UPDATE, EN_CHANGE}));
 }
 
+TEST_F(RichEditWndTest, AParentMayDestroyTheControlInANotification) {
+    for (Word code : {EN_UPDATE, EN_CHANGE, EN_MAXTEXT}) {
+        SCOPED_TRACE(code);
+        HWND h = MakeRich(u"RICHEDIT50W");
+        SendMessage(h, EM_SETEVENTMASK, 0, ENM_CHANGE | ENM_UPDATE | ENM_SELCHANGE);
+        SendMessage(h, EM_EXLIMITTEXT, 0, 3);
+        On(FForm, WM_COMMAND, [h, code](HWND, UINT, WPARAM wp, LPARAM, bool&) -> LRESULT {
+            if (HIWORD(wp) == code) DestroyWindow(h);
+            return 0;
+        });
+        SendMessage(h, EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>(u"abcdef"));
+        EXPECT_FALSE(IsWindow(h));
+        HWND g = MakeRich(u"RICHEDIT50W");
+        SendMessage(g, EM_SETEVENTMASK, 0, ENM_CHANGE | ENM_UPDATE);
+        SendMessage(g, EM_EXLIMITTEXT, 0, 3);
+        On(FForm, WM_COMMAND, [g, code](HWND, UINT, WPARAM wp, LPARAM, bool&) -> LRESULT {
+            if (HIWORD(wp) == code) DestroyWindow(g);
+            return 0;
+        });
+        StreamIn("{\\rtf1 abcdef}", SF_RTF | SFF_SELECTION, nullptr, 4096, g);
+        EXPECT_FALSE(IsWindow(g));
+    }
+    On(FForm, WM_COMMAND, nullptr);
+}
+
 TEST_F(RichEditWndTest, ProtectedTextAsksTheParentButNeverBlocksLoads) {
     StreamIn("{\\rtf1 open {\\protect locked} open}", SF_RTF);
     EXPECT_EQ(Text(), u"open locked open");
