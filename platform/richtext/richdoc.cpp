@@ -19,6 +19,11 @@ bool TRichParaFormat::operator==(const TRichParaFormat& o) const {
 }
 
 void TRichParaFormat::Normalize() {
+    // distances stay within 24 bits, so that their sums (RTF's \li is the
+    // start indent plus the offset) never overflow
+    for (Integer* v : {&StartIndent, &RightIndent, &Offset, &SpaceBefore, &SpaceAfter})
+        *v = std::clamp(*v, -RichMaxTwips, RichMaxTwips);
+    LineSpacing = std::clamp(LineSpacing, -RichMaxTwips, RichMaxTwips);
     if (LineSpacingRule == 5) {
         if (LineSpacing == 20) LineSpacingRule = 0;
         else if (LineSpacing == 30) LineSpacingRule = 1;
@@ -42,7 +47,7 @@ void ApplyCharFormat(TRichCharFormat& d, DWORD m, const TRichCharFormat& s) {
         d.BackColor = s.BackColor;
     }
     // sizes are kept in half points, as RTF carries them
-    if ((m & CFM_SIZE) && s.Size > 0) d.Size = std::max(10, (s.Size + 5) / 10 * 10);
+    if ((m & CFM_SIZE) && s.Size > 0) d.Size = std::clamp((std::min(s.Size, 32760) + 5) / 10 * 10, 10, 32760);
     if (m & CFM_FACE) {
         d.Face = s.Face;
         d.Pitch = s.Pitch;
@@ -209,11 +214,12 @@ Integer TRichDocument::Intern(const TRichCharFormat& f) {
 }
 
 Integer TRichDocument::InternPara(const TRichParaFormat& f) {
+    TRichParaFormat n = f;
+    n.Normalize();
     // paragraph formats are few; the newest is the likeliest match
     for (std::size_t i = FParas.size(); i-- > 0;)
-        if (FParas[i] == f) return Integer(i);
-    FParas.push_back(f);
-    FParas.back().Normalize();
+        if (FParas[i] == n) return Integer(i);
+    FParas.push_back(n);
     return Integer(FParas.size() - 1);
 }
 

@@ -28,6 +28,8 @@
 namespace velmora {
 
 inline constexpr Char RichObjectChar = 0xFFFC;
+// The largest distance a paragraph format holds, in twips.
+inline constexpr Integer RichMaxTwips = 0xFFFFFF;
 inline constexpr Char RichLineBreakChar = 0x000B;
 
 // A character format; Effects holds the CFE_ bits (see richedit_messages.h),

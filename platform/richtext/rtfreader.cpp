@@ -298,9 +298,10 @@ struct TRtfReader::TImpl {
         if (NextFontNumber >= 0) {
             TFont f = NextFont;
             f.Face = TEncoding::UTF8()->GetString(reinterpret_cast<const Byte*>(FontName.data()), FontName.size());
-            while (!f.Face.empty() && f.Face.back() == u' ') f.Face.pop_back();
+            // a face name holds 31 characters at most, without outer blanks
             while (!f.Face.empty() && f.Face.front() == u' ') f.Face.erase(0, 1);
             if (f.Face.size() >= std::size_t(LF_FACESIZE)) f.Face.resize(LF_FACESIZE - 1);
+            while (!f.Face.empty() && f.Face.back() == u' ') f.Face.pop_back();
             Fonts[NextFontNumber] = f;
             if (NextFontNumber == DefFont) ApplyDefFont();
         }
@@ -730,6 +731,8 @@ struct TRtfReader::TImpl {
 
     void BodyWord(TState& s, std::string_view w, Boolean hasParam, Integer param) {
         const Boolean on = !hasParam || param != 0;
+        // distances: twice what a format holds, for \li is a sum of two
+        const Integer twips = std::clamp(param, -2 * RichMaxTwips, 2 * RichMaxTwips);
         auto effect = [&](DWORD bit) {
             FlushText();
             if (on) s.Chp.Effects |= bit;
@@ -772,7 +775,7 @@ struct TRtfReader::TImpl {
                 FlushText();
                 if (param > 0) s.Chp.Size = std::min(param, 3276) * 10;
             } else if (w == "fi") {
-                FirstIndent(s, param);
+                FirstIndent(s, std::clamp(param, -RichMaxTwips, RichMaxTwips));
             }
             break;
         case 'h':
@@ -782,7 +785,7 @@ struct TRtfReader::TImpl {
             if (w == "i") effect(CFE_ITALIC);
             break;
         case 'l':
-            if (w == "li") LeftIndent(s, param);
+            if (w == "li") LeftIndent(s, twips);
             else if (w == "line") PutChar(RichLineBreakChar);
             else if (w == "lquote") PutChar(0x2018);
             else if (w == "ldblquote") PutChar(0x201C);
@@ -811,16 +814,16 @@ struct TRtfReader::TImpl {
             else if (w == "qj") s.Pap.Alignment = PFA_JUSTIFY;
             break;
         case 'r':
-            if (w == "ri") s.Pap.RightIndent = param;
+            if (w == "ri") s.Pap.RightIndent = twips;
             else if (w == "row") Paragraph();
             else if (w == "rquote") PutChar(0x2019);
             else if (w == "rdblquote") PutChar(0x201D);
             break;
         case 's':
             if (w == "strike") effect(CFE_STRIKEOUT);
-            else if (w == "sb") s.Pap.SpaceBefore = param;
-            else if (w == "sa") s.Pap.SpaceAfter = param;
-            else if (w == "sl") s.SlRaw = param;
+            else if (w == "sb") s.Pap.SpaceBefore = twips;
+            else if (w == "sa") s.Pap.SpaceAfter = twips;
+            else if (w == "sl") s.SlRaw = twips;
             else if (w == "slmult") s.SlMult = param != 0;
             break;
         case 't':
@@ -860,12 +863,13 @@ struct TRtfReader::TImpl {
 
     // \li and \fi together give the first line's indent and the offset of
     // the others: start = li + fi, offset = -fi (so li = start + offset).
-    static void LeftIndent(TState& s, Integer v) { s.Pap.StartIndent = v - s.Pap.Offset; }
+    static void LeftIndent(TState& s, Integer v) { s.Pap.StartIndent = Fit(Int64(v) - s.Pap.Offset); }
     static void FirstIndent(TState& s, Integer v) {
-        const Integer li = s.Pap.StartIndent + s.Pap.Offset;
+        const Int64 li = Int64(s.Pap.StartIndent) + s.Pap.Offset;
         s.Pap.Offset = -v;
-        s.Pap.StartIndent = li + v;
+        s.Pap.StartIndent = Fit(li + v);
     }
+    static Integer Fit(Int64 v) { return Integer(std::clamp<Int64>(v, -4 * Int64(RichMaxTwips), 4 * Int64(RichMaxTwips))); }
 
     // Colour table entry N into a colour; 0 and entries that are not there
     // mean the automatic colour.
