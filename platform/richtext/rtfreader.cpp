@@ -187,6 +187,7 @@ struct TRtfReader::TImpl {
     Integer BytesCodePage = 0;
     Integer SkipChars = 0;   // fallback characters of a \u still to skip
     Boolean StarPending = false;
+    Boolean HeaderSeen = false;
     Boolean FirstInGroup = false;
 
     // a group passed over byte by byte (skipped or kept opaque)
@@ -444,17 +445,16 @@ struct TRtfReader::TImpl {
 
     void EndScan() {
         Scanning = false;
+        // the group scanned may be the document's own: then the document ends
+        if (Stack.size() > 1) Stack.pop_back();
+        else Done = true;
         if (ScanKeep) {
             TRichObject o;
             o.Kind = TRichObject::okOpaque;
             o.Raw = std::move(Raw);
-            Stack.pop_back();
             Doc.AppendObject(std::move(o), Chp());
-        } else {
-            Stack.pop_back();
         }
         Raw.clear();
-        if (Stack.empty()) Stack.emplace_back();
     }
 
     // The scanner follows escapes and \binN (whose bytes may hold braces)
@@ -568,6 +568,11 @@ struct TRtfReader::TImpl {
         TState& s = Top();
         const Boolean first = FirstInGroup;
         FirstInGroup = false;
+        // the document's group opens with \rtf
+        if (!HeaderSeen) {
+            HeaderSeen = true;
+            if (!(first && Stack.size() == 1 && w == "rtf")) Error = true;
+        }
         const Boolean star = StarPending;
         StarPending = false;
 
@@ -1115,8 +1120,7 @@ struct TRtfReader::TImpl {
             EndScan();
         }
         FlushText();
-        if (!Done) Error = true;
-        if (!Started) Error = true;
+        if (!Done || !Started || !HeaderSeen) Error = true;
         // the last paragraph takes the format in effect at the end
         while (Stack.size() > 1) {
             const TState closing = Stack.back();

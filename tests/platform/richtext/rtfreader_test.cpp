@@ -140,6 +140,23 @@ TEST_F(RtfReaderTest, LooksLikeRtfNeedsTheHeaderAtTheStart) {
     EXPECT_FALSE(sniff(""));
 }
 
+TEST_F(RtfReaderTest, TheDocumentGroupOpensWithRtf) {
+    struct TCase {
+        const char* Rtf;
+        Boolean Error;
+        const char16_t* Text;
+    };
+    for (const TCase& c : {TCase{"{\\rtf1 a}", false, u"a"}, TCase{"{\\rtf a}", false, u"a"},
+                           TCase{"\r\n {\\rtf1 a}", false, u"a"}, TCase{"{\\ansi a}", true, u"a"},
+                           TCase{"{a\\rtf1 b}", true, u"ab"}, TCase{"{}", true, u""},
+                           TCase{"{\\object x}", true, u"\uFFFC"}, TCase{"", true, u""}}) {
+        SCOPED_TRACE(c.Rtf);
+        Boolean error = !c.Error;
+        EXPECT_EQ(TRtfReader::Read(c.Rtf, TRichCharFormat(), &error).GetText(), c.Text);
+        EXPECT_EQ(error, c.Error);
+    }
+}
+
 TEST_F(RtfReaderTest, DeepNestingIsBrokenButKeepsItsText) {
     std::string s = "{\\rtf1 a";
     for (Integer i = 0; i < 5000; ++i) s += "{\\b ";
