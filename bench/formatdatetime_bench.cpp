@@ -4,6 +4,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <ctime>
+
 namespace {
 
 using namespace velmora;
@@ -31,6 +33,32 @@ void BM_FormatDateTime_c(benchmark::State& state) {
 void BM_FormatDateTime_Iso(benchmark::State& state) {
     FormatWith(state, u"yyyy-mm-dd hh:nn:ss.zzz");
 }
+void BM_FormatDateTime_IsoSeconds(benchmark::State& state) {
+    FormatWith(state, u"yyyy-mm-dd hh:nn:ss");
+}
+// The peer a C++ program would reach for: strftime of the same format into a
+// buffer, from a time already split into its fields (as FormatDateTime splits).
+void BM_Strftime_IsoSeconds(benchmark::State& state) {
+    int64_t i = 0;
+    size_t chars = 0;
+    char buf[64];
+    for (auto _ : state) {
+        const TDateTime v = ValueAt(i++);
+        Word y, mo, d, h, mi, s, ms;
+        DecodeDateTime(v, y, mo, d, h, mi, s, ms);
+        std::tm t{};
+        t.tm_year = y - 1900;
+        t.tm_mon = mo - 1;
+        t.tm_mday = d;
+        t.tm_hour = h;
+        t.tm_min = mi;
+        t.tm_sec = s;
+        chars += std::strftime(buf, sizeof buf, "%Y-%m-%d %H:%M:%S", &t);
+        benchmark::DoNotOptimize(buf);
+    }
+    state.SetItemsProcessed(state.iterations());
+    state.counters["chars/call"] = double(chars) / double(state.iterations());
+}
 void BM_FormatDateTime_LongDate(benchmark::State& state) {
     FormatWith(state, u"dddddd");
 }
@@ -39,6 +67,8 @@ void BM_FormatDateTime_Literals(benchmark::State& state) {
 }
 BENCHMARK(BM_FormatDateTime_c);
 BENCHMARK(BM_FormatDateTime_Iso);
+BENCHMARK(BM_FormatDateTime_IsoSeconds);
+BENCHMARK(BM_Strftime_IsoSeconds);
 BENCHMARK(BM_FormatDateTime_LongDate);
 BENCHMARK(BM_FormatDateTime_Literals);
 

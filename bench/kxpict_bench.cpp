@@ -2,7 +2,7 @@
 // picture with an optional extension: a complete text (with and without
 // auto-fill), a text typed halfway (auto-filled), every keystroke of a
 // number typed digit by digit with auto-fill, and a text that fails.
-#include "edits/kxpict.h"
+#include "foundation/kxpict.h"
 
 #include <benchmark/benchmark.h>
 

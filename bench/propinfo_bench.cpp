@@ -1,6 +1,7 @@
 // A by-name property read costs a hash lookup: the same for a small class as
 // for a deep class with hundreds of properties, unlike a scan of the list.
 #include "platform/classes/component.h"
+#include "platform/classes/publishing.h"
 #include "platform/classes/typinfo.h"
 #include "platform/rtl/casing.h"
 

@@ -2,7 +2,7 @@
 // entries, n log n. Besides the time (whose per-item cost also grows as the
 // list outgrows the caches), the counter "cmp/nlgn" gives the comparisons made
 // divided by n log2 n: flat across sizes when the work is n log n.
-#include "platform/rtl/stringlist.h"
+#include "platform/classes/stringlist.h"
 
 #include <benchmark/benchmark.h>
 

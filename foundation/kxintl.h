@@ -16,7 +16,7 @@
 #include "platform/classes/component.h"
 #include "platform/controls/buttons.h"
 #include "platform/graphics/color.h"
-#include "platform/graphics/graphicsobjects.h"
+#include "platform/graphics/drawtools.h"
 #include "platform/rtl/list.h"
 #include "platform/rtl/variant.h"
 

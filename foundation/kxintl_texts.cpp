@@ -1,6 +1,7 @@
 // The published members of the texts-and-options classes.
 #include "foundation/kxintl.h"
 
+#include "platform/classes/publishing.h"
 #include "platform/classes/typinfo.h"
 
 namespace velmora {

@@ -1,7 +1,7 @@
 #include "foundation/kxstacks.h"
 
+#include "platform/classes/stringlist.h"
 #include "platform/rtl/list.h"
-#include "platform/rtl/stringlist.h"
 
 namespace velmora {
 

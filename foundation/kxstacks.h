@@ -3,7 +3,7 @@
 // its pointers point to.
 #pragma once
 
-#include "platform/classes/object.h"
+#include "platform/rtl/object.h"
 #include "platform/rtl/types.h"
 
 #include <memory>

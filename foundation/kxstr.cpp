@@ -1,8 +1,8 @@
 #include "foundation/kxstr.h"
 
+#include "platform/classes/stringlist.h"
 #include "platform/rtl/casing.h"
 #include "platform/rtl/exceptions.h"
-#include "platform/rtl/stringlist.h"
 #include "platform/rtl/strutils.h"
 
 namespace velmora {

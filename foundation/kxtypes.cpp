@@ -1,5 +1,7 @@
 #include "foundation/kxtypes.h"
 
+#include "platform/classes/publishing.h"
+
 namespace velmora {
 
 VELMORA_PUBLISHED(TkxFormPosition) {

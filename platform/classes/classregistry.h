@@ -5,7 +5,7 @@
 // the same name.
 #pragma once
 
-#include "platform/classes/object.h"
+#include "platform/rtl/object.h"
 
 #include <initializer_list>
 

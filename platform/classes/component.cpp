@@ -2,13 +2,12 @@
 
 #include "platform/classes/filer.h"
 #include "platform/classes/msgfmt.h"
+#include "platform/classes/publishing.h"
 #include "platform/rtl/casing.h"
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/resstrings.h"
 
 #include <algorithm>
-
-#include <unicode/uchar.h>
 
 namespace velmora {
 
@@ -22,7 +21,7 @@ bool IsValidComponentName(const String& Name) {
     for (size_t i = 0; i < Name.size(); ++i) {
         Char c = Name[i];
         bool ok = c == u'_' || (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') ||
-                  (i > 0 && c >= u'0' && c <= u'9') || (c >= 0x80 && (i > 0 ? u_isalnum(c) : u_isalpha(c)));
+                  (i > 0 && c >= u'0' && c <= u'9') || (c >= 0x80 && (i > 0 ? IsUnicodeLetterOrDigit(c) : IsUnicodeLetter(c)));
         if (!ok) return false;
     }
     return true;

@@ -1,7 +1,7 @@
 // TPersistent: objects that can be assigned to one another and streamed.
 #pragma once
 
-#include "platform/classes/object.h"
+#include "platform/rtl/object.h"
 
 namespace velmora {
 

@@ -1,6 +1,7 @@
 #include "platform/classes/typinfo.h"
 
 #include "platform/classes/msgfmt.h"
+#include "platform/classes/publishing.h"
 #include "platform/rtl/casing.h"
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/resstrings.h"

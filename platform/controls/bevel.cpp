@@ -1,6 +1,7 @@
 #include "platform/controls/bevel.h"
 
 #include "platform/classes/classregistry.h"
+#include "platform/classes/publishing.h"
 #include "platform/classes/typinfo.h"
 #include "platform/classes/unitinit.h"
 #include "platform/controls/controlpaint.h"

@@ -14,7 +14,6 @@
 #include "platform/controls/controlpublish.h"
 #include "platform/controls/customcontrol.h"
 #include "platform/controls/graphiccontrol.h"
-#include "platform/data/dbcommon.h"
 #include "platform/graphics/bitmap.h"
 #include "platform/graphics/imagelist.h"
 

@@ -11,6 +11,7 @@
 // themselves as the focus arrives.
 #pragma once
 
+#include "platform/classes/alignment.h"
 #include "platform/controls/buttons.h"
 
 namespace velmora {

@@ -2,6 +2,7 @@
 
 #include "platform/classes/classregistry.h"
 #include "platform/classes/msgfmt.h"
+#include "platform/classes/publishing.h"
 #include "platform/classes/unitinit.h"
 #include "platform/controls/controlpaint.h"
 #include "platform/graphics/frames.h"

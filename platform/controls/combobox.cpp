@@ -1,8 +1,8 @@
 #include "platform/controls/combobox.h"
 
 #include "platform/classes/classregistry.h"
+#include "platform/classes/publishing.h"
 #include "platform/classes/unitinit.h"
-#include "platform/controls/combownd.h"
 #include "platform/controls/controlpaint.h"
 #include "platform/controls/savedrows.h"
 #include "platform/graphics/styles.h"
@@ -11,6 +11,7 @@
 #include "platform/rtl/clock.h"
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/resstrings.h"
+#include "platform/windowclasses/combownd.h"
 #include "platform/windows/focus.h"
 #include "platform/windows/geometry.h"
 
@@ -20,44 +21,28 @@ namespace velmora {
 
 // ---- TComboBoxStrings
 
-void TComboBoxStrings::CheckIndex(Integer Index) const {
-    if (Index < 0 || Index >= GetCount()) Error(SListIndexError, Index);
-}
+namespace {
 
-Integer TComboBoxStrings::GetCount() const {
-    if (!FCombo->HandleAllocated()) return Integer(FCombo->FSaved.size());
-    return Integer(SendMessage(FCombo->FHandle, CB_GETCOUNT, 0, 0));
-}
+constexpr TRowMessages ComboBoxRowMessages{CB_GETCOUNT,  CB_GETLBTEXTLEN, CB_GETLBTEXT,
+                                           CB_ADDSTRING, CB_INSERTSTRING, CB_FINDSTRINGEXACT};
 
-String TComboBoxStrings::Get(Integer Index) const {
-    CheckIndex(Index);
-    if (!FCombo->HandleAllocated()) return FCombo->FSaved[std::size_t(Index)].Text;
-    const HWND h = FCombo->FHandle;
-    String s(std::size_t(std::max<LRESULT>(SendMessage(h, CB_GETLBTEXTLEN, WPARAM(Index), 0), 0)) + 1,
-             Char(0));
-    const LRESULT n = SendMessage(h, CB_GETLBTEXT, WPARAM(Index), reinterpret_cast<LPARAM>(s.data()));
-    s.resize(std::size_t(std::max<LRESULT>(n, 0)));
-    return s;
-}
+} // namespace
 
-Integer TComboBoxStrings::Add(const String& S) {
+TComboBoxStrings::TComboBoxStrings(TCustomComboBox* ACombo)
+    : TWindowRowStrings(ACombo, ComboBoxRowMessages), FCombo(ACombo) {}
+
+Integer TComboBoxStrings::SavedCount() const { return Integer(FCombo->FSaved.size()); }
+
+String TComboBoxStrings::SavedText(Integer Index) const { return FCombo->FSaved[std::size_t(Index)].Text; }
+
+Integer TComboBoxStrings::AddSaved(const String& S) {
     TCustomComboBox* cb = FCombo;
-    if (!cb->HandleAllocated())
-        return AddSavedRow(cb->FSaved, cb->FSavedIndex, TCustomComboBox::TSavedRow{S, 0}, cb->FSorted);
-    const LRESULT i = SendMessage(cb->FHandle, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(S.c_str()));
-    if (i < 0) throw EOutOfResources(SOutOfResources);
-    return Integer(i);
+    return AddSavedRow(cb->FSaved, cb->FSavedIndex, TCustomComboBox::TSavedRow{S, 0}, cb->FSorted);
 }
 
-void TComboBoxStrings::Insert(Integer Index, const String& S) {
-    if (Index < 0 || Index > GetCount()) Error(SListIndexError, Index);
+void TComboBoxStrings::InsertSaved(Integer Index, const String& S) {
     TCustomComboBox* cb = FCombo;
-    if (!cb->HandleAllocated()) {
-        InsertSavedRow(cb->FSaved, cb->FSavedIndex, Index, TCustomComboBox::TSavedRow{S, 0});
-        return;
-    }
-    if (SendMessage(cb->FHandle, CB_INSERTSTRING, WPARAM(Index), reinterpret_cast<LPARAM>(S.c_str())) < 0)
-        throw EOutOfResources(SOutOfResources);
+    InsertSavedRow(cb->FSaved, cb->FSavedIndex, Index, TCustomComboBox::TSavedRow{S, 0});
 }
 
 void TComboBoxStrings::Put(Integer Index, const String& S) {
@@ -115,19 +100,6 @@ void TComboBoxStrings::Clear() {
     const String text = cb->IsEditable() ? cb->GetText() : String();
     SendMessage(cb->FHandle, CB_RESETCONTENT, 0, 0);
     if (!text.empty()) SendMessage(cb->FHandle, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()));
-}
-
-Integer TComboBoxStrings::IndexOf(const String& S) const {
-    if (!FCombo->HandleAllocated()) return TStrings::IndexOf(S);
-    const LRESULT i =
-        SendMessage(FCombo->FHandle, CB_FINDSTRINGEXACT, WPARAM(-1), reinterpret_cast<LPARAM>(S.c_str()));
-    return i < 0 ? -1 : Integer(i);
-}
-
-void TComboBoxStrings::SetUpdateState(Boolean Updating) {
-    if (!FCombo->HandleAllocated()) return;
-    SendMessage(FCombo->FHandle, WM_SETREDRAW, Updating ? 0 : 1, 0);
-    if (!Updating) FCombo->Refresh();
 }
 
 // ---- TCustomComboBox

@@ -13,12 +13,12 @@
 // begins with what was typed in quick succession (drop-down lists).
 #pragma once
 
+#include "platform/classes/stringlist.h"
 #include "platform/controls/edit.h"
 #include "platform/controls/listbox.h"
 #include "platform/controls/ownerdraw.h"
 #include "platform/controls/wincontrol.h"
 #include "platform/graphics/canvas.h"
-#include "platform/rtl/stringlist.h"
 
 #include <memory>
 #include <vector>
@@ -30,27 +30,24 @@ VELMORA_ENUM(TComboBoxStyle, csDropDown, csSimple, csDropDownList, csOwnerDrawFi
 class TCustomComboBox;
 
 // The rows of a combo box, read from and written to its window.
-class TComboBoxStrings : public TStrings {
-    VELMORA_CLASS(TComboBoxStrings, TStrings)
+class TComboBoxStrings : public TWindowRowStrings {
+    VELMORA_CLASS(TComboBoxStrings, TWindowRowStrings)
 public:
-    explicit TComboBoxStrings(TCustomComboBox* ACombo) : FCombo(ACombo) {}
+    explicit TComboBoxStrings(TCustomComboBox* ACombo);
 
-    Integer Add(const String& S) override;
-    String Get(Integer Index) const override;
-    Integer GetCount() const override;
     void Put(Integer Index, const String& S) override;
     TObject* GetObject(Integer Index) const override;
     void PutObject(Integer Index, TObject* AObject) override;
-    void Insert(Integer Index, const String& S) override;
     void Delete(Integer Index) override;
     void Clear() override;
-    Integer IndexOf(const String& S) const override;
 
 protected:
-    void SetUpdateState(Boolean Updating) override;
+    Integer SavedCount() const override;
+    String SavedText(Integer Index) const override;
+    Integer AddSaved(const String& S) override;
+    void InsertSaved(Integer Index, const String& S) override;
 
 private:
-    void CheckIndex(Integer Index) const;
     TCustomComboBox* FCombo;
 };
 

@@ -3,7 +3,7 @@
 // the colour a caption takes in the current look.
 #pragma once
 
-#include "platform/graphics/graphicsobjects.h"
+#include "platform/graphics/drawtools.h"
 #include "platform/graphics/styles.h"
 
 namespace velmora {

@@ -1,5 +1,6 @@
 #include "platform/controls/commondialogs.h"
 
+#include "platform/classes/publishing.h"
 #include "platform/controls/dialogforms.h"
 
 #include "platform/classes/classregistry.h"

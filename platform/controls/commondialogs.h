@@ -13,8 +13,8 @@
 #pragma once
 
 #include "platform/classes/component.h"
-#include "platform/graphics/graphicsobjects.h"
-#include "platform/rtl/stringlist.h"
+#include "platform/classes/stringlist.h"
+#include "platform/graphics/drawtools.h"
 
 #include <functional>
 #include <memory>

@@ -16,7 +16,7 @@
 #include "platform/controls/controltypes.h"
 #include "platform/controls/margins.h"
 #include "platform/controls/sizeconstraints.h"
-#include "platform/graphics/graphicsobjects.h"
+#include "platform/graphics/drawtools.h"
 
 #include <memory>
 

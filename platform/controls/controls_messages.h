@@ -30,7 +30,7 @@
 // VELMORA_MESSAGE_MAP leaves the class body in `private:`.
 #pragma once
 
-#include "platform/classes/object.h"
+#include "platform/rtl/object.h"
 #include "platform/windows/messages.h"
 
 #include <concepts>

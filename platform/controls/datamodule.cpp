@@ -1,6 +1,7 @@
 #include "platform/controls/datamodule.h"
 
 #include "platform/classes/filer.h"
+#include "platform/classes/publishing.h"
 #include "platform/classes/typinfo.h"
 
 #include <algorithm>

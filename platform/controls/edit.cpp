@@ -1,12 +1,13 @@
 #include "platform/controls/edit.h"
 
 #include "platform/classes/classregistry.h"
+#include "platform/classes/publishing.h"
 #include "platform/classes/typinfo.h"
 #include "platform/classes/unitinit.h"
 #include "platform/controls/controlpaint.h"
-#include "platform/controls/editwnd.h"
 #include "platform/graphics/styles.h"
 #include "platform/graphics/text.h"
+#include "platform/windowclasses/editwnd.h"
 #include "platform/windows/keyboard.h"
 #include "platform/windows/sysmetrics.h"
 

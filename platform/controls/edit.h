@@ -5,10 +5,10 @@
 // window's procedure, and EN_CHANGE from it fires Change and OnChange.
 #pragma once
 
+#include "platform/classes/alignment.h"
+#include "platform/classes/typinfo.h"
 #include "platform/controls/forms.h"
 #include "platform/controls/wincontrol.h"
-#include "platform/classes/typinfo.h"
-#include "platform/data/dbcommon.h"
 
 namespace velmora {
 

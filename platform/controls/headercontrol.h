@@ -6,10 +6,10 @@
 // (OnSectionClick, for sections that AllowClick).
 #pragma once
 
+#include "platform/classes/alignment.h"
 #include "platform/classes/collection.h"
 #include "platform/controls/controlpublish.h"
 #include "platform/controls/customcontrol.h"
-#include "platform/data/dbcommon.h"
 
 #include <functional>
 #include <memory>

@@ -6,7 +6,7 @@
 #include "platform/graphics/text.h"
 #include "platform/windows/geometry.h"
 #include "platform/windows/screen.h"
-#include "platform/windows/styles.h"
+#include "platform/windows/stylebits.h"
 #include "platform/windows/window.h"
 
 #include <algorithm>

@@ -6,9 +6,9 @@
 // (Transparent).
 #pragma once
 
+#include "platform/classes/alignment.h"
 #include "platform/controls/controlpublish.h"
 #include "platform/controls/graphiccontrol.h"
-#include "platform/data/dbcommon.h"
 
 namespace velmora {
 

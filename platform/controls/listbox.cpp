@@ -2,9 +2,9 @@
 
 #include "platform/classes/classregistry.h"
 #include "platform/classes/msgfmt.h"
+#include "platform/classes/publishing.h"
 #include "platform/classes/unitinit.h"
 #include "platform/controls/controlpaint.h"
-#include "platform/controls/listboxwnd.h"
 #include "platform/controls/savedrows.h"
 #include "platform/graphics/styles.h"
 #include "platform/graphics/text.h"
@@ -12,6 +12,7 @@
 #include "platform/rtl/clock.h"
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/resstrings.h"
+#include "platform/windowclasses/listboxwnd.h"
 
 #include <algorithm>
 
@@ -27,43 +28,28 @@ namespace {
 
 // ---- TListBoxStrings
 
-void TListBoxStrings::CheckIndex(Integer Index) const {
-    if (Index < 0 || Index >= GetCount()) Error(SListIndexError, Index);
-}
+namespace {
 
-Integer TListBoxStrings::GetCount() const {
-    if (!FListBox->HandleAllocated()) return Integer(FListBox->FSaved.size());
-    return Integer(SendMessage(FListBox->FHandle, LB_GETCOUNT, 0, 0));
-}
+constexpr TRowMessages ListBoxRowMessages{LB_GETCOUNT,  LB_GETTEXTLEN,   LB_GETTEXT,
+                                          LB_ADDSTRING, LB_INSERTSTRING, LB_FINDSTRINGEXACT};
 
-String TListBoxStrings::Get(Integer Index) const {
-    CheckIndex(Index);
-    if (!FListBox->HandleAllocated()) return FListBox->FSaved[std::size_t(Index)].Text;
-    const HWND h = FListBox->FHandle;
-    String s(std::size_t(std::max<LRESULT>(SendMessage(h, LB_GETTEXTLEN, WPARAM(Index), 0), 0)) + 1, Char(0));
-    const LRESULT n = SendMessage(h, LB_GETTEXT, WPARAM(Index), reinterpret_cast<LPARAM>(s.data()));
-    s.resize(std::size_t(std::max<LRESULT>(n, 0)));
-    return s;
-}
+} // namespace
 
-Integer TListBoxStrings::Add(const String& S) {
+TListBoxStrings::TListBoxStrings(TCustomListBox* AListBox)
+    : TWindowRowStrings(AListBox, ListBoxRowMessages), FListBox(AListBox) {}
+
+Integer TListBoxStrings::SavedCount() const { return Integer(FListBox->FSaved.size()); }
+
+String TListBoxStrings::SavedText(Integer Index) const { return FListBox->FSaved[std::size_t(Index)].Text; }
+
+Integer TListBoxStrings::AddSaved(const String& S) {
     TCustomListBox* lb = FListBox;
-    if (!lb->HandleAllocated())
-        return AddSavedRow(lb->FSaved, lb->FSavedIndex, TCustomListBox::TSavedRow{S, 0, false}, lb->FSorted);
-    const LRESULT i = SendMessage(lb->FHandle, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(S.c_str()));
-    if (i < 0) throw EOutOfResources(SOutOfResources);
-    return Integer(i);
+    return AddSavedRow(lb->FSaved, lb->FSavedIndex, TCustomListBox::TSavedRow{S, 0, false}, lb->FSorted);
 }
 
-void TListBoxStrings::Insert(Integer Index, const String& S) {
-    if (Index < 0 || Index > GetCount()) Error(SListIndexError, Index);
+void TListBoxStrings::InsertSaved(Integer Index, const String& S) {
     TCustomListBox* lb = FListBox;
-    if (!lb->HandleAllocated()) {
-        InsertSavedRow(lb->FSaved, lb->FSavedIndex, Index, TCustomListBox::TSavedRow{S, 0, false});
-        return;
-    }
-    if (SendMessage(lb->FHandle, LB_INSERTSTRING, WPARAM(Index), reinterpret_cast<LPARAM>(S.c_str())) < 0)
-        throw EOutOfResources(SOutOfResources);
+    InsertSavedRow(lb->FSaved, lb->FSavedIndex, Index, TCustomListBox::TSavedRow{S, 0, false});
 }
 
 void TListBoxStrings::Put(Integer Index, const String& S) {
@@ -128,17 +114,6 @@ void TListBoxStrings::Move(Integer CurIndex, Integer NewIndex) {
 }
 
 void TListBoxStrings::Clear() { FListBox->ResetContent(); }
-
-Integer TListBoxStrings::IndexOf(const String& S) const {
-    if (!FListBox->HandleAllocated()) return TStrings::IndexOf(S);
-    return Integer(SendMessage(FListBox->FHandle, LB_FINDSTRINGEXACT, WPARAM(-1), reinterpret_cast<LPARAM>(S.c_str())));
-}
-
-void TListBoxStrings::SetUpdateState(Boolean Updating) {
-    if (!FListBox->HandleAllocated()) return;
-    SendMessage(FListBox->FHandle, WM_SETREDRAW, Updating ? 0 : 1, 0);
-    if (!Updating) FListBox->Refresh();
-}
 
 // ---- TCustomListBox
 

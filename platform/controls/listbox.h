@@ -9,11 +9,12 @@
 // (AutoComplete).
 #pragma once
 
+#include "platform/classes/stringlist.h"
 #include "platform/controls/forms.h"
 #include "platform/controls/ownerdraw.h"
+#include "platform/controls/rowstrings.h"
 #include "platform/controls/wincontrol.h"
 #include "platform/graphics/canvas.h"
-#include "platform/rtl/stringlist.h"
 
 #include <memory>
 #include <vector>
@@ -32,29 +33,26 @@ using TMeasureItemEvent = std::function<void(TWinControl* Control, Integer Index
 class TCustomListBox;
 
 // The rows of a list box, read from and written to its window.
-class TListBoxStrings : public TStrings {
-    VELMORA_CLASS(TListBoxStrings, TStrings)
+class TListBoxStrings : public TWindowRowStrings {
+    VELMORA_CLASS(TListBoxStrings, TWindowRowStrings)
 public:
-    explicit TListBoxStrings(TCustomListBox* AListBox) : FListBox(AListBox) {}
+    explicit TListBoxStrings(TCustomListBox* AListBox);
 
-    Integer Add(const String& S) override;
-    String Get(Integer Index) const override;
-    Integer GetCount() const override;
     void Put(Integer Index, const String& S) override;
     TObject* GetObject(Integer Index) const override;
     void PutObject(Integer Index, TObject* AObject) override;
-    void Insert(Integer Index, const String& S) override;
     void Delete(Integer Index) override;
     void Exchange(Integer Index1, Integer Index2) override;
     void Move(Integer CurIndex, Integer NewIndex) override;
     void Clear() override;
-    Integer IndexOf(const String& S) const override;
 
 protected:
-    void SetUpdateState(Boolean Updating) override;
+    Integer SavedCount() const override;
+    String SavedText(Integer Index) const override;
+    Integer AddSaved(const String& S) override;
+    void InsertSaved(Integer Index, const String& S) override;
 
 private:
-    void CheckIndex(Integer Index) const;
     TCustomListBox* FListBox;
 };
 

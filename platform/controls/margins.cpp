@@ -1,5 +1,6 @@
 #include "platform/controls/margins.h"
 
+#include "platform/classes/publishing.h"
 #include "platform/classes/typinfo.h"
 #include "platform/controls/control.h"
 

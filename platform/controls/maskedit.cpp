@@ -1,6 +1,7 @@
 #include "platform/controls/maskedit.h"
 
 #include "platform/classes/classregistry.h"
+#include "platform/classes/publishing.h"
 #include "platform/classes/unitinit.h"
 #include "platform/rtl/resstrings.h"
 #include "platform/rtl/strutils.h"

@@ -10,6 +10,7 @@
 
 #include "platform/controls/edit.h"
 #include "platform/controls/maskengine.h"
+#include "platform/rtl/exceptions.h"
 
 namespace velmora {
 

@@ -4,8 +4,8 @@
 // Enter and Tab type into the memo or go to the form.
 #pragma once
 
+#include "platform/classes/stringlist.h"
 #include "platform/controls/edit.h"
-#include "platform/rtl/stringlist.h"
 
 #include <memory>
 

@@ -2,6 +2,7 @@
 
 #include "platform/classes/classregistry.h"
 #include "platform/classes/filer.h"
+#include "platform/classes/publishing.h"
 #include "platform/classes/typinfo.h"
 #include "platform/classes/unitinit.h"
 #include "platform/rtl/casing.h"

@@ -1,6 +1,7 @@
 #include "platform/controls/paintbox.h"
 
 #include "platform/classes/classregistry.h"
+#include "platform/classes/publishing.h"
 #include "platform/classes/typinfo.h"
 #include "platform/classes/unitinit.h"
 

@@ -1,18 +1,19 @@
 #include "platform/controls/panels.h"
 
 #include "platform/classes/classregistry.h"
+#include "platform/classes/publishing.h"
 #include "platform/classes/typinfo.h"
 #include "platform/classes/unitinit.h"
 #include "platform/controls/controlpaint.h"
-#include "platform/controls/ncpaint.h"
 #include "platform/graphics/frames.h"
 #include "platform/graphics/styles.h"
 #include "platform/graphics/text.h"
 #include "platform/rtl/numconv.h"
+#include "platform/windowclasses/ncpaint.h"
 #include "platform/windows/geometry.h"
 #include "platform/windows/paint.h"
 #include "platform/windows/scrollbars.h"
-#include "platform/windows/styles.h"
+#include "platform/windows/stylebits.h"
 #include "platform/windows/sysmetrics.h"
 
 #include <algorithm>

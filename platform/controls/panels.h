@@ -10,10 +10,10 @@
 // the children's extent, and a bar shows while its range exceeds the view.
 #pragma once
 
+#include "platform/classes/alignment.h"
 #include "platform/controls/controlpublish.h"
 #include "platform/controls/customcontrol.h"
 #include "platform/controls/forms.h"
-#include "platform/data/dbcommon.h"
 
 namespace velmora {
 

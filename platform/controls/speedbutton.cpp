@@ -1,4 +1,5 @@
 // TSpeedButton: a windowless push button that can latch in groups.
+#include "platform/classes/publishing.h"
 #include "platform/controls/buttons.h"
 #include "platform/controls/controlpaint.h"
 #include "platform/graphics/frames.h"

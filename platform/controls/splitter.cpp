@@ -2,6 +2,7 @@
 #include "platform/controls/splitter.h"
 
 #include "platform/classes/classregistry.h"
+#include "platform/classes/publishing.h"
 #include "platform/classes/unitinit.h"
 #include "platform/controls/controlpaint.h"
 #include "platform/controls/wincontrol.h"

@@ -7,11 +7,11 @@
 // panel when that shows or there are no panels.
 #pragma once
 
+#include "platform/classes/alignment.h"
 #include "platform/classes/collection.h"
 #include "platform/controls/actions.h"
 #include "platform/controls/controlpublish.h"
 #include "platform/controls/customcontrol.h"
-#include "platform/data/dbcommon.h"
 
 #include <functional>
 #include <memory>

@@ -2,6 +2,7 @@
 #include "platform/controls/toolbar.h"
 
 #include "platform/classes/classregistry.h"
+#include "platform/classes/publishing.h"
 #include "platform/classes/unitinit.h"
 #include "platform/controls/comctlpaint.h"
 #include "platform/controls/controlpaint.h"

@@ -2,6 +2,7 @@
 
 #include "platform/classes/filer.h"
 #include "platform/classes/msgfmt.h"
+#include "platform/classes/publishing.h"
 #include "platform/classes/typinfo.h"
 #include "platform/controls/controlcanvas.h"
 #include "platform/controls/controlpaint.h"

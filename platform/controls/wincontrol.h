@@ -18,7 +18,7 @@
 #pragma once
 
 #include "platform/controls/control.h"
-#include "platform/graphics/graphicsobjects.h"
+#include "platform/graphics/drawtools.h"
 
 #include <vector>
 

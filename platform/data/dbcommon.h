@@ -3,6 +3,7 @@
 // bookmarks and the option sets of Locate, filters and indexes.
 #pragma once
 
+#include "platform/classes/alignment.h"
 #include "platform/classes/typinfo.h"
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/types.h"
@@ -70,8 +71,6 @@ using TProviderFlags = TSet<TProviderFlag>;
 VELMORA_ENUM(TBlobStreamMode, bmRead, bmWrite, bmReadWrite);
 
 VELMORA_ENUM(TDataAction, daFail, daAbort, daRetry);
-
-VELMORA_ENUM(TAlignment, taLeftJustify, taRightJustify, taCenter);
 
 // A bookmark is an opaque value the dataset hands out; empty means none.
 using TBookmark = TBytes;

@@ -1,5 +1,6 @@
 // The published members of the data-access classes: what form files store
 // and what the pack reads and writes by name.
+#include "platform/classes/publishing.h"
 #include "platform/classes/typinfo.h"
 #include "platform/data/datalink.h"
 #include "platform/data/dataset.h"

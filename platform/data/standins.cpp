@@ -1,5 +1,6 @@
 #include "platform/data/standins.h"
 
+#include "platform/classes/publishing.h"
 #include "platform/classes/typinfo.h"
 #include "platform/data/datalink.h"
 

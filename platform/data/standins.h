@@ -4,8 +4,8 @@
 // CommandText, TableName, Database ...), so each by-name path can be taken.
 #pragma once
 
+#include "platform/classes/stringlist.h"
 #include "platform/data/clientdataset.h"
-#include "platform/rtl/stringlist.h"
 
 #include <memory>
 

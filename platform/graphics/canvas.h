@@ -3,7 +3,7 @@
 // control's canvas asks its window) or from SetHandle.
 #pragma once
 
-#include "platform/graphics/graphicsobjects.h"
+#include "platform/graphics/drawtools.h"
 
 #include <memory>
 #include <mutex>

@@ -185,20 +185,20 @@ void TDC::Changed() {
     }
 }
 
-void* TDC::Cairo() {
+TNativeContext* TDC::Cairo() {
     TSurface* s = Surface();
     if (!s) return nullptr;
     if (St.Bitmap) SyncDib(St.Bitmap);
     if (FCairo && FCairoSurface != s) DropCairo();
     if (!FCairo) {
-        FCairo = cairo_create(static_cast<cairo_surface_t*>(s->Native()));
+        FCairo = cairo_create(s->Native());
         FCairoSurface = s;
     }
     return FCairo;
 }
 
 void TDC::DropCairo() {
-    if (FCairo) cairo_destroy(static_cast<cairo_t*>(FCairo));
+    if (FCairo) cairo_destroy(FCairo);
     FCairo = nullptr;
     FCairoSurface = nullptr;
 }

@@ -127,6 +127,9 @@ struct TLayoutEntry {
     // the covered span of each row.
     TGlyphMask Mask;
     std::vector<std::pair<Integer, Integer>> Spans;
+    // The caret positions of the text, made on first use.
+    std::vector<Integer> Caret;
+    bool CaretReady = false;
 };
 
 namespace {
@@ -269,6 +272,9 @@ public:
     std::unordered_map<String, TLayoutEntry> Layouts[2]; // [rtl]
     std::size_t CachedCodeUnits[2] = {0, 0};
 
+    TFontFace() = default;
+    TFontFace(const TFontFace&) = delete;
+    TFontFace& operator=(const TFontFace&) = delete;
     ~TFontFace() {
         for (auto& map : Layouts)
             for (auto& [text, e] : map) g_object_unref(e.Layout);
@@ -276,30 +282,47 @@ public:
         if (Desc) pango_font_description_free(Desc);
     }
 
-    TLayoutEntry& Entry(const String& text, bool rtl) {
-        auto& map = Layouts[rtl ? 1 : 0];
-        std::size_t& units = CachedCodeUnits[rtl ? 1 : 0];
-        auto it = map.find(text);
-        if (it != map.end()) return it->second;
-        if (map.size() >= MaxCachedLayouts || units + text.size() > MaxCachedCodeUnits) {
-            for (auto& [t, e] : map) g_object_unref(e.Layout);
-            map.clear();
-            units = 0;
+    // The layout of a text, shaped once. The entry asked for last is checked
+    // first, so measuring the same line again neither copies nor hashes it.
+    TLayoutEntry& Entry(std::u16string_view text, bool rtl) {
+        const int side = rtl ? 1 : 0;
+        if (const String* key = LastKey[side];
+            key && key->size() == text.size() && std::equal(text.begin(), text.end(), key->begin()))
+            return *LastEntry[side];
+        auto& map = Layouts[side];
+        std::size_t& units = CachedCodeUnits[side];
+        String owned(text);
+        auto it = map.find(owned);
+        if (it == map.end()) {
+            if (map.size() >= MaxCachedLayouts || units + text.size() > MaxCachedCodeUnits) {
+                for (auto& [t, e] : map) g_object_unref(e.Layout);
+                map.clear();
+                units = 0;
+            }
+            units += text.size();
+            PangoLayout* l = pango_layout_new(Pango().Contexts[Antialias ? 1 : 0][side]);
+            pango_layout_set_font_description(l, Desc);
+            pango_layout_set_single_paragraph_mode(l, TRUE);
+            pango_layout_set_auto_dir(l, FALSE);
+            if (Attrs) pango_layout_set_attributes(l, Attrs);
+            std::string utf8 = StringToUtf8(owned);
+            pango_layout_set_text(l, utf8.data(), int(utf8.size()));
+            TLayoutEntry e;
+            e.Layout = l;
+            it = map.emplace(std::move(owned), std::move(e)).first;
         }
-        units += text.size();
-        PangoLayout* l = pango_layout_new(Pango().Contexts[Antialias ? 1 : 0][rtl ? 1 : 0]);
-        pango_layout_set_font_description(l, Desc);
-        pango_layout_set_single_paragraph_mode(l, TRUE);
-        pango_layout_set_auto_dir(l, FALSE);
-        if (Attrs) pango_layout_set_attributes(l, Attrs);
-        std::string utf8 = StringToUtf8(text);
-        pango_layout_set_text(l, utf8.data(), int(utf8.size()));
-        TLayoutEntry e;
-        e.Layout = l;
-        return map.emplace(text, std::move(e)).first->second;
+        // Elements of the map keep their place until they are erased, which
+        // only the clearing above does.
+        LastKey[side] = &it->first;
+        LastEntry[side] = &it->second;
+        return it->second;
     }
 
-    PangoLayout* Layout(const String& text, bool rtl) { return Entry(text, rtl).Layout; }
+    PangoLayout* Layout(std::u16string_view text, bool rtl) { return Entry(text, rtl).Layout; }
+
+private:
+    const String* LastKey[2] = {nullptr, nullptr};
+    TLayoutEntry* LastEntry[2] = {nullptr, nullptr};
 };
 
 namespace {
@@ -439,7 +462,7 @@ TFontFace* GetFontFace(const LOGFONT& lf, double scaleY) {
 
 const TFaceMetrics& FaceMetrics(const TFontFace* face) { return face->Metrics; }
 
-Integer FaceTextWidth(TFontFace* face, const String& text, bool rtl) {
+Integer FaceTextWidth(TFontFace* face, std::u16string_view text, bool rtl) {
     if (text.empty()) return 0;
     PangoLayout* l = face->Layout(text, rtl);
     int w = 0;
@@ -539,10 +562,13 @@ std::vector<int> LineCaretX(PangoLayout* layout, PangoLayoutLine* line) {
 
 } // namespace
 
-std::vector<Integer> FaceCaretPositions(TFontFace* face, const String& text, bool rtl) {
+const std::vector<Integer>& FaceCaretPositions(TFontFace* face, std::u16string_view text, bool rtl) {
+    static const std::vector<Integer> none{0};
+    if (text.empty()) return none;
+    TLayoutEntry& e = face->Entry(text, rtl);
+    if (e.CaretReady) return e.Caret;
     std::vector<Integer> pos(text.size() + 1, 0);
-    if (text.empty()) return pos;
-    PangoLayout* l = face->Layout(text, rtl);
+    PangoLayout* l = e.Layout;
     PangoLayoutLine* line = pango_layout_get_line_readonly(l, 0);
     std::vector<int> caret = LineCaretX(l, line);
     int byte = 0;
@@ -559,10 +585,14 @@ std::vector<Integer> FaceCaretPositions(TFontFace* face, const String& text, boo
             byte += c < 0x80 ? 1 : c < 0x800 ? 2 : 3;
         }
     }
-    pos[text.size()] = FaceTextWidth(face, text, rtl);
+    int width = 0;
+    pango_layout_get_size(l, &width, nullptr);
+    pos[text.size()] = PangoToPixels(width);
     if (!rtl)
         for (std::size_t i = 1; i < pos.size(); ++i) pos[i] = std::max(pos[i], pos[i - 1]);
-    return pos;
+    e.Caret = std::move(pos);
+    e.CaretReady = true;
+    return e.Caret;
 }
 
 namespace {
@@ -604,7 +634,7 @@ bool FaceBlitRun(TFontFace* face, const String& text, const TRunBlit& how) {
             }
         }
         if (how.Underlines && !how.Underlines->empty()) {
-            std::vector<Integer> pos = FaceCaretPositions(face, text, how.Rtl);
+            const std::vector<Integer>& pos = FaceCaretPositions(face, text, how.Rtl);
             const TFaceMetrics& m = face->Metrics;
             Integer uy = how.Y + UnderlineOffset(m), uh = Integer(m.UnderlineThickness);
             for (std::size_t i : *how.Underlines) {
@@ -618,9 +648,9 @@ bool FaceBlitRun(TFontFace* face, const String& text, const TRunBlit& how) {
     return true;
 }
 
-void FaceDrawRun(void* cairo, TFontFace* face, const String& text, const TRunDraw& how) {
+void FaceDrawRun(TNativeContext* cairo, TFontFace* face, const String& text, const TRunDraw& how) {
     if (text.empty()) return;
-    auto* cr = static_cast<cairo_t*>(cairo);
+    cairo_t* cr = cairo;
     PangoLayout* l = face->Layout(text, how.Rtl);
     cairo_save(cr);
     cairo_translate(cr, how.X, how.Baseline);
@@ -632,7 +662,7 @@ void FaceDrawRun(void* cairo, TFontFace* face, const String& text, const TRunDra
         pango_cairo_show_layout_line(cr, pango_layout_get_line_readonly(l, 0));
     }
     if (how.Underlines && !how.Underlines->empty()) {
-        std::vector<Integer> pos = FaceCaretPositions(face, text, how.Rtl);
+        const std::vector<Integer>& pos = FaceCaretPositions(face, text, how.Rtl);
         const TFaceMetrics& m = face->Metrics;
         double y = UnderlineOffset(m);
         cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);

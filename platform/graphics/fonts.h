@@ -5,6 +5,7 @@
 
 #include "platform/graphics/gdiobjects.h"
 #include "platform/graphics/pixels.h"
+#include "platform/graphics/surface.h"
 
 #include <string_view>
 #include <vector>
@@ -34,10 +35,11 @@ class TFontFace;
 TFontFace* GetFontFace(const LOGFONT& lf, double scaleY);
 const TFaceMetrics& FaceMetrics(const TFontFace* face);
 // Width of a run of text in device pixels.
-Integer FaceTextWidth(TFontFace* face, const String& text, bool rtl = false);
+Integer FaceTextWidth(TFontFace* face, std::u16string_view text, bool rtl = false);
 // The x offset before each character (size + 1 entries; the last is the
-// width), device pixels.
-std::vector<Integer> FaceCaretPositions(TFontFace* face, const String& text, bool rtl = false);
+// width), device pixels. Kept with the face's layout of the text: valid
+// until the face measures or draws another text.
+const std::vector<Integer>& FaceCaretPositions(TFontFace* face, std::u16string_view text, bool rtl = false);
 
 struct TRunDraw {
     double X = 0;        // left end of the run (surface coordinates)
@@ -65,7 +67,7 @@ struct TRunBlit {
 bool FaceBlitRun(TFontFace* face, const String& text, const TRunBlit& how);
 
 // Draws a run on the leaf library's drawing context (clip already set).
-void FaceDrawRun(void* cairo, TFontFace* face, const String& text, const TRunDraw& how);
+void FaceDrawRun(TNativeContext* cairo, TFontFace* face, const String& text, const TRunDraw& how);
 
 // Makes sure fontconfig reads our font mapping (FONTCONFIG_FILE) before
 // anything asks it for a font.

@@ -210,7 +210,7 @@ struct TDC {
 
     // The leaf library's drawing context on the current surface (surface
     // coordinates: translate by Origin); null when there is no surface.
-    void* Cairo();
+    TNativeContext* Cairo();
     void DropCairo();
 
     ~TDC();
@@ -218,7 +218,7 @@ struct TDC {
 private:
     std::vector<TRect> FClip;
     bool FClipValid = false;
-    void* FCairo = nullptr;
+    TNativeContext* FCairo = nullptr;
     TSurface* FCairoSurface = nullptr;
 };
 

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "platform/graphics/color.h"
-#include "platform/graphics/gdiobject.h"
+#include "platform/graphics/gdihandle.h"
 #include "platform/rtl/handles.h"
 
 namespace velmora {

@@ -1,5 +1,6 @@
 #include "platform/graphics/imagelist.h"
 
+#include "platform/classes/publishing.h"
 #include "platform/classes/typinfo.h"
 #include "platform/graphics/bitmap.h"
 #include "platform/graphics/color.h"

@@ -10,9 +10,9 @@
 #pragma once
 
 #include "platform/classes/component.h"
+#include "platform/classes/stringlist.h"
 #include "platform/graphics/rasterimage.h"
 #include "platform/graphics/rop.h"
-#include "platform/rtl/stringlist.h"
 
 #include <array>
 #include <memory>

@@ -18,7 +18,7 @@
 #pragma once
 
 #include "platform/graphics/dc.h"
-#include "platform/graphics/gdiobject.h"
+#include "platform/graphics/gdihandle.h"
 #include "platform/graphics/pixels.h"
 
 #include <vector>

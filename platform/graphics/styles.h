@@ -11,10 +11,10 @@
 // keeps the style hooks registered per control class.
 #pragma once
 
-#include "platform/classes/object.h"
 #include "platform/graphics/canvas.h"
 #include "platform/graphics/themeparts.h"
 #include "platform/rtl/exceptions.h"
+#include "platform/rtl/object.h"
 
 #include <functional>
 #include <vector>

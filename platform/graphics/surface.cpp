@@ -15,8 +15,6 @@ namespace {
 // The leaf library's own limit on image surfaces.
 constexpr Integer MaxSurfaceSide = 32767;
 
-cairo_surface_t* CairoOf(void* p) { return static_cast<cairo_surface_t*>(p); }
-
 TWindowDCProvider*& Provider() {
     static TWindowDCProvider* provider = nullptr;
     return provider;
@@ -45,10 +43,10 @@ TSurface::TSurface(Integer width, Integer height) : FWidth(width), FHeight(heigh
     cairo_surface_mark_dirty(s);
 }
 
-TSurface::~TSurface() { cairo_surface_destroy(CairoOf(FNative)); }
+TSurface::~TSurface() { cairo_surface_destroy(FNative); }
 
 TPixelView TSurface::PixelView() {
-    cairo_surface_t* s = CairoOf(FNative);
+    cairo_surface_t* s = FNative;
     cairo_surface_flush(s);
     TPixelView v;
     v.Data = reinterpret_cast<std::uint32_t*>(cairo_image_surface_get_data(s));
@@ -58,10 +56,10 @@ TPixelView TSurface::PixelView() {
     return v;
 }
 
-void TSurface::Changed() { cairo_surface_mark_dirty(CairoOf(FNative)); }
+void TSurface::Changed() { cairo_surface_mark_dirty(FNative); }
 
 void TSurface::SaveToPNG(const String& fileName) {
-    cairo_surface_t* s = CairoOf(FNative);
+    cairo_surface_t* s = FNative;
     cairo_surface_flush(s);
     cairo_status_t st = CAIRO_STATUS_WRITE_ERROR;
     if (FWidth > 0 && FHeight > 0) st = cairo_surface_write_to_png(s, StringToUtf8(fileName).c_str());

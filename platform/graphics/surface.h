@@ -6,7 +6,16 @@
 #include "platform/graphics/pixels.h"
 #include "platform/rtl/handles.h"
 
+// The leaf library's raster objects, as typed opaque handles: the graphics
+// layer's headers pass them around, only its .cpp files (which include the
+// library) see inside them.
+struct _cairo_surface;
+struct _cairo;
+
 namespace velmora {
+
+using TNativeSurface = ::_cairo_surface; // cairo_surface_t
+using TNativeContext = ::_cairo;         // cairo_t
 
 class TSurface {
 public:
@@ -29,12 +38,12 @@ public:
     void SaveToPNG(const String& fileName);
 
     // The leaf library's surface object, for the graphics layer's own files.
-    void* Native() const { return FNative; }
+    TNativeSurface* Native() const { return FNative; }
 
 private:
     Integer FWidth;
     Integer FHeight;
-    void* FNative = nullptr;
+    TNativeSurface* FNative = nullptr;
 };
 
 // A device context on a surface. Area is the part of the surface the DC

@@ -186,7 +186,7 @@ TTextBox DrawRun(TDC& dc, TFontFace* face, const TTextOut& t) {
         if (drawn) dc.Changed();
     }
     if (!drawn) {
-        cairo_t* cr = static_cast<cairo_t*>(dc.Cairo());
+        cairo_t* cr = dc.Cairo();
         if (!cr) return box;
         cairo_save(cr);
         SetClip(cr, dc, clip);
@@ -778,14 +778,23 @@ BOOL GetTextExtentExPoint(HDC h, const Char* text, Integer count, Integer maxExt
                           TSize* size) {
     TDC* dc = FindDC(h);
     if (!dc || count < 0 || (!text && count > 0)) return 0;
-    String s = text ? String(text, std::size_t(count)) : String();
+    const std::u16string_view s = text ? std::u16string_view(text, std::size_t(count)) : std::u16string_view();
     TFontFace* face = FaceOf(*dc);
-    std::vector<Integer> pos = FaceCaretPositions(face, s);
+    const std::vector<Integer>& pos = FaceCaretPositions(face, s);
     Integer fitted = 0;
-    for (Integer i = 0; i < count; ++i) {
-        Integer ext = ToLogicalX(*dc, pos[std::size_t(i) + 1]);
-        if (dx) dx[i] = ext;
-        if (ext <= maxExtent && fitted == i) fitted = i + 1;
+    if (AbsScaleX(*dc) == 1.0) {
+        // Device pixels are logical units: the positions are the answer.
+        for (Integer i = 0; i < count; ++i) {
+            const Integer ext = pos[std::size_t(i) + 1];
+            if (dx) dx[i] = ext;
+            if (ext <= maxExtent && fitted == i) fitted = i + 1;
+        }
+    } else {
+        for (Integer i = 0; i < count; ++i) {
+            Integer ext = ToLogicalX(*dc, pos[std::size_t(i) + 1]);
+            if (dx) dx[i] = ext;
+            if (ext <= maxExtent && fitted == i) fitted = i + 1;
+        }
     }
     if (fit) *fit = fitted;
     if (size) *size = {ToLogicalX(*dc, pos.back()), ToLogicalY(*dc, FaceMetrics(face).Height)};

@@ -6,7 +6,7 @@
 #include "platform/windows/geometry.h"
 #include "platform/windows/mouse.h"
 #include "platform/windows/paint.h"
-#include "platform/windows/styles.h"
+#include "platform/windows/stylebits.h"
 #include "platform/windows/window.h"
 
 #include <algorithm>

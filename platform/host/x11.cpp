@@ -20,7 +20,7 @@
 #include "platform/windows/paint.h"
 #include "platform/windows/queue.h"
 #include "platform/windows/shell.h"
-#include "platform/windows/styles.h"
+#include "platform/windows/stylebits.h"
 #include "platform/windows/sysmetrics.h"
 #include "platform/windows/window.h"
 

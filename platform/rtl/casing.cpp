@@ -165,6 +165,10 @@ Char AnsiLowerChar(Char c) {
     return u <= 0xFFFF ? Char(u) : c;
 }
 
+Boolean IsUnicodeLetter(Char c) { return u_isalpha(c); }
+
+Boolean IsUnicodeLetterOrDigit(Char c) { return u_isalnum(c); }
+
 void SetCollationLocale(const std::string& localeId) {
     LocaleSetting& setting = Locale();
     {

@@ -26,6 +26,9 @@ Boolean AnsiSameText(const String& a, const String& b);
 Boolean AnsiSameStr(const String& a, const String& b);
 Char AnsiUpperChar(Char c);
 Char AnsiLowerChar(Char c);
+// Unicode character classes, for what names may hold beyond ASCII.
+Boolean IsUnicodeLetter(Char c);
+Boolean IsUnicodeLetterOrDigit(Char c);
 
 // The collation locale, an ICU locale id ("en_US", "de_DE"); default "en_US".
 void SetCollationLocale(const std::string& localeId);

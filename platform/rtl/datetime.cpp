@@ -1,4 +1,5 @@
 #include "platform/rtl/datetime.h"
+#include "platform/rtl/datetime_internal.h"
 
 #include "platform/rtl/clock.h"
 #include "platform/rtl/exceptions.h"
@@ -34,11 +35,14 @@ struct TDaySplit {
 // fraction. Rounding to the millisecond may carry into the next day.
 TDaySplit Split(TDateTime value) {
     if (!std::isfinite(value) || value <= MinDay - 1.0 || value >= MaxDay + 1.0) RaiseInvalidValue(value);
-    double whole;
-    double frac = std::modf(value, &whole);
+    // The range check above keeps the value far inside Int64, where the
+    // integral part and the fraction split exactly.
     TDaySplit s;
-    s.Day = static_cast<Int64>(whole);
-    Int64 ms = std::llround(std::fabs(frac) * MSecsPerDay);
+    s.Day = static_cast<Int64>(value);
+    const double frac = std::fabs(value - static_cast<double>(s.Day)) * MSecsPerDay;
+    // Rounded half away from zero, as llround, without the library call.
+    Int64 ms = static_cast<Int64>(frac);
+    if (frac - static_cast<double>(ms) >= 0.5) ++ms;
     if (ms >= MSecsPerDay) {
         ms = 0;
         ++s.Day;
@@ -169,6 +173,32 @@ Boolean DecodeDateFully(TDateTime DateTime, Word& Year, Word& Month, Word& Day, 
     DecodeDate(DateTime, Year, Month, Day);
     DOW = DayOfWeek(DateTime);
     return IsLeapYear(Year);
+}
+
+void DecodeDateTimeParts(TDateTime Value, TDateTimeParts& Parts) {
+    const TDaySplit s = Split(Value);
+    // The calendar from the day count in closed form (eras of 400 years
+    // counted from 0000-03-01), without DayToDate's walk through the months;
+    // the formatter's tests compare it with DecodeDate.
+    const Int64 z = s.Day + 693899; // day 0 (1899-12-30) is day 693899 from 0000-03-01
+    const Int64 era = z / 146097;   // z > 0 for every valid day
+    const Int64 doe = z - era * 146097;
+    const Int64 yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+    const Int64 doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+    const Int64 mp = (5 * doy + 2) / 153;
+    Parts.Day = static_cast<Word>(doy - (153 * mp + 2) / 5 + 1);
+    Parts.Month = static_cast<Word>(mp < 10 ? mp + 3 : mp - 9);
+    Parts.Year = static_cast<Word>(yoe + era * 400 + (Parts.Month <= 2 ? 1 : 0));
+    Int64 dow = (s.Day + 6) % 7; // 1899-12-30 (day 0) was a Saturday
+    if (dow < 0) dow += 7;
+    Parts.DayOfWeek = static_cast<Word>(dow + 1);
+    Integer ms = s.MSec;
+    Parts.MSec = static_cast<Word>(ms % MSecsPerSec);
+    ms /= MSecsPerSec;
+    Parts.Sec = static_cast<Word>(ms % SecsPerMin);
+    ms /= SecsPerMin;
+    Parts.Min = static_cast<Word>(ms % MinsPerHour);
+    Parts.Hour = static_cast<Word>(ms / MinsPerHour);
 }
 
 Word DayOfWeek(TDateTime DateTime) {

@@ -1,7 +1,20 @@
 // FormatDateTime and the routines built on it.
+//
+// A format is compiled once into a list of steps (literal text, a number of
+// so many digits, a name, a separator, the am/pm marker) with the locale's
+// nested formats (c, ddddd, dddddd, t, tt) expanded in place, and kept in a
+// small per-thread cache keyed by the format's text. The compiled steps read
+// the names and separators from the settings at every call; a nested format
+// that was expanded is remembered with its text, so changing the settings'
+// formats compiles the format again.
 #include "platform/rtl/datetime.h"
+#include "platform/rtl/datetime_internal.h"
 
+#include <algorithm>
+#include <array>
+#include <cstring>
 #include <string_view>
+#include <vector>
 
 namespace velmora {
 
@@ -46,195 +59,460 @@ bool UsesTwelveHourClock(Fmt s) {
     return false;
 }
 
-struct TParts {
-    Word Year, Month, Day, DayOfWeek, Hour, Min, Sec, MSec;
-    bool HasTime() const { return Hour != 0 || Min != 0 || Sec != 0 || MSec != 0; }
+enum class TStepKind : std::uint8_t {
+    Literal,      // Pool[A, A + B)
+    DateSeparator,
+    TimeSeparator,
+    Number,       // Field, at least Digits digits
+    ShortDayName,
+    LongDayName,
+    ShortMonthName,
+    LongMonthName,
+    AmPmLiteral,  // am: Pool[A, A + B), pm: Pool[C, C + B)
+    AmPmSettings, // the settings' TimeAMString / TimePMString
+    SkipUnlessTime // the next A steps only when the value has a time
 };
 
-class TDateTimeFormatter {
-public:
-    TDateTimeFormatter(const TFormatSettings& settings, const TParts& parts)
-        : FSettings(settings), FParts(parts) {}
+enum class TField : std::uint8_t { Day, Month, Year, Year2, Hour, Hour12, Min, Sec, MSec };
 
-    void Append(Fmt format, int depth);
-    String& Result() { return FResult; }
-
-private:
-    // The formats named by c, ddddd, dddddd, t and tt expand two levels deep
-    // at most, so a locale format that names itself cannot loop.
-    void AppendNested(Fmt format, int depth) {
-        if (depth < 2) Append(format, depth + 1);
-    }
-    void AppendNumber(unsigned value, unsigned digits) {
-        Char buf[10];
-        unsigned n = 0;
-        do {
-            buf[n++] = Char(u'0' + value % 10);
-            value /= 10;
-        } while (value != 0);
-        for (; n < digits; --digits)
-            FResult += u'0';
-        while (n > 0)
-            FResult += buf[--n];
-    }
-    void AppendAmPm(Fmt format, size_t at, size_t length);
-
-    const TFormatSettings& FSettings;
-    const TParts& FParts;
-    String FResult;
+struct TStep {
+    TStepKind Kind;
+    TField Field = TField::Day;
+    std::uint8_t Digits = 1;
+    std::uint32_t A = 0, B = 0, C = 0;
 };
 
-void TDateTimeFormatter::AppendAmPm(Fmt format, size_t at, size_t length) {
-    bool pm = FParts.Hour >= 12;
-    switch (length) {
-    case 5:
-        FResult.append(format.substr(at + (pm ? 3 : 0), 2));
-        break; // am/pm as written
-    case 3:
-        FResult += format[at + (pm ? 2 : 0)];
-        break; // a/p as written
-    default:
-        FResult += pm ? FSettings.TimePMString : FSettings.TimeAMString; // ampm
+// A part written into a template: a number at At, a separator, or the am
+// or pm text (Pool at Am or Pm, Width long).
+struct TPatch {
+    TStepKind Kind;
+    TField Field;
+    std::uint8_t Digits;
+    std::uint32_t At, Am, Pm, Width;
+};
+
+// The settings' formats a compiled format expanded, with the text each had.
+enum TNested : std::uint8_t { nsShortDate, nsLongDate, nsShortTime, nsLongTime, nsCount };
+
+struct TCompiledFormat {
+    std::vector<TStep> Steps;
+    String Pool;
+    std::array<String, nsCount> NestedText;
+    std::uint8_t NestedUsed = 0; // bits of TNested
+    // The steps that read names or the settings' am/pm strings, whose
+    // lengths are known only when the format runs.
+    std::vector<std::uint32_t> NameSteps;
+    // The longest text the other steps can make.
+    size_t MaxLength = 0;
+    // A format whose every part has one width (yyyy, mm, dd, hh, nn, ss,
+    // zzz, separators, literal text, am/pm as written) makes text of one
+    // length: its template with the parts written into their places.
+    bool FixedWidth = false;
+    String Template;
+    std::vector<TPatch> Patches;
+};
+
+const String& NestedOf(const TFormatSettings& s, TNested n) {
+    switch (n) {
+    case nsShortDate: return s.ShortDateFormat;
+    case nsLongDate: return s.LongDateFormat;
+    case nsShortTime: return s.ShortTimeFormat;
+    default: return s.LongTimeFormat;
     }
 }
 
-void TDateTimeFormatter::Append(Fmt format, int depth) {
-    const bool twelveHour = UsesTwelveHourClock(format);
-    // The last specifier read, for the minutes-after-hours rule; separators
-    // and literal text (quoted or letters that are no specifier) leave it.
-    Char lastToken = 0;
-    size_t i = 0;
-    while (i < format.size()) {
-        Char c = format[i];
-        if (c == u'\'' || c == u'"') {
-            size_t end = QuoteEnd(format, i);
-            FResult.append(format.substr(i + 1, end - i - 1));
-            i = end + 1;
-            continue;
-        }
-        Char token = AsciiUpper(c);
-        if (token < u'A' || token > u'Z') {
-            if (c == u'/')
-                FResult += FSettings.DateSeparator;
-            else if (c == u':')
-                FResult += FSettings.TimeSeparator;
-            else
-                FResult += c;
-            ++i;
-            continue;
-        }
-        if (token == u'A') {
-            size_t marker = AmPmMarkerAt(format, i);
-            if (marker != 0) {
-                AppendAmPm(format, i, marker);
+// Compiles a format as the formatter of old read it: the same tokens, the
+// same rule for minutes after hours, nested formats two levels deep at most
+// (so a locale format that names itself cannot loop).
+class TFormatCompiler {
+public:
+    TFormatCompiler(const TFormatSettings& settings, TCompiledFormat& out) : FSettings(settings), FOut(out) {}
+
+    void Compile(Fmt format, int depth) {
+        const bool twelveHour = UsesTwelveHourClock(format);
+        // The last specifier read, for the minutes-after-hours rule;
+        // separators and literal text leave it.
+        Char lastToken = 0;
+        size_t i = 0;
+        while (i < format.size()) {
+            Char c = format[i];
+            if (c == u'\'' || c == u'"') {
+                size_t end = QuoteEnd(format, i);
+                Literal(format.substr(i + 1, end - i - 1));
+                i = end + 1;
+                continue;
+            }
+            Char token = AsciiUpper(c);
+            if (token < u'A' || token > u'Z') {
+                if (c == u'/')
+                    Add({TStepKind::DateSeparator});
+                else if (c == u':')
+                    Add({TStepKind::TimeSeparator});
+                else
+                    Literal(format.substr(i, 1));
+                ++i;
+                continue;
+            }
+            if (token == u'A') {
+                size_t marker = AmPmMarkerAt(format, i);
+                if (marker == 5 || marker == 3) {
+                    // As written: "am"/"pm" or "a"/"p" of the format itself.
+                    const size_t width = marker == 5 ? 2 : 1;
+                    const std::uint32_t am = PoolAdd(format.substr(i, width));
+                    const std::uint32_t pm = PoolAdd(format.substr(i + (marker == 5 ? 3 : 2), width));
+                    TStep step{TStepKind::AmPmLiteral};
+                    step.A = am;
+                    step.B = std::uint32_t(width);
+                    step.C = pm;
+                    Add(step);
+                } else if (marker == 4) {
+                    Add({TStepKind::AmPmSettings});
+                } else {
+                    Literal(format.substr(i, 1));
+                    ++i;
+                    continue;
+                }
                 lastToken = token;
                 i += marker;
-            } else {
-                FResult += c;
-                ++i;
+                continue;
             }
-            continue;
-        }
-        size_t count = 1;
-        while (i + count < format.size() && AsciiUpper(format[i + count]) == token)
-            ++count;
-        if (token == u'M' && lastToken == u'H' && count <= 2) token = u'N';
-        switch (token) {
-        case u'C':
-            AppendNested(FSettings.ShortDateFormat, depth);
-            if (FParts.HasTime()) {
-                FResult += u' ';
-                AppendNested(FSettings.LongTimeFormat, depth);
+            size_t count = 1;
+            while (i + count < format.size() && AsciiUpper(format[i + count]) == token)
+                ++count;
+            if (token == u'M' && lastToken == u'H' && count <= 2) token = u'N';
+            switch (token) {
+            case u'C': {
+                Nested(nsShortDate, depth);
+                // The time part only for a value that has one.
+                const size_t skip = FOut.Steps.size();
+                TStep guard{TStepKind::SkipUnlessTime};
+                Add(guard);
+                Literal(u" ");
+                Nested(nsLongTime, depth);
+                FOut.Steps[skip].A = std::uint32_t(FOut.Steps.size() - skip - 1);
+                FMayJoin = false; // text after the group is not part of it
+                break;
             }
-            break;
-        case u'D':
-            switch (count) {
-            case 1:
-                AppendNumber(FParts.Day, 1);
+            case u'D':
+                switch (count) {
+                case 1: Number(TField::Day, 1); break;
+                case 2: Number(TField::Day, 2); break;
+                case 3: Add({TStepKind::ShortDayName}); break;
+                case 4: Add({TStepKind::LongDayName}); break;
+                case 5: Nested(nsShortDate, depth); break;
+                default: Nested(nsLongDate, depth);
+                }
                 break;
-            case 2:
-                AppendNumber(FParts.Day, 2);
+            case u'M':
+                switch (count) {
+                case 1: Number(TField::Month, 1); break;
+                case 2: Number(TField::Month, 2); break;
+                case 3: Add({TStepKind::ShortMonthName}); break;
+                default: Add({TStepKind::LongMonthName});
+                }
                 break;
-            case 3:
-                FResult += FSettings.ShortDayNames[FParts.DayOfWeek - 1];
+            case u'Y':
+                if (count <= 2)
+                    Number(TField::Year2, 2);
+                else
+                    Number(TField::Year, 4);
                 break;
-            case 4:
-                FResult += FSettings.LongDayNames[FParts.DayOfWeek - 1];
+            case u'E': // era year; the Gregorian era counts years as they are
+                Number(TField::Year, count == 1 ? 1 : 2);
                 break;
-            case 5:
-                AppendNested(FSettings.ShortDateFormat, depth);
+            case u'G': // era name: none outside era calendars
                 break;
-            default:
-                AppendNested(FSettings.LongDateFormat, depth);
+            case u'H':
+                Number(twelveHour ? TField::Hour12 : TField::Hour, count == 1 ? 1 : 2);
+                break;
+            case u'N':
+                Number(TField::Min, count == 1 ? 1 : 2);
+                break;
+            case u'S':
+                Number(TField::Sec, count == 1 ? 1 : 2);
+                break;
+            case u'Z':
+                Number(TField::MSec, count == 1 ? 1 : 3);
+                break;
+            case u'T':
+                Nested(count == 1 ? nsShortTime : nsLongTime, depth);
+                break;
+            default: // a letter that is no specifier is literal text
+                Literal(format.substr(i, count));
+                i += count;
+                continue;
             }
-            break;
-        case u'M':
-            switch (count) {
-            case 1:
-                AppendNumber(FParts.Month, 1);
-                break;
-            case 2:
-                AppendNumber(FParts.Month, 2);
-                break;
-            case 3:
-                FResult += FSettings.ShortMonthNames[FParts.Month - 1];
-                break;
-            default:
-                FResult += FSettings.LongMonthNames[FParts.Month - 1];
-            }
-            break;
-        case u'Y':
-            if (count <= 2)
-                AppendNumber(FParts.Year % 100, 2);
-            else
-                AppendNumber(FParts.Year, 4);
-            break;
-        case u'E': // era year; the Gregorian era counts years as they are
-            AppendNumber(FParts.Year, count == 1 ? 1 : 2);
-            break;
-        case u'G': // era name: none outside era calendars
-            break;
-        case u'H': {
-            unsigned hour = FParts.Hour;
-            if (twelveHour) {
-                hour %= 12;
-                if (hour == 0) hour = 12;
-            }
-            AppendNumber(hour, count == 1 ? 1 : 2);
-            break;
-        }
-        case u'N':
-            AppendNumber(FParts.Min, count == 1 ? 1 : 2);
-            break;
-        case u'S':
-            AppendNumber(FParts.Sec, count == 1 ? 1 : 2);
-            break;
-        case u'Z':
-            AppendNumber(FParts.MSec, count == 1 ? 1 : 3);
-            break;
-        case u'T':
-            AppendNested(count == 1 ? FSettings.ShortTimeFormat : FSettings.LongTimeFormat, depth);
-            break;
-        default: // a letter that is no specifier is literal text
-            FResult.append(format.substr(i, count));
+            lastToken = token;
             i += count;
-            continue;
         }
-        lastToken = token;
-        i += count;
     }
+
+private:
+    void Add(TStep step) {
+        switch (step.Kind) {
+        case TStepKind::DateSeparator:
+        case TStepKind::TimeSeparator: FOut.MaxLength += 1; break;
+        case TStepKind::Number: FOut.MaxLength += std::max<size_t>(step.Digits, 5); break;
+        case TStepKind::AmPmLiteral: FOut.MaxLength += step.B; break;
+        case TStepKind::SkipUnlessTime: break;
+        default: FOut.NameSteps.push_back(std::uint32_t(FOut.Steps.size()));
+        }
+        FOut.Steps.push_back(step);
+    }
+    std::uint32_t PoolAdd(Fmt text) {
+        const std::uint32_t at = std::uint32_t(FOut.Pool.size());
+        FOut.Pool.append(text);
+        return at;
+    }
+    void Literal(Fmt text) {
+        if (text.empty()) return;
+        // Adjacent literal text joins into one step.
+        FOut.MaxLength += text.size();
+        if (FMayJoin && !FOut.Steps.empty() && FOut.Steps.back().Kind == TStepKind::Literal &&
+            FOut.Steps.back().A + FOut.Steps.back().B == FOut.Pool.size()) {
+            FOut.Pool.append(text);
+            FOut.Steps.back().B += std::uint32_t(text.size());
+            return;
+        }
+        TStep step{TStepKind::Literal};
+        step.A = PoolAdd(text);
+        step.B = std::uint32_t(text.size());
+        FOut.Steps.push_back(step);
+        FMayJoin = true;
+    }
+    void Number(TField field, unsigned digits) {
+        TStep step{TStepKind::Number};
+        step.Field = field;
+        step.Digits = std::uint8_t(digits);
+        Add(step);
+    }
+    void Nested(TNested which, int depth) {
+        const String& text = NestedOf(FSettings, which);
+        if (!(FOut.NestedUsed & (1u << which))) {
+            FOut.NestedUsed |= std::uint8_t(1u << which);
+            FOut.NestedText[which] = text;
+        }
+        if (depth < 2) Compile(text, depth + 1);
+    }
+
+    const TFormatSettings& FSettings;
+    TCompiledFormat& FOut;
+    bool FMayJoin = true;
+};
+
+// The largest value of each field, in the order of TField.
+constexpr unsigned kFieldMax[] = {31, 12, 9999, 99, 23, 12, 59, 59, 999};
+
+bool HasOneWidth(const TStep& step) {
+    switch (step.Kind) {
+    case TStepKind::Literal:
+    case TStepKind::DateSeparator:
+    case TStepKind::TimeSeparator:
+    case TStepKind::AmPmLiteral: return true;
+    case TStepKind::Number: {
+        unsigned widest = 1;
+        for (unsigned m = kFieldMax[unsigned(step.Field)]; m >= 10; m /= 10) ++widest;
+        return step.Digits == widest;
+    }
+    default: return false;
+    }
+}
+
+// Makes the template of a format of one width, when it is one.
+void BuildTemplate(TCompiledFormat& f) {
+    for (const TStep& step : f.Steps)
+        if (!HasOneWidth(step)) return;
+    for (const TStep& step : f.Steps) {
+        TPatch patch{step.Kind, step.Field, step.Digits, std::uint32_t(f.Template.size()), step.A, step.C, step.B};
+        switch (step.Kind) {
+        case TStepKind::Literal: f.Template.append(f.Pool, step.A, step.B); continue;
+        case TStepKind::AmPmLiteral: f.Template.append(step.B, u' '); break;
+        case TStepKind::Number: f.Template.append(step.Digits, u'0'); break;
+        default: f.Template.append(1, u' '); // a separator
+        }
+        f.Patches.push_back(patch);
+    }
+    f.FixedWidth = true;
+}
+
+// Writes a number of at least `digits` digits at `o`; answers the end.
+Char* PutNumber(Char* o, unsigned value, unsigned digits) {
+    if (value < 100 && digits <= 2) {
+        if (value >= 10 || digits == 2) *o++ = Char(u'0' + value / 10);
+        *o++ = Char(u'0' + value % 10);
+        return o;
+    }
+    if (value < 10000 && digits == 4) { // years
+        o[0] = Char(u'0' + value / 1000);
+        o[1] = Char(u'0' + value / 100 % 10);
+        o[2] = Char(u'0' + value / 10 % 10);
+        o[3] = Char(u'0' + value % 10);
+        return o + 4;
+    }
+    Char buf[16];
+    unsigned n = 0;
+    do {
+        buf[15 - n++] = Char(u'0' + value % 10);
+        value /= 10;
+    } while (value != 0);
+    while (n < digits && n < 16) buf[15 - n++] = u'0';
+    for (unsigned k = 16 - n; k < 16; ++k) *o++ = buf[k];
+    return o;
+}
+
+const String& NameOf(const TStep& step, const TDateTimeParts& p, const TFormatSettings& s) {
+    switch (step.Kind) {
+    case TStepKind::ShortDayName: return s.ShortDayNames[p.DayOfWeek - 1];
+    case TStepKind::LongDayName: return s.LongDayNames[p.DayOfWeek - 1];
+    case TStepKind::ShortMonthName: return s.ShortMonthNames[p.Month - 1];
+    case TStepKind::LongMonthName: return s.LongMonthNames[p.Month - 1];
+    default: return p.Hour >= 12 ? s.TimePMString : s.TimeAMString;
+    }
+}
+
+// The steps write straight into text as long as the longest they can make:
+// the fixed parts' longest plus this value's names.
+String RunDirect(const TCompiledFormat& f, const TDateTimeParts& p, const TFormatSettings& s) {
+    size_t longest = f.MaxLength;
+    for (std::uint32_t n : f.NameSteps) longest += NameOf(f.Steps[n], p, s).size();
+    String out(longest, u'\0');
+    Char* o = out.data();
+    const unsigned hour12 = p.Hour % 12 == 0 ? 12 : p.Hour % 12;
+    // In the order of TField.
+    const unsigned values[] = {p.Day, p.Month, p.Year, unsigned(p.Year % 100), p.Hour, hour12, p.Min, p.Sec, p.MSec};
+    const TStep* step = f.Steps.data();
+    const TStep* end = step + f.Steps.size();
+    for (; step < end; ++step) {
+        switch (step->Kind) {
+        case TStepKind::Literal: {
+            const Char* text = f.Pool.data() + step->A;
+            for (std::uint32_t k = 0; k < step->B; ++k) *o++ = text[k];
+            break;
+        }
+        case TStepKind::DateSeparator: *o++ = s.DateSeparator; break;
+        case TStepKind::TimeSeparator: *o++ = s.TimeSeparator; break;
+        case TStepKind::Number: o = PutNumber(o, values[unsigned(step->Field)], step->Digits); break;
+        case TStepKind::AmPmLiteral: {
+            const Char* text = f.Pool.data() + (p.Hour >= 12 ? step->C : step->A);
+            for (std::uint32_t k = 0; k < step->B; ++k) *o++ = text[k];
+            break;
+        }
+        case TStepKind::SkipUnlessTime:
+            if (!p.HasTime()) step += step->A;
+            break;
+        default: { // a name
+            const String& name = NameOf(*step, p, s);
+            for (Char c : name) *o++ = c;
+        }
+        }
+    }
+    out.resize(size_t(o - out.data()));
+    return out;
+}
+
+String RunTemplate(const TCompiledFormat& f, const TDateTimeParts& p, const TFormatSettings& s) {
+    String out(f.Template);
+    Char* o = out.data();
+    const unsigned hour12 = p.Hour % 12 == 0 ? 12 : p.Hour % 12;
+    const unsigned values[] = {p.Day, p.Month, p.Year, unsigned(p.Year % 100), p.Hour, hour12, p.Min, p.Sec, p.MSec};
+    for (const TPatch& patch : f.Patches) {
+        Char* at = o + patch.At;
+        switch (patch.Kind) {
+        case TStepKind::Number: {
+            const unsigned v = values[unsigned(patch.Field)];
+            switch (patch.Digits) {
+            case 2:
+                at[0] = Char(u'0' + v / 10);
+                at[1] = Char(u'0' + v % 10);
+                break;
+            case 3:
+                at[0] = Char(u'0' + v / 100);
+                at[1] = Char(u'0' + v / 10 % 10);
+                at[2] = Char(u'0' + v % 10);
+                break;
+            default:
+                at[0] = Char(u'0' + v / 1000);
+                at[1] = Char(u'0' + v / 100 % 10);
+                at[2] = Char(u'0' + v / 10 % 10);
+                at[3] = Char(u'0' + v % 10);
+            }
+            break;
+        }
+        case TStepKind::DateSeparator: *at = s.DateSeparator; break;
+        case TStepKind::TimeSeparator: *at = s.TimeSeparator; break;
+        default: { // am/pm as written
+            const Char* text = f.Pool.data() + (p.Hour >= 12 ? patch.Pm : patch.Am);
+            for (std::uint32_t k = 0; k < patch.Width; ++k) at[k] = text[k];
+        }
+        }
+    }
+    return out;
+}
+
+String Run(const TCompiledFormat& f, const TDateTimeParts& p, const TFormatSettings& s) {
+    return f.FixedWidth ? RunTemplate(f, p, s) : RunDirect(f, p, s);
+}
+
+// Formats longer than this are compiled for the call and not kept.
+constexpr size_t kCachedFormatLength = 256;
+constexpr size_t kCacheSlots = 32;
+
+struct TCacheSlot {
+    bool Used = false;
+    String Format;
+    TCompiledFormat Compiled;
+};
+
+bool StillValid(const TCompiledFormat& f, const TFormatSettings& s) {
+    if (f.NestedUsed == 0) return true;
+    for (unsigned n = 0; n < nsCount; ++n)
+        if ((f.NestedUsed & (1u << n)) && f.NestedText[n] != NestedOf(s, TNested(n))) return false;
+    return true;
+}
+
+// A slot from the length and a few characters: cheap, and a collision
+// only costs a compile (the whole text is compared before use).
+size_t SlotOf(Fmt format) {
+    const size_t n = format.size();
+    if (n == 0) return 0;
+    const std::uint32_t h = std::uint32_t(n) * 2654435761u ^ format[0] * 40503u ^ format[n / 2] * 9973u ^
+                            format[n - 1] * 31u;
+    return (h ^ (h >> 15)) % kCacheSlots;
+}
+
+bool SameText(const String& cached, Fmt format) {
+    return cached.size() == format.size() &&
+           std::memcmp(cached.data(), format.data(), format.size() * sizeof(Char)) == 0;
+}
+
+// The compiled form of a format from the cache, or null for a format too
+// long to keep.
+const TCompiledFormat* CachedFor(Fmt format, const TFormatSettings& settings) {
+    if (format.size() > kCachedFormatLength) return nullptr;
+    thread_local std::array<TCacheSlot, kCacheSlots> cache;
+    TCacheSlot& slot = cache[SlotOf(format)];
+    if (slot.Used && SameText(slot.Format, format) && StillValid(slot.Compiled, settings)) return &slot.Compiled;
+    slot.Used = false;
+    slot.Format.assign(format);
+    slot.Compiled = TCompiledFormat();
+    TFormatCompiler(settings, slot.Compiled).Compile(format, 0);
+    BuildTemplate(slot.Compiled);
+    slot.Used = true;
+    return &slot.Compiled;
 }
 
 } // namespace
 
 String FormatDateTime(const String& Format, TDateTime DateTime, const TFormatSettings& AFormatSettings) {
-    TParts p;
-    DecodeDateFully(DateTime, p.Year, p.Month, p.Day, p.DayOfWeek);
-    DecodeTime(DateTime, p.Hour, p.Min, p.Sec, p.MSec);
-    TDateTimeFormatter f(AFormatSettings, p);
-    f.Result().reserve(32);
-    f.Append(Format.empty() ? Fmt(u"c") : Fmt(Format), 0);
-    return std::move(f.Result());
+    const Fmt format = Format.empty() ? Fmt(u"c") : Fmt(Format);
+    TDateTimeParts parts;
+    // Even a format with no date part refuses a value outside the calendar.
+    DecodeDateTimeParts(DateTime, parts);
+    if (const TCompiledFormat* cached = CachedFor(format, AFormatSettings))
+        return Run(*cached, parts, AFormatSettings);
+    TCompiledFormat compiled;
+    TFormatCompiler(AFormatSettings, compiled).Compile(format, 0);
+    return Run(compiled, parts, AFormatSettings);
 }
 
 String FormatDateTime(const String& Format, TDateTime DateTime) {

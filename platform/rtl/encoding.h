@@ -16,7 +16,7 @@
 // same encoding with the EF BB BF preamble.)
 #pragma once
 
-#include "platform/classes/object.h"
+#include "platform/rtl/object.h"
 #include "platform/rtl/types.h"
 
 #include <string_view>

@@ -7,8 +7,8 @@
 // EWriteError. Positions and sizes are 64-bit.
 #pragma once
 
-#include "platform/classes/object.h"
 #include "platform/rtl/handles.h"
+#include "platform/rtl/object.h"
 #include "platform/rtl/types.h"
 
 #include <memory>

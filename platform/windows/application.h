@@ -10,8 +10,8 @@
 #pragma once
 
 #include "platform/classes/component.h"
+#include "platform/classes/stringlist.h"
 #include "platform/rtl/exceptions.h"
-#include "platform/rtl/stringlist.h"
 #include "platform/windows/window.h"
 
 #include <functional>

@@ -1,5 +1,6 @@
 #include "platform/windows/timercomponent.h"
 
+#include "platform/classes/publishing.h"
 #include "platform/classes/typinfo.h"
 #include "platform/rtl/resstrings.h"
 #include "platform/windows/application.h"

@@ -6,7 +6,7 @@
 #pragma once
 
 #include "platform/classes/component.h"
-#include "platform/rtl/stringlist.h"
+#include "platform/classes/stringlist.h"
 #include "platform/windows/messages.h"
 
 namespace velmora {

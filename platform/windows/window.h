@@ -12,7 +12,7 @@
 #pragma once
 
 #include "platform/windows/messages.h"
-#include "platform/windows/styles.h"
+#include "platform/windows/stylebits.h"
 
 #include <functional>
 #include <vector>

@@ -4,7 +4,7 @@
 
 #include "platform/windows/messages.h"
 #include "platform/windows/rectset.h"
-#include "platform/windows/styles.h"
+#include "platform/windows/stylebits.h"
 #include "platform/windows/window.h"
 
 #include <map>

@@ -1,5 +1,7 @@
 #include "foundation/kxcommon.h"
 
+#include "platform/classes/publishing.h"
+#include "platform/classes/stringlist.h"
 #include "platform/classes/typinfo.h"
 #include "platform/controls/wincontrol.h"
 #include "platform/data/clientdataset.h"
@@ -11,7 +13,6 @@
 #include "platform/rtl/casing.h"
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/list.h"
-#include "platform/rtl/stringlist.h"
 #include "platform/rtl/unicode.h"
 #include "platform/windows/focus.h"
 #include "platform/windows/input.h"

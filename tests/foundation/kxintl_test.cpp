@@ -20,6 +20,7 @@
 #include "platform/windows/shell.h"
 #include "platform/windows/sysmetrics.h"
 #include "tests/support/fixture.h"
+#include "tests/support/formtext.h"
 
 #include <memory>
 #include <vector>
@@ -362,9 +363,8 @@ TEST_F(KxIntlTest, AFormPlacedComponentConnectsWhenRead) {
                         u"  IniFileName = 'Kasse'\n"
                         u"  DefaultEpochYear = 1940\n"
                         u"end\n";
-    TBytesStream in(ObjectTextToBinary(text));
-    std::unique_ptr<TComponent> read(ReadComponent(&in));
-    auto* intl = dynamic_cast<TkxIntl*>(read.get());
+    std::unique_ptr<TComponent> read;
+    auto* intl = test::ReadFormTextAs<TkxIntl>(text, read);
     ASSERT_NE(intl, nullptr);
     EXPECT_TRUE(intl->GetConnected());
     EXPECT_EQ(kxInternational->GetNavigator()->GetConfirmDeleteMessage(), u"Datensatz l\u00f6schen?");

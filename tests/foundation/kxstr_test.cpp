@@ -1,6 +1,6 @@
 #include "foundation/kxstr.h"
+#include "platform/classes/stringlist.h"
 #include "platform/rtl/exceptions.h"
-#include "platform/rtl/stringlist.h"
 #include "platform/rtl/unicode.h"
 #include "tests/support/fixture.h"
 

@@ -1,9 +1,5 @@
 #include "tests/support/fixture.h"
 
-#include "platform/rtl/casing.h"
-#include "platform/rtl/clock.h"
-#include "platform/rtl/formatsettings.h"
-
 #include <cstdlib>
 #include <vector>
 
@@ -21,10 +17,7 @@ std::vector<std::function<void()>>& Resets() {
 void AddGlobalReset(std::function<void()> reset) { Resets().push_back(std::move(reset)); }
 
 void ResetGlobals() {
-    FormatSettings = TFormatSettings::EnglishUS();
-    SetCollationLocale("en_US");
-    // Tests run on virtual time: 2026-12-21 10:00, tick 0.
-    Clock::UseVirtual(46377.0 + 10.0 / 24.0, 0);
+    ResetPlatform();
     for (auto& r : Resets()) r();
 }
 

@@ -1,6 +1,7 @@
-// The fixture every test derives from: it resets the platform's global state
-// (locale, clock, ...) before and after each test, so tests never see each
-// other's settings. Units with global state add their reset to ResetGlobals.
+// The fixture every test derives from: it resets the global state (locale,
+// clock, windows, styles, ...) before and after each test, so tests never see
+// each other's settings. The platform's resets are one ordered list
+// (resets.cpp); the pack's folders add theirs with AddGlobalReset.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -9,8 +10,12 @@
 
 namespace velmora::test {
 
-// Registers a reset that runs before and after every test (call it from a
-// static initialiser in the support file of the unit that owns the state).
+// The platform's resets, bottom up through the layer map (resets.cpp).
+void ResetPlatform();
+
+// Registers a reset of the pack's own state; these run after the
+// platform's, in the order registered (call it from one static initialiser
+// per support library, which lists its resets in order).
 void AddGlobalReset(std::function<void()> reset);
 void ResetGlobals();
 

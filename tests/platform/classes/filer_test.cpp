@@ -5,6 +5,7 @@
 #include "platform/rtl/exceptions.h"
 #include "tests/platform/classes/samples.h"
 #include "tests/support/fixture.h"
+#include "tests/support/formtext.h"
 
 #include <algorithm>
 #include <memory>
@@ -25,9 +26,7 @@ std::unique_ptr<TComponent> ReadFromBytes(const TBytes& data) {
     return std::unique_ptr<TComponent>(ReadComponent(&s));
 }
 
-std::unique_ptr<TComponent> ReadFromText(const String& text) {
-    return ReadFromBytes(ObjectTextToBinary(text));
-}
+std::unique_ptr<TComponent> ReadFromText(const String& text) { return test::ReadFormText(text); }
 
 // A form with every kind of member set away from its default.
 std::unique_ptr<TSampleForm> MakeForm() {

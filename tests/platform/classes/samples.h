@@ -4,7 +4,7 @@
 
 #include "platform/classes/collection.h"
 #include "platform/classes/component.h"
-#include "platform/rtl/stringlist.h"
+#include "platform/classes/stringlist.h"
 
 #include <memory>
 

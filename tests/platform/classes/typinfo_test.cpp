@@ -1,4 +1,5 @@
 #include "platform/classes/typinfo.h"
+#include "platform/classes/publishing.h"
 #include "platform/rtl/exceptions.h"
 #include "tests/platform/classes/samples.h"
 #include "tests/support/fixture.h"

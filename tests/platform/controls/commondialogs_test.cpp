@@ -6,6 +6,7 @@
 #include "platform/rtl/streams.h"
 #include "tests/support/dialogscript.h"
 #include "tests/support/fixture.h"
+#include "tests/support/formtext.h"
 
 #include <memory>
 
@@ -173,9 +174,8 @@ TEST_F(CommonDialogsTest, DialogsStreamTheirProperties) {
                         u"  Filter = 'Rich Text Files (*.RTF)|*.RTF'\n"
                         u"  Options = [ofOverwritePrompt, ofEnableSizing]\n"
                         u"end\n";
-    TBytesStream in(ObjectTextToBinary(text));
-    std::unique_ptr<TComponent> read(ReadComponent(&in));
-    auto* dialog = dynamic_cast<TOpenDialog*>(read.get());
+    std::unique_ptr<TComponent> read;
+    auto* dialog = test::ReadFormTextAs<TOpenDialog>(text, read);
     ASSERT_NE(dialog, nullptr);
     EXPECT_EQ(dialog->GetDefaultExt(), u"rtf");
     EXPECT_EQ(dialog->GetOptions(), (TOpenOptions{ofOverwritePrompt, ofEnableSizing}));

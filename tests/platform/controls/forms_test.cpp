@@ -3,9 +3,9 @@
 #include "platform/classes/classregistry.h"
 #include "platform/classes/filer.h"
 #include "platform/classes/objtext.h"
+#include "platform/controls/customframe.h"
 #include "platform/controls/datamodule.h"
 #include "platform/controls/edit.h"
-#include "platform/controls/frames.h"
 #include "platform/controls/headercontrol.h"
 #include "platform/controls/listbox.h"
 #include "platform/controls/maskedit.h"
@@ -23,6 +23,7 @@
 #include "platform/windows/queue.h"
 #include "platform/windows/screen.h"
 #include "tests/support/controlstest.h"
+#include "tests/support/formtext.h"
 
 #include <memory>
 #include <string>
@@ -323,9 +324,8 @@ TEST_F(FormsTest, EveryStandardControlIsReadFromAFormFileWithoutRegisteringIt) {
                         u"  object Splitter1: TSplitter\n"
                         u"  end\n"
                         u"end\n";
-    TBytesStream in(ObjectTextToBinary(text));
     auto form = std::make_unique<TForm>(nullptr);
-    ReadComponent(&in, form.get());
+    test::ReadFormText(text, form.get());
     struct Case {
         const Char* Name;
         const Char* Class;

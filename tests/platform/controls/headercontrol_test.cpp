@@ -6,6 +6,7 @@
 #include "platform/rtl/streams.h"
 #include "platform/windows/input.h"
 #include "tests/platform/controls/looks.h"
+#include "tests/support/formtext.h"
 #include "tests/support/input.h"
 
 #include <memory>
@@ -145,9 +146,8 @@ TEST_F(HeaderControlTest, SectionsAreReadFromAFormFile) {
                         u"    Style = hsFlat\n"
                         u"  end\n"
                         u"end\n";
-    TBytesStream in(ObjectTextToBinary(text));
     auto form = std::make_unique<TForm>(nullptr);
-    ReadComponent(&in, form.get());
+    test::ReadFormText(text, form.get());
     auto* header = dynamic_cast<THeaderControl*>(form->FindComponent(u"StatusHeaderOld"));
     ASSERT_NE(header, nullptr);
     EXPECT_EQ(header->GetStyle(), hsFlat);

@@ -7,6 +7,7 @@
 #include "platform/windows/focus.h"
 #include "platform/windows/keyboard.h"
 #include "tests/platform/controls/looks.h"
+#include "tests/support/formtext.h"
 
 #include <memory>
 #include <string>
@@ -240,9 +241,8 @@ TEST_F(PageControlTest, PagesAreReadFromAFormFile) {
                         u"    end\n"
                         u"  end\n"
                         u"end\n";
-    TBytesStream in(ObjectTextToBinary(text));
     auto form = std::make_unique<TForm>(nullptr);
-    ReadComponent(&in, form.get());
+    test::ReadFormText(text, form.get());
     auto* pages = dynamic_cast<TPageControl*>(form->FindComponent(u"FieldTabSet"));
     ASSERT_NE(pages, nullptr);
     ASSERT_EQ(pages->GetPageCount(), 2);
@@ -262,9 +262,8 @@ TEST_F(PageControlTest, PagesAreReadFromAFormFile) {
     // Without ActivePage the first page shows.
     String noActive = text;
     noActive.erase(noActive.find(u"    ActivePage = tsSearched\n"), 28);
-    TBytesStream in2(ObjectTextToBinary(noActive));
     auto form2 = std::make_unique<TForm>(nullptr);
-    ReadComponent(&in2, form2.get());
+    test::ReadFormText(noActive, form2.get());
     auto* pages2 = dynamic_cast<TPageControl*>(form2->FindComponent(u"FieldTabSet"));
     ASSERT_NE(pages2, nullptr);
     EXPECT_EQ(pages2->GetActivePageIndex(), 0);

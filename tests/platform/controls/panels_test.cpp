@@ -17,6 +17,7 @@
 #include "platform/windows/sysmetrics.h"
 #include "tests/platform/controls/looks.h"
 #include "tests/platform/controls/pixelprobe.h"
+#include "tests/support/formtext.h"
 #include "tests/support/input.h"
 
 #include <memory>
@@ -553,9 +554,8 @@ TEST_F(PanelsTest, ControlsReadFromAFormFile) {
     Proportional = True
   end
 end)";
-    TBytesStream in(ObjectTextToBinary(text));
-    std::unique_ptr<TComponent> read(ReadComponent(&in));
-    auto* panel = dynamic_cast<TPanel*>(read.get());
+    std::unique_ptr<TComponent> read;
+    auto* panel = test::ReadFormTextAs<TPanel>(text, read);
     ASSERT_NE(panel, nullptr);
     EXPECT_EQ(panel->GetBevelInner(), bvLowered);
     EXPECT_EQ(panel->GetBorderWidth(), 4);

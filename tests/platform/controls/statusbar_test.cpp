@@ -8,6 +8,7 @@
 #include "platform/rtl/unicode.h"
 #include "platform/windows/application.h"
 #include "tests/platform/controls/looks.h"
+#include "tests/support/formtext.h"
 #include "tests/support/input.h"
 
 #include <memory>
@@ -181,9 +182,8 @@ TEST_F(StatusBarTest, PanelsAreReadFromAFormFile) {
                         u"    SimplePanel = False\n"
                         u"  end\n"
                         u"end\n";
-    TBytesStream in(ObjectTextToBinary(text));
     auto form = std::make_unique<TForm>(nullptr);
-    ReadComponent(&in, form.get());
+    test::ReadFormText(text, form.get());
     auto* bar = dynamic_cast<TStatusBar*>(form->FindComponent(u"StatusBar"));
     ASSERT_NE(bar, nullptr);
     EXPECT_EQ(bar->GetAlign(), alNone);

@@ -8,6 +8,7 @@
 #include "platform/rtl/streams.h"
 #include "platform/windows/input.h"
 #include "tests/platform/controls/looks.h"
+#include "tests/support/formtext.h"
 #include "tests/support/menuscript.h"
 
 #include <memory>
@@ -254,9 +255,8 @@ TEST_F(ToolBarTest, ButtonsAreReadFromAFormFileInTheirOrder) {
                         u"    end\n"
                         u"  end\n"
                         u"end\n";
-    TBytesStream in(ObjectTextToBinary(text));
     auto form = std::make_unique<TForm>(nullptr);
-    ReadComponent(&in, form.get());
+    test::ReadFormText(text, form.get());
     auto* bar = dynamic_cast<TToolBar*>(form->FindComponent(u"Toolbar"));
     ASSERT_NE(bar, nullptr);
     ASSERT_EQ(bar->GetButtonCount(), 3);

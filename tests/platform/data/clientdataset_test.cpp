@@ -7,6 +7,7 @@
 #include "platform/rtl/unicode.h"
 #include "tests/support/datasetbuilder.h"
 #include "tests/support/fixture.h"
+#include "tests/support/tempfiles.h"
 
 #include <cmath>
 #include <filesystem>
@@ -210,7 +211,7 @@ TEST_F(ClientDataSetTest, DetailFollowsItsMaster) {
 
 // ---- data packets
 
-std::string TempFile(const char* Name) { return (std::filesystem::temp_directory_path() / Name).string(); }
+std::string TempFile(const char* Name) { return test::TempFilePath(Name); }
 
 TEST_F(ClientDataSetTest, DataPacketsRoundTripEveryTypeWithNulls) {
     TClientDataSet* all = test::BuildDataSet(&owner, {

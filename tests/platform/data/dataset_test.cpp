@@ -7,6 +7,7 @@
 #include "platform/rtl/unicode.h"
 #include "tests/support/datasetbuilder.h"
 #include "tests/support/fixture.h"
+#include "tests/support/tempfiles.h"
 
 #include <filesystem>
 #include <functional>
@@ -359,7 +360,7 @@ struct OrderCase {
     Log Expected;
 };
 
-String TempPacket() { return S((std::filesystem::temp_directory_path() / "velmora_order.xml").string()); }
+String TempPacket() { return S(test::TempFilePath("velmora_order.xml")); }
 
 const std::vector<OrderCase>& OrderTable() {
     static const std::vector<OrderCase> table = {

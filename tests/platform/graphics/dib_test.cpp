@@ -2,7 +2,7 @@
 
 #include "platform/graphics/bitmap.h"
 #include "platform/graphics/dc.h"
-#include "platform/graphics/gdiobject.h"
+#include "platform/graphics/gdihandle.h"
 #include "platform/graphics/palette.h"
 #include "platform/graphics/rasterimage.h"
 #include "platform/graphics/surface.h"

@@ -3,6 +3,7 @@
 #include "platform/classes/component.h"
 #include "platform/classes/filer.h"
 #include "platform/classes/objtext.h"
+#include "platform/classes/publishing.h"
 #include "platform/classes/typinfo.h"
 #include "platform/graphics/rasterimage.h"
 #include "platform/graphics/surface.h"

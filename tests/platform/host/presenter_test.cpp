@@ -9,6 +9,7 @@
 #include "platform/rtl/unicode.h"
 #include "platform/rtl/wholefile.h"
 #include "platform/windows/mouse.h"
+#include "tests/support/tempfiles.h"
 #include "tests/support/windowtest.h"
 
 #include <filesystem>
@@ -48,7 +49,7 @@ void ExpectPixels(TSurface& surface, const std::vector<TProbe>& probes, const st
 }
 
 std::string TempPng(const std::string& name) {
-    return (std::filesystem::temp_directory_path() / ("velmora_host_" + name + ".png")).string();
+    return test::TempFilePath("velmora_host_" + name + ".png");
 }
 
 TRasterImage ReadPngFile(const std::string& path) {

@@ -16,6 +16,7 @@
 #include "platform/rtl/wholefile.h"
 #include "platform/windows/clipboard.h"
 #include "platform/windows/timers.h"
+#include "tests/support/tempfiles.h"
 #include "tests/support/windowtest.h"
 
 #include <chrono>
@@ -119,7 +120,7 @@ void FillClient(HWND h, TColor color) {
 }
 
 TRasterImage ScreenNow() {
-    const std::string file = (std::filesystem::temp_directory_path() / "velmora_x11_screen.png").string();
+    const std::string file = test::TempFilePath("velmora_x11_screen.png");
     SnapshotX11Screen(Utf8ToString(file));
     TBytes data;
     String reason;

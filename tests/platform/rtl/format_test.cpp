@@ -1,7 +1,7 @@
-#include "platform/classes/object.h"
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/format.h"
 #include "platform/rtl/formatsettings.h"
+#include "platform/rtl/object.h"
 #include "platform/rtl/resstrings.h"
 #include "platform/rtl/unicode.h"
 #include "platform/rtl/variant.h"

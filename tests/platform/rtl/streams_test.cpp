@@ -3,6 +3,7 @@
 #include "platform/rtl/streams.h"
 #include "platform/rtl/unicode.h"
 #include "tests/support/fixture.h"
+#include "tests/support/tempfiles.h"
 
 #include <filesystem>
 #include <functional>
@@ -22,25 +23,13 @@ TBytes Raw(std::string_view s) { return TBytes(s.begin(), s.end()); }
 // Each test gets a fresh folder for its files.
 class StreamsTest : public VelmoraTest {
 protected:
-    void SetUp() override {
-        VelmoraTest::SetUp();
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        FDir = std::filesystem::temp_directory_path() /
-               ("velmora-streams-" + std::to_string(::getpid()) + "-" + info->name());
-        std::filesystem::remove_all(FDir);
-        std::filesystem::create_directories(FDir);
-    }
-    void TearDown() override {
-        std::filesystem::remove_all(FDir);
-        VelmoraTest::TearDown();
-    }
-    String PathOf(const std::string& name) const { return Utf8ToString((FDir / name).string()); }
+    String PathOf(const std::string& name) const { return Utf8ToString(FDir.File(name)); }
     std::string ReadFile(const std::string& name) const {
-        std::ifstream in(FDir / name, std::ios::binary);
+        std::ifstream in(FDir.File(name), std::ios::binary);
         return std::string(std::istreambuf_iterator<char>(in), {});
     }
 
-    std::filesystem::path FDir;
+    test::TTempFolder FDir{"velmora-streams"};
 };
 
 std::string Contents(TMemoryStream& s) {
@@ -246,7 +235,7 @@ TEST_F(StreamsTest, FileErrorsNameThePathAndTheReason) {
         {"missing", [&] { TFileStream f(missing, fmOpenRead); },
          u"Cannot open file \"" + missing + u"\". No such file or directory"},
         {"folder", [&] { TFileStream f(PathOf(""), fmOpenRead); },
-         u"Cannot open file \"" + Utf8ToString(FDir.string()) + u"/\". Is a directory"},
+         u"Cannot open file \"" + Utf8ToString(FDir.GetPath()) + u"/\". Is a directory"},
         {"no folder", [&] { TFileStream f(PathOf("nowhere/x.txt"), fmCreate); },
          u"Cannot create file \"" + PathOf("nowhere/x.txt") + u"\". No such file or directory"},
         {"exclusive", [&] { TFileStream f(existing, fmCreate | fmExclusive); },
@@ -281,7 +270,7 @@ TEST_F(StreamsTest, FileNamesAreUtf8OnDisk) {
     TMemoryStream m;
     m.WriteBuffer("data", 4);
     m.SaveToFile(name);
-    EXPECT_TRUE(std::filesystem::exists(FDir / "gr\xC3\xBC\xC3\x9F" "e-\xE6\x97\xA5\xE6\x9C\xAC.txt"));
+    EXPECT_TRUE(std::filesystem::exists(std::filesystem::path(FDir.GetPath()) / "gr\xC3\xBC\xC3\x9F" "e-\xE6\x97\xA5\xE6\x9C\xAC.txt"));
     TMemoryStream back;
     back.LoadFromFile(name);
     EXPECT_EQ(Contents(back), "data");

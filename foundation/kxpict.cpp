@@ -1,0 +1,477 @@
+#include "foundation/kxpict.h"
+
+#include "platform/rtl/casing.h"
+#include "platform/rtl/strutils.h"
+
+#include <limits>
+
+namespace velmora {
+
+namespace {
+
+// The matcher's own classifiers, inlined (the exported ones below may be
+// interposed in a shared library, which keeps them out of line).
+inline Boolean Digit(Char C) { return C >= u'0' && C <= u'9'; }
+inline Boolean IntlLetter(Char C) {
+    return (C >= u'A' && C <= u'Z') || (C >= u'a' && C <= u'z') || C > 128;
+}
+
+// Literals compare after ASCII upper-casing: only a to z fold.
+inline Char AsciiUpper(Char C) { return (C >= u'a' && C <= u'z') ? Char(C - 32) : C; }
+
+inline Boolean Complete(TkxPicResult R) { return R == prComplete || R == prAmbiguous; }
+inline Boolean Incomplete(TkxPicResult R) { return R == prIncomplete || R == prIncompNoFill; }
+
+Boolean IsSpecial(Char C) {
+    switch (C) {
+    case u'#': case u'?': case u'&': case u'~': case u'!': case u'@':
+    case u'*': case u'{': case u'}': case u'[': case u']': case u',':
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Locale-aware case conversion of one character: the first character of the
+// converted one-character string.
+Char UpperOf(Char C) {
+    const String s = AnsiUpperCase(String(1, C));
+    return s.empty() ? C : s[0];
+}
+
+Char LowerOf(Char C) {
+    const String s = AnsiLowerCase(String(1, C));
+    return s.empty() ? C : s[0];
+}
+
+// How many matcher levels a picture needs at most: the whole picture, one
+// per open group, and one per repetition for the element it repeats.
+// Escapes are skipped; a closing character with no open group is a literal.
+Integer NestingDepth(const String& pic) {
+    std::vector<bool> open; // true: a group, false: a repetition awaiting its element
+    Integer deepest = 1;
+    const Integer len = Length(pic);
+    auto endElement = [&open] {
+        while (!open.empty() && !open.back()) open.pop_back();
+    };
+    for (Integer k = 1; k <= len; ++k) {
+        const Char c = pic[k - 1];
+        switch (c) {
+        case u';':
+            ++k;
+            endElement();
+            break;
+        case u'*':
+            while (k < len && Digit(pic[k])) ++k;
+            open.push_back(false);
+            break;
+        case u'[':
+        case u'{':
+            open.push_back(true);
+            break;
+        case u']':
+        case u'}': {
+            bool hasGroup = false;
+            for (bool g : open) hasGroup = hasGroup || g;
+            if (hasGroup) {
+                while (!open.back()) open.pop_back();
+                open.pop_back();
+            }
+            endElement();
+            break;
+        }
+        default:
+            endElement();
+            break;
+        }
+        if (Integer(open.size()) + 1 > deepest) deepest = Integer(open.size()) + 1;
+        if (deepest > kxMaxPictureLevels) break;
+    }
+    return deepest;
+}
+
+} // namespace
+
+Boolean IsNumber(Char C) { return Digit(C); }
+
+Boolean IsLetter(Char C) { return (C >= u'A' && C <= u'Z') || (C >= u'a' && C <= u'z'); }
+
+Boolean IsIntlLetter(Char C) { return IntlLetter(C); }
+
+Boolean IsComplete(TkxPicResult R) { return Complete(R); }
+
+Boolean IsIncomplete(TkxPicResult R) { return Incomplete(R); }
+
+TkxPictureValidator::TkxPictureValidator(const String& APic, Boolean AutoFill)
+    : Pic(APic), ProcessArray(kxMaxPictureLevels) {
+    Status = 0;
+    Options = AutoFill ? 5 : 4;
+    String empty;
+    if (Picture(empty, false) != prEmpty) Status = 1;
+}
+
+TkxPictureValidator::~TkxPictureValidator() = default;
+
+inline Char TkxPictureValidator::PicAt(Integer K) const {
+    return (K >= 1 && K <= Length(Pic)) ? Pic[K - 1] : Char(0);
+}
+
+Boolean TkxPictureValidator::GetSkipAutoFill() const { return ProcessArray[ProcessLevel].SkipAutoFill; }
+
+void TkxPictureValidator::SetSkipAutoFill(Boolean Value) { ProcessArray[ProcessLevel].SkipAutoFill = Value; }
+
+Boolean TkxPictureValidator::SyntaxCheck() {
+    if (FChecked && FCheckedPic == Pic) return FCheckedOk;
+    FChecked = true;
+    FCheckedPic = Pic;
+    FCheckedOk = false;
+    const Integer len = Length(Pic);
+    if (len == 0) return false;
+    Integer brackets = 0, braces = 0;
+    for (Integer k = 0; k < len; ++k) {
+        // An escape needs a character after it, and a repetition needs an
+        // element: neither may end the picture. (";;" ends in an escaped
+        // semicolon, which is a plain literal.)
+        if (k == len - 1 && (Pic[k] == u';' || Pic[k] == u'*')) return false;
+        switch (Pic[k]) {
+        case u';': ++k; break;
+        case u'[': ++brackets; break;
+        case u']': --brackets; break;
+        case u'{': ++braces; break;
+        case u'}': --braces; break;
+        default: break;
+        }
+    }
+    if (brackets != 0 || braces != 0) return false;
+    FCheckedOk = NestingDepth(Pic) <= kxMaxPictureLevels;
+    return FCheckedOk;
+}
+
+inline void TkxPictureValidator::Consume(Char C) {
+    Char& target = Input[J - 1];
+    if (target != C) {
+        target = C;
+        ++FWrites;
+    }
+    ++J;
+    ++I;
+}
+
+Boolean TkxPictureValidator::IsValidInput(String& S, Boolean SuppressFill) {
+    if (Pic.empty()) return true;
+    const Boolean fill = (Options & 1) != 0 && !SuppressFill;
+    return Picture(S, fill) != prError;
+}
+
+Boolean TkxPictureValidator::IsValid(const String& S) {
+    if (Pic.empty()) return true;
+    String copy = S;
+    const TkxPicResult r = Picture(copy, false);
+    return r == prComplete || r == prEmpty;
+}
+
+TkxPicResult TkxPictureValidator::Picture(String& AInput, Boolean AutoFill) {
+    const String original = AInput;
+    Input = AInput;
+    if (!SyntaxCheck()) return prSyntax;
+    ProcessLevel = -1;
+    if (ProcessArray.size() != size_t(kxMaxPictureLevels)) ProcessArray.assign(kxMaxPictureLevels, {});
+    if (Input.empty()) return prEmpty;
+
+    I = 1;
+    J = 1;
+    const Integer picEnd = Length(Pic) + 1;
+    TkxPicResult r = Process(picEnd);
+    if (r == prSyntax) return prSyntax; // nested deeper than the level stack: text untouched
+    if (r != prError && J <= Length(Input)) r = prError;
+
+    if (r == prIncomplete && AutoFill) {
+        Boolean appended = false;
+        while (I <= Length(Pic) && !IsSpecial(Pic[I - 1])) {
+            if (Pic[I - 1] == u';') ++I;
+            if (I > Length(Pic)) break;
+            Input += Pic[I - 1];
+            ++I;
+            appended = true;
+        }
+        I = 1;
+        J = 1;
+        if (appended) {
+            TkxPicResult again = Process(picEnd);
+            // Text left over after the completed text is no match either.
+            if (again != prError && again != prSyntax && J <= Length(Input)) again = prError;
+            if (again == prError || again == prSyntax) {
+                r = prIncomplete;
+                Input = original;
+            } else {
+                r = again;
+            }
+        }
+    }
+
+    if (r == prAmbiguous) r = prComplete;
+    else if (r == prIncompNoFill) r = prIncomplete;
+    AInput = Input;
+    return r;
+}
+
+TkxPicResult TkxPictureValidator::Process(Integer TermCh) {
+    // The static syntax check keeps pictures within the stack; this guards
+    // the stack against any shape that check did not foresee.
+    if (ProcessLevel + 1 >= kxMaxPictureLevels) return prSyntax;
+    ++ProcessLevel;
+    ProcessArray[ProcessLevel] = TkxProcessData{TermCh, false};
+    struct CloseLevel {
+        Integer& level;
+        ~CloseLevel() { --level; }
+    } close{ProcessLevel};
+
+    Boolean hasIncomplete = false;
+    Integer incI = 0, incJ = 0;
+    Integer oldI = I;
+    const Integer oldJ = J;
+    for (;;) {
+        TkxPicResult r = Scan();
+        // An earlier alternative that went further wins over a shorter complete one.
+        if (Complete(r) && hasIncomplete && incJ > J) {
+            r = prIncomplete;
+            J = incJ;
+        }
+        if (r == prError || r == prIncomplete) {
+            TkxPicResult answer = r;
+            if (!hasIncomplete && r == prIncomplete) {
+                hasIncomplete = true;
+                incI = I;
+                incJ = J;
+            }
+            I = oldI;
+            J = oldJ;
+            if (!SkipToComma()) {
+                if (hasIncomplete) {
+                    answer = prIncomplete;
+                    I = incI;
+                    J = incJ;
+                }
+                return answer;
+            }
+            oldI = I;
+            continue;
+        }
+        if (hasIncomplete && r == prComplete) return prAmbiguous;
+        return r;
+    }
+}
+
+TkxPicResult TkxPictureValidator::Scan() {
+    TkxPicResult s = prEmpty;
+    const Integer term = GetTermCh();
+    while (I < term && PicAt(I) != u',') {
+        if (J > Length(Input)) return CheckComplete(s, I, term);
+        const Char c = Input[J - 1];
+        switch (PicAt(I)) {
+        case u'#':
+            if (!Digit(c)) return prError;
+            Consume(c);
+            break;
+        case u'?':
+            if (!IntlLetter(c)) return prError;
+            Consume(c);
+            break;
+        case u'&':
+            if (!IntlLetter(c)) return prError;
+            Consume(UpperOf(c));
+            break;
+        case u'~':
+            if (!IntlLetter(c)) return prError;
+            Consume(LowerOf(c));
+            break;
+        case u'!':
+            Consume(UpperOf(c));
+            break;
+        case u'@':
+            Consume(c);
+            break;
+        case u'*':
+            s = Iteration();
+            if (!Complete(s)) return s;
+            break;
+        case u'{':
+            s = Group();
+            if (!Complete(s)) return s;
+            break;
+        case u'[':
+            s = Group();
+            if (Incomplete(s) || s == prSyntax) return s;
+            if (s == prError) s = prAmbiguous; // the optional group did not match
+            break;
+        default: {
+            if (PicAt(I) == u';') ++I;
+            if (I > Length(Pic)) return prError;
+            const Char lit = Pic[I - 1];
+            const Boolean atEnd = J == Length(Input);
+            if (AsciiUpper(c) == AsciiUpper(lit)) {
+                if (c == u' ' && atEnd) SetSkipAutoFill(true);
+            } else if (!(c == u' ' && atEnd && !GetSkipAutoFill())) {
+                return prError;
+            }
+            Consume(lit);
+            break;
+        }
+        }
+        s = s == prAmbiguous ? prIncompNoFill : prIncomplete;
+    }
+    return s == prIncompNoFill ? prAmbiguous : prComplete;
+}
+
+TkxPicResult TkxPictureValidator::Iteration() {
+    ++I; // past '*'
+    Int64 count = 0;
+    while (Digit(PicAt(I))) {
+        count = count * 10 + (PicAt(I) - u'0');
+        if (count > std::numeric_limits<Integer>::max()) count = std::numeric_limits<Integer>::max();
+        ++I;
+    }
+    if (I > GetTermCh()) return prSyntax;
+    const Integer k = I;
+    const Integer e = CalcTerm();
+    TkxPicResult r = prComplete;
+    if (count > 0) {
+        for (Int64 round = 0; round < count; ++round) {
+            I = k;
+            const Integer jBefore = J;
+            const UInt64 writesBefore = FWrites;
+            r = Process(e);
+            if (!Complete(r)) {
+                if (r == prEmpty) r = PicAt(I) == u'[' ? prComplete : prIncomplete;
+                return r;
+            }
+            // A round that consumed and changed nothing would repeat itself
+            // exactly: the remaining rounds answer the same.
+            if (J == jBefore && FWrites == writesBefore) break;
+        }
+        I = e;
+        return r;
+    }
+    Integer jBefore;
+    do {
+        I = k;
+        jBefore = J;
+        r = Process(e);
+    } while (J != jBefore && Complete(r));
+    if (r == prEmpty || r == prError) r = prAmbiguous;
+    I = e;
+    return r;
+}
+
+TkxPicResult TkxPictureValidator::Group() {
+    const Integer e = CalcTerm();
+    ++I;
+    const TkxPicResult r = Process(e - 1);
+    if (!Incomplete(r)) I = e;
+    return r;
+}
+
+Integer TkxPictureValidator::CalcTerm() const {
+    Integer k = I;
+    ToGroupEnd(k, GetTermCh());
+    return k;
+}
+
+void TkxPictureValidator::ToGroupEnd(Integer& K, Integer T) const {
+    Integer brackets = 0, braces = 0;
+    do {
+        if (K >= T) return;
+        switch (PicAt(K)) {
+        case u'[': ++brackets; ++K; break;
+        case u']': --brackets; ++K; break;
+        case u'{': ++braces; ++K; break;
+        case u'}': --braces; ++K; break;
+        case u';': K += 2; break;
+        case u'*':
+            ++K;
+            while (Digit(PicAt(K))) ++K;
+            ToGroupEnd(K, T);
+            break;
+        default: ++K; break;
+        }
+    } while (brackets > 0 || braces > 0);
+}
+
+void TkxPictureValidator::ToParensEnd(Integer& K, Integer T) const {
+    Integer brackets = 0, braces = 1;
+    do {
+        if (K >= T) return;
+        switch (PicAt(K)) {
+        case u'[': ++brackets; ++K; break;
+        case u']': --brackets; ++K; break;
+        case u'{': ++braces; ++K; break;
+        case u'}': --braces; ++K; break;
+        case u';': K += 2; break;
+        case u'*':
+            ++K;
+            while (Digit(PicAt(K))) ++K;
+            ToGroupEnd(K, T);
+            break;
+        default: ++K; break;
+        }
+    } while (brackets != 0 || braces != 0);
+}
+
+Boolean TkxPictureValidator::SkipToComma() {
+    const Integer term = GetTermCh();
+    while (I < term && PicAt(I) != u',') ToGroupEnd(I, term);
+    if (I < term && PicAt(I) == u',') ++I;
+    return I < term;
+}
+
+TkxPicResult TkxPictureValidator::CheckComplete(TkxPicResult R, Integer P, Integer T) {
+    if (!Incomplete(R)) return R;
+    Integer k = P;
+    while (k < T) {
+        switch (PicAt(k)) {
+        case u'[':
+            ToGroupEnd(k, T); // an optional group is skipped
+            break;
+        case u'*':
+            if (!Digit(PicAt(k + 1))) {
+                ++k; // a repetition without count may be empty
+                ToGroupEnd(k, T);
+            } else if (k + 2 < T && PicAt(k + 2) == u'[') {
+                k += 2; // a one-digit count of an optional group
+                ToGroupEnd(k, T);
+            } else {
+                return R;
+            }
+            break;
+        case u',':
+            ToParensEnd(k, T); // the remaining alternatives are not needed
+            break;
+        case u'{': {
+            Integer l = k;
+            ToGroupEnd(l, T);
+            if (!IsOptionalParensGroup(k, l - 1)) return R;
+            k = l;
+            break;
+        }
+        default:
+            return R; // a required element remains
+        }
+    }
+    return prAmbiguous;
+}
+
+Boolean TkxPictureValidator::IsOptionalParensGroup(Integer P, Integer Last) {
+    Integer s = P + 1;
+    for (;;) {
+        Integer l = s;
+        while (l < Last && PicAt(l) != u',') ToGroupEnd(l, Last);
+        if (l > Last) return false;
+        // The alternative is s .. l-1; l (its comma or the closing brace) is
+        // where the check stops, so its last element is examined too.
+        if (CheckComplete(prIncomplete, s, l) == prAmbiguous) return true;
+        s = l + 1;
+        if (s > Last) return false;
+    }
+}
+
+} // namespace velmora

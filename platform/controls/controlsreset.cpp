@@ -1,0 +1,20 @@
+#include "platform/controls/controlsreset.h"
+
+#include "platform/controls/control.h"
+#include "platform/controls/forms.h"
+#include "platform/controls/hintwindow.h"
+
+namespace velmora {
+
+namespace detail {
+void ResetControlGlobals();
+} // namespace detail
+
+void ResetControlsLayer() {
+    ResetFormsState();
+    SetMiddleEastLocale(false);
+    detail::ResetControlGlobals();
+    detail::ResetApplicationHints();
+}
+
+} // namespace velmora

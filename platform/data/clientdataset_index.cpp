@@ -1,0 +1,451 @@
+// The client dataset's indexes: defining, choosing and maintaining them, and
+// the key searches and ranges that run on the current index.
+#include "platform/data/clientdataset.h"
+
+#include "platform/data/clientdatapacket.h"
+#include "platform/data/clientdataset_internal.h"
+
+#include "platform/data/datalink.h"
+#include "platform/data/filterexpr.h"
+#include "platform/data/standins.h"
+#include "platform/rtl/casing.h"
+#include "platform/rtl/numconv.h"
+#include "platform/rtl/resstrings.h"
+#include "platform/rtl/streams.h"
+#include "platform/rtl/unicode.h"
+
+#include <algorithm>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+
+namespace velmora {
+
+namespace {
+
+// "[Last Name];City:D" -> names, descending and case-insensitive marks.
+void ParseIndexFieldNames(const String& Names, std::vector<String>& Out, std::vector<Boolean>& Desc,
+                          std::vector<Boolean>& CaseIns) {
+    for (String n : SplitFieldNames(Names)) {
+        Boolean d = false, ci = false;
+        auto colon = n.rfind(u':');
+        if (colon != String::npos && n.find(u']', colon) == String::npos) {
+            String mods = UpperCase(n.substr(colon + 1));
+            if (mods.find_first_not_of(u"ADN") == String::npos) {
+                d = mods.find(u'D') != String::npos;
+                ci = mods.find(u'N') != String::npos;
+                n = n.substr(0, colon);
+            }
+        }
+        String clean;
+        for (Char c : n)
+            if (c != u'[' && c != u']') clean += c;
+        Out.push_back(clean);
+        Desc.push_back(d);
+        CaseIns.push_back(ci);
+    }
+}
+
+Boolean NameInList(const String& Name, const String& List) {
+    for (const String& n : SplitFieldNames(List))
+        if (SameText(n, Name)) return true;
+    return false;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- indexes
+
+Boolean TCustomClientDataSet::Less(const TIndex& Ix, TRecId A, TRecId B) const {
+    for (size_t i = 0; i < Ix.Cols.size(); ++i) {
+        Integer r = FStore.CompareRows(A, B, Ix.Cols[i], Ix.CaseIns[i]);
+        if (r != 0) return Ix.Desc[i] ? r > 0 : r < 0;
+    }
+    return FSeq[A] < FSeq[B];
+}
+
+Integer TCustomClientDataSet::CompareKey(const TIndex& Ix, TRecId A, const TRowValues& Key, Integer Fields) const {
+    Integer n = std::min<Integer>(Fields, static_cast<Integer>(Ix.Cols.size()));
+    for (Integer i = 0; i < n; ++i) {
+        Integer r = FStore.CompareToValues(A, Key, Ix.Cols[i], Ix.CaseIns[i]);
+        if (r != 0) return Ix.Desc[i] ? -r : r;
+    }
+    return 0;
+}
+
+void TCustomClientDataSet::BuildIndex(TIndex& Ix) {
+    Ix.Order.clear();
+    Ix.Order.reserve(FStore.LiveCount());
+    for (TRecId id = 0; id < FStore.IdCount(); ++id)
+        if (FStore.IsLive(id)) Ix.Order.push_back(id);
+    if (Ix.Natural)
+        std::sort(Ix.Order.begin(), Ix.Order.end(), [this](TRecId a, TRecId b) { return FSeq[a] < FSeq[b]; });
+    else
+        std::stable_sort(Ix.Order.begin(), Ix.Order.end(), [this, &Ix](TRecId a, TRecId b) { return Less(Ix, a, b); });
+}
+
+Integer TCustomClientDataSet::PositionIn(const TIndex& Ix, TRecId Id) const {
+    auto less = [this, &Ix](TRecId a, TRecId b) { return Ix.Natural ? FSeq[a] < FSeq[b] : Less(Ix, a, b); };
+    auto it = std::lower_bound(Ix.Order.begin(), Ix.Order.end(), Id, less);
+    if (it != Ix.Order.end() && *it == Id) return static_cast<Integer>(it - Ix.Order.begin());
+    // A record whose stored keys changed behind the index: find it by scan.
+    auto f = std::find(Ix.Order.begin(), Ix.Order.end(), Id);
+    return f == Ix.Order.end() ? -1 : static_cast<Integer>(f - Ix.Order.begin());
+}
+
+Integer TCustomClientDataSet::PositionOf(TRecId Id) const { return FCurrent ? PositionIn(*FCurrent, Id) : -1; }
+
+void TCustomClientDataSet::IndexInsert(TRecId Id) {
+    for (auto& ix : FIndexes) {
+        TIndex& x = *ix;
+        auto less = [this, &x](TRecId a, TRecId b) { return x.Natural ? FSeq[a] < FSeq[b] : Less(x, a, b); };
+        auto it = std::upper_bound(x.Order.begin(), x.Order.end(), Id, less);
+        x.Order.insert(it, Id);
+    }
+}
+
+void TCustomClientDataSet::IndexRemove(TRecId Id) {
+    for (auto& ix : FIndexes) {
+        Integer p = PositionIn(*ix, Id);
+        if (p >= 0) ix->Order.erase(ix->Order.begin() + p);
+    }
+}
+
+TCustomClientDataSet::TIndex* TCustomClientDataSet::FindIndexByName(const String& Name) {
+    for (auto& ix : FIndexes)
+        if (!ix->Temporary && SameText(ix->Name, Name)) return ix.get();
+    // A definition added to IndexDefs while open is built when first chosen.
+    Integer i = FIndexDefs->IndexOf(Name);
+    if (i < 0 || FIndexes.empty()) DatabaseErrorFmt(SIndexNotFound, {Name});
+    TIndexDef* d = FIndexDefs->GetItems(i);
+    return MakeIndex(d->GetName(), d->GetFields(), d->GetOptions(), d->GetDescFields(), d->GetCaseInsFields());
+}
+
+TCustomClientDataSet::TIndex* TCustomClientDataSet::MakeIndex(const String& Name, const String& Fields,
+                                                              TIndexOptions Options, const String& DescFields,
+                                                              const String& CaseInsFields) {
+    auto ix = std::make_unique<TIndex>();
+    ix->Name = Name;
+    ix->Fields = Fields;
+    ix->Options = Options;
+    std::vector<String> names;
+    std::vector<Boolean> desc, ci;
+    ParseIndexFieldNames(Fields, names, desc, ci);
+    if (names.empty()) DatabaseErrorFmt(SIndexNotFound, {Name});
+    for (size_t i = 0; i < names.size(); ++i) {
+        TField* f = FieldByName(names[i]);
+        if (f->GetFieldKind() != fkData || f->GetFieldNo() <= 0 || f->IsBlob())
+            DatabaseErrorFmt(SNotIndexField, {names[i]});
+        ix->Cols.push_back(f->GetFieldNo() - 1);
+        ix->Desc.push_back(desc[i] || Options.Contains(ixDescending) || NameInList(names[i], DescFields));
+        ix->CaseIns.push_back(ci[i] || Options.Contains(ixCaseInsensitive) || NameInList(names[i], CaseInsFields));
+    }
+    BuildIndex(*ix);
+    if (Options.Contains(ixUnique) || Options.Contains(ixPrimary)) {
+        for (size_t i = 1; i < ix->Order.size(); ++i) {
+            Boolean same = true;
+            for (size_t c = 0; c < ix->Cols.size() && same; ++c)
+                same = FStore.CompareRows(ix->Order[i - 1], ix->Order[i], ix->Cols[c], ix->CaseIns[c]) == 0;
+            if (same) DatabaseError(SKeyViolation);
+        }
+    }
+    FIndexes.push_back(std::move(ix));
+    return FIndexes.back().get();
+}
+
+void TCustomClientDataSet::SelectIndex(TIndex* Ix) {
+    TRecId keep = NoRec;
+    Boolean browsing = GetState() == dsBrowse && GetBufferedRecordCount() > 0;
+    if (browsing) keep = Buf(ActiveBuffer())->RecId;
+    // A temporary index goes when another order is chosen.
+    if (FCurrent && FCurrent->Temporary && FCurrent != Ix) {
+        TIndex* old = FCurrent;
+        FCurrent = Ix;
+        FIndexes.erase(std::remove_if(FIndexes.begin(), FIndexes.end(),
+                                      [old](const std::unique_ptr<TIndex>& p) { return p.get() == old; }),
+                       FIndexes.end());
+    }
+    FCurrent = Ix ? Ix : FIndexes[0].get();
+    if (!FCursorOpen) return;
+    if (FMasterLink && FMasterLink->GetActive()) MasterChanged(nullptr);
+    UpdateRange();
+    Integer p = FStore.IsLive(keep) ? PositionOf(keep) : -1;
+    if (p >= FLo && p < FHi) {
+        FCursor = p;
+        Resync({});
+    } else {
+        First();
+    }
+}
+
+void TCustomClientDataSet::SetIndexDefs(TIndexDefs* Value) {
+    FIndexDefs->Assign(Value);
+}
+
+void TCustomClientDataSet::SetIndexName(const String& Value) {
+    if (GetActive()) CheckBrowseMode();
+    FIndexName = Value;
+    FIndexFieldNames.clear();
+    if (!FCursorOpen) return;
+    SelectIndex(Value.empty() ? FIndexes[0].get() : FindIndexByName(Value));
+}
+
+void TCustomClientDataSet::SetIndexFieldNames(const String& Value) {
+    if (GetActive()) CheckBrowseMode();
+    FIndexFieldNames = Value;
+    FIndexName.clear();
+    if (FIndexes.empty()) return;  // closed: the order is made at open
+    if (Value.empty()) {
+        SelectIndex(FIndexes[0].get());
+        return;
+    }
+    // Reuse a defined index on exactly these fields, else make one.
+    std::vector<String> names;
+    std::vector<Boolean> desc, ci;
+    ParseIndexFieldNames(Value, names, desc, ci);
+    for (auto& ix : FIndexes) {
+        if (ix->Natural || ix->Cols.size() != names.size()) continue;
+        Boolean same = true;
+        for (size_t i = 0; i < names.size() && same; ++i) {
+            TField* f = FindField(names[i]);
+            same = f && f->GetFieldNo() - 1 == ix->Cols[i] && ix->Desc[i] == desc[i] && ix->CaseIns[i] == ci[i];
+        }
+        if (same) {
+            SelectIndex(ix.get());
+            return;
+        }
+    }
+    TIndex* ix = MakeIndex(u"", Value, {}, String(), String());
+    ix->Temporary = true;
+    SelectIndex(ix);
+}
+
+void TCustomClientDataSet::AddIndex(const String& Name, const String& Fields, TIndexOptions Options,
+                                    const String& DescFields, const String& CaseInsFields, Integer GroupingLevel) {
+    if (Name.empty() || FIndexDefs->IndexOf(Name) >= 0) DatabaseErrorFmt(SDuplicateIndexName, {Name});
+    if (FCursorOpen) MakeIndex(Name, Fields, Options, DescFields, CaseInsFields);
+    TIndexDef* d = FIndexDefs->Add(Name, Fields, Options);
+    d->SetDescFields(DescFields);
+    d->SetCaseInsFields(CaseInsFields);
+    d->SetGroupingLevel(GroupingLevel);
+}
+
+void TCustomClientDataSet::DeleteIndex(const String& Name) {
+    Integer i = FIndexDefs->IndexOf(Name);
+    if (i < 0) DatabaseErrorFmt(SIndexNotFound, {Name});
+    if (GetActive()) CheckBrowseMode();
+    FIndexDefs->Delete(i);
+    TIndex* ix = nullptr;
+    for (auto& p : FIndexes)
+        if (!p->Temporary && !p->Natural && SameText(p->Name, Name)) ix = p.get();
+    if (!ix) return;
+    if (ix == FCurrent) {
+        FIndexName.clear();
+        SelectIndex(FIndexes[0].get());
+    }
+    FIndexes.erase(std::remove_if(FIndexes.begin(), FIndexes.end(),
+                                  [ix](const std::unique_ptr<TIndex>& p) { return p.get() == ix; }),
+                   FIndexes.end());
+}
+
+Integer TCustomClientDataSet::GetIndexFieldCount() const {
+    return FCurrent ? static_cast<Integer>(FCurrent->Cols.size()) : 0;
+}
+
+TField* TCustomClientDataSet::GetIndexField(Integer Index) const {
+    if (!FCurrent || Index < 0 || Index >= static_cast<Integer>(FCurrent->Cols.size())) DatabaseError(SFieldIndexError);
+    return FieldByNumber(FCurrent->Cols[Index] + 1);
+}
+
+Boolean TCustomClientDataSet::IsIndexField(const TField* Field) const {
+    if (!FCurrent || Field->GetFieldNo() <= 0) return false;
+    return std::find(FCurrent->Cols.begin(), FCurrent->Cols.end(), Field->GetFieldNo() - 1) != FCurrent->Cols.end();
+}
+
+// ---------------------------------------------------------------- keys and ranges
+
+Integer TCustomClientDataSet::LowerBound(const TRowValues& Key, Integer Fields, Boolean After) const {
+    const auto& order = FCurrent->Order;
+    Integer lo = 0, hi = static_cast<Integer>(order.size());
+    while (lo < hi) {
+        Integer mid = lo + (hi - lo) / 2;
+        Integer r = CompareKey(*FCurrent, order[mid], Key, Fields);
+        if (r < 0 || (After && r == 0))
+            lo = mid + 1;
+        else
+            hi = mid;
+    }
+    return lo;
+}
+
+Integer TCustomClientDataSet::KeyFieldsSet(const TRowValues& Key) const {
+    Integer n = 0;
+    for (Integer c : FCurrent->Cols) {
+        if (!FStore.GetValue(Key, c, nullptr)) break;
+        ++n;
+    }
+    return n;
+}
+
+void TCustomClientDataSet::UpdateRange() {
+    if (!FCurrent) {
+        FLo = FHi = 0;
+        return;
+    }
+    Integer lo = 0, hi = static_cast<Integer>(FCurrent->Order.size());
+    if (FMasterActive) {
+        if (FMasterFieldCount == 0 || FMasterFieldCount > static_cast<Integer>(FCurrent->Cols.size())) {
+            lo = hi = 0;
+        } else {
+            lo = std::max(lo, LowerBound(FMasterKey, FMasterFieldCount, false));
+            hi = std::min(hi, LowerBound(FMasterKey, FMasterFieldCount, true));
+        }
+    }
+    if (FRangeActive) {
+        if (FRangeStartFields > 0) lo = std::max(lo, LowerBound(FRangeStart, FRangeStartFields, FRangeStartExcl));
+        if (FRangeEndFields > 0) hi = std::min(hi, LowerBound(FRangeEnd, FRangeEndFields, !FRangeEndExcl));
+    }
+    FLo = lo;
+    FHi = std::max(lo, hi);
+}
+
+void TCustomClientDataSet::PrepareKey(TKeyIndex Which, Boolean Clear) {
+    CheckBrowseMode();
+    if (GetIndexFieldCount() == 0) DatabaseError(SNoFieldIndexes);
+    FKeyIndex = Which;
+    TBuf* k = FKeyBuffers[Which].get();
+    if (Clear || k->Values.Fixed.empty()) {
+        FStore.InitValues(k->Values);
+        FKeyExclusive[Which] = false;
+        FKeyFieldCount[Which] = 0;
+    }
+    k->HasValues = true;
+    SetState(dsSetKey);
+    DataEvent(deDataSetChange, 0);
+}
+
+void TCustomClientDataSet::SetKey() { PrepareKey(kiLookup, true); }
+void TCustomClientDataSet::EditKey() { PrepareKey(kiLookup, false); }
+void TCustomClientDataSet::SetRangeStart() { PrepareKey(kiRangeStart, true); }
+void TCustomClientDataSet::SetRangeEnd() { PrepareKey(kiRangeEnd, true); }
+void TCustomClientDataSet::EditRangeStart() { PrepareKey(kiRangeStart, false); }
+void TCustomClientDataSet::EditRangeEnd() { PrepareKey(kiRangeEnd, false); }
+
+Boolean TCustomClientDataSet::GetKeyExclusive() const { return FKeyExclusive[FKeyIndex]; }
+
+void TCustomClientDataSet::SetKeyExclusive(Boolean Value) {
+    if (GetState() != dsSetKey) DatabaseError(SNotInSetKey);
+    FKeyExclusive[FKeyIndex] = Value;
+}
+
+Integer TCustomClientDataSet::GetKeyFieldCount() const { return FKeyFieldCount[FKeyIndex]; }
+
+void TCustomClientDataSet::SetKeyFieldCount(Integer Value) {
+    if (GetState() != dsSetKey) DatabaseError(SNotInSetKey);
+    FKeyFieldCount[FKeyIndex] = std::max(0, Value);
+}
+
+void TCustomClientDataSet::AssignKeyValues(std::initializer_list<Variant> Values) {
+    Integer i = 0;
+    for (const Variant& v : Values) {
+        if (i >= GetIndexFieldCount()) break;
+        GetIndexField(i++)->SetAsVariant(v);
+    }
+}
+
+Boolean TCustomClientDataSet::GotoKey() {
+    CheckBrowseMode();
+    if (GetIndexFieldCount() == 0) DatabaseError(SNoFieldIndexes);
+    const TRowValues& key = FKeyBuffers[kiLookup]->Values;
+    if (key.Fixed.empty()) return false;
+    Integer n = FKeyFieldCount[kiLookup] > 0 ? FKeyFieldCount[kiLookup] : KeyFieldsSet(key);
+    if (n == 0) return false;
+    TRecordBuffer tmp = TempBuffer();
+    for (Integer p = std::max(FLo, LowerBound(key, n, false)); p < FHi; ++p) {
+        if (CompareKey(*FCurrent, FCurrent->Order[p], key, n) != 0) break;
+        Buf(tmp)->RecId = FCurrent->Order[p];
+        Buf(tmp)->HasValues = false;
+        if (!FilterAccepts(tmp)) continue;
+        DoBeforeScroll();
+        FCursor = p;
+        Resync({rmExact, rmCenter});
+        DoAfterScroll();
+        return true;
+    }
+    return false;
+}
+
+void TCustomClientDataSet::GotoNearest() {
+    CheckBrowseMode();
+    if (GetIndexFieldCount() == 0) DatabaseError(SNoFieldIndexes);
+    const TRowValues& key = FKeyBuffers[kiLookup]->Values;
+    Integer n = key.Fixed.empty() ? 0
+                : FKeyFieldCount[kiLookup] > 0 ? FKeyFieldCount[kiLookup] : KeyFieldsSet(key);
+    Integer p = n == 0 ? FLo : LowerBound(key, n, FKeyExclusive[kiLookup]);
+    p = std::clamp(p, FLo, FHi);
+    DoBeforeScroll();
+    // On the nearest record or, past the end, the last one.
+    FCursor = p >= FHi ? FHi : p - 1;
+    TRecordBuffer tmp = TempBuffer();
+    if (GetRecord(tmp, p >= FHi ? gmPrior : gmNext, false) != grOK) {
+        First();
+        return;
+    }
+    Resync({rmCenter});
+    DoAfterScroll();
+}
+
+void TCustomClientDataSet::SetKeyValues(std::initializer_list<Variant> KeyValues) {
+    SetKey();
+    try {
+        AssignKeyValues(KeyValues);
+    } catch (...) {
+        Cancel();
+        throw;
+    }
+}
+
+Boolean TCustomClientDataSet::FindKey(std::initializer_list<Variant> KeyValues) {
+    SetKeyValues(KeyValues);
+    return GotoKey();
+}
+
+void TCustomClientDataSet::FindNearest(std::initializer_list<Variant> KeyValues) {
+    SetKeyValues(KeyValues);
+    GotoNearest();
+}
+
+void TCustomClientDataSet::ApplyRange() {
+    CheckBrowseMode();
+    if (GetIndexFieldCount() == 0) DatabaseError(SNoFieldIndexes);
+    FRangeStart = FKeyBuffers[kiRangeStart]->Values;
+    FRangeEnd = FKeyBuffers[kiRangeEnd]->Values;
+    FRangeStartFields = FRangeStart.Fixed.empty() ? 0
+                        : FKeyFieldCount[kiRangeStart] > 0 ? FKeyFieldCount[kiRangeStart] : KeyFieldsSet(FRangeStart);
+    FRangeEndFields = FRangeEnd.Fixed.empty() ? 0
+                      : FKeyFieldCount[kiRangeEnd] > 0 ? FKeyFieldCount[kiRangeEnd] : KeyFieldsSet(FRangeEnd);
+    FRangeStartExcl = FKeyExclusive[kiRangeStart];
+    FRangeEndExcl = FKeyExclusive[kiRangeEnd];
+    FRangeActive = true;
+    UpdateRange();
+    First();
+}
+
+void TCustomClientDataSet::CancelRange() {
+    CheckBrowseMode();
+    if (!FRangeActive) return;
+    FRangeActive = false;
+    UpdateRange();
+    First();
+}
+
+void TCustomClientDataSet::SetRange(std::initializer_list<Variant> StartValues,
+                                    std::initializer_list<Variant> EndValues) {
+    SetRangeStart();
+    AssignKeyValues(StartValues);
+    SetRangeEnd();
+    AssignKeyValues(EndValues);
+    ApplyRange();
+}
+
+} // namespace velmora

@@ -1,0 +1,97 @@
+// The compiled date-time formatter against the plain one it replaced: the
+// same text for generated formats, values and settings, the cache seeing
+// changed settings, and formats too long to cache.
+#include "platform/rtl/datetime.h"
+#include "platform/rtl/exceptions.h"
+#include "platform/rtl/unicode.h"
+#include "tests/platform/rtl/datetime_format_reference.h"
+#include "tests/support/fixture.h"
+
+#include <cmath>
+#include <random>
+
+namespace velmora {
+namespace {
+
+class CompiledDateTimeFormat : public test::VelmoraTest {};
+
+// Pieces formats are made of: every specifier, its neighbours in case, the
+// am/pm markers, quotes (also unterminated), separators and plain letters.
+const Char* const kPieces[] = {
+    u"d",  u"dd",  u"ddd",  u"dddd", u"ddddd", u"dddddd", u"D",    u"m",     u"mm",   u"mmm",  u"mmmm",
+    u"M",  u"MM",  u"y",    u"yy",   u"yyyy",  u"Y",      u"e",    u"ee",    u"g",    u"gg",   u"h",
+    u"hh", u"H",   u"n",    u"nn",   u"s",     u"ss",     u"z",    u"zzz",   u"t",    u"tt",   u"c",
+    u"C",  u"am/pm", u"AM/PM", u"a/p", u"A/P", u"ampm",   u"AMPM", u"a",     u"A",    u"/",    u":",
+    u"-",  u" ",   u".",    u",",    u"'",     u"\"",     u"'lit'", u"\"q\"", u"x",    u"Q",    u"é",
+    u"w",  u"hh:mm", u"h:m", u"mm:ss"};
+
+TFormatSettings Odd() {
+    TFormatSettings s = TFormatSettings::EnglishUS();
+    s.DateSeparator = u'-';
+    s.TimeSeparator = u'.';
+    s.ShortDateFormat = u"yyyy/mm/dd 'at' c"; // names a format that names it again
+    s.LongDateFormat = u"dddddd dddd";
+    s.ShortTimeFormat = u"hh 'Uhr'";
+    s.LongTimeFormat = u"tt ampm 'x'";
+    s.TimeAMString = u"vorm.";
+    s.TimePMString = u"";
+    return s;
+}
+
+TEST_F(CompiledDateTimeFormat, GivesThePlainFormattersTextForGeneratedFormats) {
+    const TFormatSettings settings[] = {TFormatSettings::EnglishUS(), TFormatSettings::German(), Odd()};
+    std::mt19937 random(20261227);
+    std::uniform_int_distribution<int> piece(0, int(std::size(kPieces)) - 1);
+    std::uniform_int_distribution<int> length(0, 8);
+    std::uniform_real_distribution<double> day(-693593.0, 2958465.0);
+    const TDateTime fixed[] = {0.0, 45000.5, 45000.0, -1.25, 2958465.999, 1.0 / 86400000.0, 36526.999999};
+    int compared = 0;
+    for (int f = 0; f < 3000; ++f) {
+        String format;
+        for (int n = length(random); n > 0; --n) format += kPieces[piece(random)];
+        for (const TFormatSettings& s : settings) {
+            for (int v = 0; v < 6; ++v) {
+                const TDateTime value = v < 3 ? fixed[(f + v) % std::size(fixed)] : day(random);
+                SCOPED_TRACE(testing::Message() << "format \"" << StringToUtf8(format) << "\" value " << value);
+                ASSERT_EQ(FormatDateTime(format, value, s), reference::FormatDateTime(format, value, s));
+                ++compared;
+            }
+        }
+    }
+    EXPECT_EQ(compared, 3000 * 3 * 6);
+}
+
+TEST_F(CompiledDateTimeFormat, EveryPartOfTheCalendarMatchesDecodeDate) {
+    const TFormatSettings s = TFormatSettings::EnglishUS();
+    const String format = u"yyyy-mm-dd ddd";
+    for (Int64 day = -693593; day <= 2958465; day += (day < -693000 || day > 2958000) ? 1 : 13) {
+        const TDateTime value = TDateTime(day) + (day < 0 ? -0.25 : 0.75);
+        ASSERT_EQ(FormatDateTime(format, value, s), reference::FormatDateTime(format, value, s)) << day;
+    }
+}
+
+TEST_F(CompiledDateTimeFormat, ChangedSettingsFormatsAreSeenByACachedFormat) {
+    TFormatSettings s = TFormatSettings::EnglishUS();
+    const TDateTime value = EncodeDate(2026, 12, 27) + EncodeTime(18, 5, 0, 0);
+    EXPECT_EQ(FormatDateTime(u"ddddd", value, s), u"12/27/2026");
+    s.ShortDateFormat = u"dd.mm.yyyy";
+    EXPECT_EQ(FormatDateTime(u"ddddd", value, s), u"27.12.2026");
+    s.DateSeparator = u'-';
+    s.ShortDateFormat = u"yyyy/mm/dd";
+    EXPECT_EQ(FormatDateTime(u"ddddd", value, s), u"2026-12-27");
+    s.LongMonthNames[11] = u"Dezember";
+    EXPECT_EQ(FormatDateTime(u"mmmm", value, s), u"Dezember");
+    EXPECT_EQ(FormatDateTime(u"c", EncodeDate(2026, 12, 27), s), u"2026-12-27"); // no time part
+}
+
+TEST_F(CompiledDateTimeFormat, LongFormatsAndInvalidValues) {
+    String format;
+    for (int i = 0; i < 300; ++i) format += u"yyyy'-'";
+    const TFormatSettings s = TFormatSettings::EnglishUS();
+    EXPECT_EQ(FormatDateTime(format, 45000.0, s), reference::FormatDateTime(format, 45000.0, s));
+    EXPECT_THROW(FormatDateTime(u"'text only'", 1e300, s), EConvertError);
+    EXPECT_THROW(FormatDateTime(u"yyyy", std::nan(""), s), EConvertError);
+}
+
+} // namespace
+} // namespace velmora

@@ -1,0 +1,25 @@
+// The pack's global state, put back around every test after the platform's
+// (tests/support/resets.cpp): one list, bottom up through the pack's folders.
+// A pack folder that gains global state adds its reset here.
+//
+// foundation: a fresh texts-and-options object, kxInternational with its
+// default texts and options, ramps not yet built.
+#include "foundation/kxintl.h"
+#include "platform/windows/application.h"
+#include "tests/support/fixture.h"
+
+namespace velmora::test {
+namespace {
+
+const bool registered = [] {
+    AddGlobalReset([] {
+        delete kxInternational;
+        kxInternational = new TkxIntl(Application);
+        TkxIntl::LastActiveStyle = nullptr;
+        if (TkxIntl::GridCheckControls) TkxIntl::GridCheckControls->Clear();
+    });
+    return true;
+}();
+
+} // namespace
+} // namespace velmora::test

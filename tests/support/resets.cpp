@@ -1,0 +1,146 @@
+// The platform's global state, put back to its start before and after every
+// test, in one list run bottom up through the layer map: the runtime, the
+// configuration folder and registry, the object model, the styles, the
+// window layer, the window classes, the controls, data access, the
+// presenters. A unit that gains global state adds its reset here, at its
+// layer; the order never depends on how the support files are linked.
+#include "tests/support/fixture.h"
+
+#include "platform/classes/classregistry.h"
+#include "platform/classes/filer.h"
+#include "platform/controls/controlsreset.h"
+#include "platform/data/datalink.h"
+#include "platform/graphics/frames.h"
+#include "platform/graphics/resources.h"
+#include "platform/graphics/styles.h"
+#include "platform/host/presenter.h"
+#include "platform/host/shellopen.h"
+#include "platform/rtl/casing.h"
+#include "platform/rtl/clock.h"
+#include "platform/rtl/encoding.h"
+#include "platform/rtl/formatsettings.h"
+#include "platform/rtl/mathutils.h"
+#include "platform/rtl/registrystore.h"
+#include "platform/windowclasses/combownd.h"
+#include "platform/windowclasses/editwnd.h"
+#include "platform/windowclasses/listboxwnd.h"
+#include "platform/windows/clipboard.h"
+#include "platform/windows/queue.h"
+#include "platform/windows/shell.h"
+#include "platform/windows/windowsreset.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+namespace velmora::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Locale, clock, code page and random sequence.
+void ResetRuntime() {
+    FormatSettings = TFormatSettings::EnglishUS();
+    SetCollationLocale("en_US");
+    // Tests run on virtual time: 2026-12-21 10:00, tick 0.
+    Clock::UseVirtual(46377.0 + 10.0 / 24.0, 0);
+    TEncoding::SetDefaultAnsiCodePage(1252);
+    RandSeed = 0;
+}
+
+// The configuration folder (XDG_CONFIG_HOME) of this test process, removed
+// when the process ends.
+struct TScratchFolder {
+    std::string Path;
+
+    TScratchFolder() {
+        std::string pattern = (fs::temp_directory_path() / "velmora-config-XXXXXX").string();
+        if (::mkdtemp(pattern.data())) Path = pattern;
+    }
+    ~TScratchFolder() {
+        std::error_code ec;
+        if (!Path.empty()) fs::remove_all(Path, ec);
+    }
+
+    void Empty() const {
+        std::error_code ec;
+        for (const auto& entry : fs::directory_iterator(Path, ec))
+            fs::remove_all(entry.path(), ec);
+    }
+};
+
+// Keeps tests away from the user's real settings: the registry is an empty
+// store in memory, and the configuration folder an empty scratch folder.
+// Tests that need their own folder use ConfigFolderTest (tempfiles.h); the
+// next reset puts the scratch folder back.
+void ResetConfiguration() {
+    static const TScratchFolder scratch;
+    if (scratch.Path.empty()) {
+        // Without it tests would write into the real home folder.
+        std::fprintf(stderr, "cannot create a scratch configuration folder\n");
+        std::abort();
+    }
+    scratch.Empty();
+    ::setenv("XDG_CONFIG_HOME", scratch.Path.c_str(), 1);
+    TRegistryStore::UseMemory();
+}
+
+// The class registry returns to what the units registered at start-up, and
+// references left waiting for other forms are dropped.
+void ResetObjectModel() {
+    static const detail::TClassRegistryState* baseline = detail::SaveClassRegistry();
+    detail::RestoreClassRegistry(baseline);
+    detail::ClearPendingFixups();
+}
+
+// The system style in its classic look is active, the style hooks and named
+// bitmaps are those the units registered at start-up, and no shared pattern
+// bitmap is left.
+void ResetStyles() {
+    static const auto hooks = styles::SaveStyleHooks();
+    static const auto bitmaps = resources::SaveBitmapResources();
+    styles::RestoreStyleHooks(hooks);
+    resources::RestoreBitmapResources(bitmaps);
+    SetAppThemed(false);
+    TStyleManager::SetStyle(TStyleManager::SystemStyle());
+    // the shared pattern bitmaps hold device contexts: none may outlive the
+    // test that made them
+    FreePatternBitmaps();
+}
+
+// The state the edit, list box and combo box window classes keep per window,
+// so windows a test left behind do not carry over.
+void ResetWindowClasses() {
+    ResetEditWindows();
+    ResetListBoxWindows();
+    ResetComboBoxWindows();
+}
+
+void ResetDataAccess() { SetFocusControlHandler(nullptr); }
+
+// The headless presenter, with an empty record and none of the hooks a real
+// presenter installs.
+void ResetHost() {
+    SetMessageWaiter(nullptr);
+    SetShellOpener(nullptr);
+    SetClipboardRefresh(nullptr);
+    velmora::ResetPresenters();
+    ClearPickedFiles();
+}
+
+} // namespace
+
+void ResetPlatform() {
+    ResetRuntime();
+    ResetConfiguration();
+    ResetObjectModel();
+    ResetStyles();
+    ResetWindowLayer();
+    ResetWindowClasses();
+    ResetControlsLayer();
+    ResetDataAccess();
+    ResetHost();
+}
+
+} // namespace velmora::test
