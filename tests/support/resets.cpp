@@ -1,8 +1,8 @@
 // The platform's global state, put back to its start before and after every
 // test, in one list run bottom up through the layer map: the runtime, the
 // configuration folder and registry, the object model, the styles, the
-// window layer, the window classes, the controls, data access, the
-// presenters. A unit that gains global state adds its reset here, at its
+// window layer, the window classes, the controls, rich text, data access,
+// the presenters. A unit that gains global state adds its reset here, at its
 // layer; the order never depends on how the support files are linked.
 #include "tests/support/fixture.h"
 
@@ -20,6 +20,7 @@
 #include "platform/rtl/encoding.h"
 #include "platform/rtl/formatsettings.h"
 #include "platform/rtl/mathutils.h"
+#include "platform/richtext/richeditwnd.h"
 #include "platform/rtl/registrystore.h"
 #include "platform/windowclasses/combownd.h"
 #include "platform/windowclasses/editwnd.h"
@@ -117,6 +118,9 @@ void ResetWindowClasses() {
     ResetComboBoxWindows();
 }
 
+// The state the rich edit window classes keep per window.
+void ResetRichText() { ResetRichEditWindows(); }
+
 void ResetDataAccess() { SetFocusControlHandler(nullptr); }
 
 // The headless presenter, with an empty record and none of the hooks a real
@@ -139,6 +143,7 @@ void ResetPlatform() {
     ResetWindowLayer();
     ResetWindowClasses();
     ResetControlsLayer();
+    ResetRichText();
     ResetDataAccess();
     ResetHost();
 }
