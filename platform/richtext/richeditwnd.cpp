@@ -160,6 +160,12 @@ void DetectUrls(TRichEditWnd& e) {
             ++i;
             continue;
         }
+        // every scheme starts with one of these letters
+        const Char first = v[i] < 0x80 ? Char(v[i] | 0x20) : 0;
+        if (std::u16string_view(u"fghmnptw").find(first) == std::u16string_view::npos) {
+            ++i;
+            continue;
+        }
         Boolean hit = false;
         for (std::u16string_view s : kSchemes)
             if (StartsWithNoCase(v.substr(i), s) && i + s.size() < v.size() && !EndsLink(v[i + s.size()])) {
