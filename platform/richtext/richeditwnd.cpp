@@ -616,7 +616,9 @@ LRESULT StreamIn(TRichEditWnd& e, WPARAM format, TEditStream* es) {
         while ((n = in.Next(buf.data())) > 0) r.Feed(buf.data(), n);
         r.Finish();
     }
-    if (broken && es->dwError == 0) es->dwError = ERROR_INVALID_RTF;
+    // a read that failed is no document: the text stays as it was
+    if (in.Failed) return 0;
+    if (broken) es->dwError = ERROR_INVALID_RTF;
     const LRESULT read = d.Length();
     if (selection) {
         const Integer at = e.Doc.SelStart();

@@ -18,6 +18,8 @@
 // - EM_STREAMIN with SF_RTF reads input that does not start with "{\rtf" as
 //   text; RTF that comes in 16-bit little-endian units (each unit below
 //   0x100 one byte, as a loader that widens bytes gives it) is read as RTF.
+//   A callback that answers an error leaves the text as it was; broken RTF
+//   is kept as far as it was read, with dwError ERROR_INVALID_RTF.
 // - The text limit starts at 32767 characters; EM_EXLIMITTEXT 0 sets 64000.
 //   Edits and loads are cut at it (EN_MAXTEXT).
 // - Finding: FR_WHOLEWORD matches only where neither the character before
