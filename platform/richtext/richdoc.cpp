@@ -356,6 +356,10 @@ void TRichDocument::AppendObject(TRichObject object, const TRichCharFormat& form
 
 void TRichDocument::SetLastParaFormat(const TRichParaFormat& f) { FParaFmts.back() = InternPara(f); }
 
+void TRichDocument::SetEmptyFormat(const TRichCharFormat& f) {
+    if (FText.empty()) FRuns.assign(1, TRun{0, Intern(f)});
+}
+
 // ---- the one primitive edit
 
 void TRichDocument::SplitRunAt(Integer pos) {

@@ -165,6 +165,8 @@ public:
     void AppendParagraph(const TRichParaFormat& Ended, const TRichCharFormat& Format);
     void AppendObject(TRichObject Object, const TRichCharFormat& Format);
     void SetLastParaFormat(const TRichParaFormat& F);
+    // The format an empty document types with; nothing once it has text.
+    void SetEmptyFormat(const TRichCharFormat& F);
     void Clear();
 
     // ---- edits. User edits answer false when the change was refused

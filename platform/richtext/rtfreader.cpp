@@ -1127,7 +1127,11 @@ struct TRtfReader::TImpl {
             Stack.pop_back();
             EndDestination(closing);
         }
-        if (!Stack.empty()) Doc.SetLastParaFormat(CurrentPap());
+        if (!Stack.empty()) {
+            Doc.SetLastParaFormat(CurrentPap());
+            // an empty document keeps the format it ended in, for typing
+            Doc.SetEmptyFormat(Chp());
+        }
     }
 };
 

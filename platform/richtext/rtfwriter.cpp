@@ -98,15 +98,14 @@ struct TWriter {
     Integer FontOf(const TRichCharFormat& f) { return Fonts[{f.Face, f.Charset, f.Pitch}]; }
 
     void Collect(Integer start, Integer end) {
-        for (const auto& r : Doc.Runs(start, end)) {
-            Fonts.emplace(TFontKey{r.Format->Face, r.Format->Charset, r.Format->Pitch}, 0);
-            if (!(r.Format->Effects & CFE_AUTOCOLOR)) Colors.emplace(r.Format->Color, 0);
-            if (!(r.Format->Effects & CFE_AUTOBACKCOLOR)) Colors.emplace(r.Format->BackColor, 0);
-        }
-        if (Fonts.empty()) {
-            const TRichCharFormat& f = Doc.InsertFormatAt(start);
+        auto take = [this](const TRichCharFormat& f) {
             Fonts.emplace(TFontKey{f.Face, f.Charset, f.Pitch}, 0);
-        }
+            if (!(f.Effects & CFE_AUTOCOLOR)) Colors.emplace(f.Color, 0);
+            if (!(f.Effects & CFE_AUTOBACKCOLOR)) Colors.emplace(f.BackColor, 0);
+        };
+        for (const auto& r : Doc.Runs(start, end)) take(*r.Format);
+        // an empty range still writes the format typing would take
+        if (start == end) take(Doc.InsertFormatAt(start));
         Integer n = 0;
         for (auto& f : Fonts) f.second = n++;
         n = 1;

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <random>
 
 namespace velmora {
 namespace {
@@ -734,6 +735,64 @@ TEST_F(RichEditWndTest, ZoomBackgroundAndTypographyAreRecorded) {
     EXPECT_EQ(Send(EM_SETBKGNDCOLOR, 1, 0), LRESULT(RGB(1, 2, 3)));
     EXPECT_TRUE(Send(EM_SETTYPOGRAPHYOPTIONS, TO_ADVANCEDTYPOGRAPHY, TO_ADVANCEDTYPOGRAPHY));
     EXPECT_EQ(Send(EM_GETTYPOGRAPHYOPTIONS), LRESULT(TO_ADVANCEDTYPOGRAPHY));
+}
+
+// Random edits, formats, undos and streams through the messages: the text
+// the window reports stays consistent, and its RTF is a fixed point of
+// streaming it into another window and out again.
+TEST_F(RichEditWndTest, RandomMessagesKeepTheControlConsistent) {
+    std::mt19937 rng(5);
+    HWND copy = MakeRich(u"RICHEDIT50W");
+    Send(EM_EXLIMITTEXT, 0, 2000);
+    Send(EM_SETEVENTMASK, 0, ENM_CHANGE | ENM_SELCHANGE | ENM_PROTECTED);
+    auto pick = [&rng](Integer n) { return n > 0 ? Integer(rng() % std::uint32_t(n + 1)) : 0; };
+    const char16_t* pieces[] = {u"word ", u"\r", u"\t", u"caf\u00E9", u"\u0416\u0436", u"\uFFFC", u"{\\}", u""};
+    for (Integer step = 0; step < 800; ++step) {
+        const Integer len = Integer(Send(WM_GETTEXTLENGTH)) - Integer(Send(EM_GETLINECOUNT)) + 1;
+        const LONG a = pick(len), b = a + pick(len - a);
+        Select(a, b);
+        switch (rng() % 9) {
+        case 0:
+        case 1: Send(EM_REPLACESEL, rng() % 4 != 0, pieces[rng() % 8]); break;
+        case 2: SetEffect(CFM_BOLD | CFM_ITALIC | CFM_PROTECTED, DWORD(rng() % 32) & 0x13); break;
+        case 3: {
+            TParaFormat2 pf;
+            pf.dwMask = PFM_ALIGNMENT | PFM_STARTINDENT | PFM_NUMBERING | PFM_TABSTOPS;
+            pf.wAlignment = Word(1 + rng() % 4);
+            pf.dxStartIndent = LONG(rng() % 2000);
+            pf.wNumbering = Word(rng() % 3);
+            pf.cTabCount = SHORT(rng() % 3);
+            pf.rgxTabs[0] = 720;
+            pf.rgxTabs[1] = 1440;
+            Send(EM_SETPARAFORMAT, 0, &pf);
+            break;
+        }
+        case 4: Send(EM_UNDO); break;
+        case 5: Send(EM_REDO); break;
+        case 6: {
+            const std::string part = StreamOut(SF_RTF | SFF_SELECTION);
+            Select(pick(len), pick(len));
+            StreamIn(part, SF_RTF | SFF_SELECTION);
+            break;
+        }
+        case 7: FRefuse = rng() % 2 != 0; break;
+        default: {
+            TCharFormat2 cf;
+            cf.dwMask = CFM_COLOR | CFM_SIZE;
+            cf.crTextColor = RGB(rng() % 256, 0, 0);
+            cf.yHeight = LONG(100 + rng() % 400);
+            Send(EM_SETCHARFORMAT, rng() % 2 ? SCF_SELECTION : SCF_SELECTION | SCF_WORD, &cf);
+            break;
+        }
+        }
+        ASSERT_EQ(Integer(Send(WM_GETTEXTLENGTH)), Integer(Text().size())) << step;
+        if (step % 25 == 0) {
+            const std::string rtf = StreamOut(SF_RTF);
+            StreamIn(rtf, SF_RTF, nullptr, 97, copy);
+            ASSERT_EQ(StreamOut(SF_RTF, copy), rtf) << step;
+            ASSERT_EQ(Text(copy), Text()) << step;
+        }
+    }
 }
 
 TEST_F(RichEditWndTest, StreamOutStopsWhenTheCallbackFails) {
