@@ -481,12 +481,15 @@ LRESULT SetCharFormat(TRichEditWnd& e, WPARAM which, const TCharFormat* cf) {
     DWORD mask = 0;
     const TRichCharFormat f = FromStruct(*cf, mask);
     if (which & SCF_ALL) {
-        if (!e.Doc.SetCharFormat(0, e.Doc.Length(), mask, f)) return FALSE;
         if (e.Doc.Length() == 0) {
-            TRichCharFormat d = e.Doc.GetDefaultFormat();
-            ApplyCharFormat(d, mask, f);
-            e.Doc.SetDefaultFormat(d);
+            // no text: the format typing will take
+            TRichCharFormat n = e.Doc.InsertFormatAt(0);
+            ApplyCharFormat(n, mask, f);
+            e.Doc.SetEmptyFormat(n);
+            e.HasInsertFormat = false;
+            return TRUE;
         }
+        if (!e.Doc.SetCharFormat(0, e.Doc.Length(), mask, f)) return FALSE;
         Changed(e);
         return TRUE;
     }

@@ -422,7 +422,17 @@ TEST_F(RichEditWndTest, CharFormatOfSelectionDefaultAndWord) {
     set.yHeight = 360;
     Send(EM_SETCHARFORMAT, SCF_DEFAULT, &set);
     EXPECT_EQ(CharFormat(SCF_DEFAULT).yHeight, 360);
-    // everything
+    // everything, also when there is no text yet
+    HWND empty = MakeRich(u"RICHEDIT");
+    TCharFormat2 bold;
+    bold.dwMask = CFM_BOLD;
+    bold.dwEffects = CFE_BOLD;
+    EXPECT_TRUE(SendMessage(empty, EM_SETCHARFORMAT, SCF_ALL, reinterpret_cast<LPARAM>(&bold)));
+    SendMessage(empty, EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>(u"x"));
+    TCharRange all{0, -1};
+    SendMessage(empty, EM_EXSETSEL, 0, reinterpret_cast<LPARAM>(&all));
+    SendMessage(empty, EM_GETCHARFORMAT, SCF_SELECTION, reinterpret_cast<LPARAM>(&cf));
+    EXPECT_TRUE(cf.dwEffects & CFE_BOLD);
     EXPECT_TRUE(SetEffect(CFM_STRIKEOUT, CFE_STRIKEOUT, SCF_ALL));
     Select(0, -1);
     EXPECT_TRUE(CharFormat().dwEffects & CFE_STRIKEOUT);
