@@ -527,6 +527,9 @@ HWND NotifyingChild(HWND Parent, const TMessage& Message) {
     case WM_VSCROLL:
     case WM_HSCROLL:
         return reinterpret_cast<HWND>(Message.LParam);
+    case WM_NOTIFY:
+        if (const auto* hdr = reinterpret_cast<const TNMHdr*>(Message.LParam)) return hdr->hwndFrom;
+        return nullptr;
     case WM_DRAWITEM:
         if (const auto* dis = reinterpret_cast<const TDrawItemStruct*>(Message.LParam); dis && dis->CtlType != ODT_MENU)
             return dis->hwndItem;
@@ -556,8 +559,8 @@ void TWinControl::DefaultHandler(TMessage& Message) {
             return;
         }
     }
-    // A child control's notifications (WM_COMMAND, its scroll bar, its
-    // owner-drawn items) go back to it as CN_ messages.
+    // A child control's notifications (WM_COMMAND, WM_NOTIFY, its scroll
+    // bar, its owner-drawn items) go back to it as CN_ messages.
     if (HWND child = NotifyingChild(FHandle, Message); child && FindControl(child)) {
         Message.Result = SendMessage(child, CN_BASE + Message.Msg, Message.WParam, Message.LParam);
         return;

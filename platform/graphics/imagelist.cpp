@@ -579,6 +579,13 @@ BOOL ImageList_DrawEx(HIMAGELIST ImageList, Integer Index, HDC Dest, Integer X, 
                             [&](const TBltContext& c) { list->DrawEx(c, Index, 0, 0, DX, DY, RgbBk, RgbFg, Style); });
 }
 
+BOOL ImageList_Destroy(HIMAGELIST ImageList) {
+    TCustomImageList* list = TCustomImageList::FromHandle(ImageList);
+    if (!list) return false;
+    delete list;
+    return true;
+}
+
 bool ImageListDrawPixels(HIMAGELIST ImageList, Integer Index, const TBltContext& Dest, Integer X, Integer Y, Integer DX,
                          Integer DY, std::uint32_t RgbBk, std::uint32_t RgbFg, UINT Style) {
     TCustomImageList* list = TCustomImageList::FromHandle(ImageList);

@@ -348,6 +348,10 @@ private:
 BOOL ImageList_DrawEx(HIMAGELIST ImageList, Integer Index, HDC Dest, Integer X, Integer Y, Integer DX, Integer DY,
                       std::uint32_t RgbBk, std::uint32_t RgbFg, UINT Style);
 
+// Frees the image list behind a handle (one a control made for the caller,
+// such as a drag image); FALSE for a handle that is not a live list.
+BOOL ImageList_Destroy(HIMAGELIST ImageList);
+
 // The same on pixels: false for a handle that is not a live image list or
 // an invalid index.
 bool ImageListDrawPixels(HIMAGELIST ImageList, Integer Index, const TBltContext& Dest, Integer X, Integer Y, Integer DX,

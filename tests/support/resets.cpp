@@ -25,6 +25,8 @@
 #include "platform/windowclasses/combownd.h"
 #include "platform/windowclasses/editwnd.h"
 #include "platform/windowclasses/listboxwnd.h"
+#include "platform/windowclasses/monthcalwnd.h"
+#include "platform/windowclasses/treeviewwnd.h"
 #include "platform/windows/clipboard.h"
 #include "platform/windows/queue.h"
 #include "platform/windows/shell.h"
@@ -110,12 +112,15 @@ void ResetStyles() {
     FreePatternBitmaps();
 }
 
-// The state the edit, list box and combo box window classes keep per window,
-// so windows a test left behind do not carry over.
+// The state the edit, list box, combo box, tree-view and month-calendar
+// window classes keep per window, so windows a test left behind do not carry
+// over.
 void ResetWindowClasses() {
     ResetEditWindows();
     ResetListBoxWindows();
     ResetComboBoxWindows();
+    ResetTreeViewWindows();
+    ResetMonthCalWindows();
 }
 
 // The state the rich edit window classes keep per window.
