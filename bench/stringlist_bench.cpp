@@ -5,9 +5,13 @@
 #include "platform/classes/stringlist.h"
 
 #include <benchmark/benchmark.h>
+#include <unicode/ucol.h>
+
+#include <algorithm>
 
 #include <cmath>
 #include <cstdint>
+#include <type_traits>
 #include <vector>
 
 namespace {
@@ -52,47 +56,106 @@ std::vector<String> Keys(std::size_t n) {
     return keys;
 }
 
-void BM_SortedAdd(benchmark::State& state) {
+// Sorted inserts of n keys. The list itself times the real path; the
+// counting descendant (its own CompareStrings, so every comparison goes
+// through the virtual call) gives the comparisons made.
+template <class List> void SortedAdd(benchmark::State& state) {
     std::vector<String> keys = Keys(std::size_t(state.range(0)));
-    std::uint64_t compares = 0;
     for (auto _ : state) {
-        TCountingList list;
+        List list;
         list.SetSorted(true);
         for (const String& k : keys) list.Add(k);
         benchmark::DoNotOptimize(list.GetCount());
-        compares += list.Compares;
+        if constexpr (std::is_same_v<List, TCountingList>)
+            ReportCompares(state, list.Compares, state.range(0));
     }
-    ReportCompares(state, compares, state.iterations() * state.range(0));
     state.SetComplexityN(state.range(0));
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
+void BM_SortedAdd(benchmark::State& state) { SortedAdd<TStringList>(state); }
+void BM_SortedAddCounted(benchmark::State& state) { SortedAdd<TCountingList>(state); }
 BENCHMARK(BM_SortedAdd)
     ->RangeMultiplier(4)
     ->Range(1 << 10, 1 << 20)
     ->Unit(benchmark::kMillisecond)
     ->Complexity(benchmark::oNLogN);
+BENCHMARK(BM_SortedAddCounted)->RangeMultiplier(4)->Range(1 << 10, 1 << 16)->Unit(benchmark::kMillisecond);
 
 // n lookups in a sorted list of n entries.
-void BM_SortedIndexOf(benchmark::State& state) {
+template <class List> void SortedIndexOf(benchmark::State& state) {
     std::vector<String> keys = Keys(std::size_t(state.range(0)));
-    TCountingList list;
+    List list;
     list.SetSorted(true);
     for (const String& k : keys) list.Add(k);
-    list.Compares = 0;
+    std::uint64_t before = 0;
+    if constexpr (std::is_same_v<List, TCountingList>) before = list.Compares;
     for (auto _ : state) {
         long found = 0;
         for (const String& k : keys) found += list.IndexOf(k) >= 0;
         benchmark::DoNotOptimize(found);
     }
-    ReportCompares(state, list.Compares, state.iterations() * state.range(0));
+    if constexpr (std::is_same_v<List, TCountingList>)
+        ReportCompares(state, list.Compares - before, state.iterations() * state.range(0));
     state.SetComplexityN(state.range(0));
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
+void BM_SortedIndexOf(benchmark::State& state) { SortedIndexOf<TStringList>(state); }
+void BM_SortedIndexOfCounted(benchmark::State& state) { SortedIndexOf<TCountingList>(state); }
 BENCHMARK(BM_SortedIndexOf)
     ->RangeMultiplier(4)
     ->Range(1 << 10, 1 << 20)
     ->Unit(benchmark::kMillisecond)
     ->Complexity(benchmark::oNLogN);
+BENCHMARK(BM_SortedIndexOfCounted)->RangeMultiplier(4)->Range(1 << 10, 1 << 16)->Unit(benchmark::kMillisecond);
+
+// Sort of an unsorted list, and the peers a C++ program would reach for:
+// std::sort of the same texts with the same ICU collation (the locale's,
+// case-insensitive: secondary strength), and by code units.
+void BM_Sort(benchmark::State& state) {
+    std::vector<String> keys = Keys(std::size_t(state.range(0)));
+    for (auto _ : state) {
+        state.PauseTiming();
+        TStringList list;
+        for (const String& k : keys) list.Add(k);
+        state.ResumeTiming();
+        list.Sort();
+        benchmark::DoNotOptimize(list.GetCount());
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_Sort)->Arg(1 << 16)->Arg(1 << 20)->Unit(benchmark::kMillisecond);
+
+void BM_PeerStdSortIcu(benchmark::State& state) {
+    std::vector<String> keys = Keys(std::size_t(state.range(0)));
+    UErrorCode err = U_ZERO_ERROR;
+    UCollator* c = ucol_open("en_US", &err);
+    ucol_setStrength(c, UCOL_SECONDARY);
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::vector<String> copy = keys;
+        state.ResumeTiming();
+        std::sort(copy.begin(), copy.end(), [c](const String& a, const String& b) {
+            return ucol_strcoll(c, a.data(), int32_t(a.size()), b.data(), int32_t(b.size())) == UCOL_LESS;
+        });
+        benchmark::DoNotOptimize(copy.data());
+    }
+    ucol_close(c);
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_PeerStdSortIcu)->Arg(1 << 16)->Arg(1 << 20)->Unit(benchmark::kMillisecond);
+
+void BM_PeerStdSortCodeUnits(benchmark::State& state) {
+    std::vector<String> keys = Keys(std::size_t(state.range(0)));
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::vector<String> copy = keys;
+        state.ResumeTiming();
+        std::sort(copy.begin(), copy.end());
+        benchmark::DoNotOptimize(copy.data());
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_PeerStdSortCodeUnits)->Arg(1 << 16)->Arg(1 << 20)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

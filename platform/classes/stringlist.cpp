@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <numeric>
+#include <typeinfo>
 
 namespace velmora {
 
@@ -464,7 +465,7 @@ void TStringList::InsertObject(Integer Index, const String& S, TObject* AObject)
 
 void TStringList::InsertItem(Integer Index, const String& S, TObject* AObject) {
     Changing();
-    FList.insert(size_t(Index), TStringItem{S, AObject});
+    FList.insert(size_t(Index), TStringItem{S, AObject, PlainPrefixKey(S)});
     Changed();
 }
 
@@ -535,7 +536,9 @@ void TStringList::Put(Integer Index, const String& S) {
     if (FSorted) Error(SSortedListError, 0);
     CheckIndex(Index);
     Changing();
-    FList[size_t(Index)].FString = S;
+    TStringItem& item = FList[size_t(Index)];
+    item.FString = S;
+    item.FKey = PlainPrefixKey(S);
     Changed();
 }
 
@@ -564,6 +567,7 @@ void TStringList::ReplaceSortedLine(Integer Index, const String& Line) {
     Changing();
     TStringItem item = FList.erase(size_t(Index));
     item.FString = Line;
+    item.FKey = PlainPrefixKey(Line);
     Integer at;
     Find(Line, at);
     FList.insert(size_t(at), std::move(item));
@@ -588,10 +592,23 @@ void TStringList::SetValueFromIndex(Integer Index, const String& Value) {
     ReplaceSortedLine(Index, GetNames(Index) + GetNameValueSeparator() + Value);
 }
 
+bool TStringList::OrdersByKeys() const {
+    // A descendant may compare in its own way: only the list itself knows
+    // its comparison is the collation's.
+    return typeid(*this) == typeid(TStringList) && CollationOrdersPlainKeys(FCaseSensitive);
+}
+
+Integer TStringList::CompareItem(const TStringItem& Item, const String& S, UInt64 Key, bool Keys) const {
+    if (Keys && Key && Item.FKey && Item.FKey != Key) return Item.FKey < Key ? -1 : 1;
+    return CompareStrings(Item.FString, S);
+}
+
 Boolean TStringList::Find(const String& S, Integer& Index) const {
-    size_t at = FList.partition_point([&](const TStringItem& item) { return CompareStrings(item.FString, S) < 0; });
+    const bool keys = OrdersByKeys();
+    const UInt64 key = keys ? PlainPrefixKey(S) : 0;
+    size_t at = FList.partition_point([&](const TStringItem& item) { return CompareItem(item, S, key, keys) < 0; });
     Index = Integer(at);
-    return at < FList.size() && CompareStrings(FList[at].FString, S) == 0;
+    return at < FList.size() && CompareItem(FList[at], S, key, keys) == 0;
 }
 
 Integer TStringList::IndexOf(const String& S) const {
@@ -599,7 +616,9 @@ Integer TStringList::IndexOf(const String& S) const {
         Integer index;
         return Find(S, index) ? index : -1;
     }
-    size_t at = FList.find_if([&](const TStringItem& item) { return CompareStrings(item.FString, S) == 0; });
+    const bool keys = OrdersByKeys();
+    const UInt64 key = keys ? PlainPrefixKey(S) : 0;
+    size_t at = FList.find_if([&](const TStringItem& item) { return CompareItem(item, S, key, keys) == 0; });
     return at == FList.size() ? -1 : Integer(at);
 }
 
@@ -608,14 +627,22 @@ void TStringList::Sort() {
     Changing();
     std::vector<TStringItem> items = FList.take_all();
     try {
-        std::vector<size_t> order(items.size());
-        std::iota(order.begin(), order.end(), size_t(0));
-        std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
-            return CompareStrings(items[a].FString, items[b].FString) < 0;
+        // Keys and places side by side, so most comparisons read neither
+        // the items nor their texts.
+        struct TPlace {
+            UInt64 Key;
+            size_t Index;
+        };
+        const bool keys = OrdersByKeys();
+        std::vector<TPlace> order(items.size());
+        for (size_t i = 0; i < items.size(); ++i) order[i] = {keys ? items[i].FKey : 0, i};
+        std::stable_sort(order.begin(), order.end(), [&](const TPlace& a, const TPlace& b) {
+            if (a.Key && b.Key && a.Key != b.Key) return a.Key < b.Key;
+            return CompareStrings(items[a.Index].FString, items[b.Index].FString) < 0;
         });
         std::vector<TStringItem> sorted;
         sorted.reserve(items.size());
-        for (size_t k : order) sorted.push_back(std::move(items[k]));
+        for (const TPlace& p : order) sorted.push_back(std::move(items[p.Index]));
         FList.assign(std::move(sorted));
     } catch (...) {
         FList.assign(std::move(items));

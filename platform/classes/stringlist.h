@@ -262,7 +262,15 @@ private:
     struct TStringItem {
         String FString;
         TObject* FObject = nullptr;
+        UInt64 FKey = 0; // PlainPrefixKey of FString
     };
+
+    // Whether searches and sorts may order items by their keys first: the
+    // list compares as the collation does (no CompareStrings of a
+    // descendant) and the collation orders plain texts by their keys.
+    bool OrdersByKeys() const;
+    // The order of an item's text against S (with S's key), as CompareStrings.
+    Integer CompareItem(const TStringItem& Item, const String& S, UInt64 Key, bool Keys) const;
 
     void CheckIndex(Integer Index) const;
     void ReplaceSortedLine(Integer Index, const String& Line);

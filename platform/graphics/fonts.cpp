@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <string>
@@ -407,6 +408,21 @@ std::map<std::string, std::unique_ptr<TFontFace>>& Faces() {
     return *faces;
 }
 
+// The leak checker's entry point, present only in a program built with it.
+extern "C" __attribute__((weak)) int __lsan_do_recoverable_leak_check();
+
+// Whether a leak check runs when the program ends: only then are the leaf
+// libraries' static caches given back. Their reset is a debugging aid that
+// aborts when a font is still held elsewhere (seen at the end of short
+// programs, while the font map's own thread still works), so a program
+// without the check leaves the caches to the end of the process.
+bool LeakCheckAtExit() {
+    if (!__lsan_do_recoverable_leak_check) return false;
+    for (const char* name : {"ASAN_OPTIONS", "LSAN_OPTIONS"})
+        if (const char* options = std::getenv(name); options && std::strstr(options, "detect_leaks=0")) return false;
+    return true;
+}
+
 void ShutdownFonts() {
     delete &Faces();
     delete &GlyphMasks();
@@ -419,8 +435,10 @@ void ShutdownFonts() {
     g_object_unref(s->FontMap);
     delete s;
     PangoStatePtr() = nullptr;
-    cairo_debug_reset_static_data();
-    FcFini();
+    if (LeakCheckAtExit()) {
+        cairo_debug_reset_static_data();
+        FcFini();
+    }
 }
 
 } // namespace

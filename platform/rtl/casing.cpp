@@ -1,13 +1,17 @@
 #include "platform/rtl/casing.h"
 
 #include <unicode/ucol.h>
+#include <unicode/uset.h>
 #include <unicode/uchar.h>
 #include <unicode/ustring.h>
 
+#include <algorithm>
+#include <array>
 #include <atomic>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <vector>
 
 namespace velmora {
 
@@ -50,10 +54,126 @@ LocaleSetting& Locale() {
     return setting;
 }
 
+// Plain text: ASCII letters and digits only. Where a collator orders these
+// one by one (no contraction or expansion involves them, each letter equals
+// its other case at the primary level, no two others do), it compares two
+// plain texts by the primary places of their characters first, then, when
+// it tells case apart, by the first difference in case, lower first: what
+// the collator itself would answer, found without asking it. Whether a
+// collator qualifies is asked of the collator when it opens.
+struct PlainOrder {
+    bool valid = false;
+    bool canonical = false; // the places are 0-9 then a-z, as PlainPrefixKey counts them
+    std::array<Byte, 128> rank{}; // 0: not plain; else the primary place
+};
+
+// The place PlainPrefixKey gives a plain character: 1-10 digits, 11-36 letters.
+Byte CanonicalPlace(Char c) {
+    if (c >= u'0' && c <= u'9') return Byte(c - u'0' + 1);
+    if (c >= u'a' && c <= u'z') return Byte(c - u'a' + 11);
+    if (c >= u'A' && c <= u'Z') return Byte(c - u'A' + 11);
+    return 0;
+}
+
+bool IsPlain(Char c) {
+    return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z');
+}
+
+// Whether ICU maps some plain text through a contraction (a Danish "aa")
+// or a plain character through an expansion: then the shortcut is off.
+bool PlainTouchesContractions(const UCollator* c) {
+    UErrorCode err = U_ZERO_ERROR;
+    USet* contractions = uset_openEmpty();
+    USet* expansions = uset_openEmpty();
+    ucol_getContractionsAndExpansions(c, contractions, expansions, 1, &err);
+    bool touched = U_FAILURE(err);
+    for (USet* set : {contractions, expansions}) {
+        const int32_t items = uset_getItemCount(set);
+        for (int32_t i = 0; i < items && !touched; ++i) {
+            UChar32 start = 0, end = 0;
+            UChar buffer[64];
+            UErrorCode e = U_ZERO_ERROR;
+            const int32_t length = uset_getItem(set, i, &start, &end, buffer, 64, &e);
+            if (length > 0) { // a string: it can occur in plain text only when all of it is plain
+                bool allPlain = !U_FAILURE(e);
+                for (int32_t k = 0; k < length && allPlain; ++k) allPlain = buffer[k] < 128 && IsPlain(buffer[k]);
+                touched = allPlain || U_FAILURE(e);
+            } else {
+                for (UChar32 ch = start; ch <= end && ch < 128 && !touched; ++ch) touched = IsPlain(Char(ch));
+            }
+        }
+    }
+    uset_close(contractions);
+    uset_close(expansions);
+    return touched;
+}
+
+PlainOrder PlainOrderOf(const UCollator* collator) {
+    PlainOrder order;
+    if (!collator || PlainTouchesContractions(collator)) return order;
+    UErrorCode err = U_ZERO_ERROR;
+    UCollator* primary = ucol_safeClone(collator, nullptr, nullptr, &err);
+    if (U_FAILURE(err) || !primary) return order;
+    ucol_setStrength(primary, UCOL_PRIMARY);
+    std::vector<Char> chars;
+    for (Char c = 0; c < 128; ++c)
+        if (IsPlain(c)) chars.push_back(c);
+    auto compare = [primary](Char x, Char y) { return ucol_strcoll(primary, &x, 1, &y, 1); };
+    std::stable_sort(chars.begin(), chars.end(), [&](Char x, Char y) { return compare(x, y) == UCOL_LESS; });
+    Byte place = 0;
+    bool ok = true;
+    for (std::size_t i = 0; i < chars.size(); ++i) {
+        if (i == 0 || compare(chars[i - 1], chars[i]) != UCOL_EQUAL) ++place;
+        order.rank[chars[i]] = place;
+    }
+    for (Char c = u'a'; c <= u'z' && ok; ++c) ok = order.rank[c] == order.rank[Char(c - 32)];
+    // Nothing but a letter and its other case may share a place.
+    ok = ok && place == 10 + 26;
+    ucol_close(primary);
+    order.valid = ok;
+    order.canonical = ok;
+    for (Char c = 0; c < 128 && order.canonical; ++c) order.canonical = order.rank[c] == CanonicalPlace(c);
+    return order;
+}
+
+// The answer for two plain texts, or false when one is not plain.
+bool ComparePlain(const PlainOrder& order, const String& a, const String& b, bool caseSensitive, Integer& result) {
+    for (Char c : a)
+        if (c >= 128 || !order.rank[c]) return false;
+    for (Char c : b)
+        if (c >= 128 || !order.rank[c]) return false;
+    const std::size_t n = std::min(a.size(), b.size());
+    for (std::size_t i = 0; i < n; ++i) {
+        const Byte x = order.rank[a[i]], y = order.rank[b[i]];
+        if (x != y) {
+            result = x < y ? -1 : 1;
+            return true;
+        }
+    }
+    if (a.size() != b.size()) {
+        result = a.size() < b.size() ? -1 : 1;
+        return true;
+    }
+    result = 0;
+    if (caseSensitive)
+        for (std::size_t i = 0; i < n; ++i)
+            if (a[i] != b[i]) { // the same letter in another case: lower first
+                result = a[i] > b[i] ? -1 : 1;
+                break;
+            }
+    return true;
+}
+
 struct Collators {
     unsigned generation = 0;
     std::unique_ptr<UCollator, CollatorDeleter> caseSensitive;
     std::unique_ptr<UCollator, CollatorDeleter> caseInsensitive;
+    PlainOrder plainSensitive, plainInsensitive;
+};
+
+struct CollatorAndOrder {
+    UCollator* collator;
+    const PlainOrder* plain;
 };
 
 UCollator* Open(const std::string& locale, bool caseSensitive) {
@@ -73,7 +193,7 @@ UCollator* Open(const std::string& locale, bool caseSensitive) {
     return c;
 }
 
-UCollator* CollatorFor(bool caseSensitive) {
+CollatorAndOrder CollatorFor(bool caseSensitive) {
     thread_local Collators mine;
     LocaleSetting& setting = Locale();
     unsigned gen = setting.generation.load(std::memory_order_acquire);
@@ -85,17 +205,23 @@ UCollator* CollatorFor(bool caseSensitive) {
         }
         mine.caseSensitive.reset(Open(id, true));
         mine.caseInsensitive.reset(Open(id, false));
+        mine.plainSensitive = PlainOrderOf(mine.caseSensitive.get());
+        mine.plainInsensitive = PlainOrderOf(mine.caseInsensitive.get());
         mine.generation = gen;
     }
-    return caseSensitive ? mine.caseSensitive.get() : mine.caseInsensitive.get();
+    return caseSensitive ? CollatorAndOrder{mine.caseSensitive.get(), &mine.plainSensitive}
+                         : CollatorAndOrder{mine.caseInsensitive.get(), &mine.plainInsensitive};
 }
 
 Integer Collate(const String& a, const String& b, bool caseSensitive) {
-    UCollator* c = CollatorFor(caseSensitive);
+    const CollatorAndOrder found = CollatorFor(caseSensitive);
+    UCollator* c = found.collator;
     if (!c) {
         int r = a.compare(b);
         return r < 0 ? -1 : (r > 0 ? 1 : 0);
     }
+    Integer plain = 0;
+    if (found.plain->valid && ComparePlain(*found.plain, a, b, caseSensitive, plain)) return plain;
     UCollationResult r =
         ucol_strcoll(c, a.data(), static_cast<int32_t>(a.size()), b.data(), static_cast<int32_t>(b.size()));
     if (r == UCOL_EQUAL && caseSensitive) {
@@ -107,6 +233,21 @@ Integer Collate(const String& a, const String& b, bool caseSensitive) {
 }
 
 } // namespace
+
+UInt64 PlainPrefixKey(const String& s) {
+    UInt64 key = UInt64(1) << 63;
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        const Byte place = s[i] < 128 ? CanonicalPlace(s[i]) : 0;
+        if (place == 0) return 0;
+        if (i < 8) key |= UInt64(place) << (57 - 6 * i);
+    }
+    return key;
+}
+
+bool CollationOrdersPlainKeys(bool caseSensitive) {
+    const CollatorAndOrder found = CollatorFor(caseSensitive);
+    return found.collator && found.plain->valid && found.plain->canonical;
+}
 
 String UpperCase(const String& s) {
     String r = s;

@@ -22,6 +22,15 @@ String AnsiLowerCase(const String& s);
 // same letter) and case-insensitive.
 Integer AnsiCompareStr(const String& a, const String& b);
 Integer AnsiCompareText(const String& a, const String& b);
+
+// A sort key for plain texts (ASCII letters and digits only): the places of
+// the first eight characters in the order 0-9 then a-z (either case), and a
+// marker; 0 for any other text. While CollationOrdersPlainKeys(caseSensitive)
+// holds, two texts whose keys are different and not 0 compare, in
+// AnsiCompareText or AnsiCompareStr, as their keys do: a sort or a search
+// can skip the collator for them. Equal keys decide nothing.
+UInt64 PlainPrefixKey(const String& s);
+bool CollationOrdersPlainKeys(bool caseSensitive);
 Boolean AnsiSameText(const String& a, const String& b);
 Boolean AnsiSameStr(const String& a, const String& b);
 Char AnsiUpperChar(Char c);

@@ -726,3 +726,52 @@ TEST_F(StringListTest, ManySortedAddsStayInOrderAndAreFound) {
 
 } // namespace
 } // namespace velmora
+
+namespace velmora {
+namespace {
+
+// A list that compares through its own CompareStrings (the collation's, as
+// the list's), so it takes none of the list's shortcuts for plain texts.
+class TPlainComparingList : public TStringList {
+protected:
+    Integer CompareStrings(const String& S1, const String& S2) const override {
+        return TStringList::CompareStrings(S1, S2);
+    }
+};
+
+TEST_F(StringListTest, ShortcutsForPlainTextsKeepTheCollationsOrder) {
+    std::mt19937 random(11);
+    const char16_t alphabet[] = u"aAbBzZ09 -_.\u00E9\u00C4ssSS";
+    std::uniform_int_distribution<int> letter(0, int(std::size(alphabet)) - 2), length(0, 11);
+    for (const char* locale : {"en_US", "da_DK", "et_EE"}) {
+        SetCollationLocale(locale);
+        for (bool caseSensitive : {false, true}) {
+            SCOPED_TRACE(std::string(locale) + (caseSensitive ? " case-sensitive" : ""));
+            TStringList fast;
+            TPlainComparingList plain;
+            fast.SetCaseSensitive(caseSensitive);
+            plain.SetCaseSensitive(caseSensitive);
+            std::vector<String> texts;
+            for (int n = 0; n < 600; ++n) {
+                String s;
+                // Mostly plain texts, sharing long prefixes; some with other characters.
+                if (n % 4 != 0) s = u"keyab";
+                for (int k = length(random); k > 0; --k) s += alphabet[letter(random) % (n % 3 ? 6 : 15)];
+                texts.push_back(s);
+                fast.Add(s);
+                plain.Add(s);
+            }
+            fast.Sort();
+            plain.Sort();
+            ASSERT_EQ(fast.GetText(), plain.GetText());
+            fast.SetSorted(true);
+            plain.SetSorted(true);
+            for (const String& s : texts) ASSERT_EQ(fast.IndexOf(s), plain.IndexOf(s));
+            for (const String& s : {String(u"keyab"), String(u"KEYAB0"), String(u"zz"), String()})
+                ASSERT_EQ(fast.IndexOf(s), plain.IndexOf(s));
+        }
+    }
+}
+
+} // namespace
+} // namespace velmora
