@@ -11,6 +11,10 @@
 // - Notifications go to the parent: EN_CHANGE, EN_UPDATE and EN_MAXTEXT as
 //   WM_COMMAND (the first two only with ENM_CHANGE / ENM_UPDATE in the event
 //   mask), EN_SELCHANGE, EN_PROTECTED and EN_LINK as WM_NOTIFY.
+// - EM_SETCHARFORMAT with SCF_DEFAULT sets the format an empty control and
+//   text loaded as plain text take; text already there keeps its own. A format
+//   set on an empty selection is kept for what is typed or inserted there
+//   until the selection moves.
 // - Protected text: an edit that would change it sends EN_PROTECTED and goes
 //   ahead only when the parent answers 0; without ENM_PROTECTED in the mask
 //   it is refused. Loads (WM_SETTEXT, EM_STREAMIN of the whole text) never
