@@ -587,9 +587,13 @@ LRESULT StreamIn(TRichEditWnd& e, WPARAM format, TEditStream* es) {
     const Boolean selection = format & SFF_SELECTION;
     const Boolean unicode = format & SF_UNICODE;
     Boolean rtf = (format & 3) == SF_RTF || (format & 3) == SF_RTFNOOBJS;
+    // a whole load starts from the default format, a selection from its own
+    const TRichCharFormat base = selection ? TypingFormat(e) : e.Doc.GetDefaultFormat();
+    const TRichParaFormat para =
+        selection ? e.Doc.ParaFormat(e.Doc.ParagraphOf(e.Doc.SelStart())) : TRichParaFormat();
     TRichDocument d;
-    d.SetDefaultFormat(TypingFormat(e));
-    d.SetLastParaFormat(e.Doc.ParaFormat(e.Doc.ParagraphOf(e.Doc.SelStart())));
+    d.SetDefaultFormat(base);
+    d.SetLastParaFormat(para);
     std::vector<Byte> buf(static_cast<std::size_t>(kStreamBlock));
     // the first bytes tell RTF from text: text that is not RTF is read as text
     std::string head;
@@ -603,7 +607,7 @@ LRESULT StreamIn(TRichEditWnd& e, WPARAM format, TEditStream* es) {
         rtf = false;
     Boolean broken = false;
     if (rtf) {
-        TRtfReader r(d, TypingFormat(e));
+        TRtfReader r(d, base);
         TWideRtf narrow{r, -1, {}};
         auto feed = [&](const Byte* p, std::size_t count) {
             if (wide) narrow.Feed(p, count);
@@ -614,7 +618,7 @@ LRESULT StreamIn(TRichEditWnd& e, WPARAM format, TEditStream* es) {
         r.Finish();
         broken = r.GetError();
     } else {
-        TPlainTextReader r(d, TypingFormat(e), e.Doc.ParaFormat(e.Doc.ParagraphOf(e.Doc.SelStart())), unicode);
+        TPlainTextReader r(d, base, para, unicode);
         r.Feed(reinterpret_cast<const Byte*>(head.data()), head.size());
         while ((n = in.Next(buf.data())) > 0) r.Feed(buf.data(), n);
         r.Finish();

@@ -437,6 +437,11 @@ TEST_F(RichEditWndTest, CharFormatOfSelectionDefaultAndWord) {
     Select(0, -1);
     EXPECT_TRUE(CharFormat().dwEffects & CFE_STRIKEOUT);
     EXPECT_EQ(CharFormat().dwMask & CFM_STRIKEOUT, CFM_STRIKEOUT);
+    // text loaded whole takes the default format
+    StreamIn("plain\r\ntext", SF_TEXT);
+    Select(0, -1);
+    EXPECT_EQ(CharFormat().yHeight, 360);
+    EXPECT_FALSE(CharFormat().dwEffects & CFE_STRIKEOUT);
 }
 
 TEST_F(RichEditWndTest, ParaFormatMasksAcrossParagraphs) {
