@@ -397,8 +397,8 @@ void ToStruct(const TRichCharFormat& f, DWORD mask, TCharFormat& cf) {
     if (two) static_cast<TCharFormat2&>(cf).crBackColor = f.BackColor;
 }
 
-// The members a paragraph format and its structure share, paired for a copy
-// either way (Copy(model, member) or Copy(member, model)).
+// The members a paragraph format and its structure share: Copy gets each
+// pair (the model's member, the structure's) and decides the direction.
 template <class TModel, class TStruct, class TCopy>
 void ParaMembers(TModel& p, TStruct& pf, TCopy copy) {
     copy(p.Numbering, pf.wNumbering);
