@@ -349,7 +349,7 @@ protected:
     void ClearBuffers();
     Boolean GetNextRecord();
     Boolean GetPriorRecord();
-    Integer GetNextRecords();
+    virtual Integer GetNextRecords();
     Integer GetPriorRecords(Integer Limit);
     void InitRecord(TRecordBuffer Buffer);
     // Computes calculated and lookup fields of the buffer at Index.

@@ -184,4 +184,44 @@ void RecordEvents(TDataSet* D, TDataSource* S, std::vector<std::string>& Log) {
     S->OnUpdateData = [&Log](TObject*) { Log.push_back("ds.OnUpdateData"); };
 }
 
+const std::vector<TOrderCase>& DataLinkOrderTable() {
+    static const std::vector<TOrderCase> table = {
+        {"scroll inside the window", nullptr, [](TDataSet* d) { d->Next(); },
+         {"CheckBrowseMode", "BeforeScroll", "DataSetScrolled(0)", "ds.OnDataChange(nil)", "AfterScroll"}},
+        {"scroll past the window", [](TDataSet* d) { d->MoveBy(4); }, [](TDataSet* d) { d->MoveBy(2); },
+         {"CheckBrowseMode", "BeforeScroll", "DataSetScrolled(2)", "ds.OnDataChange(nil)", "AfterScroll"}},
+        {"last", nullptr, [](TDataSet* d) { d->Last(); },
+         {"CheckBrowseMode", "BeforeScroll", "DataSetChanged", "ds.OnDataChange(nil)", "AfterScroll"}},
+        {"edit", nullptr, [](TDataSet* d) { d->Edit(); },
+         {"CheckBrowseMode", "BeforeEdit", "EditingChanged(on)", "ds.OnStateChange", "RecordChanged(nil)",
+          "ds.OnDataChange(nil)", "AfterEdit"}},
+        {"field change", [](TDataSet* d) { d->Edit(); },
+         [](TDataSet* d) { d->FieldByName(u"Name")->SetAsString(u"x"); },
+         {"RecordChanged(Name)", "ds.OnDataChange(Name)"}},
+        {"post", [](TDataSet* d) { d->Edit(); d->FieldByName(u"Name")->SetAsString(u"x"); },
+         [](TDataSet* d) { d->Post(); },
+         {"UpdateData", "ds.OnUpdateData", "CheckBrowseMode", "BeforePost", "EditingChanged(off)", "ds.OnStateChange",
+          "DataSetChanged", "ds.OnDataChange(nil)", "AfterPost"}},
+        {"cancel", [](TDataSet* d) { d->Edit(); }, [](TDataSet* d) { d->Cancel(); },
+         {"CheckBrowseMode", "BeforeCancel", "EditingChanged(off)", "ds.OnStateChange", "DataSetChanged",
+          "ds.OnDataChange(nil)", "AfterCancel"}},
+        {"insert", nullptr, [](TDataSet* d) { d->Insert(); },
+         {"CheckBrowseMode", "BeforeInsert", "BeforeScroll", "EditingChanged(on)", "ds.OnStateChange", "OnNewRecord",
+          "DataSetChanged", "ds.OnDataChange(nil)", "AfterInsert", "AfterScroll"}},
+        {"delete", nullptr, [](TDataSet* d) { d->Delete(); },
+         {"CheckBrowseMode", "BeforeDelete", "BeforeScroll", "DataSetChanged", "ds.OnDataChange(nil)", "AfterDelete",
+          "AfterScroll"}},
+        {"move while editing", [](TDataSet* d) { d->Edit(); d->FieldByName(u"Name")->SetAsString(u"x"); },
+         [](TDataSet* d) { d->Next(); },
+         {"CheckBrowseMode", "UpdateData", "ds.OnUpdateData", "UpdateData", "ds.OnUpdateData", "CheckBrowseMode",
+          "BeforePost", "EditingChanged(off)", "ds.OnStateChange", "DataSetChanged", "ds.OnDataChange(nil)",
+          "AfterPost", "BeforeScroll", "DataSetScrolled(0)", "ds.OnDataChange(nil)", "AfterScroll"}},
+        {"close", nullptr, [](TDataSet* d) { d->Close(); },
+         {"BeforeClose", "ActiveChanged(off)", "ds.OnStateChange", "AfterClose"}},
+        {"close while editing", [](TDataSet* d) { d->Edit(); }, [](TDataSet* d) { d->Close(); },
+         {"BeforeClose", "ActiveChanged(off)", "EditingChanged(off)", "ds.OnStateChange", "AfterClose"}},
+    };
+    return table;
+}
+
 } // namespace velmora::test

@@ -12,6 +12,7 @@
 #include "platform/data/clientdataset.h"
 #include "platform/data/datalink.h"
 
+#include <functional>
 #include <initializer_list>
 #include <string>
 #include <vector>
@@ -33,6 +34,19 @@ void AssignLiteral(TField* Field, const String& Value);
 // The values of one field over all records (from the first, restoring the
 // position), as text.
 std::vector<String> Column(TDataSet* DataSet, const String& FieldName);
+
+// One operation on a dataset of 20 records (ID 1..20, Name "n1"...) on its
+// first record, seen by a link with a 5-record window, and what the link,
+// the data source and the dataset's events announce, in order.
+struct TOrderCase {
+    const char* Name;
+    std::function<void(TDataSet*)> Arrange;
+    std::function<void(TDataSet*)> Act;
+    std::vector<std::string> Expected;
+};
+// The order every dataset of the platform keeps (opening aside, which
+// differs by how a dataset gets its records).
+const std::vector<TOrderCase>& DataLinkOrderTable();
 
 // Records every notification a link hears, e.g. "DataSetScrolled(3)".
 class TRecordingLink : public TDataLink {

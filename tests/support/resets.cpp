@@ -2,25 +2,27 @@
 // test, in one list run bottom up through the layer map: the runtime, the
 // configuration folder and registry, the object model, the styles, the
 // window layer, the window classes, the controls, rich text, data access,
-// the presenters. A unit that gains global state adds its reset here, at its
-// layer; the order never depends on how the support files are linked.
+// the database engine, the presenters. A unit that gains global state adds
+// its reset here, at its layer; the order never depends on how the support
+// files are linked.
 #include "tests/support/fixture.h"
 
 #include "platform/classes/classregistry.h"
 #include "platform/classes/filer.h"
 #include "platform/controls/controlsreset.h"
 #include "platform/data/datalink.h"
+#include "platform/dbengine/dbtables.h"
 #include "platform/graphics/frames.h"
 #include "platform/graphics/resources.h"
 #include "platform/graphics/styles.h"
 #include "platform/host/presenter.h"
 #include "platform/host/shellopen.h"
+#include "platform/richtext/richeditwnd.h"
 #include "platform/rtl/casing.h"
 #include "platform/rtl/clock.h"
 #include "platform/rtl/encoding.h"
 #include "platform/rtl/formatsettings.h"
 #include "platform/rtl/mathutils.h"
-#include "platform/richtext/richeditwnd.h"
 #include "platform/rtl/registrystore.h"
 #include "platform/windowclasses/combownd.h"
 #include "platform/windowclasses/editwnd.h"
@@ -128,6 +130,10 @@ void ResetRichText() { ResetRichEditWindows(); }
 
 void ResetDataAccess() { SetFocusControlHandler(nullptr); }
 
+// The engine's sessions (and the databases they made), registered
+// procedures and scripted prompts.
+void ResetDatabaseEngine() { ResetSessions(); }
+
 // The headless presenter, with an empty record and none of the hooks a real
 // presenter installs.
 void ResetHost() {
@@ -150,6 +156,7 @@ void ResetPlatform() {
     ResetControlsLayer();
     ResetRichText();
     ResetDataAccess();
+    ResetDatabaseEngine();
     ResetHost();
 }
 

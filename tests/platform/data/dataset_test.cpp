@@ -353,60 +353,21 @@ TEST_F(DataSetTest, DisabledControlsStillWriteTheirPendingEdits) {
 
 // ---- the order of notifications
 
-struct OrderCase {
-    const char* Name;
-    std::function<void(TClientDataSet*)> Arrange;
-    std::function<void(TClientDataSet*)> Act;
-    Log Expected;
-};
-
 String TempPacket() { return S(test::TempFilePath("velmora_order.xml")); }
 
-const std::vector<OrderCase>& OrderTable() {
-    static const std::vector<OrderCase> table = {
-        {"open", [](TClientDataSet* d) { d->SaveToFile(TempPacket()); d->Close(); },
-         [](TClientDataSet* d) { d->LoadFromFile(TempPacket()); },
+// The shared table, after the client dataset's own way of opening.
+std::vector<test::TOrderCase> OrderTable() {
+    std::vector<test::TOrderCase> table = {
+        {"open", [](TDataSet* d) { static_cast<TClientDataSet*>(d)->SaveToFile(TempPacket()); d->Close(); },
+         [](TDataSet* d) { static_cast<TClientDataSet*>(d)->LoadFromFile(TempPacket()); },
          {"BeforeOpen", "ActiveChanged(on)", "ds.OnStateChange", "ds.OnDataChange(nil)", "AfterOpen", "AfterScroll"}},
-        {"scroll inside the window", nullptr, [](TClientDataSet* d) { d->Next(); },
-         {"CheckBrowseMode", "BeforeScroll", "DataSetScrolled(0)", "ds.OnDataChange(nil)", "AfterScroll"}},
-        {"scroll past the window", [](TClientDataSet* d) { d->MoveBy(4); }, [](TClientDataSet* d) { d->MoveBy(2); },
-         {"CheckBrowseMode", "BeforeScroll", "DataSetScrolled(2)", "ds.OnDataChange(nil)", "AfterScroll"}},
-        {"last", nullptr, [](TClientDataSet* d) { d->Last(); },
-         {"CheckBrowseMode", "BeforeScroll", "DataSetChanged", "ds.OnDataChange(nil)", "AfterScroll"}},
-        {"edit", nullptr, [](TClientDataSet* d) { d->Edit(); },
-         {"CheckBrowseMode", "BeforeEdit", "EditingChanged(on)", "ds.OnStateChange", "RecordChanged(nil)",
-          "ds.OnDataChange(nil)", "AfterEdit"}},
-        {"field change", [](TClientDataSet* d) { d->Edit(); },
-         [](TClientDataSet* d) { d->FieldByName(u"Name")->SetAsString(u"x"); },
-         {"RecordChanged(Name)", "ds.OnDataChange(Name)"}},
-        {"post", [](TClientDataSet* d) { d->Edit(); d->FieldByName(u"Name")->SetAsString(u"x"); },
-         [](TClientDataSet* d) { d->Post(); },
-         {"UpdateData", "ds.OnUpdateData", "CheckBrowseMode", "BeforePost", "EditingChanged(off)", "ds.OnStateChange",
-          "DataSetChanged", "ds.OnDataChange(nil)", "AfterPost"}},
-        {"cancel", [](TClientDataSet* d) { d->Edit(); }, [](TClientDataSet* d) { d->Cancel(); },
-         {"CheckBrowseMode", "BeforeCancel", "EditingChanged(off)", "ds.OnStateChange", "DataSetChanged",
-          "ds.OnDataChange(nil)", "AfterCancel"}},
-        {"insert", nullptr, [](TClientDataSet* d) { d->Insert(); },
-         {"CheckBrowseMode", "BeforeInsert", "BeforeScroll", "EditingChanged(on)", "ds.OnStateChange", "OnNewRecord",
-          "DataSetChanged", "ds.OnDataChange(nil)", "AfterInsert", "AfterScroll"}},
-        {"delete", nullptr, [](TClientDataSet* d) { d->Delete(); },
-         {"CheckBrowseMode", "BeforeDelete", "BeforeScroll", "DataSetChanged", "ds.OnDataChange(nil)", "AfterDelete",
-          "AfterScroll"}},
-        {"move while editing", [](TClientDataSet* d) { d->Edit(); d->FieldByName(u"Name")->SetAsString(u"x"); },
-         [](TClientDataSet* d) { d->Next(); },
-         {"CheckBrowseMode", "UpdateData", "ds.OnUpdateData", "UpdateData", "ds.OnUpdateData", "CheckBrowseMode",
-          "BeforePost", "EditingChanged(off)", "ds.OnStateChange", "DataSetChanged", "ds.OnDataChange(nil)",
-          "AfterPost", "BeforeScroll", "DataSetScrolled(0)", "ds.OnDataChange(nil)", "AfterScroll"}},
-        {"close", nullptr, [](TClientDataSet* d) { d->Close(); },
-         {"BeforeClose", "ActiveChanged(off)", "ds.OnStateChange", "AfterClose"}},
-        {"close while editing", [](TClientDataSet* d) { d->Edit(); }, [](TClientDataSet* d) { d->Close(); },
-         {"BeforeClose", "ActiveChanged(off)", "EditingChanged(off)", "ds.OnStateChange", "AfterClose"}},
     };
+    for (const test::TOrderCase& c : test::DataLinkOrderTable()) table.push_back(c);
     return table;
 }
 
 TEST_F(DataSetTest, NotificationOrderMatchesTheTable) {
-    for (const OrderCase& c : OrderTable()) {
+    for (const test::TOrderCase& c : OrderTable()) {
         Log log;
         TComponent o(nullptr);
         TClientDataSet* d = test::BuildNumbered(&o, 20);

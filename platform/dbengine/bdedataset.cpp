@@ -1,0 +1,367 @@
+// The engine dataset: record buffers laid out by the engine, the cursor
+// moved through the descendant protocol, writes through the cursor.
+#include "platform/dbengine/engine_internal.h"
+
+#include "platform/data/datalink.h"
+#include "platform/rtl/resstrings.h"
+#include "platform/rtl/streams.h"
+#include "platform/rtl/unicode.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace velmora {
+
+namespace {
+dbi::TCursor* CursorOf(hDBICur H) { return reinterpret_cast<dbi::TCursor*>(H); }
+} // namespace
+
+TBDEDataSet::TBDEDataSet(TComponent* AOwner) : TDataSet(AOwner) {}
+
+TBDEDataSet::~TBDEDataSet() {
+    Destroying();
+    try {
+        Close();
+    } catch (...) {
+    }
+    DestroyHandle();
+}
+
+dbi::TCursor* TBDEDataSet::Cursor() const {
+    if (!FHandle) dbi::RaiseEngine(DBIERR_NOTONRECORD, u"The dataset is not open.");
+    return CursorOf(FHandle);
+}
+
+void TBDEDataSet::SetHandle(hDBICur Value) {
+    if (Value == FHandle) return;
+    DestroyHandle();
+    FHandle = Value;
+}
+
+void TBDEDataSet::DestroyHandle() {
+    delete CursorOf(FHandle);
+    FHandle = nullptr;
+}
+
+TLocale TBDEDataSet::GetLocale() const {
+    static const String utf8 = u"UTF-8";
+    return FHandle ? &utf8 : nullptr;
+}
+
+void TBDEDataSet::OpenCursor(Boolean InfoQuery) {
+    if (!FHandle) FHandle = CreateHandle();
+    if (!FHandle) dbi::RaiseEngine(DBIERR_NOTSUPPORTED, u"The dataset has nothing to open.");
+    FInfoQuery = InfoQuery;
+    if (InfoQuery) {
+        InternalInitFieldDefs();
+        return;
+    }
+    TDataSet::OpenCursor(InfoQuery);
+}
+
+void TBDEDataSet::CloseCursor() {
+    if (!FInfoQuery) TDataSet::CloseCursor();
+    FInfoQuery = false;
+    FOldValues.reset();
+    DestroyHandle();
+}
+
+void TBDEDataSet::InitFieldDefs() {
+    if (IsCursorOpen()) {
+        InternalInitFieldDefs();
+        return;
+    }
+    OpenCursor(true);
+    try {
+        CloseCursor();
+    } catch (...) {
+        throw;
+    }
+}
+
+void TBDEDataSet::UpdateFieldDefs() { InitFieldDefs(); }
+
+void TBDEDataSet::InternalInitFieldDefs() {
+    TFieldDefs* defs = GetFieldDefs();
+    defs->Clear();
+    Integer no = 1;
+    for (const dbi::TColumn& c : Cursor()->Columns) {
+        TFieldDef* d = defs->Add(c.Name, c.Type, NativeKindOf(c.Type) == TNativeKind::Str ? c.Size : 0, c.Required);
+        d->SetFieldNo(no++);
+        if (c.ReadOnly) d->SetAttributes(d->GetAttributes() + TFieldAttributes{faReadonly});
+    }
+}
+
+void TBDEDataSet::InternalOpen() {
+    InitFieldDefs();
+    if (GetDefaultFields() || GetFieldCount() == 0) CreateFields();
+    BindFields(true);
+    ConfigureCursor();
+    PrepareCursor();
+    Cursor()->SetToBegin();
+}
+
+void TBDEDataSet::InternalClose() {
+    BindFields(false);
+    if (GetDefaultFields()) DestroyFields();
+}
+
+Integer TBDEDataSet::ColumnOf(const TField* Field) const {
+    Integer col = Field->GetFieldNo() - 1;
+    if (col < 0 || !FHandle || static_cast<size_t>(col) >= CursorOf(FHandle)->Columns.size()) return -1;
+    return col;
+}
+
+TRecordBuffer TBDEDataSet::AllocRecordBuffer() {
+    auto* r = new dbi::TRecord;
+    r->V.assign(FHandle ? CursorOf(FHandle)->Columns.size() : 0, dbi::TValue());
+    return reinterpret_cast<TRecordBuffer>(r);
+}
+
+void TBDEDataSet::FreeRecordBuffer(TRecordBuffer& Buffer) {
+    delete Rec(Buffer);
+    Buffer = nullptr;
+}
+
+TGetResult TBDEDataSet::GetRecord(TRecordBuffer Buffer, TGetMode GetMode, Boolean /*DoCheck*/) {
+    dbi::TCursor* c = Cursor();
+    dbi::TRecord* r = Rec(Buffer);
+    for (;;) {
+        TGetResult res = GetMode == gmNext ? c->GetNext(*r) : GetMode == gmPrior ? c->GetPrior(*r) : c->GetCurrent(*r);
+        if (res != grOK) return res;
+        r->Flag = bfCurrent;
+        if (FilterAccepts(Buffer)) return grOK;
+        if (GetMode == gmCurrent) return grError;
+    }
+}
+
+void TBDEDataSet::InternalFirst() { Cursor()->SetToBegin(); }
+void TBDEDataSet::InternalLast() { Cursor()->SetToEnd(); }
+
+void TBDEDataSet::InternalInitRecord(TRecordBuffer Buffer) {
+    Rec(Buffer)->Clear(Cursor()->Columns.size());
+}
+
+void TBDEDataSet::InternalEdit() {
+    dbi::TRecord* r = Rec(ActiveBuffer());
+    // The record is read again so that the edit starts from what the file
+    // holds now, not from the buffer read some time ago.
+    dbi::TRecord fresh = *r;
+    if (!Cursor()->Base.empty() && !Cursor()->ReadRow(fresh)) dbi::RaiseEngine(DBIERR_RECDELETED, String());
+    for (dbi::TValue& v : fresh.V) v.Changed = false;
+    *r = fresh;
+    FOldValues = std::make_unique<dbi::TRecord>(fresh);
+}
+
+void TBDEDataSet::InternalPost() {
+    dbi::TCursor* c = Cursor();
+    if (!c->Live || c->Base.empty() || ReadOnlyByDesign()) dbi::RaiseEngine(DBIERR_TABLEREADONLY, String());
+    // The cursor changes the record (its rowid, what the file filled in)
+    // only once the write succeeded: a failed one leaves the user's values
+    // where they were.
+    dbi::TRecord& work = *Rec(ActiveBuffer());
+    if (GetState() == dsInsert)
+        c->Insert(work);
+    else
+        c->Modify(work);
+    c->SetToRecord(work);
+    c->Remember(work);
+    FOldValues.reset();
+}
+
+void TBDEDataSet::InternalCancel() { FOldValues.reset(); }
+
+void TBDEDataSet::InternalDelete() {
+    dbi::TCursor* c = Cursor();
+    if (!c->Live || c->Base.empty() || ReadOnlyByDesign()) dbi::RaiseEngine(DBIERR_TABLEREADONLY, String());
+    c->Delete(*Rec(ActiveBuffer()));
+}
+
+void TBDEDataSet::InternalRefresh() { Cursor()->Changed(); }
+
+void TBDEDataSet::InternalGotoBookmark(const TBookmark& Bookmark) {
+    if (!Cursor()->SetToBookmark(Bookmark)) DatabaseError(SRecordNotFound);
+}
+
+void TBDEDataSet::InternalSetToRecord(TRecordBuffer Buffer) { Cursor()->SetToRecord(*Rec(Buffer)); }
+
+void TBDEDataSet::GetBookmarkData(TRecordBuffer Buffer, TBookmark& Data) const {
+    Data = CursorOf(FHandle)->Bookmark(*Rec(Buffer));
+}
+
+void TBDEDataSet::SetBookmarkData(TRecordBuffer Buffer, const TBookmark& Data) {
+    if (Data.size() == 8) std::memcpy(&Rec(Buffer)->RowId, Data.data(), 8);
+}
+
+TBookmarkFlag TBDEDataSet::GetBookmarkFlag(TRecordBuffer Buffer) const { return Rec(Buffer)->Flag; }
+void TBDEDataSet::SetBookmarkFlag(TRecordBuffer Buffer, TBookmarkFlag Value) { Rec(Buffer)->Flag = Value; }
+
+TRecordBuffer TBDEDataSet::GetActiveRecBuf() const {
+    if (GetState() == dsSetKey) return reinterpret_cast<TRecordBuffer>(KeyRecord());
+    if (GetState() == dsOldValue) {
+        if (FOldValues) return reinterpret_cast<TRecordBuffer>(FOldValues.get());
+        return TDataSet::GetActiveRecBuf();
+    }
+    return TDataSet::GetActiveRecBuf();
+}
+
+Boolean TBDEDataSet::GetFieldData(const TField* Field, void* Buffer) const {
+    TRecordBuffer rb = GetActiveRecBuf();
+    if (!rb || !FHandle) return false;
+    size_t col = static_cast<size_t>(Field->GetFieldNo() - 1);
+    dbi::TRecord* r = Rec(rb);
+    if (col >= r->V.size()) return false; // also a field number of 0 or less
+    dbi::TValue& v = r->V[col];
+    if (!v.Loaded) CursorOf(FHandle)->LoadBlob(*r, static_cast<Integer>(col));
+    return dbi::GetNative(CursorOf(FHandle)->Columns[col], v, Buffer);
+}
+
+void TBDEDataSet::SetFieldData(TField* Field, const void* Buffer) {
+    TRecordBuffer rb = GetActiveRecBuf();
+    if (!rb) DatabaseError(SNotEditing);
+    Integer col = ColumnOf(Field);
+    if (col < 0) DatabaseErrorFmt(SFieldNotFound, {Field->GetFieldName()});
+    const dbi::TColumn& c = Cursor()->Columns[static_cast<size_t>(col)];
+    dbi::TRecord* r = Rec(rb);
+    if (r->V.size() < Cursor()->Columns.size()) r->V.resize(Cursor()->Columns.size());
+    if (Buffer && c.Kind() == TNativeKind::Str && Field->GetSize() > 0) {
+        const auto* s = static_cast<const String*>(Buffer);
+        if (static_cast<Integer>(s->size()) > Field->GetSize()) {
+            String cut = s->substr(0, static_cast<size_t>(Field->GetSize()));
+            dbi::SetNative(c, r->V[static_cast<size_t>(col)], &cut);
+        } else {
+            dbi::SetNative(c, r->V[static_cast<size_t>(col)], Buffer);
+        }
+    } else {
+        dbi::SetNative(c, r->V[static_cast<size_t>(col)], Buffer);
+    }
+    if (GetState() != dsCalcFields && GetState() != dsFilter && GetState() != dsSetKey)
+        DataEvent(deFieldChange, reinterpret_cast<NativeInt>(Field));
+}
+
+Boolean TBDEDataSet::IsSequenced() const { return false; }
+
+Integer TBDEDataSet::GetRecordCount() const {
+    if (!FHandle) return -1;
+    return CursorOf(FHandle)->RecordCount();
+}
+
+Integer TBDEDataSet::GetRecNo() const {
+    if (!FHandle || GetBufferedRecordCount() == 0 || GetState() == dsInsert) return -1;
+    dbi::TCursor* c = CursorOf(FHandle);
+    c->SetToRecord(*Rec(ActiveBuffer()));
+    const_cast<TBDEDataSet*>(this)->CursorPosChanged();
+    return c->SeqNo();
+}
+
+void TBDEDataSet::SetRecNo(Integer Value) {
+    CheckBrowseMode();
+    if (Value == GetRecNo()) return;
+    DoBeforeScroll();
+    if (Cursor()->SetToSeqNo(Value)) {
+        Resync({rmCenter});
+        DoAfterScroll();
+    }
+}
+
+Boolean TBDEDataSet::BookmarkValid(const TBookmark& Bookmark) const {
+    if (!FHandle || Bookmark.size() != 8) return false;
+    dbi::TCursor* c = CursorOf(FHandle);
+    Boolean ok = c->SetToBookmark(Bookmark);
+    const_cast<TBDEDataSet*>(this)->CursorPosChanged();
+    return ok;
+}
+
+Integer TBDEDataSet::CompareBookmarks(const TBookmark& Bookmark1, const TBookmark& Bookmark2) const {
+    if (Bookmark1.empty() && Bookmark2.empty()) return CMPEql;
+    if (Bookmark1.empty() || Bookmark2.empty() || !FHandle) return CMPNotComparable;
+    return CursorOf(FHandle)->CompareBookmarks(Bookmark1, Bookmark2);
+}
+
+Boolean TBDEDataSet::GetCanModify() const {
+    if (!FHandle) return false;
+    dbi::TCursor* c = CursorOf(FHandle);
+    return c->Live && !c->Base.empty() && !ReadOnlyByDesign() && TDataSet::GetCanModify();
+}
+
+TStream* TBDEDataSet::CreateBlobStream(TField* Field, TBlobStreamMode Mode) {
+    Integer col = ColumnOf(Field);
+    TRecordBuffer rb = GetActiveRecBuf();
+    if (col >= 0 && rb) {
+        dbi::TRecord* r = Rec(rb);
+        if (static_cast<size_t>(col) < r->V.size() && !r->V[static_cast<size_t>(col)].Loaded)
+            Cursor()->LoadBlob(*r, col);
+    }
+    return TDataSet::CreateBlobStream(Field, Mode);
+}
+
+// ---------------------------------------------------------------- TDBDataSet
+
+TDBDataSet::TDBDataSet(TComponent* AOwner) : TBDEDataSet(AOwner) {}
+
+TDBDataSet::~TDBDataSet() {
+    Destroying();
+    try {
+        Close();
+    } catch (...) {
+    }
+}
+
+void TDBDataSet::SetDatabaseName(const String& Value) {
+    if (Value == FDatabaseName) return;
+    CheckInactive();
+    FDatabaseName = Value;
+    DataEvent(dePropertyChange, 0);
+}
+
+void TDBDataSet::SetSessionName(const String& Value) {
+    CheckInactive();
+    FSessionName = Value;
+    DataEvent(dePropertyChange, 0);
+}
+
+TSession* TDBDataSet::GetDBSession() const {
+    TSession* s = Sessions()->FindSession(FSessionName);
+    if (!s) dbi::RaiseEngine(DBIERR_UNKNOWNDB, u"Session not found: " + FSessionName);
+    return s;
+}
+
+hDBIDb TDBDataSet::GetDBHandle() const { return FDatabase ? FDatabase->GetHandle() : nullptr; }
+
+TLocale TDBDataSet::GetDBLocale() const { return FDatabase ? FDatabase->GetLocale() : nullptr; }
+
+TDatabase* TDBDataSet::OpenDatabase() {
+    if (FDatabase) return FDatabase;
+    TSession* s = GetDBSession();
+    TDatabase* db = s->OpenDatabase(FDatabaseName);
+    ++db->FRefCount;
+    FDatabase = db;
+    return db;
+}
+
+void TDBDataSet::CloseDatabase() {
+    if (!FDatabase) return;
+    TDatabase* db = FDatabase;
+    FDatabase = nullptr;
+    db->DataSetClosed(this);
+    if (TSession* s = dbi::FindExistingSession(db->GetSessionName())) s->CloseDatabase(db);
+}
+
+void TDBDataSet::OpenCursor(Boolean InfoQuery) {
+    TDatabase* db = OpenDatabase();
+    db->DataSetOpened(this);
+    try {
+        TBDEDataSet::OpenCursor(InfoQuery);
+    } catch (...) {
+        DestroyHandle();
+        CloseDatabase();
+        throw;
+    }
+}
+
+void TDBDataSet::CloseCursor() {
+    TBDEDataSet::CloseCursor();
+    CloseDatabase();
+}
+
+} // namespace velmora
