@@ -157,6 +157,23 @@ TEST_F(RtfReaderTest, TheDocumentGroupOpensWithRtf) {
     }
 }
 
+TEST_F(RtfReaderTest, OversizedValuesStayInRange) {
+    // a face name is cut to 31 characters, then loses the blanks the cut left at its end
+    const std::string rtf = "{\\rtf1{\\fonttbl{\\f0 ABCDEFGHIJKLMNOPQRSTUVWXYZ1234  XYZ;}}\\f0"
+                            "\\li2147483647\\fi-2147483648\\ri-9999999999\\sb2147483647\\sl-2147483648"
+                            "\\tx2147483647\\fs2147483647 a}";
+    const TRichDocument d = TRtfReader::Read(rtf, TRichCharFormat());
+    EXPECT_EQ(d.CharFormatAt(0).Face, u"ABCDEFGHIJKLMNOPQRSTUVWXYZ1234");
+    EXPECT_EQ(d.CharFormatAt(0).Size, 32760);
+    const TRichParaFormat& p = d.ParaFormat(0);
+    for (Integer v : {p.StartIndent, p.Offset, p.RightIndent, p.SpaceBefore, p.LineSpacing}) {
+        EXPECT_LE(v, RichMaxTwips);
+        EXPECT_GE(v, -RichMaxTwips);
+    }
+    const TRichDocument back = TRtfReader::Read(WriteRtf(d), TRichCharFormat());
+    EXPECT_TRUE(back.SameContent(d)) << test::Dump(back) << "\n" << test::Dump(d);
+}
+
 TEST_F(RtfReaderTest, DeepNestingIsBrokenButKeepsItsText) {
     std::string s = "{\\rtf1 a";
     for (Integer i = 0; i < 5000; ++i) s += "{\\b ";
