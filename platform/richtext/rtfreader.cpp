@@ -1112,7 +1112,7 @@ struct TRtfReader::TImpl {
             Error = true;
             // an object whose binary data was cut off cannot be written
             // back as one group: it goes
-            if (ScanPhase == spBinary) ScanKeep = false;
+            if (ScanPhase == spBinary || (ScanPhase == spBinCount && ScanBin > 0)) ScanKeep = false;
             if (ScanKeep) {
                 if (ScanPhase == spEscape) Raw.pop_back();
                 Raw.append(std::size_t(std::max(ScanDepth, 1)), '}');

@@ -197,9 +197,12 @@ TEST_F(RtfReaderTest, SkippedAndOpaqueGroupsStepOverBinaryData) {
     ASSERT_NE(d.ObjectAt(2), nullptr);
     EXPECT_EQ(d.ObjectAt(2)->Raw, "{\\object\\objdata\\bin2 {{}");
     // cut inside the binary data, the object goes and the text before stays
-    const TRichDocument cut = TRtfReader::Read("{\\rtf1 a{\\object\\bin9 12", TRichCharFormat(), &error);
-    EXPECT_TRUE(error);
-    EXPECT_EQ(cut.GetText(), u"a");
+    for (const char* rtf : {"{\\rtf1 a{\\object\\bin9 12", "{\\rtf1 a{\\object\\bin9"}) {
+        SCOPED_TRACE(rtf);
+        const TRichDocument cut = TRtfReader::Read(rtf, TRichCharFormat(), &error);
+        EXPECT_TRUE(error);
+        EXPECT_EQ(cut.GetText(), u"a");
+    }
 }
 
 TEST_F(RtfReaderTest, CutInputEndsCleanly) {
