@@ -115,8 +115,11 @@ function(velmora_x11_test name target filter)
     add_test(NAME ${name}
              COMMAND ${VELMORA_XVFB_RUN} -a -s "-screen 0 1280x1024x24"
                      $<TARGET_FILE:${target}> --gtest_filter=${filter})
+    # One private display at a time: xvfb-run -a picks the first free
+    # display number, and two starting together can pick the same one.
     set_tests_properties(${name} PROPERTIES
-      ENVIRONMENT "VELMORA_X11_TESTS=1;FONTCONFIG_FILE=${PROJECT_SOURCE_DIR}/platform/graphics/fonts.conf")
+      ENVIRONMENT "VELMORA_X11_TESTS=1;FONTCONFIG_FILE=${PROJECT_SOURCE_DIR}/platform/graphics/fonts.conf"
+      RESOURCE_LOCK velmora_xvfb)
   else()
     add_test(NAME ${name}
              COMMAND ${CMAKE_COMMAND} -E echo "xvfb-run was not found: run scripts/setup (it installs xvfb)")

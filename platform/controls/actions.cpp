@@ -4,6 +4,9 @@
 #include "platform/classes/typinfo.h"
 #include "platform/controls/control.h"
 #include "platform/controls/forms.h"
+#include "platform/graphics/imagelist.h"
+#include "platform/rtl/format.h"
+#include "platform/rtl/resstrings.h"
 #include "platform/windows/application.h"
 #include "platform/windows/screen.h"
 
@@ -36,6 +39,15 @@ VELMORA_PUBLISHED(TAction) {
     r.Property(u"ImageIndex", &TAction::GetImageIndex, &TAction::SetImageIndex).Default(-1);
     r.Property(u"ShortCut", &TAction::GetShortCut, &TAction::SetShortCut).Default(TShortCut(0));
     r.Property(u"Visible", &TAction::GetVisible, &TAction::SetVisible).Default(true);
+    r.Property(u"GroupIndex", &TAction::GetGroupIndex, &TAction::SetGroupIndex).Default(0);
+}
+
+VELMORA_PUBLISHED(TCustomActionList) {
+    r.Property(u"Images", &TCustomActionList::GetImages, &TCustomActionList::SetImages).Public();
+}
+
+VELMORA_PUBLISHED(TActionList) {
+    r.Property(u"Images", &TActionList::GetImages, &TActionList::SetImages);
 }
 
 // ---- TBasicAction
@@ -160,8 +172,59 @@ void TCustomAction::SetVisible(bool Value) {
 
 void TCustomAction::SetImageIndex(Integer Value) {
     if (FImageIndex == Value) return;
+    ForEachLink(FClients, [&](TActionLink* l) { l->SetImageIndex(Value); });
     FImageIndex = Value;
     Change();
+}
+
+void TCustomAction::SetGroupIndex(Integer Value) {
+    if (FGroupIndex == Value) return;
+    ForEachLink(FClients, [&](TActionLink* l) { l->SetGroupIndex(Value); });
+    FGroupIndex = Value;
+    Change();
+}
+
+void TCustomAction::SetActionList(TCustomActionList* Value) {
+    if (FActionList == Value) return;
+    if (FActionList) {
+        auto& list = FActionList->FActions;
+        list.erase(std::remove(list.begin(), list.end(), this), list.end());
+    }
+    FActionList = Value;
+    if (Value) Value->FActions.push_back(this);
+    Change();
+}
+
+TCustomImageList* TCustomAction::GetImages() const { return FActionList ? FActionList->GetImages() : nullptr; }
+
+TCustomAction::~TCustomAction() { SetActionList(nullptr); }
+
+// ---- TCustomActionList
+
+TCustomActionList::TCustomActionList(TComponent* AOwner) : TComponent(AOwner) {}
+
+TCustomActionList::~TCustomActionList() {
+    for (TCustomAction* a : FActions) a->FActionList = nullptr;
+    FActions.clear();
+}
+
+TCustomAction* TCustomActionList::GetActions(Integer Index) const {
+    if (Index < 0 || Index >= GetActionCount()) throw EListError(Format(SListIndexError, {Index}));
+    return FActions[size_t(Index)];
+}
+
+void TCustomActionList::SetImages(TCustomImageList* Value) {
+    if (FImages == Value) return;
+    if (FImages) FImages->RemoveFreeNotification(this);
+    FImages = Value;
+    if (Value) Value->FreeNotification(this);
+    // The actions' clients show the new images.
+    for (TCustomAction* a : std::vector<TCustomAction*>(FActions)) a->Change();
+}
+
+void TCustomActionList::Notification(TComponent* AComponent, TOperation Operation) {
+    TComponent::Notification(AComponent, Operation);
+    if (Operation == opRemove && AComponent == FImages) FImages = nullptr;
 }
 
 void TCustomAction::SetShortCut(TShortCut Value) {
@@ -215,8 +278,12 @@ bool TActionLink::IsCheckedLinked() const { return CustomAction(this) != nullptr
 bool TActionLink::IsEnabledLinked() const { return CustomAction(this) != nullptr; }
 bool TActionLink::IsHintLinked() const { return CustomAction(this) != nullptr; }
 bool TActionLink::IsVisibleLinked() const { return CustomAction(this) != nullptr; }
+bool TActionLink::IsGroupIndexLinked() const { return CustomAction(this) != nullptr; }
+bool TActionLink::IsImageIndexLinked() const { return CustomAction(this) != nullptr; }
 
 TControlActionLink::TControlActionLink(TControl* AClient) : TActionLink(AClient) { AssignClient(AClient); }
+
+TControlActionLink::TControlActionLink(TComponent* AClient) : TActionLink(AClient) { AssignClient(AClient); }
 
 void TControlActionLink::AssignClient(TObject* AClient) { FClient = dynamic_cast<TControl*>(AClient); }
 

@@ -16,6 +16,8 @@
 namespace velmora {
 
 class TBasicActionLink;
+class TCustomActionList;
+class TCustomImageList;
 
 class TBasicAction : public TComponent {
     VELMORA_CLASS_PUBLISHED(TBasicAction, TComponent)
@@ -80,8 +82,22 @@ public:
     // Checked flips before each run.
     bool GetAutoCheck() const { return FAutoCheck; }
     void SetAutoCheck(bool Value) { FAutoCheck = Value; }
+    // Actions of one group (not 0) are checked one at a time, as the
+    // buttons that show them.
+    Integer GetGroupIndex() const { return FGroupIndex; }
+    void SetGroupIndex(Integer Value);
+    // The list the action belongs to (null for none), whose Images hold
+    // the action's image at ImageIndex.
+    TCustomActionList* GetActionList() const { return FActionList; }
+    void SetActionList(TCustomActionList* Value);
+    // The image list of the action's list, or null.
+    TCustomImageList* GetImages() const;
+    ~TCustomAction() override;
 
 private:
+    friend class TCustomActionList;
+    TCustomActionList* FActionList = nullptr;
+    Integer FGroupIndex = 0;
     String FCaption;
     bool FChecked = false;
     bool FEnabled = true;
@@ -96,6 +112,34 @@ class TAction : public TCustomAction {
     VELMORA_CLASS_PUBLISHED(TAction, TCustomAction)
 public:
     explicit TAction(TComponent* AOwner) : TCustomAction(AOwner) {}
+};
+
+// A list of actions sharing an image list.
+class TCustomActionList : public TComponent {
+    VELMORA_CLASS_PUBLISHED(TCustomActionList, TComponent)
+public:
+    explicit TCustomActionList(TComponent* AOwner);
+    ~TCustomActionList() override;
+
+    Integer GetActionCount() const { return Integer(FActions.size()); }
+    // EListError outside 0..ActionCount-1.
+    TCustomAction* GetActions(Integer Index) const;
+    TCustomImageList* GetImages() const { return FImages; }
+    void SetImages(TCustomImageList* Value);
+
+protected:
+    void Notification(TComponent* AComponent, TOperation Operation) override;
+
+private:
+    friend class TCustomAction;
+    std::vector<TCustomAction*> FActions;
+    TCustomImageList* FImages = nullptr;
+};
+
+class TActionList : public TCustomActionList {
+    VELMORA_CLASS_PUBLISHED(TActionList, TCustomActionList)
+public:
+    explicit TActionList(TComponent* AOwner) : TCustomActionList(AOwner) {}
 };
 
 // The link between an action and a client (a control, a menu item).
@@ -136,6 +180,8 @@ public:
     virtual bool IsEnabledLinked() const;
     virtual bool IsHintLinked() const;
     virtual bool IsVisibleLinked() const;
+    virtual bool IsGroupIndexLinked() const;
+    virtual bool IsImageIndexLinked() const;
 
     // The action's new values reach the client.
     virtual void SetCaption(const String&) {}
@@ -143,6 +189,8 @@ public:
     virtual void SetEnabled(bool) {}
     virtual void SetHint(const String&) {}
     virtual void SetVisible(bool) {}
+    virtual void SetGroupIndex(Integer) {}
+    virtual void SetImageIndex(Integer) {}
 };
 
 class TControl;
@@ -151,6 +199,8 @@ class TControlActionLink : public TActionLink {
     VELMORA_CLASS(TControlActionLink, TActionLink)
 public:
     explicit TControlActionLink(TControl* AClient);
+    // For links made by class (a control's GetActionLinkClass).
+    explicit TControlActionLink(TComponent* AClient);
 
     bool IsCaptionLinked() const override;
     bool IsEnabledLinked() const override;

@@ -11,6 +11,7 @@
 // ends a modal form.
 #pragma once
 
+#include "platform/controls/actions.h"
 #include "platform/controls/controlpublish.h"
 #include "platform/controls/customcontrol.h"
 #include "platform/controls/graphiccontrol.h"
@@ -254,6 +255,9 @@ public:
     // The button's drawing state (pressed while the mouse holds it).
     TButtonState GetState() const { return FState; }
     bool GetMouseInControl() const { return FMouseInControl; }
+    // The glyph becomes the list's image Index, on a clFuchsia background
+    // (the glyph's transparent colour), at the list's size.
+    void CopyImage(TCustomImageList* ImageList, Integer Index);
 
 protected:
     void Paint() override;
@@ -261,6 +265,11 @@ protected:
     void MouseMove(TShiftState Shift, Integer X, Integer Y) override;
     void MouseUp(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) override;
     void Loaded() override;
+    TClass GetActionLinkClass() const override;
+    // Besides the control's own: the action's group index (when defaults
+    // are not checked or the button is not grouped) and, into an empty
+    // glyph, the action's image from its list.
+    void ActionChange(TObject* Sender, bool CheckDefaults) override;
     // Tells the group (the parent's controls) that this button went down.
     void UpdateExclusive();
 
@@ -288,6 +297,23 @@ private:
     TButtonLayout FLayout = blGlyphLeft;
     Integer FMargin = -1;
     Integer FSpacing = 4;
+};
+
+// The link between an action and a speed button: a grouped button that
+// allows all up shows the action's Checked as Down, and a button shares the
+// action's group while their groups agree.
+class TSpeedButtonActionLink : public TControlActionLink {
+    VELMORA_CLASS(TSpeedButtonActionLink, TControlActionLink)
+public:
+    explicit TSpeedButtonActionLink(TComponent* AClient) : TControlActionLink(AClient) {}
+
+    bool IsCheckedLinked() const override;
+    bool IsGroupIndexLinked() const override;
+    void SetChecked(bool Value) override;
+    void SetGroupIndex(Integer Value) override;
+
+private:
+    TSpeedButton* Button() const { return dynamic_cast<TSpeedButton*>(FClient); }
 };
 
 } // namespace velmora

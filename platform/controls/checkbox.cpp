@@ -84,6 +84,10 @@ VELMORA_PUBLISHED(TCustomCheckBox) {}
 
 VELMORA_PUBLISHED(TCheckBox) {
     controlpublish::Common(r);
+    controlpublish::Ctl3D(r);
+    controlpublish::Touch(r);
+    controlpublish::StyleElements(r);
+    controlpublish::Drag(r);
     controlpublish::Caption(r);
     controlpublish::Color(r, true);
     controlpublish::Windowed(r, true);
@@ -157,6 +161,10 @@ void TRadioButton::CNCommand(TWMCommand& Message) {
 
 VELMORA_PUBLISHED(TRadioButton) {
     controlpublish::Common(r);
+    controlpublish::Ctl3D(r);
+    controlpublish::Touch(r);
+    controlpublish::StyleElements(r);
+    controlpublish::Drag(r);
     controlpublish::Caption(r);
     controlpublish::Color(r, true);
     controlpublish::Windowed(r, false);

@@ -181,6 +181,7 @@ protected:
         r.Property(u"TabStop", &T::GetTabStop, &T::SetTabStop).Default(true);
         r.Property(u"Text", &T::GetText, &T::SetText);
         r.Property(u"Visible", &T::GetVisible, &T::SetVisible).Default(true);
+        controlpublish::WindowedLook(r);
         r.Event(u"OnChange", &T::OnChange);
         r.Event(u"OnClick", &T::OnClick);
         r.Event(u"OnCloseUp", &T::OnCloseUp);

@@ -5,8 +5,11 @@
 #include "platform/classes/publishing.h"
 #include "platform/classes/typinfo.h"
 #include "platform/controls/actions.h"
+#include "platform/controls/designer.h"
+#include "platform/controls/dragdrop.h"
 #include "platform/controls/forms.h"
 #include "platform/controls/menus.h"
+#include "platform/controls/touchmanager.h"
 #include "platform/controls/wincontrol.h"
 #include "platform/graphics/text.h"
 #include "platform/rtl/exceptions.h"
@@ -33,6 +36,26 @@ VELMORA_PUBLISHED(TControl) {
     r.Property(u"Hint", &TControl::GetHint, &TControl::SetHint).Stored(&TControl::IsHintStored);
     r.Property(u"Margins", &TControl::GetMargins, &TControl::SetMargins);
     r.Property(u"AlignWithMargins", &TControl::GetAlignWithMargins, &TControl::SetAlignWithMargins).Default(false);
+    r.Property(u"HelpType", &TControl::GetHelpType, &TControl::SetHelpType).Default(htContext);
+    r.Property(u"HelpKeyword", &TControl::GetHelpKeyword, &TControl::SetHelpKeyword);
+    r.Property(u"HelpContext", &TControl::GetHelpContext, &TControl::SetHelpContext).Default(0);
+    r.Property(u"StyleElements", &TControl::GetStyleElements, &TControl::SetStyleElements)
+        .Default(AllStyleElements)
+        .Public();
+    r.Property(u"Touch", &TControl::GetTouch, &TControl::SetTouch).Public();
+    r.Event(u"OnGesture", &TControl::OnGesture).Public();
+    r.Property(u"DragMode", &TControl::GetDragMode, &TControl::SetDragMode).Default(dmManual).Public();
+    r.Property(u"DragKind", &TControl::GetDragKind, &TControl::SetDragKind).Default(dkDrag).Public();
+    r.Property(u"DragCursor", &TControl::GetDragCursor, &TControl::SetDragCursor)
+        .Type(TypeInfoCursor())
+        .Default(crDrag)
+        .Public();
+    r.Event(u"OnDragOver", &TControl::OnDragOver).Public();
+    r.Event(u"OnDragDrop", &TControl::OnDragDrop).Public();
+    r.Event(u"OnStartDrag", &TControl::OnStartDrag).Public();
+    r.Event(u"OnEndDrag", &TControl::OnEndDrag).Public();
+    r.Event(u"OnStartDock", &TControl::OnStartDock).Public();
+    r.Event(u"OnEndDock", &TControl::OnEndDock).Public();
 
     r.Property(u"Align", &TControl::GetAlign, &TControl::SetAlign).Default(alNone).Public();
     r.Property(u"Anchors", &TControl::GetAnchors, &TControl::SetAnchors).Default(TAnchors{akLeft, akTop}).Public();
@@ -111,6 +134,8 @@ const TMessageTable& TControl::MessageTable() {
         m.On(CM_MOUSEENTER, &TControl::CMMouseEnter);
         m.On(CM_MOUSELEAVE, &TControl::CMMouseLeave);
         m.On(CM_HITTEST, &TControl::CMHitTest);
+        m.On(CM_GESTURE, &TControl::CMGesture);
+        m.On(CM_DRAG, &TControl::CMDrag);
         return t;
     }();
     return table;
@@ -197,6 +222,7 @@ TControl::TControl(TComponent* AOwner) : TComponent(AOwner) {
     FCurrentPPI = Screen->GetPixelsPerInch();
     FFont->SetPixelsPerInch(FCurrentPPI);
     FFont->OnChange = [this](TObject* s) { FontChanged(s); };
+    FTouch = std::make_unique<TTouchManager>(this);
 }
 
 TControl::~TControl() {
@@ -210,10 +236,16 @@ TControl::~TControl() {
 
 void TControl::BeforeDestruction() {
     TComponent::BeforeDestruction();
+    detail::DragControlDestroyed(this);
     if (CaptureControlRef() == this) SetCaptureControl(nullptr);
     // The parent lets go while the control is still whole (a windowed
     // control loses the focus and its window there).
     if (FParent) FParent->RemoveControl(this);
+    // A floating host made for the control goes with it, while it is whole.
+    if (TWinControl* host = FHostDockSite; host && host->GetOwner() == this) {
+        FHostDockSite = nullptr;
+        delete host;
+    }
 }
 
 // ---- messages
@@ -239,6 +271,14 @@ LRESULT TControl::Perform(UINT Msg, WPARAM WParam, LPARAM LParam) {
 }
 
 void TControl::WndProc(TMessage& Message) {
+    if (GetDragControl() == this && detail::DragMouseMessage(this, Message)) return;
+    // A designed control's input is the designer's first.
+    if (FComponentState.Contains(csDesigning) &&
+        ((Message.Msg >= WM_MOUSEFIRST && Message.Msg <= WM_MOUSELAST) ||
+         (Message.Msg >= WM_KEYFIRST && Message.Msg <= WM_KEYLAST))) {
+        if (TCustomForm* form = GetParentForm(this, false); form && form->GetDesigner())
+            if (form->GetDesigner()->IsDesignMsg(this, Message)) return;
+    }
     if (Message.Msg >= WM_MOUSEFIRST && Message.Msg <= WM_MOUSELAST) {
         if (!FControlStyle.Contains(csDoubleClicks)) {
             switch (Message.Msg) {
@@ -787,6 +827,11 @@ void TControl::DoMouseUp(TWMMouse& Message, TMouseButton Button) {
 }
 
 void TControl::WMLButtonDown(TWMLButtonDown& Message) {
+    if (FDragMode == dmAutomatic && FDragKind == dkDrag && !FComponentState.Contains(csDesigning)) {
+        // The press is the drag's: it starts once the mouse moves on.
+        BeginDrag(false);
+        return;
+    }
     TControlGuard alive(this);
     SendCancelMode(this);
     if (!alive) return;
@@ -980,12 +1025,23 @@ void TControl::SetAction(TBasicAction* Value) {
         return;
     }
     FControlStyle.Include(csActionClient);
-    if (!FActionLink) FActionLink = std::make_unique<TControlActionLink>(this);
+    if (!FActionLink) {
+        TClass linkClass = GetActionLinkClass();
+        TObject* made = linkClass && linkClass->CreateOwned ? linkClass->CreateOwned(this) : nullptr;
+        auto* link = dynamic_cast<TControlActionLink*>(made);
+        if (!link) {
+            delete made;
+            link = new TControlActionLink(this);
+        }
+        FActionLink.reset(link);
+    }
     FActionLink->SetAction(Value);
     FActionLink->OnChange = [this](TObject* s) { DoActionChange(s); };
     ActionChange(Value, Value->GetComponentState().Contains(csLoading));
     Value->FreeNotification(this);
 }
+
+TClass TControl::GetActionLinkClass() const { return TControlActionLink::StaticClass(); }
 
 void TControl::DoActionChange(TObject* Sender) {
     if (FActionLink && Sender == FActionLink->GetAction()) ActionChange(Sender, false);
@@ -1083,6 +1139,58 @@ void TControl::Notification(TComponent* AComponent, TOperation Operation) {
     if (Operation != opRemove) return;
     if (AComponent == FPopupMenu) FPopupMenu = nullptr;
     if (FActionLink && AComponent == FActionLink->GetAction()) SetAction(nullptr);
+}
+
+// ---- custom styles, help and touch
+
+void TControl::SetStyleElements(TStyleElements Value) {
+    if (FStyleElements == Value) return;
+    FStyleElements = Value;
+    Perform(CM_STYLECHANGED, 0, 0);
+    Invalidate();
+}
+
+void TControl::SetHelpContext(THelpContext Value) {
+    if (!FComponentState.Contains(csLoading)) FHelpType = htContext;
+    FHelpContext = Value;
+}
+
+void TControl::SetHelpKeyword(const String& Value) {
+    if (!FComponentState.Contains(csLoading)) FHelpType = htKeyword;
+    FHelpKeyword = Value;
+}
+
+bool TControl::HasHelp() const { return FHelpType == htContext ? FHelpContext != 0 : !FHelpKeyword.empty(); }
+
+void TControl::SetTouch(TTouchManager* Value) { FTouch->Assign(Value); }
+
+void TControl::DoGesture(const TGestureEventInfo& EventInfo, bool& Handled) {
+    if (OnGesture) OnGesture(this, EventInfo, Handled);
+}
+
+void TControl::CMGesture(TMessage& Message) {
+    auto* info = reinterpret_cast<const TGestureEventInfo*>(Message.LParam);
+    Message.Result = 0;
+    if (!info) return;
+    bool handled = false;
+    TInteractiveGesture gesture;
+    // A gesture id outside the interactive ones (a custom gesture) is
+    // always offered; an interactive one only when Touch lists it.
+    if (!GestureOfID(info->GestureID, gesture) || FTouch->GetInteractiveGestures().Contains(gesture)) {
+        TControlGuard alive(this);
+        DoGesture(*info, handled);
+        if (!alive) return;
+    }
+    if (handled) {
+        Message.Result = 1;
+        return;
+    }
+    if (FParent && FTouch->GetInteractiveGestureOptions().Contains(igoParentPassthrough)) {
+        TGestureEventInfo up = *info;
+        up.Location = ClientToParent(info->Location);
+        up.TapLocation = ClientToParent(info->TapLocation);
+        Message.Result = FParent->Perform(CM_GESTURE, 0, reinterpret_cast<LPARAM>(&up));
+    }
 }
 
 } // namespace velmora

@@ -26,6 +26,8 @@ class TBasicAction;
 class TControlActionLink;
 class TPopupMenu;
 class TReader;
+class TTouchManager;
+class TDragImageList;
 
 class TControl : public TComponent {
     VELMORA_CLASS_PUBLISHED(TControl, TComponent)
@@ -160,6 +162,77 @@ public:
     TPopupMenu* GetPopupMenu() const { return FPopupMenu; }
     void SetPopupMenu(TPopupMenu* Value);
 
+    // ---- custom styles: the parts the active custom style paints
+    TStyleElements GetStyleElements() const { return FStyleElements; }
+    void SetStyleElements(TStyleElements Value);
+
+    // ---- help: F1 on a control asks the application for the help of the
+    // nearest control, itself or up its parents, that has some (a context
+    // or a keyword, as its HelpType says).
+    THelpContext GetHelpContext() const { return FHelpContext; }
+    // Also makes HelpType htContext.
+    void SetHelpContext(THelpContext Value);
+    const String& GetHelpKeyword() const { return FHelpKeyword; }
+    // Also makes HelpType htKeyword.
+    void SetHelpKeyword(const String& Value);
+    THelpType GetHelpType() const { return FHelpType; }
+    void SetHelpType(THelpType Value) { FHelpType = Value; }
+    // Whether the control has help of its HelpType to offer.
+    bool HasHelp() const;
+
+    // ---- touch
+    TTouchManager* GetTouch() const { return FTouch.get(); }
+    void SetTouch(TTouchManager* Value);
+    TGestureEvent OnGesture;
+
+    // ---- drag and drop (see dragdrop.h)
+    TDragMode GetDragMode() const { return FDragMode; }
+    void SetDragMode(TDragMode Value) { FDragMode = Value; }
+    TDragKind GetDragKind() const { return FDragKind; }
+    void SetDragKind(TDragKind Value) { FDragKind = Value; }
+    TCursor GetDragCursor() const { return FDragCursor; }
+    void SetDragCursor(TCursor Value) { FDragCursor = Value; }
+    // Starts dragging this control: at once, or once the mouse has moved
+    // Threshold pixels (-1: the system's drag distance) with the button down.
+    void BeginDrag(bool Immediate, Integer Threshold = -1);
+    // Ends this control's drag: dropped where it is, or cancelled.
+    void EndDrag(bool Drop);
+    bool Dragging() const;
+    // The images shown while this control is dragged; none by default.
+    virtual TDragImageList* GetDragImages() { return nullptr; }
+    // The drag of this control starts; the default fires OnStartDrag, which
+    // may give the drag object.
+    virtual void DoStartDrag(TDragObject*& DragObject);
+    // The drag of this control ended on Target (null: refused or cancelled).
+    virtual void DoEndDrag(TObject* Target, Integer X, Integer Y);
+    // The control was docked in (or floated to) Target; fires OnEndDock.
+    virtual void DoEndDock(TObject* Target, Integer X, Integer Y);
+    // Something was dropped on this control; the default fires OnDragDrop.
+    virtual void DragDrop(TObject* Source, Integer X, Integer Y);
+    // ---- floating and docking (see dockform.h)
+    // Puts the control in a new floating host at ScreenPos (its client
+    // area); true when it floats there.
+    bool ManualFloat(const TRect& ScreenPos);
+    // Moves the control into NewDockSite (aligned to ControlSide); a null
+    // site floats it where it is. True when it moved.
+    bool ManualDock(TWinControl* NewDockSite, TControl* DropControl = nullptr, TAlign ControlSide = alNone);
+    // Whether the control is alone in a floating host made for it.
+    bool GetFloating() const;
+    // The windowed control it is docked in: its parent while floating or
+    // docked by ManualDock, else null.
+    TWinControl* GetHostDockSite() const;
+    // The class of floating hosts (a windowed control class; TCustomDockForm
+    // unless set).
+    TClass GetFloatingDockSiteClass() const;
+    void SetFloatingDockSiteClass(TClass Value) { FFloatingDockSiteClass = Value; }
+    TStartDockEvent OnStartDock;
+    TEndDockEvent OnEndDock;
+
+    TDragOverEvent OnDragOver;
+    TDragDropEvent OnDragDrop;
+    TStartDragEvent OnStartDrag;
+    TEndDragEvent OnEndDrag;
+
     // ---- painting
     virtual void Invalidate();
     virtual void Update();
@@ -238,6 +311,12 @@ protected:
     virtual bool DoMouseWheelDown(TShiftState Shift, TPoint MousePos);
     virtual bool DoMouseWheelUp(TShiftState Shift, TPoint MousePos);
     virtual void DoContextPopup(TPoint MousePos, bool& Handled);
+    // A drag is over this control; Accept starts as whether OnDragOver is
+    // assigned, which then decides.
+    virtual void DragOver(TObject* Source, Integer X, Integer Y, TDragState State, bool& Accept);
+    // A gesture this control takes (its Touch settings list it); the
+    // default fires OnGesture.
+    virtual void DoGesture(const TGestureEventInfo& EventInfo, bool& Handled);
     virtual void Resize();
     virtual bool CanResize(Integer& NewWidth, Integer& NewHeight);
     virtual bool CanAutoSize(Integer& NewWidth, Integer& NewHeight);
@@ -260,6 +339,9 @@ protected:
     virtual HDC GetDeviceContext(HWND& WindowHandle);
 
     virtual void ActionChange(TObject* Sender, bool CheckDefaults);
+    // The class of the link SetAction makes (a TControlActionLink class
+    // that can be made with the control as its client).
+    virtual TClass GetActionLinkClass() const;
     void DoActionChange(TObject* Sender);
 
     void ReadState(TReader* Reader) override;
@@ -324,6 +406,8 @@ protected:
     void CMMouseEnter(TMessage& Message);
     void CMMouseLeave(TMessage& Message);
     void CMHitTest(TCMHitTest& Message);
+    void CMGesture(TMessage& Message);
+    void CMDrag(TMessage& Message);
 
 private:
     friend class TWinControl;
@@ -361,6 +445,16 @@ private:
     TPopupMenu* FPopupMenu = nullptr;
     std::unique_ptr<TControlActionLink> FActionLink;
     Integer FWheelAccumulator = 0;
+    TStyleElements FStyleElements = AllStyleElements;
+    THelpContext FHelpContext = 0;
+    String FHelpKeyword;
+    THelpType FHelpType = htContext;
+    std::unique_ptr<TTouchManager> FTouch;
+    TDragMode FDragMode = dmManual;
+    TDragKind FDragKind = dkDrag;
+    TCursor FDragCursor = crDrag;
+    TWinControl* FHostDockSite = nullptr;
+    TClass FFloatingDockSiteClass = nullptr;
     // Guards watching this control (TControlGuard), newest first.
     class TControlGuard* FGuards = nullptr;
 };

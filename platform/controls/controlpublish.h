@@ -4,6 +4,7 @@
 #pragma once
 
 #include "platform/classes/typinfo.h"
+#include "platform/controls/controlpublish_look.h"
 #include "platform/controls/menus.h"
 #include "platform/controls/wincontrol.h"
 

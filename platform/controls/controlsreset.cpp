@@ -1,6 +1,7 @@
 #include "platform/controls/controlsreset.h"
 
 #include "platform/controls/control.h"
+#include "platform/controls/dragdrop.h"
 #include "platform/controls/forms.h"
 #include "platform/controls/hintwindow.h"
 
@@ -11,6 +12,7 @@ void ResetControlGlobals();
 } // namespace detail
 
 void ResetControlsLayer() {
+    detail::ResetDragState();
     ResetFormsState();
     SetMiddleEastLocale(false);
     detail::ResetControlGlobals();

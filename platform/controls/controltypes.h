@@ -125,6 +125,85 @@ using TAlignPositionEvent =
     std::function<void(TWinControl* Sender, TControl* Control, Integer& NewLeft, Integer& NewTop, Integer& NewWidth,
                        Integer& NewHeight, TRect& AlignRect, const TAlignInfo& AlignInfo)>;
 
+// ---- bevels of windowed controls: drawn between the border and the client
+// area, on the edges named, each cut not bvNone BevelWidth pixels wide.
+VELMORA_ENUM(TBevelCut, bvNone, bvLowered, bvRaised, bvSpace);
+VELMORA_ENUM(TBevelKind, bkNone, bkTile, bkSoft, bkFlat);
+VELMORA_ENUM(TBevelEdge, beLeft, beTop, beRight, beBottom);
+using TBevelEdges = TSet<TBevelEdge>;
+using TBevelWidth = Integer;
+
+// ---- the parts of a control a custom style paints (the rest keeps the
+// control's own font, colour and border).
+VELMORA_ENUM(TStyleElement, seFont, seClient, seBorder);
+using TStyleElements = TSet<TStyleElement>;
+inline constexpr TStyleElements AllStyleElements{seFont, seClient, seBorder};
+
+// ---- input method settings: kept and streamed, there is no input method here
+VELMORA_ENUM(TImeMode, imDisable, imClose, imOpen, imDontCare, imSAlpha, imAlpha, imHira, imSKata, imKata,
+             imChinese, imSHanguel, imHanguel);
+using TImeName = String;
+
+// ---- help
+VELMORA_ENUM(THelpType, htKeyword, htContext);
+using THelpContext = Integer;
+
+// ---- touch gestures
+VELMORA_ENUM(TInteractiveGesture, igZoom, igPan, igRotate, igTwoFingerTap, igPressAndTap);
+using TInteractiveGestures = TSet<TInteractiveGesture>;
+VELMORA_ENUM(TInteractiveGestureOption, igoPanSingleFingerHorizontal, igoPanSingleFingerVertical, igoPanInertia,
+             igoPanGutter, igoParentPassthrough);
+using TInteractiveGestureOptions = TSet<TInteractiveGestureOption>;
+VELMORA_ENUM(TInteractiveGestureFlag, gfBegin, gfInertia, gfEnd);
+using TInteractiveGestureFlags = TSet<TInteractiveGestureFlag>;
+using TGestureID = Integer;
+inline constexpr TGestureID igiZoom = 3;
+inline constexpr TGestureID igiPan = 4;
+inline constexpr TGestureID igiRotate = 5;
+inline constexpr TGestureID igiTwoFingerTap = 6;
+inline constexpr TGestureID igiPressAndTap = 7;
+// The interactive gesture a gesture id belongs to; false for another id.
+bool GestureOfID(TGestureID ID, TInteractiveGesture& Gesture);
+
+// One step of a gesture as a control sees it (Location in its client
+// coordinates; screen coordinates in WM_GESTURE).
+struct TGestureEventInfo {
+    TGestureID GestureID = 0;
+    TPoint Location;
+    TInteractiveGestureFlags Flags;
+    Double Angle = 0;
+    Integer Distance = 0;
+    TPoint InertiaVector;
+    TPoint TapLocation;
+};
+using TGestureEvent = std::function<void(TObject* Sender, const TGestureEventInfo& EventInfo, bool& Handled)>;
+
+// ---- drag and drop
+VELMORA_ENUM(TDragMode, dmManual, dmAutomatic);
+VELMORA_ENUM(TDragKind, dkDrag, dkDock);
+VELMORA_ENUM(TDragState, dsDragEnter, dsDragLeave, dsDragMove);
+// What CM_DRAG (WParam) asks of a control; LParam points to a TDragRec.
+enum TDragMessage { dmDragEnter, dmDragLeave, dmDragMove, dmDragDrop, dmDragCancel, dmFindTarget };
+class TDragObject;
+struct TDragRec {
+    TPoint Pos;                   // the cursor, screen coordinates
+    TDragObject* Source = nullptr;
+    TControl* Target = nullptr;
+    bool Docking = false;
+};
+// Source: the control dragged (or the drag object of a drag that is not a
+// control's); X and Y in the target's client coordinates.
+using TDragOverEvent =
+    std::function<void(TObject* Sender, TObject* Source, Integer X, Integer Y, TDragState State, bool& Accept)>;
+using TDragDropEvent = std::function<void(TObject* Sender, TObject* Source, Integer X, Integer Y)>;
+using TStartDragEvent = std::function<void(TObject* Sender, TDragObject*& DragObject)>;
+// Target: the control dropped on, or null for a refused or cancelled drag.
+using TEndDragEvent = std::function<void(TObject* Sender, TObject* Target, Integer X, Integer Y)>;
+class TDragDockObject;
+using TStartDockEvent = std::function<void(TObject* Sender, TDragDockObject*& DragObject)>;
+// Target: the dock site the control went to (a floating host when floated).
+using TEndDockEvent = std::function<void(TObject* Sender, TObject* Target, Integer X, Integer Y)>;
+
 // ---- window creation
 struct TCreateParams {
     String Caption;

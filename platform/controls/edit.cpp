@@ -77,7 +77,7 @@ void TCustomEdit::CreateParams(TCreateParams& Params) {
     if (FOEMConvert) Params.Style |= ES_OEMCONVERT;
     if (FNumbersOnly) Params.Style |= ES_NUMBER;
     // a single border is the sunken client edge
-    if (FBorderStyle == bsSingle) Params.ExStyle |= WS_EX_CLIENTEDGE;
+    if (FBorderStyle == bsSingle) AddSingleBorder(Params);
 }
 
 void TCustomEdit::CreateWnd() {

@@ -7,6 +7,7 @@
 
 #include "platform/classes/alignment.h"
 #include "platform/classes/typinfo.h"
+#include "platform/controls/controlpublish_look.h"
 #include "platform/controls/forms.h"
 #include "platform/controls/wincontrol.h"
 
@@ -123,6 +124,7 @@ protected:
         r.Property(u"TabStop", &T::GetTabStop, &T::SetTabStop).Default(true);
         r.Property(u"TextHint", &T::GetTextHint, &T::SetTextHint);
         r.Property(u"Visible", &T::GetVisible, &T::SetVisible).Default(true);
+        controlpublish::WindowedLook(r);
         PublishEditEvents(r);
     }
     // The published events of TEdit, TMemo and their kin, in the order form

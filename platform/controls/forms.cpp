@@ -9,6 +9,7 @@
 #include "platform/controls/actions.h"
 #include "platform/controls/customframe.h"
 #include "platform/controls/datamodule.h"
+#include "platform/controls/designer.h"
 #include "platform/rtl/casing.h"
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/resstrings.h"
@@ -737,6 +738,30 @@ void TCustomForm::CMActionExecute(TMessage& Message) {
 
 void TCustomForm::CMActionUpdate(TMessage& Message) {
     if (ExecuteActionOnForm(reinterpret_cast<TBasicAction*>(Message.LParam), true)) Message.Result = 1;
+}
+
+// ---- the designer
+
+void TCustomForm::Notification(TComponent* AComponent, TOperation Operation) {
+    inherited::Notification(AComponent, Operation);
+    if (FDesigner && AComponent != this) FDesigner->Notification(AComponent, Operation);
+}
+
+void TCustomForm::ValidateRename(TComponent* AComponent, const String& CurName, const String& NewName) {
+    inherited::ValidateRename(AComponent, CurName, NewName);
+    if (FDesigner) FDesigner->ValidateRename(AComponent, CurName, NewName);
+}
+
+IDesignerHook* FindDesigner(TComponent* AComponent) {
+    for (TComponent* c = AComponent; c; c = c->GetOwner()) {
+        if (auto* form = dynamic_cast<TCustomForm*>(c)) {
+            if (form->GetDesigner()) return form->GetDesigner();
+        } else if (auto* control = dynamic_cast<TControl*>(c)) {
+            if (TCustomForm* form = GetParentForm(control, false); form && form->GetDesigner())
+                return form->GetDesigner();
+        }
+    }
+    return nullptr;
 }
 
 } // namespace velmora

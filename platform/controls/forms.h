@@ -34,6 +34,8 @@ using TFormState = TSet<TFormStateItem>;
 using TCloseEvent = std::function<void(TObject* Sender, TCloseAction& Action)>;
 using TCloseQueryEvent = std::function<void(TObject* Sender, bool& CanClose)>;
 
+class IDesignerHook;
+
 class TCustomForm : public TWinControl {
     VELMORA_CLASS_PUBLISHED(TCustomForm, TWinControl)
     VELMORA_MESSAGE_MAP(TCustomForm)
@@ -92,6 +94,10 @@ public:
     // fsMDIChild and fsMDIForm raise EInvalidOperation: this system has no
     // multiple-document forms.
     void SetFormStyle(TFormStyle Value);
+    // The designer of the form while it is designed (not owned), or null.
+    IDesignerHook* GetDesigner() const { return FDesigner; }
+    void SetDesigner(IDesignerHook* Value) { FDesigner = Value; }
+
     bool GetKeyPreview() const { return FKeyPreview; }
     void SetKeyPreview(bool Value) { FKeyPreview = Value; }
     // While the form is read from its form file the client size waits;
@@ -112,6 +118,8 @@ protected:
     void CreateParams(TCreateParams& Params) override;
     void BeforeDestruction() override;
     void Loaded() override;
+    void Notification(TComponent* AComponent, TOperation Operation) override;
+    void ValidateRename(TComponent* AComponent, const String& CurName, const String& NewName) override;
     bool ExecuteActionOnForm(TBasicAction* Action, bool Update);
 
     virtual void Activate();
@@ -138,6 +146,7 @@ private:
     void CloseModal();
     void PlaceOnShow();
 
+    IDesignerHook* FDesigner = nullptr;
     TFormState FFormState;
     TModalResult FModalResult = mrNone;
     TWinControl* FActiveControl = nullptr;

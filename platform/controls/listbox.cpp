@@ -160,7 +160,7 @@ void TCustomListBox::CreateParams(TCreateParams& Params) {
     if (FMultiSelect) Params.Style |= FExtendedSelect ? LBS_EXTENDEDSEL : LBS_MULTIPLESEL;
     if (!FIntegralHeight) Params.Style |= LBS_NOINTEGRALHEIGHT;
     if (FTabWidth != 0) Params.Style |= LBS_USETABSTOPS;
-    if (FBorderStyle == bsSingle) Params.ExStyle |= WS_EX_CLIENTEDGE;
+    if (FBorderStyle == bsSingle) AddSingleBorder(Params);
     Params.WindowClass.style &= ~UINT(CS_HREDRAW | CS_VREDRAW);
 }
 

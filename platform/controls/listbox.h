@@ -10,6 +10,7 @@
 #pragma once
 
 #include "platform/classes/stringlist.h"
+#include "platform/controls/controlpublish_look.h"
 #include "platform/controls/forms.h"
 #include "platform/controls/ownerdraw.h"
 #include "platform/controls/rowstrings.h"
@@ -167,6 +168,7 @@ protected:
         r.Property(u"TabStop", &T::GetTabStop, &T::SetTabStop).Default(true);
         r.Property(u"TabWidth", &T::GetTabWidth, &T::SetTabWidth).Default(0);
         r.Property(u"Visible", &T::GetVisible, &T::SetVisible).Default(true);
+        controlpublish::WindowedLook(r);
         r.Event(u"OnClick", &T::OnClick);
         r.Event(u"OnContextPopup", &T::OnContextPopup);
         r.Event(u"OnDblClick", &T::OnDblClick);

@@ -110,6 +110,7 @@ protected:
         r.Property(u"WantReturns", &T::GetWantReturns, &T::SetWantReturns).Default(true);
         r.Property(u"WantTabs", &T::GetWantTabs, &T::SetWantTabs).Default(false);
         r.Property(u"WordWrap", &T::GetWordWrap, &T::SetWordWrap).Default(true);
+        controlpublish::WindowedLook(r);
         PublishEditEvents(r);
     }
 

@@ -208,6 +208,10 @@ VELMORA_PUBLISHED(TCustomGroupBox) {}
 
 VELMORA_PUBLISHED(TGroupBox) {
     controlpublish::Common(r);
+    controlpublish::Ctl3D(r);
+    controlpublish::Touch(r);
+    controlpublish::StyleElements(r);
+    controlpublish::Drag(r);
     controlpublish::Caption(r);
     controlpublish::Color(r, true);
     controlpublish::Windowed(r, false);
@@ -303,7 +307,7 @@ void TCustomPanel::SetShowCaption(bool Value) {
 
 void TCustomPanel::CreateParams(TCreateParams& Params) {
     inherited::CreateParams(Params);
-    if (FBorderStyle == bsSingle) Params.ExStyle |= WS_EX_CLIENTEDGE;
+    if (FBorderStyle == bsSingle) AddSingleBorder(Params);
     Params.WindowClass.style &= ~UINT(CS_HREDRAW | CS_VREDRAW);
 }
 
@@ -411,6 +415,10 @@ VELMORA_PUBLISHED(TCustomPanel) {}
 
 VELMORA_PUBLISHED(TPanel) {
     controlpublish::Common(r);
+    controlpublish::Ctl3D(r);
+    controlpublish::Touch(r);
+    controlpublish::StyleElements(r);
+    controlpublish::Drag(r);
     controlpublish::Caption(r);
     controlpublish::Color(r, false);
     controlpublish::Windowed(r, false);
@@ -785,7 +793,7 @@ void TScrollBox::SetBorderStyle(TBorderStyle Value) {
 
 void TScrollBox::CreateParams(TCreateParams& Params) {
     inherited::CreateParams(Params);
-    if (FBorderStyle == bsSingle) Params.ExStyle |= WS_EX_CLIENTEDGE;
+    if (FBorderStyle == bsSingle) AddSingleBorder(Params);
     Params.WindowClass.style &= ~UINT(CS_HREDRAW | CS_VREDRAW);
 }
 

@@ -17,7 +17,6 @@
 
 namespace velmora {
 
-VELMORA_ENUM(TBevelCut, bvNone, bvLowered, bvRaised, bvSpace);
 using TPanelBevel = TBevelCut;
 VELMORA_ENUM(TVerticalAlignment, taAlignTop, taAlignBottom, taVerticalCenter);
 // The panel's and scroll box's border: none or a single line (the form

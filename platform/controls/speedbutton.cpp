@@ -1,6 +1,9 @@
 // TSpeedButton: a windowless push button that can latch in groups.
 #include "platform/classes/publishing.h"
 #include "platform/controls/buttons.h"
+#include "platform/controls/actions.h"
+#include "platform/graphics/bitmap.h"
+#include "platform/graphics/imagelist.h"
 #include "platform/controls/controlpaint.h"
 #include "platform/graphics/frames.h"
 #include "platform/graphics/styles.h"
@@ -85,6 +88,52 @@ void TSpeedButton::SetFlat(bool Value) {
     if (FFlat == Value) return;
     FFlat = Value;
     Invalidate();
+}
+
+TClass TSpeedButton::GetActionLinkClass() const { return TSpeedButtonActionLink::StaticClass(); }
+
+void TSpeedButton::ActionChange(TObject* Sender, bool CheckDefaults) {
+    TGraphicControl::ActionChange(Sender, CheckDefaults);
+    auto* action = dynamic_cast<TCustomAction*>(Sender);
+    if (!action) return;
+    if (!CheckDefaults || FGroupIndex == 0) SetGroupIndex(action->GetGroupIndex());
+    TCustomImageList* images = action->GetImages();
+    if (GetGlyph()->GetEmpty() && images && action->GetImageIndex() >= 0 &&
+        action->GetImageIndex() < images->GetCount())
+        CopyImage(images, action->GetImageIndex());
+}
+
+void TSpeedButton::CopyImage(TCustomImageList* ImageList, Integer Index) {
+    if (!ImageList) return;
+    TBitmap image;
+    image.SetSize(ImageList->GetWidth(), ImageList->GetHeight());
+    TCanvas* canvas = image.GetCanvas();
+    canvas->GetBrush()->SetStyle(bsSolid);
+    canvas->GetBrush()->SetColor(clFuchsia);
+    canvas->FillRect(Rect(0, 0, image.GetWidth(), image.GetHeight()));
+    ImageList->Draw(canvas, 0, 0, Index);
+    SetGlyph(&image);
+}
+
+bool TSpeedButtonActionLink::IsCheckedLinked() const {
+    auto* action = dynamic_cast<TCustomAction*>(GetAction());
+    TSpeedButton* b = Button();
+    return TControlActionLink::IsCheckedLinked() && action && b && b->GetGroupIndex() != 0 && b->GetAllowAllUp() &&
+           b->GetDown() == action->GetChecked();
+}
+
+bool TSpeedButtonActionLink::IsGroupIndexLinked() const {
+    auto* action = dynamic_cast<TCustomAction*>(GetAction());
+    TSpeedButton* b = Button();
+    return action && b && b->GetGroupIndex() == action->GetGroupIndex();
+}
+
+void TSpeedButtonActionLink::SetChecked(bool Value) {
+    if (IsCheckedLinked()) Button()->SetDown(Value);
+}
+
+void TSpeedButtonActionLink::SetGroupIndex(Integer Value) {
+    if (IsGroupIndexLinked()) Button()->SetGroupIndex(Value);
 }
 
 void TSpeedButton::SetGlyph(TBitmap* Value) {

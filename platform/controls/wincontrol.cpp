@@ -6,9 +6,11 @@
 #include "platform/classes/typinfo.h"
 #include "platform/controls/controlcanvas.h"
 #include "platform/controls/controlpaint.h"
+#include "platform/controls/dragdrop.h"
 #include "platform/controls/forms.h"
 #include "platform/graphics/dc.h"
 #include "platform/graphics/pixelsketch.h"
+#include "platform/graphics/styles.h"
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/mathutils.h"
 #include "platform/rtl/resstrings.h"
@@ -34,6 +36,17 @@ VELMORA_PUBLISHED(TWinControl) {
         .Default(true)
         .Public();
     r.Property(u"ParentBackground", &TWinControl::GetParentBackground, &TWinControl::SetParentBackground).Public();
+    r.Property(u"Ctl3D", &TWinControl::GetCtl3D, &TWinControl::SetCtl3D).Stored(&TWinControl::IsCtl3DStored).Public();
+    r.Property(u"ParentCtl3D", &TWinControl::GetParentCtl3D, &TWinControl::SetParentCtl3D).Default(true).Public();
+    r.Property(u"BevelEdges", &TWinControl::GetBevelEdges, &TWinControl::SetBevelEdges)
+        .Default(TBevelEdges{beLeft, beTop, beRight, beBottom})
+        .Public();
+    r.Property(u"BevelInner", &TWinControl::GetBevelInner, &TWinControl::SetBevelInner).Default(bvRaised).Public();
+    r.Property(u"BevelOuter", &TWinControl::GetBevelOuter, &TWinControl::SetBevelOuter).Default(bvLowered).Public();
+    r.Property(u"BevelKind", &TWinControl::GetBevelKind, &TWinControl::SetBevelKind).Default(bkNone).Public();
+    r.Property(u"BevelWidth", &TWinControl::GetBevelWidth, &TWinControl::SetBevelWidth).Default(1).Public();
+    r.Property(u"ImeMode", &TWinControl::GetImeMode, &TWinControl::SetImeMode).Default(imDontCare).Public();
+    r.Property(u"ImeName", &TWinControl::GetImeName, &TWinControl::SetImeName).Public();
     r.Event(u"OnEnter", &TWinControl::OnEnter).Public();
     r.Event(u"OnExit", &TWinControl::OnExit).Public();
     r.Event(u"OnKeyDown", &TWinControl::OnKeyDown).Public();
@@ -81,6 +94,12 @@ VELMORA_MESSAGES(TWinControl) {
     m.On(CM_CURSORCHANGED, &TWinControl::CMCursorChanged);
     m.On(CM_DOUBLEBUFFEREDCHANGED, &TWinControl::CMDoubleBufferedChanged);
     m.On(CM_PARENTDOUBLEBUFFEREDCHANGED, &TWinControl::CMParentDoubleBufferedChanged);
+    m.On(CM_CTL3DCHANGED, &TWinControl::CMCtl3DChanged);
+    m.On(CM_PARENTCTL3DCHANGED, &TWinControl::CMParentCtl3DChanged);
+    m.On(WM_NCCALCSIZE, &TWinControl::WMNCCalcSize);
+    m.On(WM_NCPAINT, &TWinControl::WMNCPaint);
+    m.On(WM_GESTURE, &TWinControl::WMGesture);
+    m.On(WM_HELP, &TWinControl::WMHelp);
 }
 
 namespace {
@@ -112,6 +131,7 @@ void MoveWindowOrg(HDC DC, Integer DX, Integer DY) {
 namespace detail {
 void ResetCaptureControl();
 void ResetControlGlobals() {
+    NewStyleControls = true;
     CreationControl() = nullptr;
     MouseControl() = nullptr;
     ResetCaptureControl();
@@ -477,7 +497,66 @@ void TWinControl::MainWndProc(TMessage& Message) {
     }
 }
 
+TStyleHook* TWinControl::GetStyleHook() {
+    TClass hook = nullptr;
+    if (TStyleManager::IsCustomStyleActive() && !FComponentState.Contains(csDestroying))
+        hook = TCustomStyleEngine::FindStyleHook(ClassType());
+    if (!hook) {
+        FStyleHook.reset();
+        return nullptr;
+    }
+    if (!FStyleHook || FStyleHook->ClassType() != hook) FStyleHook.reset(TCustomStyleEngine::CreateStyleHook(this));
+    return FStyleHook.get();
+}
+
+bool TWinControl::HookPaints(TStyleHook* Hook, TMessage& Message) {
+    TCanvas canvas;
+    switch (Message.Msg) {
+    case WM_NCPAINT: {
+        if (!Hook->GetOverridePaintNC() || !FHandle) return false;
+        HDC dc = GetWindowDC(FHandle);
+        if (!dc) return false;
+        canvas.SetHandle(dc);
+        Hook->PaintNC(&canvas);
+        canvas.SetHandle(nullptr);
+        ReleaseDC(FHandle, dc);
+        PaintBevels();
+        Message.Result = 0;
+        return true;
+    }
+    case WM_ERASEBKGND:
+        if (!Hook->GetOverrideEraseBkgnd() || !Message.WParam) return false;
+        canvas.SetHandle(reinterpret_cast<HDC>(Message.WParam));
+        Hook->PaintBackground(&canvas);
+        canvas.SetHandle(nullptr);
+        Message.Result = 1;
+        return true;
+    case WM_PAINT: {
+        if (!Hook->GetOverridePaint() || !FHandle) return false;
+        TPaintStruct ps;
+        HDC dc = BeginPaint(FHandle, ps);
+        canvas.SetHandle(dc);
+        Hook->Paint(&canvas);
+        canvas.SetHandle(nullptr);
+        EndPaint(FHandle, ps);
+        Message.Result = 0;
+        return true;
+    }
+    default: return false;
+    }
+}
+
 void TWinControl::WndProc(TMessage& Message) {
+    // A dragged control's mouse is the drag's, before any child sees it.
+    if (GetDragControl() == this && detail::DragMouseMessage(this, Message)) return;
+    if (TStyleHook* hook = GetStyleHook()) {
+        TControlGuard alive(this);
+        hook->SetHandle(FHandle);
+        hook->SetHandled(false);
+        hook->WndProc(Message);
+        if (!alive || FStyleHook.get() != hook) return;
+        if (hook->GetHandled() || HookPaints(hook, Message)) return;
+    }
     switch (Message.Msg) {
     case WM_SETFOCUS: {
         TCustomForm* form = GetParentForm(this);
@@ -618,6 +697,7 @@ void TWinControl::InsertControl(TControl* AControl) {
         AControl->Perform(CM_PARENTBIDIMODECHANGED, 0, 0);
         if (auto* w = dynamic_cast<TWinControl*>(AControl)) {
             w->Perform(CM_PARENTDOUBLEBUFFEREDCHANGED, 0, 0);
+            w->Perform(CM_PARENTCTL3DCHANGED, 0, 0);
             w->UpdateControlState();
         } else if (FHandle) {
             AControl->Invalidate();
@@ -884,6 +964,13 @@ void TWinControl::WMEraseBkgnd(TWMEraseBkgnd& Message) {
     HDC dc = Message.DC();
     if (!dc) {
         DefaultHandler(Message.Message());
+        return;
+    }
+    // A themed or styled look shows the parent through a control that asks
+    // for its background.
+    if (FParent && FControlStyle.Contains(csParentBackground) && StyleServices()->GetEnabled() &&
+        StyleServices()->DrawParentBackground(FHandle, dc, nullptr, false)) {
+        Message.Result = 1;
         return;
     }
     TRect r;

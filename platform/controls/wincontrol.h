@@ -25,8 +25,13 @@
 namespace velmora {
 
 class TCustomForm;
+class TStyleHook;
 
 using TTabOrder = SmallInt;
+
+// Whether controls take the newer look: a single border becomes the sunken
+// client edge on a control with Ctl3D. On unless a program turns it off.
+extern bool NewStyleControls;
 
 class TWinControl : public TControl {
     VELMORA_CLASS_PUBLISHED(TWinControl, TControl)
@@ -124,6 +129,44 @@ public:
     void SetParentBackground(bool Value);
     TBrush* GetBrush() const { return FBrush.get(); }
 
+    // ---- 3D look: Ctl3D follows the parent while ParentCtl3D holds; a
+    // change is CM_CTL3DCHANGED to the control and CM_PARENTCTL3DCHANGED to
+    // its children.
+    bool GetCtl3D() const { return FCtl3D; }
+    void SetCtl3D(bool Value);
+    bool GetParentCtl3D() const { return FParentCtl3D; }
+    void SetParentCtl3D(bool Value);
+    // Stored only while it is the control's own, not its parent's.
+    bool IsCtl3DStored() const { return !FParentCtl3D; }
+
+    // ---- bevels, drawn between the border and the client area (which
+    // they take room from) while BevelKind is not bkNone
+    TBevelEdges GetBevelEdges() const { return FBevelEdges; }
+    void SetBevelEdges(TBevelEdges Value);
+    TBevelCut GetBevelInner() const { return FBevelInner; }
+    void SetBevelInner(TBevelCut Value);
+    TBevelCut GetBevelOuter() const { return FBevelOuter; }
+    void SetBevelOuter(TBevelCut Value);
+    TBevelKind GetBevelKind() const { return FBevelKind; }
+    void SetBevelKind(TBevelKind Value);
+    // At least 1 (EInvalidOperation otherwise).
+    TBevelWidth GetBevelWidth() const { return FBevelWidth; }
+    void SetBevelWidth(TBevelWidth Value);
+    // The room the bevels take on each side (left, top, right, bottom).
+    TRect BevelMargins() const;
+    // Paints the bevels in the non-client area (after the frame).
+    void PaintBevels();
+
+    // ---- input method
+    TImeMode GetImeMode() const { return FImeMode; }
+    void SetImeMode(TImeMode Value) { FImeMode = Value; }
+    const TImeName& GetImeName() const { return FImeName; }
+    void SetImeName(const TImeName& Value) { FImeName = Value; }
+
+    // Mirrors the children left to right (alLeft and alRight swap), and
+    // with AllLevels theirs as well.
+    virtual void FlipChildren(bool AllLevels);
+
     // ---- geometry
     void SetBounds(Integer ALeft, Integer ATop, Integer AWidth, Integer AHeight) override;
     TRect GetClientRect() override;
@@ -142,6 +185,11 @@ public:
 
 protected:
     virtual void CreateParams(TCreateParams& Params);
+    // The window style of a single border: the sunken client edge for a
+    // control with Ctl3D under new-style controls, else a line.
+    void AddSingleBorder(TCreateParams& Params) const;
+    // Mirrors the direct children (FlipChildren's work on one level).
+    virtual void DoFlipChildren();
     // Makes the control a subclass of a system window class ("EDIT" ...).
     void CreateSubClass(TCreateParams& Params, const String& ControlClassName);
     virtual void CreateWnd();
@@ -163,6 +211,11 @@ protected:
     void DefaultHandler(TMessage& Message) override;
     // The window procedure: every message of the window comes here.
     void MainWndProc(TMessage& Message);
+    // The hook the active custom style has for this control's class, made
+    // on first use; null under the system style or without one.
+    TStyleHook* GetStyleHook();
+    // The parts Hook overrides painted by it; true when it took the message.
+    bool HookPaints(TStyleHook* Hook, TMessage& Message);
 
     virtual void DoEnter();
     virtual void DoExit();
@@ -231,6 +284,12 @@ protected:
     void CMCursorChanged(TMessage& Message);
     void CMDoubleBufferedChanged(TMessage& Message);
     void CMParentDoubleBufferedChanged(TMessage& Message);
+    void CMCtl3DChanged(TMessage& Message);
+    void CMParentCtl3DChanged(TMessage& Message);
+    void WMNCCalcSize(TMessage& Message);
+    void WMNCPaint(TMessage& Message);
+    void WMGesture(TMessage& Message);
+    void WMHelp(TMessage& Message);
 
     HWND FHandle = nullptr;
     TFNWndProc FDefWndProc = nullptr;
@@ -269,6 +328,16 @@ private:
     bool FDoubleBuffered = false;
     bool FParentDoubleBuffered = true;
     bool FMouseTracking = false;
+    bool FCtl3D = true;
+    bool FParentCtl3D = true;
+    TBevelEdges FBevelEdges{beLeft, beTop, beRight, beBottom};
+    TBevelCut FBevelInner = bvRaised;
+    TBevelCut FBevelOuter = bvLowered;
+    TBevelKind FBevelKind = bkNone;
+    TBevelWidth FBevelWidth = 1;
+    TImeMode FImeMode = imDontCare;
+    TImeName FImeName;
+    std::unique_ptr<TStyleHook> FStyleHook;
 };
 
 // The control whose window this is, or null.

@@ -22,6 +22,7 @@
 #include "platform/classes/component.h"
 #include "platform/data/dbcommon.h"
 #include "platform/rtl/variant.h"
+#include "platform/rtl/resstrings.h"
 
 #include <functional>
 #include <memory>
@@ -519,8 +520,8 @@ protected:
 
 private:
     String FDisplayValues;
-    String FTextTrue = u"True";
-    String FTextFalse = u"False";
+    String FTextTrue = STextTrue;
+    String FTextFalse = STextFalse;
 };
 
 // ---- dates and times

@@ -359,8 +359,8 @@ TBooleanField::TBooleanField(TComponent* AOwner) : TField(AOwner) { SetDataType(
 void TBooleanField::SetDisplayValues(const String& Value) {
     FDisplayValues = Value;
     if (Value.empty()) {
-        FTextTrue = u"True";
-        FTextFalse = u"False";
+        FTextTrue = STextTrue;
+        FTextFalse = STextFalse;
     } else {
         auto p = Value.find(u';');
         if (p == String::npos) {

@@ -3,6 +3,10 @@
 #include "platform/graphics/gdiinternal.h"
 #include "platform/graphics/rectlist.h"
 #include "platform/graphics/region.h"
+#include "platform/rtl/casing.h"
+#include "platform/rtl/exceptions.h"
+#include "platform/rtl/format.h"
+#include "platform/rtl/resstrings.h"
 
 #include <cairo.h>
 
@@ -30,6 +34,11 @@ TDCTable& DCTable() {
 Integer& ScreenPPI() {
     static Integer ppi = 96;
     return ppi;
+}
+
+Integer& ScreenBits() {
+    static Integer bits = 32;
+    return bits;
 }
 
 TSize& ScreenSizeRef() {
@@ -281,6 +290,20 @@ TCanvasTrace* ActiveTrace(TDC& dc) { return dc.Trace ? dc.Trace : GlobalTrace();
 Integer GetScreenLogPixels() { return ScreenPPI(); }
 void SetScreenLogPixels(Integer ppi) { ScreenPPI() = ppi > 0 ? ppi : 96; }
 TSize GetScreenSize() { return ScreenSizeRef(); }
+
+Integer GetScreenBitsPerPixel() { return ScreenBits(); }
+
+void SetScreenBitsPerPixel(Integer bits) {
+    switch (bits) {
+    case 1:
+    case 4:
+    case 8:
+    case 16:
+    case 24:
+    case 32: ScreenBits() = bits; return;
+    default: throw EInvalidGraphicOperation(Format(SInvalidColorDepth, {bits}));
+    }
+}
 void SetScreenSize(TSize size) { ScreenSizeRef() = size; }
 
 void SetGlobalCanvasTrace(TCanvasTrace* trace) { GlobalTrace() = trace; }
@@ -357,6 +380,21 @@ HDC GetDC(HWND wnd) {
     return dc->Handle;
 }
 
+HDC CreateDC(const String& Driver, const String& Device, const String&, const void*) {
+    const bool display = SameText(Driver, u"DISPLAY") || (Driver.empty() && Device.empty());
+    if (!display) return nullptr;
+    TDC* dc = NewDC(dkScreen);
+    dc->OwnedSurface = std::make_unique<TSurface>(1, 1);
+    dc->SurfaceRef = dc->OwnedSurface.get();
+    dc->Size = {1, 1};
+    dc->SystemClip = {0, 0, 1, 1};
+    return dc->Handle;
+}
+
+HDC CreateIC(const String& Driver, const String& Device, const String& Output, const void* InitData) {
+    return CreateDC(Driver, Device, Output, InitData);
+}
+
 HDC GetWindowDC(HWND wnd) {
     if (TWindowDCProvider* p = GetWindowDCProvider())
         if (HDC dc = p->GetWindowDC(wnd, true)) return dc;
@@ -379,9 +417,9 @@ Integer GetDeviceCaps(HDC h, Integer index) {
     case TECHNOLOGY: return DT_RASDISPLAY;
     case LOGPIXELSX:
     case LOGPIXELSY: return GetScreenLogPixels();
-    case BITSPIXEL: return dc->Mono() ? 1 : 32;
+    case BITSPIXEL: return dc->Mono() ? 1 : ScreenBits();
     case PLANES: return 1;
-    case NUMCOLORS: return dc->Mono() ? 2 : -1;
+    case NUMCOLORS: return dc->Mono() ? 2 : ScreenBits() <= 8 ? 1 << ScreenBits() : -1;
     case HORZRES: return screen ? GetScreenSize().cx : dc->Width();
     case VERTRES: return screen ? GetScreenSize().cy : dc->Height();
     case HORZSIZE: return MulDivRound(screen ? GetScreenSize().cx : dc->Width(), 254, Int64(GetScreenLogPixels()) * 10);

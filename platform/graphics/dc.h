@@ -122,11 +122,22 @@ Integer GetScreenLogPixels();
 void SetScreenLogPixels(Integer ppi);
 TSize GetScreenSize();
 void SetScreenSize(TSize size);
+// The display's colour depth, what BITSPIXEL answers for every colour DC
+// (the drawing surfaces themselves stay 32-bit): 1, 4, 8, 16, 24 or 32,
+// EInvalidGraphicOperation otherwise; tests reset it to 32.
+Integer GetScreenBitsPerPixel();
+void SetScreenBitsPerPixel(Integer bits);
 
 // ---- device contexts
 // A memory DC with a 1 x 1 monochrome bitmap selected, as the platform's.
 HDC CreateCompatibleDC(HDC dc);
 BOOL DeleteDC(HDC dc);
+// A DC of the display ("DISPLAY", or no driver and no device) to draw on
+// and measure with; freed with DeleteDC. No other device exists here: other
+// drivers answer null. An information context (CreateIC) measures the same
+// way; drawing on it shows nowhere.
+HDC CreateDC(const String& Driver, const String& Device, const String& Output, const void* InitData);
+HDC CreateIC(const String& Driver, const String& Device, const String& Output, const void* InitData);
 // The client-area DC of a window, the whole-window DC, and their release;
 // through the installed window-DC provider (surface.h). Wnd null is the
 // screen (a DC for measuring; drawing on it shows nowhere).

@@ -9,6 +9,7 @@
 // automatic transparent colour).
 #pragma once
 
+#include "platform/graphics/gdiobjects.h"
 #include "platform/rtl/types.h"
 
 #include <functional>
@@ -41,6 +42,19 @@ std::vector<String> BitmapResourceNames();
 std::unique_ptr<TBitmap> LoadBitmapResource(const String& Name, Integer ScalePercent = 100);
 // The same into an existing bitmap (TBitmap::LoadFromResourceName).
 void LoadBitmapResource(TBitmap* Bitmap, const String& Name, Integer ScalePercent = 100);
+
+// ---- the system's own bitmaps
+inline constexpr Integer OBM_CHECKBOXES = 32759;
+inline constexpr Integer OBM_CHECK = 32760;
+// The size of one unthemed check box (13 pixels at 96 dots per inch).
+TSize SystemCheckSize();
+// A new bitmap of a system bitmap (the caller deletes it with DeleteObject);
+// null for another id or a program's own instance. OBM_CHECKBOXES: the
+// strip of unthemed check faces, four columns (unchecked, checked, pushed,
+// pushed checked) by three rows (check box, radio button, three-state
+// check box), each cell SystemCheckSize. OBM_CHECK: the check mark, black on
+// white, in one cell.
+HBITMAP LoadBitmap(HINSTANCE Instance, Integer ID);
 
 namespace resources {
 // The registry's entries, for the tests' reset to the start-up state.

@@ -320,6 +320,34 @@ TCustomStyleEngine* TStyleManager::Engine() {
     return &engine;
 }
 
+// ---- the parent's background
+
+namespace {
+TParentBackgroundPainter& ParentBackgroundPainter() {
+    static TParentBackgroundPainter painter;
+    return painter;
+}
+} // namespace
+
+bool TCustomStyleServices::HasTransparentParts(const TThemedElementDetails& Details) const {
+    return Details.Element == teButton &&
+           (Details.Part == BP_RADIOBUTTON || Details.Part == BP_CHECKBOX || Details.Part == BP_GROUPBOX);
+}
+
+bool TCustomStyleServices::DrawParentBackground(HWND Window, HDC DC, const TThemedElementDetails* Details,
+                                                bool OnlyIfTransparent, const TRect* Bounds) {
+    if (OnlyIfTransparent && Details && !HasTransparentParts(*Details)) return false;
+    const TParentBackgroundPainter& painter = ParentBackgroundPainter();
+    if (!Window || !DC || !painter) return false;
+    const Integer saved = SaveDC(DC);
+    if (Bounds) IntersectClipRect(DC, Bounds->Left, Bounds->Top, Bounds->Right, Bounds->Bottom);
+    const bool painted = painter(Window, DC);
+    RestoreDC(DC, saved);
+    return painted;
+}
+
+void SetParentBackgroundPainter(TParentBackgroundPainter Painter) { ParentBackgroundPainter() = std::move(Painter); }
+
 // ---- style hooks
 
 TStyleHook::TStyleHook(TComponent* AControl) : FControl(AControl) {}
@@ -366,10 +394,11 @@ std::vector<TClass> TCustomStyleEngine::GetStyleHooks(TClass ControlClass) {
 }
 
 TClass TCustomStyleEngine::FindStyleHook(TClass ControlClass) {
-    for (TClass c = ControlClass; c; c = c->ClassParent()) {
-        std::vector<TClass> hooks = GetStyleHooks(c);
-        if (!hooks.empty()) return hooks.back();
-    }
+    // Controls ask at every message while a custom style is active: no copies.
+    const auto& hooks = Hooks();
+    for (TClass c = ControlClass; c; c = c->ClassParent())
+        for (auto h = hooks.rbegin(); h != hooks.rend(); ++h)
+            if (h->Control == c) return h->Hook;
     return nullptr;
 }
 

@@ -356,6 +356,16 @@ public:
     TColor GetStyleFontColor(TStyleFont Font);
     // A system colour as this style shows it; other colours unchanged.
     TColor GetSystemColor(TColor Color);
+    // Whether the element leaves part of its rectangle to what is under it
+    // (the check box, radio button and group box glyphs do).
+    bool HasTransparentParts(const TThemedElementDetails& Details) const;
+    // Paints Window's parent's background into DC (Window's client
+    // coordinates) by the parent's own erase (WM_ERASEBKGND), limited to
+    // Bounds when given. With OnlyIfTransparent and Details, only for an
+    // element with transparent parts. False when nothing was painted: no
+    // parent, or an opaque element.
+    bool DrawParentBackground(HWND Window, HDC DC, const TThemedElementDetails* Details, bool OnlyIfTransparent,
+                              const TRect* Bounds = nullptr);
 
 protected:
     explicit TCustomStyleServices(String AName);
@@ -407,16 +417,31 @@ void SetStyleChangedHandler(TStyleChangedHandler Handler);
 // The active style's services.
 TCustomStyleServices* StyleServices();
 
+// Paints Window's parent's background into DC, a DC of Window, and answers
+// whether it did (no parent: false). The window layer installs it; null for
+// none.
+using TParentBackgroundPainter = std::function<bool(HWND Window, HDC DC)>;
+void SetParentBackgroundPainter(TParentBackgroundPainter Painter);
+
 // A style hook follows one control and lets the active style paint it; hook
 // classes are registered per control class with the style engine and made
 // with the control they serve (a constructor taking it as a TComponent).
-// The base answers nothing and paints nothing.
+// While a custom style is active, a windowed control hands each of its
+// messages to its hook's WndProc first (setting Handle to its window); a
+// message the hook marks Handled goes no further. Then the control lets the
+// hook paint the parts it overrides: PaintNC for WM_NCPAINT
+// (OverridePaintNC, on the window DC), PaintBackground for WM_ERASEBKGND
+// (OverrideEraseBkgnd, on the message's DC), Paint for WM_PAINT
+// (OverridePaint, between BeginPaint and EndPaint); those messages then go
+// no further either. The base's WndProc takes nothing.
 class TStyleHook : public TObject {
     VELMORA_CLASS(TStyleHook, TObject)
 public:
     explicit TStyleHook(TComponent* AControl);
 
     TComponent* GetControl() const { return FControl; }
+    HWND GetHandle() const { return FHandle; }
+    void SetHandle(HWND Value) { FHandle = Value; }
     // Set by a handler that consumed the message.
     bool GetHandled() const { return FHandled; }
     void SetHandled(bool Value) { FHandled = Value; }
@@ -436,6 +461,7 @@ public:
 
 private:
     TComponent* FControl;
+    HWND FHandle = nullptr;
     bool FHandled = false;
     bool FOverridePaint = false;
     bool FOverridePaintNC = false;

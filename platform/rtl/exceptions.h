@@ -71,6 +71,10 @@ VELMORA_EXCEPTION(EPropertyError, Exception);
 VELMORA_EXCEPTION(EPropertyConvertError, Exception);
 VELMORA_EXCEPTION(EInvalidGraphic, Exception);
 VELMORA_EXCEPTION(EInvalidGraphicOperation, Exception);
+VELMORA_EXCEPTION(EAssertionFailed, Exception);
+VELMORA_EXCEPTION(EInvalidGridOperation, Exception);
+VELMORA_EXCEPTION(EDateTimeError, Exception);
+VELMORA_EXCEPTION(ETreeViewError, Exception);
 
 // Raised by Abort(): ends an operation silently; the message loop shows nothing.
 class EAbort : public Exception {
@@ -80,5 +84,13 @@ public:
 };
 
 [[noreturn]] void Abort();
+
+// Raises EAssertionFailed when Condition is false. The message is Msg (or
+// "Assertion failed") followed by the file and line of the call, so a
+// failure read in a log points at the broken expectation.
+// (The builtins rather than std::source_location: clang 14 with this
+// standard library has no source_location.)
+void Assert(bool Condition, const String& Msg = String(), const char* File = __builtin_FILE(),
+            Integer Line = __builtin_LINE());
 
 } // namespace velmora

@@ -16,6 +16,9 @@ inline constexpr Char SRangeError[] = u"Range check error";
 inline constexpr Char SDivByZero[] = u"Division by zero";
 inline constexpr Char SInvalidOp[] = u"Invalid floating point operation";
 inline constexpr Char SAbstractError[] = u"Abstract Error";
+inline constexpr Char SAssertionFailed[] = u"Assertion failed";
+inline constexpr Char STextTrue[] = u"True";
+inline constexpr Char STextFalse[] = u"False";
 
 // ---- conversions
 inline constexpr Char SInvalidInteger[] = u"'%s' is not a valid integer value";
@@ -45,6 +48,8 @@ inline constexpr Char SListCapacityError[] = u"List capacity out of bounds (%d)"
 inline constexpr Char SListCountError[] = u"List count out of bounds (%d)";
 inline constexpr Char SDuplicateString[] = u"String list does not allow duplicates";
 inline constexpr Char SSortedListError[] = u"Operation not allowed on sorted list";
+inline constexpr Char SInsertLineError[] = u"Unable to insert a line";
+inline constexpr Char SInvalidIndex[] = u"Invalid index";
 
 // ---- streams and files
 inline constexpr Char SReadError[] = u"Stream read error";
@@ -117,6 +122,7 @@ inline constexpr Char SUnresolvedReference[] = u"Component %s not found";
 inline constexpr Char SInvalidImageSize[] = u"Invalid image size";
 inline constexpr Char SNoCanvasHandle[] = u"Canvas does not allow drawing";
 inline constexpr Char SInvalidPixelFormat[] = u"Invalid pixel format";
+inline constexpr Char SInvalidColorDepth[] = u"Invalid display colour depth of %d bits per pixel";
 inline constexpr Char SScanLine[] = u"Scan line index out of range";
 inline constexpr Char SInvalidCanvasHandle[] = u"Invalid device context handle";
 inline constexpr Char SCannotWriteImage[] = u"Cannot write image file \"%s\"";
@@ -130,6 +136,10 @@ inline constexpr Char SInvalidInputKey[] = u"Not a virtual-key code";
 inline constexpr Char SInvalidInputMouse[] = u"Not a mouse input message";
 inline constexpr Char SCannotOpenClipboard[] = u"Cannot open clipboard";
 inline constexpr Char SNoTimers[] = u"Not enough timers available";
+inline constexpr Char SDateTimeMax[] = u"Date exceeds maximum of %s";
+inline constexpr Char SDateTimeMin[] = u"Date is less than minimum of %s";
+inline constexpr Char SIndexOutOfRange[] = u"Grid index out of range";
+inline constexpr Char STooManyColumns[] = u"Grid requested to display more than 256 columns";
 inline constexpr Char SMaskEditErr[] = u"Invalid input value.  Use escape key to abandon changes";
 
 // ---- presenters: headless and X11
@@ -144,6 +154,8 @@ inline constexpr Char SCannotReadScreen[] = u"Cannot read the X screen back";
 // ---- control framework
 inline constexpr Char SControlParentSetToSelf[] = u"A control cannot have itself as its parent";
 inline constexpr Char SParentNotAncestor[] = u"Control '%s' is not inside the given parent";
+inline constexpr Char SInvalidBevelWidth[] = u"Invalid bevel width %d: it must be at least 1";
+inline constexpr Char SInvalidDockSiteClass[] = u"%s cannot be a floating dock site";
 inline constexpr Char SInvalidPPI[] = u"Invalid resolution of %d pixels per inch";
 inline constexpr Char SWindowClassError[] = u"Cannot register window class %s";
 inline constexpr Char SWindowCreateError[] = u"Error creating window of class %s";
@@ -177,6 +189,8 @@ inline constexpr Char SInvalidBitmapResource[] = u"Invalid bitmap resource '%s'"
 inline constexpr Char SInvalidResourceScale[] = u"Invalid scale for resource %s: %d percent";
 
 // ---- data access
+inline constexpr Char SDeleteRecordQuestion[] = u"Delete record?";
+inline constexpr Char SDeleteMultipleRecordsQuestion[] = u"Delete all selected records?";
 inline constexpr Char SFieldNotFound[] = u"Field '%s' not found";
 inline constexpr Char SDataSetClosed[] = u"Cannot perform this operation on a closed dataset";
 inline constexpr Char SNotEditing[] = u"Dataset not in edit or insert mode";

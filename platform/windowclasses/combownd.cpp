@@ -1031,7 +1031,7 @@ LRESULT Handle(TComboWnd& c, UINT msg, WPARAM wp, LPARAM lp) {
     case WM_KEYDOWN:
     case WM_SYSKEYDOWN:
         if (ComboKey(c, Word(wp), msg == WM_SYSKEYDOWN || GetKeyState(VK_MENU) < 0)) return 0;
-        return msg == WM_SYSKEYDOWN ? DefWindowProc(c.Wnd, msg, wp, lp) : 0;
+        return msg == WM_SYSKEYDOWN || wp == VK_F1 ? DefWindowProc(c.Wnd, msg, wp, lp) : 0;
     case WM_CHAR:
         if (c.Edit) return SendMessage(c.Edit, msg, wp, lp);
         ComboChar(c, Char(wp));

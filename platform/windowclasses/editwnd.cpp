@@ -861,6 +861,8 @@ LRESULT Handle(TEditWnd& e, UINT msg, WPARAM wp, LPARAM lp) {
         Notify(e, EN_KILLFOCUS);
         return 0;
     case WM_KEYDOWN:
+        // F1 is no editing key: the default procedure turns it into help.
+        if (wp == VK_F1) return DefWindowProc(e.Wnd, msg, wp, lp);
         KeyDown(e, Word(wp));
         return 0;
     case WM_CHAR:

@@ -712,6 +712,7 @@ LRESULT Handle(TListBoxWnd& b, UINT msg, WPARAM wp, LPARAM lp) {
         Notify(b, LBN_KILLFOCUS);
         return 0;
     case WM_KEYDOWN:
+        if (wp == VK_F1) return DefWindowProc(b.Wnd, msg, wp, lp);
         KeyDown(b, Word(wp));
         return 0;
     case WM_CHAR:

@@ -16,7 +16,7 @@ namespace velmora {
 
 namespace {
 
-void PaintBorder(HWND Wnd, HDC DC, const TRect& Whole, const TRect& Inner, Boolean Focused) {
+void PaintBorder(HWND Wnd, HDC DC, const TRect& Whole, const TRect& Inner, Boolean Focused, Boolean Styled) {
     const DWORD style = DWORD(GetWindowLong(Wnd, GWL_STYLE));
     const DWORD ex = DWORD(GetWindowLong(Wnd, GWL_EXSTYLE));
     if (!(ex & WS_EX_CLIENTEDGE) && !(style & WS_BORDER)) return;
@@ -24,7 +24,7 @@ void PaintBorder(HWND Wnd, HDC DC, const TRect& Whole, const TRect& Inner, Boole
     ExcludeClipRect(DC, Inner.Left, Inner.Top, Inner.Right, Inner.Bottom);
     TCustomStyleServices* styles = StyleServices();
     TRect r = Whole;
-    if (styles->GetEnabled()) {
+    if (Styled && styles->GetEnabled()) {
         TThemedEdit part = teEditBorderNoScrollNormal;
         if (!IsWindowEnabled(Wnd))
             part = teEditBorderNoScrollDisabled;
@@ -91,7 +91,7 @@ void PaintScrollBar(HWND Wnd, HDC DC, TCanvas* Canvas, Boolean Vertical, const T
 
 } // namespace
 
-void PaintControlNonClient(HWND Wnd, Boolean Focused) {
+void PaintControlNonClient(HWND Wnd, Boolean Focused, Boolean StyledBorder) {
     HDC dc = GetWindowDC(Wnd);
     if (!dc) return;
     TRect wr, cr;
@@ -124,7 +124,7 @@ void PaintControlNonClient(HWND Wnd, Boolean Focused) {
         canvas.GetBrush()->SetColor(LookColor(clBtnFace));
         canvas.FillRect(corner);
     }
-    PaintBorder(Wnd, dc, whole, inner, Focused);
+    PaintBorder(Wnd, dc, whole, inner, Focused, StyledBorder);
     canvas.SetHandle(nullptr);
     ReleaseDC(Wnd, dc);
 }

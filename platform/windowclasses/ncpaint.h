@@ -9,7 +9,8 @@
 namespace velmora {
 
 // Paints the border and the visible scroll bars of Wnd; Focused picks the
-// styled border's focused look.
-void PaintControlNonClient(HWND Wnd, Boolean Focused);
+// styled border's focused look. Without StyledBorder the border keeps the
+// classic look whatever the style (a control that keeps its own border).
+void PaintControlNonClient(HWND Wnd, Boolean Focused, Boolean StyledBorder = true);
 
 } // namespace velmora

@@ -225,7 +225,33 @@ void TApplication::Reset() {
     OnIdle = nullptr;
     OnException = nullptr;
     OnMessage = nullptr;
+    OnHelp = nullptr;
+    FHelpFile.clear();
+    FHelpRequests.clear();
     ClearLastException();
+}
+
+bool TApplication::HelpCommand(Word Command, NativeInt Data) {
+    bool callHelp = true;
+    bool result = false;
+    if (OnHelp) result = OnHelp(Command, Data, callHelp);
+    if (!callHelp) return result;
+    THelpRequest request;
+    request.Command = Command;
+    request.HelpFile = FHelpFile;
+    if (Command == HELP_KEY || Command == HELP_COMMAND) {
+        if (Data) request.Keyword = reinterpret_cast<const Char*>(Data);
+    } else {
+        request.Context = Integer(Data);
+    }
+    FHelpRequests.push_back(std::move(request));
+    return true;
+}
+
+bool TApplication::HelpContext(Integer Context) { return HelpCommand(HELP_CONTEXT, NativeInt(Context)); }
+
+bool TApplication::HelpKeyword(const String& Keyword) {
+    return HelpCommand(HELP_KEY, reinterpret_cast<NativeInt>(Keyword.c_str()));
 }
 
 } // namespace velmora

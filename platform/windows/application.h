@@ -45,6 +45,24 @@ struct THintInfo {
     String HintStr;
     Pointer HintData = nullptr;
 };
+// Help commands an application hands to its help system.
+inline constexpr Word HELP_CONTEXT = 0x0001;
+inline constexpr Word HELP_QUIT = 0x0002;
+inline constexpr Word HELP_KEY = 0x0101;
+inline constexpr Word HELP_COMMAND = 0x0102;
+// Data: the context number, or a pointer to the keyword's characters.
+// CallHelp false keeps the request from the help system.
+using THelpEvent = std::function<bool(Word Command, NativeInt Data, bool& CallHelp)>;
+
+// A request that reached the help system. Nothing opens: the requests are
+// kept, oldest first, for the program (and tests) to read.
+struct THelpRequest {
+    Word Command = 0;
+    Integer Context = 0;
+    String Keyword;
+    String HelpFile;
+};
+
 using TShowHintEvent = std::function<void(String& HintStr, bool& CanShow, THintInfo& HintInfo)>;
 
 class TApplication : public TComponent {
@@ -125,6 +143,18 @@ public:
     // Shows the hint of the control at the screen point now, without a pause.
     void ActivateHint(TPoint CursorPos);
 
+    // ---- help
+    const String& GetHelpFile() const { return FHelpFile; }
+    void SetHelpFile(const String& Value) { FHelpFile = Value; }
+    // Asks OnHelp first; unless it clears CallHelp the request goes to the
+    // help system. Answers OnHelp's answer, or true when the help system
+    // took the request.
+    bool HelpCommand(Word Command, NativeInt Data);
+    bool HelpContext(Integer Context);
+    bool HelpKeyword(const String& Keyword);
+    const std::vector<THelpRequest>& GetHelpRequests() const { return FHelpRequests; }
+    THelpEvent OnHelp;
+
     TNotifyEvent OnActivate;
     TNotifyEvent OnDeactivate;
     TNotifyEvent OnHint;
@@ -159,6 +189,8 @@ private:
     String FHint;
     THintHandler FDefaultHintHandler = nullptr;
     std::vector<TMessageFilter> FFilters;
+    String FHelpFile;
+    std::vector<THelpRequest> FHelpRequests;
     Integer FExceptionCount = 0;
     String FLastExceptionClass;
     String FLastExceptionMessage;

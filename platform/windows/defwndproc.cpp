@@ -2,6 +2,7 @@
 // procedure passes on.
 #include "platform/windows/focus.h"
 #include "platform/windows/geometry.h"
+#include "platform/windows/keyboard.h"
 #include "platform/windows/mouse.h"
 #include "platform/windows/paint.h"
 #include "platform/windows/window.h"
@@ -150,6 +151,16 @@ LRESULT DefWindowProc(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam) {
         return 0;
     case WM_NOTIFYFORMAT:
         return NFR_UNICODE;
+    case WM_KEYDOWN:
+        // F1 asks for help on the window that has the keyboard.
+        if (wParam == VK_F1 && !(GetKeyState(VK_SHIFT) < 0 || GetKeyState(VK_CONTROL) < 0)) {
+            THelpInfo info;
+            info.hItemHandle = hWnd;
+            info.iCtrlId = Integer(GetWindowLong(hWnd, GWL_ID));
+            GetCursorPos(info.MousePos);
+            SendMessage(hWnd, WM_HELP, 0, reinterpret_cast<LPARAM>(&info));
+        }
+        return 0;
     default:
         return 0;
     }

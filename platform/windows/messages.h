@@ -149,6 +149,7 @@ inline constexpr UINT WM_INPUTLANGCHANGEREQUEST = 0x0050;
 inline constexpr UINT WM_INPUTLANGCHANGE = 0x0051;
 inline constexpr UINT WM_TCARD = 0x0052;
 inline constexpr UINT WM_HELP = 0x0053;
+inline constexpr UINT WM_GESTURE = 0x0119;
 inline constexpr UINT WM_USERCHANGED = 0x0054;
 inline constexpr UINT WM_NOTIFYFORMAT = 0x0055;
 inline constexpr UINT WM_CONTEXTMENU = 0x007B;
@@ -599,6 +600,8 @@ inline constexpr UINT CM_UNTHEMECONTROL = CM_BASE + 78;
 inline constexpr UINT CM_DOUBLEBUFFEREDCHANGED = CM_BASE + 79;
 inline constexpr UINT CM_PARENTDOUBLEBUFFEREDCHANGED = CM_BASE + 80;
 inline constexpr UINT CM_STYLECHANGED = CM_BASE + 81;
+// LParam: the TGestureEventInfo of a gesture, in the control's client coordinates.
+inline constexpr UINT CM_GESTURE = CM_BASE + 82;
 
 // ---- notifications reflected from a parent to its child control
 inline constexpr UINT CN_BASE = 0xBC00;
@@ -738,6 +741,17 @@ struct TCreateStruct {
     DWORD dwExStyle = 0;
 };
 using CREATESTRUCT = TCreateStruct;
+
+// WM_HELP's LParam: the window the help was asked in and the mouse position.
+inline constexpr Integer HELPINFO_WINDOW = 1;
+struct THelpInfo {
+    UINT cbSize = sizeof(THelpInfo);
+    Integer iContextType = HELPINFO_WINDOW;
+    Integer iCtrlId = 0;
+    HWND hItemHandle = nullptr;
+    DWORD_PTR dwContextId = 0;
+    TPoint MousePos;
+};
 
 struct TWindowPos {
     HWND hwnd = nullptr;

@@ -347,8 +347,22 @@ VELMORA_INITIALIZATION(windows_paint, 150) {
         for (HWND h : TopLevelWindows())
             RedrawWindow(h, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
     });
+    // The parent's background is what its own erase paints, moved to where
+    // the window sits in it.
+    SetParentBackgroundPainter([](HWND Window, HDC DC) {
+        HWND parent = GetParent(Window);
+        if (!parent) return false;
+        TPoint origin{0, 0};
+        MapWindowPoints(Window, parent, &origin, 1);
+        OffsetWindowOrgEx(DC, origin.X, origin.Y, nullptr);
+        SendMessage(parent, WM_ERASEBKGND, reinterpret_cast<WPARAM>(DC), 0);
+        return true;
+    });
 }
 
-VELMORA_FINALIZATION(windows_paint) { SetStyleChangedHandler(nullptr); }
+VELMORA_FINALIZATION(windows_paint) {
+    SetStyleChangedHandler(nullptr);
+    SetParentBackgroundPainter(nullptr);
+}
 
 } // namespace velmora

@@ -19,6 +19,7 @@ const bool Registered = [] {
         ResetSysColors();
         SetScreenLogPixels(96);
         SetScreenSize({1920, 1080});
+        SetScreenBitsPerPixel(32);
         SetGlobalCanvasTrace(nullptr);
     });
     return true;

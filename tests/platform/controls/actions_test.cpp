@@ -1,6 +1,9 @@
 #include "platform/controls/actions.h"
 
+#include "platform/controls/buttons.h"
 #include "platform/controls/forms.h"
+#include "platform/graphics/bitmap.h"
+#include "platform/graphics/imagelist.h"
 #include "platform/controls/graphiccontrol.h"
 #include "tests/support/controlstest.h"
 
@@ -117,6 +120,81 @@ TEST_F(ActionsTest, AutoCheckFlipsCheckedBeforeEachRun) {
     action->Execute();
     action->Execute();
     EXPECT_EQ(seen, (std::vector<bool>{true, false}));
+}
+
+// ---- speed buttons
+
+TEST_F(ActionsTest, AGroupedSpeedButtonShowsTheActionsCheckedAsDown) {
+    auto* action = new TAction(Form);
+    action->SetGroupIndex(3);
+    auto* latching = new TSpeedButton(Form);
+    latching->SetParent(Form);
+    latching->SetAllowAllUp(true);
+    latching->SetAction(action);
+    EXPECT_EQ(latching->GetGroupIndex(), 3) << "an ungrouped button takes the action's group";
+    EXPECT_TRUE(dynamic_cast<TSpeedButtonActionLink*>(latching->GetActionLink()));
+
+    action->SetChecked(true);
+    EXPECT_TRUE(latching->GetDown());
+    action->SetChecked(false);
+    EXPECT_FALSE(latching->GetDown());
+
+    // The group follows the action's.
+    action->SetGroupIndex(5);
+    EXPECT_EQ(latching->GetGroupIndex(), 5);
+    action->SetGroupIndex(8);
+    EXPECT_EQ(latching->GetGroupIndex(), 8);
+
+    // A button that cannot be all up does not show Checked.
+    auto* sticky = new TSpeedButton(Form);
+    sticky->SetParent(Form);
+    sticky->SetGroupIndex(8);
+    sticky->SetAction(action);
+    action->SetChecked(true);
+    EXPECT_FALSE(sticky->GetDown());
+}
+
+TEST_F(ActionsTest, ASpeedButtonWithoutGlyphCopiesTheActionsImage) {
+    auto* images = new TImageList(Form);
+    images->SetSize(16, 16);
+    TBitmap red;
+    red.SetSize(16, 16);
+    red.GetCanvas()->GetBrush()->SetColor(clRed);
+    red.GetCanvas()->FillRect(Rect(0, 0, 16, 16));
+    images->Add(&red, nullptr);
+    auto* list = new TActionList(Form);
+    list->SetImages(images);
+    auto* action = new TAction(Form);
+    action->SetActionList(list);
+    action->SetImageIndex(0);
+    EXPECT_EQ(action->GetImages(), images);
+
+    auto* plain = new TSpeedButton(Form);
+    plain->SetParent(Form);
+    plain->SetAction(action);
+    ASSERT_FALSE(plain->GetGlyph()->GetEmpty());
+    EXPECT_EQ(plain->GetGlyph()->GetWidth(), 16);
+    EXPECT_EQ(ColorToRGB(plain->GetGlyph()->GetCanvas()->GetPixel(8, 8)), ColorToRGB(clRed));
+
+    // A glyph of its own stays; an index outside the list copies nothing.
+    TBitmap own;
+    own.SetSize(10, 10);
+    auto* drawn = new TSpeedButton(Form);
+    drawn->SetGlyph(&own);
+    drawn->SetAction(action);
+    EXPECT_EQ(drawn->GetGlyph()->GetWidth(), 10);
+    auto* outside = new TAction(Form);
+    outside->SetActionList(list);
+    outside->SetImageIndex(4);
+    auto* none = new TSpeedButton(Form);
+    none->SetAction(outside);
+    EXPECT_TRUE(none->GetGlyph()->GetEmpty());
+
+    // The images going leave the actions without any.
+    delete images;
+    EXPECT_EQ(action->GetImages(), nullptr);
+    delete list;
+    EXPECT_EQ(action->GetActionList(), nullptr);
 }
 
 } // namespace

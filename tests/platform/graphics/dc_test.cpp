@@ -1,6 +1,8 @@
 #include "platform/graphics/dc.h"
 
+#include "platform/graphics/gdiobjects.h"
 #include "platform/graphics/region.h"
+#include "platform/rtl/exceptions.h"
 #include "platform/graphics/surface.h"
 #include "tests/support/canvastrace.h"
 #include "tests/support/fixture.h"
@@ -607,6 +609,41 @@ TEST_F(DCTest, TheTraceRecordsFillsAndLinesWithTheirColours) {
     EXPECT_EQ(e[2].Kind, ctLine);
     EXPECT_EQ(e[2].Points, (std::vector<TPoint>{{0, 5}, {8, 5}}));
     EXPECT_EQ(e[2].Color, Black);
+}
+
+// ---- the display
+
+TEST_F(DCTest, TheDisplaysColourDepthIsWhatEveryColourDCReports) {
+    HDC screen = GetDC(nullptr);
+    HDC memory = CreateCompatibleDC(screen);
+    HBITMAP bitmap = CreateBitmap(4, 4, 1, 32, nullptr);
+    HBITMAP old = SelectObject(memory, bitmap);
+    EXPECT_EQ(GetDeviceCaps(screen, BITSPIXEL), 32);
+    EXPECT_EQ(GetDeviceCaps(screen, NUMCOLORS), -1);
+    SetScreenBitsPerPixel(8);
+    EXPECT_EQ(GetDeviceCaps(screen, BITSPIXEL), 8);
+    EXPECT_EQ(GetDeviceCaps(memory, BITSPIXEL), 8);
+    EXPECT_EQ(GetDeviceCaps(screen, NUMCOLORS), 256);
+    // A depth no display has is refused and changes nothing.
+    EXPECT_THROW(SetScreenBitsPerPixel(12), EInvalidGraphicOperation);
+    EXPECT_EQ(GetScreenBitsPerPixel(), 8);
+    SelectObject(memory, old);
+    DeleteObject(bitmap);
+    DeleteDC(memory);
+    ReleaseDC(nullptr, screen);
+}
+
+TEST_F(DCTest, AnInformationContextOfTheDisplayMeasuresAsTheScreen) {
+    for (const String& driver : {String(u"DISPLAY"), String(u"display"), String()}) {
+        HDC ic = CreateIC(driver, u"", u"", nullptr);
+        ASSERT_NE(ic, nullptr);
+        EXPECT_EQ(GetDeviceCaps(ic, LOGPIXELSY), GetScreenLogPixels());
+        EXPECT_EQ(GetDeviceCaps(ic, TECHNOLOGY), DT_RASDISPLAY);
+        EXPECT_TRUE(DeleteDC(ic));
+    }
+    // No other device is here.
+    EXPECT_EQ(CreateIC(u"WINSPOOL", u"Printer", u"", nullptr), nullptr);
+    EXPECT_EQ(CreateDC(u"", u"Printer", u"", nullptr), nullptr);
 }
 
 } // namespace

@@ -145,5 +145,35 @@ TEST_F(ResourcesTest, TheRegistryCanBePutBack) {
     EXPECT_TRUE(BitmapResourceExists(u"BBALL"));
 }
 
+
+// ---- the system's bitmaps
+
+TEST_F(ResourcesTest, TheCheckBoxStripHasFourByThreeCellsOfTheCheckSize) {
+    for (const Integer ppi : {96, 144}) {
+        SCOPED_TRACE(ppi);
+        SetScreenLogPixels(ppi);
+        const TSize cell = SystemCheckSize();
+        EXPECT_EQ(cell.cx, ppi == 96 ? 13 : 20) << "13 at 96 dpi, scaled and rounded";
+        HBITMAP strip = LoadBitmap(nullptr, OBM_CHECKBOXES);
+        ASSERT_NE(strip, nullptr);
+        EXPECT_EQ(GetBitmapSize(strip), (TSize{4 * cell.cx, 3 * cell.cy}));
+        TSurface* s = GetBitmapSurface(strip);
+        ASSERT_NE(s, nullptr);
+        // The checked face differs from the unchecked one; the radio row from the box row.
+        const TRect unchecked = Bounds(0, 0, cell.cx, cell.cy), checked = Bounds(cell.cx, 0, cell.cx, cell.cy);
+        const TRect radio = Bounds(0, cell.cy, cell.cx, cell.cy);
+        EXPECT_NE(Pixels(*s, unchecked), Pixels(*s, checked));
+        EXPECT_NE(Pixels(*s, unchecked), Pixels(*s, radio));
+        DeleteObject(strip);
+    }
+    HBITMAP check = LoadBitmap(nullptr, OBM_CHECK);
+    ASSERT_NE(check, nullptr);
+    EXPECT_EQ(GetBitmapSize(check), SystemCheckSize());
+    DeleteObject(check);
+    // Other ids, and bitmaps of a program's own instance, are not the system's.
+    EXPECT_EQ(LoadBitmap(nullptr, 1), nullptr);
+    EXPECT_EQ(LoadBitmap(reinterpret_cast<HINSTANCE>(1), OBM_CHECKBOXES), nullptr);
+}
+
 } // namespace
 } // namespace velmora

@@ -67,5 +67,22 @@ TEST_F(CoreTest, AbortRaisesSilentException) {
     }
 }
 
+TEST_F(CoreTest, AssertRaisesWithTheCallersFileAndLine) {
+    EXPECT_NO_THROW(Assert(true, u"never seen"));
+    const int line = __LINE__ + 2;
+    try {
+        Assert(1 + 1 == 3, u"DrawScaled: no canvas");
+        FAIL() << "Assert(false) returned";
+    } catch (const EAssertionFailed& e) {
+        EXPECT_EQ(e.Message(), u"DrawScaled: no canvas (core_test.cpp, line " + Utf8ToString(std::to_string(line)) + u")");
+    }
+    // Without a text the message still says what failed.
+    try {
+        Assert(false);
+    } catch (const Exception& e) {
+        EXPECT_EQ(e.Message().rfind(u"Assertion failed (core_test.cpp, line ", 0), 0u);
+    }
+}
+
 } // namespace
 } // namespace velmora
