@@ -142,6 +142,11 @@ inline constexpr Char SIndexOutOfRange[] = u"Grid index out of range";
 inline constexpr Char STooManyColumns[] = u"Grid requested to display more than 256 columns";
 inline constexpr Char SMaskEditErr[] = u"Invalid input value.  Use escape key to abandon changes";
 
+// ---- grids
+inline constexpr Char SGridTooSmall[] = u"A grid has at least one column and one row";
+inline constexpr Char SFixedColTooBig[] = u"Fixed column count must be less than column count";
+inline constexpr Char SFixedRowTooBig[] = u"Fixed row count must be less than row count";
+
 // ---- presenters: headless and X11
 inline constexpr Char SInvalidWindowHandle[] = u"Invalid window handle";
 inline constexpr Char SNoDisplay[] = u"Cannot open an X display: DISPLAY is not set";
