@@ -28,6 +28,7 @@ constexpr Integer OffSize1 = OffData + DataSize, OffSize2 = OffSize1 + 4, OffCou
 // Bytes of a record up to and with the text length byte.
 constexpr Integer FixedSize = OffText;
 constexpr Integer RecordSize = OffText + 255;
+static_assert(RecordSize == kxNodeInfoSize, "the record buffer holds the longest record");
 // Deeper trees than this are refused when read: the reader recurses per level.
 constexpr Integer MaxNestingLevel = 256;
 

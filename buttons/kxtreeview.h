@@ -50,9 +50,10 @@ VELMORA_EXCEPTION(EkxTreeViewError, Exception);
 class TkxTreeNodes;
 class TkxCustomTreeView;
 
-// The node record of the stream; its packed layout is the format.
-inline constexpr Integer kxNodeInfoSize = 294;
-inline constexpr Integer kxNodeInfoFixedSize = 39; // up to and with the text length byte
+// The node record of the stream; its packed layout is the format. Data is
+// as wide as a pointer of the build (294 bytes with 4, 298 with 8), so the
+// streams of 32- and 64-bit builds differ.
+inline constexpr Integer kxNodeInfoSize = 290 + Integer(sizeof(void*));
 struct TkxNodeInfo {
     Byte Bytes[kxNodeInfoSize] = {};
 };

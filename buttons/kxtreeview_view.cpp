@@ -759,12 +759,12 @@ void TkxCustomTreeView::CNNotify(TMessage& Message) {
         StopChangeTimer();
         if (!node) break;
         node->FItemId = nullptr;
-        if (node->FDeleting) break;
         if (FSaved) break; // kept for the window that comes back
-        if (FStateChanging) {
+        if (FStateChanging && !node->FDeleting) {
             node->FDeleting = true;
             delete node;
         } else {
+            // a node being destroyed hears its deletion too; it frees itself
             FTreeNodes->Delete(node);
         }
         break;
@@ -889,7 +889,16 @@ void TkxCustomTreeView::WMLButtonDown(TMessage& Message) {
         if (alive) FDragNode = nullptr;
         throw;
     }
-    if (alive) FDragNode = nullptr;
+    if (!alive) return;
+    FDragNode = nullptr;
+    // The control's drag detection swallows the button's release; without a
+    // drag the view hears it all the same, so MouseUp (and a link's click)
+    // follows every press.
+    if (!FDragged && !Dragging()) {
+        TPoint c;
+        GetCursorPos(c);
+        Perform(WM_LBUTTONUP, 0, PointToLParam(ScreenToClient(c)));
+    }
 }
 
 void TkxCustomTreeView::MouseLoop(Integer X, Integer Y) {
