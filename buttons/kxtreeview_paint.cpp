@@ -95,8 +95,8 @@ void TkxCustomTreeView::PaintLines(TkxTreeNode* Node) {
             if (a == Node) {
                 if (!Node->GetPrevSibling() && !Node->GetParent()) p1.Y += GetCenterPoint(alr).Y - row.Top;
                 if (!Node->GetNextSibling()) p2.Y = row.Bottom - (row.Height() / 2 - 1);
-                if (a->GetParent() || FOptions.Contains(kxtvoShowRoot)) DottedLine(p1, p2);
-            } else if (a->GetNextSibling() && (a->GetParent() || FOptions.Contains(kxtvoShowRoot))) {
+                DottedLine(p1, p2);
+            } else if (a->GetNextSibling()) {
                 DottedLine(p1, p2);
             }
         }
