@@ -12,6 +12,7 @@
 #include "platform/data/datalink.h"
 #include "platform/dbengine/dbtables.h"
 #include "platform/graphics/frames.h"
+#include "platform/graphics/rasterimage.h"
 #include "platform/graphics/resources.h"
 #include "platform/graphics/styles.h"
 #include "platform/host/presenter.h"
@@ -112,6 +113,9 @@ void ResetStyles() {
     FreePatternBitmaps();
 }
 
+// The image readers' pixel limit is the default.
+void ResetImages() { SetMaxImagePixels(0); }
+
 // The state the edit, list box, combo box, tree-view and month-calendar
 // window classes keep per window, so windows a test left behind do not carry
 // over.
@@ -146,6 +150,7 @@ void ResetPlatform() {
     ResetConfiguration();
     ResetObjectModel();
     ResetStyles();
+    ResetImages();
     ResetWindowLayer();
     ResetWindowClasses();
     ResetControlsLayer();
