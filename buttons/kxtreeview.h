@@ -15,6 +15,7 @@
 #include "platform/classes/typinfo.h"
 #include "platform/controls/wincontrol.h"
 #include "platform/controls/controlcanvas.h"
+#include "platform/controls/controlpublish.h"
 #include "platform/controls/edit.h"
 #include "platform/controls/hintwindow.h"
 #include "platform/windows/timercomponent.h"
@@ -546,8 +547,7 @@ class TkxTreeView : public TkxCustomTreeView {
     VELMORA_CLASS_PUBLISHED(TkxTreeView, TkxCustomTreeView)
 public:
     using TkxCustomTreeView::TkxCustomTreeView;
-    bool IsOwnColor() const { return !GetParentColor(); }
-    bool IsOwnFont() const { return !GetParentFont(); }
+    VELMORA_OWN_APPEARANCE_STORED
 };
 
 } // namespace velmora
