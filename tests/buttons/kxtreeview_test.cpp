@@ -1,5 +1,8 @@
 #include "buttons/kxtreeview.h"
 
+#include "foundation/kxintl.h"
+#include "platform/windows/sysmetrics.h"
+
 #include "platform/classes/classregistry.h"
 #include "platform/classes/filer.h"
 #include "platform/rtl/clock.h"
@@ -430,6 +433,44 @@ TEST_F(KxTreeViewTest, ReadOnlyAllowsNoLabelEditingAfterRecreation) {
     EXPECT_FALSE(secondClick());
     Tree->SetReadOnly(false);
     EXPECT_TRUE(secondClick());
+}
+
+TEST_F(KxTreeViewTest, DefaultOptionsGiveTheWindowItsStyles) {
+    const DWORD style = DWORD(GetWindowLong(Tree->GetHandle(), GWL_STYLE));
+    for (DWORD on : {TVS_HASLINES, TVS_LINESATROOT, TVS_HASBUTTONS, TVS_NOTOOLTIPS, TVS_CHECKBOXES})
+        EXPECT_EQ(style & on, on) << on;
+    for (DWORD off : {TVS_EDITLABELS, TVS_SHOWSELALWAYS, TVS_FULLROWSELECT, TVS_TRACKSELECT})
+        EXPECT_EQ(style & off, 0u) << off;
+}
+
+TEST_F(KxTreeViewTest, IndentScalesAbove96DpiAndSurvivesRecreation) {
+    kxInternational->GetHiResSettings()->SetEnabled(true);
+    SetSystemDpi(144);
+    Tree->SetIndent(19);
+    EXPECT_EQ(SendMessage(Tree->GetHandle(), TVM_GETINDENT, 0, 0), 28);
+    EXPECT_EQ(Tree->GetIndent(), 18);
+    Tree->SetIndent(12);
+    EXPECT_EQ(SendMessage(Tree->GetHandle(), TVM_GETINDENT, 0, 0), 18);
+    Tree->SetBorderStyle(bsNone);
+    Tree->HandleNeeded();
+    EXPECT_EQ(SendMessage(Tree->GetHandle(), TVM_GETINDENT, 0, 0), 18);
+    SetSystemDpi(96);
+}
+
+TEST_F(KxTreeViewTest, DroppingTheStateImagesKeepsNodesSelectionAndTopItem) {
+    TImageList states(nullptr);
+    states.SetWidth(16);
+    states.SetHeight(16);
+    Tree->SetStateImages(&states);
+    for (int i = 0; i < 30; ++i) Nodes->Add(nullptr, Utf8ToString("node " + std::to_string(i)));
+    TkxTreeNode* top = Nodes->GetItem(10);
+    Tree->SetTopItem(top);
+    Nodes->GetItem(12)->SetSelected(true);
+    Tree->SetStateImages(nullptr);
+    Tree->HandleNeeded();
+    EXPECT_EQ(Nodes->GetCount(), 30);
+    EXPECT_EQ(Tree->GetTopItem(), top);
+    EXPECT_EQ(Tree->GetSelected()->GetText(), u"node 12");
 }
 
 // ---- input
