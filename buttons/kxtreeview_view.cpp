@@ -15,7 +15,9 @@
 #include "platform/windows/mouse.h"
 #include "platform/windows/keyboard.h"
 #include "platform/windows/sysmetrics.h"
+#include "platform/windows/focus.h"
 #include "platform/windows/paint.h"
+#include "platform/windows/queue.h"
 #include "platform/windows/screen.h"
 #include "platform/windows/shell.h"
 
@@ -902,23 +904,51 @@ void TkxCustomTreeView::WMLButtonDown(TMessage& Message) {
 }
 
 void TkxCustomTreeView::MouseLoop(Integer X, Integer Y) {
-    (void)X, (void)Y;
-    // The 3-D expand button: pressed while the button is held on it.
-    Down = true;
+    // The 3-D expand button: pushed while the mouse holds it, acting on the
+    // release over it; the loop takes the queue's messages itself.
+    const HWND H = GetHandle();
+    auto onButton = [&](TPoint P) {
+        return MouseNode && GetNodeAt(P.X, P.Y) == MouseNode && GetHitTestInfoAt(P.X, P.Y).Contains(kxhtOnButton);
+    };
+    Down = onButton(TPoint(X, Y));
     InvalidateNode(MouseNode);
-    TPoint p;
-    GetCursorPos(p);
-    p = ScreenToClient(p);
-    Down = false;
-    InvalidateNode(MouseNode);
-    if (MouseNode && GetHitTestInfoAt(p.X, p.Y).Contains(kxhtOnButton)) {
-        if (MouseNode->GetExpanded()) {
-            if (FAutoExpand) MouseNode->SetSelected(true);
-            MouseNode->Collapse(false);
-        } else {
-            MouseNode->Expand(false);
+    SetCapture(H);
+    TControlGuard alive(this);
+    while (alive && GetCapture() == H) {
+        TMsg m;
+        if (!PeekMessage(m, nullptr, 0, 0, PM_REMOVE)) {
+            if (!WaitMessage()) break;
+            continue;
         }
+        if (m.message == WM_QUIT) {
+            PostQuitMessage(Integer(m.wParam));
+            break;
+        }
+        if (m.message == WM_MOUSEMOVE) {
+            Down = onButton(ScreenToClient(m.pt));
+            InvalidateNode(MouseNode);
+            continue;
+        }
+        if (m.message == WM_LBUTTONDOWN || m.message == WM_LBUTTONDBLCLK) continue;
+        if (m.message == WM_LBUTTONUP) {
+            Down = false;
+            InvalidateNode(MouseNode);
+            if (TkxTreeNode* node = MouseNode; node && onButton(ScreenToClient(m.pt))) {
+                if (node->GetExpanded()) {
+                    if (FAutoExpand) node->SetSelected(true);
+                    node->Collapse(false);
+                } else {
+                    node->Expand(false);
+                }
+            }
+            DispatchMessage(m);
+            if (alive && GetCapture() == H) ReleaseCapture();
+            break;
+        }
+        TranslateMessage(m);
+        DispatchMessage(m);
     }
+    if (alive && GetCapture() == H) ReleaseCapture();
 }
 
 Boolean TkxCustomTreeView::IsValidMultiSelectLevel(Integer Level) const {

@@ -575,6 +575,25 @@ TEST_F(KxTreeViewTest, ExpandButtonsAndLabelEditingByInput) {
     EXPECT_EQ(Tree->EditNode, nullptr);
 }
 
+TEST_F(KxTreeViewTest, ThreeDimensionalButtonsActOnTheirRelease) {
+    Tree->SetOptions(Tree->GetOptions() + TkxTreeViewOptions{kxtvoExpandButtons3D});
+    TkxTreeNode* parent = Nodes->Add(nullptr, u"parent");
+    Nodes->AddChild(parent, u"child");
+    ClickOn(parent, kxhtOnButton);
+    EXPECT_TRUE(parent->GetExpanded());
+    EXPECT_FALSE(Tree->Down);
+    EXPECT_EQ(Tree->MouseNode, nullptr);
+    // released away from the button: nothing happens
+    const TPoint on = PointOn(parent, kxhtOnButton);
+    test::MouseDown(Tree->ClientToScreen(on));
+    test::MouseMove(Tree->ClientToScreen(TPoint(on.X + 60, on.Y)));
+    test::MouseUp(Tree->ClientToScreen(TPoint(on.X + 60, on.Y)));
+    Pump();
+    EXPECT_TRUE(parent->GetExpanded());
+    ClickOn(parent, kxhtOnButton);
+    EXPECT_FALSE(parent->GetExpanded());
+}
+
 TEST_F(KxTreeViewTest, LinkNodesOpenOnlySafeAddresses) {
     Tree->SetOptions(Tree->GetOptions() + TkxTreeViewOptions{kxtvoAutoURL});
     test::TTempFolder dir;
