@@ -482,6 +482,7 @@ protected:
     void CMCtl3DChanged(TMessage& Message);
     void CMFontChanged(TMessage& Message);
     void CMExit(TMessage& Message);
+    void CMDrag(TMessage& Message);
 
 private:
     friend class TkxTreeNode;

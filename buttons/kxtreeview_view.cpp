@@ -87,6 +87,7 @@ VELMORA_MESSAGES(TkxCustomTreeView) {
     m.On(CM_CTL3DCHANGED, &TkxCustomTreeView::CMCtl3DChanged);
     m.On(CM_FONTCHANGED, &TkxCustomTreeView::CMFontChanged);
     m.On(CM_EXIT, &TkxCustomTreeView::CMExit);
+    m.On(CM_DRAG, &TkxCustomTreeView::CMDrag);
 }
 
 // ---- multi-selection attributes
@@ -385,6 +386,35 @@ void TkxCustomTreeView::CMFontChanged(TMessage& Message) {
 void TkxCustomTreeView::CMExit(TMessage& Message) {
     VELMORA_INHERITED_MESSAGE(Message);
     if (TkxTreeNode* first = FTreeNodes->GetFirstNode(); first && !first->GetNextSibling()) InvalidateNode(first);
+}
+
+// A drag over the view highlights the node under the mouse as the drop
+// target; leaving keeps it as the last drop target, which a drop or the end
+// of the drag forgets.
+void TkxCustomTreeView::CMDrag(TMessage& Message) {
+    TControlGuard alive(this);
+    VELMORA_INHERITED_MESSAGE(Message);
+    if (!alive || !HandleAllocated()) return;
+    const auto* rec = reinterpret_cast<const TDragRec*>(Message.LParam);
+    switch (TDragMessage(Message.WParam)) {
+    case dmDragLeave:
+        FLastDropTarget = GetDropTarget();
+        SendMessage(GetHandle(), TVM_SELECTITEM, TVGN_DROPHILITE, 0);
+        break;
+    case dmDragEnter:
+    case dmDragMove: {
+        FLastDropTarget = nullptr;
+        const TPoint p = ScreenToClient(rec->Pos);
+        TkxTreeNode* node = GetNodeAt(p.X, p.Y);
+        TkxTreeNode* current = FTreeNodes->GetNode(
+            reinterpret_cast<HTREEITEM>(SendMessage(GetHandle(), TVM_GETNEXTITEM, TVGN_DROPHILITE, 0)));
+        if (node != current) SetDropTarget(node);
+        break;
+    }
+    case dmDragDrop:
+    case dmDragCancel: FLastDropTarget = nullptr; break;
+    default: break;
+    }
 }
 
 void TkxCustomTreeView::SetItems(TkxTreeNodes* Value) { FTreeNodes->Assign(Value); }

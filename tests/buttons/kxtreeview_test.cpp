@@ -594,6 +594,23 @@ TEST_F(KxTreeViewTest, ThreeDimensionalButtonsActOnTheirRelease) {
     EXPECT_FALSE(parent->GetExpanded());
 }
 
+TEST_F(KxTreeViewTest, DraggingOverTheViewHighlightsTheDropTarget) {
+    TkxTreeNode* a = Nodes->Add(nullptr, u"a");
+    TkxTreeNode* b = Nodes->Add(nullptr, u"b");
+    Tree->SetDragMode(dmAutomatic);
+    TkxTreeNode* seen = nullptr;
+    Tree->OnDragOver = [&](TObject*, TObject*, Integer, Integer, TDragState, bool& Accept) {
+        Accept = true;
+        seen = Tree->GetDropTarget();
+    };
+    bool dropped = false;
+    Tree->OnDragDrop = [&](TObject*, TObject*, Integer, Integer) { dropped = true; };
+    test::DragTo(Tree->ClientToScreen(PointOn(a, kxhtOnLabel)), Tree->ClientToScreen(PointOn(b, kxhtOnLabel)), 6);
+    Pump();
+    EXPECT_TRUE(dropped);
+    EXPECT_EQ(seen, b);
+}
+
 TEST_F(KxTreeViewTest, LinkNodesOpenOnlySafeAddresses) {
     Tree->SetOptions(Tree->GetOptions() + TkxTreeViewOptions{kxtvoAutoURL});
     test::TTempFolder dir;
