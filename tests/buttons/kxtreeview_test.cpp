@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -380,6 +381,26 @@ TEST_F(KxTreeViewTest, DeletingFiresDeletionForTheNodeAndItsChildren) {
     EXPECT_EQ(deleted.size(), 2u);
     Nodes->Clear();
     EXPECT_EQ(deleted.back(), u"b");
+}
+
+TEST_F(KxTreeViewTest, AssigningItemsCopiesTheNodesAndSelectsTheFirst) {
+    auto* other = new TkxTreeView(Form.get());
+    other->SetParent(Form.get());
+    TkxTreeNode* x = other->GetItems()->Add(nullptr, u"x");
+    other->GetItems()->AddChild(x, u"y")->SetStringData(u"data");
+    std::vector<TkxItemChangeAction> actions;
+    Tree->OnItemChange = [&](TObject*, TkxTreeNode*, TkxItemChangeAction A, const Variant&) { actions.push_back(A); };
+    Nodes->Add(nullptr, u"replaced");
+    actions.clear();
+    Tree->SetItems(other->GetItems());
+    EXPECT_EQ(Nodes->GetCount(), 2);
+    EXPECT_EQ(Tree->GetSelected(), Nodes->GetFirstNode());
+    EXPECT_EQ(Nodes->GetFirstNode()->GetFirstChild()->GetStringData(), u"data");
+    EXPECT_EQ(Tree->GetStreamVersion(), 1);
+    // the old node goes, two come, each announced, texts and images set
+    EXPECT_EQ(actions.front(), icaDelete);
+    EXPECT_EQ(std::count(actions.begin(), actions.end(), icaAdd), 2);
+    EXPECT_THROW(Nodes->Assign(Tree->GetMultiSelectAttributes()), EConvertError);
 }
 
 // ---- re-creating the window
