@@ -1,9 +1,10 @@
 // The platform's global state, put back to its start before and after every
 // test, in one list run bottom up through the layer map: the runtime, the
 // configuration folder and registry, the object model, the styles, the
-// window layer, the window classes, the controls, data access, the
-// database engine, the presenters. A unit that gains global state adds its reset here, at its
-// layer; the order never depends on how the support files are linked.
+// window layer, the window classes, the controls, rich text, data access,
+// the database engine, the presenters. A unit that gains global state adds
+// its reset here, at its layer; the order never depends on how the support
+// files are linked.
 #include "tests/support/fixture.h"
 
 #include "platform/classes/classregistry.h"
@@ -17,6 +18,7 @@
 #include "platform/graphics/styles.h"
 #include "platform/host/presenter.h"
 #include "platform/host/shellopen.h"
+#include "platform/richtext/richeditwnd.h"
 #include "platform/rtl/casing.h"
 #include "platform/rtl/clock.h"
 #include "platform/rtl/encoding.h"
@@ -127,6 +129,9 @@ void ResetWindowClasses() {
     ResetMonthCalWindows();
 }
 
+// The state the rich edit window classes keep per window.
+void ResetRichText() { ResetRichEditWindows(); }
+
 void ResetDataAccess() { SetFocusControlHandler(nullptr); }
 
 // The engine's sessions (and the databases they made), registered
@@ -154,6 +159,7 @@ void ResetPlatform() {
     ResetWindowLayer();
     ResetWindowClasses();
     ResetControlsLayer();
+    ResetRichText();
     ResetDataAccess();
     ResetDatabaseEngine();
     ResetHost();
