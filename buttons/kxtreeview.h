@@ -332,6 +332,8 @@ public:
     Boolean IsValidMultiSelectLevel(Integer Level) const;
 
     virtual TkxTreeNode* CreateNode();
+    // The picture of the node being dragged, when the control made one.
+    TDragImageList* GetDragImages() override;
     virtual void GetImageIndex(TkxTreeNode* Node);
     virtual void GetSelectedIndex(TkxTreeNode* Node);
     virtual void MultiSelectNode(TkxTreeNode* Node, Boolean Select, Boolean Invalidate);
@@ -453,6 +455,7 @@ protected:
     void MouseDown(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) override;
     void MouseMove(TShiftState Shift, Integer X, Integer Y) override;
     void MouseUp(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) override;
+    void DoStartDrag(TDragObject*& DragObject) override;
 
     virtual void BeginPainting();
     virtual void EndPainting() {}
@@ -528,6 +531,7 @@ private:
     Boolean FSkipErase = false;
     Boolean FDragged = false;
     TkxTreeNode* FDragNode = nullptr;
+    std::unique_ptr<TDragImageList> FDragImage;
     TkxTreeNode* FLastDropTarget = nullptr;
     TkxTreeNode* FRightClickNode = nullptr;
     Integer FBorderWidth = 1;

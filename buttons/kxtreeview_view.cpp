@@ -388,6 +388,41 @@ void TkxCustomTreeView::CMExit(TMessage& Message) {
     if (TkxTreeNode* first = FTreeNodes->GetFirstNode(); first && !first->GetNextSibling()) InvalidateNode(first);
 }
 
+// A drag started on a node shows the control's picture of it, unless the
+// start-drag handler put a drag object of its own in place.
+void TkxCustomTreeView::DoStartDrag(TDragObject*& DragObject) {
+    TWinControl::DoStartDrag(DragObject);
+    TkxTreeNode* node = FDragNode;
+    if (!node) {
+        TPoint c;
+        GetCursorPos(c);
+        c = ScreenToClient(c);
+        node = GetNodeAt(c.X, c.Y);
+    }
+    FLastDropTarget = nullptr;
+    FDragNode = nullptr;
+    if (!node || !HandleAllocated()) return;
+    const auto image = reinterpret_cast<HIMAGELIST>(
+        SendMessage(GetHandle(), TVM_CREATEDRAGIMAGE, 0, reinterpret_cast<LPARAM>(node->FItemId)));
+    if (!image) return;
+    if (!DragObject) {
+        if (!FDragImage) {
+            FDragImage = std::make_unique<TDragImageList>(nullptr);
+            FDragImage->SetWidth(32);
+            FDragImage->SetHeight(32);
+        }
+        if (TCustomImageList* made = TCustomImageList::FromHandle(image)) {
+            FDragImage->Assign(made);
+            FDragImage->SetDragImage(0, 2, 2);
+        }
+    }
+    ImageList_Destroy(image);
+}
+
+TDragImageList* TkxCustomTreeView::GetDragImages() {
+    return FDragImage && FDragImage->GetCount() > 0 ? FDragImage.get() : nullptr;
+}
+
 // A drag over the view highlights the node under the mouse as the drop
 // target; leaving keeps it as the last drop target, which a drop or the end
 // of the drag forgets.

@@ -620,9 +620,11 @@ TEST_F(KxTreeViewTest, DraggingOverTheViewHighlightsTheDropTarget) {
     TkxTreeNode* b = Nodes->Add(nullptr, u"b");
     Tree->SetDragMode(dmAutomatic);
     TkxTreeNode* seen = nullptr;
+    bool pictured = false;
     Tree->OnDragOver = [&](TObject*, TObject*, Integer, Integer, TDragState, bool& Accept) {
         Accept = true;
         seen = Tree->GetDropTarget();
+        pictured = Tree->GetDragImages() != nullptr;
     };
     bool dropped = false;
     Tree->OnDragDrop = [&](TObject*, TObject*, Integer, Integer) { dropped = true; };
@@ -630,6 +632,7 @@ TEST_F(KxTreeViewTest, DraggingOverTheViewHighlightsTheDropTarget) {
     Pump();
     EXPECT_TRUE(dropped);
     EXPECT_EQ(seen, b);
+    EXPECT_TRUE(pictured); // the dragged node's picture follows the cursor
 }
 
 TEST_F(KxTreeViewTest, LinkNodesOpenOnlySafeAddresses) {
