@@ -4,6 +4,7 @@
 #include "platform/data/dataset.h"
 #include "platform/data/field.h"
 #include "platform/rtl/format.h"
+#include "platform/rtl/numconv.h"
 #include "platform/rtl/streams.h"
 
 namespace velmora {
@@ -73,6 +74,7 @@ TMainForm::TMainForm(TComponent* AOwner, TCustomerData* Data) : TForm(AOwner), F
     FPages->SetAlign(alClient);
     BuildCustomerPage();
     BuildOrdersPage();
+    BuildCountryPage();
     FPages->SetActivePage(FCustomerPage);
 
     TDataSource* customers = FData->GetCustomersSource();
@@ -251,6 +253,51 @@ void TMainForm::BuildOrdersPage() {
     FAllOrders->SetTabWidth(56);
     FAllOrders->SetParent(FOrdersPage);
     FillAllOrders();
+}
+
+void TMainForm::BuildCountryPage() {
+    FCountryPage = new TTabSheet(this);
+    FCountryPage->SetCaption(u"By &country");
+    FCountryPage->SetPageControl(FPages);
+    FCountryTree = new TkxTreeView(this);
+    FCountryTree->SetAlign(alClient);
+    FCountryTree->SetParent(FCountryPage);
+    // a customer's node keeps its number; a country's node none
+    FCountryTree->OnChange = [this](TObject*, TkxTreeNode* Node) {
+        if (Node && !Node->GetStringData().empty())
+            FData->GetCustomers()->Locate(u"CustNo", Variant(StrToInt(Node->GetStringData())), {});
+    };
+    FillCountryTree();
+}
+
+void TMainForm::FillCountryTree() {
+    TkxTreeNodes* nodes = FCountryTree->GetItems();
+    TDataSet* customers = FData->GetCustomers();
+    nodes->BeginUpdate();
+    customers->DisableControls();
+    try {
+        nodes->Clear();
+        const TBookmark here = customers->GetBookmark();
+        for (customers->First(); !customers->GetEof(); customers->Next()) {
+            String country = customers->FieldByName(u"CountryName")->GetDisplayText();
+            if (country.empty()) country = customers->FieldByName(u"Country")->GetDisplayText();
+            TkxTreeNode* parent = nullptr;
+            for (TkxTreeNode* n = nodes->GetFirstNode(); n && !parent; n = n->GetNextSibling())
+                if (n->GetText() == country) parent = n;
+            if (!parent) parent = nodes->Add(nullptr, country);
+            TkxTreeNode* customer = nodes->AddChild(parent, customers->FieldByName(u"Company")->GetDisplayText());
+            customer->SetStringData(customers->FieldByName(u"CustNo")->GetDisplayText());
+        }
+        if (!here.empty()) customers->GotoBookmark(here);
+        // countries in order, and each one's customers
+        FCountryTree->AlphaSort();
+    } catch (...) {
+        customers->EnableControls();
+        nodes->EndUpdate();
+        throw;
+    }
+    customers->EnableControls();
+    nodes->EndUpdate();
 }
 
 TToolButton* TMainForm::FindButton(const String& Caption) const {
