@@ -126,6 +126,28 @@ TEST_F(IncrementalSearchTest, SeveralFieldsAtOnceOnATable) {
     FSource->SetDataSet(FData.get());
 }
 
+TEST_F(IncrementalSearchTest, CaseSensitiveOnATableSearchesWithTheLocateRoutine) {
+    TTable table(nullptr);
+    table.GetFieldDefs()->Add(u"Last", ftString, 20);
+    table.GetIndexDefs()->Add(u"ByLast", u"Last", {ixCaseInsensitive});
+    table.CreateDataSet();
+    test::AppendRows(&table, {{u"adams"}, {u"smith"}, {u"Smith"}});
+    table.SetIndexName(u"ByLast");
+    table.First();
+    FSource->SetDataSet(&table);
+    Search->SetCaseSensitivity(kxcsCaseSensitive);
+    TypeText(u"Sm");
+    Wait(200);
+    EXPECT_EQ(table.FieldByName(u"Last")->GetAsString(), u"Smith");
+    Search->Clear();
+    table.First();
+    Search->SetCaseSensitivity(kxcsCaseInsensitive);
+    TypeText(u"Sm");
+    Wait(200);
+    EXPECT_EQ(table.FieldByName(u"Last")->GetAsString(), u"smith");
+    FSource->SetDataSet(FData.get());
+}
+
 TEST_F(IncrementalSearchTest, InvalidNumberFindsNothing) {
     Search->SetSearchField(u"Age");
     FData->Next();
