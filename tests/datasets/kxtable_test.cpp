@@ -174,6 +174,27 @@ TEST_F(LookupFieldsTest, FilterComparesTheDisplayFieldOfTheRecordFiltered) {
     EXPECT_EQ(kxDataSet_GetFilterLookupField(t, t->FieldByName(u"Person"), values), nullptr);
 }
 
+TEST_F(LookupFieldsTest, SyncPositionsATableForOneField) {
+    TkxTable* t = People({u"City"});
+    t->GetLookupFields()->Add(u"City;" + FFolder + u";cities.cds;Name;ByCode");
+    t->GetLookupLinks()->Add(u"CityCode;Code;Country;Country");
+    t->GetLookupFields()->Add(u"Gone;" + FFolder + u";cities.cds;Name;ByCode");
+    t->GetLookupLinks()->Add(u"CityCode;Code");
+    Open(t);
+    TkxTable cities(nullptr);
+    cities.SetDatabaseName(FFolder);
+    cities.SetTableName(u"cities.cds");
+    cities.Open();
+    String master;
+    ASSERT_TRUE(kxDataSetSyncLookupTable(t, &cities, u"city", master));
+    EXPECT_EQ(cities.GetIndexName(), u"ByCode");
+    EXPECT_EQ(cities.FieldByName(u"Name")->GetAsString(), u"Portland");
+    EXPECT_EQ(master, u"CityCode");
+    // The line of a field the table lacks went with the sync.
+    EXPECT_EQ(t->GetLookupFields()->GetCount(), 1);
+    EXPECT_FALSE(kxDataSetSyncLookupTable(t, &cities, u"Gone", master));
+}
+
 TEST_F(LookupFieldsTest, DefinitionsAreWrittenAndRemoved) {
     TkxTable* t = People({u"City"});
     kxDataSet_SetLookupLink(t, u"City", u"db", u"cities", u"Name", u"Code;Country", u"CityCode;Code", u'F');
