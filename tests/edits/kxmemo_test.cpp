@@ -234,6 +234,51 @@ TEST_F(MemoEditorTest, EventsUserButtonsAndTheWindowRectangle) {
     kxInternational->OnInitVelmoraDialog = nullptr;
 }
 
+TEST_F(MemoEditorTest, TheWindowRectangleBorderAndWrapFollowTheComponent) {
+    // The size the form was designed with, which a negative DlgLeft keeps.
+    Integer designedWidth = 0, designedHeight = 0;
+    {
+        TkxMemoDlg designed(nullptr);
+        designedWidth = designed.GetWidth();
+        designedHeight = designed.GetHeight();
+    }
+    struct Case {
+        const char* Name;
+        Integer Left, Top;
+        TkxMemoAttributes Attributes;
+        TRect Bounds;  // left, top, width, height; -1 where the platform decides
+        TFormBorderStyle Border;
+        bool Wrap;
+    };
+    const Case cases[] = {
+        {"at the origin: the stored size", 0, 0, {mSizeable, mWordWrap}, {-1, -1, 561, 396}, bsSizeable, true},
+        {"placed: position and size", 30, 40, {mWordWrap}, {30, 40, 561, 396}, bsDialog, true},
+        {"top only placed", 0, 25, {mSizeable}, {0, 25, 561, 396}, bsSizeable, false},
+        {"negative: the designed rectangle", -1, 0, {}, {-1, -1, designedWidth, designedHeight}, bsDialog, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Dialog->SetDlgLeft(c.Left);
+        Dialog->SetDlgTop(c.Top);
+        Dialog->SetMemoAttributes(c.Attributes);
+        TRect seen{};
+        TFormBorderStyle border = bsNone;
+        bool wrap = false;
+        Run([&](TkxMemoDlg* d) {
+            seen = TRect{d->GetLeft(), d->GetTop(), d->GetWidth(), d->GetHeight()};
+            border = d->GetBorderStyle();
+            wrap = d->Memo->GetWordWrap();
+            QueueClick(d->CancelBtn);
+        });
+        if (c.Bounds.Left >= 0) EXPECT_EQ(seen.Left, c.Bounds.Left);
+        if (c.Bounds.Top >= 0) EXPECT_EQ(seen.Top, c.Bounds.Top);
+        EXPECT_EQ(seen.Right, c.Bounds.Right);
+        EXPECT_EQ(seen.Bottom, c.Bounds.Bottom);
+        EXPECT_EQ(border, c.Border);
+        EXPECT_EQ(wrap, c.Wrap);
+    }
+}
+
 TEST_F(MemoEditorTest, TheComponentPublishesItsSettingsWithTheirDefaults) {
     EXPECT_EQ(GetOrdProp(Dialog, u"DlgWidth"), 561);
     EXPECT_EQ(GetOrdProp(Dialog, u"DlgHeight"), 396);
