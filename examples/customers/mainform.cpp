@@ -221,6 +221,37 @@ void TMainForm::BuildCustomerPage() {
     FCustomerOrders->SetBounds(12, 332, 708, 110);
     FCustomerOrders->SetTabWidth(56);
     FCustomerOrders->SetParent(FCustomerPage);
+    BuildShapedButtons();
+}
+
+// The navigation again, as shaped buttons: arrows that point the way they
+// move and a round save button.
+void TMainForm::BuildShapedButtons() {
+    TDataSet* customers = FData->GetCustomers();
+    struct TShaped {
+        const Char* Caption;
+        TkxButtonShape Shape;
+        TkxShapeOrientation Orientation;
+        TNotifyEvent Action;
+    } row[] = {
+        {u"First", kxbsTriangle, kxsoLeft, [customers](TObject*) { customers->First(); }},
+        {u"Prior", kxbsArrow, kxsoLeft, [customers](TObject*) { customers->Prior(); }},
+        {u"Next", kxbsArrow, kxsoRight, [customers](TObject*) { customers->Next(); }},
+        {u"Last", kxbsTriangle, kxsoRight, [customers](TObject*) { customers->Last(); }},
+        {u"Save", kxbsEllipse, kxsoUp, [this](TObject*) { SaveData(); }},
+    };
+    Integer left = 420;
+    for (TShaped& s : row) {
+        auto* b = new TkxButton(this);
+        b->SetBounds(left, 170, 56, 40);
+        b->SetShape(s.Shape);
+        b->SetOrientation(s.Orientation);
+        b->SetCaption(s.Caption);
+        b->OnClick = std::move(s.Action);
+        b->SetParent(FCustomerPage);
+        FShapedButtons.push_back(b);
+        left += 60;
+    }
 }
 
 void TMainForm::BuildOrdersPage() {

@@ -3,6 +3,7 @@
 // a page of every order, and a status bar with the position and the state.
 #pragma once
 
+#include "buttons/kxbutton.h"
 #include "examples/customers/customerdata.h"
 #include "edits/kxdbedit.h"
 #include "edits/kxmemo.h"
@@ -32,6 +33,9 @@ public:
     void BeforeDestruction() override;
 
     TCustomerData* GetData() const { return FData; }
+    // The row of shaped buttons on the customer page: first, prior, next,
+    // last and save.
+    const std::vector<TkxButton*>& GetShapedButtons() const { return FShapedButtons; }
     TPageControl* GetPages() const { return FPages; }
     TTabSheet* GetCustomerPage() const { return FCustomerPage; }
     TTabSheet* GetOrdersPage() const { return FOrdersPage; }
@@ -55,6 +59,7 @@ private:
     void BuildToolBar();
     void BuildCustomerPage();
     void BuildOrdersPage();
+    void BuildShapedButtons();
     TToolButton* AddButton(const String& Caption, TNotifyEvent Action);
     TFieldEdit* AddEdit(TWinControl* Parent, const String& Caption, const String& FieldName, Integer Left, Integer Top,
                         Integer Width);
@@ -83,6 +88,7 @@ private:
     TImage* FLogo = nullptr;
     TListBox* FCustomerOrders = nullptr;
     TListBox* FAllOrders = nullptr;
+    std::vector<TkxButton*> FShapedButtons;
     std::vector<TToolButton*> FButtons;
     std::vector<TFieldEdit*> FEdits;
     std::vector<TkxDBEdit*> FMaskedEdits;

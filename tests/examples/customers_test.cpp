@@ -103,6 +103,23 @@ TEST_F(CustomersSample, TheScriptedEditIsPostedSavedAndReadBackAfterARestart) {
     EXPECT_EQ(reread->FieldByName(u"CountryName")->GetAsString().empty(), false);
 }
 
+TEST_F(CustomersSample, TheShapedButtonsMoveThroughTheCustomers) {
+    TMainForm* form = Open();
+    form->Show();
+    PumpMessages();
+    TDataSet* customers = form->GetData()->GetCustomers();
+    const auto& row = form->GetShapedButtons();
+    ASSERT_EQ(row.size(), 5u);
+    row[3]->Click();
+    EXPECT_TRUE(customers->GetEof() || customers->GetRecNo() == customers->GetRecordCount());
+    row[0]->Click();
+    EXPECT_EQ(customers->GetRecNo(), 1);
+    row[2]->Click();
+    EXPECT_EQ(customers->GetRecNo(), 2);
+    // Each arrow's window follows its shape.
+    EXPECT_NE(row[1]->GetRegion(), nullptr);
+}
+
 TEST_F(CustomersSample, AFailedSaveSaysSoAndKeepsTheSavedCopy) {
     TMainForm* form = Open();
     const std::string before = SavedCustomers();
