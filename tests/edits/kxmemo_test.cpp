@@ -279,6 +279,29 @@ TEST_F(MemoEditorTest, TheWindowRectangleBorderAndWrapFollowTheComponent) {
     }
 }
 
+TEST_F(MemoEditorTest, AboveNinetySixDotsPerInchTheOldSansFaceBecomesSegoeScaledOnce) {
+    Screen->SetPixelsPerInch(144);
+    Dialog->GetFont()->SetName(u"MS Sans Serif");
+    Dialog->GetFont()->SetHeight(-12);
+    Dialog->GetFont()->SetStyle(TFontStyles{fsItalic});
+    String name;
+    Integer height = 0;
+    TFontStyles style{fsBold};
+    bool buttonsBelowMemo = false;
+    Run([&](TkxMemoDlg* d) {
+        name = d->Memo->GetFont()->GetName();
+        height = d->Memo->GetFont()->GetHeight();
+        style = d->Memo->GetFont()->GetStyle();
+        buttonsBelowMemo = d->OKBtn->GetTop() >= d->Memo->GetTop() + d->Memo->GetHeight();
+        QueueClick(d->CancelBtn);
+    });
+    Screen->SetPixelsPerInch(96);
+    EXPECT_EQ(name, u"Segoe UI");
+    EXPECT_EQ(height, -18);  // the component's height, scaled by 144 / 96
+    EXPECT_EQ(style, TFontStyles{});
+    EXPECT_TRUE(buttonsBelowMemo);
+}
+
 TEST_F(MemoEditorTest, TheComponentPublishesItsSettingsWithTheirDefaults) {
     EXPECT_EQ(GetOrdProp(Dialog, u"DlgWidth"), 561);
     EXPECT_EQ(GetOrdProp(Dialog, u"DlgHeight"), 396);
