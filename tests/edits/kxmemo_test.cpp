@@ -270,8 +270,12 @@ TEST_F(MemoEditorTest, TheWindowRectangleBorderAndWrapFollowTheComponent) {
             wrap = d->Memo->GetWordWrap();
             QueueClick(d->CancelBtn);
         });
-        if (c.Bounds.Left >= 0) EXPECT_EQ(seen.Left, c.Bounds.Left);
-        if (c.Bounds.Top >= 0) EXPECT_EQ(seen.Top, c.Bounds.Top);
+        if (c.Bounds.Left >= 0) {
+            EXPECT_EQ(seen.Left, c.Bounds.Left);
+        }
+        if (c.Bounds.Top >= 0) {
+            EXPECT_EQ(seen.Top, c.Bounds.Top);
+        }
         EXPECT_EQ(seen.Right, c.Bounds.Right);
         EXPECT_EQ(seen.Bottom, c.Bounds.Bottom);
         EXPECT_EQ(border, c.Border);
