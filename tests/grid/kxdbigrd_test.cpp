@@ -395,6 +395,21 @@ TEST_F(KxDBGridTest, TheAlternativeComparisonReportsARowChangeAfterADelete) {
     EXPECT_EQ(Heard, (std::vector<std::string>{"RowChanged", "CellChanged"}));
 }
 
+TEST_F(KxDBGridTest, BindingBeforeTheWindowReportsTheCellOnce) {
+    auto* grid = new TTestDBGrid(Form.get());
+    grid->SetBounds(10, 220, 300, 120);
+    grid->OnRowChanged = [this](TObject*) { Heard.push_back("RowChanged"); };
+    grid->OnCellChanged = [this](TObject*) { Heard.push_back("CellChanged"); };
+    grid->OnColEnter = [this](TObject*) { Heard.push_back("ColEnter"); };
+    Source->SetDataSet(test::BuildNumbered(Form.get(), 5));
+    grid->SetDataSource(Source);
+    EXPECT_TRUE(Heard.empty());
+    grid->SetParent(Form.get());
+    Pump();
+    EXPECT_EQ(Heard, (std::vector<std::string>{"RowChanged", "CellChanged", "ColEnter"}));
+    EXPECT_EQ(grid->GetRowCount(), 6);
+}
+
 // ---- the scroll bar
 
 TEST_F(KxDBGridTest, TheScrollBarShowsAndMovesTheDatasetOfTenRecords) {
@@ -613,6 +628,22 @@ TEST_F(KxDBGridTest, AnErrorPostingOnFocusLossIsShownAndTheRecordStaysOpen) {
     Pump();
     EXPECT_TRUE(other->Focused());
     EXPECT_EQ(ds->FieldByName(u"Qty")->GetAsInteger(), 6);
+}
+
+TEST_F(KxDBGridTest, LeavingWritesThePendingTextOfAChangedAppendedRecord) {
+    TDataSet* ds = test::BuildNumbered(Form.get(), 3);
+    Bind(ds);
+    auto* other = new TEdit(Form.get());
+    other->SetParent(Form.get());
+    Grid->SetFocus();
+    Pump();
+    ds->Append();
+    Grid->SetSelectedField(ds->FieldByName(u"Name"));
+    Grid->Type(u"fresh");
+    other->SetFocus();
+    Pump();
+    EXPECT_EQ(ds->GetState(), dsInsert);
+    EXPECT_EQ(ds->FieldByName(u"Name")->GetAsString(), u"fresh");
 }
 
 TEST_F(KxDBGridTest, LeavingCancelsAnUnchangedAppendedRecord) {
