@@ -10,6 +10,7 @@
 #include "platform/windows/scrollbars.h"
 #include "tests/support/controlstest.h"
 #include "tests/support/datasetbuilder.h"
+#include "platform/windows/services.h"
 
 #include <memory>
 #include <string>
@@ -468,6 +469,93 @@ TEST_F(KxDBGridTest, TheScrollBarMovesAMillionRecords) {
     GetScrollInfo(Grid->GetHandle(), SB_VERT, si);
     EXPECT_EQ(si.nPos, 1000000);
     EXPECT_EQ(Grid->GetRowCount(), visible + 1);
+}
+
+// A dataset that reports no record numbers.
+class TUnsequencedDataSet : public TClientDataSet {
+public:
+    using TClientDataSet::TClientDataSet;
+    Boolean IsSequenced() const override { return false; }
+};
+
+TEST_F(KxDBGridTest, TheScrollBarOfADatasetWithoutRecordNumbersHasFivePositions) {
+    auto* ds = new TUnsequencedDataSet(Form.get());
+    ds->GetFieldDefs()->Add(u"ID", ftInteger);
+    ds->CreateDataSet();
+    for (Integer i = 1; i <= 100; ++i) ds->AppendRecord({Variant(i)});
+    ds->First();
+    Bind(ds);
+    const Integer visible = Grid->GetDataLink()->GetBufferCount();
+    auto pos = [this] {
+        TScrollInfo si;
+        si.fMask = SIF_ALL;
+        GetScrollInfo(Grid->GetHandle(), SB_VERT, si);
+        EXPECT_EQ(si.nMin, 0);
+        EXPECT_EQ(si.nMax, 4);
+        return si.nPos;
+    };
+    EXPECT_EQ(pos(), 0);
+    ds->MoveBy(50);
+    EXPECT_EQ(pos(), 2);
+    const Integer at = ds->FieldByName(u"ID")->GetAsInteger();
+    auto thumb = [this](Integer p) {
+        TScrollInfo si;
+        si.fMask = SIF_POS;
+        si.nPos = p;
+        SetScrollInfo(Grid->GetHandle(), SB_VERT, si, FALSE);
+        Grid->Perform(WM_VSCROLL, MAKEWPARAM(SB_THUMBPOSITION, Word(p)), 0);
+    };
+    thumb(1); // a page up
+    EXPECT_EQ(ds->FieldByName(u"ID")->GetAsInteger(), at - visible);
+    thumb(2); // nothing
+    EXPECT_EQ(ds->FieldByName(u"ID")->GetAsInteger(), at - visible);
+    thumb(4);
+    EXPECT_EQ(ds->FieldByName(u"ID")->GetAsInteger(), 100);
+    EXPECT_EQ(pos(), 4);
+    thumb(0);
+    EXPECT_EQ(ds->FieldByName(u"ID")->GetAsInteger(), 1);
+}
+
+TEST_F(KxDBGridTest, TheFooterTakesItsStripFromTheClientArea) {
+    Bind(test::BuildNumbered(Form.get(), 50));
+    const Integer rows = Grid->GetDataLink()->GetBufferCount();
+    Integer footers = 0;
+    Grid->OnUpdateFooter = [&](TObject*) { ++footers; };
+    Grid->SetFooterHeight(40);
+    Grid->SetOptions(Grid->GetOptions() + TkxDBGridOptions{dgShowFooter});
+    const Integer full = Grid->TCustomGrid::GetClientRect().Bottom;
+    EXPECT_EQ(Grid->GetClientRect().Bottom, full - 40);
+    EXPECT_EQ(Grid->GetFooterRect().Top, full - 40);
+    EXPECT_EQ(Grid->GetEffectiveFooterHeight(), 41);
+    EXPECT_LT(Grid->GetDataLink()->GetBufferCount(), rows);
+    // A record that the dataset no longer has asks for new footer values.
+    TDataSet* ds = Grid->GetDataLink()->GetDataSet();
+    ds->Next();
+    footers = 0;
+    ds->Delete();
+    EXPECT_EQ(footers, 1);
+}
+
+TEST_F(KxDBGridTest, EscapeDropsTheEditorChangeThenAsksBeforeDiscardingTheRecord) {
+    TDataSet* ds = test::BuildNumbered(Form.get(), 3);
+    Bind(ds);
+    Grid->SetSelectedField(ds->FieldByName(u"Name"));
+    ds->Edit();
+    ds->FieldByName(u"Name")->SetAsString(u"changed");
+    Grid->Type(u"typed");
+    Grid->GetDataLink()->Reset();
+    EXPECT_FALSE(Grid->GetDataLink()->GetIsFieldModified());
+    EXPECT_EQ(ds->GetState(), dsEdit);
+    EXPECT_TRUE(ScriptedDialogs().Asked().empty());
+    ScriptedDialogs().Answer(IDNO);
+    Grid->GetDataLink()->Reset();
+    ASSERT_EQ(ScriptedDialogs().Asked().size(), 1u);
+    EXPECT_EQ(ScriptedDialogs().Asked()[0].Text, u"Discard changes to this record?");
+    EXPECT_EQ(ds->GetState(), dsEdit);
+    ScriptedDialogs().Answer(IDYES);
+    Grid->GetDataLink()->Reset();
+    EXPECT_EQ(ds->GetState(), dsBrowse);
+    EXPECT_EQ(ds->FieldByName(u"Name")->GetAsString(), u"n1");
 }
 
 // ---- cell values, control types and write-back
