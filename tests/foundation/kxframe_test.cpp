@@ -6,6 +6,7 @@
 #include "platform/controls/buttons.h"
 #include "platform/controls/edit.h"
 #include "platform/controls/forms.h"
+#include "platform/controls/grids.h"
 #include "platform/controls/label.h"
 #include "platform/controls/panels.h"
 #include "platform/graphics/bitmap.h"
@@ -91,14 +92,7 @@ private:
 
 VELMORA_PUBLISHED(TEditFrameOnly) { r.Property(u"EditFrame", &TEditFrameOnly::GetEditFrame); }
 
-// Parents known by name: a grid, and a transparent container of the
-// pack's neighbours.
-class TCustomGrid : public TCustomControl {
-    VELMORA_CLASS(TCustomGrid, TCustomControl)
-public:
-    using TCustomControl::TCustomControl;
-};
-
+// A transparent container of the pack's neighbours, known by name.
 class TpqPanel : public TCustomControl {
     VELMORA_CLASS_PUBLISHED(TpqPanel, TCustomControl)
 public:
