@@ -704,6 +704,35 @@ void TkxCustomDBGrid::DefineFieldMap() {
     FVisibleColumns = std::move(fresh);
 }
 
+TRect TkxCustomDBGrid::GroupNameCellRect(Integer ACol, Integer /*ARow*/, Integer& StartCol, Integer& EndCol,
+                                         Boolean VisibleOnly) {
+    TRect base = CellRect(ACol, 0);
+    StartCol = EndCol = ACol;
+    const String group = GetColumn(DbCol(ACol))->GetGroupName();
+    if (!group.empty()) {
+        const Integer low = VisibleOnly ? GetLeftCol() : FIndicatorOffset;
+        const Integer high =
+            VisibleOnly ? std::min(GetColCount() - 1, GetLeftCol() + GetVisibleColCount()) : GetColCount() - 1;
+        while (StartCol - 1 >= low && GetColumn(DbCol(StartCol - 1))->GetGroupName() == group) --StartCol;
+        while (EndCol + 1 <= high && GetColumn(DbCol(EndCol + 1))->GetGroupName() == group) ++EndCol;
+    }
+    const Integer L = LineAllowance();
+    TGridDrawInfo info;
+    CalcDrawInfo(info);
+    Integer left, right;
+    if (StartCol < GetLeftCol()) {
+        left = info.Horz.FixedBoundary;
+        for (Integer c = StartCol; c <= GetFixedCols() - FIndicatorOffset; ++c) left -= GetColWidths(c) + L;
+        right = info.Horz.FixedBoundary;
+        for (Integer c = GetLeftCol(); c <= EndCol; ++c) right += GetColWidths(c) + L;
+    } else {
+        left = CellRect(StartCol, 0).Left;
+        right = left - L;
+        for (Integer c = StartCol; c <= EndCol; ++c) right += GetColWidths(c) + L;
+    }
+    return TRect{left, base.Top, right, base.Top + (base.Bottom - base.Top) / 2};
+}
+
 Boolean TkxCustomDBGrid::IsProportionalColumns() {
     return !FUseTFields && FOptions.Contains(dgProportionalColResize);
 }

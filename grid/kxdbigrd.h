@@ -314,6 +314,11 @@ public:
     void ResetProportionalWidths() { OrigColWidths.clear(); }
     Integer GetColWidthsPixels(Integer Index) const { return GetColWidths(Index); }
     void SetColWidthsPixels(Integer Index, Integer Value);
+    // The group header over ACol's title: the upper half of the title row
+    // across the neighbours with the same group name (StartCol..EndCol),
+    // among the visible columns or all of them.
+    virtual TRect GroupNameCellRect(Integer ACol, Integer ARow, Integer& StartCol, Integer& EndCol,
+                                    Boolean VisibleOnly);
     virtual Boolean IsProportionalColumns();
     virtual void SetColumnAttributes();
     virtual void ProportionalColWidths();

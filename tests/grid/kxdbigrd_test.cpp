@@ -271,6 +271,26 @@ TEST_F(KxDBGridTest, PixelWidthsBecomeCharactersWhenAColumnIsSized) {
               IntToStr((74 - 4 + std::max(0, w / 2 - 3)) / w));
 }
 
+TEST_F(KxDBGridTest, NeighboursWithTheSameGroupNameShareAGroupHeader) {
+    TDataSet* ds = test::BuildDataSet(Form.get(), {{u"A:Integer", u"B:Integer", u"C:Integer", u"D:Integer"},
+                                                   {u"1", u"2", u"3", u"4"}});
+    Grid->GetSelected()->SetText(u"A\t4\tA\tF\tMoney\nB\t5\tB\tF\tMoney\nC\t6\tC\tF\tmoney\nD\t4\tD\n");
+    Grid->SetUseTFields(false);
+    Bind(ds);
+    Integer start = -1, end = -1;
+    TRect r = Grid->GroupNameCellRect(2, 0, start, end, true);
+    EXPECT_EQ(start, 1);
+    EXPECT_EQ(end, 2); // "money" is another group
+    const TRect title1 = Grid->CellRect(1, 0);
+    EXPECT_EQ(r.Left, title1.Left);
+    EXPECT_EQ(r.Right, title1.Left + Grid->GetColWidths(1) + 1 + Grid->GetColWidths(2));
+    EXPECT_EQ(r.Top, title1.Top);
+    EXPECT_EQ(r.Bottom, title1.Top + (title1.Bottom - title1.Top) / 2);
+    Grid->GroupNameCellRect(4, 0, start, end, false);
+    EXPECT_EQ(start, 4); // no group: the column alone
+    EXPECT_EQ(end, 4);
+}
+
 TEST_F(KxDBGridTest, MovingAColumnMovesItsLine) {
     TDataSet* ds = test::BuildNumbered(Form.get(), 3);
     Grid->GetSelected()->SetText(u"ID\t4\tKey\nName\t10\tN\n");
