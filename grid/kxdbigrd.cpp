@@ -8,6 +8,8 @@
 #include "platform/classes/publishing.h"
 #include "platform/classes/stringlist.h"
 #include "platform/rtl/numconv.h"
+#include "platform/rtl/mathutils.h"
+#include "platform/windows/screen.h"
 #include "platform/rtl/resstrings.h"
 #include "platform/rtl/casing.h"
 #include "platform/rtl/format.h"
@@ -442,16 +444,28 @@ void TkxCustomDBGrid::TitleFontChanged(TObject*) {
     if (FOptions.Contains(dgTitles)) LayoutChanged();
 }
 
-void TkxCustomDBGrid::CMFontChanged(TMessage& Message) {
+void TkxCustomDBGrid::CMParentFontChanged(TMessage& Message) {
     VELMORA_INHERITED_MESSAGE(Message);
     if (GetParentFont()) {
         // Following the parent: the titles take the grid's font without
         // the grid leaving its parent's font.
         FTitleFontFromGrid = true;
-        FTitleFont->Assign(GetFont());
+        try {
+            FTitleFont->Assign(GetFont());
+        } catch (...) {
+            FTitleFontFromGrid = false;
+            throw;
+        }
         FTitleFontFromGrid = false;
+        LayoutChanged();
     }
+}
+
+void TkxCustomDBGrid::CMFontChanged(TMessage& Message) {
+    VELMORA_INHERITED_MESSAGE(Message);
     LayoutChanged();
+    if (Screen && Screen->GetPixelsPerInch() > 97 && !GetParentFont())
+        FTitleFont->SetHeight(MulDiv(FTitleFont->GetHeight(), Screen->GetPixelsPerInch(), 96));
 }
 
 void TkxCustomDBGrid::SetTitleAlignment(TAlignment Value) {

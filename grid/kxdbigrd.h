@@ -439,6 +439,7 @@ protected:
     void CMEnter(TMessage& Message);
     void CMExit(TMessage& Message);
     void CMFontChanged(TMessage& Message);
+    void CMParentFontChanged(TMessage& Message);
 
     // Grid rows before the first data row; grid columns before the first
     // data column.

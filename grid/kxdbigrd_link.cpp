@@ -28,6 +28,7 @@ VELMORA_MESSAGES(TkxCustomDBGrid) {
     m.On(CM_ENTER, &TkxCustomDBGrid::CMEnter);
     m.On(CM_EXIT, &TkxCustomDBGrid::CMExit);
     m.On(CM_FONTCHANGED, &TkxCustomDBGrid::CMFontChanged);
+    m.On(CM_PARENTFONTCHANGED, &TkxCustomDBGrid::CMParentFontChanged);
 }
 
 // ---- the link

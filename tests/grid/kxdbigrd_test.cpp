@@ -135,6 +135,18 @@ TEST_F(KxDBGridTest, RowHeightFollowsTheFontThePercentAndTheRowLines) {
     EXPECT_EQ(Grid->GetDefaultRowHeight(), h + 2);
 }
 
+TEST_F(KxDBGridTest, TheTitleFontFollowsTheParentUntilItIsSetItself) {
+    Bind(test::BuildNumbered(Form.get(), 3));
+    ASSERT_TRUE(Grid->GetParentFont());
+    Form->GetFont()->SetSize(14);
+    EXPECT_EQ(Grid->GetTitleFont()->GetSize(), 14);
+    EXPECT_TRUE(Grid->GetParentFont());
+    const Integer before = Grid->GetRowHeights(0);
+    Grid->GetTitleFont()->SetSize(20);
+    EXPECT_FALSE(Grid->GetParentFont());
+    EXPECT_GT(Grid->GetRowHeights(0), before); // the title row grew with it
+}
+
 TEST_F(KxDBGridTest, RemovingTheDataSourceDetachesTheGrid) {
     Bind(test::BuildNumbered(Form.get(), 5));
     EXPECT_EQ(Grid->GetRowCount(), 6);
