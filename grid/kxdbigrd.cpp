@@ -747,6 +747,45 @@ TRect TkxCustomDBGrid::GroupNameCellRect(Integer ACol, Integer /*ARow*/, Integer
     return TRect{left, base.Top, right, base.Top + (base.Bottom - base.Top) / 2};
 }
 
+TRect TkxCustomDBGrid::DragTitleCellRect(Integer ACol, Integer /*X*/, Integer Y) {
+    if (!FOptions.Contains(dgTitles)) return TRect{};
+    TRect title = CellRect(ACol, 0);
+    if (GetColumn(DbCol(ACol))->GetGroupName().empty()) return title;
+    const Integer middle = title.Top + (title.Bottom - title.Top) / 2;
+    if (Y < middle) {
+        Integer start = 0, end = 0;
+        TRect group = GroupNameCellRect(ACol, 0, start, end, false);
+        group.Bottom = title.Bottom;
+        return group;
+    }
+    title.Top = middle;
+    return title;
+}
+
+void TkxCustomDBGrid::SizeLastColumn() {
+    if (GetComponentState().Contains(csLoading) || !HandleAllocated()) return;
+    ++FUpdatingColWidths;
+    try {
+        SetColumnAttributes();
+    } catch (...) {
+        --FUpdatingColWidths;
+        throw;
+    }
+    --FUpdatingColWidths;
+    const Integer lw = GetGridLineWidth();
+    TGridDrawInfo info;
+    CalcDrawInfo(info);
+    Integer used = lw * GetFixedCols();
+    if (FShowVertScrollBar) used += GetSystemMetrics(SM_CXHTHUMB) + 5;
+    used += info.Horz.FixedBoundary;
+    const Integer last = GetColCount() - 1;
+    for (Integer c = GetLeftCol(); c < last; ++c) used += GetColWidths(c) + lw;
+    if (GetWidth() < used) return;
+    used += GetColWidths(last) + lw;
+    const Integer left = GetWidth() - used;
+    if (left > 0) SetColWidths(last, GetColWidths(last) + left);
+}
+
 Boolean TkxCustomDBGrid::IsProportionalColumns() {
     return !FUseTFields && FOptions.Contains(dgProportionalColResize);
 }

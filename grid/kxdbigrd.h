@@ -319,6 +319,12 @@ public:
     // among the visible columns or all of them.
     virtual TRect GroupNameCellRect(Integer ACol, Integer ARow, Integer& StartCol, Integer& EndCol,
                                     Boolean VisibleOnly);
+    // The title cell a column drag starts from: the group header (down to
+    // the title's bottom) for a point in the upper half of a grouped title,
+    // the lower half for a point below it; empty without titles.
+    virtual TRect DragTitleCellRect(Integer ACol, Integer X, Integer Y);
+    // Widens the last column to the grid's edge; it never shrinks.
+    void SizeLastColumn();
     virtual Boolean IsProportionalColumns();
     virtual void SetColumnAttributes();
     virtual void ProportionalColWidths();

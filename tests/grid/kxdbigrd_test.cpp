@@ -303,6 +303,38 @@ TEST_F(KxDBGridTest, NeighboursWithTheSameGroupNameShareAGroupHeader) {
     EXPECT_EQ(end, 4);
 }
 
+TEST_F(KxDBGridTest, ADragStartsFromTheGroupHeaderOrTheTitleBelowIt) {
+    TDataSet* ds = test::BuildDataSet(Form.get(), {{u"A:Integer", u"B:Integer", u"C:Integer"}, {u"1", u"2", u"3"}});
+    Grid->GetSelected()->SetText(u"A\t4\tA\tF\tG\nB\t5\tB\tF\tG\nC\t6\tC\n");
+    Grid->SetUseTFields(false);
+    Bind(ds);
+    const TRect title = Grid->CellRect(2, 0);
+    TRect upper = Grid->DragTitleCellRect(2, title.Left + 1, title.Top + 1);
+    EXPECT_EQ(upper.Left, Grid->CellRect(1, 0).Left);
+    EXPECT_EQ(upper.Bottom, title.Bottom);
+    TRect lower = Grid->DragTitleCellRect(2, title.Left + 1, title.Bottom - 1);
+    EXPECT_EQ(lower.Left, title.Left);
+    EXPECT_EQ(lower.Top, title.Top + (title.Bottom - title.Top) / 2);
+    EXPECT_EQ(Grid->DragTitleCellRect(3, 0, 0), Grid->CellRect(3, 0));
+    Grid->SetOptions(Grid->GetOptions() - TkxDBGridOptions{dgTitles});
+    EXPECT_EQ(Grid->DragTitleCellRect(2, 0, 0), TRect{});
+}
+
+TEST_F(KxDBGridTest, TheLastColumnWidensToTheEdgeAndNeverShrinks) {
+    TDataSet* ds = test::BuildNumbered(Form.get(), 3);
+    Grid->GetSelected()->SetText(u"ID\t4\tKey\nName\t6\tN\n");
+    Grid->SetUseTFields(false);
+    Bind(ds);
+    const Integer before = Grid->GetColWidths(2);
+    Grid->SizeLastColumn();
+    EXPECT_GT(Grid->GetColWidths(2), before);
+    Grid->SetBounds(10, 10, 60, 200);
+    Pump();
+    const Integer wide = Grid->GetColWidths(2);
+    Grid->SizeLastColumn();
+    EXPECT_GE(Grid->GetColWidths(2), wide);
+}
+
 TEST_F(KxDBGridTest, MovingAColumnMovesItsLine) {
     TDataSet* ds = test::BuildNumbered(Form.get(), 3);
     Grid->GetSelected()->SetText(u"ID\t4\tKey\nName\t10\tN\n");
