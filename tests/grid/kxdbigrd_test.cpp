@@ -505,6 +505,21 @@ TEST_F(KxDBGridTest, TheScrollBarShowsAndMovesTheDatasetOfTenRecords) {
     EXPECT_EQ(ds->GetRecNo(), 7);
 }
 
+TEST_F(KxDBGridTest, LineScrollsLeaveAnUnchangedAppendedRecord) {
+    TDataSet* ds = test::BuildNumbered(Form.get(), 10);
+    Bind(ds);
+    ds->Append();
+    Grid->Perform(WM_VSCROLL, SB_LINEDOWN, 0); // at the end: stays
+    EXPECT_EQ(ds->GetState(), dsInsert);
+    Grid->Perform(WM_VSCROLL, SB_LINEUP, 0);
+    EXPECT_EQ(ds->GetState(), dsBrowse);
+    EXPECT_EQ(ds->GetRecordCount(), 10);
+    ds->Append();
+    ds->FieldByName(u"ID")->SetAsInteger(11);
+    Grid->Perform(WM_VSCROLL, SB_LINEUP, 0); // a changed record is posted by the move
+    EXPECT_EQ(ds->GetRecordCount(), 11);
+}
+
 TEST_F(KxDBGridTest, TheScrollBarMovesAMillionRecords) {
     TDataSet* ds = test::BuildNumbered(Form.get(), 1000000);
     Hear();
