@@ -876,6 +876,33 @@ void TkxCustomDBGrid::ProportionalColWidths() {
         for (Integer c = FIndicatorOffset; c < GetColCount(); ++c) R += ref(c) + L;
     } else {
         s = FSizingIndex;
+        const Integer k = FSizingIndex;
+        if (!GetColumn(DbCol(k))->GetGroupName().empty()) {
+            // The group's columns share the drag in proportion when its last
+            // column's border moved.
+            Integer first = k, last = k;
+            GroupNameCellRect(k, 0, first, last, false);
+            Integer D = GetColWidths(k) - FPriorSizingWidth;
+            Integer S = 0;
+            for (Integer j = first; j <= last; ++j) S += (j == last ? FPriorSizingWidth : ref(j)) + L;
+            if (k == last && S > 0) {
+                ++FUpdatingColWidths;
+                try {
+                    for (Integer j = first; j <= last; ++j) {
+                        const Integer w =
+                            j == last ? std::max(m, FPriorSizingWidth + D) : std::max(m, ref(j) * (S + D) / S);
+                        SetColWidths(j, w);
+                        D += ref(j) - w;
+                        S -= ref(j);
+                        if (S <= 0) S = 1;
+                    }
+                } catch (...) {
+                    --FUpdatingColWidths;
+                    throw;
+                }
+                --FUpdatingColWidths;
+            }
+        }
         for (Integer c = s + 1; c < GetColCount(); ++c) R += ref(c) + L;
     }
     if (R <= 0) return;

@@ -25,6 +25,15 @@ public:
     using TkxCustomDBGrid::TkxCustomDBGrid;
     using TkxCustomDBGrid::ColumnMoved;
     using TkxCustomDBGrid::ColWidthsChanged;
+    // A border drag of column Index from its width PriorWidth, as the mouse
+    // reports it.
+    void DragBorder(Integer Index, Integer PriorWidth, Integer NewWidth) {
+        FSizingIndex = Index;
+        FPriorSizingWidth = PriorWidth;
+        SetColWidthsPixels(Index, NewWidth);
+        ProportionalColWidths();
+        FSizingIndex = -1;
+    }
     // The editor's text as if typed into the current cell.
     void Type(const String& Text) {
         ASSERT_TRUE(CanEditModify());
@@ -365,6 +374,23 @@ TEST_F(KxDBGridTest, ProportionalColumnsShareTheClientWidth) {
     // The last column takes what is left: the columns end at the client's edge.
     EXPECT_LE(Grid->GetColWidths(0) + 1 + total() + 1, Grid->GetClientWidth());
     EXPECT_LT(Grid->GetClientWidth() - (Grid->GetColWidths(0) + 1 + total() + 1), 16);
+}
+
+TEST_F(KxDBGridTest, DraggingTheLastBorderOfAGroupSizesTheGroupInProportion) {
+    TDataSet* ds = test::BuildDataSet(Form.get(), {{u"A:Integer", u"B:Integer", u"C:Integer"}, {u"1", u"2", u"3"}});
+    Grid->GetSelected()->SetText(u"A\t8\tA\tF\tG\nB\t8\tB\tF\tG\nC\t8\tC\n");
+    Grid->SetUseTFields(false);
+    Grid->SetOptions(Grid->GetOptions() + TkxDBGridOptions{dgProportionalColResize});
+    Bind(ds);
+    Grid->SetBounds(10, 10, 401, 200); // reference widths from a first layout
+    Pump();
+    const Integer a = Grid->GetColWidths(1), b = Grid->GetColWidths(2);
+    ASSERT_NEAR(a, b, 16);
+    Grid->DragBorder(2, b, b + 40);
+    // Both columns of the group grew, by about half the drag each.
+    EXPECT_GT(Grid->GetColWidths(1), a + 10);
+    EXPECT_GT(Grid->GetColWidths(2), b + 10);
+    EXPECT_LE(Grid->GetColWidths(1) + Grid->GetColWidths(2), a + b + 40 + 2);
 }
 
 // ---- following the dataset
