@@ -218,7 +218,7 @@ void TMainForm::BuildCustomerPage() {
     // Typing a company's first letters moves to the first customer whose
     // company starts with them, once typing pauses.
     auto* find = new TkxIncrementalSearch(this);
-    PlaceEdit(find, FCustomerPage, u"&Find company", u"FindCompany", 420, 162, 205);
+    PlaceEdit(find, FCustomerPage, u"&Find company", u"FindCompany", 420, 226, 205);
     find->SetDataSource(FData->GetCustomersSource());
     find->SetSearchField(u"Company");
 
