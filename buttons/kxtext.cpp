@@ -407,7 +407,7 @@ namespace {
 // Runs a style routine's drawing and deletes the rotated font also when the
 // drawing fails.
 template <typename F>
-void WithFont(TkxText* t, F&& draw, std::function<void()> release) {
+void WithFont(TkxText* /*Text*/, F&& draw, std::function<void()> release) {
     try {
         draw();
     } catch (...) {
