@@ -10,6 +10,7 @@
 #include "edits/kxcombobutton.h"
 #include "edits/kxdbedit.h"
 #include "foundation/kxframe.h"
+#include "platform/controls/combobox.h"
 #include "platform/controls/wincontrol.h"
 
 #include <functional>
@@ -20,7 +21,10 @@ namespace velmora {
 class TkxDBCustomCombo;
 
 VELMORA_ENUM(TkxComboButtonStyle, cbsEllipsis, cbsDownArrow, cbsCustom);
-VELMORA_ENUM(TkxDBLookupComboStyle, csDropDown, csDropDownList);
+// The combo's text style shares the platform combo box's members (the
+// combo box descendants use all of them; the dialog combo only csDropDown
+// and csDropDownList).
+using TkxDBLookupComboStyle = TComboBoxStyle;
 
 using TkxHandleDropDownKeys = std::function<void(TObject* Sender, Word& Key, TShiftState Shift)>;
 
