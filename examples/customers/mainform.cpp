@@ -1,6 +1,7 @@
 #include "examples/customers/mainform.h"
 
 #include "platform/controls/dialogs.h"
+#include "platform/data/clientdataset.h"
 #include "platform/data/dataset.h"
 #include "platform/data/field.h"
 #include "platform/rtl/format.h"
@@ -200,6 +201,42 @@ void TMainForm::BuildCustomerPage() {
     FNotes->SetBounds(420, 72, 300, 80);
     FNotes->SetReadOnly(true);
     FNotes->SetParent(FCustomerPage);
+
+    // The country once more, chosen from the country names: the list shows
+    // "name<TAB>code" lines by name and writes the code.
+    auto* countryCaption = new TLabel(this);
+    countryCaption->SetCaption(u"Country name");
+    countryCaption->SetBounds(420, 166, 90, 17);
+    countryCaption->SetParent(FCustomerPage);
+    FCountryCombo = new TkxDBComboBox(this);
+    FCountryCombo->SetBounds(515, 162, 205, 23);
+    FCountryCombo->SetParent(FCustomerPage);
+    FCountryCombo->SetStyle(csDropDownList);
+    FCountryCombo->SetMapList(true);
+    TClientDataSet* countries = FData->GetCountries();
+    countries->First();
+    for (; !countries->GetEof(); countries->Next())
+        FCountryCombo->GetItems()->Add(countries->FieldByName(u"Name")->GetAsString() + u"\t" +
+                                       countries->FieldByName(u"Code")->GetAsString());
+    countries->First();
+    FCountryCombo->SetDataSource(FData->GetCustomersSource());
+    FCountryCombo->SetDataField(u"Country");
+
+    // The contact, also edited in a small dialog from the "..." button.
+    auto* contactCaption = new TLabel(this);
+    contactCaption->SetCaption(u"Contact (...)");
+    contactCaption->SetBounds(420, 196, 90, 17);
+    contactCaption->SetParent(FCustomerPage);
+    FContactDialog = new TkxDBComboDlg(this);
+    FContactDialog->SetBounds(515, 192, 205, 23);
+    FContactDialog->SetParent(FCustomerPage);
+    FContactDialog->SetDataSource(FData->GetCustomersSource());
+    FContactDialog->SetDataField(u"Contact");
+    FContactDialog->OnCustomDlg = [this](TObject*) {
+        TField* contact = FData->GetCustomers()->FieldByName(u"Contact");
+        String value = contact->GetAsString();
+        if (InputQuery(u"Contact", u"Contact person:", value)) contact->SetAsString(value);
+    };
 
     auto* ordersCaption = new TLabel(this);
     ordersCaption->SetCaption(u"Orders of this customer");

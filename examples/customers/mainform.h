@@ -4,7 +4,9 @@
 #pragma once
 
 #include "examples/customers/customerdata.h"
+#include "edits/kxdbcomb.h"
 #include "edits/kxdbedit.h"
+#include "edits/kxdotdot.h"
 #include "examples/customers/fieldedit.h"
 #include "platform/controls/checkbox.h"
 #include "platform/controls/forms.h"
@@ -38,6 +40,8 @@ public:
     // "Post", "Cancel", "Save"), or null.
     TToolButton* FindButton(const String& Caption) const;
     // The edit of a customer field, or null.
+    TkxDBComboBox* GetCountryCombo() const { return FCountryCombo; }
+    TkxDBComboDlg* GetContactDialog() const { return FContactDialog; }
     TCustomEdit* FindEdit(const String& FieldName) const;
     TListBox* GetCustomerOrders() const { return FCustomerOrders; }
     TListBox* GetAllOrders() const { return FAllOrders; }
@@ -70,6 +74,10 @@ private:
     TTabSheet* FCustomerPage = nullptr;
     TTabSheet* FOrdersPage = nullptr;
     TLabel* FCountryName = nullptr;
+    // The country picked by name and stored as its code, and the contact
+    // edited in a dialog of its own.
+    TkxDBComboBox* FCountryCombo = nullptr;
+    TkxDBComboDlg* FContactDialog = nullptr;
     TCheckBox* FActive = nullptr;
     TMemo* FNotes = nullptr;
     TImage* FLogo = nullptr;
