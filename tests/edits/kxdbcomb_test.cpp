@@ -264,3 +264,63 @@ TEST_F(ComboBoxTest, AddItemStripsTrailingBlanks) {
 
 } // namespace
 } // namespace velmora
+
+#include "tests/platform/controls/looks.h"
+
+namespace velmora {
+namespace {
+
+class ComboLooksTest : public test::LooksTest {
+protected:
+    void TearDown() override {
+        TStyleManager::SetStyle(TStyleManager::SystemStyle());
+        SetAppThemed(false);
+        test::LooksTest::TearDown();
+    }
+};
+
+// Each look paints the combos' faces and buttons, and the button's element
+// follows the look: none in the classic look, the combo's drop-down part
+// themed, and the custom style's own.
+TEST_F(ComboLooksTest, CombosPaintInEveryLook) {
+    std::unique_ptr<TForm> form(ShowForm(Bounds(100, 100, 300, 120)));
+    auto* combo = new TkxDBComboBox(form.get());
+    combo->SetParent(form.get());
+    combo->SetBounds(10, 10, 150, 23);
+    combo->GetItems()->Add(u"One");
+    combo->SetText(u"One");
+    auto* dialog = new TkxDBComboDlg(form.get());
+    dialog->SetParent(form.get());
+    dialog->SetBounds(10, 50, 150, 23);
+    dialog->SetText(u"Two");
+    const std::vector<std::size_t> colours = SnapshotInEveryLook(form.get(), "combos");
+    ASSERT_EQ(colours.size(), 3u);
+    for (std::size_t n : colours) EXPECT_GT(n, 2u);
+
+    struct Case {
+        const char* Look;
+        bool Element;
+    } cases[] = {{"system", false}, {"themed", true}, {"custom", true}};
+    const std::vector<test::TLookCase> looks = test::AllLooks();
+    for (std::size_t i = 0; i < looks.size(); ++i) {
+        SCOPED_TRACE(cases[i].Look);
+        looks[i].Apply();
+        test::TTraceScope trace;
+        combo->GetButton()->Invalidate();
+        dialog->GetButton()->Invalidate();
+        UpdateWindow(form->GetHandle());
+        Pump();
+        std::vector<String> elements;
+        for (const TCanvasTraceEntry* e : test::TraceEntries(trace.Trace(), ctElement)) elements.push_back(e->Text);
+        // The system style on new systems draws the transparent right part.
+        const bool dropDown = std::any_of(elements.begin(), elements.end(), [](const String& e) {
+            return e == u"tcDropDownButtonNormal" || e == u"tcDropDownButtonRightNormal";
+        });
+        const bool push = std::find(elements.begin(), elements.end(), u"tbPushButtonNormal") != elements.end();
+        EXPECT_EQ(dropDown, cases[i].Element);
+        EXPECT_EQ(push, cases[i].Element);
+    }
+}
+
+} // namespace
+} // namespace velmora
