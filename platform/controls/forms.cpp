@@ -267,9 +267,9 @@ void TCustomForm::DoDestroy() {
 
 void TCustomForm::Loaded() {
     TWinControl::Loaded();
-    if (FClientWidth > 0) TControl::SetClientWidth(FClientWidth);
-    if (FClientHeight > 0) TControl::SetClientHeight(FClientHeight);
-    FClientWidth = FClientHeight = 0;
+    if (FClientWidth >= 0) TControl::SetClientWidth(FClientWidth);
+    if (FClientHeight >= 0) TControl::SetClientHeight(FClientHeight);
+    FClientWidth = FClientHeight = -1;
 }
 
 void TCustomForm::SetClientWidth(Integer Value) {
@@ -618,6 +618,8 @@ void TCustomForm::SendCancelMode(TControl* Sender) {
 }
 
 bool TCustomForm::SetFocusedControl(TWinControl* Control) {
+    // The focus goes to a control; "none" is the form itself.
+    if (!Control) throw EArgumentException(u"SetFocusedControl needs a control; pass the form to focus none");
     TFormsState& s = State();
     ++s.FocusCount;
     FActiveControl = Control != this ? Control : nullptr;

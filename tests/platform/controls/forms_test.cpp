@@ -286,6 +286,19 @@ TEST_F(FormsTest, FormFilesKeepTheClientSizeChildrenAndNonVisualComponents) {
     SetComponentResourceFinder(nullptr);
     // Forms and data modules are found by name for references across roots.
     EXPECT_EQ(FindGlobalComponent(u"Names"), form.get());
+
+    // A form too small for any client area keeps none when read back.
+    auto flat = std::make_unique<TForm>(nullptr);
+    flat->SetPosition(poDesigned);
+    flat->SetBounds(10, 20, 320, 17);
+    ASSERT_EQ(flat->GetClientHeight(), 0);
+    TBytesStream flatOut;
+    WriteComponent(&flatOut, flat.get());
+    TBytesStream flatIn(flatOut.GetBytes());
+    auto flatRead = std::make_unique<TForm>(nullptr);
+    ReadComponent(&flatIn, flatRead.get());
+    EXPECT_EQ(flatRead->GetClientHeight(), 0);
+    EXPECT_EQ(flatRead->GetClientWidth(), flat->GetClientWidth());
 }
 
 TEST_F(FormsTest, EveryStandardControlIsReadFromAFormFileWithoutRegisteringIt) {
@@ -394,3 +407,22 @@ TEST_F(FormsTest, DataModulesFireCreateAndDestroy) {
 
 } // namespace
 } // namespace velmora
+
+namespace velmora::test {
+namespace {
+
+class FormFocusTest : public ControlsTest {};
+
+TEST_F(FormFocusTest, FocusingNoControlIsRefusedAndChangesNothing) {
+    std::unique_ptr<TForm> form(ShowForm());
+    auto* edit = new TWinControl(form.get());
+    edit->SetParent(form.get());
+    edit->SetTabStop(true);
+    edit->SetFocus();
+    Pump();
+    EXPECT_THROW(form->SetFocusedControl(nullptr), EArgumentException);
+    EXPECT_EQ(form->GetActiveControl(), edit);
+}
+
+} // namespace
+} // namespace velmora::test
