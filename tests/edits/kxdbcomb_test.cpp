@@ -139,6 +139,26 @@ TEST_F(ComboBoxTest, EscapeClosesWithoutChangeAndKeysOpenAndClose) {
     EXPECT_EQ(c->GetText(), u"Banana");
 }
 
+TEST_F(ComboBoxTest, TabAcceptsTheRowAndEnterAddsItToTheHistory) {
+    TkxDBComboBox* c = NewCombo({u"Apple", u"Banana"});
+    c->GetHistoryList()->SetEnabled(true);
+    c->SetFocus();
+    PressKey(VK_F4);
+    PressKey(VK_DOWN);
+    PressKey(VK_DOWN);
+    PressKey(VK_RETURN);
+    EXPECT_EQ(c->GetText(), u"Banana");
+    EXPECT_TRUE(c->GetModified());
+    EXPECT_EQ(c->GetHistoryList()->GetList()->IndexOf(u"Banana"), 0);
+    PressKey(VK_F4);
+    PressKey(VK_UP);
+    PressKey(VK_TAB);
+    EXPECT_FALSE(c->IsDroppedDown());
+    EXPECT_EQ(c->GetText(), u"Apple");
+    EXPECT_FALSE(c->Focused());
+    EXPECT_EQ(Events, (std::vector<std::string>{"DropDown", "CloseUp(True)", "DropDown", "CloseUp(True)"}));
+}
+
 TEST_F(ComboBoxTest, AmpersandAndParenthesisReachTheEditWhileOpen) {
     TkxDBComboBox* c = NewCombo({u"A&B", u"(x)"});
     c->SetFocus();
