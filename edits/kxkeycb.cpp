@@ -1,289 +1,314 @@
 #include "edits/kxkeycb.h"
+#include "platform/classes/publishing.h"
 
 #include "foundation/kxcommon.h"
 #include "foundation/kxintl.h"
 #include "foundation/kxstr.h"
-#include "platform/classes/publishing.h"
+#include "platform/classes/classregistry.h"
+#include "platform/classes/typinfo.h"
+#include "platform/classes/unitinit.h"
 #include "platform/controls/dialogs.h"
-#include "platform/data/datalink.h"
 #include "platform/data/dataset.h"
 #include "platform/data/field.h"
 #include "platform/data/fielddefs.h"
-#include "platform/rtl/casing.h"
-#include "platform/windows/screen.h"
-#include "platform/windows/services.h"
-#include "platform/windows/timercomponent.h"
-
-#include <vector>
+#include "platform/windows/caret.h"
 
 namespace velmora {
 
-VELMORA_PUBLISHED(TkxIncrementalSearch) {
-    using Self = TkxIncrementalSearch;
-    PublishEditMembers(r);
-    r.Property(u"Text", &Self::GetText, &Self::SetText);
-    r.Property(u"DisableThemes", &Self::GetDisableThemes, &Self::SetDisableThemes).Default(false);
-    r.Property(u"DataSource", &Self::GetDataSource, &Self::SetDataSource);
-    r.Property(u"SearchField", &Self::GetSearchField, &Self::SetSearchField);
-    r.Property(u"ShowMatchText", &Self::GetShowMatchText, &Self::SetShowMatchText).Default(false);
-    r.Property(u"PictureMask", &Self::GetPictureMask, &Self::SetPictureMask);
-    r.Property(u"PictureMaskAutoFill", &Self::GetPictureMaskAutoFill, &Self::SetPictureMaskAutoFill).Default(true);
-    r.Property(u"PictureMaskFromField", &Self::GetPictureMaskFromField, &Self::SetPictureMaskFromField)
-        .Default(false);
-    r.Property(u"SearchDelay", &Self::GetSearchDelay, &Self::SetSearchDelay).Default(0);
-    r.Property(u"CaseSensitivity", &Self::GetCaseSensitivity, &Self::SetCaseSensitivity).Default(kxcsAutoDetect);
-    r.Event(u"OnAfterSearch", &Self::OnAfterSearch);
-    r.Event(u"OnPerformCustomSearch", &Self::OnPerformCustomSearch);
-}
-
-TkxIncrementalSearch::TkxIncrementalSearch(TComponent* AOwner)
-    : TCustomEdit(AOwner), FDataLink(std::make_unique<TDataLink>()) {
-    FTimer = new TTimer(this);
-    FTimer->SetEnabled(false);
-    FTimer->SetInterval(200);
-    FTimer->OnTimer = [this](TObject* Sender) { OnEditTimerEvent(Sender); };
-}
-
-TkxIncrementalSearch::~TkxIncrementalSearch() = default;
-
-TDataSource* TkxIncrementalSearch::GetDataSource() const { return FDataLink->GetDataSource(); }
-void TkxIncrementalSearch::SetDataSource(TDataSource* Value) { FDataLink->SetDataSource(Value); }
-TDataSet* TkxIncrementalSearch::DataSet() const { return GetDataSource() ? GetDataSource()->GetDataSet() : nullptr; }
-
-void TkxIncrementalSearch::Clear() {
-    TCustomEdit::Clear();
-    LastValue.clear();
-}
-
-void TkxIncrementalSearch::PerformCustomSearch(const String& SearchField, const String& SearchValue,
-                                               Boolean PerformLookup, Boolean& Found) {
-    if (OnPerformCustomSearch && DataSet())
-        OnPerformCustomSearch(this, DataSet(), SearchField, SearchValue, PerformLookup, Found);
-}
-
 namespace {
 
-Boolean IsSearchKey(Word Key) {
-    return Key == 8 || Key == 32 || Key == 46 || (Key >= 0x30 && Key <= 0x6F) || Key > 0x91;
+const String kBindingRefused = u"DataSource must point to a dataset containing index information.";
+const String kQueryTable = u"TkxKeyCombo: DataSet cannot be a TkxTable using a Query.";
+const String kNoIndexes = u"TkxKeyCombo: Virtual DataSet does not have index information available.";
+
+void Warn(const String& Text) { MessageDlg(Text, mtWarning, {mbOK}, 0); }
+
+String Label(TField* Field) {
+    String s = Field->GetDisplayLabel();
+    if (s.empty()) s = Field->GetFieldName();
+    for (Char& c : s)
+        if (c == u'~') c = u' ';
+    return s;
 }
 
-Boolean VariableFlag(TObject* DataSet, const String& Name) {
-    const Variant v = kxGetVariable(DataSet, Name);
-    return !VarIsNull(v) && !VarIsEmpty(v) && v.AsBoolean();
+String FirstField(const String& Fields) {
+    const auto semi = Fields.find(u';');
+    return semi == String::npos ? Fields : Fields.substr(0, semi);
 }
 
-// The definition the dataset's IndexName names; nil when none.
-TIndexDef* NamedIndex(TIndexDefs* Defs, TDataSet* DataSet) {
-    if (!Defs) return nullptr;
-    const String name = kxGetIndexName(DataSet);
-    for (Integer i = 0; i < Defs->GetCount(); ++i)
-        if (Defs->GetItems(i)->GetName() == name && !name.empty()) return Defs->GetItems(i);
-    return nullptr;
-}
-
-String FirstPart(const String& Names) {
-    const size_t semicolon = Names.find(u';');
-    return semicolon == String::npos ? Names : Names.substr(0, semicolon);
-}
-
-String FirstFieldName(TDataSet* DataSet) {
-    return DataSet->GetFields()->GetCount() ? DataSet->GetFields()->GetFields(0)->GetFieldName() : String();
-}
-
-std::vector<String> Split(const String& S) {
-    std::vector<String> parts;
-    size_t start = 0;
-    for (;;) {
-        const size_t semicolon = S.find(u';', start);
-        parts.push_back(S.substr(start, semicolon == String::npos ? String::npos : semicolon - start));
-        if (semicolon == String::npos) return parts;
-        start = semicolon + 1;
-    }
-}
-
-// A string cut to its field's size, when the field has one.
-String CutToField(TDataSet* DataSet, const String& Name, const String& Value) {
-    TField* f = DataSet->FindField(Name);
-    if (f && f->GetDataType() == ftString && f->GetSize() > 0 && Integer(Value.size()) > f->GetSize())
-        return Value.substr(0, size_t(f->GetSize()));
-    return Value;
-}
-
-TLocateOptions Options(Boolean CaseSensitive) {
-    return CaseSensitive ? TLocateOptions{loPartialKey} : TLocateOptions{loCaseInsensitive, loPartialKey};
-}
-
-class THourGlass {
-public:
-    THourGlass() { if (Screen) Screen->SetCursor(crHourGlass); }
-    ~THourGlass() { if (Screen) Screen->SetCursor(crDefault); }
-};
+Boolean IsBDETable(TDataSet* DataSet) { return kxIsClass(DataSet, u"TTable"); }
 
 } // namespace
 
-void TkxIncrementalSearch::KeyUp(Word& Key, TShiftState Shift) {
-    TCustomEdit::KeyUp(Key, Shift);
-    if (GetText() == LastValue || !IsSearchKey(Key)) return;
-    TDataSet* ds = DataSet();
-    if (FShowMatchText && (Key == 8 || Key == 46)) {
-        if (ds && kxIsClass(ds, u"TkxTable") && VariableFlag(ds, u"NarrowSearch") && GetText().empty())
-            kxSetVariable(ds, u"FastCancelRange", true);
-        return;
-    }
-    FTimer->SetEnabled(false);
-    if (!GetDataSource()) {
-        MessageDlg(u"DataSource not defined - object " + GetName(), mtWarning, TMsgDlgButtons{mbOK}, 0);
-        return;
-    }
-    if (!ds) {
-        MessageDlg(u"Dataset not defined for DataSource", mtWarning, TMsgDlgButtons{mbOK}, 0);
-        return;
-    }
-    if (FSearchDelay != 0) FTimer->SetInterval(Cardinal(FSearchDelay));
-    else if (ds->GetActive() && !kxIsClass(ds, u"TClientDataSet") && kxIsClass(ds, u"TkxTable") &&
-             !VariableFlag(ds, u"IsSQLBased"))
-        FTimer->SetInterval(Cardinal(FTimerInterval / 2));
-    FTimer->SetEnabled(true);
+void TkxKeyDataLink::ActiveChanged() { FkxKeyCombo->LinkActive(GetActive()); }
+void TkxKeyDataLink::DataSetChanged() { FkxKeyCombo->DataChanged(); }
+
+TkxKeyCombo::TkxKeyCombo(TComponent* AOwner)
+    : TkxDBCustomComboBox(AOwner), FDataLink(std::make_unique<TkxKeyDataLink>(this)) {
+    Patch = VarArrayCreate({0, 1}, varVariant);
+    Patch.PutElement({0}, Variant(false));
+    Patch.PutElement({1}, Variant(false));
+    SetStyle(csDropDownList);
 }
 
-void TkxIncrementalSearch::OnEditTimerEvent(TObject*) {
-    if (FTimer->GetEnabled()) FTimer->SetEnabled(false);
-    if (GetText() != LastValue) {
-        FindValue();
-        LastValue = GetText();
+TkxKeyCombo::~TkxKeyCombo() { FDataLink->SetDataSource(nullptr); }
+
+TDataSource* TkxKeyCombo::GetKeySource() const { return FDataLink->GetDataSource(); }
+
+Boolean TkxKeyCombo::UseAllFields(TDataSet* DataSet) {
+    if (!DataSet) return false;
+    if (kxIsClass(DataSet, u"TUniTable") || kxIsClass(DataSet, u"TClientDataSet") || FShowAllFields) return true;
+    if (kxIsClass(DataSet, u"TADOTable") || kxIsClass(DataSet, u"TADODataSet")) {
+        PPropInfo info = GetPropInfo(DataSet, u"CursorLocation");
+        return info && GetOrdProp(DataSet, info) == 1;
     }
+    return false;
 }
 
-void TkxIncrementalSearch::KeyPress(Char& Key) {
-    TCustomEdit::KeyPress(Key);
-    if (!FPictureMask.empty()) {
-        kxApplyPictureMask(this, FPictureMask, FPictureMaskAutoFill, Key);
-    } else if (FPictureMaskFromField) {
-        const String field = FindSearchField();
-        if (field.empty()) return;
-        String mask;
-        Boolean autoFill = true, use = true;
-        kxPictureByField(DataSet(), field, false, mask, autoFill, use);
-        if (!mask.empty()) kxApplyPictureMask(this, mask, autoFill, Key);
-    }
-}
-
-String TkxIncrementalSearch::FindSearchField() const {
-    TDataSet* ds = DataSet();
-    if (!ds || !ds->GetActive()) return String();
-    String name = FSearchField, fromIndex;
+void TkxKeyCombo::SetKeySource(TDataSource* Value) {
+    TDataSet* ds = Value ? Value->GetDataSet() : nullptr;
     TIndexDefs* defs = nullptr;
-    kxGetIndexDefs(ds, defs);
-    if (!kxIsClass(ds, u"TBDEDataSet") && defs)
-        if (TIndexDef* def = NamedIndex(defs, ds)) fromIndex = FirstPart(def->GetFields());
-    if (kxIsClass(ds, u"TTable")) {
-        if (defs && !defs->GetCount() && !kxIsTableQuery(ds)) defs->Update();
-        if (kxGetIndexFieldCount(ds) == 0) return !FSearchField.empty() ? FSearchField : FirstFieldName(ds);
-        TField* f = kxGetIndexFields(ds, 0);
-        return f ? f->GetFieldName() : String();
+    if (Value && ds && !IsBDETable(ds) && !UseAllFields(ds) && !kxGetIndexDefs(ds, defs)) {
+        Warn(kBindingRefused);
+        return;
     }
-    if (!name.empty()) return name;
-    if (!fromIndex.empty()) return fromIndex;
-    return FirstFieldName(ds);
+    FDataLink->SetDataSource(Value);
+    if (Value) Value->FreeNotification(this);
+    LinkActive(FDataLink->GetActive());
 }
 
-void TkxIncrementalSearch::FindValue() {
-    TDataSet* ds = DataSet();
-    if (!ds || (!OnPerformCustomSearch && !ds->GetActive())) return;
-    const String T = GetText();
-    Boolean found = false;
-    String name = FSearchField;
-    TIndexDefs* defs = nullptr;
-    kxGetIndexDefs(ds, defs);
+void TkxKeyCombo::SetShowAllIndexes(Boolean Value) {
+    FShowAllIndexes = Value;
+    if (GetKeySource()) InitCombo();
+}
 
-    Boolean cs = false;
-    const Boolean bde = kxIsClass(ds, u"TBDEDataSet");
-    String fromIndex;
-    if (!bde) {
-        if (T.empty()) {
-            ds->First();
+void TkxKeyCombo::SetShowAllFields(Boolean Value) {
+    FShowAllFields = Value;
+    if (GetKeySource()) InitCombo();
+}
+
+String TkxKeyCombo::GetPrimaryName() const { return FPrimaryKeyName.empty() ? String(u"PrimaryKey") : FPrimaryKeyName; }
+
+void TkxKeyCombo::LinkActive(Boolean Active) {
+    if (Active) InitCombo();
+}
+
+void TkxKeyCombo::InitCombo() { InitComboWithGrid(nullptr); }
+
+void TkxKeyCombo::RefreshDisplay() {
+    FRefreshing = true;
+    try {
+        InitComboWithGrid(nullptr);
+    } catch (...) {
+        FRefreshing = false;
+        throw;
+    }
+    FRefreshing = false;
+}
+
+void TkxKeyCombo::DataChanged() {
+    if (Patch[0].AsBoolean() == true) return;
+    if (!HandleAllocated() || !GetKeySource() || GetKeySource()->GetState() != dsBrowse) return;
+    RefreshDisplay();
+}
+
+Boolean TkxKeyCombo::Visible(TDataSet* DataSet, const String& FieldName, TStrings* Selected) {
+    if (Selected) {
+        Integer index = -1;
+        return kxFindSelected(Selected, FieldName, index);
+    }
+    TField* f = DataSet->FindField(FieldName);
+    return f && f->GetVisible();
+}
+
+void TkxKeyCombo::InitComboWithGrid(TControl* Grid) {
+    TDataSource* source = GetKeySource();
+    TDataSet* ds = source ? source->GetDataSet() : nullptr;
+    if (!ds) return;
+    // The grid's Selected list, read by name: the fields that grid shows.
+    TStrings* selected = Grid ? dynamic_cast<TStrings*>(GetObjectProp(Grid, u"Selected")) : nullptr;
+    TStrings* items = GetItems();
+    TIndexDefs* defs = nullptr;
+    if (IsBDETable(ds)) {
+        if (kxIsTableQuery(ds)) {
+            Warn(kQueryTable);
             return;
         }
-        if (TIndexDef* def = NamedIndex(defs, ds)) {
-            cs = !def->GetOptions().Contains(ixCaseInsensitive);
-            fromIndex = FirstPart(def->GetFields());
-            if (name.empty()) name = fromIndex;
-        }
-    }
-    if (FCaseSensitivity == kxcsCaseSensitive) cs = true;
-    else if (FCaseSensitivity == kxcsCaseInsensitive) cs = false;
-    const Boolean chosenCase = FCaseSensitivity != kxcsAutoDetect && cs;
-
-    if (OnPerformCustomSearch) {
-        name = !FSearchField.empty() ? FSearchField : FirstFieldName(ds);
-        PerformCustomSearch(name, CutToField(ds, name, T), false, found);
-    } else if (kxIsClass(ds, u"TTable")) {
-        const Boolean query = kxIsTableQuery(ds);
-        if (!query && defs && !defs->GetCount()) defs->Update();
-        const Integer indexCount = kxGetIndexFieldCount(ds);
-        const size_t lastSemicolon = T.rfind(u';');
-        if (query && indexCount == 0) {
-            name = !FSearchField.empty() ? FSearchField : FirstFieldName(ds);
-            found = kxDataSetFindRecord(ds, T, name, mtPartialMatchStart, chosenCase);
-        } else if (FSearchField.find(u';') != String::npos && lastSemicolon != String::npos &&
-                   lastSemicolon + 1 < T.size()) {
-            found = LocateSeveral(ds, T, cs);
-        } else {
-            Integer k = 0;
-            for (Integer i = 0; i < indexCount && !FSearchField.empty(); ++i)
-                if (TField* f = kxGetIndexFields(ds, i); f && SameText(f->GetFieldName(), FSearchField)) k = i + 1;
-            TField* first = indexCount > 0 ? kxGetIndexFields(ds, 0) : nullptr;
-            if (indexCount > 0 && FCaseSensitivity == kxcsAutoDetect &&
-                (k > 0 || FSearchField.empty() || (first && SameText(first->GetFieldName(), FSearchField)))) {
-                found = kxTableFindNearest(ds, T, k);
-            } else {
-                name = !FSearchField.empty() ? FirstPart(FSearchField) : FirstFieldName(ds);
-                found = kxDataSetFindRecord(ds, T, name, mtPartialMatchStart, cs);
+        kxGetIndexDefs(ds, defs);
+    } else if (UseAllFields(ds)) {
+        if (!FRefreshing) {
+            items->Clear();
+            for (Integer i = 0; i < ds->GetFieldCount(); ++i) {
+                TField* f = ds->GetFields()->GetFields(i);
+                if (!kxValidFilterableFieldType(f->GetDataType()) || f->GetLookup() || f->GetCalculated()) continue;
+                if (Visible(ds, f->GetFieldName(), selected) || FShowAllIndexes) items->Add(Label(f));
             }
         }
+        const String names = GetStrProp(ds, u"IndexFieldNames");
+        const String first = FirstField(names);
+        TField* f = ds->FindField(first);
+        const Integer at = first.empty() ? -1 : items->IndexOf(f ? Label(f) : first);
+        if (GetItemIndex() != at) SetItemIndex(at);
+        return;
+    } else if (!kxGetIndexDefs(ds, defs)) {
+        return;
+    }
+    if (!defs) return;
+    if (GetObjectProp(ds, u"MasterSource")) return;
+    Boolean rebuild = !FRefreshing;
+    if (FRefreshing && !FShowAllIndexes)
+        for (Integer i = 0; i < items->GetCount() && !rebuild; ++i)
+            rebuild = kxGetFieldNameFromTitle(ds, items->Get(i)).empty();
+    if (rebuild) {
+        FRefreshing = false;
+        items->Clear();
+        defs->Update();
+    }
+    const String indexFieldNames = GetStrProp(ds, u"IndexFieldNames");
+    const String indexName = GetStrProp(ds, u"IndexName");
+    if (FShowAllIndexes) {
+        if (rebuild)
+            for (Integer i = 0; i < defs->GetCount(); ++i)
+                items->Add(defs->GetItems(i)->GetName().empty() ? GetPrimaryName() : defs->GetItems(i)->GetName());
+        const Integer at = items->IndexOf(indexName.empty() ? GetPrimaryName() : indexName);
+        if (GetItemIndex() != at) SetItemIndex(at);
+        return;
+    }
+    String current;
+    Boolean descending = false;
+    for (Integer i = 0; i < defs->GetCount(); ++i) {
+        TIndexDef* def = defs->GetItems(i);
+        const String first = FirstField(def->GetFields());
+        if (!kxDataSetIsValidField(ds, first) || !Visible(ds, first, selected)) continue;
+        TField* f = ds->FindField(first);
+        const String label = f ? Label(f) : String();
+        if (label.empty()) continue;
+        const Boolean desc = def->GetOptions().Contains(ixDescending);
+        const Boolean isCurrent = !indexFieldNames.empty() ? kxEqualStr(indexFieldNames, def->GetFields())
+                                                           : kxEqualStr(def->GetName(), indexName);
+        if (isCurrent) {
+            current = label;
+            descending = desc;
+        }
+        const String entry = desc ? label + u" - Desc" : label;
+        if (rebuild && items->IndexOf(entry) < 0) items->Add(entry);
+    }
+    Integer at = -1;
+    for (Integer i = 0; i < items->GetCount(); ++i) {
+        if (!descending && kxEqualStr(items->Get(i), current)) at = i;
+        if (descending && items->Get(i) == current + u" - Desc") at = i;
+    }
+    if (GetItemIndex() != at) SetItemIndex(at);
+}
+
+void TkxKeyCombo::Change() {
+    TDataSource* source = GetKeySource();
+    TDataSet* ds = source ? source->GetDataSet() : nullptr;
+    if (!ds || !ds->GetActive()) {
+        TkxDBCustomComboBox::Change();
+        return;
+    }
+    String t = GetText();
+    TIndexDefs* defs = nullptr;
+    if (IsBDETable(ds)) {
+        if (kxIsTableQuery(ds)) {
+            Warn(kQueryTable);
+            return;
+        }
+        kxGetIndexDefs(ds, defs);
     } else {
-        if (name.empty()) name = fromIndex;
-        if (name.empty()) name = FirstPart(kxGetIndexFieldNames(ds));
-        if (name.empty()) name = FirstFieldName(ds);
-        TField* field = ds->FindField(name);
-        if (field && kxFieldIsValidLocateValue(field, T)) {
-            if (kxInternational && kxInternational->GetUseLocateMethodForSearch()) {
-                THourGlass busy;
-                const TLocateOptions options =
-                    bde && FCaseSensitivity == kxcsAutoDetect ? TLocateOptions{loCaseInsensitive, loPartialKey}
-                                                              : Options(cs);
-                found = ds->Locate(name, T, options);
-            } else {
-                found = kxDataSetFindRecord(ds, T, name, mtPartialMatchStart, chosenCase);
+        if (UseAllFields(ds) && !t.empty()) {
+            Patch.PutElement({0}, Variant(true));
+            try {
+                kxSetIndexFieldNames(ds, kxGetFieldNameFromTitle(ds, t));
+            } catch (...) {
+                Patch.PutElement({0}, Variant(false));
+                throw;
             }
+            Patch.PutElement({0}, Variant(false));
+        }
+        if (UseAllFields(ds)) {
+            TkxDBCustomComboBox::Change();
+            return;
+        }
+        if (!kxGetIndexDefs(ds, defs)) {
+            Warn(kNoIndexes);
+            TkxDBCustomComboBox::Change();
+            return;
         }
     }
-
-    if (OnAfterSearch) OnAfterSearch(this, found);
-    if (FShowMatchText && found) {
-        String text;
-        if (name.empty()) {
-            if (TField* f = kxGetIndexFieldCount(ds) > 0 ? kxGetIndexFields(ds, 0) : nullptr) text = f->GetAsString();
-        } else {
-            const std::vector<String> names = Split(name);
-            for (size_t i = 0; i < names.size(); ++i) {
-                TField* f = ds->FindField(names[i]);
-                text += (i ? u";" : u"") + (f ? f->GetText() : String());
+    if (defs && FShowAllIndexes) {
+        if (t == GetPrimaryName()) t.clear();
+        SetStrProp(ds, u"IndexName", t);
+    } else if (defs) {
+        defs->Update();
+        TIndexDef* chosen = nullptr;
+        for (Integer pass = 1; pass <= 3 && !chosen; ++pass) {
+            for (Integer i = 0; i < defs->GetCount() && !chosen; ++i) {
+                TIndexDef* def = defs->GetItems(i);
+                const String first = FirstField(def->GetFields());
+                if (!kxDataSetIsValidField(ds, first)) continue;
+                if (pass == 1 && !def->GetOptions().Contains(ixCaseInsensitive)) continue;
+                if (pass == 2 && def->GetFields() != first) continue;
+                TField* f = ds->FindField(first);
+                if (!f) continue;
+                const String label = Label(f) + (def->GetOptions().Contains(ixDescending) ? u" - Desc" : u"");
+                if (label == t) chosen = def;
             }
         }
-        SetText(text);
-        SetSelStart(Integer(T.size()));
-        SetSelLength(Integer(text.size()) - Integer(T.size()));
+        if (chosen) {
+            if (kxIsClass(ds, u"TBDEDataSet"))
+                kxTableChangeIndex(ds, chosen);
+            else
+                SetStrProp(ds, u"IndexName", chosen->GetName());
+            const Integer at = GetItems()->IndexOf(t);
+            if (at >= 0 && GetItemIndex() != at) SetItemIndex(at);
+        }
     }
+    TkxDBCustomComboBox::Change();
 }
 
-Boolean TkxIncrementalSearch::LocateSeveral(TDataSet* DataSet, const String& T, Boolean CaseSensitive) {
-    const std::vector<String> names = Split(FSearchField);
-    const std::vector<String> parts = Split(T);
-    Variant values = VarArrayCreate({0, Integer(names.size()) - 1}, varVariant);
-    for (size_t i = 0; i < names.size(); ++i)
-        values.PutElement({Integer(i)}, CutToField(DataSet, names[i], i < parts.size() ? parts[i] : String()));
-    return DataSet->Locate(FSearchField, values, Options(CaseSensitive));
+void TkxKeyCombo::DropDown() {
+    SetShowMatchText(true);
+    TkxDBCustomComboBox::DropDown();
 }
+
+void TkxKeyCombo::CloseUp(Boolean Select) {
+    TControlGuard alive(this);
+    TkxDBCustomComboBox::CloseUp(Select);
+    if (!alive) return;
+    SetShowMatchText(false);
+    if (GetStyle() == csDropDownList && HandleAllocated()) HideCaret(GetHandle());
+    if (OnCloseUp) OnCloseUp(this, Select);
+}
+
+void TkxKeyCombo::Notification(TComponent* AComponent, TOperation Operation) {
+    TkxDBCustomComboBox::Notification(AComponent, Operation);
+    if (Operation == opRemove && FDataLink && AComponent == FDataLink->GetDataSource()) FDataLink->SetDataSource(nullptr);
+}
+
+VELMORA_PUBLISHED(TkxKeyCombo) {
+    using Self = TkxKeyCombo;
+    r.Property(u"DataSource", &Self::GetKeySource, &Self::SetKeySource);
+    r.Property(u"ShowAllIndexes", &Self::GetShowAllIndexes, &Self::SetShowAllIndexes).Default(false);
+    r.Property(u"PrimaryKeyName", &Self::GetPrimaryKeyName, &Self::SetPrimaryKeyName);
+    r.Property(u"DisableThemes", &Self::GetDisableThemes, &Self::SetDisableThemes).Default(false);
+    r.Property(u"Frame", &Self::GetFrame, &Self::SetFrame);
+    r.Property(u"Controller", &Self::GetController, &Self::SetController);
+    r.Property(u"ButtonEffects", &Self::GetButtonEffects, &Self::SetButtonEffects);
+    r.Property(u"ButtonWidth", &Self::GetButtonWidth, &Self::SetButtonWidth).Default(0);
+    r.Property(u"ButtonStyle", &Self::GetButtonStyle, &Self::SetButtonStyle).Default(cbsDownArrow);
+    r.Property(u"Style", &Self::GetStyle, &Self::SetStyle);
+    r.Property(u"Sorted", &Self::GetSorted, &Self::SetSorted);
+    r.Property(u"DropDownCount", &Self::GetDropDownCount, &Self::SetDropDownCount);
+    r.Property(u"ItemHeight", &Self::GetItemHeight, &Self::SetItemHeight);
+    r.Property(u"Text", &Self::GetText, &Self::SetText);
+    r.Event(u"OnCloseUp", &Self::OnCloseUp);
+    r.Event(u"OnDrawItem", &Self::OnDrawItem);
+    r.Event(u"OnDropDown", &Self::OnDropDown);
+    r.Event(u"OnMeasureItem", &Self::OnMeasureItem);
+}
+
+VELMORA_INITIALIZATION(kxkeycb, 1130) { RegisterClasses({TkxKeyCombo::StaticClass()}); }
 
 } // namespace velmora

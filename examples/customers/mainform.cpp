@@ -2,6 +2,7 @@
 
 #include "platform/controls/buttons.h"
 #include "platform/controls/dialogs.h"
+#include "platform/data/clientdataset.h"
 #include "platform/data/dataset.h"
 #include "platform/data/field.h"
 #include "platform/rtl/format.h"
@@ -218,9 +219,44 @@ void TMainForm::BuildCustomerPage() {
     // Typing a company's first letters moves to the first customer whose
     // company starts with them, once typing pauses.
     auto* find = new TkxIncrementalSearch(this);
-    PlaceEdit(find, FCustomerPage, u"&Find company", u"FindCompany", 420, 226, 205);
+    PlaceEdit(find, FCustomerPage, u"&Find company", u"FindCompany", 420, 232, 205);
     find->SetDataSource(FData->GetCustomersSource());
     find->SetSearchField(u"Company");
+    // The country once more, chosen from the country names: the list shows
+    // "name<TAB>code" lines by name and writes the code.
+    auto* countryCaption = new TLabel(this);
+    countryCaption->SetCaption(u"Country name");
+    countryCaption->SetBounds(420, 261, 90, 17);
+    countryCaption->SetParent(FCustomerPage);
+    FCountryCombo = new TkxDBComboBox(this);
+    FCountryCombo->SetBounds(515, 258, 205, 23);
+    FCountryCombo->SetParent(FCustomerPage);
+    FCountryCombo->SetStyle(csDropDownList);
+    FCountryCombo->SetMapList(true);
+    TClientDataSet* countries = FData->GetCountries();
+    countries->First();
+    for (; !countries->GetEof(); countries->Next())
+        FCountryCombo->GetItems()->Add(countries->FieldByName(u"Name")->GetAsString() + u"\t" +
+                                       countries->FieldByName(u"Code")->GetAsString());
+    countries->First();
+    FCountryCombo->SetDataSource(FData->GetCustomersSource());
+    FCountryCombo->SetDataField(u"Country");
+
+    // The contact, also edited in a small dialog from the "..." button.
+    auto* contactCaption = new TLabel(this);
+    contactCaption->SetCaption(u"Contact (...)");
+    contactCaption->SetBounds(420, 287, 90, 17);
+    contactCaption->SetParent(FCustomerPage);
+    FContactDialog = new TkxDBComboDlg(this);
+    FContactDialog->SetBounds(515, 284, 205, 23);
+    FContactDialog->SetParent(FCustomerPage);
+    FContactDialog->SetDataSource(FData->GetCustomersSource());
+    FContactDialog->SetDataField(u"Contact");
+    FContactDialog->OnCustomDlg = [this](TObject*) {
+        TField* contact = FData->GetCustomers()->FieldByName(u"Contact");
+        String value = contact->GetAsString();
+        if (InputQuery(u"Contact", u"Contact person:", value)) contact->SetAsString(value);
+    };
 
     auto* ordersCaption = new TLabel(this);
     ordersCaption->SetCaption(u"Orders of this customer");
@@ -252,7 +288,7 @@ void TMainForm::BuildShapedButtons() {
     Integer left = 420;
     for (TShaped& s : row) {
         auto* b = new TkxButton(this);
-        b->SetBounds(left, 170, 56, 40);
+        b->SetBounds(left, 186, 56, 40);
         b->SetShape(s.Shape);
         b->SetOrientation(s.Orientation);
         b->SetCaption(s.Caption);

@@ -7,8 +7,10 @@
 #include "buttons/kxbutton.h"
 #include "examples/customers/customerdata.h"
 #include "buttons/kxtreeview.h"
+#include "edits/kxdbcomb.h"
 #include "edits/kxdbedit.h"
 #include "edits/kxkeycb.h"
+#include "edits/kxdotdot.h"
 #include "edits/kxmemo.h"
 #include "examples/customers/fieldedit.h"
 #include "platform/controls/checkbox.h"
@@ -51,6 +53,8 @@ public:
     // "Post", "Cancel", "Save"), or null.
     TToolButton* FindButton(const String& Caption) const;
     // The edit of a customer field, or null.
+    TkxDBComboBox* GetCountryCombo() const { return FCountryCombo; }
+    TkxDBComboDlg* GetContactDialog() const { return FContactDialog; }
     TCustomEdit* FindEdit(const String& FieldName) const;
     TListBox* GetCustomerOrders() const { return FCustomerOrders; }
     // "Edit notes...": opens the memo editor on the customer's Notes.
@@ -91,6 +95,10 @@ private:
     TTabSheet* FCountryPage = nullptr;
     TkxTreeView* FCountryTree = nullptr;
     TLabel* FCountryName = nullptr;
+    // The country picked by name and stored as its code, and the contact
+    // edited in a dialog of its own.
+    TkxDBComboBox* FCountryCombo = nullptr;
+    TkxDBComboDlg* FContactDialog = nullptr;
     TCheckBox* FActive = nullptr;
     TMemo* FNotes = nullptr;
     TButton* FEditNotes = nullptr;

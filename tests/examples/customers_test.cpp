@@ -183,6 +183,42 @@ TEST_F(CustomersSample, TheSearchBoxFindsACustomerByCompany) {
     EXPECT_EQ(customers->FieldByName(u"Company")->GetAsString(), u"Stone Marine S.A.");
 }
 
+// The country combo shows the customer's code by its country's name and
+// writes the code of the name chosen; the contact's "..." runs its dialog.
+TEST_F(CustomersSample, TheCountryIsChosenByNameAndTheContactInItsDialog) {
+    TMainForm* form = Open();
+    form->Show();
+    PumpMessages();
+    TDataSet* customers = form->GetData()->GetCustomers();
+    TkxDBComboBox* combo = form->GetCountryCombo();
+    ASSERT_NE(combo, nullptr);
+    EXPECT_EQ(combo->GetText(), customers->FieldByName(u"CountryName")->GetDisplayText());
+    const String before = customers->FieldByName(u"Country")->GetAsString();
+    combo->SetFocus();
+    test::KeyPress(VK_F4);
+    PumpMessages();
+    ASSERT_TRUE(combo->IsDroppedDown());
+    const Integer row = combo->GetListbox()->GetItemIndex();
+    test::KeyPress(row == 0 ? VK_DOWN : VK_UP);
+    test::KeyPress(VK_RETURN);
+    PumpMessages();
+    EXPECT_FALSE(combo->IsDroppedDown());
+    form->FindEdit(u"Company")->SetFocus();
+    const String after = customers->FieldByName(u"Country")->GetAsString();
+    EXPECT_NE(after, before);
+    EXPECT_EQ(after.size(), 2u);
+    EXPECT_EQ(combo->GetText(), customers->FieldByName(u"CountryName")->GetDisplayText());
+
+    ScriptedDialogs().AnswerInput(u"Ada Lovelace");
+    TkxDBComboDlg* contact = form->GetContactDialog();
+    contact->SetFocus();
+    test::KeyPress(VK_F4);
+    PumpMessages();
+    EXPECT_EQ(customers->FieldByName(u"Contact")->GetAsString(), u"Ada Lovelace");
+    EXPECT_EQ(contact->GetText(), u"Ada Lovelace");
+    customers->Cancel();
+}
+
 TEST_F(CustomersSample, EditNotesOpensTheMemoEditorAndOkWritesTheNotes) {
     TMainForm* form = Open();
     form->Show();

@@ -1,0 +1,346 @@
+#include "edits/kxdbcomb.h"
+#include "platform/classes/publishing.h"
+
+#include "foundation/kxintl.h"
+#include "platform/controls/edit.h"
+#include "platform/controls/forms.h"
+#include "platform/data/clientdataset.h"
+#include "platform/data/dataset.h"
+#include "platform/data/field.h"
+#include "platform/rtl/clock.h"
+#include "platform/rtl/exceptions.h"
+#include "platform/windows/geometry.h"
+#include "platform/windows/keyboard.h"
+#include "platform/windows/screen.h"
+#include "platform/windows/window.h"
+#include "platform/windows/paint.h"
+#include <algorithm>
+#include "tests/support/canvastrace.h"
+#include "tests/support/controlstest.h"
+#include "tests/support/datasetbuilder.h"
+#include "tests/support/input.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace velmora {
+namespace {
+
+class ComboBoxTest : public test::ControlsTest {
+protected:
+    void SetUp() override {
+        test::ControlsTest::SetUp();
+        FForm.reset(ShowForm(Bounds(100, 100, 400, 300)));
+        Other = new TEdit(FForm.get());
+        Other->SetParent(FForm.get());
+        Other->SetBounds(10, 200, 100, 21);
+        kxInternational->OnValidationErrorUsingMask = nullptr;
+    }
+    void TearDown() override {
+        FForm.reset();
+        test::ControlsTest::TearDown();
+    }
+    TkxDBComboBox* NewCombo(std::initializer_list<const char16_t*> Items, Integer Left = 10, Integer Top = 10) {
+        auto* c = new TkxDBComboBox(FForm.get());
+        c->SetParent(FForm.get());
+        c->SetBounds(Left, Top, 150, 21);
+        for (const char16_t* s : Items) c->GetItems()->Add(s);
+        c->OnDropDown = [this](TObject*) { Events.push_back("DropDown"); };
+        c->OnCloseUp = [this](TObject*, Boolean Select) { Events.push_back(Select ? "CloseUp(True)" : "CloseUp(False)"); };
+        return c;
+    }
+    TClientDataSet* Colours() {
+        auto* ds = test::BuildDataSet(FForm.get(), {{u"Colour:String(10)"}, {u"R"}});
+        Source = new TDataSource(FForm.get());
+        Source->SetDataSet(ds);
+        return ds;
+    }
+    TRect ListRect(TkxDBComboBox* C) {
+        TRect r;
+        GetWindowRect(C->GetListbox()->GetHandle(), r);
+        return r;
+    }
+
+    std::unique_ptr<TForm> FForm;
+    TEdit* Other = nullptr;
+    TDataSource* Source = nullptr;
+    std::vector<std::string> Events;
+};
+
+TEST_F(ComboBoxTest, MapListShowsDisplayPartsAndStoresTheirValues) {
+    TClientDataSet* ds = Colours();
+    TkxDBComboBox* c = NewCombo({u"Red\tR", u"Green\tG"});
+    c->SetMapList(true);
+    c->SetDataSource(Source);
+    c->SetDataField(u"Colour");
+    EXPECT_EQ(c->GetText(), u"Red");
+    c->SetFocus();
+    PressKey(VK_F4);
+    ASSERT_TRUE(c->IsDroppedDown());
+    ASSERT_EQ(c->GetListbox()->GetCount(), 2);
+    EXPECT_EQ(c->GetListbox()->GetItems()->Get(1), u"Green");
+    PressKey(VK_DOWN);
+    PressKey(VK_RETURN);
+    EXPECT_FALSE(c->IsDroppedDown());
+    EXPECT_EQ(c->GetText(), u"Green");
+    Other->SetFocus();
+    EXPECT_EQ(ds->FieldByName(u"Colour")->GetAsString(), u"G");
+    EXPECT_EQ(Events, (std::vector<std::string>{"DropDown", "CloseUp(True)"}));
+
+    ds->Edit();
+    ds->FieldByName(u"Colour")->SetAsString(u"X");
+    EXPECT_EQ(c->GetText(), u"");
+
+    // Without MapList the shown text is the stored one.
+    c->SetMapList(false);
+    EXPECT_EQ(c->GetComboValue(u"Green"), u"Green");
+    c->SetTwoColumnDisplay(true);
+    EXPECT_EQ(c->GetComboValue(u"green"), u"G");
+    EXPECT_EQ(c->GetComboDisplay(u"G"), u"Green");
+    EXPECT_EQ(c->GetComboDisplay(u"g"), u"");
+}
+
+TEST_F(ComboBoxTest, TypedTextOfNoItemIsRefusedAndTheFieldKeepsItsValue) {
+    TClientDataSet* ds = Colours();
+    TkxDBComboBox* c = NewCombo({u"Red\tR", u"Green\tG"});
+    c->SetMapList(true);
+    c->SetDataSource(Source);
+    c->SetDataField(u"Colour");
+    c->SetFocus();
+    c->SelectAll();
+    TypeText(u"Blue");
+    EXPECT_THROW(c->GetDataLink()->UpdateRecord(), EInvalidOperation);
+    EXPECT_EQ(ds->FieldByName(u"Colour")->GetAsString(), u"R");
+    c->SelectAll();
+    TypeText(u"green");
+    c->GetDataLink()->UpdateRecord();
+    EXPECT_EQ(ds->FieldByName(u"Colour")->GetAsString(), u"G");
+}
+
+TEST_F(ComboBoxTest, EscapeClosesWithoutChangeAndKeysOpenAndClose) {
+    TkxDBComboBox* c = NewCombo({u"Apple", u"Banana", u"Cherry"});
+    c->SetText(u"Apple");
+    c->SetFocus();
+    PressKey(VK_DOWN, {ssAlt});
+    ASSERT_TRUE(c->IsDroppedDown());
+    PressKey(VK_DOWN);
+    EXPECT_EQ(c->GetText(), u"Banana"); // the navigation key copies the row
+    PressKey(VK_ESCAPE);
+    EXPECT_FALSE(c->IsDroppedDown());
+    PressKey(VK_F4);
+    EXPECT_TRUE(c->IsDroppedDown());
+    PressKey(VK_UP, {ssAlt});
+    EXPECT_FALSE(c->IsDroppedDown());
+    EXPECT_EQ(Events, (std::vector<std::string>{"DropDown", "CloseUp(False)", "DropDown", "CloseUp(True)"}));
+    // Closed, Down steps through the rows.
+    c->SetItemIndex(0);
+    PressKey(VK_DOWN);
+    EXPECT_EQ(c->GetText(), u"Banana");
+}
+
+TEST_F(ComboBoxTest, TabAcceptsTheRowAndEnterAddsItToTheHistory) {
+    TkxDBComboBox* c = NewCombo({u"Apple", u"Banana"});
+    c->GetHistoryList()->SetEnabled(true);
+    c->SetFocus();
+    PressKey(VK_F4);
+    PressKey(VK_DOWN);
+    PressKey(VK_DOWN);
+    PressKey(VK_RETURN);
+    EXPECT_EQ(c->GetText(), u"Banana");
+    EXPECT_TRUE(c->GetModified());
+    EXPECT_EQ(c->GetHistoryList()->GetList()->IndexOf(u"Banana"), 0);
+    PressKey(VK_F4);
+    PressKey(VK_UP);
+    PressKey(VK_TAB);
+    EXPECT_FALSE(c->IsDroppedDown());
+    EXPECT_EQ(c->GetText(), u"Apple");
+    EXPECT_FALSE(c->Focused());
+    EXPECT_EQ(Events, (std::vector<std::string>{"DropDown", "CloseUp(True)", "DropDown", "CloseUp(True)"}));
+}
+
+TEST_F(ComboBoxTest, AmpersandAndParenthesisReachTheEditWhileOpen) {
+    TkxDBComboBox* c = NewCombo({u"A&B", u"(x)"});
+    c->SetFocus();
+    PressKey(VK_F4);
+    ASSERT_TRUE(c->IsDroppedDown());
+    c->SelectAll();
+    TypeText(u"&(");
+    EXPECT_EQ(c->GetText(), u"&(");
+}
+
+TEST_F(ComboBoxTest, ListHeightAndPlacementNearTheWorkAreaEdges) {
+    const TRect work = Screen->GetWorkAreaRect();
+    TkxDBComboBox* c = NewCombo({u"1", u"2", u"3", u"4", u"5", u"6", u"7", u"8", u"9", u"10"});
+    c->SetItemHeight(16);
+    c->DropDown();
+    TRect r = ListRect(c);
+    EXPECT_EQ(r.Height(), 8 * 16 + 4);
+    const TPoint p = c->GetClientOrigin();
+    const TRect wr = [&] { TRect w; GetWindowRect(c->GetHandle(), w); return w; }();
+    EXPECT_EQ(r.Top, wr.Top + c->GetHeight() - 1);
+    EXPECT_EQ(r.Left, wr.Left);
+    c->CloseUp(false);
+    (void)p;
+
+    // Near the bottom of the work area: the list opens above.
+    FForm->SetBounds(100, work.Bottom - 60, 400, 60);
+    c->SetTop(0);
+    c->DropDown();
+    GetWindowRect(c->GetHandle(), (TRect&)wr);
+    r = ListRect(c);
+    EXPECT_EQ(r.Bottom, wr.Top);
+    c->CloseUp(false);
+
+    // Near the right screen edge: the list's right edge one pixel inside.
+    FForm->SetBounds(Screen->GetWidth() - 200, 100, 200, 100);
+    c->SetLeft(40);
+    c->SetDropDownWidth(300);
+    c->DropDown();
+    GetWindowRect(c->GetHandle(), (TRect&)wr);
+    r = ListRect(c);
+    EXPECT_EQ(r.Right, wr.Left + c->GetWidth() - 1);
+    c->CloseUp(false);
+}
+
+TEST_F(ComboBoxTest, AClickOutsideClosesTheListAndTheHookIsCounted) {
+    TkxDBComboBox* a = NewCombo({u"One", u"Two"});
+    TkxDBComboBox* b = NewCombo({u"One", u"Two"}, 10, 60);
+    a->SetFocus();
+    PressKey(VK_F4);
+    ASSERT_TRUE(a->IsDroppedDown());
+    EXPECT_TRUE(TkxDBCustomComboBox::MouseHookInstalled());
+    // A click on the combo itself or in the list keeps it open.
+    test::MouseDown(a->ClientToScreen({5, 5}));
+    test::ProcessInput();
+    Pump();
+    EXPECT_TRUE(a->IsDroppedDown());
+    test::MouseUp(a->ClientToScreen({5, 5}));
+    test::ProcessInput();
+    // Another combo destroyed while this list is open leaves the hook.
+    delete b;
+    EXPECT_TRUE(TkxDBCustomComboBox::MouseHookInstalled());
+    Click(FForm.get(), {300, 250});
+    Pump();
+    EXPECT_FALSE(a->IsDroppedDown());
+    delete a;
+    EXPECT_FALSE(TkxDBCustomComboBox::MouseHookInstalled());
+}
+
+TEST_F(ComboBoxTest, DisabledListRunsTheEventOnly) {
+    TkxDBComboBox* c = NewCombo({u"One"});
+    c->SetDisableDropDownList(true);
+    c->SetFocus();
+    PressKey(VK_F4);
+    EXPECT_FALSE(c->IsDroppedDown());
+    EXPECT_EQ(Events, (std::vector<std::string>{"DropDown"}));
+}
+
+TEST_F(ComboBoxTest, OwnerDrawTypeAheadKeepsTheSearchFor1500ms) {
+    TkxDBComboBox* c = NewCombo({u"Alpha", u"Beta", u"Bravo", u"Charlie"});
+    c->SetStyle(csOwnerDrawFixed);
+    c->SetFocus();
+    PressKey(VK_F4);
+    ASSERT_TRUE(c->IsDroppedDown());
+    TypeText(u"b");
+    Clock::Advance(500);
+    TypeText(u"r");
+    EXPECT_EQ(c->GetListbox()->GetItemIndex(), 2); // "br"
+    Clock::Advance(1600);
+    TypeText(u"c");
+    EXPECT_EQ(c->GetListbox()->GetItemIndex(), 3);
+    EXPECT_EQ(c->GetListbox()->GetSearchText(), u"c");
+}
+
+TEST_F(ComboBoxTest, MRURowsHeadTheListAndOwnerDrawnRowsNeverStayBlank) {
+    test::TTraceScope trace;
+    TkxDBComboBox* c = NewCombo({u"Apple", u"Banana"});
+    c->GetHistoryList()->SetEnabled(true);
+    c->GetHistoryList()->SetMRUEnabled(true);
+    c->GetHistoryList()->SetMRUMaxSize(2);
+    for (const char16_t* v : {u"A", u"B", u"C"}) c->AddItem(v, true);
+    // A handler for another list: the rows keep their standard look.
+    c->OnDrawItem = [](TWinControl*, Integer, const TRect&, TOwnerDrawState) {};
+    c->DropDown();
+    TStrings* rows = c->GetListbox()->GetItems();
+    ASSERT_GE(rows->GetCount(), 2);
+    EXPECT_EQ(rows->Get(0), u"C");
+    EXPECT_EQ(rows->Get(1), u"B");
+    UpdateWindow(c->GetListbox()->GetHandle());
+    Pump();
+    const std::vector<String> texts = test::TracedTexts(trace.Trace());
+    EXPECT_NE(std::find(texts.begin(), texts.end(), u"Apple"), texts.end());
+    EXPECT_NE(std::find(texts.begin(), texts.end(), u"C"), texts.end());
+    c->CloseUp(false);
+}
+
+TEST_F(ComboBoxTest, AddItemStripsTrailingBlanks) {
+    TkxDBComboBox* c = NewCombo({});
+    c->AddItem(u"Value  ", true);
+    c->AddItem(u"   ", true);
+    ASSERT_EQ(c->GetHistoryList()->GetList()->GetCount(), 1);
+    EXPECT_EQ(c->GetHistoryList()->GetList()->Get(0), u"Value");
+}
+
+} // namespace
+} // namespace velmora
+
+#include "tests/platform/controls/looks.h"
+
+namespace velmora {
+namespace {
+
+class ComboLooksTest : public test::LooksTest {
+protected:
+    void TearDown() override {
+        TStyleManager::SetStyle(TStyleManager::SystemStyle());
+        SetAppThemed(false);
+        test::LooksTest::TearDown();
+    }
+};
+
+// Each look paints the combos' faces and buttons, and the button's element
+// follows the look: none in the classic look, the combo's drop-down part
+// themed, and the custom style's own.
+TEST_F(ComboLooksTest, CombosPaintInEveryLook) {
+    std::unique_ptr<TForm> form(ShowForm(Bounds(100, 100, 300, 120)));
+    auto* combo = new TkxDBComboBox(form.get());
+    combo->SetParent(form.get());
+    combo->SetBounds(10, 10, 150, 23);
+    combo->GetItems()->Add(u"One");
+    combo->SetText(u"One");
+    auto* dialog = new TkxDBComboDlg(form.get());
+    dialog->SetParent(form.get());
+    dialog->SetBounds(10, 50, 150, 23);
+    dialog->SetText(u"Two");
+    const std::vector<std::size_t> colours = SnapshotInEveryLook(form.get(), "combos");
+    ASSERT_EQ(colours.size(), 3u);
+    for (std::size_t n : colours) EXPECT_GT(n, 2u);
+
+    struct Case {
+        const char* Look;
+        bool Element;
+    } cases[] = {{"system", false}, {"themed", true}, {"custom", true}};
+    const std::vector<test::TLookCase> looks = test::AllLooks();
+    for (std::size_t i = 0; i < looks.size(); ++i) {
+        SCOPED_TRACE(cases[i].Look);
+        looks[i].Apply();
+        test::TTraceScope trace;
+        combo->GetButton()->Invalidate();
+        dialog->GetButton()->Invalidate();
+        UpdateWindow(form->GetHandle());
+        Pump();
+        std::vector<String> elements;
+        for (const TCanvasTraceEntry* e : test::TraceEntries(trace.Trace(), ctElement)) elements.push_back(e->Text);
+        // The system style on new systems draws the transparent right part.
+        const bool dropDown = std::any_of(elements.begin(), elements.end(), [](const String& e) {
+            return e == u"tcDropDownButtonNormal" || e == u"tcDropDownButtonRightNormal";
+        });
+        const bool push = std::find(elements.begin(), elements.end(), u"tbPushButtonNormal") != elements.end();
+        EXPECT_EQ(dropDown, cases[i].Element);
+        EXPECT_EQ(push, cases[i].Element);
+    }
+}
+
+} // namespace
+} // namespace velmora
