@@ -46,7 +46,7 @@ velmora_layer(platform/design        USES platform/data)
 velmora_layer(platform/host          USES platform/windows)
 
 # The pack, bottom up. It sees the platform, never the presenters.
-velmora_layer(foundation  USES platform/data)
+velmora_layer(foundation  USES platform/data platform/richtext)
 velmora_layer(edits       USES foundation)
 velmora_layer(buttons     USES foundation)
 velmora_layer(grid        USES edits buttons)

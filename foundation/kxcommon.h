@@ -8,6 +8,9 @@
 #pragma once
 
 #include "foundation/kxtypes.h"
+#include "platform/controls/buttons.h"
+#include "platform/controls/controltypes.h"
+#include "platform/graphics/styles.h"
 #include "platform/data/dbcommon.h"
 #include "platform/rtl/handles.h"
 #include "platform/rtl/types.h"
@@ -16,12 +19,23 @@
 
 namespace velmora {
 
+class TBitmap;
+class TCanvas;
 class TComponent;
 class TControl;
+class TCustomForm;
+class TList;
+class TMenu;
+class TkxController;
+class TPopupMenu;
+class TRtfTextReader;
+class TStream;
+class TWinControl;
 class TCustomEdit;
 class TDataSet;
 class TField;
 class TDataSource;
+class TIndexDef;
 class TIndexDefs;
 class TObject;
 class TParams;
@@ -303,5 +317,263 @@ void kxValidatePictureFields(TDataSet* DataSet, const TkxInvalidValueEvent& OnIn
 Boolean RegexMatch(const String& Regex, Boolean IgnoreCase, const String& Text);
 // Whether Regex is a well-formed, non-empty-matching expression.
 Boolean RegexSyntaxValid(const String& Regex);
+
+// ---- controls painted into a host's cells
+//
+// A grid or the data inspector has a hosted control paint a copy of itself
+// into the cell: csPaintCopy is in the control's state for that time. Each
+// parent test answers False for a control without a parent.
+
+Boolean kxInPaintCopyState(TControlState ControlState);
+// The parent descends from TCustomGrid (any grid).
+Boolean IsInGrid(TControl* Control);
+Boolean IsInGridPaint(TControl* Control);
+// The parent descends from the pack's grid engine.
+Boolean IsInkxGridPaint(TControl* Control);
+// The parent descends from the data inspector.
+Boolean IsInkxObjectView(TControl* Control);
+Boolean IsInkxObjectViewPaint(TControl* Control);
+
+// ---- combo button faces and focus
+
+// The "..." face: a raised edge (unless NoEdge; flat while pressed outside
+// a paint copy; filled unless Transparent), then three black squares of a
+// side an eighth of the width, one pixel right and down while pressed.
+// Enabled does not change the drawing.
+void kxDrawEllipsis(TCanvas* Canvas, const TRect& Rect, TButtonState State, Boolean Enabled, Boolean NoEdge,
+                    Boolean Transparent, TControlState ControlState);
+// The same edge, then Bitmap's pixels of Rect copied to the canvas at Rect.
+void kxDrawGlyph(TBitmap* Bitmap, TCanvas* Canvas, const TRect& Rect, TButtonState State, Boolean Enabled,
+                 Boolean NoEdge, Boolean Transparent, TControlState ControlState);
+// The system's combo-box arrow: inactive when disabled, pushed and flat
+// while not up outside a paint copy.
+void kxDrawDropDownArrow(TCanvas* Canvas, const TRect& Rect, TButtonState State, Boolean Enabled,
+                         TControlState ControlState);
+// A highlight-coloured outline with the system focus rectangle in it; the
+// canvas's brush style, pen colour and text colour come back as they were.
+void kxDrawFocusRect(TCanvas* Canvas, const TRect& Rect);
+// Whether Rect holds only one line of text drawn with Flags.
+Boolean kxIsSingleLineEdit(HDC DC, const TRect& Rect, UINT Flags);
+
+// ---- keyboard and mouse
+
+// Posts Key down and up to Window with Key and ShiftKey marked pressed in
+// the thread's keyboard state while posting; the state is restored.
+void kxPlayKeystroke(HWND Window, Word Key, Word ShiftKey);
+// Clears the Alt key in the thread's keyboard state.
+void kxClearAltChar();
+// Ends a left-button press the active form (or its first windowed child in
+// that state) still believes in, by posting it a button-up.
+void kxFixMouseDown();
+// Always False.
+Boolean kxMemAvail(Integer Size);
+
+// ---- owners, lists and fields
+
+// The first form up the owner chain from Component itself; nil when none.
+TCustomForm* kxGetOwnerForm(TComponent* Component);
+// The first frame or form up the owner chain.
+TWinControl* kxGetOwnerFrameOrForm(TComponent* Component);
+// The first line equal to Text (kxEqualStr); -1 when none (also for nil).
+Integer kxGetListIndex(TStrings* Strings, const String& Text);
+// The field whose display label equals Title, "~" read as a blank in both.
+String kxGetFieldNameFromTitle(TDataSet* DataSet, const String& Title);
+// The ControlType kinds that name an edit-style control of the form.
+Boolean isKXEditControl(const String& Kind);
+// Whether Field's ControlType line (of Owner, or of the dataset when Owner
+// takes its control information from there) names an edit-style control
+// of Form; the windowed control found by that name comes back in Control.
+Boolean kxIsCustomEditCell(TComponent* Owner, TComponent* Form, TField* Field, TWinControl*& Control);
+// Whether a blob field holds rich text: its dataset's ControlType says so,
+// or, with CheckContent, its value starts with "{\rtf".
+Boolean kxIsRichEditField(TField* Field, Boolean CheckContent);
+// The plain text of an RTF text. The reader and the stream are kept in the
+// caller's variables and reused by the next call; a new reader is owned by
+// Parent, the stream by the caller.
+String RichEditTextToPlainText(TComponent* Parent, const String& Text, TRtfTextReader*& RichEdit, TStream*& Stream);
+// The same in place on a zero-terminated buffer: never reads or writes
+// more than Size characters, the terminator included (nothing for a Size of
+// 0 or less).
+void RichEditTextToPlainText(TComponent* Parent, Char* Buffer, Integer& Size, TRtfTextReader*& RichEdit,
+                             TStream*& Stream);
+
+// ---- system versions
+
+Boolean IsVista();
+// comctl32.dll's file version (major in the high word), read once; 0 while
+// it cannot be read.
+Cardinal kxGetComCtlVersion();
+Boolean IsVistaComCtrlVersion();
+// Whether vcldb40.bpl has no version resource or is at least x.x.5.104.
+Boolean UpdatedVCL4Version();
+
+// ---- theme and style tests, themed text
+
+// The design state of the control's parent form (at any level), or of the
+// control itself when it has none.
+Boolean kxIsDesigning(TComponent* Control);
+// The text colour of the normal (disabled) edit element while the style is
+// enabled; False when it is not or gives none.
+Boolean kxGetThemedTextColor(TColor& Color);
+Boolean kxGetThemedDisabledTextColor(TColor& Color);
+// The element's text in its own colour while the style is enabled, else
+// the system's DrawText in the DC's colours.
+void kxDrawThemedText(TCanvas* Canvas, const String& Text, TRect& Rect, TThemedEdit Element, UINT Flags);
+void kxDrawThemedTitleText(TCanvas* Canvas, const String& Text, TRect& Rect, UINT Flags);
+// The pack's writer of cell and edit texts: Text in Rect at (DX, DY) from
+// its corner, aligned, on the canvas brush unless wtoTransparent, in the
+// canvas font colour, or in the custom style's element colour while one is
+// active (not with wtoDisableThemes). Word wrap only where the rectangle
+// holds more than one line and no ellipsis is asked for.
+void kxWriteTextLinesT(TCanvas* Canvas, const TRect& Rect, Integer DX, Integer DY, const String& Text,
+                       TAlignment Alignment, TkxWriteTextOptions Options);
+// The size of CR LF separated lines: the widest line, and the heights plus
+// LineSpacing between lines. With Width, each line is measured wrapped to it.
+TSize kxMultiLineTextSize(TCanvas* Canvas, const String& Text, Integer LineSpacing, Integer Width, UINT Flags);
+// The height DrawTextEx computes for Text in a rectangle Width wide.
+Integer kxLineHeight(TCanvas* Canvas, UINT Flags, Integer Width, const String& Text);
+// The caption without accelerator marks; "&&" stays as one "&".
+String kxStripAmpersands(const String& Caption);
+
+// ---- backgrounds in the style's look
+
+// The push-button element (pressed, hot or normal) over Rect grown by 3.
+void kxFillEditThemeBackground(Boolean Pressed, Boolean Hot, const TRect& Rect, TCanvas* Canvas);
+// The combo-box background element over Rect grown by 3.
+void kxFillEditThemeBackgroundDefault(const TRect& Rect, TCanvas* Canvas);
+// The tab element over Rect grown by 3, clipped to Rect.
+void kxFillTabThemeBackgroundDefault(const TRect& Rect, TCanvas* Canvas, Boolean Selected);
+// The selected (fixed) grid cell: the style's grid colour, the element over
+// it, its text colour in the canvas font and a clear brush for the text
+// that follows. Without a rectangle, the control's client rectangle.
+void kxPaintActiveGridCellBackgroundColor(TControl* Control, TCanvas* Canvas, const TRect& Rect);
+void kxPaintActiveGridCellBackgroundColor(TControl* Control, TCanvas* Canvas);
+void kxPaintFixedGridCellBackgroundColor(TControl* Control, TCanvas* Canvas, const TRect& Rect);
+void kxPaintFixedGridCellBackgroundColor(TControl* Control, TCanvas* Canvas);
+// Rect in the normal grid cell's fill colour, or in the brush's colour when
+// the style gives none.
+void kxPaintGridCellBackgroundColor(TControl* Control, TCanvas* Canvas, const TRect& Rect);
+
+// ---- geometry and small values
+
+Integer kxRectWidth(const TRect& Rect);
+Integer kxRectHeight(const TRect& Rect);
+TSize kxSize(Integer Width, Integer Height);
+Integer kxlimit(Integer Value, Integer Low, Integer High);
+Integer kxThisThat(Boolean Condition, Integer First, Integer Second);
+void kxAdjustFlag(Boolean Set, UINT& Flags, UINT Mask);
+// Shift 1, Ctrl 2, Alt 4.
+Integer kxGetEventShift(TShiftState Shift);
+// The four bytes of the colour, system colours resolved.
+void kxColorToByteValues(TColor Color, Byte& HighByte, Byte& Blue, Byte& Green, Byte& Red);
+// Each channel plus Amount, or, with Percent, Amount per cent of the way to
+// white (Amount > 0) or black; clamped to 0..255.
+TColor kxModifyColor(TColor Color, Integer Amount, Boolean Percent);
+TPoint kxGetCursorPos();
+// A new one-pixel checkerboard brush; the caller deletes it.
+HBRUSH kxGetDitherBrush();
+// Places text and glyph of the sizes around Centre for the layout; either
+// result rectangle may be nil.
+void kxCalcButtonLayout(TPoint Centre, TRect* TextRect, TRect* GlyphRect, TSize TextSize, TSize GlyphSize,
+                        TButtonLayout Layout, Integer Spacing);
+
+// ---- windows and controls
+
+// Removes WS_CLIPCHILDREN from the control's window (nothing without one).
+void kxDisableParentClipping(TWinControl* Control);
+// Whether a windowed child shows its window with its top-left point outside
+// the control's client area (as a dropped-down list does).
+Boolean kxHaveVisibleChild(TWinControl* Control);
+// Invalidates the control's bounds on its parent's window.
+void kxParentInvalidate(TControl* Control, Boolean Erase);
+// Invalidates the window and every window inside it, without erasing.
+void kxInvalidateChildren(HWND Wnd);
+// kxInvalidateChildren on every window inside Parent that overlaps Wnd on
+// the screen.
+void kxInvalidateOverlappedWindows(HWND Parent, HWND Wnd);
+// Every other pixel from P1 towards P2 in the canvas pen.
+void kxDottedLine(TCanvas* Canvas, TPoint P1, TPoint P2);
+// Puts HTMLText as an "HTML Format" fragment and PlainText as Unicode text
+// on the clipboard, which the caller has opened (and emptied); empty texts
+// are skipped.
+void kxcopyToClipBoard(const String& PlainText, const String& HTMLText);
+// A popup menu owned by Owner with Menu's images and a copy of each of its
+// top-level items (caption, image, enabled, click, tag).
+TPopupMenu* kxCloneMenu(TMenu* Menu, TComponent* Owner);
+
+// ---- the controller
+
+// The list Component publishes as ControlList; nil for a nil component or
+// one without that property.
+TList* kxGetControlList(TComponent* Component);
+// The registration step of every control's Controller setter: Control hears
+// when NewController goes, leaves the former controller's list and joins
+// the new one's (once).
+void kxUpdateController(TkxController*& ControllerRef, TkxController* NewController, TComponent* Control);
+
+// ---- value validity for a field type
+//
+// Groups: integer (ftSmallint, ftInteger, ftWord, ftAutoInc), float
+// (ftFloat, ftCurrency, ftBCD, ftFMTBcd, ftSingle), ftDate, ftTime, and
+// date-time (ftDateTime, ftTimeStamp). Every other type passes.
+
+Boolean kxIsValidValue(TFieldType DataType, const String& Text);
+Boolean kxFieldIsValidValue(TField* Field, const String& Text);
+// As kxFieldIsValidValue, but an empty text fails for the typed groups and a
+// nil field always fails.
+Boolean kxFieldIsValidLocateValue(TField* Field, const String& Text);
+// Converts Text (trailing blanks stripped) with the platform's conversion
+// for the type, so that an invalid text raises its EConvertError.
+void kxIsValidValue2(TFieldType DataType, const String& Text);
+
+// ---- index information
+//
+// Read through the dataset's published IndexName, IndexFieldNames,
+// IndexDefs and MasterFields; a dataset without them answers the defaults.
+
+String kxGetIndexName(TObject* DataSet);
+void kxSetIndexName(TObject* DataSet, const String& Name);
+// IndexFieldNames without square brackets.
+String kxGetIndexFieldNames(TObject* DataSet);
+// The definition the dataset's order uses: with IndexFieldNames, the first
+// ascending one whose fields begin with them; else the one named IndexName.
+Boolean kxDataSetActiveIndexDef(TDataSet* DataSet, TIndexDef*& IndexDef);
+String kxGetIndexFieldName(TDataSet* DataSet);
+Integer kxGetIndexFieldCount(TDataSet* DataSet);
+// The field of the I-th (0-based) name of the active definition.
+TField* kxGetIndexFields(TDataSet* DataSet, Integer I);
+// Position of FieldName in the active index of a TkxTable with index
+// fields; 0 for an empty name, -1 otherwise.
+Integer kxGetSearchIndex(TDataSet* DataSet, const String& FieldName);
+Boolean kxDataSetIsCaseSensitiveIndex(TDataSet* DataSet);
+Boolean kxDataSetIsDescendingIndex(TDataSet* DataSet);
+// Whether the active index's case sensitivity is CaseSensitive (the field
+// name takes no part); the overload also answers IndexName.
+Boolean kxDataSetIsValidIndexField(TDataSet* DataSet, const String& FieldName, Boolean CaseSensitive);
+Boolean kxDataSetIsValidIndexField(TDataSet* DataSet, const String& FieldName, Boolean CaseSensitive,
+                                   String& IndexName);
+// An ascending (or descending) definition on exactly Fields, else one that
+// begins with them; nil when none.
+TIndexDef* kxGetIndexForFields(TDataSet* DataSet, const String& Fields, Boolean CaseInsensitive, Boolean Ascending);
+Boolean kxHasIndex(TDataSet* DataSet);
+Boolean kxIsTableQuery(TDataSet* DataSet);
+// Client datasets, and ADO tables and datasets with a client-side cursor.
+Boolean kxIsClientCursor(TDataSet* DataSet);
+
+// ---- index switching and searching
+
+// Selects an index on Fields; a client cursor without one sorts on them.
+void kxSetTableIndex(TDataSet* DataSet, const String& Fields);
+// Sorts on one field (after the master fields of a detail dataset), through
+// a fitting index when there is one.
+void kxDataSetSort(TDataSet* DataSet, const String& FieldName, Boolean Descending, Boolean CreateIndex);
+void kxSetToIndexContainingField(TDataSet* DataSet, const String& FieldName);
+// The nearest-key search of a search box on a table's active index:
+// narrowed ranges, range synchronisation or Locate; answers whether the
+// record reached matches Value.
+Boolean kxTableFindNearest(TDataSet* DataSet, const String& Value, Integer FieldIndex);
+// Switches a table to IndexDef, keeping the current key in view on a table
+// synchronised by ranges.
+void kxTableChangeIndex(TDataSet* DataSet, TIndexDef* IndexDef);
 
 } // namespace velmora

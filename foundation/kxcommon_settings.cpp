@@ -277,31 +277,15 @@ void kxDataSetUpdateFieldProperties(TDataSet* DataSet, TStrings* List) {
 
 // ---- the control-type list's controls
 
-namespace {
-
-// The nearest frame or form that owns Component; null when none does.
-TComponent* OwningFrameOrForm(TComponent* Component) {
-    for (TComponent* o = Component ? Component->GetOwner() : nullptr; o; o = o->GetOwner())
-        if (dynamic_cast<TCustomForm*>(o) || dynamic_cast<TCustomFrame*>(o)) return o;
-    return nullptr;
-}
-
-// The kinds whose controls live on the form and are named in the line.
-Boolean IsNamedControlKind(const String& Kind) {
-    return SameText(Kind, u"CustomEdit") || SameText(Kind, u"LookupCombo") || SameText(Kind, u"Combo") ||
-           SameText(Kind, u"RichEdit");
-}
-
-} // namespace
-
 void kxClearControls(TComponent* Control) {
     TObject* source = kxGetControlTypeControl(Control, nullptr);
     TStrings* list = kxGetControlType(source);
     if (!list) return;
-    TComponent* root = OwningFrameOrForm(Control);
+    // The nearest frame or form that owns Control.
+    TComponent* root = kxGetOwnerFrameOrForm(Control ? Control->GetOwner() : nullptr);
     for (Integer i = 0; i < list->GetCount(); ++i) {
         const std::vector<String> parts = Parts(list->GetStrings(i), u';');
-        if (parts.size() < 2 || !IsNamedControlKind(parts[1])) continue;
+        if (parts.size() < 2 || !isKXEditControl(parts[1])) continue;
         const String& name = PartAt(parts, 2);
         if (!root) continue;
         TComponent* named = root->FindComponent(name);

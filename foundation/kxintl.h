@@ -12,6 +12,7 @@
 // colour ramps that controls derive from the active visual style.
 #pragma once
 
+#include "foundation/kxframe.h"
 #include "foundation/kxtypes.h"
 #include "platform/classes/component.h"
 #include "platform/controls/buttons.h"
@@ -657,6 +658,41 @@ private:
     Integer FDefaultEpochYear = 1950;
     Boolean FConnected = false;
     Boolean FFastSQLCancelRange = true;
+};
+
+// One look for many controls: every control whose Controller property
+// points here takes this Frame and these ButtonEffects when ApplyFrame runs.
+// Controls register through kxUpdateController and leave the list when they
+// are freed; a freed controller leaves its controls and their last settings.
+class TkxController : public TComponent {
+    VELMORA_CLASS_PUBLISHED(TkxController, TComponent)
+public:
+    explicit TkxController(TComponent* AOwner);
+    ~TkxController() override;
+
+    TkxEditFrame* GetFrame() const { return FFrame.get(); }
+    void SetFrame(TkxEditFrame* Value) { FFrame->Assign(Value); }
+    TkxButtonEffects* GetButtonEffects() const { return FButtonEffects.get(); }
+    void SetButtonEffects(TkxButtonEffects* Value) { FButtonEffects->Assign(Value); }
+    // The registered controls in registration order; may hold nil entries.
+    TList* GetControlList() const { return FControlList.get(); }
+
+    // No duplicate check.
+    void AddControl(TComponent* Control);
+    // Removes the first occurrence.
+    void RemoveControl(TComponent* Control);
+    // Copies the frame and effects into every registered control, has a
+    // record-view panel rebuild its field controls, and recreates each
+    // windowed control's window.
+    void ApplyFrame();
+
+protected:
+    void Notification(TComponent* AComponent, TOperation Operation) override;
+
+private:
+    std::unique_ptr<TkxEditFrame> FFrame;
+    std::unique_ptr<TkxButtonEffects> FButtonEffects;
+    std::unique_ptr<TList> FControlList;
 };
 
 // The global texts-and-options object, made at unit initialization and

@@ -30,14 +30,6 @@ Integer kxNthIndexOf(const String& Sub, const String& S, Integer N) {
     return p;
 }
 
-// One more than the number of (possibly overlapping) delimiters; 0 for an empty S.
-Integer kxCountTokens(const String& S, const String& Delim) {
-    if (S.empty()) return 0;
-    Integer n = 1;
-    for (Integer p = kxIndexOf(Delim, S, 1); p != 0; p = kxIndexOf(Delim, S, p + 1)) ++n;
-    return n;
-}
-
 // Characters From to To-1, or From to the end when To is 0.
 String kxSubstring(const String& S, Integer From, Integer To) {
     return To == 0 ? Copy(S, From) : Copy(S, From, To - From);
@@ -52,6 +44,14 @@ Boolean IsBlankOrTab(Char C) { return C == u' ' || C == u'\t'; }
 Integer NextWordPos(Integer Start, Integer Stop) { return Stop == Start ? Stop + 1 : Stop; }
 
 } // namespace
+
+Integer kxCountTokens(const String& S, const String& Delim) {
+    if (S.empty()) return 0;
+    Integer n = 1;
+    for (Integer p = kxIndexOf(Delim, S, 1); p != 0; p = kxIndexOf(Delim, S, p + 1)) ++n;
+    return n;
+}
+
 
 String strGetToken(const String& S, const String& Delim, Integer& Pos) {
     if (Pos <= 0) return String();

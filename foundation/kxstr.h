@@ -19,6 +19,9 @@ class TStrings;
 String strGetToken(const String& S, const String& Delim, Integer& Pos);
 // The zero-based N-th piece of S split by Delim; empty when there is none.
 String kxGetToken(const String& S, const String& Delim, Integer N);
+// 0 for an empty S, else one more than the number of places Delim starts
+// at (overlapping ones too).
+Integer kxCountTokens(const String& S, const String& Delim);
 // Index of the first piece of S equal to Token; -1 when none is.
 Integer kxFindToken(const String& S, const String& Delim, const String& Token);
 // Clears List and adds the pieces of S split by Delim (empty pieces too).
