@@ -95,6 +95,7 @@ TEST_F(TransparentContainerTest, ATransparentPanelPaintsOnlyItsFramesOrItsHandle
         panel->PaintTo(target.GetCanvas()->GetHandle(), 0, 0);
         EXPECT_EQ(calls, 1);
         EXPECT_TRUE(test::TracedTexts(scope.Trace()).empty());
+        panel->OnBeforePaint = nullptr;
     }
 }
 
