@@ -1,5 +1,7 @@
 #include "buttons/kxcheckbox.h"
 
+#include "buttons/kxglyph_internal.h"
+
 #include "foundation/kxcommon.h"
 #include "platform/classes/classregistry.h"
 #include "platform/classes/publishing.h"
@@ -26,13 +28,11 @@
 
 namespace velmora {
 
+using namespace kxglyph;
+
 UINT WM_EXPANDBUTTONDROPDOWN = 0;
 
 namespace {
-
-Integer ScreenPPI() { return Screen->GetPixelsPerInch(); }
-
-Boolean IsVirtualList(const TCustomImageList* List) { return List && kxIsClass(List, u"TVirtualImageList"); }
 
 // The entries of a ";"-separated value list, each trimmed of blanks and
 // control characters; an empty list has none.
@@ -68,20 +68,6 @@ TColor GridActiveRecordColor(TObject* Grid) {
     TObject* options = GetObjectProp(Grid, u"PaintOptions");
     if (!options || !GetPropInfo(options, u"ActiveRecordColor")) return clNone;
     return TColor(GetOrdProp(options, u"ActiveRecordColor"));
-}
-
-void InflateBy(TRect& R, Integer D) {
-    R.Left -= D;
-    R.Top -= D;
-    R.Right += D;
-    R.Bottom += D;
-}
-
-void OffsetRect(TRect& R, Integer DX, Integer DY) {
-    R.Left += DX;
-    R.Right += DX;
-    R.Top += DY;
-    R.Bottom += DY;
 }
 
 } // namespace
@@ -532,24 +518,7 @@ void TkxCustomCheckBox::DoPaintCheckboxFromImageList(const TRect& R, Integer Ind
     }
     if (!list) list = GetImageList(), factor = ppi / 96.0;
     if (!list) return;
-    TCanvas* canvas = GetCanvas();
-    if (IsVirtualList(list) || factor <= 1 || !FImagesAutoScale) {
-        list->Draw(canvas, R.Left + (R.Right - R.Left - list->GetWidth()) / 2, R.Top, Index, true);
-        return;
-    }
-    if (Index < list->GetCount()) {
-        // Scaled to the screen: the glyph's own size times the factor,
-        // centred on the glyph rectangle.
-        const Integer w = Integer(list->GetWidth() * factor + 0.5), h = Integer(list->GetHeight() * factor + 0.5);
-        TBitmap image;
-        image.SetPixelFormat(pf32bit);
-        image.SetSize(list->GetWidth(), list->GetHeight());
-        image.GetCanvas()->GetBrush()->SetColor(GetColor());
-        image.GetCanvas()->FillRect(Rect(0, 0, list->GetWidth(), list->GetHeight()));
-        list->Draw(image.GetCanvas(), 0, 0, Index, true);
-        const Integer x = R.Left + (R.Right - R.Left - w) / 2, y = R.Top + (R.Bottom - R.Top - h) / 2;
-        canvas->StretchDraw(Rect(x, y, x + w, y + h), &image);
-    }
+    DrawListImage(GetCanvas(), R, list, Index, factor, FImagesAutoScale, GetColor());
 }
 
 void TkxCustomCheckBox::PaintText() {
@@ -606,7 +575,7 @@ void TkxCustomCheckBox::PaintText() {
     };
     if (!GetEnabled() && !themed) {
         TRect shadow = r;
-        OffsetRect(shadow, 1, 1);
+        OffsetBy(shadow, 1, 1);
         UINT shadowFlags = flags;
         if (rightText) {
             shadow.Right = clientWidth - 2 + 1;
@@ -864,7 +833,7 @@ void TkxCustomCheckBox::BMSetCheck(TMessage& Message) {
                GetParent()->HandleAllocated()) {
         TRect g;
         ComputeGlyphRect(g);
-        OffsetRect(g, GetLeft(), GetTop());
+        OffsetBy(g, GetLeft(), GetTop());
         InvalidateRect(GetParent()->GetHandle(), &g, false);
     }
     Invalidate();
