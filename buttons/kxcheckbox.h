@@ -119,7 +119,7 @@ protected:
     virtual Boolean FillBackground() { return true; }
     virtual TCheckBoxState GetFieldState() { return GetState(); }
     virtual void Paint();
-    virtual void DataChange(TObject* Sender) {}
+    virtual void DataChange(TObject*) {}
     virtual TCanvas* GetCanvas();
     virtual void DoMouseEnter();
     virtual void DoMouseLeave();

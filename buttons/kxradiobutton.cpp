@@ -534,10 +534,6 @@ void TkxCustomRadioButton::KeyUp(Word& Key, TShiftState Shift) {
     inherited::KeyUp(Key, Shift);
 }
 
-void TkxCustomRadioButton::MouseDown(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) {
-    inherited::MouseDown(Button, Shift, X, Y);
-}
-
 void TkxCustomRadioButton::CMDialogChar(TCMDialogChar& Message) {
     if (IsAccel(Message.CharCode(), GetCaption()) && CanFocus()) {
         SetFocus();

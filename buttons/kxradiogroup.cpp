@@ -57,9 +57,6 @@ protected:
         if (Key) FGroup->KeyPress(Key);
         if ((Key == u'\b' || Key == u' ') && !FGroup->CanModify()) Key = 0;
     }
-    void MouseDown(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) override {
-        TkxRadioButton::MouseDown(Button, Shift, X, Y);
-    }
 
     void CNKeyDown(TWMKeyDown& Message) {
         const Word key = Message.CharCode();

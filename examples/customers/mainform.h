@@ -4,8 +4,9 @@
 #pragma once
 
 #include "examples/customers/customerdata.h"
+#include "buttons/kxcheckbox.h"
+#include "buttons/kxradiogroup.h"
 #include "examples/customers/fieldedit.h"
-#include "platform/controls/checkbox.h"
 #include "platform/controls/forms.h"
 #include "platform/controls/image.h"
 #include "platform/controls/label.h"
@@ -63,7 +64,8 @@ private:
     TTabSheet* FCustomerPage = nullptr;
     TTabSheet* FOrdersPage = nullptr;
     TLabel* FCountryName = nullptr;
-    TCheckBox* FActive = nullptr;
+    TkxCheckBox* FActive = nullptr;
+    TkxRadioGroup* FStatus = nullptr;
     TMemo* FNotes = nullptr;
     TImage* FLogo = nullptr;
     TListBox* FCustomerOrders = nullptr;

@@ -426,7 +426,7 @@ TEST_F(CheckBoxTest, ImageListsAreForgottenWhenFreed) {
 // ---- painting
 
 TEST_F(CheckBoxTest, PaintsInEveryLook) {
-    TkxCheckBox* on = NewBox(u"Active");
+    NewBox(u"Active");
     TkxCheckBox* off = NewBox(u"");
     off->SetBounds(10, 40, 150, 20);
     off->SetCaption(u"Unbound");
