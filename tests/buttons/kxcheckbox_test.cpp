@@ -440,5 +440,64 @@ TEST_F(CheckBoxTest, PaintsInEveryLook) {
     for (std::size_t c : colours) EXPECT_GT(c, 2u);
 }
 
+// A list of three solid glyphs (unchecked, checked, grayed) of one colour.
+TImageList* GlyphList(TComponent* Owner, Integer Size, TColor Colour) {
+    auto* list = new TImageList(Owner);
+    list->SetSize(Size, Size);
+    for (Integer i = 0; i < 3; ++i) {
+        TBitmap bmp;
+        bmp.SetSize(Size, Size);
+        bmp.GetCanvas()->GetBrush()->SetColor(Colour);
+        bmp.GetCanvas()->FillRect(Rect(0, 0, Size, Size));
+        list->Add(&bmp, nullptr);
+    }
+    return list;
+}
+
+TEST_F(CheckBoxTest, ImageGlyphsComeFromTheListForTheScreensScale) {
+    const TColor c100 = RGB(200, 0, 0), c150 = RGB(0, 160, 0), c200 = RGB(0, 0, 220);
+    TImageList* l100 = GlyphList(Form, 13, c100);
+    TImageList* l150 = GlyphList(Form, 20, c150);
+    TImageList* l200 = GlyphList(Form, 26, c200);
+    struct Case {
+        const char* Name;
+        Integer PPI;
+        bool With200;
+        TColor Expected;
+        Integer ExpectedWidth;
+    };
+    const Case cases[] = {
+        {"100", 96, true, c100, 13},
+        {"150", 144, true, c150, 20},
+        {"200", 192, true, c200, 26},
+        // Only the 150 % list at 200 %: its glyphs scaled by 4/3.
+        {"200_from_150", 192, false, c150, 27},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Screen->SetPixelsPerInch(c.PPI);
+        TkxCheckBox* box = NewBox(u"");
+        box->SetBounds(10, 10, 150, 40);
+        box->SetState(cbChecked);
+        box->SetImages(l100);
+        box->SetImages150(l150);
+        box->SetImages200(c.With200 ? l200 : nullptr);
+        Pump();
+        TBitmap target;
+        target.SetSize(box->GetWidth(), box->GetHeight());
+        box->PaintTo(target.GetCanvas()->GetHandle(), 0, 0);
+        Integer left = 1000, right = -1;
+        for (Integer y = 0; y < target.GetHeight(); ++y)
+            for (Integer x = 0; x < target.GetWidth(); ++x)
+                if (target.GetCanvas()->GetPixel(x, y) == c.Expected) {
+                    left = std::min(left, x);
+                    right = std::max(right, x);
+                }
+        EXPECT_EQ(right - left + 1, c.ExpectedWidth);
+        test::SaveSnapshot(target, std::string("kxcheckbox_glyphs_") + c.Name);
+        delete box;
+    }
+}
+
 } // namespace
 } // namespace velmora
