@@ -81,7 +81,6 @@ VELMORA_MESSAGES(TkxCustomCheckBox) {
     m.On(WM_ERASEBKGND, &TkxCustomCheckBox::WMEraseBkgnd);
     m.On(WM_PAINT, &TkxCustomCheckBox::WMPaint);
     m.On(CM_ENTER, &TkxCustomCheckBox::CMEnter);
-    m.On(CM_EXIT, &TkxCustomCheckBox::CMExit);
     m.On(WM_KILLFOCUS, &TkxCustomCheckBox::WMKillFocus);
     m.On(CM_TEXTCHANGED, &TkxCustomCheckBox::CMTextChanged);
     m.On(CM_MOUSEENTER, &TkxCustomCheckBox::CMMouseEnter);
@@ -737,10 +736,6 @@ void TkxCustomCheckBox::CMEnter(TCMEnter& Message) {
         }
     }
     Invalidate();
-    VELMORA_INHERITED_MESSAGE(Message);
-}
-
-void TkxCustomCheckBox::CMExit(TCMExit& Message) {
     VELMORA_INHERITED_MESSAGE(Message);
 }
 

@@ -156,7 +156,6 @@ protected:
     void WMEraseBkgnd(TWMEraseBkgnd& Message);
     void WMPaint(TWMPaint& Message);
     void CMEnter(TCMEnter& Message);
-    void CMExit(TCMExit& Message);
     void WMKillFocus(TMessage& Message);
     void CMTextChanged(TMessage& Message);
     void CMMouseEnter(TMessage& Message);

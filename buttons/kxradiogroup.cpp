@@ -138,9 +138,8 @@ VELMORA_MESSAGES(TGroupButton) {
 void TkxRGWinButtonIndents::Repaint(TWinControl* Control) {
     auto* group = dynamic_cast<TkxCustomRadioGroup*>(Control);
     if (!group) return;
-    group->SetColumns(group->GetColumns()); // no change: nothing
-    group->Invalidate();
-    if (group->GetParent() && IsInGrid(group)) group->GetParent()->Invalidate();
+    group->UpdateButtons();
+    if (IsInGrid(group)) group->GetParent()->Invalidate();
 }
 
 VELMORA_PUBLISHED(TkxRGWinButtonIndents) {}
@@ -197,10 +196,7 @@ void TkxCustomRadioGroup::SetItemIndex(Integer Value) {
 
 void TkxCustomRadioGroup::SetColumns(Integer Value) {
     Value = std::clamp(Value, 1, 16);
-    if (Value == FColumns) {
-        ArrangeButtons();
-        return;
-    }
+    if (Value == FColumns) return;
     FColumns = Value;
     ArrangeButtons();
     Invalidate();
@@ -323,9 +319,6 @@ void TkxCustomRadioGroup::ButtonClick(TObject* Sender) {
     if (FUpdating) return;
     auto it = std::find(FButtons.begin(), FButtons.end(), Sender);
     if (it == FButtons.end()) return;
-    // Only the button that became checked reports: the others are being
-    // unchecked by it.
-    if (!(*it)->GetChecked()) return;
     FItemIndex = Integer(it - FButtons.begin());
     Changed();
     Click();

@@ -118,6 +118,7 @@ public:
 
 protected:
     friend class TGroupButton;
+    friend class TkxRGWinButtonIndents;
     virtual void DoCreateRadioButton(TkxRadioButton* Button);
     void Paint() override;
     void Loaded() override;
