@@ -247,6 +247,37 @@ TEST_F(RadioGroupTest, OneImageIsNoRadioGlyph) {
     EXPECT_TRUE(button->HaveImage());
 }
 
+// The theme element the button picks, seen from a descendant.
+class TProbeRadioButton : public TkxRadioButton {
+public:
+    using TkxRadioButton::TkxRadioButton;
+    TThemedButton Element(Boolean Pressed) { return GetRadioButtonThemeStyle(Pressed); }
+};
+
+TEST_F(RadioGroupTest, TheThemedElementFollowsEnabledCheckedAndPressed) {
+    auto* button = new TProbeRadioButton(Form);
+    button->SetParent(Form);
+    button->SetBounds(300, 300, 100, 20); // away from the cursor: never hot
+    struct Case {
+        bool Enabled, Checked, Pressed;
+        TThemedButton Expected;
+    };
+    const Case cases[] = {
+        {false, true, false, tbRadioButtonCheckedDisabled},
+        {false, false, true, tbRadioButtonUncheckedDisabled},
+        {true, true, true, tbRadioButtonCheckedPressed},
+        {true, true, false, tbRadioButtonCheckedNormal},
+        {true, false, true, tbRadioButtonUncheckedPressed},
+        {true, false, false, tbRadioButtonUncheckedNormal},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.Enabled << c.Checked << c.Pressed);
+        button->SetEnabled(c.Enabled);
+        button->SetChecked(c.Checked);
+        EXPECT_EQ(button->Element(c.Pressed), c.Expected);
+    }
+}
+
 // ---- painting
 
 TEST_F(RadioGroupTest, PaintsInEveryLook) {
