@@ -93,10 +93,6 @@ Boolean HasNoBorder(TObject* Control) {
     return p && GetOrdProp(Control, p) == 0;
 }
 
-// The platform draws every control in the new style; the older metric is
-// kept for a platform that does not.
-constexpr Boolean NewStyleControlsOn = true;
-
 struct TEdgeSpec {
     TkxEditFrameEnabledSet Sides;
     UINT Edge = 0;
@@ -192,10 +188,8 @@ void TkxEditFrame::AdjustHeight() {
     SelectObject(dc, saved);
     ReleaseDC(nullptr, dc);
     Integer extra;
-    if (NewStyleControlsOn) {
-        // Ctl3D is read by name: a control without it counts as 3-D.
-        const Boolean ctl3D = PublishedBoolean(Control, u"Ctl3D", true);
-        extra = GetSystemMetrics(SM_CYBORDER) * (ctl3D ? 8 : 6);
+    if (NewStyleControls) {
+        extra = GetSystemMetrics(SM_CYBORDER) * (Control->GetCtl3D() ? 8 : 6);
         if (HasNoBorder(Control)) extra = 6;
         if (FEnabled) extra += FAutoSizeHeightAdjust;
     } else {

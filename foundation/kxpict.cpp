@@ -3,6 +3,7 @@
 #include "platform/rtl/casing.h"
 #include "platform/rtl/strutils.h"
 
+#include <cstdint>
 #include <limits>
 
 namespace velmora {
@@ -18,6 +19,8 @@ inline Boolean IntlLetter(Char C) {
 
 // Literals compare after ASCII upper-casing: only a to z fold.
 inline Char AsciiUpper(Char C) { return (C >= u'a' && C <= u'z') ? Char(C - 32) : C; }
+
+inline UInt64 PairKey(Integer A, Integer B) { return UInt64(std::uint32_t(A)) << 32 | std::uint32_t(B); }
 
 inline Boolean Complete(TkxPicResult R) { return R == prComplete || R == prAmbiguous; }
 inline Boolean Incomplete(TkxPicResult R) { return R == prIncomplete || R == prIncompNoFill; }
@@ -181,6 +184,8 @@ TkxPicResult TkxPictureValidator::Picture(String& AInput, Boolean AutoFill) {
     I = 1;
     J = 1;
     const Integer picEnd = Length(Pic) + 1;
+    FTermMemo.clear();
+    FEmptyMatches.clear();
     TkxPicResult r = Process(picEnd);
     if (r == prSyntax) return prSyntax; // nested deeper than the level stack: text untouched
     if (r != prError && J <= Length(Input)) r = prError;
@@ -197,6 +202,7 @@ TkxPicResult TkxPictureValidator::Picture(String& AInput, Boolean AutoFill) {
         I = 1;
         J = 1;
         if (appended) {
+            FEmptyMatches.clear(); // the text grew
             TkxPicResult again = Process(picEnd);
             // Text left over after the completed text is no match either.
             if (again != prError && again != prSyntax && J <= Length(Input)) again = prError;
@@ -216,6 +222,20 @@ TkxPicResult TkxPictureValidator::Picture(String& AInput, Boolean AutoFill) {
 }
 
 TkxPicResult TkxPictureValidator::Process(Integer TermCh) {
+    const UInt64 key = PairKey(I, J);
+    if (auto it = FEmptyMatches.find(key);
+        it != FEmptyMatches.end() && it->second.TermCh == TermCh && it->second.Writes == FWrites) {
+        I = it->second.EndI;
+        return it->second.Result;
+    }
+    const Integer startJ = J;
+    const UInt64 writes = FWrites;
+    const TkxPicResult r = MatchLevel(TermCh);
+    if (J == startJ && FWrites == writes) FEmptyMatches[key] = TEmptyMatch{TermCh, I, writes, r};
+    return r;
+}
+
+TkxPicResult TkxPictureValidator::MatchLevel(Integer TermCh) {
     // The static syntax check keeps pictures within the stack; this guards
     // the stack against any shape that check did not foresee.
     if (ProcessLevel + 1 >= kxMaxPictureLevels) return prSyntax;
@@ -372,9 +392,10 @@ TkxPicResult TkxPictureValidator::Group() {
 }
 
 Integer TkxPictureValidator::CalcTerm() const {
-    Integer k = I;
-    ToGroupEnd(k, GetTermCh());
-    return k;
+    const Integer term = GetTermCh();
+    auto [it, added] = FTermMemo.try_emplace(PairKey(I, term), I);
+    if (added) ToGroupEnd(it->second, term);
+    return it->second;
 }
 
 void TkxPictureValidator::ToGroupEnd(Integer& K, Integer T) const {

@@ -16,6 +16,7 @@
 #include "platform/rtl/object.h"
 #include "platform/rtl/types.h"
 
+#include <unordered_map>
 #include <vector>
 
 namespace velmora {
@@ -85,6 +86,7 @@ private:
     Char PicAt(Integer K) const;
     void Consume(Char C);
     TkxPicResult Process(Integer TermCh);
+    TkxPicResult MatchLevel(Integer TermCh);
     TkxPicResult Scan();
     TkxPicResult Iteration();
     TkxPicResult Group();
@@ -98,6 +100,20 @@ private:
     // Counts the characters Consume actually changed, so a repetition can tell
     // a round that left the text as it was.
     UInt64 FWrites = 0;
+    // Memos of one matching pass, so that a check costs at most about the
+    // picture's length times the text's length however deeply repetitions
+    // nest (each level would otherwise re-scan and re-try all those inside
+    // it): where the element at a position ends within a level's end, and
+    // what a level starting at a picture and text position answered when it
+    // consumed and changed nothing (it answers the same again).
+    struct TEmptyMatch {
+        Integer TermCh;
+        Integer EndI;
+        UInt64 Writes;
+        TkxPicResult Result;
+    };
+    mutable std::unordered_map<UInt64, Integer> FTermMemo;
+    std::unordered_map<UInt64, TEmptyMatch> FEmptyMatches;
     // The picture the last syntax check ran on, and its answer; Pic is a
     // public field, so the check runs again whenever it changed.
     String FCheckedPic;

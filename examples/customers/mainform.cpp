@@ -121,19 +121,34 @@ void TMainForm::BuildToolBar() {
     AddButton(u"Save", [this](TObject*) { SaveData(); });
 }
 
-TFieldEdit* TMainForm::AddEdit(TWinControl* Parent, const String& Caption, const String& FieldName, Integer Left,
-                               Integer Top, Integer Width) {
+void TMainForm::PlaceEdit(TCustomEdit* Edit, TWinControl* Parent, const String& Caption, const String& FieldName,
+                          Integer Left, Integer Top, Integer Width) {
+    Edit->SetName(u"Edit" + FieldName);
+    Edit->SetBounds(Left + 95, Top, Width, 23);
+    Edit->SetParent(Parent);
     auto* label = new TLabel(this);
     label->SetCaption(Caption);
     label->SetBounds(Left, Top + 3, 90, 17);
     label->SetParent(Parent);
+    label->SetFocusControl(Edit);
+}
+
+TFieldEdit* TMainForm::AddEdit(TWinControl* Parent, const String& Caption, const String& FieldName, Integer Left,
+                               Integer Top, Integer Width) {
     auto* edit = new TFieldEdit(this);
-    edit->SetName(u"Edit" + FieldName);
-    edit->SetBounds(Left + 95, Top, Width, 23);
-    edit->SetParent(Parent);
+    PlaceEdit(edit, Parent, Caption, FieldName, Left, Top, Width);
     edit->Bind(FData->GetCustomersSource(), FieldName);
-    label->SetFocusControl(edit);
     FEdits.push_back(edit);
+    return edit;
+}
+
+TkxDBEdit* TMainForm::AddMaskedEdit(TWinControl* Parent, const String& Caption, const String& FieldName, Integer Left,
+                                    Integer Top, Integer Width) {
+    auto* edit = new TkxDBEdit(this);
+    PlaceEdit(edit, Parent, Caption, FieldName, Left, Top, Width);
+    edit->SetDataSource(FData->GetCustomersSource());
+    edit->SetDataField(FieldName);
+    FMaskedEdits.push_back(edit);
     return edit;
 }
 
@@ -145,14 +160,21 @@ void TMainForm::BuildCustomerPage() {
     AddEdit(FCustomerPage, u"Number", u"CustNo", 12, 12, 80)->SetReadOnly(true);
     AddEdit(FCustomerPage, u"C&ompany", u"Company", 12, 42, 280);
     AddEdit(FCustomerPage, u"Co&ntact", u"Contact", 12, 72, 200);
-    AddEdit(FCustomerPage, u"Co&untry", u"Country", 12, 102, 40);
+    // The country code: two capital letters, checked as they are typed and
+    // when the edit is left.
+    TkxDBEdit* country = AddMaskedEdit(FCustomerPage, u"Co&untry", u"Country", 12, 102, 40);
+    country->SetCharCase(ecUpperCase);
+    country->GetRegexMask()->SetMask(u"^[A-Z]{2}$");
+    country->GetRegexMask()->SetErrorMessage(u"The country is a code of two letters");
     FCountryName = new TLabel(this);
     // A fixed size: a label that shrinks on a tab sheet leaves the end of
     // a longer name it showed before.
     FCountryName->SetAutoSize(false);
     FCountryName->SetBounds(160, 105, 200, 17);
     FCountryName->SetParent(FCustomerPage);
-    AddEdit(FCustomerPage, u"&Phone", u"Phone", 12, 132, 140);
+    // The phone number: digits only, the brackets, blank and hyphen filled
+    // in while typing.
+    AddMaskedEdit(FCustomerPage, u"&Phone", u"Phone", 12, 132, 140)->GetPicture()->SetPictureMask(u"(###) ###-####");
     AddEdit(FCustomerPage, u"Credit limit", u"CreditLimit", 12, 162, 110);
     AddEdit(FCustomerPage, u"Discount %", u"Discount", 12, 192, 60);
     AddEdit(FCustomerPage, u"Customer since", u"Since", 12, 222, 100);
@@ -217,8 +239,10 @@ TToolButton* TMainForm::FindButton(const String& Caption) const {
     return nullptr;
 }
 
-TFieldEdit* TMainForm::FindEdit(const String& FieldName) const {
+TCustomEdit* TMainForm::FindEdit(const String& FieldName) const {
     for (TFieldEdit* e : FEdits)
+        if (e->GetField() && e->GetField()->GetFieldName() == FieldName) return e;
+    for (TkxDBEdit* e : FMaskedEdits)
         if (e->GetField() && e->GetField()->GetFieldName() == FieldName) return e;
     return nullptr;
 }

@@ -6,6 +6,7 @@
 #include "examples/customers/customerdata.h"
 #include "buttons/kxcheckbox.h"
 #include "buttons/kxradiogroup.h"
+#include "edits/kxdbedit.h"
 #include "examples/customers/fieldedit.h"
 #include "platform/controls/forms.h"
 #include "platform/controls/image.h"
@@ -38,7 +39,7 @@ public:
     // "Post", "Cancel", "Save"), or null.
     TToolButton* FindButton(const String& Caption) const;
     // The edit of a customer field, or null.
-    TFieldEdit* FindEdit(const String& FieldName) const;
+    TCustomEdit* FindEdit(const String& FieldName) const;
     TListBox* GetCustomerOrders() const { return FCustomerOrders; }
     TListBox* GetAllOrders() const { return FAllOrders; }
 
@@ -52,6 +53,12 @@ private:
     TToolButton* AddButton(const String& Caption, TNotifyEvent Action);
     TFieldEdit* AddEdit(TWinControl* Parent, const String& Caption, const String& FieldName, Integer Left, Integer Top,
                         Integer Width);
+    // A data-aware edit that checks what is typed against a mask.
+    TkxDBEdit* AddMaskedEdit(TWinControl* Parent, const String& Caption, const String& FieldName, Integer Left,
+                             Integer Top, Integer Width);
+    // Names and places an edit with its label in front of it.
+    void PlaceEdit(TCustomEdit* Edit, TWinControl* Parent, const String& Caption, const String& FieldName,
+                   Integer Left, Integer Top, Integer Width);
     void CustomerChanged();
     void FillCustomerOrders();
     void FillAllOrders();
@@ -72,6 +79,7 @@ private:
     TListBox* FAllOrders = nullptr;
     std::vector<TToolButton*> FButtons;
     std::vector<TFieldEdit*> FEdits;
+    std::vector<TkxDBEdit*> FMaskedEdits;
     class TOrdersLink;
     std::unique_ptr<TOrdersLink> FOrdersLink;
     bool FShowingCustomer = false;

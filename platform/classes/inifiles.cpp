@@ -12,6 +12,7 @@
 #include "platform/rtl/resstrings.h"
 #include "platform/rtl/streams.h"
 #include "platform/rtl/strutils.h"
+#include "platform/rtl/unicode.h"
 #include "platform/rtl/wholefile.h"
 
 #include <algorithm>
@@ -277,18 +278,21 @@ namespace {
 
 // ---- checks of what is written
 
+// Unpaired surrogates are refused everywhere: a UTF-8 file would hold
+// U+FFFD instead, and a name would no longer find its entry.
 void CheckSection(const String& Section) {
-    if (Section.find(u']') != String::npos || inidetail::HasLineBreak(Section))
+    if (Section.find(u']') != String::npos || inidetail::HasLineBreak(Section) || HasUnpairedSurrogate(Section))
         throw EIniFileException(Format(SIniInvalidSection, {Section}));
 }
 
 void CheckEntry(const String& Section, const String& Ident, const String& Value) {
     CheckSection(Section);
     String key = Trim(Ident);
-    if (key.find(u'=') != String::npos || inidetail::HasLineBreak(key) ||
+    if (key.find(u'=') != String::npos || inidetail::HasLineBreak(key) || HasUnpairedSurrogate(key) ||
         (!key.empty() && (key.front() == u'[' || key.front() == u';')))
         throw EIniFileException(Format(SIniInvalidKey, {Ident}));
     if (inidetail::HasLineBreak(Value)) throw EIniFileException(Format(SIniLineBreak, {key}));
+    if (HasUnpairedSurrogate(Value)) throw EIniFileException(Format(SIniUnpairedSurrogate, {key}));
 }
 
 // ---- encodings and files

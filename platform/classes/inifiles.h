@@ -26,9 +26,9 @@
 // A file name without a folder names a file in the user's configuration
 // folder (ResolveConfigFileName); FileName answers the resolved name.
 //
-// Text an ini file cannot hold raises EIniFileException: a line break in a
-// name or value, a key holding '=' or starting with '[' or ';', a section
-// name holding ']'. So does a failure to read an existing file or to write
+// Text an ini file cannot hold raises EIniFileException: a line break or an
+// unpaired UTF-16 surrogate in a name or value, a key holding '=' or starting
+// with '[' or ';', a section name holding ']'. So does a failure to read an existing file or to write
 // one (the reason is in the message); a TMemIniFile keeps its data when
 // UpdateFile fails, and a file is replaced only by complete new content.
 #pragma once

@@ -244,9 +244,11 @@ public:
     Char FloatType() const { return FFloatType; }
     bool IsSymbol(const Char* word) const { return FToken == toSymbol && SameText(FTokenString, word); }
 
-    [[noreturn]] void Error(const String& message) const {
-        throw EParserError(detail::FormatMsg(SParseError, {message, detail::IntText(FTokenLine)}));
+    [[noreturn]] void Error(const String& message) const { ErrorOnLine(message, FTokenLine); }
+    [[noreturn]] void ErrorOnLine(const String& message, Integer line) const {
+        throw EParserError(detail::FormatMsg(SParseError, {message, detail::IntText(line)}));
     }
+    Integer TokenLine() const { return FTokenLine; }
     void CheckToken(TToken t) const {
         if (FToken == t) return;
         switch (t) {
@@ -475,11 +477,13 @@ private:
     String DottedName() {
         FParser.CheckToken(toSymbol);
         String name = FParser.TokenString();
+        CheckName(name);
         FParser.NextToken();
         while (FParser.TokenChar() == u'.') {
             FParser.NextToken();
             FParser.CheckToken(toSymbol);
             name += u"." + FParser.TokenString();
+            CheckName(name);
             FParser.NextToken();
         }
         return name;
@@ -498,13 +502,18 @@ private:
         FParser.CheckToken(toSymbol);
         String name;
         String className = FParser.TokenString();
+        const Integer classLine = FParser.TokenLine();
         FParser.NextToken();
         if (FParser.TokenChar() == u':') {
+            CheckName(className, 255, classLine);
             FParser.NextToken();
             FParser.CheckToken(toSymbol);
             name = className;
             className = FParser.TokenString();
+            CheckName(className, ClassNameLimit);
             FParser.NextToken();
+        } else {
+            CheckName(className, ClassNameLimit, classLine);
         }
         Integer childPos = 0;
         if (FParser.TokenChar() == u'[') {
@@ -531,6 +540,19 @@ private:
         }
         FWriter.WriteListEnd();
         FParser.NextToken();
+    }
+
+    // Names are short strings in the binary form: a longer one is bad text
+    // (the writer would only fail to write it), reported on its line.
+    static constexpr std::size_t ClassNameLimit = 0xEF;
+
+    // A class name starts an object's record, whose first byte is a prefix
+    // when it is 0xF0 or above: its length byte must stay below that.
+    void CheckName(const String& Name, std::size_t Limit = 255) const { CheckName(Name, Limit, FParser.TokenLine()); }
+    void CheckName(const String& Name, std::size_t Limit, Integer Line) const {
+        if (StringToUtf8(Name).size() > Limit)
+            FParser.ErrorOnLine(detail::FormatMsg(SNameTooLong, {Name.substr(0, 20), detail::IntText(Integer(Limit))}),
+                                Line);
     }
 
     void ConvertProperty() {
@@ -596,6 +618,7 @@ private:
             if (FParser.TokenChar() != u']') {
                 while (true) {
                     FParser.CheckToken(toSymbol);
+                    CheckName(FParser.TokenString());
                     FWriter.WriteStr(FParser.TokenString());
                     FParser.NextToken();
                     if (FParser.TokenChar() == u']') break;

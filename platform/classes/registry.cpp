@@ -36,6 +36,8 @@ Boolean SplitPath(const String& Path, std::vector<String>& Names) {
         String name = Path.substr(start, end - start);
         for (Char c : name)
             if (c < 0x20 || c == 0x7F) return false;
+        // The store's file is UTF-8: such a name would come back as U+FFFD.
+        if (HasUnpairedSurrogate(name)) return false;
         if (!name.empty()) Names.push_back(std::move(name));
         start = end + 1;
     }

@@ -5,7 +5,8 @@
 //
 // Key paths use '\'. A path starting with '\' starts at the root key; any
 // other path starts at the open key (at the root when none is open). Empty
-// components are skipped; a name holding a control character is refused.
+// components are skipped; a name holding a control character or an unpaired
+// UTF-16 surrogate is refused.
 // With no key open, value operations work on the root key itself.
 //
 // Access rights are taken when a key is opened: Access for OpenKey,

@@ -94,7 +94,7 @@ VELMORA_PUBLISHED(TBevel) {
     r.Property(u"Constraints", &TBevel::GetConstraints, &TBevel::SetConstraints);
     r.Property(u"ParentShowHint", &TBevel::GetParentShowHint, &TBevel::SetParentShowHint).Default(true);
     r.Property(u"Shape", &TBevel::GetShape, &TBevel::SetShape).Default(bsBox);
-    r.Property(u"ShowHint", &TBevel::GetShowHint, &TBevel::SetShowHint);
+    r.Property(u"ShowHint", &TBevel::GetShowHint, &TBevel::SetShowHint).Stored(&TBevel::IsOwnShowHint);
     r.Property(u"Style", &TBevel::GetStyle, &TBevel::SetStyle).Default(bsLowered);
     r.Property(u"Visible", &TBevel::GetVisible, &TBevel::SetVisible).Default(true);
 }

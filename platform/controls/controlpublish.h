@@ -8,12 +8,14 @@
 #include "platform/controls/menus.h"
 #include "platform/controls/wincontrol.h"
 
-// In the body of a class that publishes Font or Color: they are stored
-// only while they are the control's own, not its parent's.
+// In the body of a class that publishes Font, Color or ShowHint: they are
+// stored only while they are the control's own, not its parent's (a value
+// stored would read back as the control's own).
 #define VELMORA_OWN_APPEARANCE_STORED                                   \
 public:                                                                 \
     bool IsOwnColor() const { return !this->GetParentColor(); }         \
-    bool IsOwnFont() const { return !this->GetParentFont(); }
+    bool IsOwnFont() const { return !this->GetParentFont(); }           \
+    bool IsOwnShowHint() const { return !this->GetParentShowHint(); }
 
 namespace velmora::controlpublish {
 
@@ -30,7 +32,7 @@ void Common(TPublishedBuilder<T>& r, TAlign AlignDefault = alNone) {
     r.Property(u"Font", &T::GetFont, &T::SetFont).Stored(&T::IsOwnFont);
     r.Property(u"ParentFont", &T::GetParentFont, &T::SetParentFont).Default(true);
     r.Property(u"Hint", &T::GetHint, &T::SetHint);
-    r.Property(u"ShowHint", &T::GetShowHint, &T::SetShowHint);
+    r.Property(u"ShowHint", &T::GetShowHint, &T::SetShowHint).Stored(&T::IsOwnShowHint);
     r.Property(u"ParentShowHint", &T::GetParentShowHint, &T::SetParentShowHint).Default(true);
     r.Property(u"PopupMenu", &T::GetPopupMenu, &T::SetPopupMenu);
     r.Event(u"OnClick", &T::OnClick);

@@ -267,9 +267,9 @@ void TCustomForm::DoDestroy() {
 
 void TCustomForm::Loaded() {
     TWinControl::Loaded();
-    if (FClientWidth > 0) TControl::SetClientWidth(FClientWidth);
-    if (FClientHeight > 0) TControl::SetClientHeight(FClientHeight);
-    FClientWidth = FClientHeight = 0;
+    if (FClientWidth >= 0) TControl::SetClientWidth(FClientWidth);
+    if (FClientHeight >= 0) TControl::SetClientHeight(FClientHeight);
+    FClientWidth = FClientHeight = -1;
 }
 
 void TCustomForm::SetClientWidth(Integer Value) {

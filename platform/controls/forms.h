@@ -158,8 +158,10 @@ private:
     TBorderIcons FBorderIcons{biSystemMenu, biMinimize, biMaximize};
     TPosition FPosition = poDefaultPosOnly;
     TFormStyle FFormStyle = fsNormal;
-    Integer FClientWidth = 0;
-    Integer FClientHeight = 0;
+    // The client size read from a form file, applied once it is loaded;
+    // -1 while none was read (a client size of 0 is a size).
+    Integer FClientWidth = -1;
+    Integer FClientHeight = -1;
 };
 
 class TForm : public TCustomForm {

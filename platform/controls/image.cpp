@@ -152,7 +152,7 @@ VELMORA_PUBLISHED(TImage) {
     r.Property(u"Picture", &TImage::GetPicture, &TImage::SetPicture);
     r.Property(u"PopupMenu", &TImage::GetPopupMenu, &TImage::SetPopupMenu);
     r.Property(u"Proportional", &TImage::GetProportional, &TImage::SetProportional).Default(false);
-    r.Property(u"ShowHint", &TImage::GetShowHint, &TImage::SetShowHint);
+    r.Property(u"ShowHint", &TImage::GetShowHint, &TImage::SetShowHint).Stored(&TImage::IsShowHintStored);
     r.Property(u"Stretch", &TImage::GetStretch, &TImage::SetStretch).Default(false);
     r.Property(u"Transparent", &TImage::GetTransparent, &TImage::SetTransparent).Default(false);
     r.Property(u"Visible", &TImage::GetVisible, &TImage::SetVisible).Default(true);

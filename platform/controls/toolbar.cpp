@@ -6,6 +6,7 @@
 #include "platform/classes/unitinit.h"
 #include "platform/controls/comctlpaint.h"
 #include "platform/controls/controlpaint.h"
+#include "platform/controls/forms.h"
 #include "platform/controls/menus.h"
 #include "platform/graphics/frames.h"
 #include "platform/graphics/styles.h"
@@ -457,8 +458,20 @@ TSize TToolBar::ButtonSize() {
     return size;
 }
 
+bool TToolBar::CanGetWindow() const {
+    // Up to the first control with a window or a parent window; at the top,
+    // only a form can make a window of its own.
+    const TWinControl* c = this;
+    for (; c->GetParent(); c = c->GetParent())
+        if (c->HandleAllocated() || c->GetParentWindow()) return true;
+    return c->HandleAllocated() || c->GetParentWindow() || dynamic_cast<const TCustomForm*>(c);
+}
+
 void TToolBar::ArrangeButtons() {
     if (FArranging || FComponentState.Contains(csDestroying) || FComponentState.Contains(csLoading)) return;
+    // Without a window the client width is unknown (and asking would raise,
+    // also while a button is freed): CreateWnd arranges instead.
+    if (!CanGetWindow()) return;
     FArranging = true;
     try {
         const TSize size = ButtonSize();
@@ -509,6 +522,11 @@ void TToolBar::SetAutoSize(bool Value) {
 
 void TToolBar::Loaded() {
     TCustomControl::Loaded();
+    ArrangeButtons();
+}
+
+void TToolBar::CreateWnd() {
+    TCustomControl::CreateWnd();
     ArrangeButtons();
 }
 

@@ -131,7 +131,9 @@ public:
 
     // With AutoSize the bar's height follows its rows.
     void SetAutoSize(bool Value) override;
-    // Places the buttons (each change that moves them does).
+    // Places the buttons (each change that moves them does). A bar that has
+    // no window and cannot make one (no parent window above it) waits: the
+    // buttons are placed when its window is made.
     void ArrangeButtons();
     // The size every button of the bar is given (separators: their own width).
     TSize ButtonSize();
@@ -141,6 +143,7 @@ protected:
     void Notification(TComponent* AComponent, TOperation Operation) override;
     void AlignControls(TControl* AControl, TRect& Rect) override;
     void Loaded() override;
+    void CreateWnd() override;
     void CMControlChange(TMessage& Message);
     void CMFontChanged(TMessage& Message);
     void WMSize(TWMSize& Message);
@@ -149,6 +152,8 @@ private:
     friend class TToolButton;
     std::vector<TToolButton*> OrderedButtons() const;
     void ImageListChange(TObject* Sender);
+    // The bar has a window, or asking for its client area can make one.
+    bool CanGetWindow() const;
 
     TCustomImageList* FImages = nullptr;
     std::unique_ptr<TChangeLink> FImageChangeLink;

@@ -29,9 +29,12 @@
 //   bytes and blobs   base64; nested datasets hold their own packet
 // Attributes may come in any order; comments and blanks between elements are
 // allowed. Anything else (unknown elements or attributes, a missing FIELDS,
-// an unknown type, a value that does not read as its field's type, bad
+// an unknown type, a value that does not read as its field's type or does
+// not fit it (an integer beyond the type's range, a text or ftBytes value
+// longer than the field's size, a date outside years 1 to 9999), bad
 // nesting, a truncated document) raises EDatabaseError naming the source,
-// the line and the problem.
+// the line and the problem (for a value, the field and the row), and loads
+// nothing of the packet.
 #include "platform/data/clientdataset.h"
 
 #include "platform/data/clientdatapacket.h"
@@ -178,8 +181,8 @@ public:
     [[noreturn]] void Fail(const String& What) const {
         DatabaseErrorFmt(SDataPacketMalformed, {FSource, IntToStr(FLine), What});
     }
-    [[noreturn]] void FailValue(const std::string& Value, const String& Field) const {
-        DatabaseErrorFmt(SDataPacketValue, {FSource, IntToStr(FLine), Utf8ToString(Value), Field});
+    [[noreturn]] void FailValue(const std::string& Value, const String& Field, Integer Row) const {
+        DatabaseErrorFmt(SDataPacketValue, {FSource, IntToStr(FLine), Utf8ToString(Value), Field, IntToStr(Row)});
     }
     const String& Source() const { return FSource; }
 
@@ -493,6 +496,32 @@ Boolean ParseBool(const std::string& V, Boolean& Out) {
     return true;
 }
 
+// Whether an integer read from the packet fits its field's type.
+Boolean IntFits(TFieldType Type, Int64 V) {
+    switch (Type) {
+    case ftShortint: return V >= INT8_MIN && V <= INT8_MAX;
+    case ftByte: return V >= 0 && V <= UINT8_MAX;
+    case ftSmallint: return V >= INT16_MIN && V <= INT16_MAX;
+    case ftWord: return V >= 0 && V <= UINT16_MAX;
+    case ftInteger: case ftAutoInc: return V >= INT32_MIN && V <= INT32_MAX;
+    case ftLongWord: return V >= 0 && V <= Int64(UINT32_MAX);
+    default: return true;
+    }
+}
+
+// A date and time the calendar holds (years 1 to 9999): anything else would
+// load and then raise wherever the value is shown.
+Boolean DateTimeFits(TDateTime V) {
+    if (!std::isfinite(V)) return false;
+    try {
+        Word y, mo, d, h, mi, s, ms;
+        DecodeDateTime(V, y, mo, d, h, mi, s, ms);
+        return true;
+    } catch (const EConvertError&) {
+        return false;
+    }
+}
+
 const TXmlReader::TAttr* FindAttr(const std::vector<TXmlReader::TAttr>& Attrs, std::string_view Name) {
     for (const auto& a : Attrs)
         if (a.Name == Name) return &a;
@@ -737,8 +766,10 @@ void TClientDataPacket::Read(TCustomClientDataSet& DataSet, const std::string& P
             haveRows = true;
             if (empty) continue;
             TNativeSlot n;
+            Integer row = 0;
             while (r.StartTag(name, attrs, empty)) {
                 if (name != "ROW") r.Fail(u"unknown element <" + Utf8ToString(name) + u"> in <ROWDATA>");
+                ++row;
                 TRecId id = store.AddRow();
                 DataSet.FSeq.push_back(DataSet.FNextSeq += Int64(1) << 20);
                 for (const auto& a : attrs) {
@@ -750,16 +781,19 @@ void TClientDataPacket::Read(TCustomClientDataSet& DataSet, const std::string& P
                         r.Fail(u"unknown attribute '" + Utf8ToString(a.Name) + u"' in <ROW>");
                     Integer c = static_cast<Integer>(col);
                     const auto& column = store.Column(c);
+                    const Integer size = fields[c].Size;
+                    // A value that does not fit its field is refused, never
+                    // wrapped or cut: the packet would not read back as written.
                     Boolean parsed = true;
                     switch (column.Kind) {
                     case TNativeKind::Int:
-                        parsed = ParseInt(a.Value, n.I);
+                        parsed = ParseInt(a.Value, n.I) && IntFits(column.Type, n.I);
                         break;
                     case TNativeKind::Float:
                         parsed = ParseDouble(a.Value, n.D);
                         break;
                     case TNativeKind::DateTime:
-                        parsed = ParseDateTime(a.Value, n.D);
+                        parsed = ParseDateTime(a.Value, n.D) && DateTimeFits(n.D);
                         break;
                     case TNativeKind::Curr:
                         parsed = ParseCurrency(a.Value, n.C);
@@ -769,14 +803,17 @@ void TClientDataPacket::Read(TCustomClientDataSet& DataSet, const std::string& P
                         break;
                     case TNativeKind::Str:
                         n.S = DecodeText(a.Value);
+                        parsed = size <= 0 || static_cast<Int64>(n.S.size()) <= size;
                         break;
                     case TNativeKind::Bytes:
-                        parsed = DecodeBase64(a.Value, n.Y);
+                        parsed = DecodeBase64(a.Value, n.Y) &&
+                                 (size <= 0 || (column.Type != ftBytes && column.Type != ftVarBytes) ||
+                                  static_cast<Int64>(n.Y.size()) <= size);
                         break;
                     default:
                         continue;
                     }
-                    if (!parsed) r.FailValue(a.Value, fields[c].Name);
+                    if (!parsed) r.FailValue(a.Value, fields[c].Name, row);
                     store.Set(id, c, n.For(column.Kind));
                     if (column.Type == ftAutoInc)
                         DataSet.FAutoIncValue = std::max(DataSet.FAutoIncValue, n.I);

@@ -152,9 +152,7 @@ void DecodeRle(const TReader& r, std::size_t at, const TDibHeader& h, const std:
 TRasterImage DecodeDib(const TReader& r, std::size_t headerAt, std::size_t bitsAt /* 0: right after the colour table */) {
     TDibHeader h;
     std::size_t at = ReadHeader(r, headerAt, h);
-    if (h.Width <= 0 || h.Height <= 0 || h.Width > MaxImageDimension || h.Height > MaxImageDimension ||
-        Int64(h.Width) * h.Height > MaxImagePixels)
-        Invalid();
+    if (h.Width <= 0 || h.Height <= 0 || !ImageSizeAllowed(h.Width, h.Height)) Invalid();
 
     // Colour table: RGBQUADs (RGBTRIPLEs for core headers).
     std::size_t entry = h.Core ? 3 : 4;

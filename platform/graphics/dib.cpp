@@ -195,7 +195,7 @@ bool ParseInfo(const BITMAPINFO* bmi, UINT usage, TDC* dc, TParseMode mode, TDib
     f.Width = h.biWidth;
     f.TopDown = h.biHeight < 0;
     f.Height = f.TopDown ? -h.biHeight : h.biHeight;
-    if (Int64(f.Width) * f.Height > MaxImagePixels) return false;
+    if (Int64(f.Width) * f.Height > GetMaxImagePixels()) return false;
     f.BitCount = h.biBitCount;
     if (f.BitCount != 1 && f.BitCount != 4 && f.BitCount != 8 && f.BitCount != 16 && f.BitCount != 24 &&
         f.BitCount != 32)

@@ -13,8 +13,8 @@ namespace velmora {
 // libjpeg's fatal errors call error_exit, which would end the program; ours
 // longjmps back to Decode, which holds no C++ objects with destructors: the
 // decompressor and the buffers belong to ReadJpeg's frame, which destroys
-// them and raises. A file that ends early is an error too (libjpeg would
-// only warn and fill the rest with grey).
+// them and raises. A file that ends early or whose scan data is damaged is
+// an error too (libjpeg would only warn and fill the rest with grey).
 
 namespace {
 
@@ -23,10 +23,19 @@ struct TErrorManager {
     std::jmp_buf Jump;
 };
 
-void OnErrorExit(j_common_ptr cinfo) { std::longjmp(reinterpret_cast<TErrorManager*>(cinfo->err)->Jump, 1); }
+[[noreturn]] void OnErrorExit(j_common_ptr cinfo) { std::longjmp(reinterpret_cast<TErrorManager*>(cinfo->err)->Jump, 1); }
 
+// The warnings that mean the scan data is cut short or damaged: libjpeg
+// would carry on and fill what it could not decode with grey.
 void OnEmitMessage(j_common_ptr cinfo, int level) {
-    if (level < 0 && cinfo->err->msg_code == JWRN_JPEG_EOF) OnErrorExit(cinfo);
+    if (level >= 0) return;
+    switch (cinfo->err->msg_code) {
+    case JWRN_JPEG_EOF: case JWRN_HIT_MARKER: case JWRN_HUFF_BAD_CODE: case JWRN_MUST_RESYNC:
+    case JWRN_EXTRANEOUS_DATA: case JWRN_BOGUS_PROGRESSION: case JWRN_NOT_SEQUENTIAL:
+        OnErrorExit(cinfo);
+    default:
+        break;
+    }
 }
 
 void OnOutputMessage(j_common_ptr) {}
@@ -39,19 +48,20 @@ struct TJpegTarget {
     bool Cmyk = false, AdobeInverted = false;
 
     bool Allocate(JDIMENSION w, JDIMENSION h, int components) {
-        if (w == 0 || h == 0 || w > JDIMENSION(MaxImageDimension) || h > JDIMENSION(MaxImageDimension) ||
-            Int64(w) * Int64(h) > MaxImagePixels || components < 1 || components > 4)
-            return false;
+        if (w == 0 || h == 0 || !ImageSizeAllowed(w, h) || components < 1 || components > 4) return false;
         Width = w;
         Height = h;
         Components = components;
-        Pixels.resize(std::size_t(w) * h);
+        // Rows are added as they decode: a header is no promise of the data,
+        // and a short file must not cost the whole image first.
+        Pixels.reserve(std::size_t(w) * h);
         Line.resize(std::size_t(w) * std::size_t(components));
         return true;
     }
 
-    void StoreLine(JDIMENSION y) {
-        std::uint32_t* out = &Pixels[std::size_t(y) * Width];
+    void StoreLine() {
+        Pixels.resize(Pixels.size() + Width);
+        std::uint32_t* out = &Pixels[Pixels.size() - Width];
         const JSAMPLE* in = Line.data();
         for (JDIMENSION x = 0; x < Width; ++x, in += Components) {
             std::uint32_t r, g, b;
@@ -84,6 +94,8 @@ bool Decode(jpeg_decompress_struct* cinfo, TErrorManager* err, const Byte* data,
     jpeg_create_decompress(cinfo);
     jpeg_mem_src(cinfo, data, static_cast<unsigned long>(size));
     jpeg_read_header(cinfo, TRUE);
+    // Before the decompressor sets up its buffers for the whole image.
+    if (!ImageSizeAllowed(cinfo->image_width, cinfo->image_height)) return false;
     t.Cmyk = cinfo->jpeg_color_space == JCS_CMYK || cinfo->jpeg_color_space == JCS_YCCK;
     t.AdobeInverted = cinfo->saw_Adobe_marker;
     cinfo->out_color_space = t.Cmyk ? JCS_CMYK : cinfo->jpeg_color_space == JCS_GRAYSCALE ? JCS_GRAYSCALE : JCS_RGB;
@@ -92,9 +104,8 @@ bool Decode(jpeg_decompress_struct* cinfo, TErrorManager* err, const Byte* data,
     if (t.Cmyk && t.Components != 4) return false;
     while (cinfo->output_scanline < cinfo->output_height) {
         JSAMPROW row = t.Line.data();
-        JDIMENSION y = cinfo->output_scanline;
         if (jpeg_read_scanlines(cinfo, &row, 1) != 1) return false;
-        t.StoreLine(y);
+        t.StoreLine();
     }
     jpeg_finish_decompress(cinfo);
     return true;

@@ -1,6 +1,7 @@
 // JPEG files through libjpeg: read (greyscale, YCbCr, CMYK and YCCK). A
-// corrupt or truncated file raises EInvalidGraphic ("Invalid image");
-// the library's errors never end the program.
+// corrupt or truncated file, damaged scan data included, and an image above
+// GetMaxImagePixels() raise EInvalidGraphic ("Invalid image"); the library's
+// errors never end the program.
 #pragma once
 
 #include "platform/graphics/rasterimage.h"

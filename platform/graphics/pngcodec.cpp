@@ -45,9 +45,7 @@ struct TPngTarget {
     bool Alpha = false;
 
     bool Allocate(png_uint_32 w, png_uint_32 h) {
-        if (w == 0 || h == 0 || w > png_uint_32(MaxImageDimension) || h > png_uint_32(MaxImageDimension) ||
-            Int64(w) * Int64(h) > MaxImagePixels)
-            return false;
+        if (w == 0 || h == 0 || !ImageSizeAllowed(w, h)) return false;
         Width = w;
         Height = h;
         Rgba.resize(std::size_t(w) * h * 4);

@@ -10,9 +10,21 @@
 
 namespace velmora {
 
+namespace {
+Int64 gMaxImagePixels = DefaultMaxImagePixels;
+}
+
+Int64 GetMaxImagePixels() { return gMaxImagePixels; }
+
+void SetMaxImagePixels(Int64 Value) { gMaxImagePixels = Value > 0 ? Value : DefaultMaxImagePixels; }
+
+bool ImageSizeAllowed(Int64 Width, Int64 Height) {
+    return Width >= 0 && Height >= 0 && Width <= MaxImageDimension && Height <= MaxImageDimension &&
+           Width * Height <= gMaxImagePixels;
+}
+
 TRasterImage::TRasterImage(Integer width, Integer height, std::uint32_t fill) {
-    if (width < 0 || height < 0 || width > MaxImageDimension || height > MaxImageDimension ||
-        Int64(width) * height > MaxImagePixels) throw EInvalidGraphic(SInvalidImageSize);
+    if (!ImageSizeAllowed(width, height)) throw EInvalidGraphic(SInvalidImageSize);
     Width = width;
     Height = height;
     Pixels.assign(std::size_t(width) * std::size_t(height), fill);

@@ -8,10 +8,17 @@
 
 namespace velmora {
 
-// Images larger than this many pixels are refused as invalid rather than
-// allocated (a corrupt header must not ask for gigabytes).
-inline constexpr Int64 MaxImagePixels = Int64(1) << 26;
+// Images larger than GetMaxImagePixels() pixels are refused as invalid by
+// every reader before anything is allocated (a corrupt header must not ask
+// for gigabytes), and so are images made that large. The default is far
+// above any screen; a program that reads untrusted files may lower it.
+inline constexpr Int64 DefaultMaxImagePixels = Int64(1) << 28;
 inline constexpr Integer MaxImageDimension = 1 << 16;
+Int64 GetMaxImagePixels();
+// A value of 0 or less restores the default.
+void SetMaxImagePixels(Int64 Value);
+// Whether an image of this size is within both limits.
+bool ImageSizeAllowed(Int64 Width, Int64 Height);
 
 struct TRasterImage {
     TRasterImage() = default;

@@ -112,7 +112,7 @@ PlainOrder PlainOrderOf(const UCollator* collator) {
     PlainOrder order;
     if (!collator || PlainTouchesContractions(collator)) return order;
     UErrorCode err = U_ZERO_ERROR;
-    UCollator* primary = ucol_safeClone(collator, nullptr, nullptr, &err);
+    UCollator* primary = ucol_clone(collator, &err);
     if (U_FAILURE(err) || !primary) return order;
     ucol_setStrength(primary, UCOL_PRIMARY);
     std::vector<Char> chars;

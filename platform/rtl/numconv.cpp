@@ -590,14 +590,31 @@ long DecimalMagnitude(const std::string& ascii) {
     return lead + exp10;
 }
 
+// Whether a C-syntax number beyond the range of double is no larger in
+// magnitude than the largest double as FloatToStr shows it.
+bool WithinShownMaximum(const std::string& ascii) {
+    long double v = 0;
+    auto r = std::from_chars(ascii.data(), ascii.data() + ascii.size(), v);
+    if (r.ec != std::errc()) return false;
+    return std::fabs(v) <= 1.79769313486232e308L;
+}
+
 bool TextToFloat(const String& s, double& value, const TFormatSettings& fs) {
     std::string ascii;
     if (!ScanFloat(s, fs.DecimalSeparator, ascii)) return false;
     double v = 0;
     auto r = std::from_chars(ascii.data(), ascii.data() + ascii.size(), v);
     if (r.ec == std::errc::result_out_of_range) {
-        // Too large is an error; too small reads as zero.
-        if (DecimalMagnitude(ascii) > 0) return false;
+        if (DecimalMagnitude(ascii) > 0) {
+            // FloatToStr shows the largest double with 15 digits, rounded up
+            // past it: a text up to that rounding still means the largest
+            // double, so what FloatToStr writes always reads back. Beyond
+            // it, too large is an error.
+            if (!WithinShownMaximum(ascii)) return false;
+            value = ascii[0] == '-' ? -std::numeric_limits<double>::max() : std::numeric_limits<double>::max();
+            return true;
+        }
+        // Too small reads as zero.
         value = 0;
         return true;
     }

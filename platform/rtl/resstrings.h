@@ -73,6 +73,8 @@ inline constexpr Char SIniFileReadError[] = u"Unable to read %s: %s";
 inline constexpr Char SIniInvalidSection[] = u"'%s' is not a valid ini file section name";
 inline constexpr Char SIniInvalidKey[] = u"'%s' is not a valid ini file key name";
 inline constexpr Char SIniLineBreak[] = u"The value of '%s' holds a line break, which an ini file cannot keep";
+inline constexpr Char SIniUnpairedSurrogate[] =
+    u"The value of '%s' holds an unpaired surrogate, which an ini file cannot keep";
 inline constexpr Char SIniInvalidBinary[] = u"The value of '%s' is not hexadecimal binary data";
 inline constexpr Char SRegCreateFailed[] = u"Failed to create key %s";
 inline constexpr Char SRegSetDataFailed[] = u"Failed to set data for '%s'";
@@ -115,6 +117,7 @@ inline constexpr Char SIdentifierExpected[] = u"Identifier expected";
 inline constexpr Char SStringExpected[] = u"String expected";
 inline constexpr Char SNumberExpected[] = u"Number expected";
 inline constexpr Char SCharExpected[] = u"'%s' expected";
+inline constexpr Char SNameTooLong[] = u"Name '%s...' is longer than %s bytes";
 inline constexpr Char SInvalidBinary[] = u"Invalid binary value";
 inline constexpr Char SUnresolvedReference[] = u"Component %s not found";
 
@@ -141,6 +144,11 @@ inline constexpr Char SDateTimeMin[] = u"Date is less than minimum of %s";
 inline constexpr Char SIndexOutOfRange[] = u"Grid index out of range";
 inline constexpr Char STooManyColumns[] = u"Grid requested to display more than 256 columns";
 inline constexpr Char SMaskEditErr[] = u"Invalid input value.  Use escape key to abandon changes";
+
+// ---- grids
+inline constexpr Char SGridTooSmall[] = u"A grid has at least one column and one row";
+inline constexpr Char SFixedColTooBig[] = u"Fixed column count must be less than column count";
+inline constexpr Char SFixedRowTooBig[] = u"Fixed row count must be less than row count";
 
 // ---- presenters: headless and X11
 inline constexpr Char SInvalidWindowHandle[] = u"Invalid window handle";
@@ -237,7 +245,8 @@ inline constexpr Char SFilterUnknownFunction[] = u"unknown function '%s'";
 inline constexpr Char SFilterBadValue[] = u"'%s' cannot be compared with field '%s'";
 inline constexpr Char SDataPacketMalformed[] = u"Malformed data packet '%s', line %d: %s";
 inline constexpr Char SDataPacketFieldType[] = u"Malformed data packet '%s': unknown field type '%s'";
-inline constexpr Char SDataPacketValue[] = u"Malformed data packet '%s', line %d: bad value '%s' for field '%s'";
+inline constexpr Char SDataPacketValue[] =
+    u"Malformed data packet '%s', line %d: bad value '%s' for field '%s' in row %d";
 inline constexpr Char SDataPacketOpen[] = u"Cannot open data packet '%s'";
 inline constexpr Char SNoProvider[] = u"Missing data provider or data packet";
 inline constexpr Char SArenaFull[] = u"Client dataset storage is full";

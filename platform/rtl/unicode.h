@@ -11,6 +11,10 @@ namespace velmora {
 String Utf8ToString(std::string_view utf8);
 std::string StringToUtf8(std::u16string_view s);
 
+// A surrogate without its other half: text no UTF-8 (or other Unicode) form
+// can carry, so whatever stores text that must read back refuses it.
+bool HasUnpairedSurrogate(std::u16string_view s);
+
 // Shorthand for tests and messages: u8/ASCII literal to String.
 inline String S(std::string_view utf8) { return Utf8ToString(utf8); }
 

@@ -119,6 +119,7 @@ void FillSystemClasses(TClassTable& t) {
     AddSystemClass(t, u"msctls_statusbar32", CS_DBLCLKS, IDC_ARROW);
     AddSystemClass(t, u"tooltips_class32", CS_DBLCLKS | CS_SAVEBITS, IDC_ARROW);
     AddSystemClass(t, u"ToolbarWindow32", CS_DBLCLKS, IDC_ARROW);
+    AddSystemClass(t, u"RICHEDIT", CS_DBLCLKS, IDC_IBEAM);
     AddSystemClass(t, u"RichEdit20W", CS_DBLCLKS, IDC_IBEAM);
     AddSystemClass(t, u"RICHEDIT50W", CS_DBLCLKS, IDC_IBEAM);
     AddSystemClass(t, u"TPUtilWindow", 0, IDC_ARROW);

@@ -14,7 +14,9 @@
 #include "platform/windows/services.h"
 #include "platform/windows/timers.h"
 #include "platform/windows/queue.h"
+#include "platform/rtl/exceptions.h"
 #include "tests/support/fixture.h"
+#include "tests/support/input.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -137,6 +139,35 @@ TEST_F(CustomersSample, AFailedSaveSaysSoAndKeepsTheSavedCopy) {
     EXPECT_NE(ScriptedDialogs().Asked()[0].Text.find(u"could not be saved"), String::npos);
     EXPECT_EQ(SavedCustomers(), before);
     EXPECT_EQ(form->GetStatusBar()->GetPanels()->GetItems(2)->GetText(), u"Not saved");
+}
+
+TEST_F(CustomersSample, ThePhoneTakesItsPictureAndTheCountryItsPattern) {
+    TMainForm* form = Open();
+    form->Show();
+    PumpMessages();
+    TDataSet* customers = form->GetData()->GetCustomers();
+    TCustomEdit* phone = form->FindEdit(u"Phone");
+    ASSERT_NE(phone, nullptr);
+    phone->SetFocus();
+    phone->SelectAll();
+    test::TypeText(u"5551234567");
+    EXPECT_EQ(phone->GetText(), u"(555) 123-4567"); // the literals typed for the user
+    form->FindEdit(u"Company")->SetFocus();
+    EXPECT_EQ(customers->FieldByName(u"Phone")->GetAsString(), u"(555) 123-4567");
+
+    TCustomEdit* country = form->FindEdit(u"Country");
+    ASSERT_NE(country, nullptr);
+    country->SetFocus();
+    country->SelectAll();
+    test::TypeText(u"X");
+    try {
+        test::KeyPress(VK_TAB);
+        ADD_FAILURE() << "the country was left";
+    } catch (const EInvalidOperation& e) {
+        EXPECT_EQ(e.Message(), u"The country is a code of two letters");
+    }
+    EXPECT_TRUE(country->Focused()); // one letter is no country code
+    customers->Cancel();
 }
 
 // On a real display (a private Xvfb in CI): typing on the display changes a

@@ -4,6 +4,7 @@
 #include "platform/classes/typinfo.h"
 #include "platform/controls/edit.h"
 #include "platform/controls/forms.h"
+#include "platform/controls/grids.h"
 #include "platform/controls/customframe.h"
 #include "platform/controls/panels.h"
 #include "platform/data/clientdataset.h"
@@ -31,11 +32,7 @@ namespace {
 // Parents of the pack's hosts and of a plain grid, known here only by their
 // class names, as the helpers know them.
 namespace standin {
-class TCustomGrid : public TCustomControl {
-    VELMORA_CLASS(TCustomGrid, TCustomControl)
-public:
-    using TCustomControl::TCustomControl;
-};
+using velmora::TCustomGrid;
 class TStringGrid : public TCustomGrid {
     VELMORA_CLASS(TStringGrid, TCustomGrid)
 public:

@@ -6,6 +6,7 @@
 #include "platform/controls/buttons.h"
 #include "platform/controls/edit.h"
 #include "platform/controls/forms.h"
+#include "platform/controls/grids.h"
 #include "platform/controls/label.h"
 #include "platform/controls/panels.h"
 #include "platform/graphics/bitmap.h"
@@ -91,14 +92,7 @@ private:
 
 VELMORA_PUBLISHED(TEditFrameOnly) { r.Property(u"EditFrame", &TEditFrameOnly::GetEditFrame); }
 
-// Parents known by name: a grid, and a transparent container of the
-// pack's neighbours.
-class TCustomGrid : public TCustomControl {
-    VELMORA_CLASS(TCustomGrid, TCustomControl)
-public:
-    using TCustomControl::TCustomControl;
-};
-
+// A transparent container of the pack's neighbours, known by name.
 class TpqPanel : public TCustomControl {
     VELMORA_CLASS_PUBLISHED(TpqPanel, TCustomControl)
 public:
@@ -321,12 +315,26 @@ TEST_F(FrameTest, EnablingTakesTheEditsBorderAndSizesItFromItsFont) {
     EXPECT_EQ(edit->GetHeight(), tm.tmHeight + 6 + 3);
     edit->SetBorderStyle(bsSingle);
     frame->AdjustHeight();
-    // A control without Ctl3D counts as 3-D: eight border heights.
-    const Integer ctl3D = GetSystemMetrics(SM_CYBORDER) * 8;
-    EXPECT_EQ(edit->GetHeight(), tm.tmHeight + ctl3D + 3);
+    // A 3-D control: eight border heights; a flat one six.
+    const Integer border = GetSystemMetrics(SM_CYBORDER);
+    EXPECT_EQ(edit->GetHeight(), tm.tmHeight + 8 * border + 3);
     frame->SetEnabled(false);
     frame->AdjustHeight();
-    EXPECT_EQ(edit->GetHeight(), tm.tmHeight + ctl3D);
+    EXPECT_EQ(edit->GetHeight(), tm.tmHeight + 8 * border);
+    edit->SetCtl3D(false);
+    frame->AdjustHeight();
+    EXPECT_EQ(edit->GetHeight(), tm.tmHeight + 6 * border);
+    // The older look: a quarter of the smaller of the system and control
+    // font heights, plus four border heights.
+    HDC screen = GetDC(nullptr);
+    SelectObject(screen, GetStockObject(SYSTEM_FONT));
+    TEXTMETRIC system{};
+    GetTextMetrics(screen, &system);
+    ReleaseDC(nullptr, screen);
+    NewStyleControls = false;
+    frame->AdjustHeight();
+    NewStyleControls = true;
+    EXPECT_EQ(edit->GetHeight(), tm.tmHeight + std::min(system.tmHeight, tm.tmHeight) / 4 + 4 * border);
 }
 
 TEST_F(FrameTest, TransparencyRecreatesWhereItMust) {

@@ -290,6 +290,36 @@ TEST_F(KxPictTest, NestingDepthIsLimited) {
     EXPECT_EQ(w.Picture(s, false), prComplete);
 }
 
+TEST_F(KxPictTest, DeeplyNestedRepetitionsAnswerAsTheirShallowFormInLittleTime) {
+    // A repetition of a repetition repeats the same element: the deep
+    // pictures mean what the shallow ones do. Checking them once took time
+    // growing with the cube of the depth (a tenth of a second at 250 levels).
+    const Integer depth = kxMaxPictureLevels - 1;
+    const struct {
+        String deep, shallow;
+    } pictures[] = {
+        {String(depth, u'*') + u"#x", u"*#x"},
+        {String(depth, u'*') + u"&x", u"*&x"},
+        {String(depth / 2, u'*') + u"{#,?}x", u"*{#,?}x"},
+        {String(depth / 2, u'*') + u"[~]-", u"*[~]-"},
+    };
+    const char16_t* texts[] = {u"", u"x", u"1x", u"111x", u"11", u"1a1x", u"abcX", u"AB-", u"1111111111111111x"};
+    const auto start = std::chrono::steady_clock::now();
+    for (const auto& p : pictures) {
+        TkxPictureValidator deep(p.deep, true), shallow(p.shallow, true);
+        ASSERT_FALSE(deep.isSyntaxError());
+        for (const char16_t* text : texts) {
+            for (bool fill : {false, true}) {
+                SCOPED_TRACE(StringToUtf8(p.shallow) + " \"" + StringToUtf8(text) + "\"" + (fill ? " fill" : ""));
+                String a = text, b = text;
+                EXPECT_STREQ(ResultName(deep.Picture(a, fill)), ResultName(shallow.Picture(b, fill)));
+                EXPECT_EQ(StringToUtf8(a), StringToUtf8(b));
+            }
+        }
+    }
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+}
+
 TEST_F(KxPictTest, LongTextsKeepFullPositions) {
     // Positions and counts beyond 16 bits neither wrap nor truncate.
     const Integer n = 70000;

@@ -26,4 +26,6 @@ std::string TestDataPath(const std::string& name) {
     return std::string(dir ? dir : ".") + "/" + name;
 }
 
+std::string FuzzCorpusPath(const std::string& name) { return std::string(VELMORA_FUZZ_CORPUS) + "/" + name; }
+
 } // namespace velmora::test

@@ -27,5 +27,8 @@ protected:
 
 // Path of a data file beside the tests of the current folder.
 std::string TestDataPath(const std::string& name);
+// A file of the fuzz targets' corpora (fuzz/corpus/<target>/<file>): the
+// inputs that once found a fault are tests of their own too.
+std::string FuzzCorpusPath(const std::string& name);
 
 } // namespace velmora::test

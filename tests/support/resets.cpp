@@ -1,9 +1,10 @@
 // The platform's global state, put back to its start before and after every
 // test, in one list run bottom up through the layer map: the runtime, the
 // configuration folder and registry, the object model, the styles, the
-// window layer, the window classes, the controls, data access, the
-// database engine, the presenters. A unit that gains global state adds its reset here, at its
-// layer; the order never depends on how the support files are linked.
+// window layer, the window classes, the controls, rich text, data access,
+// the database engine, the presenters. A unit that gains global state adds
+// its reset here, at its layer; the order never depends on how the support
+// files are linked.
 #include "tests/support/fixture.h"
 
 #include "platform/classes/classregistry.h"
@@ -12,10 +13,12 @@
 #include "platform/data/datalink.h"
 #include "platform/dbengine/dbtables.h"
 #include "platform/graphics/frames.h"
+#include "platform/graphics/rasterimage.h"
 #include "platform/graphics/resources.h"
 #include "platform/graphics/styles.h"
 #include "platform/host/presenter.h"
 #include "platform/host/shellopen.h"
+#include "platform/richtext/richeditwnd.h"
 #include "platform/rtl/casing.h"
 #include "platform/rtl/clock.h"
 #include "platform/rtl/encoding.h"
@@ -112,6 +115,9 @@ void ResetStyles() {
     FreePatternBitmaps();
 }
 
+// The image readers' pixel limit is the default.
+void ResetImages() { SetMaxImagePixels(0); }
+
 // The state the edit, list box, combo box, tree-view and month-calendar
 // window classes keep per window, so windows a test left behind do not carry
 // over.
@@ -122,6 +128,9 @@ void ResetWindowClasses() {
     ResetTreeViewWindows();
     ResetMonthCalWindows();
 }
+
+// The state the rich edit window classes keep per window.
+void ResetRichText() { ResetRichEditWindows(); }
 
 void ResetDataAccess() { SetFocusControlHandler(nullptr); }
 
@@ -146,9 +155,11 @@ void ResetPlatform() {
     ResetConfiguration();
     ResetObjectModel();
     ResetStyles();
+    ResetImages();
     ResetWindowLayer();
     ResetWindowClasses();
     ResetControlsLayer();
+    ResetRichText();
     ResetDataAccess();
     ResetDatabaseEngine();
     ResetHost();

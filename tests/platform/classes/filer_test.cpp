@@ -3,6 +3,7 @@
 #include "platform/classes/objtext.h"
 #include "platform/rtl/casing.h"
 #include "platform/rtl/exceptions.h"
+#include "platform/rtl/unicode.h"
 #include "tests/platform/classes/samples.h"
 #include "tests/support/fixture.h"
 #include "tests/support/formtext.h"
@@ -376,6 +377,31 @@ TEST_F(FilerTest, TextErrorsNameTheLine) {
         {u"thing S: TSampleShape\nend", u"'object' expected on line 1"},
         {u"object S: TSampleShape\n  Options = [a b]\nend", u"',' expected on line 2"},
     };
+    // Names are short strings in the binary form: 255 bytes at most.
+    const String longName(256, u'N');
+    const String tooLong = u"Name 'NNNNNNNNNNNNNNNNNNNN...' is longer than 255 bytes";
+    // A class name's length byte must not read as a record's prefix (0xF0 up).
+    const String classTooLong = u"Name 'NNNNNNNNNNNNNNNNNNNN...' is longer than 239 bytes on line 1";
+    const std::pair<String, String> names[] = {
+        {u"object " + longName + u": TSampleShape\nend", tooLong + u" on line 1"},
+        {u"object S: " + String(240, u'N') + u"\nend", classTooLong},
+        {u"object " + String(240, u'N') + u"\nend", classTooLong},
+        {u"object S: TSampleShape\n  " + longName + u" = 1\nend", tooLong + u" on line 2"},
+        {u"object S: TSampleShape\n  Options = [a, " + longName + u"]\nend", tooLong + u" on line 2"},
+        {u"object S: TSampleShape\n  Font." + longName + u" = 1\nend", u"Name 'Font.NNNNNNNNNNNNNNN...' is longer than 255 bytes on line 2"},
+        {u"object S: TSampleShape\n  Shape = " + longName + u"\nend", tooLong + u" on line 2"},
+    };
+    for (const auto& [text, message] : names) {
+        try {
+            ObjectTextToBinary(text);
+            ADD_FAILURE() << "parsed";
+        } catch (const EParserError& e) {
+            EXPECT_EQ(StringToUtf8(e.Message()), StringToUtf8(message));
+        }
+    }
+    EXPECT_NO_THROW(ObjectTextToBinary(u"object " + String(255, u'N') + u": " + String(239, u'C') + u"\nend"));
+    EXPECT_EQ(ObjectBinaryToText(ObjectTextToBinary(u"object " + String(239, u'C') + u"\nend")),
+              u"object " + String(239, u'C') + u"\nend");
     for (const Case& c : cases) {
         try {
             ObjectTextToBinary(String(c.text));

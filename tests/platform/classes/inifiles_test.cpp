@@ -334,6 +334,11 @@ TEST_F(IniFilesTest, TextAnIniFileCannotHoldIsRefused) {
         {u"S]", u"k", u"v", u"'S]' is not a valid ini file section name"},
         {u"S\r", u"k", u"v", u"'S\r' is not a valid ini file section name"},
         {u"S", u"k", u"line\nbreak", u"The value of 'k' holds a line break, which an ini file cannot keep"},
+        // Unpaired surrogates: a UTF-8 file would hold U+FFFD in their place.
+        {u"S\xDD01", u"k", u"v", u"'S\xDD01' is not a valid ini file section name"},
+        {u"S", u"\xD801k", u"v", u"'\xD801k' is not a valid ini file key name"},
+        {u"S", u"k", u"v\xD801", u"The value of 'k' holds an unpaired surrogate, which an ini file cannot keep"},
+        {u"S", u"k", u"\xDC00\xD800", u"The value of 'k' holds an unpaired surrogate, which an ini file cannot keep"},
     };
     for (const auto& cls : IniClasses) {
         SCOPED_TRACE(cls.name);
@@ -354,6 +359,38 @@ TEST_F(IniFilesTest, TextAnIniFileCannotHoldIsRefused) {
     // An empty key is allowed: it is a line "=value".
     TIniFile(file).WriteString(u"S", u"", u"v");
     EXPECT_EQ(TMemIniFile(file).ReadString(u"S", u"", u"?"), u"v");
+}
+
+TEST_F(IniFilesTest, AnUnpairedSurrogateReadFromAUtf16FileIsRefusedWhenCopied) {
+    // UTF-16 files can hold what no UTF-8 file can: copying such an entry
+    // into a new file must raise rather than change it.
+    struct Case {
+        const char* name;
+        std::string bytes; // UTF-16 LE without a mark
+    } cases[] = {
+        {"surrogate in the value", std::string("[\0S\0]\0\n\0k\0=\0v\0\x01\xD8\n\0", 18)},
+        {"surrogate as the section name", std::string("[\0\x01\xDD\n\0=\0", 8)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        String source = Path("utf16.ini");
+        WriteBytes(source, c.bytes);
+        TMemIniFile read(source);
+        TStringList sections, keys;
+        read.ReadSections(&sections);
+        ASSERT_EQ(sections.GetCount(), 1);
+        read.ReadSection(sections.Get(0), &keys);
+        ASSERT_EQ(keys.GetCount(), 1);
+        String value = read.ReadString(sections.Get(0), keys.Get(0), u"?");
+        EXPECT_TRUE(HasUnpairedSurrogate(sections.Get(0) + keys.Get(0) + value));
+        for (const auto& cls : IniClasses) {
+            SCOPED_TRACE(cls.name);
+            auto copy = cls.make(Path("copy.ini"));
+            EXPECT_THROW(copy->WriteString(sections.Get(0), keys.Get(0), value), EIniFileException);
+            copy->UpdateFile();
+            EXPECT_FALSE(copy->SectionExists(sections.Get(0)));
+        }
+    }
 }
 
 TEST_F(IniFilesTest, WriteFailuresRaiseAndKeepTheData) {

@@ -138,6 +138,11 @@ TEST_F(RegistryTest, KeysArePathsFromTheRootOrTheOpenKey) {
 
     EXPECT_EQ(RegistryError([&] { reg.CreateKey(u"Bad\x01Name"); }), u"Failed to create key Bad\x01Name");
     EXPECT_FALSE(reg.OpenKey(u"Bad\nName", true));
+    // The store's file is UTF-8: a key name with an unpaired surrogate would
+    // come back as another name.
+    EXPECT_EQ(RegistryError([&] { reg.CreateKey(u"Bad\xD800Name"); }), u"Failed to create key Bad\xD800Name");
+    EXPECT_FALSE(reg.OpenKey(u"Software\\\xDD01", true));
+    EXPECT_FALSE(reg.KeyExists(u"Software\\\xDD01"));
 
     // Deleting takes the subkeys along; the root and missing keys are refused.
     EXPECT_TRUE(reg.DeleteKey(u"\\Software\\Daskette\\VelmoraSydney"));

@@ -352,3 +352,63 @@ TEST_F(ControlTest, ControlAtPosFindsTheTopmostVisibleChild) {
 
 } // namespace
 } // namespace velmora
+
+#include "platform/classes/filer.h"
+#include "platform/classes/objtext.h"
+#include "platform/controls/bevel.h"
+#include "platform/controls/buttons.h"
+#include "platform/controls/checkbox.h"
+#include "platform/controls/image.h"
+#include "platform/controls/label.h"
+#include "platform/controls/panels.h"
+#include "platform/controls/statusbar.h"
+#include "platform/controls/toolbar.h"
+#include "platform/rtl/streams.h"
+#include "platform/rtl/unicode.h"
+
+namespace velmora {
+namespace {
+
+class ControlStreamingTest : public test::ControlsTest {};
+
+// A control that follows its parent's ShowHint stores neither, so it reads
+// back still following it; one with its own stores it.
+TEST_F(ControlStreamingTest, ShowHintIsStoredOnlyWhenItIsTheControlsOwn) {
+    const std::vector<std::pair<const char*, std::function<TControl*(TComponent*)>>> classes = {
+        {"TPanel", [](TComponent* o) { return new TPanel(o); }},
+        {"TButton", [](TComponent* o) { return new TButton(o); }},
+        {"TCheckBox", [](TComponent* o) { return new TCheckBox(o); }},
+        {"TLabel", [](TComponent* o) { return new TLabel(o); }},
+        {"TBevel", [](TComponent* o) { return new TBevel(o); }},
+        {"TImage", [](TComponent* o) { return new TImage(o); }},
+        {"TToolBar", [](TComponent* o) { return new TToolBar(o); }},
+        {"TStatusBar", [](TComponent* o) { return new TStatusBar(o); }},
+    };
+    TForm* form = ShowForm();
+    for (const auto& [name, make] : classes) {
+        for (bool own : {false, true}) {
+            SCOPED_TRACE(std::string(name) + (own ? " own" : " parent's"));
+            TControl* control = make(nullptr);
+            control->SetParent(form);
+            if (own) control->SetShowHint(false);
+            TBytesStream out{TBytes()};
+            WriteComponent(&out, control);
+            TBytes bytes = out.GetBytes();
+            bytes.resize(std::size_t(out.GetSize()));
+            const std::string text = StringToUtf8(ObjectBinaryToText(bytes));
+            EXPECT_EQ(text.find("ShowHint = False") != std::string::npos, own) << text;
+            EXPECT_EQ(text.find("ParentShowHint = False") != std::string::npos, own) << text;
+            TControl* back = make(nullptr);
+            TBytesStream in(bytes);
+            ReadComponent(&in, back);
+            back->SetParent(form);
+            EXPECT_EQ(back->GetParentShowHint(), !own);
+            delete back;
+            delete control;
+        }
+    }
+    delete form;
+}
+
+} // namespace
+} // namespace velmora

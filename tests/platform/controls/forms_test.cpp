@@ -286,6 +286,19 @@ TEST_F(FormsTest, FormFilesKeepTheClientSizeChildrenAndNonVisualComponents) {
     SetComponentResourceFinder(nullptr);
     // Forms and data modules are found by name for references across roots.
     EXPECT_EQ(FindGlobalComponent(u"Names"), form.get());
+
+    // A form too small for any client area keeps none when read back.
+    auto flat = std::make_unique<TForm>(nullptr);
+    flat->SetPosition(poDesigned);
+    flat->SetBounds(10, 20, 320, 17);
+    ASSERT_EQ(flat->GetClientHeight(), 0);
+    TBytesStream flatOut;
+    WriteComponent(&flatOut, flat.get());
+    TBytesStream flatIn(flatOut.GetBytes());
+    auto flatRead = std::make_unique<TForm>(nullptr);
+    ReadComponent(&flatIn, flatRead.get());
+    EXPECT_EQ(flatRead->GetClientHeight(), 0);
+    EXPECT_EQ(flatRead->GetClientWidth(), flat->GetClientWidth());
 }
 
 TEST_F(FormsTest, EveryStandardControlIsReadFromAFormFileWithoutRegisteringIt) {

@@ -299,3 +299,51 @@ TEST_F(ToolBarTest, PaintsInEveryLook) {
 
 } // namespace
 } // namespace velmora
+
+namespace velmora {
+namespace {
+
+// A bar without a parent window has no handle to arrange with: it must wait
+// for one, and nothing that frees it or its buttons may raise.
+class UnparentedToolBarTest : public test::VelmoraTest {};
+
+TEST_F(UnparentedToolBarTest, ReadsAndFreesWithoutAWindow) {
+    struct Case {
+        const char* name;
+        const char16_t* text;
+    } cases[] = {
+        {"bar alone", u"object TToolBar object TToolButton\nend\nend"},
+        {"bar in a data module", u"object M: TDataModule\n object T: TToolBar\n object B: TToolButton\n end\n end\nend\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TBytesStream in(ObjectTextToBinary(c.text));
+        TComponent* root = nullptr;
+        ASSERT_NO_THROW(root = ReadComponent(&in));
+        delete root;
+    }
+}
+
+TEST_F(UnparentedToolBarTest, ButtonsArePlacedOnceTheBarGetsAWindow) {
+    auto* bar = new TToolBar(nullptr);
+    auto* gone = new TToolButton(nullptr);
+    ASSERT_NO_THROW(gone->SetParent(bar));
+    ASSERT_NO_THROW(delete gone);
+    auto* a = new TToolButton(bar);
+    auto* b = new TToolButton(bar);
+    a->SetParent(bar);
+    b->SetParent(bar);
+    EXPECT_EQ(bar->GetButtonCount(), 2);
+
+    std::unique_ptr<TForm> form(new TForm(nullptr));
+    form->SetBounds(0, 0, 300, 100);
+    bar->SetParent(form.get());
+    form->Show();
+    EXPECT_EQ(a->GetBoundsRect(), Bounds(0, 2, 23, 22));
+    EXPECT_EQ(b->GetBoundsRect(), Bounds(23, 2, 23, 22));
+    bar->SetParent(nullptr); // keeps its window; freed by hand
+    delete bar;
+}
+
+} // namespace
+} // namespace velmora

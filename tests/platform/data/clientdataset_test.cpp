@@ -309,6 +309,80 @@ TEST_F(ClientDataSetTest, MalformedPacketsRaiseNamingTheProblem) {
     EXPECT_THROW(d->Open(), EDatabaseError);  // no data, no provider
 }
 
+TEST_F(ClientDataSetTest, APacketValueThatDoesNotFitItsFieldIsRefusedWithTheFieldAndRow) {
+    // The values must not wrap, be cut or load only to raise when shown.
+    auto packet = [](const char* type, const char* value) {
+        return std::string("<DATAPACKET Version=\"1\"><METADATA><FIELDS>"
+                           "<FIELD Name=\"F\" Type=\"") + type +
+               "\" Size=\"3\"/></FIELDS></METADATA><ROWDATA><ROW f0=\"1\"/><ROW f0=\"" + value +
+               "\"/></ROWDATA></DATAPACKET>";
+    };
+    struct Case {
+        const char* type;
+        const char* good; // the edge of the range: loads
+        const char* bad;  // just beyond it: refused
+    };
+    const Case cases[] = {
+        {"ftSmallint", "-32768", "32768"},   {"ftSmallint", "32767", "-32769"},
+        {"ftWord", "65535", "-1"},           {"ftWord", "0", "65536"},
+        {"ftByte", "255", "256"},            {"ftShortint", "-128", "128"},
+        {"ftInteger", "2147483647", "2147483648"}, {"ftInteger", "-2147483648", "-2147483649"},
+        {"ftAutoInc", "2147483647", "9999999999"}, {"ftLongWord", "4294967295", "4294967296"},
+        {"ftLongWord", "0", "-1"},
+        {"ftString", "abc", "abcd"},         {"ftWideString", "\xC3\xA4" "bc", "abc&#xA;"},
+        {"ftBytes", "YWJj", "YWJjZA=="},     {"ftVarBytes", "YWI=", "YWJjZA=="},
+        {"ftDate", "9999-12-31", "nan"},     {"ftDate", "0001-01-01", "1e300"},
+        {"ftDateTime", "2958465.5", "inf"},  {"ftTime", "-693593", "-693595"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.type) + " " + c.bad);
+        auto* good = new TClientDataSet(nullptr);
+        EXPECT_NO_THROW(good->LoadFromString(packet(c.type, c.good), u"fit.xml"));
+        EXPECT_EQ(good->GetRecordCount(), 2);
+        delete good;
+        auto* bad = new TClientDataSet(nullptr);
+        try {
+            bad->LoadFromString(packet(c.type, c.bad), u"fit.xml");
+            ADD_FAILURE() << "no error";
+        } catch (EDatabaseError& e) {
+            EXPECT_NE(e.Message().find(u"for field 'F' in row 2"), String::npos) << e.what();
+        }
+        EXPECT_FALSE(bad->GetActive());
+        delete bad;
+    }
+    // Blobs and memos have no size limit; a size-less string neither.
+    auto* blob = new TClientDataSet(nullptr);
+    EXPECT_NO_THROW(blob->LoadFromString(packet("ftBlob", "YWJjZGVmZ2g="), u"fit.xml"));
+    delete blob;
+
+    // The packets fuzzing found, each loading values that did not fit.
+    const std::pair<const char*, const char*> found[] = {
+        {"<?xml version=\"1.0\" encoding=\"UTF-8\"?><DATAPACKET Version=\"1\"><METADATA><FIELDS>"
+         "<FIELD Name=\"S\" Type=\"ftSmallint\"/><FIELD Name=\"W\" Type=\"ftWord\"/><FIELD Name=\"B\" "
+         "Type=\"ftByte\"/><FIELD Name=\"I\" Type=\"ftInteger\"/></FIELDS></METADATA><ROWDATA><ROW "
+         "f0=\"99999\" f1=\"-5\" f2=\"300\" f3=\"9999999999\"/></ROWDATA></DATAPACKET>",
+         "bad value '99999' for field 'S' in row 1"},
+        {"<?xml version=\"1.0\" encoding=\"UTF-8\"?><DATAPACKET Version=\"1\"><METADATA><FIELDS>"
+         "<FIELD Name=\"N\" Type=\"ftString\" Size=\"3\"/><FIELD Name=\"R\" Type=\"ftBytes\" "
+         "Size=\"2\"/></FIELDS></METADATA><ROWDATA><ROW f0=\"abcdefgh\" f1=\"YWJjZGVm\"/></ROWDATA></DATAPACKET>",
+         "bad value 'abcdefgh' for field 'N' in row 1"},
+        {"<?xml version=\"1.0\" encoding=\"UTF-8\"?><DATAPACKET Version=\"1\"><METADATA><FIELDS>"
+         "<FIELD Name=\"D\" Type=\"ftDate\"/></FIELDS></METADATA><ROWDATA><ROW f0=\"nan\"/></ROWDATA></DATAPACKET>",
+         "bad value 'nan' for field 'D' in row 1"},
+    };
+    for (const auto& [text, message] : found) {
+        auto* d = new TClientDataSet(nullptr);
+        try {
+            d->LoadFromString(text, u"found.xml");
+            ADD_FAILURE() << "no error for " << text;
+        } catch (EDatabaseError& e) {
+            EXPECT_NE(e.Message().find(S(message)), String::npos) << e.what();
+        }
+        EXPECT_FALSE(d->GetActive());
+        delete d;
+    }
+}
+
 TEST_F(ClientDataSetTest, ADatasetWithAFileKeepsItsRecordsThere) {
     String path = S(TempFile("velmora_kept.xml"));
     std::filesystem::remove(StringToUtf8(path));

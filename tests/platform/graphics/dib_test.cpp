@@ -456,7 +456,7 @@ TEST_F(DibTest, MalformedHeadersAreRefusedWithoutTouchingMemory) {
         {"zero height", 4, 0, 24},
         {"most negative height", 4, INT_MIN, 24},
         {"side too long", 40000, 1, 8},
-        {"too many pixels", 10000, 10000, 8},
+        {"too many pixels", 30000, 30000, 8},
         {"depth 0", 4, 4, 0},
         {"depth 7", 4, 4, 7},
         {"depth 64", 4, 4, 64},

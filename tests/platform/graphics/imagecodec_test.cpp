@@ -150,6 +150,72 @@ TEST_F(ImageCodecTest, CorruptJpegRaisesWithoutLeaks) {
     EXPECT_THROW(ReadExact(ReadJpeg, garbage), EInvalidGraphic);
 }
 
+TBytes LoadFound(const std::string& name) {
+    std::ifstream in(test::FuzzCorpusPath(name), std::ios::binary);
+    EXPECT_TRUE(in.good()) << name;
+    return TBytes(std::istreambuf_iterator<char>(in), {});
+}
+
+// The frame header's height and width (SOF0 or SOF2), big-endian.
+void SetJpegSize(TBytes& jpg, std::uint16_t w, std::uint16_t h) {
+    for (std::size_t i = 2; i + 9 < jpg.size(); ++i)
+        if (jpg[i] == 0xFF && (jpg[i + 1] == 0xC0 || jpg[i + 1] == 0xC2)) {
+            jpg[i + 5] = Byte(h >> 8);
+            jpg[i + 6] = Byte(h);
+            jpg[i + 7] = Byte(w >> 8);
+            jpg[i + 8] = Byte(w);
+            return;
+        }
+    ADD_FAILURE() << "no frame header";
+}
+
+TEST_F(ImageCodecTest, JpegWithScanDataCutShortIsRefused) {
+    // Fuzzing found both: libjpeg fills what is missing with grey, and the
+    // large one decoded 40 million pixels of nothing from 197 bytes.
+    for (const char* file : {"jpeg/found-jpeg-truncated-scan-16x16.jpg", "jpeg/found-jpeg-truncated-scan-40Mpx.jpg"}) {
+        SCOPED_TRACE(file);
+        EXPECT_THROW(ReadExact(ReadJpeg, LoadFound(file)), EInvalidGraphic);
+    }
+    // The scan data of a good file cut and closed with an end marker.
+    TBytes good = LoadFile("halves.jpg");
+    TBytes cut(good.begin(), good.end() - 40);
+    cut.push_back(0xFF);
+    cut.push_back(0xD9);
+    EXPECT_THROW(ReadExact(ReadJpeg, cut), EInvalidGraphic);
+}
+
+TEST_F(ImageCodecTest, EveryReaderRefusesAnImageAboveThePixelLimit) {
+    EXPECT_EQ(GetMaxImagePixels(), DefaultMaxImagePixels);
+    // Headers asking for more than the default, well-formed otherwise.
+    TBytes jpg = LoadFile("halves.jpg");
+    SetJpegSize(jpg, 20000, 20000);
+    EXPECT_THROW(ReadExact(ReadJpeg, jpg), EInvalidGraphic);
+    TBytes png = WritePng(TRasterImage(4, 4));
+    SetIhdr(png, 17000, 17000);
+    EXPECT_THROW(ReadExact(ReadPng, png), EInvalidGraphic);
+
+    // A lowered limit: 16 x 16 pixels read at 256 and are refused at 255.
+    const TRasterImage img(16, 16, 0xFF336699u);
+    struct Reader {
+        const char* name;
+        TBytes bytes;
+    } readers[] = {
+        {"BMP", WriteBmp(img, 24)},
+        {"PNG", WritePng(img)},
+        {"JPEG", LoadFile("halves.jpg")},
+    };
+    for (const Reader& r : readers) {
+        SCOPED_TRACE(r.name);
+        SetMaxImagePixels(256);
+        EXPECT_EQ(ReadExact(ReadImage, r.bytes).Width, 16);
+        SetMaxImagePixels(255);
+        EXPECT_THROW(ReadExact(ReadImage, r.bytes), EInvalidGraphic);
+    }
+    EXPECT_THROW(TRasterImage(16, 16), EInvalidGraphic);
+    SetMaxImagePixels(0);
+    EXPECT_EQ(GetMaxImagePixels(), DefaultMaxImagePixels);
+}
+
 TEST_F(ImageCodecTest, FormatComesFromTheSignature) {
     TRasterImage img(2, 2, 0xFF336699u);
     TBytes bmp = WriteBmp(img, 24), png = WritePng(img), jpg = LoadFile("grey.jpg");

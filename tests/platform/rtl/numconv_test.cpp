@@ -328,6 +328,12 @@ TEST_F(NumConvTest, StrToFloatAcceptsThePlatformSyntaxOnly) {
         {u"+.5e1", true, 5},
         {u"1e-400", true, 0},
         {u"1.7976931348623157e308", true, 1.7976931348623157e308},
+        // FloatToStr's text of the largest double, rounded up past it
+        {u"1.79769313486232E308", true, std::numeric_limits<double>::max()},
+        {u"-1.79769313486232E308", true, -std::numeric_limits<double>::max()},
+        {u"1.797693134862316E308", true, std::numeric_limits<double>::max()},
+        {u"1.79769313486233E308", false, 0},
+        {u"1.7976931348623201E308", false, 0},
         {u"", false, 0},
         {u" ", false, 0},
         {u".", false, 0},
@@ -387,6 +393,23 @@ TEST_F(NumConvTest, FloatTextRoundTrips) {
     for (const TFormatSettings& fs : {TFormatSettings::EnglishUS(), TFormatSettings::German()})
         for (double v : values)
             EXPECT_EQ(StrToFloat(FloatToStr(v, fs), fs), v) << v;
+}
+
+TEST_F(NumConvTest, FloatTextOfEveryFiniteDoubleReadsBack) {
+    // Fifteen digits do not give back every double, but they must read back
+    // as a number, near the largest double too.
+    const double max = std::numeric_limits<double>::max();
+    const double values[] = {max, -max, std::nextafter(max, 0.0), 1.7976931348623e308,
+                             std::numeric_limits<double>::min(), std::numeric_limits<double>::denorm_min(),
+                             -std::numeric_limits<double>::denorm_min()};
+    for (const TFormatSettings& fs : {TFormatSettings::EnglishUS(), TFormatSettings::German()})
+        for (double v : values) {
+            SCOPED_TRACE(StringToUtf8(FloatToStr(v, fs)));
+            Extended back = 0;
+            ASSERT_TRUE(TryStrToFloat(FloatToStr(v, fs), back, fs));
+            EXPECT_EQ(FloatToStr(back, fs), FloatToStr(v, fs));
+        }
+    EXPECT_EQ(StrToFloat(FloatToStr(max)), max);
 }
 
 // ---------------------------------------------------------------- currency and Booleans

@@ -1,0 +1,66 @@
+// Binary form streams: the input is the stream. A stream that does not read
+// raises the platform's error with nothing left behind (LeakSanitizer sees
+// a half-built component); a component read is written, and what it writes
+// reads back and writes the same again (a form but for its place on the
+// screen). Freeing it never raises.
+#include "fuzz/fuzz.h"
+
+#include "platform/classes/component.h"
+#include "platform/classes/filer.h"
+#include "platform/classes/objtext.h"
+#include "platform/controls/forms.h"
+#include "platform/rtl/streams.h"
+
+#include <memory>
+
+using namespace velmora;
+
+namespace {
+
+// The text of a written component without the root's position: a form
+// that places itself (the default position cascades) moves on every read.
+std::string Placeless(const TBytes& Binary) {
+    std::string text = fuzz::Utf8(ObjectBinaryToText(Binary)), out;
+    std::size_t at = 0;
+    while (at < text.size()) {
+        std::size_t end = text.find('\n', at);
+        end = end == std::string::npos ? text.size() : end + 1;
+        const std::string line = text.substr(at, end - at);
+        if (line.rfind("  Left = ", 0) != 0 && line.rfind("  Top = ", 0) != 0) out += line;
+        at = end;
+    }
+    return out;
+}
+
+TBytes Written(TComponent* C) {
+    TBytesStream out{TBytes()};
+    WriteComponent(&out, C);
+    TBytes bytes = out.GetBytes();
+    bytes.resize(std::size_t(out.GetSize()));
+    return bytes;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size) {
+    fuzz::Setup();
+    if (Size > 1 << 16) return 0;
+    TBytesStream in(TBytes(Data, Data + Size));
+    TComponent* root = nullptr;
+    if (fuzz::Refused<Exception>([&] { root = ReadComponent(&in); }, "ReadComponent")) return 0;
+    std::unique_ptr<TComponent> first(root);
+    const TBytes written = Written(first.get());
+    TBytesStream again(written);
+    TComponent* copy = nullptr;
+    VELMORA_FUZZ_CHECK(!fuzz::Refused<Exception>([&] { copy = ReadComponent(&again); }, "ReadComponent"),
+                       "what the component wrote does not read");
+    std::unique_ptr<TComponent> second(copy);
+    const TBytes rewritten = Written(second.get());
+    if (dynamic_cast<TCustomForm*>(first.get()))
+        VELMORA_FUZZ_CHECK(Placeless(rewritten) == Placeless(written),
+                           "written:\n" + Placeless(written) + "\nwritten again:\n" + Placeless(rewritten));
+    else
+        VELMORA_FUZZ_CHECK(rewritten == written, "written:\n" + fuzz::Utf8(ObjectBinaryToText(written)) +
+                                                     "\nwritten again:\n" + fuzz::Utf8(ObjectBinaryToText(rewritten)));
+    return 0;
+}

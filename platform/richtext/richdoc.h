@@ -1,0 +1,276 @@
+// The rich text document: the text, its character formats in runs, one
+// paragraph format per paragraph, one placeholder character per embedded
+// object, the selection, the modified flag, a length limit, protected text
+// and undo and redo of every text and format edit.
+//
+// Positions are 0-based character indexes into the text. A paragraph ends
+// with a CR (a stored line break is a CR alone, never CR LF); the last
+// paragraph has no CR, so "a\r" holds two paragraphs, the second empty. A
+// paragraph's format belongs to its CR: deleting a CR joins two paragraphs
+// under the format of the second. U+000B is a line break inside a
+// paragraph; U+FFFC stands for an embedded object (picture or opaque object).
+//
+// Edits either come from the user (they respect protection and the limit,
+// and can be undone) or are loads (whole-document replacements, which never
+// ask about protection and empty the undo history).
+#pragma once
+
+#include "platform/graphics/color.h"
+#include "platform/rtl/handles.h"
+#include "platform/rtl/types.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace velmora {
+
+inline constexpr Char RichObjectChar = 0xFFFC;
+// The largest distance a paragraph format holds, in twips.
+inline constexpr Integer RichMaxTwips = 0xFFFFFF;
+inline constexpr Char RichLineBreakChar = 0x000B;
+
+// A character format; Effects holds the CFE_ bits (see richedit_messages.h),
+// colours are RGB values and meaningless while their automatic bit is set.
+struct TRichCharFormat {
+    String Face = u"Arial";
+    Integer Size = 200; // twips
+    DWORD Effects = 0x40000000 | 0x04000000; // automatic colour and back colour
+    COLORREF Color = 0;
+    COLORREF BackColor = 0;
+    Byte Charset = 0;
+    Byte Pitch = 0; // pitch and family
+
+    bool operator==(const TRichCharFormat&) const = default;
+};
+
+struct TRichParaFormat {
+    Word Alignment = 1; // PFA_LEFT
+    Integer StartIndent = 0;
+    Integer RightIndent = 0;
+    Integer Offset = 0;
+    Integer SpaceBefore = 0;
+    Integer SpaceAfter = 0;
+    Integer LineSpacing = 0;
+    Byte LineSpacingRule = 0;
+    SmallInt TabCount = 0;
+    Integer Tabs[32] = {};
+    Word Numbering = 0;
+    Word NumberingStart = 0;
+    Word NumberingStyle = 0;
+    Word NumberingTab = 0;
+
+    bool operator==(const TRichParaFormat& o) const;
+    // The same spacing has one form: rule 5 with 20, 30 or 40 twentieths is
+    // rules 0, 1 and 2, which carry no value; tabs past TabCount are zero.
+    void Normalize();
+};
+
+// An embedded object. A picture keeps its RTF control words (Header, e.g.
+// "\dibitmap0\picw16\pich16") and its data bytes; any other object is kept as
+// the RTF text of its group, which is written back as it was read.
+struct TRichObject {
+    enum TKind { okPicture, okOpaque };
+    TKind Kind = okPicture;
+    std::string Header;
+    std::vector<Byte> Data;
+    std::string Raw;
+
+    bool operator==(const TRichObject&) const = default;
+};
+
+// Copies the members of Mask (CFM_ bits) from Src into Dst.
+void ApplyCharFormat(TRichCharFormat& Dst, DWORD Mask, const TRichCharFormat& Src);
+// The bits of Mask whose members A and B share.
+DWORD AgreeingCharFormat(const TRichCharFormat& A, const TRichCharFormat& B, DWORD Mask);
+// The same for paragraph formats (PFM_ bits); PFM_OFFSETINDENT makes
+// Src's StartIndent an amount to add.
+void ApplyParaFormat(TRichParaFormat& Dst, DWORD Mask, const TRichParaFormat& Src);
+DWORD AgreeingParaFormat(const TRichParaFormat& A, const TRichParaFormat& B, DWORD Mask);
+
+class TRichDocument;
+
+// A piece of a document, with its formats by value: what an edit removed
+// (for undo) or what it puts in. ParaFormats holds the format of the
+// paragraph each CR of Text ends, in order; Objects the object of each
+// U+FFFC. LastPara is the format of the text after the last CR and counts
+// only when a fragment replaces a whole document.
+struct TRichFragment {
+    struct TRun {
+        Integer Start;
+        TRichCharFormat Format;
+    };
+    String Text;
+    std::vector<TRun> Runs; // first at 0 when Text is not empty
+    std::vector<TRichParaFormat> ParaFormats;
+    std::vector<TRichObject> Objects;
+    TRichParaFormat LastPara;
+
+    // Plain text in one format, paragraphs in Para: line breaks (CR LF, LF,
+    // CR) become CRs.
+    static TRichFragment FromText(const String& S, const TRichCharFormat& Format, const TRichParaFormat& Para);
+};
+
+class TRichDocument {
+public:
+    TRichDocument();
+    TRichDocument(const TRichDocument&);
+    TRichDocument& operator=(const TRichDocument&);
+    ~TRichDocument();
+
+    // ---- text
+    const String& GetText() const { return FText; }
+    Integer Length() const { return Integer(FText.size()); }
+    String GetTextRange(Integer Start, Integer End) const;
+
+    // ---- paragraphs: count, the one holding Pos, their bounds (End is the
+    // position of the CR, or the text's length for the last)
+    Integer ParagraphCount() const { return Integer(FParaStarts.size()); }
+    Integer ParagraphOf(Integer Pos) const;
+    Integer ParagraphStart(Integer Index) const { return FParaStarts[std::size_t(Index)]; }
+    Integer ParagraphEnd(Integer Index) const;
+    const TRichParaFormat& ParaFormat(Integer Index) const;
+
+    // ---- character formats
+    const TRichCharFormat& CharFormatAt(Integer Pos) const; // of the character at Pos
+    // The format typed text takes at Pos: the character's before it, else
+    // the one at it, else the default format.
+    const TRichCharFormat& InsertFormatAt(Integer Pos) const;
+    struct TFormatRun {
+        Integer Start;
+        Integer End;
+        const TRichCharFormat* Format;
+    };
+    // The runs that cover [Start, End), cut to it.
+    std::vector<TFormatRun> Runs(Integer Start, Integer End) const;
+    Integer RunCount() const { return Integer(FRuns.size()); }
+    const TRichCharFormat& GetDefaultFormat() const { return FDefault; }
+    void SetDefaultFormat(const TRichCharFormat& F);
+
+    // ---- objects
+    Integer ObjectCount() const { return Integer(FObjects.size()); }
+    // The object whose placeholder is at Pos, or null.
+    const TRichObject* ObjectAt(Integer Pos) const;
+    Integer ObjectsIn(Integer Start, Integer End) const;
+
+    // ---- pieces
+    TRichFragment Fragment(Integer Start, Integer End) const;
+    // The whole document as a fragment, LastPara included.
+    TRichFragment Whole() const { return Fragment(0, Length()); }
+
+    // ---- building (the RTF reader appends; no undo, no checks)
+    void AppendText(const Char* S, std::size_t Count, const TRichCharFormat& Format);
+    void AppendParagraph(const TRichParaFormat& Ended, const TRichCharFormat& Format);
+    void AppendObject(TRichObject Object, const TRichCharFormat& Format);
+    void SetLastParaFormat(const TRichParaFormat& F);
+    // The format an empty document types with; nothing once it has text.
+    void SetEmptyFormat(const TRichCharFormat& F);
+    void Clear();
+
+    // ---- edits. User edits answer false when the change was refused
+    // (protected text) and change nothing then; the limit cuts inserted text.
+    enum TEditSource { esUser, esLoad };
+    // Replaces [Start, End) by F. Truncated reports a cut at the limit.
+    Boolean Replace(Integer Start, Integer End, const TRichFragment& F, TEditSource Source = esUser,
+                    Boolean* Truncated = nullptr);
+    Boolean ReplaceText(Integer Start, Integer End, const String& S, TEditSource Source = esUser,
+                        Boolean* Truncated = nullptr);
+    // The whole document becomes F (selection at the start, undo emptied).
+    void Load(const TRichFragment& F);
+    void Load(TRichDocument&& Doc);
+    // Sets the members of Mask (CFM_ bits) over [Start, End).
+    Boolean SetCharFormat(Integer Start, Integer End, DWORD Mask, const TRichCharFormat& F,
+                          TEditSource Source = esUser);
+    // The members of Mask agreeing across [Start, End) (the character
+    // before Start for an empty range) and their values.
+    DWORD GetCharFormat(Integer Start, Integer End, DWORD Mask, TRichCharFormat& F) const;
+    // Sets the members of Mask (PFM_ bits) on every paragraph [Start, End]
+    // touches.
+    Boolean SetParaFormat(Integer Start, Integer End, DWORD Mask, const TRichParaFormat& F,
+                          TEditSource Source = esUser);
+    DWORD GetParaFormat(Integer Start, Integer End, DWORD Mask, TRichParaFormat& F) const;
+
+    // ---- protection: a user edit of protected text first asks this (true
+    // allows it); without a handler the edit is refused.
+    using TProtectedQuery = std::function<Boolean(Integer Start, Integer End)>;
+    TProtectedQuery OnProtected;
+    // Whether changing [Start, End) touches protected text: a character of
+    // the range, or for an insertion both neighbours.
+    Boolean TouchesProtected(Integer Start, Integer End) const;
+
+    // ---- limit (characters; the text never grows past it by an edit)
+    Integer GetLimit() const { return FLimit; }
+    void SetLimit(Integer Value) { FLimit = Value; }
+
+    // ---- selection: the anchor stays, the caret moves
+    Integer SelStart() const { return FAnchor < FCaret ? FAnchor : FCaret; }
+    Integer SelEnd() const { return FAnchor < FCaret ? FCaret : FAnchor; }
+    Integer GetAnchor() const { return FAnchor; }
+    Integer GetCaret() const { return FCaret; }
+    void SetSel(Integer Anchor, Integer Caret);
+
+    Boolean GetModified() const { return FModified; }
+    void SetModified(Boolean V) { FModified = V; }
+
+    // ---- undo
+    Boolean CanUndo() const { return !FUndo.empty(); }
+    Boolean CanRedo() const { return !FRedo.empty(); }
+    Boolean Undo();
+    Boolean Redo();
+    void EmptyUndo();
+    // Typing merges into the step before it while this stays on.
+    void SetTyping(Boolean V) { FTypingOpen = V; }
+    Integer GetUndoLimit() const { return FUndoLimit; }
+    void SetUndoLimit(Integer V);
+
+    // Same text, formats, paragraph formats and objects (documents read in
+    // two ways are compared so).
+    bool SameContent(const TRichDocument& Other) const;
+
+    // Bytes held by the model (text, runs, paragraphs, objects, formats).
+    std::size_t MemoryUsed() const;
+
+private:
+    struct TRun {
+        Integer Start;
+        Integer Fmt;
+    };
+    struct TStep;
+    Integer Intern(const TRichCharFormat& F);
+    Integer InternPara(const TRichParaFormat& F);
+    Integer RunIndexAt(Integer Pos) const;
+    void SplitRunAt(Integer Pos);
+    void MergeRuns(Integer From, Integer To);
+    void RawReplace(Integer Start, Integer End, const TRichFragment& F);
+    Boolean DoReplace(Integer Start, Integer End, const TRichFragment& F, TEditSource Source, Boolean* Truncated);
+    void Record(std::unique_ptr<TStep> Step);
+    Boolean Apply(TStep& Step);
+    Boolean Allowed(Integer Start, Integer End, TEditSource Source);
+    void ClampSel();
+
+    String FText;
+    std::vector<TRun> FRuns;
+    std::vector<Integer> FParaStarts;
+    std::vector<Integer> FParaFmts;
+    std::vector<Integer> FObjectPos;
+    std::vector<TRichObject> FObjects;
+    std::vector<TRichCharFormat> FFormats;
+    std::vector<TRichParaFormat> FParas;
+    struct THash {
+        std::size_t operator()(const TRichCharFormat& F) const;
+    };
+    std::unordered_map<TRichCharFormat, Integer, THash> FFormatIndex;
+    TRichCharFormat FDefault;
+    Integer FLimit = 0x7FFFFFFE;
+    Integer FAnchor = 0;
+    Integer FCaret = 0;
+    Boolean FModified = false;
+    std::vector<std::unique_ptr<TStep>> FUndo;
+    std::vector<std::unique_ptr<TStep>> FRedo;
+    Boolean FTypingOpen = false;
+    Integer FUndoLimit = 100;
+};
+
+} // namespace velmora

@@ -1,0 +1,452 @@
+#include "platform/richtext/rtfwriter.h"
+
+#include "platform/richtext/richedit_messages.h"
+#include "platform/rtl/encoding.h"
+
+#include <algorithm>
+#include <array>
+#include <charconv>
+#include <map>
+
+namespace velmora {
+
+namespace {
+
+constinit TMBCSEncoding gWestern{1252};
+
+// Characters to their byte in code page 1252 (0 for none; bytes below 0x80
+// are never looked up).
+const std::array<Byte, 65536>& Cp1252Bytes() {
+    static const std::array<Byte, 65536> table = [] {
+        std::array<Byte, 65536> t{};
+        for (Integer b = 0x80; b < 0x100; ++b) {
+            const Byte byte = Byte(b);
+            const String s = gWestern.GetString(&byte, 1);
+            if (s.size() == 1) t[s[0]] = byte;
+        }
+        return t;
+    }();
+    return table;
+}
+
+class TOut {
+public:
+    explicit TOut(const TRichSink& sink) : FSink(sink) { FBuf.reserve(kBlock + 256); }
+    ~TOut() = default;
+
+    void Put(char c) {
+        FBuf.push_back(c);
+        if (FBuf.size() >= kBlock) Flush();
+    }
+    void Put(std::string_view s) {
+        FBuf.append(s);
+        if (FBuf.size() >= kBlock) Flush();
+    }
+    void Num(Integer v) {
+        char b[16];
+        auto r = std::to_chars(b, b + sizeof b, v);
+        FBuf.append(b, std::size_t(r.ptr - b));
+    }
+    // A control word; text after it needs a delimiter.
+    void Word(std::string_view w) {
+        Put('\\');
+        Put(w);
+        FDelim = true;
+    }
+    void Word(std::string_view w, Integer v) {
+        Word(w);
+        Num(v);
+    }
+    void Delim() {
+        if (FDelim) Put(' ');
+        FDelim = false;
+    }
+    void NoDelim() { FDelim = false; }
+    void Hex(Byte b) {
+        static constexpr char digits[] = "0123456789abcdef";
+        FBuf.push_back(digits[b >> 4]);
+        FBuf.push_back(digits[b & 15]);
+    }
+    void Flush() {
+        if (FBuf.empty()) return;
+        FSink(reinterpret_cast<const Byte*>(FBuf.data()), FBuf.size());
+        FBuf.clear();
+    }
+
+private:
+    static constexpr std::size_t kBlock = 65536;
+    const TRichSink& FSink;
+    std::string FBuf;
+    Boolean FDelim = false;
+};
+
+struct TFontKey {
+    String Face;
+    Byte Charset;
+    Byte Pitch;
+    auto operator<=>(const TFontKey&) const = default;
+};
+
+struct TWriter {
+    const TRichDocument& Doc;
+    TOut Out;
+    std::map<TFontKey, Integer> Fonts;
+    std::map<COLORREF, Integer> Colors;
+
+    TWriter(const TRichDocument& d, const TRichSink& sink) : Doc(d), Out(sink) {}
+
+    Integer FontOf(const TRichCharFormat& f) { return Fonts[{f.Face, f.Charset, f.Pitch}]; }
+
+    void Collect(Integer start, Integer end) {
+        auto take = [this](const TRichCharFormat& f) {
+            Fonts.emplace(TFontKey{f.Face, f.Charset, f.Pitch}, 0);
+            if (!(f.Effects & CFE_AUTOCOLOR)) Colors.emplace(f.Color, 0);
+            if (!(f.Effects & CFE_AUTOBACKCOLOR)) Colors.emplace(f.BackColor, 0);
+        };
+        for (const auto& r : Doc.Runs(start, end)) take(*r.Format);
+        // an empty range still writes the format typing would take
+        if (start == end) take(Doc.InsertFormatAt(start));
+        Integer n = 0;
+        for (auto& f : Fonts) f.second = n++;
+        n = 1;
+        for (auto& c : Colors) c.second = n++;
+    }
+
+    void Header() {
+        Out.Put("{\\rtf1\\ansi\\ansicpg1252\\deff0{\\fonttbl");
+        for (const auto& [key, index] : Fonts) {
+            Out.Put("{");
+            Out.Word("f", index);
+            static constexpr std::string_view families[] = {"fnil", "froman", "fswiss", "fmodern", "fscript",
+                                                            "fdecor"};
+            const Integer family = key.Pitch >> 4;
+            Out.Word(family < 6 ? families[family] : "fnil");
+            if (key.Pitch & 3) Out.Word("fprq", key.Pitch & 3);
+            Out.Word("fcharset", key.Charset);
+            Out.Delim();
+            Text(key.Face, key.Charset, true);
+            Out.Put(";}");
+            Out.NoDelim();
+        }
+        Out.Put("}");
+        if (!Colors.empty()) {
+            Out.Put("{\\colortbl ;");
+            for (const auto& c : Colors) {
+                Out.Word("red", GetRValue(c.first));
+                Out.Word("green", GetGValue(c.first));
+                Out.Word("blue", GetBValue(c.first));
+                Out.Put(";");
+                Out.NoDelim();
+            }
+            Out.Put("}");
+        }
+        Out.Put("\r\n");
+        Out.Word("viewkind", 4);
+        Out.Word("uc", 1);
+    }
+
+    // Characters of text, escaped; Plain leaves the special characters of
+    // a document (tabs, line breaks, objects) as they are.
+    void Text(std::u16string_view s, Byte charset, Boolean plain) {
+        const auto& cp = Cp1252Bytes();
+        for (const Char c : s) {
+            if (c >= 0x20 && c < 0x80) {
+                if (c == u'\\' || c == u'{' || c == u'}') {
+                    Out.Put('\\');
+                    Out.Put(char(c));
+                    Out.NoDelim();
+                    continue;
+                }
+                Out.Delim();
+                Out.Put(char(c));
+                continue;
+            }
+            if (!plain && c == u'\t') {
+                Out.Word("tab");
+                continue;
+            }
+            if (!plain && c == RichLineBreakChar) {
+                Out.Word("line");
+                continue;
+            }
+            // control characters go as Unicode: a font's code page may map
+            // their bytes elsewhere
+            if (charset == 0 && c >= 0x80 && cp[c]) {
+                Out.Put("\\'");
+                Out.Hex(cp[c]);
+                Out.NoDelim();
+                continue;
+            }
+            Out.Word("u", Integer(SmallInt(c)));
+            Out.Put('?');
+            Out.NoDelim();
+        }
+    }
+
+    void CharFormat(const TRichCharFormat& f) {
+        Out.Word("plain");
+        Out.Word("f", FontOf(f));
+        Out.Word("fs", (f.Size + 5) / 10);
+        if (f.Effects & CFE_BOLD) Out.Word("b");
+        if (f.Effects & CFE_ITALIC) Out.Word("i");
+        if (f.Effects & CFE_UNDERLINE) Out.Word("ul");
+        if (f.Effects & CFE_STRIKEOUT) Out.Word("strike");
+        if (f.Effects & CFE_PROTECTED) Out.Word("protect");
+        if (!(f.Effects & CFE_AUTOCOLOR)) Out.Word("cf", Colors[f.Color]);
+        if (!(f.Effects & CFE_AUTOBACKCOLOR)) Out.Word("highlight", Colors[f.BackColor]);
+    }
+
+    void ParaFormat(const TRichParaFormat& p) {
+        Out.Word("pard");
+        switch (p.Alignment) {
+        case PFA_RIGHT: Out.Word("qr"); break;
+        case PFA_CENTER: Out.Word("qc"); break;
+        case PFA_JUSTIFY: Out.Word("qj"); break;
+        default: break;
+        }
+        if (p.Offset) Out.Word("fi", -p.Offset);
+        if (p.StartIndent + p.Offset) Out.Word("li", p.StartIndent + p.Offset);
+        if (p.RightIndent) Out.Word("ri", p.RightIndent);
+        if (p.SpaceBefore) Out.Word("sb", p.SpaceBefore);
+        if (p.SpaceAfter) Out.Word("sa", p.SpaceAfter);
+        switch (p.LineSpacingRule) {
+        case 1: Out.Word("sl", 360); Out.Word("slmult", 1); break;
+        case 2: Out.Word("sl", 480); Out.Word("slmult", 1); break;
+        case 3: Out.Word("sl", p.LineSpacing); Out.Word("slmult", 0); break;
+        case 4: Out.Word("sl", -p.LineSpacing); Out.Word("slmult", 0); break;
+        case 5: Out.Word("sl", p.LineSpacing * 12); Out.Word("slmult", 1); break;
+        default: break;
+        }
+        for (Integer t = 0; t < p.TabCount; ++t) {
+            const LONG tab = p.Tabs[t];
+            switch ((tab >> 24) & 0xF) {
+            case 1: Out.Word("tqc"); break;
+            case 2: Out.Word("tqr"); break;
+            case 3: Out.Word("tqdec"); break;
+            default: break;
+            }
+            static constexpr std::string_view leaders[] = {"", "tldot", "tlhyph", "tlul", "tlth", "tleq"};
+            const Integer leader = (tab >> 28) & 0xF;
+            if (leader > 0 && leader < 6) Out.Word(leaders[leader]);
+            Out.Word("tx", tab & 0xFFFFFF);
+        }
+        if (p.Numbering) {
+            Out.Put("{\\*");
+            Out.Word("pn");
+            static constexpr std::string_view kinds[] = {"pndec", "pndec", "pndec", "pnlcltr", "pnucltr",
+                                                         "pnlcrm", "pnucrm", "pndec"};
+            if (p.Numbering == PFN_BULLET) Out.Word("pnlvlblt");
+            else {
+                Out.Word("pnlvlbody");
+                Out.Word(kinds[std::min<Integer>(p.Numbering, 7)]);
+            }
+            Out.Word("pnstart", p.NumberingStart);
+            Out.Word("pnindent", p.NumberingTab);
+            if (p.Numbering == PFN_BULLET) {
+                Out.Put("{\\pntxtb\\'b7}");
+            } else {
+                switch (p.NumberingStyle & 0xFF00) {
+                case PFNS_PAREN: Out.Put("{\\pntxta )}"); break;
+                case PFNS_PARENS: Out.Put("{\\pntxtb (}{\\pntxta )}"); break;
+                case PFNS_PERIOD: Out.Put("{\\pntxta .}"); break;
+                default: break;
+                }
+            }
+            Out.Put("}");
+            Out.NoDelim();
+        }
+    }
+
+    void Object(const TRichObject& o) {
+        if (o.Kind == TRichObject::okPicture) {
+            Out.Put("{\\pict");
+            Out.Put(o.Header);
+            Out.Put("\r\n");
+            std::size_t col = 0;
+            for (Byte b : o.Data) {
+                Out.Hex(b);
+                if (++col == 64) {
+                    Out.Put("\r\n");
+                    col = 0;
+                }
+            }
+            Out.Put("}");
+        } else if (!o.Raw.empty()) {
+            Out.Put(o.Raw);
+        } else {
+            Out.Put("\\u-4?");
+        }
+        Out.NoDelim();
+    }
+
+    // Link text goes as a hyperlink field whose target is the text itself
+    // (the model keeps no other); Body writes the result's characters.
+    template <class TBody>
+    void Link(const TRichCharFormat& f, Integer start, Integer end, TBody body) {
+        TRichCharFormat plain = f;
+        plain.Effects &= ~CFE_LINK;
+        Out.Put("{\\field{\\*\\fldinst{HYPERLINK \"");
+        Out.NoDelim();
+        Text(std::u16string_view(Doc.GetText()).substr(std::size_t(start), std::size_t(end - start)), 0, true);
+        Out.Put("\"}}{\\fldrslt{");
+        CharFormat(plain);
+        body();
+        Out.Put("}}}");
+        Out.NoDelim();
+    }
+
+    // The characters of one run inside one paragraph.
+    void RunText(Integer start, Integer end, Byte charset) {
+        const String& t = Doc.GetText();
+        Integer from = start;
+        for (Integer i = start; i < end; ++i) {
+            if (t[std::size_t(i)] != RichObjectChar) continue;
+            Text(std::u16string_view(t).substr(std::size_t(from), std::size_t(i - from)), charset, false);
+            if (const TRichObject* o = Doc.ObjectAt(i)) Object(*o);
+            from = i + 1;
+        }
+        Text(std::u16string_view(t).substr(std::size_t(from), std::size_t(end - from)), charset, false);
+    }
+
+    void Body(Integer start, Integer end) {
+        const Integer p0 = Doc.ParagraphOf(start);
+        const Integer p1 = Doc.ParagraphOf(end);
+        const TRichParaFormat* last = nullptr;
+        const TRichCharFormat* written = nullptr;
+        for (Integer p = p0; p <= p1; ++p) {
+            const TRichParaFormat& pf = Doc.ParaFormat(p);
+            if (!last || !(pf == *last)) {
+                ParaFormat(pf);
+                last = &pf;
+            }
+            const Integer ps = std::max(start, Doc.ParagraphStart(p));
+            const Integer pe = std::min(end, Doc.ParagraphEnd(p));
+            for (const auto& r : Doc.Runs(ps, pe)) {
+                const TRichCharFormat& f = *r.Format;
+                if (f.Effects & CFE_LINK) {
+                    Link(f, r.Start, r.End, [&] { RunText(r.Start, r.End, f.Charset); });
+                    continue;
+                }
+                if (!written || !(f == *written)) {
+                    CharFormat(f);
+                    written = &f;
+                }
+                RunText(r.Start, r.End, f.Charset);
+            }
+            if (p < p1) {
+                // the paragraph mark has a format of its own
+                const TRichCharFormat& mark = Doc.CharFormatAt(Doc.ParagraphEnd(p));
+                if (mark.Effects & CFE_LINK) {
+                    Link(mark, 0, 0, [&] { Out.Word("par"); });
+                    continue;
+                }
+                if (!written || !(mark == *written)) {
+                    CharFormat(mark);
+                    written = &mark;
+                }
+                Out.Word("par");
+                Out.Put("\r\n");
+                Out.NoDelim();
+            }
+        }
+        if (!written) CharFormat(Doc.InsertFormatAt(start));
+    }
+};
+
+} // namespace
+
+void WriteRtf(const TRichDocument& doc, Integer start, Integer end, const TRichSink& sink) {
+    start = std::clamp(start, 0, doc.Length());
+    end = std::clamp(end, start, doc.Length());
+    TWriter w(doc, sink);
+    w.Collect(start, end);
+    w.Header();
+    w.Body(start, end);
+    w.Out.Put("}\r\n");
+    w.Out.Flush();
+}
+
+std::string WriteRtf(const TRichDocument& doc, Integer start, Integer end) {
+    std::string s;
+    WriteRtf(doc, start, end, [&s](const Byte* p, std::size_t n) { s.append(reinterpret_cast<const char*>(p), n); });
+    return s;
+}
+
+void WritePlainText(const TRichDocument& doc, Integer start, Integer end, Boolean unicode, const TRichSink& sink) {
+    start = std::clamp(start, 0, doc.Length());
+    end = std::clamp(end, start, doc.Length());
+    const String& t = doc.GetText();
+    constexpr Integer kBlock = 32768;
+    String chunk;
+    for (Integer i = start; i < end;) {
+        chunk.clear();
+        const Integer stop = std::min(end, i + kBlock);
+        for (; i < stop; ++i) {
+            const Char c = t[std::size_t(i)];
+            if (c == u'\r' || c == RichLineBreakChar) chunk += u"\r\n";
+            else if (c != RichObjectChar) chunk.push_back(c);
+        }
+        if (unicode) {
+            sink(reinterpret_cast<const Byte*>(chunk.data()), chunk.size() * sizeof(Char));
+        } else {
+            const TBytes b = TEncoding::ANSI()->GetBytes(chunk);
+            sink(b.data(), b.size());
+        }
+    }
+}
+
+// ---- plain text in
+
+TPlainTextReader::TPlainTextReader(TRichDocument& target, const TRichCharFormat& format, const TRichParaFormat& para,
+                                   Boolean unicode)
+    : FDoc(target), FFormat(format), FPara(para), FUnicode(unicode) {}
+
+void TPlainTextReader::Take(const Char* s, std::size_t n) {
+    std::size_t from = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        const Char c = s[i];
+        if (c != u'\r' && c != u'\n') {
+            if (FAfterCR) FAfterCR = false;
+            continue;
+        }
+        FDoc.AppendText(s + from, i - from, FFormat);
+        from = i + 1;
+        if (c == u'\n' && FAfterCR) {
+            FAfterCR = false; // the LF of a CR LF
+            continue;
+        }
+        FDoc.AppendParagraph(FPara, FFormat);
+        FAfterCR = c == u'\r';
+    }
+    FDoc.AppendText(s + from, n - from, FFormat);
+}
+
+void TPlainTextReader::Feed(const Byte* data, std::size_t count) {
+    if (!FUnicode) {
+        const String s = TEncoding::ANSI()->GetString(data, count);
+        Take(s.data(), s.size());
+        return;
+    }
+    FBuffer.clear();
+    std::size_t i = 0;
+    if (FOddByte >= 0 && count > 0) {
+        FBuffer.push_back(Char(FOddByte | (data[0] << 8)));
+        FOddByte = -1;
+        i = 1;
+    }
+    for (; i + 1 < count; i += 2) FBuffer.push_back(Char(data[i] | (data[i + 1] << 8)));
+    if (i < count) FOddByte = data[i];
+    std::size_t skip = 0;
+    if (FFirst && !FBuffer.empty()) {
+        if (FBuffer[0] == 0xFEFF) skip = 1;
+        FFirst = false;
+    }
+    Take(FBuffer.data() + skip, FBuffer.size() - skip);
+}
+
+void TPlainTextReader::Finish() {
+    FDoc.SetLastParaFormat(FPara);
+    FOddByte = -1; // half a character cannot be read
+}
+
+} // namespace velmora

@@ -1,0 +1,826 @@
+#include "platform/richtext/richeditwnd.h"
+
+#include "platform/richtext/richedit_messages.h"
+#include "platform/richtext/rtfreader.h"
+#include "platform/rtl/casing.h"
+#include "platform/windows/clipboard.h"
+#include "platform/windows/globalmem.h"
+#include "platform/windows/shell.h"
+#include "tests/platform/richtext/richdump.h"
+#include "tests/support/windowtest.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <random>
+
+namespace velmora {
+namespace {
+
+using test::WindowTest;
+
+// The callback's side of a stream: bytes to hand out in blocks of Chunk, or
+// the bytes received; Fail makes the N-th call answer an error.
+struct TStreamData {
+    std::string Bytes;
+    std::size_t Pos = 0;
+    LONG Chunk = 4096;
+    Integer Calls = 0;
+    Integer FailAt = -1;
+};
+
+DWORD ReadCallback(DWORD_PTR cookie, Byte* buf, LONG cb, LONG* pcb) {
+    auto* s = reinterpret_cast<TStreamData*>(cookie);
+    if (s->Calls++ == s->FailAt) return 77;
+    const std::size_t n = std::min<std::size_t>({std::size_t(cb), std::size_t(s->Chunk), s->Bytes.size() - s->Pos});
+    std::memcpy(buf, s->Bytes.data() + s->Pos, n);
+    s->Pos += n;
+    *pcb = LONG(n);
+    return 0;
+}
+
+DWORD WriteCallback(DWORD_PTR cookie, Byte* buf, LONG cb, LONG* pcb) {
+    auto* s = reinterpret_cast<TStreamData*>(cookie);
+    if (s->Calls++ == s->FailAt) return 78;
+    s->Bytes.append(reinterpret_cast<const char*>(buf), std::size_t(cb));
+    *pcb = cb;
+    return 0;
+}
+
+class RichEditWndTest : public WindowTest {
+protected:
+    void SetUp() override {
+        WindowTest::SetUp();
+        FForm = Make("form", WS_POPUP | WS_VISIBLE, Bounds(0, 0, 500, 400));
+        On(FForm, WM_NOTIFY, [this](HWND, UINT, WPARAM, LPARAM lp, bool& handled) -> LRESULT {
+            const auto* h = reinterpret_cast<const TNMHdr*>(lp);
+            if (h->code == EN_PROTECTED) {
+                FProtected.push_back(*reinterpret_cast<const TENProtected*>(lp));
+                handled = true;
+                return FRefuse ? 1 : 0;
+            }
+            if (h->code == EN_SELCHANGE) FSelChanges.push_back(*reinterpret_cast<const TSelChange*>(lp));
+            return 0;
+        });
+        FRich = MakeRich(u"RICHEDIT50W");
+    }
+    HWND MakeRich(const String& cls, DWORD style = ES_MULTILINE) {
+        HWND h = CreateWindowEx(0, cls, u"", WS_CHILD | WS_VISIBLE | style, 10, 10, 300, 200, FForm, 7, nullptr,
+                                nullptr);
+        EXPECT_NE(h, nullptr);
+        return h;
+    }
+    LRESULT Send(UINT msg, WPARAM wp = 0, LPARAM lp = 0) { return SendMessage(FRich, msg, wp, lp); }
+    template <class T>
+    LRESULT Send(UINT msg, WPARAM wp, T* p) {
+        return SendMessage(FRich, msg, wp, reinterpret_cast<LPARAM>(p));
+    }
+    LRESULT StreamIn(const std::string& bytes, WPARAM format, TEditStream* es = nullptr, LONG chunk = 4096,
+                     HWND to = nullptr) {
+        FIn = TStreamData();
+        FIn.Bytes = bytes;
+        FIn.Chunk = chunk;
+        TEditStream local;
+        TEditStream& s = es ? *es : local;
+        s.dwCookie = reinterpret_cast<DWORD_PTR>(&FIn);
+        s.pfnCallback = &ReadCallback;
+        return SendMessage(to ? to : FRich, EM_STREAMIN, format, reinterpret_cast<LPARAM>(&s));
+    }
+    std::string StreamOut(WPARAM format, HWND from = nullptr) {
+        TStreamData out;
+        TEditStream s;
+        s.dwCookie = reinterpret_cast<DWORD_PTR>(&out);
+        s.pfnCallback = &WriteCallback;
+        SendMessage(from ? from : FRich, EM_STREAMOUT, format, reinterpret_cast<LPARAM>(&s));
+        return out.Bytes;
+    }
+    String Text(HWND h = nullptr) {
+        Char buf[4096];
+        const LRESULT n = SendMessage(h ? h : FRich, WM_GETTEXT, 4096, reinterpret_cast<LPARAM>(buf));
+        return String(buf, std::size_t(n));
+    }
+    void Select(LONG a, LONG b) {
+        TCharRange r{a, b};
+        Send(EM_EXSETSEL, 0, &r);
+    }
+    TCharFormat2 CharFormat(WPARAM which = SCF_SELECTION) {
+        TCharFormat2 cf;
+        Send(EM_GETCHARFORMAT, which, &cf);
+        return cf;
+    }
+    Boolean SetEffect(DWORD mask, DWORD effects, WPARAM which = SCF_SELECTION) {
+        TCharFormat2 cf;
+        cf.dwMask = mask;
+        cf.dwEffects = effects;
+        return Send(EM_SETCHARFORMAT, which, &cf) != 0;
+    }
+    std::vector<Word> Commands() {
+        std::vector<Word> codes;
+        for (const test::TLogged& l : Logged(FForm, WM_COMMAND))
+            if (reinterpret_cast<HWND>(l.LParam) == FRich) codes.push_back(HIWORD(l.WParam));
+        return codes;
+    }
+
+    HWND FForm = nullptr, FRich = nullptr;
+    TStreamData FIn;
+    std::vector<TENProtected> FProtected;
+    std::vector<TSelChange> FSelChanges;
+    Boolean FRefuse = false;
+};
+
+const char kSample[] =
+    "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}{\\f1 Courier New;}}{\\colortbl ;\\red255\\green0\\blue0;}"
+    "\\pard\\qc\\plain\\f0\\fs20 Hello {\\b bold} world\\par\\pard\\li720 {\\f1\\cf1 second} line\\par last}";
+
+TEST_F(RichEditWndTest, OneImplementationBehindThreeClassNames) {
+    for (const char16_t* cls : {u"RICHEDIT", u"RICHEDIT20W", u"RichEdit20W", u"RICHEDIT50W"}) {
+        SCOPED_TRACE(test::Utf8(cls));
+        HWND h = MakeRich(cls);
+        EXPECT_EQ(AnsiUpperCase(GetClassName(h)), AnsiUpperCase(cls));
+        SendMessage(h, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(u"a\r\nb"));
+        EXPECT_EQ(Text(h), u"a\r\nb");
+        EXPECT_EQ(SendMessage(h, EM_GETLINECOUNT, 0, 0), 2);
+        DestroyWindow(h);
+    }
+}
+
+TEST_F(RichEditWndTest, StreamInRtfInChunksAndOutAgain) {
+    TEditStream es;
+    EXPECT_EQ(StreamIn(kSample, SF_RTF, &es, 3), LRESULT(std::strlen("Hello bold world\rsecond line\rlast")));
+    EXPECT_EQ(es.dwError, 0u);
+    EXPECT_EQ(Text(), u"Hello bold world\r\nsecond line\r\nlast");
+    EXPECT_FALSE(Send(EM_GETMODIFY));
+    EXPECT_FALSE(Send(EM_CANUNDO));
+    Select(6, 10);
+    EXPECT_TRUE(CharFormat().dwEffects & CFE_BOLD);
+    TParaFormat2 pf;
+    Send(EM_GETPARAFORMAT, 0, &pf);
+    EXPECT_EQ(pf.wAlignment, PFA_CENTER);
+    // what goes out reads back into the same model
+    const std::string rtf = StreamOut(SF_RTF);
+    const TRichDocument a = TRtfReader::Read(kSample, TRichCharFormat());
+    const TRichDocument b = TRtfReader::Read(rtf, TRichCharFormat());
+    EXPECT_TRUE(a.SameContent(b)) << test::Dump(b) << "\n" << rtf;
+    EXPECT_EQ(StreamOut(SF_TEXT), "Hello bold world\r\nsecond line\r\nlast");
+    EXPECT_EQ(StreamOut(SF_TEXT | SF_UNICODE).size(), 2 * std::strlen("Hello bold world\r\nsecond line\r\nlast"));
+}
+
+TEST_F(RichEditWndTest, StreamInFallsBackAndReportsErrors) {
+    struct TCase {
+        const char* Name;
+        std::string Bytes;
+        WPARAM Format;
+        Integer FailAt;
+        String Text;
+        DWORD Error;
+    };
+    const TCase cases[] = {
+        {"text as RTF is read as text", "just text\r\nmore", SF_RTF, -1, u"just text\r\nmore", 0},
+        {"unbalanced RTF keeps its text", "{\\rtf1 abc{\\b def", SF_RTF, -1, u"abcdef", ERROR_INVALID_RTF},
+        {"plain text", "{\\rtf1 not read as RTF}", SF_TEXT, -1, u"{\\rtf1 not read as RTF}", 0},
+        {"unicode text", std::string("a\0\xe9\0", 4), SF_TEXT | SF_UNICODE, -1, u"a\u00E9", 0},
+        {"the callback fails at once", "{\\rtf1 abc}", SF_RTF, 0, u"old", 77},
+        {"the callback fails later", std::string(5000, 'x'), SF_TEXT, 1, u"old", 77},
+        {"RTF in 16-bit units", std::string("{\0\\\0r\0t\0f\0" "1\0 \0{\0\\\0b\0 \0\xe9\0}\0\x16\x04}\0", 30),
+         SF_RTF, -1, u"\u00E9\u0416", 0},
+        {"empty input", "", SF_RTF, -1, u"", 0},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        SendMessage(FRich, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(u"old"));
+        TEditStream es;
+        FIn = TStreamData();
+        FIn.Bytes = c.Bytes;
+        FIn.FailAt = c.FailAt;
+        es.dwCookie = reinterpret_cast<DWORD_PTR>(&FIn);
+        es.pfnCallback = &ReadCallback;
+        Send(EM_STREAMIN, c.Format, &es);
+        EXPECT_EQ(Text(), c.Text);
+        EXPECT_EQ(es.dwError, c.Error);
+    }
+}
+
+TEST_F(RichEditWndTest, SelectionsStreamInAndOut) {
+    StreamIn(kSample, SF_RTF);
+    Select(6, 23); // "bold world\rsecond"
+    const std::string part = StreamOut(SF_RTF | SFF_SELECTION);
+    EXPECT_EQ(StreamOut(SF_TEXT | SFF_SELECTION), "bold world\r\nsecond");
+    HWND other = MakeRich(u"RICHEDIT20W");
+    SendMessage(other, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(u"[]"));
+    TCharRange r{1, 1};
+    SendMessage(other, EM_EXSETSEL, 0, reinterpret_cast<LPARAM>(&r));
+    EXPECT_EQ(StreamIn(part, SF_RTF | SFF_SELECTION, nullptr, 4096, other), 17);
+    EXPECT_EQ(Text(other), u"[bold world\r\nsecond]");
+    // the streamed text is selected, keeps its formats and can be undone
+    SendMessage(other, EM_EXGETSEL, 0, reinterpret_cast<LPARAM>(&r));
+    EXPECT_EQ(r.cpMin, 1);
+    EXPECT_EQ(r.cpMax, 18);
+    r = {1, 5};
+    SendMessage(other, EM_EXSETSEL, 0, reinterpret_cast<LPARAM>(&r));
+    TCharFormat2 cf;
+    SendMessage(other, EM_GETCHARFORMAT, SCF_SELECTION, reinterpret_cast<LPARAM>(&cf));
+    EXPECT_TRUE(cf.dwEffects & CFE_BOLD);
+    EXPECT_TRUE(SendMessage(other, EM_UNDO, 0, 0));
+    EXPECT_EQ(Text(other), u"[]");
+}
+
+TEST_F(RichEditWndTest, LinesEndAtCRAndTheLastEmptyLineCounts) {
+    SendMessage(FRich, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(u"one\r\ntwo\vsoft\r\n"));
+    EXPECT_EQ(Send(WM_GETTEXTLENGTH), 15);
+    EXPECT_EQ(Send(EM_GETLINECOUNT), 4);
+    EXPECT_EQ(Send(EM_LINEINDEX, 1), 4);
+    EXPECT_EQ(Send(EM_LINEINDEX, 2), 8);
+    EXPECT_EQ(Send(EM_LINEINDEX, 3), 13);
+    EXPECT_EQ(Send(EM_LINEINDEX, 4), -1);
+    EXPECT_EQ(Send(EM_LINELENGTH, 5), 3);
+    EXPECT_EQ(Send(EM_LINELENGTH, 13), 0);
+    EXPECT_EQ(Send(EM_LINEFROMCHAR, 9), 2);
+    Char buf[16] = {};
+    *reinterpret_cast<Word*>(buf) = 15;
+    EXPECT_EQ(Send(EM_GETLINE, 0, buf), 4);
+    EXPECT_EQ(String(buf, 4), u"one\r");
+    *reinterpret_cast<Word*>(buf) = 2;
+    EXPECT_EQ(Send(EM_GETLINE, 1, buf), 2);
+    EXPECT_EQ(String(buf, 2), u"tw");
+    *reinterpret_cast<Word*>(buf) = 15;
+    EXPECT_EQ(Send(EM_GETLINE, 3, buf), 0);
+    EXPECT_EQ(Send(EM_GETLINE, 9, buf), 0);
+}
+
+TEST_F(RichEditWndTest, SelectionMessagesAndTheirNotification) {
+    SendMessage(FRich, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(u"hello world"));
+    Send(EM_SETEVENTMASK, 0, ENM_SELCHANGE);
+    Select(0, 5);
+    TCharRange r;
+    Send(EM_EXGETSEL, 0, &r);
+    EXPECT_EQ(r.cpMin, 0);
+    EXPECT_EQ(r.cpMax, 5);
+    Char buf[32];
+    EXPECT_EQ(Send(EM_GETSELTEXT, 0, buf), 5);
+    EXPECT_EQ(String(buf), u"hello");
+    Send(EM_SETSEL, 0, -1);
+    Send(EM_EXGETSEL, 0, &r);
+    EXPECT_EQ(r.cpMax, 11);
+    Send(EM_SETSEL, WPARAM(-1), 0);
+    Send(EM_EXGETSEL, 0, &r);
+    EXPECT_EQ(r.cpMin, 11);
+    EXPECT_EQ(r.cpMax, 11);
+    Select(3, 100);
+    Send(EM_EXGETSEL, 0, &r);
+    EXPECT_EQ(r.cpMax, 11);
+    ASSERT_EQ(FSelChanges.size(), 4u);
+    EXPECT_EQ(FSelChanges[0].chrg.cpMax, 5);
+    EXPECT_EQ(FSelChanges[0].seltyp, SEL_TEXT | SEL_MULTICHAR);
+    EXPECT_EQ(FSelChanges[2].seltyp, SEL_EMPTY);
+    Select(3, 100); // no change, no notification
+    EXPECT_EQ(FSelChanges.size(), 4u);
+    TTextRange tr;
+    tr.chrg = {6, -1};
+    tr.lpstrText = buf;
+    EXPECT_EQ(Send(EM_GETTEXTRANGE, 0, &tr), 5);
+    EXPECT_EQ(String(buf), u"world");
+}
+
+TEST_F(RichEditWndTest, ReplaceSelectionUndoRedoAndModified) {
+    SendMessage(FRich, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(u"abc"));
+    EXPECT_FALSE(Send(EM_GETMODIFY));
+    Select(1, 2);
+    Send(EM_REPLACESEL, TRUE, u"XY");
+    EXPECT_EQ(Text(), u"aXYc");
+    EXPECT_TRUE(Send(EM_GETMODIFY));
+    Select(0, 4);
+    SetEffect(CFM_BOLD, CFE_BOLD);
+    EXPECT_TRUE(Send(EM_CANUNDO));
+    EXPECT_TRUE(Send(EM_UNDO));
+    Select(0, 4);
+    EXPECT_FALSE(CharFormat().dwEffects & CFE_BOLD);
+    EXPECT_EQ(Text(), u"aXYc");
+    EXPECT_TRUE(Send(EM_UNDO));
+    EXPECT_EQ(Text(), u"abc");
+    EXPECT_TRUE(Send(EM_CANREDO));
+    EXPECT_TRUE(Send(EM_REDO));
+    EXPECT_TRUE(Send(EM_REDO));
+    Select(0, 4);
+    EXPECT_EQ(CharFormat().dwMask & CFM_BOLD, CFM_BOLD);
+    EXPECT_TRUE(CharFormat().dwEffects & CFE_BOLD);
+    EXPECT_FALSE(Send(EM_CANREDO));
+    Send(EM_SETMODIFY, FALSE);
+    EXPECT_FALSE(Send(EM_GETMODIFY));
+    // a replacement that cannot be undone leaves nothing to undo
+    Send(EM_REPLACESEL, FALSE, u"z");
+    EXPECT_FALSE(Send(EM_CANUNDO));
+}
+
+TEST_F(RichEditWndTest, TextLengthCountsAsAsked) {
+    SendMessage(FRich, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(u"ab\r\n\u00E9\u0416"));
+    struct TCase {
+        DWORD Flags;
+        UINT CodePage;
+        LRESULT Length;
+    };
+    for (const TCase& c : {TCase{GTL_DEFAULT, 1200, 5}, TCase{GTL_USECRLF, 1200, 6},
+                           TCase{GTL_NUMBYTES, 1200, 10}, TCase{GTL_NUMBYTES | GTL_USECRLF, 1252, 6},
+                           TCase{GTL_NUMBYTES, 65001, 7}, TCase{GTL_NUMCHARS | GTL_PRECISE, 1200, 5}}) {
+        SCOPED_TRACE(testing::Message() << c.Flags << "/" << c.CodePage);
+        TGetTextLengthEx g{c.Flags, c.CodePage};
+        EXPECT_EQ(SendMessage(FRich, EM_GETTEXTLENGTHEX, reinterpret_cast<WPARAM>(&g), 0), c.Length);
+    }
+}
+
+TEST_F(RichEditWndTest, FindTextDownUpCaseAndWholeWords) {
+    SendMessage(FRich, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(u"The cat scattered cats; CAT_2 cat."));
+    struct TCase {
+        const char* Name;
+        DWORD Flags;
+        LONG Min, Max;
+        const char16_t* What;
+        LONG Found;
+    };
+    const TCase cases[] = {
+        {"down", FR_DOWN, 0, -1, u"cat", 4},
+        {"down from inside", FR_DOWN, 5, -1, u"cat", 9},
+        {"down within a range", FR_DOWN, 5, 11, u"cat", -1},
+        {"whole word skips scattered and cats", FR_DOWN | FR_WHOLEWORD, 5, -1, u"cat", 30},
+        {"underscore joins a word", FR_DOWN | FR_WHOLEWORD | FR_MATCHCASE, 0, -1, u"CAT", -1},
+        {"match case", FR_DOWN | FR_MATCHCASE, 0, -1, u"CAT", 24},
+        {"any case", FR_DOWN, 20, -1, u"CAT", 24},
+        {"up from the end", 0, -1, 0, u"cat", 30},
+        {"up from a position", 0, 24, 0, u"cat", 18},
+        {"up must end before cpMin", 0, 20, 0, u"cats", -1},
+        {"up stops at cpMax", 0, 17, 8, u"cat", 9},
+        {"up whole word", FR_WHOLEWORD, 29, 0, u"cat", 4},
+        {"up over a range in reading order", 0, 8, 22, u"cat", 18},
+        {"empty pattern", FR_DOWN, 0, -1, u"", -1},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TFindTextEx ft;
+        ft.chrg = {c.Min, c.Max};
+        ft.lpstrText = c.What;
+        EXPECT_EQ(Send(EM_FINDTEXTEX, c.Flags, &ft), c.Found);
+        EXPECT_EQ(ft.chrgText.cpMin, c.Found);
+        EXPECT_EQ(ft.chrgText.cpMax, c.Found < 0 ? -1 : c.Found + LONG(std::char_traits<char16_t>::length(c.What)));
+        TFindText plain;
+        plain.chrg = ft.chrg;
+        plain.lpstrText = c.What;
+        EXPECT_EQ(Send(EM_FINDTEXT, c.Flags, &plain), c.Found);
+    }
+}
+
+TEST_F(RichEditWndTest, CharFormatOfSelectionDefaultAndWord) {
+    StreamIn(kSample, SF_RTF);
+    // a mixed selection: what differs leaves the mask
+    Select(0, 10);
+    TCharFormat2 cf = CharFormat();
+    EXPECT_EQ(cf.dwMask & CFM_BOLD, 0u);
+    EXPECT_EQ(cf.dwMask & CFM_FACE, CFM_FACE);
+    EXPECT_EQ(String(cf.szFaceName), u"Arial");
+    EXPECT_EQ(cf.yHeight, 200);
+    Select(0, 30);
+    cf = CharFormat();
+    EXPECT_EQ(cf.dwMask & (CFM_FACE | CFM_COLOR | CFM_BOLD), 0u);
+    // the basic structure gets the basic mask only
+    TCharFormat basic;
+    EXPECT_EQ(DWORD(Send(EM_GETCHARFORMAT, SCF_SELECTION, &basic)) & CFM_BACKCOLOR, 0u);
+    TCharFormat bad;
+    bad.cbSize = 12;
+    EXPECT_EQ(Send(EM_GETCHARFORMAT, SCF_SELECTION, &bad), 0);
+    EXPECT_FALSE(Send(EM_SETCHARFORMAT, SCF_SELECTION, &bad));
+    // a face, size and colour on the selection
+    TCharFormat2 set;
+    set.dwMask = CFM_FACE | CFM_SIZE | CFM_COLOR | CFM_BACKCOLOR;
+    std::char_traits<char16_t>::copy(set.szFaceName, u"Times New Roman", 16);
+    set.yHeight = 280;
+    set.crTextColor = RGB(0, 128, 0);
+    set.crBackColor = RGB(255, 255, 0);
+    Select(0, 5);
+    EXPECT_TRUE(Send(EM_SETCHARFORMAT, SCF_SELECTION, &set));
+    cf = CharFormat();
+    EXPECT_EQ(cf.dwMask & CFM_ALL2, CFM_ALL2);
+    EXPECT_EQ(String(cf.szFaceName), u"Times New Roman");
+    EXPECT_EQ(cf.yHeight, 280);
+    EXPECT_EQ(cf.crTextColor, RGB(0, 128, 0));
+    EXPECT_FALSE(cf.dwEffects & CFE_AUTOCOLOR);
+    EXPECT_EQ(cf.crBackColor, RGB(255, 255, 0));
+    // the word around the caret
+    Select(14, 14);
+    EXPECT_TRUE(SetEffect(CFM_ITALIC, CFE_ITALIC, SCF_SELECTION | SCF_WORD));
+    Select(11, 16);
+    EXPECT_TRUE(CharFormat().dwEffects & CFE_ITALIC);
+    EXPECT_EQ(CharFormat().dwMask & CFM_ITALIC, CFM_ITALIC);
+    Select(10, 11);
+    EXPECT_FALSE(CharFormat().dwEffects & CFE_ITALIC);
+    // an empty selection keeps a format for what is typed there
+    Select(16, 16);
+    SetEffect(CFM_UNDERLINE, CFE_UNDERLINE);
+    EXPECT_TRUE(CharFormat().dwEffects & CFE_UNDERLINE);
+    Send(EM_REPLACESEL, TRUE, u"!");
+    Select(16, 17);
+    EXPECT_TRUE(CharFormat().dwEffects & CFE_UNDERLINE);
+    // the default format
+    set.dwMask = CFM_SIZE;
+    set.yHeight = 360;
+    Send(EM_SETCHARFORMAT, SCF_DEFAULT, &set);
+    EXPECT_EQ(CharFormat(SCF_DEFAULT).yHeight, 360);
+    // everything, also when there is no text yet
+    HWND empty = MakeRich(u"RICHEDIT");
+    TCharFormat2 bold;
+    bold.dwMask = CFM_BOLD;
+    bold.dwEffects = CFE_BOLD;
+    EXPECT_TRUE(SendMessage(empty, EM_SETCHARFORMAT, SCF_ALL, reinterpret_cast<LPARAM>(&bold)));
+    SendMessage(empty, EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>(u"x"));
+    TCharRange all{0, -1};
+    SendMessage(empty, EM_EXSETSEL, 0, reinterpret_cast<LPARAM>(&all));
+    SendMessage(empty, EM_GETCHARFORMAT, SCF_SELECTION, reinterpret_cast<LPARAM>(&cf));
+    EXPECT_TRUE(cf.dwEffects & CFE_BOLD);
+    EXPECT_TRUE(SetEffect(CFM_STRIKEOUT, CFE_STRIKEOUT, SCF_ALL));
+    Select(0, -1);
+    EXPECT_TRUE(CharFormat().dwEffects & CFE_STRIKEOUT);
+    EXPECT_EQ(CharFormat().dwMask & CFM_STRIKEOUT, CFM_STRIKEOUT);
+    // text loaded whole takes the default format
+    StreamIn("plain\r\ntext", SF_TEXT);
+    Select(0, -1);
+    EXPECT_EQ(CharFormat().yHeight, 360);
+    EXPECT_FALSE(CharFormat().dwEffects & CFE_STRIKEOUT);
+}
+
+TEST_F(RichEditWndTest, ParaFormatMasksAcrossParagraphs) {
+    StreamIn(kSample, SF_RTF);
+    Select(0, 25); // the first two paragraphs
+    TParaFormat2 pf;
+    EXPECT_NE(Send(EM_GETPARAFORMAT, 0, &pf), 0);
+    EXPECT_EQ(pf.dwMask & (PFM_ALIGNMENT | PFM_STARTINDENT), 0u);
+    EXPECT_EQ(pf.dwMask & PFM_RIGHTINDENT, PFM_RIGHTINDENT);
+    TParaFormat2 set;
+    set.dwMask = PFM_ALIGNMENT | PFM_TABSTOPS | PFM_SPACEBEFORE | PFM_LINESPACING | PFM_NUMBERING |
+                 PFM_NUMBERINGSTART | PFM_NUMBERINGSTYLE;
+    set.wAlignment = PFA_JUSTIFY;
+    set.cTabCount = 40;
+    for (Integer i = 0; i < MAX_TAB_STOPS; ++i) set.rgxTabs[i] = 360 * (i + 1);
+    set.dySpaceBefore = 120;
+    set.bLineSpacingRule = 4;
+    set.dyLineSpacing = 300;
+    set.wNumbering = PFN_UCROMAN;
+    set.wNumberingStart = 4;
+    set.wNumberingStyle = PFNS_PERIOD;
+    EXPECT_TRUE(Send(EM_SETPARAFORMAT, 0, &set));
+    TParaFormat2 got;
+    Send(EM_GETPARAFORMAT, 0, &got);
+    EXPECT_EQ(got.dwMask & set.dwMask, set.dwMask);
+    EXPECT_EQ(got.wAlignment, PFA_JUSTIFY);
+    EXPECT_EQ(got.cTabCount, 32);
+    EXPECT_EQ(got.rgxTabs[31], 360 * 32);
+    EXPECT_EQ(got.bLineSpacingRule, 4);
+    EXPECT_EQ(got.wNumberingStart, 4);
+    // the last paragraph was not selected
+    Select(31, 31);
+    Send(EM_GETPARAFORMAT, 0, &got);
+    EXPECT_EQ(got.wAlignment, PFA_LEFT);
+    // the basic structure sets and gets only its members
+    TParaFormat basic;
+    basic.dwMask = PFM_ALIGNMENT | PFM_SPACEBEFORE;
+    basic.wAlignment = PFA_RIGHT;
+    EXPECT_TRUE(Send(EM_SETPARAFORMAT, 0, &basic));
+    Send(EM_GETPARAFORMAT, 0, &basic);
+    EXPECT_EQ(basic.wAlignment, PFA_RIGHT);
+    EXPECT_EQ(basic.dwMask & PFM_SPACEBEFORE, 0u);
+    // undo takes the paragraph format back
+    EXPECT_TRUE(Send(EM_UNDO));
+    Send(EM_GETPARAFORMAT, 0, &got);
+    EXPECT_EQ(got.wAlignment, PFA_LEFT);
+}
+
+TEST_F(RichEditWndTest, SelectionTypeCountsObjects) {
+    StreamIn("{\\rtf1 a{\\pict\\dibitmap0 00}b{\\pict 01}{\\object x}c}", SF_RTF);
+    EXPECT_EQ(Text(), u"a\uFFFCb\uFFFC\uFFFCc");
+    struct TCase {
+        LONG Min, Max;
+        Word Type;
+    };
+    for (const TCase& c : {TCase{0, 0, SEL_EMPTY}, TCase{0, 1, SEL_TEXT}, TCase{1, 2, SEL_OBJECT},
+                           TCase{0, 3, SEL_TEXT | SEL_MULTICHAR | SEL_OBJECT},
+                           TCase{3, 5, SEL_OBJECT | SEL_MULTIOBJECT}}) {
+        Select(c.Min, c.Max);
+        EXPECT_EQ(Send(EM_SELECTIONTYPE), c.Type) << c.Min << ".." << c.Max;
+    }
+}
+
+TEST_F(RichEditWndTest, ReadOnlyRefusesTypingButNotPrograms) {
+    SendMessage(FRich, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(u"ab"));
+    EXPECT_TRUE(Send(EM_SETREADONLY, TRUE));
+    EXPECT_TRUE(GetWindowLong(FRich, GWL_STYLE) & ES_READONLY);
+    Select(2, 2);
+    Send(WM_CHAR, u'x');
+    EXPECT_EQ(Text(), u"ab");
+    EXPECT_EQ(BeepsHeard().size(), 1u);
+    Send(EM_REPLACESEL, TRUE, u"c");
+    EXPECT_EQ(Text(), u"abc");
+    Send(EM_SETREADONLY, FALSE);
+    Send(WM_CHAR, u'd');
+    Send(WM_CHAR, u'e');
+    Send(WM_CHAR, u'\r');
+    EXPECT_EQ(Text(), u"abcde\r\n");
+    Send(WM_CHAR, 0x08);
+    EXPECT_EQ(Text(), u"abcde");
+    Send(EM_UNDO);
+    Send(EM_UNDO);
+    EXPECT_EQ(Text(), u"abc");
+}
+
+TEST_F(RichEditWndTest, TheLimitCutsEditsAndLoads) {
+    EXPECT_EQ(Send(EM_GETLIMITTEXT), 32767);
+    Send(EM_EXLIMITTEXT, 0, 0);
+    EXPECT_EQ(Send(EM_GETLIMITTEXT), 64000);
+    Send(EM_EXLIMITTEXT, 0, 5);
+    Send(EM_SETEVENTMASK, 0, ENM_CHANGE);
+    Send(EM_REPLACESEL, TRUE, u"abcdefg");
+    EXPECT_EQ(Text(), u"abcde");
+    EXPECT_EQ(Commands(), (std::vector<Word>{EN_MAXTEXT, EN_CHANGE}));
+    StreamIn("{\\rtf1 0123456789}", SF_RTF);
+    EXPECT_EQ(Text(), u"01234");
+}
+
+TEST_F(RichEditWndTest, ChangeNotificationsFollowTheEventMask) {
+    EXPECT_EQ(Send(EM_GETEVENTMASK), LRESULT(ENM_NONE));
+    Send(EM_REPLACESEL, TRUE, u"a");
+    EXPECT_TRUE(Commands().empty());
+    EXPECT_EQ(Send(EM_SETEVENTMASK, 0, ENM_CHANGE | ENM_UPDATE), LRESULT(ENM_NONE));
+    EXPECT_EQ(Send(EM_GETEVENTMASK), LRESULT(ENM_CHANGE | ENM_UPDATE));
+    Send(EM_REPLACESEL, TRUE, u"b");
+    EXPECT_EQ(Commands(), (std::vector<Word>{EN_UPDATE, EN_CHANGE}));
+}
+
+TEST_F(RichEditWndTest, AParentMayDestroyTheControlInANotification) {
+    for (Word code : {EN_UPDATE, EN_CHANGE, EN_MAXTEXT}) {
+        SCOPED_TRACE(code);
+        HWND h = MakeRich(u"RICHEDIT50W");
+        SendMessage(h, EM_SETEVENTMASK, 0, ENM_CHANGE | ENM_UPDATE | ENM_SELCHANGE);
+        SendMessage(h, EM_EXLIMITTEXT, 0, 3);
+        On(FForm, WM_COMMAND, [h, code](HWND, UINT, WPARAM wp, LPARAM, bool&) -> LRESULT {
+            if (HIWORD(wp) == code) DestroyWindow(h);
+            return 0;
+        });
+        SendMessage(h, EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>(u"abcdef"));
+        EXPECT_FALSE(IsWindow(h));
+        HWND g = MakeRich(u"RICHEDIT50W");
+        SendMessage(g, EM_SETEVENTMASK, 0, ENM_CHANGE | ENM_UPDATE);
+        SendMessage(g, EM_EXLIMITTEXT, 0, 3);
+        On(FForm, WM_COMMAND, [g, code](HWND, UINT, WPARAM wp, LPARAM, bool&) -> LRESULT {
+            if (HIWORD(wp) == code) DestroyWindow(g);
+            return 0;
+        });
+        StreamIn("{\\rtf1 abcdef}", SF_RTF | SFF_SELECTION, nullptr, 4096, g);
+        EXPECT_FALSE(IsWindow(g));
+    }
+    On(FForm, WM_COMMAND, nullptr);
+}
+
+TEST_F(RichEditWndTest, ProtectedTextAsksTheParentButNeverBlocksLoads) {
+    StreamIn("{\\rtf1 open {\\protect locked} open}", SF_RTF);
+    EXPECT_EQ(Text(), u"open locked open");
+    // without ENM_PROTECTED nobody is asked and the edit is refused
+    Select(5, 8);
+    Send(EM_REPLACESEL, TRUE, u"x");
+    EXPECT_EQ(Text(), u"open locked open");
+    EXPECT_TRUE(FProtected.empty());
+    Send(EM_SETEVENTMASK, 0, ENM_PROTECTED);
+    FRefuse = true;
+    Send(EM_REPLACESEL, TRUE, u"x");
+    EXPECT_EQ(Text(), u"open locked open");
+    ASSERT_EQ(FProtected.size(), 1u);
+    EXPECT_EQ(FProtected[0].msg, EM_REPLACESEL);
+    EXPECT_EQ(FProtected[0].chrg.cpMin, 5);
+    EXPECT_EQ(FProtected[0].chrg.cpMax, 8);
+    EXPECT_EQ(FProtected[0].nmhdr.hwndFrom, FRich);
+    // formatting protected text asks as well
+    EXPECT_FALSE(SetEffect(CFM_BOLD, CFE_BOLD));
+    EXPECT_EQ(FProtected.size(), 2u);
+    EXPECT_EQ(FProtected[1].msg, EM_SETCHARFORMAT);
+    // outside the protected run nobody is asked
+    Select(0, 4);
+    Send(EM_REPLACESEL, TRUE, u"OPEN");
+    EXPECT_EQ(FProtected.size(), 2u);
+    // the parent allows it
+    FRefuse = false;
+    Select(5, 8);
+    Send(EM_REPLACESEL, TRUE, u"x");
+    EXPECT_EQ(Text(), u"OPEN xked open");
+    // loads replace protected text without asking
+    const std::size_t asked = FProtected.size();
+    FRefuse = true;
+    StreamIn("{\\rtf1 new}", SF_RTF);
+    SendMessage(FRich, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(u"set"));
+    EXPECT_EQ(Text(), u"set");
+    EXPECT_EQ(FProtected.size(), asked);
+}
+
+TEST_F(RichEditWndTest, AutoUrlDetectMarksSchemesAndWww) {
+    EXPECT_FALSE(Send(EM_GETAUTOURLDETECT));
+    Send(EM_AUTOURLDETECT, TRUE);
+    EXPECT_TRUE(Send(EM_GETAUTOURLDETECT));
+    const String text = u"see http://a.test/x, (www.b.test) and MAILTO:c@d.test. nohttp:x ftp:";
+    SendMessage(FRich, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()));
+    struct TCase {
+        const char16_t* Part;
+        Boolean Link;
+        Boolean Consistent;
+    };
+    const TCase cases[] = {{u"http://a.test/x", true, true}, {u", ", false, true},      {u"www.b.test", true, true},
+                           {u")", false, true},              {u"MAILTO:c@d.test", true, true}, {u". ", false, true},
+                           {u"nohttp:x", false, true},       {u"ftp:", false, true},    {u"see http", false, false}};
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(test::Utf8(c.Part));
+        const LONG at = LONG(text.find(c.Part));
+        Select(at, at + LONG(std::char_traits<char16_t>::length(c.Part)));
+        const TCharFormat2 cf = CharFormat();
+        EXPECT_EQ((cf.dwMask & CFM_LINK) != 0, c.Consistent);
+        if (c.Consistent) {
+            EXPECT_EQ((cf.dwEffects & CFE_LINK) != 0, c.Link);
+        }
+    }
+    // detected links are a view, not part of the text's formats
+    Select(0, -1);
+    EXPECT_EQ(StreamOut(SF_RTF).find("HYPERLINK"), std::string::npos);
+}
+
+TEST_F(RichEditWndTest, MouseOverALinkAsksTheParent) {
+    std::vector<TENLink> links;
+    LRESULT answer = 0;
+    On(FForm, WM_NOTIFY, [&](HWND, UINT, WPARAM, LPARAM lp, bool& handled) -> LRESULT {
+        if (reinterpret_cast<const TNMHdr*>(lp)->code != EN_LINK) return 0;
+        links.push_back(*reinterpret_cast<const TENLink*>(lp));
+        handled = true;
+        return answer;
+    });
+    StreamIn("{\\rtf1 go {\\field{\\*\\fldinst{HYPERLINK \"x\"}}{\\fldrslt{there}}} or\\par www.a.test}", SF_RTF);
+    Send(EM_AUTOURLDETECT, TRUE);
+    auto pointAt = [this](LONG pos) {
+        TPoint p;
+        Send(EM_POSFROMCHAR, reinterpret_cast<WPARAM>(&p), LPARAM(pos));
+        return PointToLParam({p.X + 2, p.Y + 2});
+    };
+    Send(WM_MOUSEMOVE, 0, pointAt(4));
+    EXPECT_TRUE(links.empty()); // no ENM_LINK yet
+    Send(EM_SETEVENTMASK, 0, ENM_LINK);
+    Send(WM_MOUSEMOVE, 0, pointAt(4));
+    ASSERT_EQ(links.size(), 1u);
+    EXPECT_EQ(links[0].msg, WM_MOUSEMOVE);
+    EXPECT_EQ(links[0].chrg.cpMin, 3);
+    EXPECT_EQ(links[0].chrg.cpMax, 8);
+    Send(WM_MOUSEMOVE, 0, pointAt(1));
+    EXPECT_EQ(links.size(), 1u);
+    // a detected link on the second line
+    Send(WM_LBUTTONUP, 0, pointAt(13));
+    ASSERT_EQ(links.size(), 2u);
+    EXPECT_EQ(links[1].msg, WM_LBUTTONUP);
+    EXPECT_EQ(links[1].chrg.cpMin, 12);
+    EXPECT_EQ(links[1].chrg.cpMax, 22);
+    // the parent's non-zero answer keeps the click from moving the caret
+    answer = 1;
+    Send(WM_LBUTTONDOWN, 0, pointAt(5));
+    TCharRange r;
+    Send(EM_EXGETSEL, 0, &r);
+    EXPECT_EQ(r.cpMin, 0);
+    answer = 0;
+    Send(WM_LBUTTONDOWN, 0, pointAt(5));
+    Send(EM_EXGETSEL, 0, &r);
+    EXPECT_EQ(r.cpMin, 5);
+    TPoint p;
+    Send(EM_POSFROMCHAR, reinterpret_cast<WPARAM>(&p), 14);
+    EXPECT_EQ(Send(EM_CHARFROMPOS, 0, &p), 14);
+}
+
+TEST_F(RichEditWndTest, ClipboardCarriesRichText) {
+    StreamIn(kSample, SF_RTF);
+    const UINT rtf = RichTextClipboardFormat();
+    EXPECT_EQ(rtf, RegisterClipboardFormat(u"Rich Text Format"));
+    EXPECT_FALSE(Send(EM_CANPASTE, 0));
+    Select(6, 10);
+    Send(WM_COPY);
+    EXPECT_TRUE(IsClipboardFormatAvailable(rtf));
+    EXPECT_TRUE(IsClipboardFormatAvailable(CF_UNICODETEXT));
+    EXPECT_TRUE(Send(EM_CANPASTE, 0));
+    EXPECT_TRUE(Send(EM_CANPASTE, rtf));
+    EXPECT_FALSE(Send(EM_CANPASTE, CF_BITMAP));
+    HWND other = MakeRich(u"RICHEDIT20W");
+    SendMessage(other, WM_PASTE, 0, 0);
+    EXPECT_EQ(Text(other), u"bold");
+    TCharRange all{0, -1};
+    SendMessage(other, EM_EXSETSEL, 0, reinterpret_cast<LPARAM>(&all));
+    TCharFormat2 cf;
+    SendMessage(other, EM_GETCHARFORMAT, SCF_SELECTION, reinterpret_cast<LPARAM>(&cf));
+    EXPECT_TRUE(cf.dwEffects & CFE_BOLD);
+    // the text format alone pastes plain text
+    SendMessage(other, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(u""));
+    SendMessage(other, EM_PASTESPECIAL, CF_UNICODETEXT, 0);
+    EXPECT_EQ(Text(other), u"bold");
+    SendMessage(other, EM_EXSETSEL, 0, reinterpret_cast<LPARAM>(&all));
+    SendMessage(other, EM_GETCHARFORMAT, SCF_SELECTION, reinterpret_cast<LPARAM>(&cf));
+    EXPECT_FALSE(cf.dwEffects & CFE_BOLD);
+    // cut takes the text away; a read-only control keeps it
+    Send(WM_CUT);
+    EXPECT_EQ(Text(), u"Hello  world\r\nsecond line\r\nlast");
+    Send(EM_SETREADONLY, TRUE);
+    Select(0, 5);
+    Send(WM_CUT);
+    Send(WM_PASTE);
+    EXPECT_EQ(Text(), u"Hello  world\r\nsecond line\r\nlast");
+}
+
+TEST_F(RichEditWndTest, ZoomBackgroundAndTypographyAreRecorded) {
+    DWORD num = 9, den = 9;
+    Send(EM_GETZOOM, reinterpret_cast<WPARAM>(&num), &den);
+    EXPECT_EQ(num, 0u);
+    EXPECT_EQ(den, 0u);
+    struct TCase {
+        DWORD Num, Den;
+        Boolean Accepted;
+    };
+    for (const TCase& c : {TCase{3, 2, true}, TCase{64, 1, false}, TCase{1, 64, false}, TCase{63999, 1000, true},
+                           TCase{1, 0, false}, TCase{0, 5, false}, TCase{0, 0, true}}) {
+        SCOPED_TRACE(testing::Message() << c.Num << "/" << c.Den);
+        EXPECT_EQ(Send(EM_SETZOOM, c.Num, LPARAM(c.Den)) != 0, c.Accepted);
+        if (c.Accepted) {
+            Send(EM_GETZOOM, reinterpret_cast<WPARAM>(&num), &den);
+            EXPECT_EQ(num, c.Num);
+            EXPECT_EQ(den, c.Den);
+        }
+    }
+    EXPECT_EQ(Send(EM_SETBKGNDCOLOR, 0, LPARAM(RGB(1, 2, 3))), LRESULT(0xFFFFFF));
+    EXPECT_EQ(Send(EM_SETBKGNDCOLOR, 1, 0), LRESULT(RGB(1, 2, 3)));
+    EXPECT_TRUE(Send(EM_SETTYPOGRAPHYOPTIONS, TO_ADVANCEDTYPOGRAPHY, TO_ADVANCEDTYPOGRAPHY));
+    EXPECT_EQ(Send(EM_GETTYPOGRAPHYOPTIONS), LRESULT(TO_ADVANCEDTYPOGRAPHY));
+}
+
+// Random edits, formats, undos and streams through the messages: the text
+// the window reports stays consistent, and its RTF is a fixed point of
+// streaming it into another window and out again.
+TEST_F(RichEditWndTest, RandomMessagesKeepTheControlConsistent) {
+    std::mt19937 rng(5);
+    HWND copy = MakeRich(u"RICHEDIT50W");
+    Send(EM_EXLIMITTEXT, 0, 2000);
+    Send(EM_SETEVENTMASK, 0, ENM_CHANGE | ENM_SELCHANGE | ENM_PROTECTED);
+    auto pick = [&rng](Integer n) { return n > 0 ? Integer(rng() % std::uint32_t(n + 1)) : 0; };
+    const char16_t* pieces[] = {u"word ", u"\r", u"\t", u"caf\u00E9", u"\u0416\u0436", u"\uFFFC", u"{\\}", u""};
+    for (Integer step = 0; step < 800; ++step) {
+        const Integer len = Integer(Send(WM_GETTEXTLENGTH)) - Integer(Send(EM_GETLINECOUNT)) + 1;
+        const LONG a = pick(len), b = a + pick(len - a);
+        Select(a, b);
+        switch (rng() % 9) {
+        case 0:
+        case 1: Send(EM_REPLACESEL, rng() % 4 != 0, pieces[rng() % 8]); break;
+        case 2: SetEffect(CFM_BOLD | CFM_ITALIC | CFM_PROTECTED, DWORD(rng() % 32) & 0x13); break;
+        case 3: {
+            TParaFormat2 pf;
+            pf.dwMask = PFM_ALIGNMENT | PFM_STARTINDENT | PFM_NUMBERING | PFM_TABSTOPS;
+            pf.wAlignment = Word(1 + rng() % 4);
+            pf.dxStartIndent = LONG(rng() % 2000);
+            pf.wNumbering = Word(rng() % 3);
+            pf.cTabCount = SHORT(rng() % 3);
+            pf.rgxTabs[0] = 720;
+            pf.rgxTabs[1] = 1440;
+            Send(EM_SETPARAFORMAT, 0, &pf);
+            break;
+        }
+        case 4: Send(EM_UNDO); break;
+        case 5: Send(EM_REDO); break;
+        case 6: {
+            const std::string part = StreamOut(SF_RTF | SFF_SELECTION);
+            Select(pick(len), pick(len));
+            StreamIn(part, SF_RTF | SFF_SELECTION);
+            break;
+        }
+        case 7: FRefuse = rng() % 2 != 0; break;
+        default: {
+            TCharFormat2 cf;
+            cf.dwMask = CFM_COLOR | CFM_SIZE;
+            cf.crTextColor = RGB(rng() % 256, 0, 0);
+            cf.yHeight = LONG(100 + rng() % 400);
+            Send(EM_SETCHARFORMAT, rng() % 2 ? SCF_SELECTION : SCF_SELECTION | SCF_WORD, &cf);
+            break;
+        }
+        }
+        ASSERT_EQ(Integer(Send(WM_GETTEXTLENGTH)), Integer(Text().size())) << step;
+        if (step % 25 == 0) {
+            const std::string rtf = StreamOut(SF_RTF);
+            StreamIn(rtf, SF_RTF, nullptr, 97, copy);
+            ASSERT_EQ(StreamOut(SF_RTF, copy), rtf) << step;
+            ASSERT_EQ(Text(copy), Text()) << step;
+        }
+    }
+}
+
+TEST_F(RichEditWndTest, StreamOutStopsWhenTheCallbackFails) {
+    StreamIn(kSample, SF_RTF);
+    TStreamData out;
+    out.FailAt = 0;
+    TEditStream es;
+    es.dwCookie = reinterpret_cast<DWORD_PTR>(&out);
+    es.pfnCallback = &WriteCallback;
+    EXPECT_EQ(Send(EM_STREAMOUT, SF_RTF, &es), 0);
+    EXPECT_EQ(es.dwError, 78u);
+    EXPECT_TRUE(out.Bytes.empty());
+}
+
+} // namespace
+} // namespace velmora
