@@ -231,6 +231,38 @@ TEST_F(RadioGroupTest, InAGridAClickAwayFromTheCircleOnlyFocuses) {
     EXPECT_EQ(group->GetItemIndex(), 1);
 }
 
+TEST_F(RadioGroupTest, PaintedAsACopyInAGridTheButtonsShowTheRowsField) {
+    SetAppThemed(false);
+    TStyleManager::SetStyle(TStyleManager::SystemStyle());
+    auto* grid = new standin::TkxDBGrid(Form);
+    grid->SetParent(Form);
+    grid->SetBounds(0, 150, 400, 200);
+    TkxRadioGroup* group = NewGroup({u"Alpha", u"Beta"}, grid);
+    group->SetShowBorder(false);
+    group->GetValues()->Add(u"A");
+    group->GetValues()->Add(u"B");
+    group->SetDataSource(Source);
+    group->SetDataField(u"Kind"); // "B": Beta
+    EXPECT_EQ(group->GetItemIndex(), 1);
+    group->SetItemIndex(0);       // the control's own choice differs from the row
+    EXPECT_EQ(Data->FieldByName(u"Kind")->GetAsString(), u"B");
+    Pump();
+    TBitmap target;
+    target.SetSize(grid->GetWidth(), grid->GetHeight());
+    grid->PaintTo(target.GetCanvas()->GetHandle(), 0, 0);
+    auto dotIsBlack = [&](Integer Index) {
+        TkxRadioButton* b = group->GetButton(Index);
+        TRect g;
+        b->ComputeImageRect(g);
+        const TColor c = target.GetCanvas()->GetPixel(group->GetLeft() + b->GetLeft() + (g.Left + g.Right) / 2,
+                                                      group->GetTop() + b->GetTop() + (g.Top + g.Bottom) / 2);
+        return ColorToRGB(c) == ColorToRGB(clWindowText);
+    };
+    EXPECT_FALSE(dotIsBlack(0));
+    EXPECT_TRUE(dotIsBlack(1));
+    test::SaveSnapshot(target, "kxradiogroup_gridcopy");
+}
+
 // ---- the button
 
 TEST_F(RadioGroupTest, OneImageIsNoRadioGlyph) {
