@@ -8,6 +8,7 @@
 #include "platform/rtl/clock.h"
 #include "platform/windows/keyboard.h"
 #include "platform/windows/messages.h"
+#include "platform/windows/screen.h"
 #include "tests/platform/controls/looks.h"
 #include "tests/support/datasetbuilder.h"
 
@@ -307,6 +308,52 @@ TEST_F(RadioGroupTest, TheThemedElementFollowsEnabledCheckedAndPressed) {
         button->SetEnabled(c.Enabled);
         button->SetChecked(c.Checked);
         EXPECT_EQ(button->Element(c.Pressed), c.Expected);
+    }
+}
+
+TEST_F(RadioGroupTest, PicturesComeFromTheGlyphListForTheScreensScale) {
+    auto solidList = [&](Integer Size, TColor Colour) {
+        auto* list = new TImageList(Form);
+        list->SetSize(Size, Size);
+        TBitmap bmp;
+        bmp.SetSize(Size, Size);
+        bmp.GetCanvas()->GetBrush()->SetColor(Colour);
+        bmp.GetCanvas()->FillRect(Rect(0, 0, Size, Size));
+        list->Add(&bmp, nullptr);
+        return list;
+    };
+    const TColor c150 = RGB(0, 160, 0), c200 = RGB(0, 0, 220);
+    TImageList* l150 = solidList(18, c150);
+    TImageList* l200 = solidList(24, c200);
+    struct Case {
+        const char* Name;
+        bool With200;
+        TColor Expected;
+        Integer ExpectedWidth;
+    };
+    const Case cases[] = {{"own 200 list", true, c200, 24}, {"150 list scaled by 4/3", false, c150, 24}};
+    Screen->SetPixelsPerInch(192);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        auto* button = new TkxRadioButton(Form);
+        button->SetParent(Form);
+        button->SetBounds(10, 10, 200, 40);
+        button->SetCaption(u"Pictured");
+        button->SetGlyphImages150(l150);
+        button->SetGlyphImages200(c.With200 ? l200 : nullptr);
+        Pump();
+        TBitmap target;
+        target.SetSize(button->GetWidth(), button->GetHeight());
+        button->PaintTo(target.GetCanvas()->GetHandle(), 0, 0);
+        Integer left = 1000, right = -1;
+        for (Integer y = 0; y < target.GetHeight(); ++y)
+            for (Integer x = 0; x < target.GetWidth(); ++x)
+                if (target.GetCanvas()->GetPixel(x, y) == c.Expected) {
+                    left = std::min(left, x);
+                    right = std::max(right, x);
+                }
+        EXPECT_EQ(right - left + 1, c.ExpectedWidth);
+        delete button;
     }
 }
 
