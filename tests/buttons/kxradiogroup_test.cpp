@@ -357,6 +357,28 @@ TEST_F(RadioGroupTest, PicturesComeFromTheGlyphListForTheScreensScale) {
     }
 }
 
+TEST_F(RadioGroupTest, WithoutACaptionTheFocusRectangleSurroundsThePicture) {
+    auto* list = new TImageList(Form);
+    list->SetSize(16, 16);
+    TBitmap bmp;
+    bmp.SetSize(16, 16);
+    list->Add(&bmp, nullptr);
+    auto* button = new TkxRadioButton(Form);
+    button->SetParent(Form);
+    button->SetBounds(10, 10, 200, 30);
+    button->SetGlyphImages(list);
+    button->SetFocus();
+    Pump();
+    test::TTraceScope scope;
+    button->Invalidate();
+    Pump();
+    TRect picture;
+    button->ComputeGlyphRect(picture);
+    const auto focus = test::TraceEntries(scope.Trace(), ctFocusRect);
+    ASSERT_EQ(focus.size(), 1u);
+    EXPECT_EQ(focus[0]->Rect, picture);
+}
+
 // ---- painting
 
 TEST_F(RadioGroupTest, PaintsInEveryLook) {
