@@ -425,6 +425,39 @@ TEST_F(CheckBoxTest, ImageListsAreForgottenWhenFreed) {
 
 // ---- painting
 
+TEST_F(CheckBoxTest, TheThemedBoxShowsTheElementOfItsState) {
+    SetAppThemed(true);
+    TStyleManager::SetStyle(TStyleManager::SystemStyle());
+    struct Case {
+        TCheckBoxState State;
+        bool Enabled;
+        const char16_t* Element;
+    };
+    const Case cases[] = {
+        {cbChecked, true, u"tbCheckBoxCheckedNormal"},
+        {cbUnchecked, true, u"tbCheckBoxUncheckedNormal"},
+        {cbGrayed, true, u"tbCheckBoxUncheckedDisabled"},
+        {cbChecked, false, u"tbCheckBoxCheckedDisabled"},
+        {cbUnchecked, false, u"tbCheckBoxUncheckedDisabled"},
+    };
+    TkxCheckBox* box = NewBox(u"");
+    box->SetBounds(200, 200, 150, 20); // away from the cursor: never hot
+    box->SetAllowGrayed(true);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << int(c.State) << c.Enabled);
+        box->SetState(c.State);
+        box->SetEnabled(c.Enabled);
+        Pump();
+        test::TTraceScope scope;
+        box->Invalidate();
+        Pump();
+        String element;
+        for (const TCanvasTraceEntry* e : test::TraceEntries(scope.Trace(), ctElement))
+            if (e->Text.rfind(u"tbCheckBox", 0) == 0) element = e->Text;
+        EXPECT_EQ(element, c.Element);
+    }
+}
+
 TEST_F(CheckBoxTest, PaintsInEveryLook) {
     NewBox(u"Active");
     TkxCheckBox* off = NewBox(u"");
