@@ -14,6 +14,8 @@
 #include "platform/windows/keyboard.h"
 #include "platform/classes/classregistry.h"
 #include "platform/windows/messages.h"
+#include "platform/windows/stylebits.h"
+#include "platform/windows/window.h"
 #include "platform/windows/queue.h"
 #include "platform/windows/screen.h"
 #include "tests/platform/controls/looks.h"
@@ -421,6 +423,25 @@ TEST_F(CheckBoxTest, ImageListsAreForgottenWhenFreed) {
     delete images;
     EXPECT_EQ(box->GetImages(), nullptr);
     EXPECT_EQ(box->GetImages150(), nullptr);
+}
+
+TEST_F(CheckBoxTest, ATransparentBoxDropsTransparencyWhileFocused) {
+    TkxCheckBox* box = NewBox(u"");
+    TkxCheckBox* other = NewBox(u"");
+    other->SetBounds(10, 60, 150, 20);
+    box->GetFrame()->SetEnabled(true);
+    box->GetFrame()->SetTransparent(true);
+    box->RecreateWnd();
+    auto transparent = [&] { return (GetWindowLong(box->GetHandle(), GWL_EXSTYLE) & WS_EX_TRANSPARENT) != 0; };
+    EXPECT_TRUE(transparent());
+    box->SetFocus();
+    EXPECT_FALSE(transparent());
+    other->SetFocus();
+    EXPECT_TRUE(transparent());
+    // Erasing is left to the parent while unfocused.
+    TBitmap target;
+    target.SetSize(10, 10);
+    EXPECT_EQ(box->Perform(WM_ERASEBKGND, reinterpret_cast<WPARAM>(target.GetCanvas()->GetHandle()), 0), 1);
 }
 
 // ---- painting
