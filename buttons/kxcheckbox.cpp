@@ -698,8 +698,6 @@ void TkxCustomCheckBox::WMEraseBkgnd(TWMEraseBkgnd& Message) {
         HDC dc = Message.DC();
         TRect client = GetClientRect();
         if (IsInGrid(this)) {
-            TCanvas* canvas = GetCanvas();
-            const HDC saved = canvas->GetHandle() == dc ? dc : nullptr;
             TCanvas temp;
             temp.SetHandle(dc);
             if (TStyleManager::IsCustomStyleActive()) {
@@ -709,7 +707,6 @@ void TkxCustomCheckBox::WMEraseBkgnd(TWMEraseBkgnd& Message) {
                 temp.FillRect(client);
             }
             temp.SetHandle(nullptr);
-            (void)saved;
         } else {
             StyleServices()->DrawParentBackground(GetHandle(), dc, nullptr, false);
         }
