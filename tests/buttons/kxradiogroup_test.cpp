@@ -141,6 +141,23 @@ TEST_F(RadioGroupTest, ButtonsFollowTheItemsAndItemIndexSurvivesWhatItCan) {
     EXPECT_EQ(group->GetItemIndex(), -1);
 }
 
+TEST_F(RadioGroupTest, GroupSettingsReachEveryButton) {
+    TkxRadioGroup* group = NewGroup({u"a", u"b"});
+    std::vector<TkxRadioButton*> created;
+    group->OnCreateRadioButton = [&](TkxCustomRadioGroup* Sender, TkxRadioButton* Button) {
+        EXPECT_EQ(Sender, group);
+        created.push_back(Button);
+    };
+    group->GetIndents()->SetButtonX(5);
+    group->SetAlignment(taLeftJustify);
+    for (Integer i = 0; i < 2; ++i) {
+        EXPECT_EQ(group->GetButton(i)->GetIndents()->GetButtonX(), 5);
+        EXPECT_EQ(group->GetButton(i)->GetAlignment(), taLeftJustify);
+    }
+    EXPECT_EQ(created.size(), 4u); // both buttons at each of the two layouts
+    group->OnCreateRadioButton = nullptr;
+}
+
 // ---- the field
 
 TEST_F(RadioGroupTest, TheFieldSelectsByValueAndAnUnknownTextSelectsNone) {
