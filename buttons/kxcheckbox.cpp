@@ -517,7 +517,7 @@ void TkxCustomCheckBox::DoPaintCheckboxFromImageList(const TRect& R, Integer Ind
     }
     if (!list) list = GetImageList(), factor = ppi / 96.0;
     if (!list) return;
-    DrawListImage(GetCanvas(), R, list, Index, factor, FImagesAutoScale, GetColor());
+    DrawListImage(GetCanvas(), R, list, Index, factor, FImagesAutoScale);
 }
 
 void TkxCustomCheckBox::PaintText() {

@@ -3,7 +3,6 @@
 #pragma once
 
 #include "foundation/kxcommon.h"
-#include "platform/graphics/bitmap.h"
 #include "platform/graphics/canvas.h"
 #include "platform/graphics/imagelist.h"
 #include "platform/windows/screen.h"
@@ -29,23 +28,15 @@ inline void OffsetBy(TRect& R, Integer DX, Integer DY) {
 }
 
 // Index of List into R: unscaled at R's top, centred across, for a virtual
-// list, a factor of 1 or less or without auto-scaling; otherwise scaled by
-// Factor and centred in R (nothing for an index beyond the list).
+// list, a factor of 1 or less or without auto-scaling; otherwise enlarged
+// by Factor (nothing for an index beyond the list).
 inline void DrawListImage(TCanvas* Canvas, const TRect& R, TCustomImageList* List, Integer Index, double Factor,
-                          Boolean AutoScale, TColor Background) {
+                          Boolean AutoScale) {
     if (IsVirtualList(List) || Factor <= 1 || !AutoScale) {
         List->Draw(Canvas, R.Left + (R.Right - R.Left - List->GetWidth()) / 2, R.Top, Index, true);
         return;
     }
-    if (Index < 0 || Index >= List->GetCount()) return;
-    const Integer w = Integer(List->GetWidth() * Factor + 0.5), h = Integer(List->GetHeight() * Factor + 0.5);
-    TBitmap image;
-    image.SetSize(List->GetWidth(), List->GetHeight());
-    image.GetCanvas()->GetBrush()->SetColor(Background);
-    image.GetCanvas()->FillRect(Rect(0, 0, List->GetWidth(), List->GetHeight()));
-    List->Draw(image.GetCanvas(), 0, 0, Index, true);
-    const Integer x = R.Left + (R.Right - R.Left - w) / 2, y = R.Top + (R.Bottom - R.Top - h) / 2;
-    Canvas->StretchDraw(Rect(x, y, x + w, y + h), &image);
+    if (Index < List->GetCount()) kxDrawScaledImage2(Canvas, R, List, Index, Factor);
 }
 
 } // namespace velmora::kxglyph

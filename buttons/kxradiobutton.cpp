@@ -350,7 +350,7 @@ void TkxCustomRadioButton::DrawFromLists(const TRect& R, Integer Index, TCustomI
     }
     if (!list) list = L100, factor = ppi / 96.0;
     if (!list) return;
-    DrawListImage(GetCanvas(), R, list, Index, factor, AutoScale, GetColor());
+    DrawListImage(GetCanvas(), R, list, Index, factor, AutoScale);
 }
 
 void TkxCustomRadioButton::PaintCheckbox() {

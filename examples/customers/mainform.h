@@ -1,11 +1,14 @@
 // The sample's main form: a tool bar to move through the customers and save,
 // a page of the current customer's fields with the list of their orders,
-// a page of every order, and a status bar with the position and the state.
+// a page of every order, a tree of the customers by country, and a status
+// bar with the position and the state.
 #pragma once
 
+#include "buttons/kxbutton.h"
 #include "examples/customers/customerdata.h"
 #include "buttons/kxcheckbox.h"
 #include "buttons/kxradiogroup.h"
+#include "buttons/kxtreeview.h"
 #include "edits/kxdbedit.h"
 #include "examples/customers/fieldedit.h"
 #include "platform/controls/forms.h"
@@ -30,9 +33,15 @@ public:
     void BeforeDestruction() override;
 
     TCustomerData* GetData() const { return FData; }
+    // The row of shaped buttons on the customer page: first, prior, next,
+    // last and save.
+    const std::vector<TkxButton*>& GetShapedButtons() const { return FShapedButtons; }
     TPageControl* GetPages() const { return FPages; }
     TTabSheet* GetCustomerPage() const { return FCustomerPage; }
     TTabSheet* GetOrdersPage() const { return FOrdersPage; }
+    TTabSheet* GetCountryPage() const { return FCountryPage; }
+    // The customers under their countries; choosing one makes it current.
+    TkxTreeView* GetCountryTree() const { return FCountryTree; }
     TStatusBar* GetStatusBar() const { return FStatusBar; }
     TToolBar* GetToolBar() const { return FToolBar; }
     // The tool button with this caption ("First", "Prior", "Next", "Last",
@@ -50,6 +59,9 @@ private:
     void BuildToolBar();
     void BuildCustomerPage();
     void BuildOrdersPage();
+    void BuildShapedButtons();
+    void BuildCountryPage();
+    void FillCountryTree();
     TToolButton* AddButton(const String& Caption, TNotifyEvent Action);
     TFieldEdit* AddEdit(TWinControl* Parent, const String& Caption, const String& FieldName, Integer Left, Integer Top,
                         Integer Width);
@@ -70,6 +82,8 @@ private:
     TPageControl* FPages = nullptr;
     TTabSheet* FCustomerPage = nullptr;
     TTabSheet* FOrdersPage = nullptr;
+    TTabSheet* FCountryPage = nullptr;
+    TkxTreeView* FCountryTree = nullptr;
     TLabel* FCountryName = nullptr;
     TkxCheckBox* FActive = nullptr;
     TkxRadioGroup* FStatus = nullptr;
@@ -77,6 +91,7 @@ private:
     TImage* FLogo = nullptr;
     TListBox* FCustomerOrders = nullptr;
     TListBox* FAllOrders = nullptr;
+    std::vector<TkxButton*> FShapedButtons;
     std::vector<TToolButton*> FButtons;
     std::vector<TFieldEdit*> FEdits;
     std::vector<TkxDBEdit*> FMaskedEdits;

@@ -9,6 +9,7 @@
 #include "platform/graphics/rasterimage.h"
 #include "platform/host/headless.h"
 #include "platform/host/x11.h"
+#include "platform/rtl/casing.h"
 #include "platform/rtl/unicode.h"
 #include "platform/rtl/wholefile.h"
 #include "platform/windows/services.h"
@@ -18,10 +19,12 @@
 #include "tests/support/fixture.h"
 #include "tests/support/input.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <set>
 #include <sstream>
 
 namespace velmora {
@@ -125,6 +128,23 @@ TEST_F(CustomersSample, TheActiveCheckBoxAndTheStatusGroupFollowAndWriteTheActiv
     EXPECT_EQ(active->GetChecked(), !was);
 }
 
+TEST_F(CustomersSample, TheShapedButtonsMoveThroughTheCustomers) {
+    TMainForm* form = Open();
+    form->Show();
+    PumpMessages();
+    TDataSet* customers = form->GetData()->GetCustomers();
+    const auto& row = form->GetShapedButtons();
+    ASSERT_EQ(row.size(), 5u);
+    row[3]->Click();
+    EXPECT_TRUE(customers->GetEof() || customers->GetRecNo() == customers->GetRecordCount());
+    row[0]->Click();
+    EXPECT_EQ(customers->GetRecNo(), 1);
+    row[2]->Click();
+    EXPECT_EQ(customers->GetRecNo(), 2);
+    // Each arrow's window follows its shape.
+    EXPECT_NE(row[1]->GetRegion(), nullptr);
+}
+
 TEST_F(CustomersSample, AFailedSaveSaysSoAndKeepsTheSavedCopy) {
     TMainForm* form = Open();
     const std::string before = SavedCustomers();
@@ -173,6 +193,30 @@ TEST_F(CustomersSample, ThePhoneTakesItsPictureAndTheCountryItsPattern) {
 // On a real display (a private Xvfb in CI): typing on the display changes a
 // field through its edit, the post reaches the dataset, and the window shows
 // exactly the pixels the window layer has for the form's client area.
+TEST_F(CustomersSample, TheCountryTreeHoldsEveryCustomerOnceAndChoosesThem) {
+    TMainForm* form = Open();
+    form->Show();
+    PumpMessages();
+    TkxTreeView* tree = form->GetCountryTree();
+    TkxTreeNodes* nodes = tree->GetItems();
+    Integer customers = 0;
+    std::vector<String> countries;
+    for (TkxTreeNode* c = nodes->GetFirstNode(); c; c = c->GetNextSibling()) {
+        countries.push_back(c->GetText());
+        customers += c->GetCount();
+    }
+    EXPECT_EQ(customers, kCustomerCount);
+    EXPECT_TRUE(std::is_sorted(countries.begin(), countries.end(),
+                               [](const String& a, const String& b) { return AnsiCompareStr(a, b) < 0; }));
+    EXPECT_EQ(std::set<String>(countries.begin(), countries.end()).size(), countries.size());
+
+    TkxTreeNode* last = nodes->GetFirstNode()->GetNextSibling()->GetFirstChild();
+    form->GetPages()->SetActivePage(form->GetCountryPage());
+    last->MakeVisible();
+    last->SetSelected(true);
+    EXPECT_EQ(form->GetData()->GetCustomers()->FieldByName(u"CustNo")->GetAsString(), last->GetStringData());
+}
+
 TEST_F(CustomersSample, X11TheMainFormInARealWindowEditsAndShowsItsHeadlessPixels) {
     if (!std::getenv("VELMORA_X11_TESTS")) GTEST_SKIP() << "VELMORA_X11_TESTS is not set";
     TMainForm* form = Open();
