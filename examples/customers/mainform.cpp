@@ -1,5 +1,6 @@
 #include "examples/customers/mainform.h"
 
+#include "platform/controls/buttons.h"
 #include "platform/controls/dialogs.h"
 #include "platform/data/dataset.h"
 #include "platform/data/field.h"
@@ -213,6 +214,17 @@ void TMainForm::BuildCustomerPage() {
     FNotes->SetBounds(420, 72, 300, 80);
     FNotes->SetReadOnly(true);
     FNotes->SetParent(FCustomerPage);
+    // The notes are read here and edited in the memo editor, which writes
+    // them back only when it closes with OK.
+    FNotesDialog = new TkxMemoDialog(this);
+    FNotesDialog->SetDataSource(FData->GetCustomersSource());
+    FNotesDialog->SetDataField(u"Notes");
+    FNotesDialog->SetCaption(u"Notes");
+    FEditNotes = new TButton(this);
+    FEditNotes->SetCaption(u"Edit &notes...");
+    FEditNotes->SetBounds(620, 156, 100, 25);
+    FEditNotes->SetParent(FCustomerPage);
+    FEditNotes->OnClick = [this](TObject*) { FNotesDialog->Execute(); };
 
     auto* ordersCaption = new TLabel(this);
     ordersCaption->SetCaption(u"Orders of this customer");

@@ -10,6 +10,7 @@
 #include "buttons/kxradiogroup.h"
 #include "buttons/kxtreeview.h"
 #include "edits/kxdbedit.h"
+#include "edits/kxmemo.h"
 #include "examples/customers/fieldedit.h"
 #include "platform/controls/forms.h"
 #include "platform/controls/image.h"
@@ -24,6 +25,8 @@
 #include <vector>
 
 namespace velmora {
+
+class TButton;
 
 class TMainForm : public TForm {
     VELMORA_CLASS(TMainForm, TForm)
@@ -50,6 +53,9 @@ public:
     // The edit of a customer field, or null.
     TCustomEdit* FindEdit(const String& FieldName) const;
     TListBox* GetCustomerOrders() const { return FCustomerOrders; }
+    // "Edit notes...": opens the memo editor on the customer's Notes.
+    TButton* GetEditNotesButton() const { return FEditNotes; }
+    TkxMemoDialog* GetNotesDialog() const { return FNotesDialog; }
     TListBox* GetAllOrders() const { return FAllOrders; }
 
     // Posts and saves; a failure is shown and leaves the saved copy as it was.
@@ -88,6 +94,8 @@ private:
     TkxCheckBox* FActive = nullptr;
     TkxRadioGroup* FStatus = nullptr;
     TMemo* FNotes = nullptr;
+    TButton* FEditNotes = nullptr;
+    TkxMemoDialog* FNotesDialog = nullptr;
     TImage* FLogo = nullptr;
     TListBox* FCustomerOrders = nullptr;
     TListBox* FAllOrders = nullptr;

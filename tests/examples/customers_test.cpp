@@ -5,6 +5,8 @@
 #include "examples/customers/demoscript.h"
 #include "examples/customers/mainform.h"
 
+#include "platform/controls/buttons.h"
+#include "platform/controls/forms.h"
 #include "platform/graphics/pngcodec.h"
 #include "platform/graphics/rasterimage.h"
 #include "platform/host/headless.h"
@@ -187,6 +189,31 @@ TEST_F(CustomersSample, ThePhoneTakesItsPictureAndTheCountryItsPattern) {
         EXPECT_EQ(e.Message(), u"The country is a code of two letters");
     }
     EXPECT_TRUE(country->Focused()); // one letter is no country code
+    customers->Cancel();
+}
+
+TEST_F(CustomersSample, EditNotesOpensTheMemoEditorAndOkWritesTheNotes) {
+    TMainForm* form = Open();
+    form->Show();
+    PumpMessages();
+    TDataSet* customers = form->GetData()->GetCustomers();
+    const String before = customers->FieldByName(u"Notes")->GetAsString();
+    String title;
+    SetModalFormHandler([&](TCustomForm* f) {
+        title = f->GetCaption();
+        test::KeyPress(VK_END, {ssCtrl});
+        test::TypeText(u" Call on Mondays.");
+        test::KeyPress(VK_RETURN, {ssCtrl}); // OK
+    });
+    TButton* edit = form->GetEditNotesButton();
+    test::Click(edit->GetHandle(), TPoint{10, 10});
+    SetModalFormHandler(nullptr);
+    EXPECT_EQ(title, u"Notes");
+    const String after = customers->FieldByName(u"Notes")->GetAsString();
+    EXPECT_NE(after, before);
+    EXPECT_NE(after.find(u"Call on Mondays."), String::npos);
+    EXPECT_EQ(customers->GetState(), dsEdit); // posted with the record, as the edits are
+    EXPECT_NE(form->GetNotesDialog(), nullptr);
     customers->Cancel();
 }
 
