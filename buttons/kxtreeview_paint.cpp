@@ -4,6 +4,7 @@
 // memory bitmap per paint.
 #include "buttons/kxtreeview.h"
 
+#include "buttons/kxcheckbox.h"
 #include "foundation/kxcommon.h"
 #include "platform/controls/controls_messages.h"
 #include "platform/graphics/dc.h"
@@ -24,9 +25,12 @@ namespace {
 
 Integer Px(Integer v) { return kxAdjustPixels(v, 96); }
 
-// The check size of the pack's check box; its platform stand-in until the
-// pack's check box gives its own.
-TSize CheckSize() { return SystemCheckSize(); }
+// The check size of the pack's check box, measured as it measures it.
+TSize CheckSize() {
+    TSize size{0, 0};
+    TkxCheckBox::GetCheckSize(size.cx, size.cy);
+    return size;
+}
 
 } // namespace
 

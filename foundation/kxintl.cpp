@@ -9,7 +9,9 @@
 #include "platform/rtl/format.h"
 #include "platform/rtl/resstrings.h"
 #include "platform/rtl/strutils.h"
+#include "platform/graphics/dc.h"
 #include "platform/graphics/gdiobjects.h"
+#include "platform/graphics/resources.h"
 #include "platform/graphics/styles.h"
 #include "platform/windows/application.h"
 #include "platform/windows/screen.h"
@@ -260,6 +262,28 @@ void TkxIntl::InitStyleColorsAndFonts() {
         }
     }
     InitBitmapGrayScaleConverter();
+    GetCheckSize(CheckWidth, CheckHeight);
+}
+
+void TkxIntl::GetCheckSize(Integer& CheckWidth, Integer& CheckHeight) {
+    TCustomStyleServices* style = StyleServices();
+    if (style->GetEnabled()) {
+        TSize size{0, 0};
+        HDC dc = CreateCompatibleDC(nullptr);
+        style->GetElementSize(dc, CheckBoxElement(), esActual, size, Screen->GetPixelsPerInch());
+        DeleteDC(dc);
+        if (size.cx < 1 || size.cy < 1) size = TSize{13, 13};
+        CheckWidth = size.cx;
+        CheckHeight = size.cy;
+        return;
+    }
+    HBITMAP strip = LoadBitmap(nullptr, OBM_CHECKBOXES);
+    BITMAP info;
+    const bool read = strip && GetObject(ToGdiObj(strip), sizeof(info), &info) != 0;
+    if (strip) DeleteObject(strip);
+    if (!read) throw EOutOfResources(u"The system check-box bitmap cannot be read");
+    CheckWidth = info.bmWidth / 4;
+    CheckHeight = info.bmHeight / 3;
 }
 
 void TkxIntl::InitBitmapGrayScaleConverter() {

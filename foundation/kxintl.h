@@ -616,11 +616,20 @@ public:
     // Text and fill colours of check boxes in the active style.
     static inline TColor CheckboxColor = clBlack;
     static inline TColor CheckboxBackColor = clWindow;
+    // The check-glyph size the check box and radio button classes read
+    // (TkxCustomCheckBox::CheckWidth and CheckHeight are these two); 0 until
+    // first measured, refreshed with the ramps.
+    static inline Integer CheckWidth = 0;
+    static inline Integer CheckHeight = 0;
+    // Measures the check glyph: the active style's checked check box at the
+    // screen's resolution (13 x 13 when it answers less than 1 on a side),
+    // or, without style services, one cell of the system's check-box strip.
+    static void GetCheckSize(Integer& CheckWidth, Integer& CheckHeight);
 
     // When the active style changed since the last call: with
     // HiResSettings.FixMenuFont, re-reads the system fonts into the screen
     // and scales the menu font back for a high-resolution screen without a
-    // custom style; then rebuilds the ramps.
+    // custom style; then rebuilds the ramps and measures the check glyph.
     static void InitStyleColorsAndFonts();
     // The four ramps, from the active style's colours: AllGray black to
     // white, AllIconColor window text to button face, AllCheckboxInGridColor

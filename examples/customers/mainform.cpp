@@ -184,16 +184,27 @@ void TMainForm::BuildCustomerPage() {
     AddEdit(FCustomerPage, u"Customer since", u"Since", 12, 222, 100);
     AddEdit(FCustomerPage, u"Call after", u"CallAfter", 12, 252, 100);
 
-    FActive = new TCheckBox(this);
+    // Both follow the customer's Active field and write it back.
+    FActive = new TkxCheckBox(this);
+    FActive->SetName(u"CheckActive");
     FActive->SetCaption(u"&Active");
     FActive->SetBounds(107, 282, 120, 20);
     FActive->SetParent(FCustomerPage);
-    FActive->OnClick = [this](TObject*) {
-        if (FShowingCustomer) return;
-        TDataSet* customers = FData->GetCustomers();
-        customers->Edit();
-        customers->FieldByName(u"Active")->SetAsBoolean(FActive->GetChecked());
-    };
+    FActive->SetDataSource(FData->GetCustomersSource());
+    FActive->SetDataField(u"Active");
+
+    FStatus = new TkxRadioGroup(this);
+    FStatus->SetName(u"StatusGroup");
+    FStatus->SetCaption(u"&Status");
+    FStatus->SetBounds(232, 264, 180, 44);
+    FStatus->SetColumns(2);
+    FStatus->GetItems()->Add(u"Active");
+    FStatus->GetItems()->Add(u"Dormant");
+    FStatus->GetValues()->Add(u"True");
+    FStatus->GetValues()->Add(u"False");
+    FStatus->SetParent(FCustomerPage);
+    FStatus->SetDataSource(FData->GetCustomersSource());
+    FStatus->SetDataField(u"Active");
 
     FLogo = new TImage(this);
     FLogo->SetBounds(420, 12, 48, 48);
@@ -374,7 +385,6 @@ void TMainForm::CustomerChanged() {
     FShowingCustomer = true;
     try {
         FCountryName->SetCaption(customers->FieldByName(u"CountryName")->GetDisplayText());
-        FActive->SetChecked(customers->FieldByName(u"Active")->GetAsBoolean());
         FNotes->GetLines()->SetText(customers->FieldByName(u"Notes")->GetAsString());
         auto* logo = static_cast<TBlobField*>(customers->FieldByName(u"Logo"));
         if (logo->GetIsNull()) {

@@ -6,6 +6,8 @@
 
 #include "buttons/kxbutton.h"
 #include "examples/customers/customerdata.h"
+#include "buttons/kxcheckbox.h"
+#include "buttons/kxradiogroup.h"
 #include "buttons/kxtreeview.h"
 #include "edits/kxdbcomb.h"
 #include "edits/kxdbedit.h"
@@ -13,7 +15,6 @@
 #include "edits/kxdotdot.h"
 #include "edits/kxmemo.h"
 #include "examples/customers/fieldedit.h"
-#include "platform/controls/checkbox.h"
 #include "platform/controls/forms.h"
 #include "platform/controls/image.h"
 #include "platform/controls/label.h"
@@ -99,7 +100,8 @@ private:
     // edited in a dialog of its own.
     TkxDBComboBox* FCountryCombo = nullptr;
     TkxDBComboDlg* FContactDialog = nullptr;
-    TCheckBox* FActive = nullptr;
+    TkxCheckBox* FActive = nullptr;
+    TkxRadioGroup* FStatus = nullptr;
     TMemo* FNotes = nullptr;
     TButton* FEditNotes = nullptr;
     TkxMemoDialog* FNotesDialog = nullptr;

@@ -107,6 +107,30 @@ TEST_F(CustomersSample, TheScriptedEditIsPostedSavedAndReadBackAfterARestart) {
     EXPECT_EQ(reread->FieldByName(u"CountryName")->GetAsString().empty(), false);
 }
 
+TEST_F(CustomersSample, TheActiveCheckBoxAndTheStatusGroupFollowAndWriteTheActiveField) {
+    TMainForm* form = Open();
+    form->Show();
+    PumpMessages();
+    auto* active = static_cast<TkxCheckBox*>(form->FindComponent(u"CheckActive"));
+    auto* status = static_cast<TkxRadioGroup*>(form->FindComponent(u"StatusGroup"));
+    ASSERT_NE(active, nullptr);
+    ASSERT_NE(status, nullptr);
+    TDataSet* customers = form->GetData()->GetCustomers();
+    TField* field = customers->FieldByName(u"Active");
+    for (Integer i = 0; i < 3; ++i, customers->Next()) {
+        EXPECT_EQ(active->GetChecked(), field->GetAsBoolean());
+        EXPECT_EQ(status->GetItemIndex(), field->GetAsBoolean() ? 0 : 1);
+    }
+    // Choosing the other status (as a click on its button reports it)
+    // edits the record; the check box follows.
+    const bool was = field->GetAsBoolean();
+    status->GetButton(was ? 1 : 0)->Perform(CN_COMMAND, WPARAM(BN_CLICKED) << 16, 0);
+    EXPECT_EQ(customers->GetState(), dsEdit);
+    customers->Post();
+    EXPECT_EQ(field->GetAsBoolean(), !was);
+    EXPECT_EQ(active->GetChecked(), !was);
+}
+
 TEST_F(CustomersSample, TheShapedButtonsMoveThroughTheCustomers) {
     TMainForm* form = Open();
     form->Show();
