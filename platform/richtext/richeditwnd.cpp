@@ -2,12 +2,14 @@
 
 #include "platform/richtext/richdoc.h"
 #include "platform/richtext/richedit_messages.h"
+#include "platform/richtext/richlayout.h"
 #include "platform/richtext/rtfreader.h"
 #include "platform/richtext/rtfwriter.h"
 #include "platform/graphics/dc.h"
 #include "platform/graphics/gdiobjects.h"
 #include "platform/graphics/text.h"
 #include "platform/rtl/encoding.h"
+#include "platform/rtl/mathutils.h"
 #include "platform/windows/clipboard.h"
 #include "platform/windows/globalmem.h"
 #include "platform/windows/keyboard.h"
@@ -59,14 +61,15 @@ struct TRichEditWnd {
     Boolean LinesValid = false;
     Integer LastSelMin = 0;
     Integer LastSelMax = 0;
-    // measuring for the hit test: the control's font, one line per hard line
     HFONT Font = nullptr;
-    HDC MeasureDC = nullptr;
-    Integer LineHeight = 16;
-
-    ~TRichEditWnd() {
-        if (MeasureDC) DeleteDC(MeasureDC);
-    }
+    // the lines at the formatting rectangle's width (or the target
+    // device's line width), scrolled by Scroll
+    std::unique_ptr<TRichLayout> Layout;
+    Boolean HasFormatRect = false;
+    TRect FormatRect;
+    Boolean HasTarget = false;
+    Integer TargetWidth = 0; // twips; 0 wraps at the window, 1 never wraps
+    TPoint Scroll;
 
     DWORD Style() const { return DWORD(GetWindowLong(Wnd, GWL_STYLE)); }
     Boolean ReadOnly() const { return (Style() & ES_READONLY) != 0; }
@@ -811,42 +814,37 @@ void TypeChar(TRichEditWnd& e, Char ch) {
 // formats lines, a position is measured in the control's font with one line
 // per hard line.
 
-void TakeFont(TRichEditWnd& e) {
-    if (!e.MeasureDC) e.MeasureDC = CreateCompatibleDC(nullptr);
-    SelectObject(e.MeasureDC, e.Font ? e.Font : FromGdiObj<HFONT>(GetStockObject(SYSTEM_FONT)));
-    TEXTMETRIC tm;
-    GetTextMetrics(e.MeasureDC, &tm);
-    e.LineHeight = std::max(tm.tmHeight, 1);
+// The formatting rectangle: the client area less a one-pixel left margin
+// unless EM_SETRECT set one.
+TRect FormatRect(TRichEditWnd& e) {
+    if (e.HasFormatRect) return e.FormatRect;
+    TRect r;
+    GetClientRect(e.Wnd, r);
+    r.Left = std::min(r.Left + 1, r.Right);
+    return r;
 }
 
-Integer Width(TRichEditWnd& e, Integer start, Integer count) {
-    if (count <= 0) return 0;
-    TSize size;
-    GetTextExtentPoint32(e.MeasureDC, e.Doc.GetText().data() + start, count, &size);
-    return size.cx;
+TRichLayout& Layout(TRichEditWnd& e) {
+    Integer width = 0;
+    if (!e.HasTarget || e.TargetWidth == 0) {
+        const TRect r = FormatRect(e);
+        width = std::max(r.Right - r.Left, 1);
+    } else if (e.TargetWidth > 1) {
+        width = std::max(MulDiv(e.TargetWidth, e.Layout->GetDpi(), 1440), 1);
+    }
+    e.Layout->SetWidth(width);
+    return *e.Layout;
 }
 
 TPoint PosFromChar(TRichEditWnd& e, Integer pos) {
-    const Integer line = LineOf(e, pos);
-    const Integer start = e.Lines[std::size_t(line)];
-    return {1 + Width(e, start, pos - start), line * e.LineHeight};
+    const TPoint p = Layout(e).PosFromChar(pos);
+    const TRect r = FormatRect(e);
+    return {r.Left + p.X - e.Scroll.X, r.Top + p.Y - e.Scroll.Y};
 }
 
 Integer CharFromPos(TRichEditWnd& e, TPoint p) {
-    BuildLines(e);
-    const Integer line = std::clamp(p.Y / e.LineHeight, 0, Integer(e.Lines.size()) - 1);
-    Integer start = 0, content = 0, end = 0;
-    LineBounds(e, line, start, content, end);
-    // the first character whose middle is right of x
-    Integer lo = start, hi = content;
-    while (lo < hi) {
-        const Integer mid = (lo + hi) / 2;
-        const Integer left = 1 + Width(e, start, mid - start);
-        const Integer right = 1 + Width(e, start, mid + 1 - start);
-        if ((left + right) / 2 <= p.X) lo = mid + 1;
-        else hi = mid;
-    }
-    return lo;
+    const TRect r = FormatRect(e);
+    return Layout(e).CharFromPos({p.X - r.Left + e.Scroll.X, p.Y - r.Top + e.Scroll.Y});
 }
 
 // The link holding the character at Pos: a detected link, or a run of
@@ -1099,12 +1097,15 @@ LRESULT Handle(TRichEditWnd& e, UINT msg, WPARAM wp, LPARAM lp) {
         const DWORD num = DWORD(wp), den = DWORD(lp);
         if (num == 0 && den == 0) {
             e.ZoomNum = e.ZoomDen = 0;
+            e.Layout->SetZoom(0, 0);
+            InvalidateRect(e.Wnd, nullptr, TRUE);
             return TRUE;
         }
         // a ratio strictly between 1/64 and 64
         if (num == 0 || den == 0 || num >= 64ull * den || 64ull * num <= den) return FALSE;
         e.ZoomNum = num;
         e.ZoomDen = den;
+        e.Layout->SetZoom(num, den);
         InvalidateRect(e.Wnd, nullptr, TRUE);
         return TRUE;
     }
@@ -1170,7 +1171,6 @@ LRESULT Handle(TRichEditWnd& e, UINT msg, WPARAM wp, LPARAM lp) {
         return 0;
     case WM_SETFONT:
         e.Font = reinterpret_cast<HFONT>(wp);
-        TakeFont(e);
         if (LOWORD(std::uintptr_t(lp))) InvalidateRect(e.Wnd, nullptr, TRUE);
         return 0;
     case WM_GETFONT:
@@ -1184,6 +1184,35 @@ LRESULT Handle(TRichEditWnd& e, UINT msg, WPARAM wp, LPARAM lp) {
     case EM_CHARFROMPOS:
         if (!lp) return 0;
         return CharFromPos(e, *reinterpret_cast<const TPoint*>(lp));
+    case EM_GETRECT:
+        if (lp) *reinterpret_cast<TRect*>(lp) = FormatRect(e);
+        return 0;
+    case EM_SETRECT:
+    case EM_SETRECTNP:
+        // null puts back the default; wParam 1 gives the rectangle relative
+        // to the one in force
+        if (!lp) {
+            e.HasFormatRect = false;
+        } else {
+            TRect r = *reinterpret_cast<const TRect*>(lp);
+            if (wp == 1) {
+                const TRect now = FormatRect(e);
+                r = {now.Left + r.Left, now.Top + r.Top, now.Right + r.Right, now.Bottom + r.Bottom};
+            }
+            r.Right = std::max(r.Right, r.Left);
+            r.Bottom = std::max(r.Bottom, r.Top);
+            e.FormatRect = r;
+            e.HasFormatRect = true;
+        }
+        if (msg == EM_SETRECT) InvalidateRect(e.Wnd, nullptr, TRUE);
+        return 0;
+    case EM_SETTARGETDEVICE:
+        // the line width in twips: 0 wraps at the window, 1 not at all
+        if (Integer(lp) < 0) return FALSE;
+        e.HasTarget = true;
+        e.TargetWidth = Integer(lp);
+        InvalidateRect(e.Wnd, nullptr, TRUE);
+        return TRUE;
     case WM_SETCURSOR:
         if (LinkNotification(e, msg, wp, lp)) return TRUE;
         return DefWindowProc(e.Wnd, msg, wp, lp);
@@ -1223,7 +1252,7 @@ LRESULT RichEditWndProc(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam) {
         e = std::make_shared<TRichEditWnd>();
         e->Wnd = hWnd;
         e->Doc.SetLimit(kDefaultLimit);
-        TakeFont(*e);
+        e->Layout = std::make_unique<TRichLayout>(e->Doc);
         e->Doc.OnProtected = [w = e.get()](Integer s, Integer t) { return AskProtected(*w, s, t); };
         Windows()[hWnd] = e;
         return DefWindowProc(hWnd, Msg, wParam, lParam);

@@ -822,5 +822,49 @@ TEST_F(RichEditWndTest, StreamOutStopsWhenTheCallbackFails) {
     EXPECT_TRUE(out.Bytes.empty());
 }
 
+
+TEST_F(RichEditWndTest, LinesWrapAtTheFormattingRectangleOrTheTargetWidth) {
+    String words;
+    for (int i = 0; i < 40; ++i) words += u"word ";
+    Send(WM_SETTEXT, 0, reinterpret_cast<LPARAM>(words.c_str()));
+    auto at = [this](LONG pos) {
+        TPoint p;
+        Send(EM_POSFROMCHAR, reinterpret_cast<WPARAM>(&p), LPARAM(pos));
+        return p;
+    };
+    auto lineStart = [&](LONG pos) { return at(pos).Y > at(0).Y; };
+    // wrapped at the window: the last word is lines below the first
+    EXPECT_GT(at(195).Y, at(0).Y);
+    TRect r;
+    Send(EM_GETRECT, 0, &r);
+    const TPoint wrapped = at(195);
+    // a narrower formatting rectangle wraps sooner
+    TRect narrow = r;
+    narrow.Right = narrow.Left + (r.Right - r.Left) / 2;
+    Send(EM_SETRECT, 0, &narrow);
+    TRect got;
+    Send(EM_GETRECT, 0, &got);
+    EXPECT_EQ(got, narrow);
+    EXPECT_GT(at(195).Y, wrapped.Y);
+    Send(EM_SETRECT, 0, LPARAM(0));
+    EXPECT_EQ(at(195), wrapped);
+    // a target width of three inches, whatever the window's width
+    Send(EM_SETTARGETDEVICE, 0, LPARAM(3 * 1440));
+    const TPoint target = at(195);
+    MoveWindow(FRich, 10, 10, 120, 200, TRUE);
+    EXPECT_EQ(at(195), target);
+    MoveWindow(FRich, 10, 10, 480, 200, TRUE);
+    EXPECT_EQ(at(195), target);
+    // 0 wraps at the window again, 1 never wraps
+    Send(EM_SETTARGETDEVICE, 0, LPARAM(1));
+    EXPECT_EQ(at(195).Y, at(0).Y);
+    Send(EM_SETTARGETDEVICE, 0, LPARAM(0));
+    EXPECT_TRUE(lineStart(195));
+    for (LONG pos = 0; pos <= 200; ++pos) {
+        TPoint p = at(pos);
+        EXPECT_EQ(Send(EM_CHARFROMPOS, 0, &p), pos);
+    }
+}
+
 } // namespace
 } // namespace velmora
