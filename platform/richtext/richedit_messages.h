@@ -167,6 +167,10 @@ inline constexpr DWORD PFM_ALL = PFM_STARTINDENT | PFM_RIGHTINDENT | PFM_OFFSET 
 inline constexpr DWORD PFM_ALL2 = PFM_ALL | PFM_SPACEBEFORE | PFM_SPACEAFTER | PFM_LINESPACING | PFM_NUMBERINGSTYLE |
                                   PFM_NUMBERINGTAB | PFM_NUMBERINGSTART;
 
+// The rich edit's own window style: scroll bars show disabled when there
+// is nothing to scroll.
+inline constexpr DWORD ES_DISABLENOSCROLL = 0x00002000;
+
 inline constexpr Word PFA_LEFT = 1;
 inline constexpr Word PFA_RIGHT = 2;
 inline constexpr Word PFA_CENTER = 3;

@@ -17,6 +17,9 @@
 #include "platform/windows/geometry.h"
 #include "platform/windows/mouse.h"
 #include "platform/windows/paint.h"
+#include "platform/windows/caret.h"
+#include "platform/windows/scrollbars.h"
+#include "platform/graphics/styles.h"
 #include "platform/windows/shell.h"
 
 #include <unicode/uchar.h>
@@ -70,6 +73,9 @@ struct TRichEditWnd {
     Boolean HasTarget = false;
     Integer TargetWidth = 0; // twips; 0 wraps at the window, 1 never wraps
     TPoint Scroll;
+    Boolean Focused = false;
+    Boolean HideSel = false; // EM_HIDESELECTION
+    Boolean Tracking = false; // a left-button drag selecting
 
     DWORD Style() const { return DWORD(GetWindowLong(Wnd, GWL_STYLE)); }
     Boolean ReadOnly() const { return (Style() & ES_READONLY) != 0; }
@@ -120,9 +126,13 @@ Word SelectionType(const TRichEditWnd& e) {
     return t;
 }
 
+void PlaceCaret(TRichEditWnd& e);
+
 void SelectionMoved(TRichEditWnd& e) {
+    PlaceCaret(e);
     const Integer a = e.Doc.SelStart(), b = e.Doc.SelEnd();
     if (a == e.LastSelMin && b == e.LastSelMax) return;
+    if (a != b || e.LastSelMin != e.LastSelMax) InvalidateRect(e.Wnd, nullptr, FALSE);
     e.LastSelMin = a;
     e.LastSelMax = b;
     if (e.HasInsertFormat && !(a == b && a == e.InsertAt)) e.HasInsertFormat = false;
@@ -802,6 +812,7 @@ void TypeChar(TRichEditWnd& e, Char ch) {
         ReplaceSelText(e, u"\r", true, true);
         return;
     case u'\t':
+        if (GetKeyState(VK_CONTROL) < 0) return; // Ctrl+I switches italics
         ReplaceSelText(e, u"\t", true, true);
         return;
     default:
@@ -845,6 +856,155 @@ TPoint PosFromChar(TRichEditWnd& e, Integer pos) {
 Integer CharFromPos(TRichEditWnd& e, TPoint p) {
     const TRect r = FormatRect(e);
     return Layout(e).CharFromPos({p.X - r.Left + e.Scroll.X, p.Y - r.Top + e.Scroll.Y});
+}
+
+TColor SysColor(TColor c) { return TColor(ColorToRGB(StyleServices()->GetSystemColor(c))); }
+
+Integer VisibleHeight(TRichEditWnd& e) {
+    const TRect r = FormatRect(e);
+    return std::max(r.Bottom - r.Top, 1);
+}
+
+void UpdateScrollBars(TRichEditWnd& e) {
+    if (!(e.Style() & WS_VSCROLL)) return;
+    TScrollInfo si;
+    si.fMask = SIF_RANGE | SIF_PAGE | SIF_POS | ((e.Style() & ES_DISABLENOSCROLL) ? SIF_DISABLENOSCROLL : 0);
+    si.nMax = std::max(Layout(e).Height() - 1, 0);
+    si.nPage = UINT(VisibleHeight(e));
+    si.nPos = e.Scroll.Y;
+    SetScrollInfo(e.Wnd, SB_VERT, si, TRUE);
+}
+
+// Keeps the vertical position within the text; answers whether it moved.
+Boolean SetScrollY(TRichEditWnd& e, Integer y) {
+    y = std::clamp(y, 0, std::max(Layout(e).Height() - VisibleHeight(e), 0));
+    if (y == e.Scroll.Y) return false;
+    e.Scroll.Y = y;
+    InvalidateRect(e.Wnd, nullptr, FALSE);
+    UpdateScrollBars(e);
+    PlaceCaret(e);
+    return true;
+}
+
+// Scrolls the fewest lines that bring the caret's line into view.
+void ScrollCaret(TRichEditWnd& e) {
+    TRichLayout& l = Layout(e);
+    const TRichLayout::TLine line = l.Line(l.LineOf(e.Doc.GetCaret()));
+    if (line.Top < e.Scroll.Y) SetScrollY(e, line.Top);
+    else if (line.Top + line.Height > e.Scroll.Y + VisibleHeight(e))
+        SetScrollY(e, line.Top + line.Height - VisibleHeight(e));
+}
+
+void PlaceCaret(TRichEditWnd& e) {
+    if (!e.Focused || e.Dead) return;
+    TRichLayout& l = Layout(e);
+    const Integer caret = e.Doc.GetCaret();
+    const TRichLayout::TLine line = l.Line(l.LineOf(caret));
+    CreateCaret(e.Wnd, nullptr, 1, std::max(line.Height, 1));
+    const TPoint p = PosFromChar(e, caret);
+    SetCaretPos(p.X, p.Y);
+    ShowCaret(e.Wnd);
+}
+
+void PaintClient(TRichEditWnd& e, HDC dc) {
+    TRect client;
+    GetClientRect(e.Wnd, client);
+    const COLORREF back = e.SysBack ? COLORREF(SysColor(clWindow)) : e.BackColor;
+    HBRUSH brush = CreateSolidBrush(back);
+    FillRect(dc, &client, brush);
+    DeleteObject(ToGdiObj(brush));
+    TRichLayout& l = Layout(e);
+    const TRect r = FormatRect(e);
+    const Integer saved = SaveDC(dc);
+    IntersectClipRect(dc, r.Left, r.Top, r.Right, r.Bottom);
+    TRichLayout::TPaintColors colors;
+    colors.Text = COLORREF(SysColor(IsWindowEnabled(e.Wnd) ? clWindowText : clGrayText));
+    colors.Highlight = COLORREF(SysColor(clHighlight));
+    colors.HighlightText = COLORREF(SysColor(clHighlightText));
+    // the selection shows while focused, or always with ES_NOHIDESEL
+    const Boolean showSel = !e.HideSel && (e.Focused || (e.Style() & ES_NOHIDESEL));
+    const Integer first = l.CharFromPos({0, e.Scroll.Y});
+    const Integer last = l.CharFromPos({0, e.Scroll.Y + VisibleHeight(e)});
+    l.Paint(dc, {r.Left - e.Scroll.X, r.Top - e.Scroll.Y}, l.LineOf(first), l.LineOf(last), colors,
+            showSel ? e.Doc.SelStart() : 0, showSel ? e.Doc.SelEnd() : 0);
+    RestoreDC(dc, saved);
+}
+
+// Moves the caret by a key; Shift keeps the anchor.
+void MoveByKey(TRichEditWnd& e, Word key) {
+    TRichDocument& d = e.Doc;
+    const Boolean shift = GetKeyState(VK_SHIFT) < 0, ctrl = GetKeyState(VK_CONTROL) < 0;
+    TRichLayout& l = Layout(e);
+    const String& t = d.GetText();
+    Integer caret = d.GetCaret();
+    const Integer len = d.Length();
+    auto wordChar = [&](Integer k) { return k >= 0 && k < len && u_isalnum(UChar32(t[std::size_t(k)])); };
+    switch (key) {
+    case VK_LEFT:
+        if (!shift && d.SelStart() != d.SelEnd()) caret = d.SelStart();
+        else if (ctrl) {
+            while (caret > 0 && !wordChar(caret - 1)) --caret;
+            while (caret > 0 && wordChar(caret - 1)) --caret;
+        } else caret = std::max(caret - 1, 0);
+        break;
+    case VK_RIGHT:
+        if (!shift && d.SelStart() != d.SelEnd()) caret = d.SelEnd();
+        else if (ctrl) {
+            while (caret < len && wordChar(caret)) ++caret;
+            while (caret < len && !wordChar(caret)) ++caret;
+        } else caret = std::min(caret + 1, len);
+        break;
+    case VK_UP:
+    case VK_DOWN:
+    case VK_PRIOR:
+    case VK_NEXT: {
+        const TPoint p = l.PosFromChar(caret);
+        const TRichLayout::TLine line = l.Line(l.LineOf(caret));
+        Integer y = p.Y;
+        if (key == VK_UP) y = line.Top - 1;
+        else if (key == VK_DOWN) y = line.Top + line.Height;
+        else if (key == VK_PRIOR) y = line.Top - VisibleHeight(e);
+        else y = line.Top + VisibleHeight(e);
+        caret = l.CharFromPos({p.X, std::clamp(y, 0, std::max(l.Height() - 1, 0))});
+        break;
+    }
+    case VK_HOME:
+        caret = ctrl ? 0 : l.Line(l.LineOf(caret)).Start;
+        break;
+    case VK_END: {
+        if (ctrl) {
+            caret = len;
+            break;
+        }
+        const TRichLayout::TLine line = l.Line(l.LineOf(caret));
+        caret = line.End;
+        if (caret > line.Start && caret <= len && (t[std::size_t(caret - 1)] == u'\r' ||
+                                                     t[std::size_t(caret - 1)] == RichLineBreakChar))
+            --caret;
+        else if (line.End < len) {
+            // a wrapped line: its end shows at the next line's start; stay
+            // before the trailing blank
+            while (caret > line.Start && t[std::size_t(caret - 1)] == u' ') --caret;
+        }
+        break;
+    }
+    default: return;
+    }
+    d.SetSel(shift ? d.GetAnchor() : caret, caret);
+    ScrollCaret(e);
+    SelectionMoved(e);
+}
+
+// Ctrl+B, Ctrl+I and Ctrl+U switch their effect on the selection (or for
+// what is typed next at an empty one).
+void ToggleEffect(TRichEditWnd& e, DWORD effect) {
+    TCharFormat2 cf;
+    cf.cbSize = sizeof(cf);
+    SendMessage(e.Wnd, EM_GETCHARFORMAT, SCF_SELECTION, reinterpret_cast<LPARAM>(&cf));
+    const Boolean on = (cf.dwMask & effect) && (cf.dwEffects & effect);
+    cf.dwMask = effect;
+    cf.dwEffects = on ? 0 : effect;
+    SendMessage(e.Wnd, EM_SETCHARFORMAT, SCF_SELECTION, reinterpret_cast<LPARAM>(&cf));
 }
 
 // The link holding the character at Pos: a detected link, or a run of
@@ -972,7 +1132,8 @@ LRESULT Handle(TRichEditWnd& e, UINT msg, WPARAM wp, LPARAM lp) {
     case EM_SELECTIONTYPE:
         return SelectionType(e);
     case EM_HIDESELECTION:
-    case EM_SCROLLCARET:
+        e.HideSel = wp != 0;
+        InvalidateRect(e.Wnd, nullptr, FALSE);
         return 0;
 
     // ---- lines
@@ -1167,7 +1328,71 @@ LRESULT Handle(TRichEditWnd& e, UINT msg, WPARAM wp, LPARAM lp) {
             Integer a = d.SelStart(), b = d.SelEnd();
             if (a == b && b < d.Length()) d.SetSel(a, b + 1);
             if (d.SelStart() != d.SelEnd()) ReplaceSelText(e, String(), true);
+        } else if (GetKeyState(VK_CONTROL) < 0 && (wp == 'B' || wp == 'I' || wp == 'U')) {
+            if (!e.ReadOnly()) ToggleEffect(e, wp == 'B' ? CFE_BOLD : wp == 'I' ? CFE_ITALIC : CFE_UNDERLINE);
+        } else if (GetKeyState(VK_CONTROL) < 0 && wp == 'A') {
+            d.SetSel(0, d.Length());
+            SelectionMoved(e);
+        } else {
+            MoveByKey(e, Word(wp));
         }
+        return 0;
+    case WM_SETFOCUS:
+        e.Focused = true;
+        PlaceCaret(e);
+        InvalidateRect(e.Wnd, nullptr, FALSE);
+        return 0;
+    case WM_KILLFOCUS:
+        e.Focused = false;
+        e.Tracking = false;
+        if (GetCaretInfo().Owner == e.Wnd) DestroyCaret();
+        InvalidateRect(e.Wnd, nullptr, FALSE);
+        return 0;
+    case WM_PAINT: {
+        TPaintStruct ps;
+        HDC dc = BeginPaint(e.Wnd, ps);
+        PaintClient(e, dc);
+        EndPaint(e.Wnd, ps);
+        return 0;
+    }
+    case WM_PRINTCLIENT:
+        PaintClient(e, reinterpret_cast<HDC>(wp));
+        return 0;
+    case WM_SIZE:
+        SetScrollY(e, e.Scroll.Y);
+        UpdateScrollBars(e);
+        InvalidateRect(e.Wnd, nullptr, FALSE);
+        return 0;
+    case WM_VSCROLL: {
+        TRichLayout& l = Layout(e);
+        const Integer lineH = std::max(l.Line(l.LineOf(l.CharFromPos({0, e.Scroll.Y}))).Height, 1);
+        Integer y = e.Scroll.Y;
+        switch (LOWORD(wp)) {
+        case SB_LINEUP: y -= lineH; break;
+        case SB_LINEDOWN: y += lineH; break;
+        case SB_PAGEUP: y -= VisibleHeight(e); break;
+        case SB_PAGEDOWN: y += VisibleHeight(e); break;
+        case SB_TOP: y = 0; break;
+        case SB_BOTTOM: y = l.Height(); break;
+        case SB_THUMBTRACK:
+        case SB_THUMBPOSITION: y = Integer(HIWORD(wp)); break;
+        default: return 0;
+        }
+        SetScrollY(e, y);
+        return 0;
+    }
+    case EM_GETSCROLLPOS:
+        if (lp) *reinterpret_cast<TPoint*>(lp) = e.Scroll;
+        return 1;
+    case EM_SETSCROLLPOS:
+        if (lp) {
+            e.Scroll.X = std::max(reinterpret_cast<const TPoint*>(lp)->X, 0);
+            SetScrollY(e, reinterpret_cast<const TPoint*>(lp)->Y);
+            InvalidateRect(e.Wnd, nullptr, FALSE);
+        }
+        return 1;
+    case EM_SCROLLCARET:
+        ScrollCaret(e);
         return 0;
     case WM_SETFONT:
         e.Font = reinterpret_cast<HFONT>(wp);
@@ -1217,8 +1442,38 @@ LRESULT Handle(TRichEditWnd& e, UINT msg, WPARAM wp, LPARAM lp) {
         if (LinkNotification(e, msg, wp, lp)) return TRUE;
         return DefWindowProc(e.Wnd, msg, wp, lp);
     case WM_MOUSEMOVE:
+        if (LinkNotification(e, msg, wp, lp) || e.Dead) return 0;
+        if (e.Tracking && (wp & MK_LBUTTON)) {
+            const Integer pos = CharFromPos(e, LParamToPoint(lp));
+            d.SetSel(d.GetAnchor(), pos);
+            ScrollCaret(e);
+            SelectionMoved(e);
+        }
+        return 0;
     case WM_LBUTTONUP:
-    case WM_LBUTTONDBLCLK:
+        if (e.Tracking) {
+            e.Tracking = false;
+            ReleaseCapture();
+        }
+        LinkNotification(e, msg, wp, lp);
+        return 0;
+    case WM_LBUTTONDBLCLK: {
+        if (LinkNotification(e, msg, wp, lp) || e.Dead) return 0;
+        // the word under the mouse, with the blanks after it
+        const String& t = d.GetText();
+        const Integer len = d.Length();
+        Integer a = CharFromPos(e, LParamToPoint(lp)), b = a;
+        auto word = [&](Integer k) { return k >= 0 && k < len && (u_isalnum(UChar32(t[std::size_t(k)])) || t[std::size_t(k)] == u'_'); };
+        if (word(a) || word(a - 1)) {
+            if (!word(a)) --a, --b;
+            while (word(a - 1)) --a;
+            while (word(b)) ++b;
+            while (b < len && t[std::size_t(b)] == u' ') ++b;
+        }
+        d.SetSel(a, b);
+        SelectionMoved(e);
+        return 0;
+    }
     case WM_RBUTTONDOWN:
     case WM_RBUTTONUP:
         LinkNotification(e, msg, wp, lp);
@@ -1231,6 +1486,8 @@ LRESULT Handle(TRichEditWnd& e, UINT msg, WPARAM wp, LPARAM lp) {
         }
         const Integer pos = CharFromPos(e, LParamToPoint(lp));
         d.SetSel((wp & MK_SHIFT) ? d.GetAnchor() : pos, pos);
+        e.Tracking = true;
+        SetCapture(e.Wnd);
         SelectionMoved(e);
         return 0;
     }

@@ -14,6 +14,13 @@ constexpr Integer kDefaultTab = 720; // twips
 Integer Scale(Int64 v, Int64 num, Int64 den) { return den ? Integer(v * num / den) : Integer(v); }
 } // namespace
 
+// The first line's indent in twips: a numbered paragraph's text starts after
+// its number, at the hanging indent (or the numbering tab without one).
+static Integer FirstLineIndent(const TRichParaFormat& pf) {
+    if (!pf.Numbering) return pf.StartIndent;
+    return pf.StartIndent + (pf.Offset > 0 ? pf.Offset : std::max<Integer>(pf.NumberingTab, 360));
+}
+
 TRichLayout::TRichLayout(TRichDocument& Doc, HDC Dc) : FDoc(Doc) {
     FDc = CreateCompatibleDC(Dc);
     FDpi = std::max(GetDeviceCaps(FDc, LOGPIXELSY), 1);
@@ -144,7 +151,7 @@ void TRichLayout::LayOut(Integer Para, TParaLines& Out) {
     const Integer start = FDoc.ParagraphStart(Para), end = FDoc.ParagraphEnd(Para);
     const Integer len = end - start + (end < FDoc.Length() ? 1 : 0); // with its CR
     const String& text = FDoc.GetText();
-    const Integer first = Px(pf.StartIndent), rest = Px(pf.StartIndent + pf.Offset);
+    const Integer first = Px(FirstLineIndent(pf)), rest = Px(pf.StartIndent + pf.Offset);
     const Integer right = Px(pf.RightIndent);
     Integer y = Px(pf.SpaceBefore);
 
@@ -300,7 +307,7 @@ std::vector<Integer> TRichLayout::Positions(Integer LineIndex) {
     const Integer p = FDoc.ParagraphOf(l.Start);
     const Integer base = FDoc.ParagraphStart(p);
     const TRichParaFormat& pf = FDoc.ParaFormat(p);
-    const Integer indent = std::max(l.Start == base ? Px(pf.StartIndent) : Px(pf.StartIndent + pf.Offset), 0);
+    const Integer indent = std::max(l.Start == base ? Px(FirstLineIndent(pf)) : Px(pf.StartIndent + pf.Offset), 0);
     std::vector<Integer> adv;
     Advances(p, l.Start - base, l.End - base, indent, adv, nullptr, nullptr);
     // justified lines (not the paragraph's last, nor one ending in a break)
@@ -362,6 +369,152 @@ Integer TRichLayout::CharFromPos(TPoint P) {
     for (Integer k = 0; k < n; ++k)
         if (P.X < (xs[std::size_t(k)] + xs[std::size_t(k + 1)] + 1) / 2) return l.Start + k;
     return l.Start + n;
+}
+
+namespace {
+String Roman(Integer n, bool upper) {
+    static const struct {
+        Integer V;
+        const char16_t* S;
+    } table[] = {{1000, u"m"}, {900, u"cm"}, {500, u"d"}, {400, u"cd"}, {100, u"c"}, {90, u"xc"}, {50, u"l"},
+                 {40, u"xl"}, {10, u"x"}, {9, u"ix"}, {5, u"v"}, {4, u"iv"}, {1, u"i"}};
+    String s;
+    n = std::clamp(n, 1, 3999);
+    for (const auto& t : table)
+        while (n >= t.V) {
+            s += t.S;
+            n -= t.V;
+        }
+    if (upper)
+        for (Char& c : s) c = Char(c - 32);
+    return s;
+}
+
+String Letters(Integer n, bool upper) {
+    String s;
+    n = std::max(n, 1);
+    while (n > 0) {
+        --n;
+        s.insert(s.begin(), Char((upper ? u'A' : u'a') + n % 26));
+        n /= 26;
+    }
+    return s;
+}
+} // namespace
+
+String TRichLayout::NumberText(Integer Para) {
+    const TRichParaFormat& pf = FDoc.ParaFormat(Para);
+    if (!pf.Numbering) return String();
+    if (pf.Numbering == PFN_BULLET) return String(1, Char(0x2022));
+    // the number counts the numbered paragraphs of the same kind just before
+    Integer n = std::max<Integer>(pf.NumberingStart, 1);
+    for (Integer p = Para - 1; p >= 0 && FDoc.ParaFormat(p).Numbering == pf.Numbering; --p) ++n;
+    String s;
+    switch (pf.Numbering) {
+    case PFN_LCLETTER: s = Letters(n, false); break;
+    case PFN_UCLETTER: s = Letters(n, true); break;
+    case PFN_LCROMAN: s = Roman(n, false); break;
+    case PFN_UCROMAN: s = Roman(n, true); break;
+    default: {
+        const std::string d = std::to_string(n);
+        s.assign(d.begin(), d.end());
+    }
+    }
+    // the style's punctuation: ")" , "(" ")", "." or nothing
+    switch (pf.NumberingStyle & 0x0F00) {
+    case 0x0100: return u"(" + s + u")";
+    case 0x0200: return s + u".";
+    case 0x0300: return s;
+    default: return s + u")";
+    }
+}
+
+void TRichLayout::Paint(HDC Dc, TPoint Origin, Integer First, Integer Last, const TPaintColors& Colors,
+                        Integer SelStart, Integer SelEnd) {
+    Ensure();
+    if (LineCount() == 0) return;
+    First = std::max(First, 0);
+    Last = std::min(Last, LineCount() - 1);
+    const String& text = FDoc.GetText();
+    const Integer oldMode = SetBkMode(Dc, TRANSPARENT);
+    const COLORREF oldColor = GetTextColor(Dc);
+    const HFONT oldFont = SelectObject(Dc, FontOf(FDoc.GetDefaultFormat()));
+    for (Integer li = First; li <= Last; ++li) {
+        const TLine l = Line(li);
+        const std::vector<Integer> xs = Positions(li);
+        const Integer top = Origin.Y + l.Top;
+        const Integer para = FDoc.ParagraphOf(l.Start);
+        if (l.Start == FDoc.ParagraphStart(para)) {
+            const String num = NumberText(para);
+            if (!num.empty()) {
+                const TRichParaFormat& pf = FDoc.ParaFormat(para);
+                SelectObject(Dc, FontOf(FDoc.CharFormatAt(l.Start)));
+                TEXTMETRIC tm;
+                GetTextMetrics(Dc, &tm);
+                SetTextColor(Dc, Colors.Text);
+                // the number at the indent, the text after it
+                ExtTextOut(Dc, Origin.X + Px(std::max(pf.StartIndent, 0)), top + l.Ascent - tm.tmAscent, 0, nullptr, num.data(), UINT(num.size()),
+                           nullptr);
+            }
+        }
+        for (const TRichDocument::TFormatRun& run : FDoc.Runs(l.Start, l.End)) {
+            const TRichCharFormat& f = *run.Format;
+            SelectObject(Dc, FontOf(f));
+            TEXTMETRIC tm;
+            GetTextMetrics(Dc, &tm);
+            const Integer y = top + l.Ascent - tm.tmAscent;
+            // pieces: selected or not, and never across a tab or a break
+            Integer i = run.Start;
+            while (i < run.End) {
+                const Boolean sel = i >= SelStart && i < SelEnd;
+                Integer j = i + 1;
+                auto special = [&](Integer k) {
+                    const Char c = text[std::size_t(k)];
+                    return c == u'\t' || c == u'\r' || c == RichLineBreakChar || c == RichObjectChar;
+                };
+                if (!special(i))
+                    while (j < run.End && !special(j) && (j >= SelStart && j < SelEnd) == sel) ++j;
+                const Integer x0 = Origin.X + xs[std::size_t(i - l.Start)];
+                const Integer x1 = Origin.X + xs[std::size_t(j - l.Start)];
+                TRect band{x0, top, std::max(x1, x0 + (text[std::size_t(i)] == u'\r' ? tm.tmAveCharWidth / 2 : 0)),
+                           top + l.Height};
+                if (sel || !(f.Effects & CFE_AUTOBACKCOLOR)) {
+                    HBRUSH b = CreateSolidBrush(sel ? Colors.Highlight : f.BackColor);
+                    FillRect(Dc, &band, b);
+                    DeleteObject(ToGdiObj(b));
+                }
+                COLORREF color = (f.Effects & CFE_AUTOCOLOR) ? Colors.Text : f.Color;
+                if (f.Effects & CFE_LINK) color = Colors.Link;
+                if (sel) color = Colors.HighlightText;
+                SetTextColor(Dc, color);
+                if (text[std::size_t(i)] == RichObjectChar) {
+                    // an object we cannot show: its frame
+                    HBRUSH b = CreateSolidBrush(color);
+                    TRect frame{x0, y, std::max(x1, x0 + 1), y + tm.tmAscent};
+                    FrameRect(Dc, &frame, b);
+                    DeleteObject(ToGdiObj(b));
+                } else if (!special(i)) {
+                    std::vector<Integer> dx(std::size_t(j - i));
+                    for (Integer k = i; k < j; ++k)
+                        dx[std::size_t(k - i)] = xs[std::size_t(k + 1 - l.Start)] - xs[std::size_t(k - l.Start)];
+                    ExtTextOut(Dc, x0, y, 0, nullptr, text.data() + i, UINT(j - i), dx.data());
+                }
+                i = j;
+            }
+            // links are underlined whatever their font says
+            if ((f.Effects & CFE_LINK) && !(f.Effects & CFE_UNDERLINE)) {
+                const Integer x0 = Origin.X + xs[std::size_t(run.Start - l.Start)];
+                const Integer x1 = Origin.X + xs[std::size_t(run.End - l.Start)];
+                HBRUSH b = CreateSolidBrush(Colors.Link);
+                TRect u{x0, y + tm.tmAscent + 1, x1, y + tm.tmAscent + 2};
+                FillRect(Dc, &u, b);
+                DeleteObject(ToGdiObj(b));
+            }
+        }
+    }
+    SelectObject(Dc, oldFont);
+    SetTextColor(Dc, oldColor);
+    SetBkMode(Dc, oldMode);
 }
 
 } // namespace velmora

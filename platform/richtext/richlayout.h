@@ -54,6 +54,20 @@ public:
     TPoint PosFromChar(Integer Pos);
     // The character boundary nearest P.
     Integer CharFromPos(TPoint P);
+    // What painting needs besides the text: the colours for automatic
+    // colours, links and the selection, and the selected range (empty: none).
+    struct TPaintColors {
+        COLORREF Text = 0;
+        COLORREF HighlightText = 0xFFFFFF;
+        COLORREF Highlight = 0xD77800;
+        COLORREF Link = 0xFF0000;
+    };
+    // Draws the lines First..Last (inclusive) with the layout's origin at
+    // Origin; bullets and numbers go left of their paragraph's first line.
+    void Paint(HDC Dc, TPoint Origin, Integer First, Integer Last, const TPaintColors& Colors, Integer SelStart = 0,
+               Integer SelEnd = 0);
+    // The text of the number or bullet that leads paragraph Para ("" for none).
+    String NumberText(Integer Para);
     // Paragraphs laid out since the layout was made (for measuring).
     Int64 ParagraphsLaidOut() const { return FLaidOut; }
     // Converts twips to this layout's pixels (zoom included).
