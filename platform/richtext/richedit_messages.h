@@ -26,6 +26,17 @@ struct TCharRange {
 };
 using CHARRANGE = TCharRange;
 
+// EM_FORMATRANGE: the range of text to fit in rc (twips) on hdc, measured
+// against hdcTarget's metrics; rcPage is the whole page.
+struct TFormatRange {
+    HDC hdc = nullptr;
+    HDC hdcTarget = nullptr;
+    TRect rc;
+    TRect rcPage;
+    TCharRange chrg;
+};
+using FORMATRANGE = TFormatRange;
+
 struct TTextRange {
     TCharRange chrg;
     Char* lpstrText = nullptr; // room for cpMax - cpMin characters and a terminating zero

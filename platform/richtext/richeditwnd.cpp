@@ -73,6 +73,11 @@ struct TRichEditWnd {
     Boolean HasTarget = false;
     Integer TargetWidth = 0; // twips; 0 wraps at the window, 1 never wraps
     TPoint Scroll;
+    // EM_FORMATRANGE's layout, kept from page to page until released, the
+    // device changes or the text does
+    std::unique_ptr<TRichLayout> PageLayout;
+    HDC PageDc = nullptr;
+    Integer PageWidth = -1;
     Boolean Focused = false;
     Boolean HideSel = false; // EM_HIDESELECTION
     Boolean Tracking = false; // a left-button drag selecting
@@ -226,6 +231,7 @@ void LineBounds(TRichEditWnd& e, Integer line, Integer& start, Integer& content,
 
 void Changed(TRichEditWnd& e) {
     e.LinesValid = false;
+    e.PageLayout.reset();
     DetectUrls(e);
     if (e.EventMask & ENM_UPDATE) Command(e, EN_UPDATE);
     if (e.Dead) return;
@@ -1007,6 +1013,56 @@ void ToggleEffect(TRichEditWnd& e, DWORD effect) {
     SendMessage(e.Wnd, EM_SETCHARFORMAT, SCF_SELECTION, reinterpret_cast<LPARAM>(&cf));
 }
 
+// Fits the range from chrg.cpMin into rc (twips) on the page's device:
+// whole lines while they fit, at least one per page so that every call
+// makes progress; renders them when asked. Answers the first character of
+// the next page, which is where the next call starts (pages join without a
+// gap or an overlap).
+LRESULT FormatRange(TRichEditWnd& e, Boolean render, const TFormatRange* fr) {
+    if (!fr) {
+        e.PageLayout.reset();
+        e.PageDc = nullptr;
+        return 0;
+    }
+    HDC device = fr->hdcTarget ? fr->hdcTarget : fr->hdc;
+    if (!device) return 0;
+    const Integer dpiX = std::max(GetDeviceCaps(device, LOGPIXELSX), 1);
+    const Integer dpiY = std::max(GetDeviceCaps(device, LOGPIXELSY), 1);
+    const Integer width = std::max(MulDiv(fr->rc.Right - fr->rc.Left, dpiX, 1440), 1);
+    if (!e.PageLayout || e.PageDc != device || e.PageWidth != width) {
+        e.PageLayout = std::make_unique<TRichLayout>(e.Doc, device, false);
+        e.PageLayout->SetWidth(width);
+        e.PageDc = device;
+        e.PageWidth = width;
+    }
+    TRichLayout& l = *e.PageLayout;
+    const Integer len = e.Doc.Length();
+    const Integer from = std::clamp<Integer>(fr->chrg.cpMin, 0, len);
+    const Integer to = fr->chrg.cpMax < 0 ? len : std::clamp<Integer>(fr->chrg.cpMax, from, len);
+    if (from >= to) return len > from ? from : len;
+    const Integer height = std::max(MulDiv(fr->rc.Bottom - fr->rc.Top, dpiY, 1440), 1);
+    const Integer first = l.LineOf(from);
+    const Integer top = l.Line(first).Top;
+    Integer last = first;
+    while (last + 1 < l.LineCount()) {
+        const TRichLayout::TLine next = l.Line(last + 1);
+        if (next.Start >= to || next.Top + next.Height - top > height) break;
+        ++last;
+    }
+    const Integer end = std::min(l.Line(last).End, to);
+    if (render && fr->hdc) {
+        const Integer x = MulDiv(fr->rc.Left, std::max(GetDeviceCaps(fr->hdc, LOGPIXELSX), 1), 1440);
+        const Integer y = MulDiv(fr->rc.Top, std::max(GetDeviceCaps(fr->hdc, LOGPIXELSY), 1), 1440);
+        const Integer saved = SaveDC(fr->hdc);
+        IntersectClipRect(fr->hdc, x, y, x + width, y + height);
+        TRichLayout::TPaintColors colors;
+        colors.Text = 0;
+        l.Paint(fr->hdc, {x, y - top}, first, last, colors);
+        RestoreDC(fr->hdc, saved);
+    }
+    return end;
+}
+
 // The link holding the character at Pos: a detected link, or a run of
 // text with the link effect.
 Boolean LinkAt(TRichEditWnd& e, Integer pos, TCharRange& range) {
@@ -1394,6 +1450,8 @@ LRESULT Handle(TRichEditWnd& e, UINT msg, WPARAM wp, LPARAM lp) {
     case EM_SCROLLCARET:
         ScrollCaret(e);
         return 0;
+    case EM_FORMATRANGE:
+        return FormatRange(e, wp != 0, reinterpret_cast<const TFormatRange*>(lp));
     case WM_SETFONT:
         e.Font = reinterpret_cast<HFONT>(wp);
         if (LOWORD(std::uintptr_t(lp))) InvalidateRect(e.Wnd, nullptr, TRUE);

@@ -21,15 +21,15 @@ static Integer FirstLineIndent(const TRichParaFormat& pf) {
     return pf.StartIndent + (pf.Offset > 0 ? pf.Offset : std::max<Integer>(pf.NumberingTab, 360));
 }
 
-TRichLayout::TRichLayout(TRichDocument& Doc, HDC Dc) : FDoc(Doc) {
+TRichLayout::TRichLayout(TRichDocument& Doc, HDC Dc, Boolean Listen) : FDoc(Doc), FListen(Listen) {
     FDc = CreateCompatibleDC(Dc);
     FDpi = std::max(GetDeviceCaps(FDc, LOGPIXELSY), 1);
     FParas.resize(std::size_t(FDoc.ParagraphCount()));
-    FDoc.OnParagraphsChanged = [this](Integer f, Integer r, Integer a) { Changed(f, r, a); };
+    if (FListen) FDoc.OnParagraphsChanged = [this](Integer f, Integer r, Integer a) { Changed(f, r, a); };
 }
 
 TRichLayout::~TRichLayout() {
-    FDoc.OnParagraphsChanged = nullptr;
+    if (FListen) FDoc.OnParagraphsChanged = nullptr;
     DeleteDC(FDc);
     for (auto& f : FFonts) DeleteObject(ToGdiObj(f.second));
 }

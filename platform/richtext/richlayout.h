@@ -21,7 +21,9 @@ class TRichLayout {
 public:
     // Listens to Doc's paragraph changes until destroyed; Dc (null: the
     // screen) gives the resolution and the metrics.
-    explicit TRichLayout(TRichDocument& Doc, HDC Dc = nullptr);
+    // Without Listen the layout does not follow edits: its owner drops it
+    // when the document changes (a page layout kept between pages).
+    explicit TRichLayout(TRichDocument& Doc, HDC Dc = nullptr, Boolean Listen = true);
     ~TRichLayout();
     TRichLayout(const TRichLayout&) = delete;
     TRichLayout& operator=(const TRichLayout&) = delete;
@@ -89,6 +91,7 @@ private:
     Integer LineAt(Integer Para, Integer Pos) const;
 
     TRichDocument& FDoc;
+    Boolean FListen = true;
     HDC FDc = nullptr;
     Integer FDpi = 96;
     Integer FWidth = 0;

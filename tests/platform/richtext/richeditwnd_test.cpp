@@ -3,6 +3,8 @@
 #include "platform/richtext/richedit_messages.h"
 #include "platform/richtext/rtfreader.h"
 #include "platform/rtl/casing.h"
+#include "platform/rtl/mathutils.h"
+#include "platform/graphics/dc.h"
 #include "platform/windows/clipboard.h"
 #include "platform/windows/globalmem.h"
 #include "platform/windows/shell.h"
@@ -1024,6 +1026,65 @@ TEST_F(RichEditWndTest, ScrollsByMessagesAndToTheCaret) {
     EXPECT_GE(caret.Y, 0);
     EXPECT_LT(caret.Y, client.Bottom);
     EXPECT_EQ(Send(EM_CHARFROMPOS, 0, &caret), 290);
+}
+
+
+TEST_F(RichEditWndTest, FormatsALongDocumentIntoPagesThatJoin) {
+    String text;
+    for (int i = 0; i < 300; ++i)
+        text += u"Paragraph " + String(1, Char(u'a' + i % 26)) + u" with enough words to wrap across a line or two.\r";
+    Send(EM_EXLIMITTEXT, 0, LPARAM(1 << 20));
+    Send(WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()));
+    const LONG len = LONG(Send(WM_GETTEXTLENGTH)) - 300; // CR LF counted once each
+    HDC dc = CreateCompatibleDC(nullptr);
+    TFormatRange fr;
+    fr.hdc = fr.hdcTarget = dc;
+    fr.rcPage = {0, 0, 12240, 15840};
+    fr.rc = {1440, 1440, 12240 - 1440, 15840 - 1440};
+    fr.chrg = {0, -1};
+    std::vector<LONG> starts;
+    while (fr.chrg.cpMin < len && starts.size() < 1000) {
+        starts.push_back(fr.chrg.cpMin);
+        const LONG next = LONG(Send(EM_FORMATRANGE, 0, &fr));
+        ASSERT_GT(next, fr.chrg.cpMin) << "no progress";
+        fr.chrg.cpMin = next;
+    }
+    EXPECT_EQ(fr.chrg.cpMin, len);
+    EXPECT_GT(starts.size(), 3u);
+    // rendering a page answers what measuring it did, and draws only its text
+    fr.chrg = {starts[1], -1};
+    LONG measured = 0;
+    {
+        measured = LONG(Send(EM_FORMATRANGE, 0, &fr));
+        test::TTraceScope scope;
+        EXPECT_EQ(Send(EM_FORMATRANGE, 1, &fr), measured);
+        const std::vector<String> drawn = test::TracedTexts(scope.Trace());
+        String all;
+        for (const String& t : drawn) all += t;
+        String page = text.substr(std::size_t(starts[1]), std::size_t(measured - starts[1]));
+        String visible;
+        for (Char c : page)
+            if (c != u'\r') visible += c;
+        String shown;
+        for (Char c : all)
+            if (c != u'\r') shown += c;
+        EXPECT_EQ(shown, visible);
+        // nothing below the page's rectangle
+        for (const TCanvasTraceEntry* t : test::TraceEntries(scope.Trace(), ctText))
+            EXPECT_LT(t->DeviceRect.Top, MulDiv(15840 - 1440, GetDeviceCaps(dc, LOGPIXELSY), 1440));
+    }
+    // a range's end stops the page; a released layout is rebuilt
+    fr.chrg = {0, 30};
+    EXPECT_EQ(Send(EM_FORMATRANGE, 0, &fr), 30);
+    EXPECT_EQ(Send(EM_FORMATRANGE, 0, LPARAM(0)), 0);
+    fr.chrg = {starts[1], -1};
+    EXPECT_EQ(Send(EM_FORMATRANGE, 0, &fr), measured);
+    // an edit before the page moves it
+    Select(0, 0);
+    Send(EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>(u"x"));
+    fr.chrg = {starts[1] + 1, -1};
+    EXPECT_EQ(Send(EM_FORMATRANGE, 0, &fr), measured + 1);
+    DeleteDC(dc);
 }
 
 } // namespace
