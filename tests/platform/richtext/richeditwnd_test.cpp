@@ -3,6 +3,9 @@
 #include "platform/richtext/richedit_messages.h"
 #include "platform/richtext/rtfreader.h"
 #include "platform/rtl/casing.h"
+#include "platform/graphics/bitmap.h"
+#include "platform/graphics/canvas.h"
+#include "platform/graphics/styles.h"
 #include "platform/rtl/mathutils.h"
 #include "platform/graphics/dc.h"
 #include "platform/windows/clipboard.h"
@@ -19,7 +22,9 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <random>
+#include <set>
 
 namespace velmora {
 namespace {
@@ -1085,6 +1090,43 @@ TEST_F(RichEditWndTest, FormatsALongDocumentIntoPagesThatJoin) {
     fr.chrg = {starts[1] + 1, -1};
     EXPECT_EQ(Send(EM_FORMATRANGE, 0, &fr), measured + 1);
     DeleteDC(dc);
+}
+
+
+TEST_F(RichEditWndTest, FormattedTextInEveryLook) {
+    StreamIn("{\\rtf1{\\fonttbl{\\f0 Arial;}{\\f1 Courier New;}}{\\colortbl;\\red200\\green0\\blue0;\\red255\\green255\\blue0;}"
+             "\\qc\\b\\fs32 Centred title\\b0\\fs20\\par\\pard\\qj Justified text that runs long enough to wrap over "
+             "more than one line in the window, with {\\i italics}, {\\ul underlines}, {\\cf1 colour} and "
+             "{\\highlight2 a highlight}.\\par\\pard{\\*\\pn\\pnlvlblt\\pnindent360{\\pntxtb\\'B7}}\\fi-360\\li720 "
+             "a bullet\\par{\\*\\pn\\pnlvlbody\\pndec\\pnstart1\\pnindent360{\\pntxta .}}\\fi-360\\li720 "
+             "numbered\\par numbered again\\par\\pard\\qr\\f1 right, fixed pitch}",
+             SF_RTF);
+    SetFocus(FRich);
+    Select(20, 60);
+    struct TLook {
+        const char* Name;
+        std::function<void()> Apply;
+    } looks[] = {
+        {"system", [] { SetAppThemed(false); TStyleManager::SetStyle(TStyleManager::SystemStyle()); }},
+        {"themed", [] { SetAppThemed(true); TStyleManager::SetStyle(TStyleManager::SystemStyle()); }},
+        {"custom", [] { TStyleManager::SetStyle(u"Velmora Slate"); }},
+    };
+    std::set<COLORREF> backs;
+    for (const TLook& look : looks) {
+        look.Apply();
+        TBitmap bmp;
+        bmp.SetSize(300, 200);
+        SendMessage(FRich, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(bmp.GetCanvas()->GetHandle()), 0);
+        test::SaveSnapshot(bmp, std::string("richedit-formatted-") + look.Name);
+        std::set<COLORREF> colours;
+        for (Integer y = 0; y < 200; y += 2)
+            for (Integer x = 0; x < 300; x += 2) colours.insert(COLORREF(bmp.GetCanvas()->GetPixel(x, y)));
+        EXPECT_GT(colours.size(), 8u) << look.Name;
+        backs.insert(COLORREF(bmp.GetCanvas()->GetPixel(299, 199)));
+    }
+    EXPECT_GE(backs.size(), 2u); // the custom style brings its own window colour
+    SetAppThemed(false);
+    TStyleManager::SetStyle(TStyleManager::SystemStyle());
 }
 
 } // namespace
