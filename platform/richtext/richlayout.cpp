@@ -24,7 +24,7 @@ static Integer FirstLineIndent(const TRichParaFormat& pf) {
 TRichLayout::TRichLayout(TRichDocument& Doc, HDC Dc, Boolean Listen) : FDoc(Doc), FListen(Listen) {
     FDc = CreateCompatibleDC(Dc);
     FDpi = std::max(GetDeviceCaps(FDc, LOGPIXELSY), 1);
-    FParas.resize(std::size_t(FDoc.ParagraphCount()));
+    InvalidateAll();
     if (FListen) FDoc.OnParagraphsChanged = [this](Integer f, Integer r, Integer a) { Changed(f, r, a); };
 }
 
@@ -53,7 +53,9 @@ void TRichLayout::SetZoom(DWORD Num, DWORD Den) {
 
 void TRichLayout::InvalidateAll() {
     FParas.assign(std::size_t(FDoc.ParagraphCount()), TParaLines());
-    FTopsValid = false;
+    FDirtyFrom = 0;
+    FDirtyTo = Integer(FParas.size());
+    FTopsFrom = 0;
 }
 
 Integer TRichLayout::Px(Integer Twips) const { return Scale(Int64(Twips) * FDpi * FZoomNum, 1, 1440ll * FZoomDen); }
@@ -62,8 +64,17 @@ void TRichLayout::Changed(Integer First, Integer Removed, Integer Added) {
     First = std::clamp<Integer>(First, 0, Integer(FParas.size()));
     Removed = std::clamp<Integer>(Removed, 0, Integer(FParas.size()) - First);
     FParas.erase(FParas.begin() + First, FParas.begin() + First + Removed);
-    FParas.insert(FParas.begin() + First, std::size_t(std::max(Added, 0)), TParaLines());
-    FTopsValid = false;
+    Added = std::max(Added, 0);
+    FParas.insert(FParas.begin() + First, std::size_t(Added), TParaLines());
+    if (FDirtyTo > FDirtyFrom) {
+        if (FDirtyTo > First + Removed) FDirtyTo += Added - Removed;
+        else FDirtyTo = std::max(FDirtyTo, First + Added);
+        FDirtyFrom = std::min(FDirtyFrom, First);
+    } else {
+        FDirtyFrom = First;
+        FDirtyTo = First + Added;
+    }
+    FTopsFrom = std::min(FTopsFrom, First);
     // a document rebuilt some other way: start again rather than misplace lines
     if (Integer(FParas.size()) != FDoc.ParagraphCount()) InvalidateAll();
 }
@@ -245,24 +256,28 @@ void TRichLayout::LayOut(Integer Para, TParaLines& Out) {
 
 void TRichLayout::Ensure() {
     if (Integer(FParas.size()) != FDoc.ParagraphCount()) InvalidateAll();
-    for (std::size_t p = 0; p < FParas.size(); ++p)
-        if (!FParas[p].Valid) {
-            LayOut(Integer(p), FParas[p]);
-            FTopsValid = false;
-        }
-    if (FTopsValid) return;
-    FTops.resize(FParas.size() + 1);
-    FFirstLine.resize(FParas.size() + 1);
-    Integer y = 0, l = 0;
-    for (std::size_t p = 0; p < FParas.size(); ++p) {
-        FTops[p] = y;
-        FFirstLine[p] = l;
-        y += FParas[p].Height;
-        l += Integer(FParas[p].Lines.size());
+    const Integer count = Integer(FParas.size());
+    if (FDirtyFrom < FDirtyTo) {
+        for (Integer p = std::max(FDirtyFrom, 0); p < std::min(FDirtyTo, count); ++p)
+            if (!FParas[std::size_t(p)].Valid) LayOut(p, FParas[std::size_t(p)]);
+        FDirtyFrom = FDirtyTo = 0;
+    }
+    if (FTopsFrom > count) return;
+    // the paragraphs before FTopsFrom kept their place: sum from there
+    FTops.resize(std::size_t(count) + 1);
+    FFirstLine.resize(std::size_t(count) + 1);
+    const Integer from = std::clamp(FTopsFrom, 0, count);
+    Integer y = from ? FTops[std::size_t(from - 1)] + FParas[std::size_t(from - 1)].Height : 0;
+    Integer l = from ? FFirstLine[std::size_t(from - 1)] + Integer(FParas[std::size_t(from - 1)].Lines.size()) : 0;
+    for (Integer p = from; p < count; ++p) {
+        FTops[std::size_t(p)] = y;
+        FFirstLine[std::size_t(p)] = l;
+        y += FParas[std::size_t(p)].Height;
+        l += Integer(FParas[std::size_t(p)].Lines.size());
     }
     FTops.back() = y;
     FFirstLine.back() = l;
-    FTopsValid = true;
+    FTopsFrom = 0x7FFFFFFF;
 }
 
 Integer TRichLayout::LineCount() {

@@ -99,7 +99,10 @@ private:
     std::vector<TParaLines> FParas;
     std::vector<Integer> FTops; // paragraph tops, then the total height
     std::vector<Integer> FFirstLine; // paragraph's first line index, then the count
-    Boolean FTopsValid = false;
+    // paragraphs [FDirtyFrom, FDirtyTo) may need laying out; tops from
+    // FTopsFrom on need summing again (past the end: all is current)
+    Integer FDirtyFrom = 0, FDirtyTo = 0;
+    Integer FTopsFrom = 0;
     std::map<std::pair<String, std::uint64_t>, HFONT> FFonts;
     Int64 FLaidOut = 0;
 };
