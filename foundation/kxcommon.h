@@ -17,11 +17,15 @@
 #include "platform/rtl/variant.h"
 #include "platform/rtl/varrec.h"
 
+#include <vector>
+
 namespace velmora {
 
 class TBitmap;
 class TCanvas;
 class TComponent;
+class TCustomImageList;
+class TkxBitmap;
 class TControl;
 class TCustomForm;
 class TList;
@@ -317,6 +321,55 @@ void kxValidatePictureFields(TDataSet* DataSet, const TkxInvalidValueEvent& OnIn
 Boolean RegexMatch(const String& Regex, Boolean IgnoreCase, const String& Text);
 // Whether Regex is a well-formed, non-empty-matching expression.
 Boolean RegexSyntaxValid(const String& Regex);
+
+// ---- images, image lists and regions. Each routine frees the temporary
+// bitmaps and image lists it makes.
+
+// Dest becomes the size of Source and shows its embossed disabled look on
+// clBtnFace.
+void kxCreateDisabledBitmap(TBitmap* Source, TBitmap* Dest);
+// The image at (X, Y) at its own size; disabled, embossed in clBtnHighlight
+// and clBtnShadow. Nothing without an image-list handle.
+void kxImageListDraw(TCustomImageList* ImageList, Integer Index, TCanvas* Canvas, Integer X, Integer Y, UINT Style,
+                     Boolean Enabled);
+// The same, but an enabled image lands on an even X (X rounded down).
+void kxImageListDrawFixBug(TCustomImageList* ImageList, Integer Index, TCanvas* Canvas, Integer X, Integer Y,
+                           UINT Style, Boolean Enabled);
+// The image stretched into Rect, clFuchsia transparent.
+void kxImageListDrawRect(TCustomImageList* ImageList, Integer Index, TCanvas* Canvas, const TRect& Rect);
+// An image-list image centred in Rect at the screen's scaling.
+void kxDrawScaledImage(TCanvas* Canvas, TCustomImageList* ImageList, const TRect& Rect, Integer Index,
+                       TColor TransparentColor, Boolean HalfSize);
+// The first glyph of a strip of NumGlyphs, scaled from DesignPPI to the
+// screen and centred in Rect; clNone keys on the strip's top-left pixel.
+void kxDrawScaledImage(TCanvas* Canvas, TBitmap* Bitmap, Integer NumGlyphs, const TRect& Rect, Integer DesignPPI,
+                       TColor TransparentColor);
+// An image-list image enlarged by Factor (from 96 pixels per inch up).
+void kxDrawScaledImage2(TCanvas* Canvas, const TRect& Rect, TCustomImageList* ImageList, Integer Index,
+                        Double Factor);
+void kxResizeBitmap(TBitmap* Bitmap, Integer Width, Integer Height);
+// Rebuilds ImageList's 16-pixel images for the screen; Work receives copies
+// of the images as they were. Nothing at 96 pixels per inch.
+void ResizeImageListImagesforHighDPI(TCustomImageList* ImageList, TCustomImageList* Work, Integer Width,
+                                     Integer Height);
+// Each pixel equal to an old colour takes the new colour of the same place
+// (the first match wins); with Reverse old colour 255 - l is compared. The
+// lists must have the same length, and 256 entries with Reverse
+// (EInvalidOperation otherwise).
+void kxReplaceColors(TBitmap* Bitmap, const std::vector<TColor>& OldColors, const std::vector<TColor>& NewColors,
+                     Boolean Reverse);
+// Every pixel of a 24-bit bitmap becomes the gray (R + G + B) div 3; other
+// formats raise Exception and leave the bitmap as it was.
+void kxConvertToGray(TBitmap* Bitmap);
+// Recolours the gray pixels of every image whose index is not excluded.
+void kxConvertToGrayScale(TCustomImageList* ImageList, const std::vector<Integer>& ExcludedIndexes,
+                          TColor FromColor, TColor ToColor);
+// An anti-aliased ring into an 8-bit bitmap (one byte a pixel).
+void kxDrawCircle(TBitmap* Bitmap, Double CenterX, Double CenterY, Double Radius, Double LineWidth, Double Feather);
+// The region of all pixels whose colour differs from TransparentColor (-1:
+// the top-left pixel's). Null for an empty image or one made only of the
+// transparent colour. The caller owns the region.
+HRGN kxRegionFromBitmap(TkxBitmap* Bitmap, TColor TransparentColor);
 
 // ---- controls painted into a host's cells
 //

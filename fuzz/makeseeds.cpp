@@ -5,6 +5,9 @@
 // fuzz/corpus`. Inputs that found faults (found-*) are never touched.
 #include "fuzz/fuzz.h"
 
+#include "buttons/kxtreeview.h"
+#include "platform/controls/forms.h"
+
 #include "platform/classes/inifiles.h"
 #include "platform/classes/objtext.h"
 #include "platform/classes/registry.h"
@@ -277,6 +280,42 @@ void Texts() {
     }
 }
 
+// Node streams of small trees: plain, nested, with check boxes, radio
+// groups, string data and long texts.
+void TreeStreams() {
+    TForm form(nullptr);
+    auto* tree = new TkxTreeView(&form);
+    tree->SetParent(&form);
+    TkxTreeNodes* nodes = tree->GetItems();
+    auto save = [&](const std::string& name) {
+        TBytesStream s;
+        tree->SaveToStream(&s);
+        Put("treenodestream", name + ".bin", s.GetBytes());
+        nodes->Clear();
+    };
+    save("empty");
+    nodes->Add(nullptr, u"abc");
+    save("one");
+    TkxTreeNode* fruit = nodes->Add(nullptr, u"Fruit");
+    TkxTreeNode* apple = nodes->AddChild(fruit, u"Apple");
+    apple->SetCheckboxType(kxtvctCheckbox);
+    apple->SetChecked(true);
+    apple->SetStringData(u"https://example.org/apple");
+    TkxTreeNode* pear = nodes->AddChild(fruit, u"Pear");
+    pear->SetImageIndex(2);
+    pear->SetOverlayIndex(0);
+    pear->SetStringData2(u"second slot");
+    for (const Char* t : {u"Conference", u"Comice"}) nodes->AddChild(pear, t)->SetCheckboxType(kxtvctRadioGroup);
+    pear->GetFirstChild()->SetChecked(true);
+    pear->GetFirstChild()->SetGrayed(true);
+    nodes->Add(nullptr, String(300, u'x'));
+    fruit->Expand(true);
+    save("nested");
+    TkxTreeNode* deep = nodes->Add(nullptr, u"0");
+    for (int i = 1; i < 40; ++i) deep = nodes->AddChild(deep, Utf8ToString(std::to_string(i)));
+    save("deep");
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -295,5 +334,6 @@ int main(int argc, char** argv) {
     DataPackets();
     Forms();
     Texts();
+    TreeStreams();
     return 0;
 }

@@ -1,9 +1,11 @@
 #include "examples/customers/mainform.h"
 
+#include "platform/controls/buttons.h"
 #include "platform/controls/dialogs.h"
 #include "platform/data/dataset.h"
 #include "platform/data/field.h"
 #include "platform/rtl/format.h"
+#include "platform/rtl/numconv.h"
 #include "platform/rtl/streams.h"
 
 namespace velmora {
@@ -73,6 +75,7 @@ TMainForm::TMainForm(TComponent* AOwner, TCustomerData* Data) : TForm(AOwner), F
     FPages->SetAlign(alClient);
     BuildCustomerPage();
     BuildOrdersPage();
+    BuildCountryPage();
     FPages->SetActivePage(FCustomerPage);
 
     TDataSource* customers = FData->GetCustomersSource();
@@ -200,6 +203,17 @@ void TMainForm::BuildCustomerPage() {
     FNotes->SetBounds(420, 72, 300, 80);
     FNotes->SetReadOnly(true);
     FNotes->SetParent(FCustomerPage);
+    // The notes are read here and edited in the memo editor, which writes
+    // them back only when it closes with OK.
+    FNotesDialog = new TkxMemoDialog(this);
+    FNotesDialog->SetDataSource(FData->GetCustomersSource());
+    FNotesDialog->SetDataField(u"Notes");
+    FNotesDialog->SetCaption(u"Notes");
+    FEditNotes = new TButton(this);
+    FEditNotes->SetCaption(u"Edit &notes...");
+    FEditNotes->SetBounds(620, 156, 100, 25);
+    FEditNotes->SetParent(FCustomerPage);
+    FEditNotes->OnClick = [this](TObject*) { FNotesDialog->Execute(); };
 
     auto* ordersCaption = new TLabel(this);
     ordersCaption->SetCaption(u"Orders of this customer");
@@ -209,6 +223,37 @@ void TMainForm::BuildCustomerPage() {
     FCustomerOrders->SetBounds(12, 332, 708, 110);
     FCustomerOrders->SetTabWidth(56);
     FCustomerOrders->SetParent(FCustomerPage);
+    BuildShapedButtons();
+}
+
+// The navigation again, as shaped buttons: arrows that point the way they
+// move and a round save button.
+void TMainForm::BuildShapedButtons() {
+    TDataSet* customers = FData->GetCustomers();
+    struct TShaped {
+        const Char* Caption;
+        TkxButtonShape Shape;
+        TkxShapeOrientation Orientation;
+        TNotifyEvent Action;
+    } row[] = {
+        {u"First", kxbsTriangle, kxsoLeft, [customers](TObject*) { customers->First(); }},
+        {u"Prior", kxbsArrow, kxsoLeft, [customers](TObject*) { customers->Prior(); }},
+        {u"Next", kxbsArrow, kxsoRight, [customers](TObject*) { customers->Next(); }},
+        {u"Last", kxbsTriangle, kxsoRight, [customers](TObject*) { customers->Last(); }},
+        {u"Save", kxbsEllipse, kxsoUp, [this](TObject*) { SaveData(); }},
+    };
+    Integer left = 420;
+    for (TShaped& s : row) {
+        auto* b = new TkxButton(this);
+        b->SetBounds(left, 170, 56, 40);
+        b->SetShape(s.Shape);
+        b->SetOrientation(s.Orientation);
+        b->SetCaption(s.Caption);
+        b->OnClick = std::move(s.Action);
+        b->SetParent(FCustomerPage);
+        FShapedButtons.push_back(b);
+        left += 60;
+    }
 }
 
 void TMainForm::BuildOrdersPage() {
@@ -220,6 +265,51 @@ void TMainForm::BuildOrdersPage() {
     FAllOrders->SetTabWidth(56);
     FAllOrders->SetParent(FOrdersPage);
     FillAllOrders();
+}
+
+void TMainForm::BuildCountryPage() {
+    FCountryPage = new TTabSheet(this);
+    FCountryPage->SetCaption(u"By &country");
+    FCountryPage->SetPageControl(FPages);
+    FCountryTree = new TkxTreeView(this);
+    FCountryTree->SetAlign(alClient);
+    FCountryTree->SetParent(FCountryPage);
+    // a customer's node keeps its number; a country's node none
+    FCountryTree->OnChange = [this](TObject*, TkxTreeNode* Node) {
+        if (Node && !Node->GetStringData().empty())
+            FData->GetCustomers()->Locate(u"CustNo", Variant(StrToInt(Node->GetStringData())), {});
+    };
+    FillCountryTree();
+}
+
+void TMainForm::FillCountryTree() {
+    TkxTreeNodes* nodes = FCountryTree->GetItems();
+    TDataSet* customers = FData->GetCustomers();
+    nodes->BeginUpdate();
+    customers->DisableControls();
+    try {
+        nodes->Clear();
+        const TBookmark here = customers->GetBookmark();
+        for (customers->First(); !customers->GetEof(); customers->Next()) {
+            String country = customers->FieldByName(u"CountryName")->GetDisplayText();
+            if (country.empty()) country = customers->FieldByName(u"Country")->GetDisplayText();
+            TkxTreeNode* parent = nullptr;
+            for (TkxTreeNode* n = nodes->GetFirstNode(); n && !parent; n = n->GetNextSibling())
+                if (n->GetText() == country) parent = n;
+            if (!parent) parent = nodes->Add(nullptr, country);
+            TkxTreeNode* customer = nodes->AddChild(parent, customers->FieldByName(u"Company")->GetDisplayText());
+            customer->SetStringData(customers->FieldByName(u"CustNo")->GetDisplayText());
+        }
+        if (!here.empty()) customers->GotoBookmark(here);
+        // countries in order, and each one's customers
+        FCountryTree->AlphaSort();
+    } catch (...) {
+        customers->EnableControls();
+        nodes->EndUpdate();
+        throw;
+    }
+    customers->EnableControls();
+    nodes->EndUpdate();
 }
 
 TToolButton* TMainForm::FindButton(const String& Caption) const {

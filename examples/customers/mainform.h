@@ -1,10 +1,14 @@
 // The sample's main form: a tool bar to move through the customers and save,
 // a page of the current customer's fields with the list of their orders,
-// a page of every order, and a status bar with the position and the state.
+// a page of every order, a tree of the customers by country, and a status
+// bar with the position and the state.
 #pragma once
 
+#include "buttons/kxbutton.h"
 #include "examples/customers/customerdata.h"
+#include "buttons/kxtreeview.h"
 #include "edits/kxdbedit.h"
+#include "edits/kxmemo.h"
 #include "examples/customers/fieldedit.h"
 #include "platform/controls/checkbox.h"
 #include "platform/controls/forms.h"
@@ -21,6 +25,8 @@
 
 namespace velmora {
 
+class TButton;
+
 class TMainForm : public TForm {
     VELMORA_CLASS(TMainForm, TForm)
 public:
@@ -29,9 +35,15 @@ public:
     void BeforeDestruction() override;
 
     TCustomerData* GetData() const { return FData; }
+    // The row of shaped buttons on the customer page: first, prior, next,
+    // last and save.
+    const std::vector<TkxButton*>& GetShapedButtons() const { return FShapedButtons; }
     TPageControl* GetPages() const { return FPages; }
     TTabSheet* GetCustomerPage() const { return FCustomerPage; }
     TTabSheet* GetOrdersPage() const { return FOrdersPage; }
+    TTabSheet* GetCountryPage() const { return FCountryPage; }
+    // The customers under their countries; choosing one makes it current.
+    TkxTreeView* GetCountryTree() const { return FCountryTree; }
     TStatusBar* GetStatusBar() const { return FStatusBar; }
     TToolBar* GetToolBar() const { return FToolBar; }
     // The tool button with this caption ("First", "Prior", "Next", "Last",
@@ -40,6 +52,9 @@ public:
     // The edit of a customer field, or null.
     TCustomEdit* FindEdit(const String& FieldName) const;
     TListBox* GetCustomerOrders() const { return FCustomerOrders; }
+    // "Edit notes...": opens the memo editor on the customer's Notes.
+    TButton* GetEditNotesButton() const { return FEditNotes; }
+    TkxMemoDialog* GetNotesDialog() const { return FNotesDialog; }
     TListBox* GetAllOrders() const { return FAllOrders; }
 
     // Posts and saves; a failure is shown and leaves the saved copy as it was.
@@ -49,6 +64,9 @@ private:
     void BuildToolBar();
     void BuildCustomerPage();
     void BuildOrdersPage();
+    void BuildShapedButtons();
+    void BuildCountryPage();
+    void FillCountryTree();
     TToolButton* AddButton(const String& Caption, TNotifyEvent Action);
     TFieldEdit* AddEdit(TWinControl* Parent, const String& Caption, const String& FieldName, Integer Left, Integer Top,
                         Integer Width);
@@ -69,12 +87,17 @@ private:
     TPageControl* FPages = nullptr;
     TTabSheet* FCustomerPage = nullptr;
     TTabSheet* FOrdersPage = nullptr;
+    TTabSheet* FCountryPage = nullptr;
+    TkxTreeView* FCountryTree = nullptr;
     TLabel* FCountryName = nullptr;
     TCheckBox* FActive = nullptr;
     TMemo* FNotes = nullptr;
+    TButton* FEditNotes = nullptr;
+    TkxMemoDialog* FNotesDialog = nullptr;
     TImage* FLogo = nullptr;
     TListBox* FCustomerOrders = nullptr;
     TListBox* FAllOrders = nullptr;
+    std::vector<TkxButton*> FShapedButtons;
     std::vector<TToolButton*> FButtons;
     std::vector<TFieldEdit*> FEdits;
     std::vector<TkxDBEdit*> FMaskedEdits;

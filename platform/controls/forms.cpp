@@ -618,6 +618,8 @@ void TCustomForm::SendCancelMode(TControl* Sender) {
 }
 
 bool TCustomForm::SetFocusedControl(TWinControl* Control) {
+    // The focus goes to a control; "none" is the form itself.
+    if (!Control) throw EArgumentException(u"SetFocusedControl needs a control; pass the form to focus none");
     TFormsState& s = State();
     ++s.FocusCount;
     FActiveControl = Control != this ? Control : nullptr;

@@ -1,6 +1,7 @@
 #include "platform/windows/windowdc.h"
 
 #include "platform/graphics/dc.h"
+#include "platform/graphics/region.h"
 #include "platform/windows/geometry.h"
 #include "platform/windows/paint.h"
 #include "platform/windows/window_internal.h"
@@ -90,6 +91,16 @@ HDC AcquireWindowDC(HWND h, bool whole, const TRect* clip) {
     if (clip) dcClip = IntersectRects(dcClip, *clip);
     HDC dc = CreateSurfaceDC(surface.get(), area, dcClip);
     if (!dc) return nullptr;
+    // A window with a region draws only inside it (the region is in window
+    // coordinates, the DC in those of its area).
+    if (w->Region) {
+        HRGN shape = CreateRectRgn(0, 0, 0, 0);
+        if (CombineRgn(shape, w->Region, nullptr, RGN_COPY) != RGN_ERROR) {
+            OffsetRgn(shape, wr.Left - topRect.Left - area.Left, wr.Top - topRect.Top - area.Top);
+            SelectClipRgn(dc, shape);
+        }
+        DeleteObject(shape);
+    }
     const TRect reach = IntersectRects(OffsetRectBy(dcClip, area.Left, area.Top), area);
     State().Live[dc] = TLiveDC{h, surface, top, reach};
     return dc;

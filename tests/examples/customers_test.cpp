@@ -5,10 +5,13 @@
 #include "examples/customers/demoscript.h"
 #include "examples/customers/mainform.h"
 
+#include "platform/controls/buttons.h"
+#include "platform/controls/forms.h"
 #include "platform/graphics/pngcodec.h"
 #include "platform/graphics/rasterimage.h"
 #include "platform/host/headless.h"
 #include "platform/host/x11.h"
+#include "platform/rtl/casing.h"
 #include "platform/rtl/unicode.h"
 #include "platform/rtl/wholefile.h"
 #include "platform/windows/services.h"
@@ -18,10 +21,12 @@
 #include "tests/support/fixture.h"
 #include "tests/support/input.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <set>
 #include <sstream>
 
 namespace velmora {
@@ -101,6 +106,23 @@ TEST_F(CustomersSample, TheScriptedEditIsPostedSavedAndReadBackAfterARestart) {
     EXPECT_EQ(reread->FieldByName(u"CountryName")->GetAsString().empty(), false);
 }
 
+TEST_F(CustomersSample, TheShapedButtonsMoveThroughTheCustomers) {
+    TMainForm* form = Open();
+    form->Show();
+    PumpMessages();
+    TDataSet* customers = form->GetData()->GetCustomers();
+    const auto& row = form->GetShapedButtons();
+    ASSERT_EQ(row.size(), 5u);
+    row[3]->Click();
+    EXPECT_TRUE(customers->GetEof() || customers->GetRecNo() == customers->GetRecordCount());
+    row[0]->Click();
+    EXPECT_EQ(customers->GetRecNo(), 1);
+    row[2]->Click();
+    EXPECT_EQ(customers->GetRecNo(), 2);
+    // Each arrow's window follows its shape.
+    EXPECT_NE(row[1]->GetRegion(), nullptr);
+}
+
 TEST_F(CustomersSample, AFailedSaveSaysSoAndKeepsTheSavedCopy) {
     TMainForm* form = Open();
     const std::string before = SavedCustomers();
@@ -146,9 +168,58 @@ TEST_F(CustomersSample, ThePhoneTakesItsPictureAndTheCountryItsPattern) {
     customers->Cancel();
 }
 
+TEST_F(CustomersSample, EditNotesOpensTheMemoEditorAndOkWritesTheNotes) {
+    TMainForm* form = Open();
+    form->Show();
+    PumpMessages();
+    TDataSet* customers = form->GetData()->GetCustomers();
+    const String before = customers->FieldByName(u"Notes")->GetAsString();
+    String title;
+    SetModalFormHandler([&](TCustomForm* f) {
+        title = f->GetCaption();
+        test::KeyPress(VK_END, {ssCtrl});
+        test::TypeText(u" Call on Mondays.");
+        test::KeyPress(VK_RETURN, {ssCtrl}); // OK
+    });
+    TButton* edit = form->GetEditNotesButton();
+    test::Click(edit->GetHandle(), TPoint{10, 10});
+    SetModalFormHandler(nullptr);
+    EXPECT_EQ(title, u"Notes");
+    const String after = customers->FieldByName(u"Notes")->GetAsString();
+    EXPECT_NE(after, before);
+    EXPECT_NE(after.find(u"Call on Mondays."), String::npos);
+    EXPECT_EQ(customers->GetState(), dsEdit); // posted with the record, as the edits are
+    EXPECT_NE(form->GetNotesDialog(), nullptr);
+    customers->Cancel();
+}
+
 // On a real display (a private Xvfb in CI): typing on the display changes a
 // field through its edit, the post reaches the dataset, and the window shows
 // exactly the pixels the window layer has for the form's client area.
+TEST_F(CustomersSample, TheCountryTreeHoldsEveryCustomerOnceAndChoosesThem) {
+    TMainForm* form = Open();
+    form->Show();
+    PumpMessages();
+    TkxTreeView* tree = form->GetCountryTree();
+    TkxTreeNodes* nodes = tree->GetItems();
+    Integer customers = 0;
+    std::vector<String> countries;
+    for (TkxTreeNode* c = nodes->GetFirstNode(); c; c = c->GetNextSibling()) {
+        countries.push_back(c->GetText());
+        customers += c->GetCount();
+    }
+    EXPECT_EQ(customers, kCustomerCount);
+    EXPECT_TRUE(std::is_sorted(countries.begin(), countries.end(),
+                               [](const String& a, const String& b) { return AnsiCompareStr(a, b) < 0; }));
+    EXPECT_EQ(std::set<String>(countries.begin(), countries.end()).size(), countries.size());
+
+    TkxTreeNode* last = nodes->GetFirstNode()->GetNextSibling()->GetFirstChild();
+    form->GetPages()->SetActivePage(form->GetCountryPage());
+    last->MakeVisible();
+    last->SetSelected(true);
+    EXPECT_EQ(form->GetData()->GetCustomers()->FieldByName(u"CustNo")->GetAsString(), last->GetStringData());
+}
+
 TEST_F(CustomersSample, X11TheMainFormInARealWindowEditsAndShowsItsHeadlessPixels) {
     if (!std::getenv("VELMORA_X11_TESTS")) GTEST_SKIP() << "VELMORA_X11_TESTS is not set";
     TMainForm* form = Open();

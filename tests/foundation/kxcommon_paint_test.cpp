@@ -140,9 +140,14 @@ TEST_F(PaintHelpersTest, WriterFlagsFromOptions) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);
         auto texts = Write(c.Cell, 2, 0, c.Text, taLeftJustify, c.Options);
-        if (c.Lines == 4) EXPECT_GE(texts.size(), 2u);
-        else EXPECT_EQ(texts.size(), c.Lines);
-        if (!c.First.empty() && !texts.empty()) EXPECT_EQ(texts[0]->Text, c.First);
+        if (c.Lines == 4) {
+            EXPECT_GE(texts.size(), 2u);
+        } else {
+            EXPECT_EQ(texts.size(), c.Lines);
+        }
+        if (!c.First.empty() && !texts.empty()) {
+            EXPECT_EQ(texts[0]->Text, c.First);
+        }
     }
     auto ellipsis = Write(Rect(0, 0, 60, 20), 2, 0, longText, taLeftJustify, {wtoEllipsis});
     ASSERT_EQ(ellipsis.size(), 1u);

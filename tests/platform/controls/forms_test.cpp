@@ -407,3 +407,22 @@ TEST_F(FormsTest, DataModulesFireCreateAndDestroy) {
 
 } // namespace
 } // namespace velmora
+
+namespace velmora::test {
+namespace {
+
+class FormFocusTest : public ControlsTest {};
+
+TEST_F(FormFocusTest, FocusingNoControlIsRefusedAndChangesNothing) {
+    std::unique_ptr<TForm> form(ShowForm());
+    auto* edit = new TWinControl(form.get());
+    edit->SetParent(form.get());
+    edit->SetTabStop(true);
+    edit->SetFocus();
+    Pump();
+    EXPECT_THROW(form->SetFocusedControl(nullptr), EArgumentException);
+    EXPECT_EQ(form->GetActiveControl(), edit);
+}
+
+} // namespace
+} // namespace velmora::test

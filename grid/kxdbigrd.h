@@ -1,0 +1,537 @@
+// TkxCustomDBGrid: the data-aware grid engine every grid of the pack derives
+// from. One grid row per record of the data link's window (never more: a
+// million-record dataset costs what its visible rows cost), one grid column
+// per mapped field, an optional title row and indicator column.
+//
+// Contract: the columns come from the dataset's visible fields (UseTFields)
+// or from the lines of Selected (name TAB width TAB title TAB read-only TAB
+// group); widths are kept in characters and shown as characters x the width
+// of "0" + 4. The grid follows its dataset through TkxGridDataLink, keeps the
+// link's buffer count equal to its visible rows, reports OnTopRowChanged,
+// OnRowChanged, OnCellChanged in that order, and writes the in-place
+// editor's text back to the field through masks and display formats; a text
+// the field cannot take raises, and nothing is written.
+#pragma once
+
+#include "platform/controls/grids.h"
+#include "platform/data/datalink.h"
+#include "platform/data/dataset.h"
+#include "platform/data/field.h"
+#include "platform/graphics/drawtools.h"
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace velmora {
+
+class TkxCustomDBGrid;
+class TStrings;
+class TStringList;
+
+VELMORA_ENUM(TkxDBGridOption, dgEditing, dgAlwaysShowEditor, dgTitles, dgIndicator, dgColumnResize, dgColLines,
+             dgRowLines, dgTabs, dgRowSelect, dgAlwaysShowSelection, dgConfirmDelete, dgCancelOnExit, dgWordWrap,
+             dgWordWrapFooter, dgPerfectRowFit, dgMultiSelect, dgShowFooter, dgFooter3DCells, dgNoLimitColSize,
+             dgTrailingEllipsis, dgShowCellHint, dgTabExitsOnLastCol, dgFixedResizable, dgFixedEditable,
+             dgProportionalColResize, dgRowResize, dgRowLinesDisableFixed, dgColLinesDisableFixed,
+             dgFixedProportionalResize, dgHideBottomDataLine, dgDblClickColSizing, dgDisableColumnReorder);
+using TkxDBGridOptions = TSet<TkxDBGridOption>;
+
+VELMORA_ENUM(TkxDBGridKeyOption, dgEnterToTab, dgAllowDelete, dgAllowInsert);
+using TkxDBGridKeyOptions = TSet<TkxDBGridKeyOption>;
+
+VELMORA_ENUM(TkxEditControlOption, ecoCheckboxSingleClick, ecoSearchOwnerForm, ecoDisableCustomControls,
+             ecoDisableDateTimePicker, ecoDisableEditorIfReadOnly);
+using TkxEditControlOptions = TSet<TkxEditControlOption>;
+
+VELMORA_ENUM(TkxMultiSelectOption, msoAutoUnselect, msoShiftSelect);
+using TkxMultiSelectOptions = TSet<TkxMultiSelectOption>;
+
+VELMORA_ENUM(TIndicatorColorType, icBlack, icYellow);
+VELMORA_ENUM(TkxGridLineStyle, glsSingle, gls3D, glsDynamic);
+VELMORA_ENUM(TkxPadColumnStyle, pcsPlain, pcsPadHeader, pcsPadHeaderAndData);
+
+// The kinds of edit of one field-list line.
+VELMORA_ENUM(TkxUpdateSelected, sptUpdateField, sptUpdateWidth, sptUpdateLabel, sptUpdateReadOnly,
+             sptUpdateGroup, sptUpdateIndex, sptUpdateVisible);
+
+using TkxFieldChangedEvent = std::function<void(TObject* Sender, TField* Field)>;
+using TkxLeftColChangedEvent = std::function<void(TObject* Sender, Integer NewLeftCol)>;
+using TkxColumnMovedEvent = std::function<void(TObject* Sender, Integer FromIndex, Integer ToIndex)>;
+using TkxColWidthChangedEvent = std::function<void(TObject* Sender, Integer Column)>;
+using TkxCheckValueEvent = std::function<void(TObject* Sender, Boolean PassesPictureTest)>;
+using TkxMenuSortEvent = std::function<void(TObject* Sender, const String& AFieldName, Boolean SortDescending)>;
+using TkxBeforeMenuSortEvent =
+    std::function<void(TObject* Sender, const String& AFieldName, Boolean SortDescending, Boolean& DoDefault)>;
+
+// ---- field-list lines
+
+// Edits one line of List: the line at Index, or the field's line when Index
+// is -1 (for sptUpdateVisible a grid adds or removes lines, see the grid).
+void UpdateSelectedPropWithGrid(TkxCustomDBGrid* Grid, TStrings* List, const String& FieldName,
+                                const String& Value, TkxUpdateSelected Kind, Integer Index);
+void UpdateSelectedProp(TStrings* List, const String& FieldName, const String& Value, TkxUpdateSelected Kind,
+                        Integer Index);
+// One token of the field's line (name, width, title, read-only flag with
+// "F" for none, group); empty for the other kinds and without a line.
+String GetSelectedProp(TStrings* List, const String& FieldName, TkxUpdateSelected Kind);
+
+// ---- columns
+
+// One column per mapped field; the grid owns it. The grid's dummy column (no
+// field name, not visible) answers every lookup that finds nothing: its
+// setters do nothing and its getters answer empty values.
+class TkxColumn : public TObject {
+    VELMORA_CLASS(TkxColumn, TObject)
+public:
+    TkxColumn(TkxCustomDBGrid* AGrid, const String& AFieldName);
+    ~TkxColumn() override;
+
+    const String& GetFieldName() const { return FFieldName; }
+    Integer GetDisplayWidth();
+    void SetDisplayWidth(Integer Value);
+    String GetDisplayLabel();
+    void SetDisplayLabel(const String& Value);
+    Boolean GetReadOnly();
+    void SetReadOnly(Boolean Value);
+    String GetGroupName();
+    void SetGroupName(const String& Value);
+    const String& GetFooterValue() const { return FFooterValue; }
+    void SetFooterValue(const String& Value);
+    const String& GetSearchValue() const { return FSearchValue; }
+    void SetSearchValue(const String& Value);
+    Boolean GetDisableSizing() const { return FDisableSizing; }
+    void SetDisableSizing(Boolean Value);
+    // The field's line position in Selected; -1 without one.
+    Integer GetIndex();
+    void SetIndex(Integer Value);
+    Boolean GetVisible() const { return FVisible; }
+    void SetVisible(Boolean Value);
+
+    void InsertBeforeColumn(const String& Name);
+    void InsertAfterColumn(const String& Name);
+    void MakeVisible(Boolean Value);
+
+    // 256 per-row flags the cell painter uses for grouping; allocated on
+    // first need, freed with the column.
+    std::unique_ptr<Byte[]> ColumnFlags;
+
+private:
+    friend class TkxCustomDBGrid;
+    bool IsDummy() const { return FFieldName.empty(); }
+    TField* DataSetField();
+    String FFieldName;
+    TkxCustomDBGrid* FGrid;
+    String FFooterValue;
+    String FGroupName;
+    Boolean FDisableSizing = false;
+    String FSearchValue;
+    Boolean FVisible = true;
+    Integer FDisplayWidth = 0;
+    String FDisplayLabel;
+};
+
+// Per grid column control information (indicator column included).
+class TkxCacheColInfoItem : public TObject {
+    VELMORA_CLASS(TkxCacheColInfoItem, TObject)
+public:
+    TWinControl* CustomControl = nullptr;
+    String ControlType;
+    String ControlData;
+    Boolean AlwaysPaints = false;
+    Boolean IsWhiteBackground = true;
+};
+
+// ---- the data link
+
+class TkxGridDataLink : public TDataLink {
+    VELMORA_CLASS(TkxGridDataLink, TDataLink)
+public:
+    static constexpr Integer MaxMapSize = 16380;
+
+    explicit TkxGridDataLink(TkxCustomDBGrid* AGrid);
+
+    Integer GetFieldCount() const { return FFieldCount; }
+    // The mapped field I (its dataset's field at mapping time); null outside
+    // the map or without a dataset.
+    TField* GetFields(Integer I) const;
+    Boolean GetDefaultFields() const;
+    // Appends Field to the map; EInvalidGridOperation past MaxMapSize fields.
+    Boolean AddMapping(TField* Field);
+    void ClearMapping();
+    Boolean GetIsFieldModified() const { return FModified; }
+    // The in-place editor's text changed since the last write.
+    void Modified() { FModified = true; }
+    // Escape: the editor's change goes, else the record's changes after a
+    // confirmation.
+    void Reset();
+    // Writes a modified editor text to its field.
+    void UpdateData() override;
+
+protected:
+    void ActiveChanged() override;
+    void DataSetChanged() override;
+    void DataSetScrolled(Integer Distance) override;
+    void LayoutChanged() override;
+    void EditingChanged() override;
+    void FocusControl(TField** Field) override;
+    void RecordChanged(TField* Field) override;
+
+private:
+    TkxCustomDBGrid* FGrid;
+    Integer FFieldCount = 0;
+    Integer FFieldMapSize = 0;
+    std::vector<Integer> FFieldMap;
+    Boolean FModified = false;
+    Boolean FInUpdateData = false;
+};
+
+// ---- the grid engine
+
+class TkxCustomDBGrid : public TCustomGrid {
+    VELMORA_CLASS_PUBLISHED(TkxCustomDBGrid, TCustomGrid)
+    VELMORA_MESSAGE_MAP(TkxCustomDBGrid)
+public:
+    explicit TkxCustomDBGrid(TComponent* AOwner);
+    ~TkxCustomDBGrid() override;
+
+    // ---- properties
+    TDataSource* GetDataSource() const;
+    void SetDataSource(TDataSource* Value);
+    TkxGridDataLink* GetDataLink() const { return FDataLink.get(); }
+    TkxDBGridOptions GetOptions() const { return FOptions; }
+    void SetOptions(TkxDBGridOptions Value);
+    TkxDBGridKeyOptions GetKeyOptions() const { return FKeyOptions; }
+    void SetKeyOptions(TkxDBGridKeyOptions Value) { FKeyOptions = Value; }
+    TkxMultiSelectOptions GetMultiSelectOptions() const { return FMultiSelectOptions; }
+    void SetMultiSelectOptions(TkxMultiSelectOptions Value) { FMultiSelectOptions = Value; }
+    TkxEditControlOptions GetEditControlOptions() const { return FEditControlOptions; }
+    void SetEditControlOptions(TkxEditControlOptions Value) { FEditControlOptions = Value; }
+    Boolean GetReadOnly() const { return FReadOnly; }
+    void SetReadOnly(Boolean Value) { FReadOnly = Value; }
+    Boolean GetEditCalculated() const { return FEditCalculated; }
+    void SetEditCalculated(Boolean Value) { FEditCalculated = Value; }
+    Boolean GetUseTFields() const { return FUseTFields; }
+    void SetUseTFields(Boolean Value);
+    TStrings* GetSelected() const;
+    void SetSelected(TStrings* Value);
+    TStrings* GetControlType() const;
+    void SetControlType(TStrings* Value);
+    TStrings* GetPictureMasks() const;
+    void SetPictureMasks(TStrings* Value);
+    TStrings* GetRegexMasks() const;
+    void SetRegexMasks(TStrings* Value);
+    Boolean GetControlInfoInDataset() const { return FControlInfoInDataset; }
+    void SetControlInfoInDataset(Boolean Value) { FControlInfoInDataset = Value; }
+    Boolean GetPictureMaskFromDataSet() const { return FPictureMaskFromDataSet; }
+    void SetPictureMaskFromDataSet(Boolean Value) { FPictureMaskFromDataSet = Value; }
+    TFont* GetTitleFont() const { return FTitleFont.get(); }
+    void SetTitleFont(TFont* Value);
+    TColor GetTitleColor() const { return FTitleColor; }
+    void SetTitleColor(TColor Value) { FTitleColor = Value; }
+    TAlignment GetTitleAlignment() const { return FTitleAlignment; }
+    void SetTitleAlignment(TAlignment Value);
+    Integer GetTitleLines() const { return FTitleLines; }
+    void SetTitleLines(Integer Value);
+    Boolean GetTitleButtons() const { return FTitleButtons; }
+    void SetTitleButtons(Boolean Value);
+    Integer GetRowHeightPercent() const { return FRowHeightPercent; }
+    void SetRowHeightPercent(Integer Value);
+    Integer GetMinRowHeightPercent() const { return MinRowHeightPercent; }
+    Boolean GetShowVertScrollBar() const { return FShowVertScrollBar; }
+    void SetShowVertScrollBar(Boolean Value);
+    Boolean GetShowHorzScrollBar() const { return FShowHorzScrollBar; }
+    void SetShowHorzScrollBar(Boolean Value);
+    TIndicatorColorType GetIndicatorColor() const { return FIndicatorColor; }
+    void SetIndicatorColor(TIndicatorColorType Value) { FIndicatorColor = Value; }
+    TColor GetIndicatorIconColor() const { return FIndicatorIconColor; }
+    void SetIndicatorIconColor(TColor Value);
+    TColor GetFooterColor() const { return FFooterColor; }
+    void SetFooterColor(TColor Value);
+    TColor GetFooterCellColor() const { return FFooterCellColor; }
+    void SetFooterCellColor(TColor Value);
+    Integer GetFooterHeight() const { return FFooterHeight; }
+    void SetFooterHeight(Integer Value);
+    Integer GetDragVertOffset() const { return FDragVertOffset; }
+    void SetDragVertOffset(Integer Value) { FDragVertOffset = Value; }
+    TkxPadColumnStyle GetPadColumnStyle() const { return FPadColumnStyle; }
+    void SetPadColumnStyle(TkxPadColumnStyle Value) { FPadColumnStyle = Value; }
+    TkxGridLineStyle GetLineStyle() const { return FLineStyle; }
+    void SetLineStyle(TkxGridLineStyle Value) { FLineStyle = Value; }
+    Boolean GetHideAllLines() const { return FHideAllLines; }
+    void SetHideAllLines(Boolean Value) { FHideAllLines = Value; }
+    const String& GetGroupFieldName() const { return FGroupFieldName; }
+    void SetGroupFieldName(const String& Value);
+    Boolean GetShowSearchRow() const { return FShowSearchRow; }
+    void SetShowSearchRow(Boolean Value);
+    Boolean GetSearchMode() const { return FSearchMode; }
+    void SetSearchMode(Boolean Value) { FSearchMode = Value; }
+    Boolean GetDisableThemesInTitle() const { return FDisableThemesInTitle; }
+    void SetDisableThemesInTitle(Boolean Value) { FDisableThemesInTitle = Value; }
+    Boolean GetDisableThemesInFixed() const { return FDisableThemesInFixed; }
+    void SetDisableThemesInFixed(Boolean Value) { FDisableThemesInFixed = Value; }
+    Boolean GetTouchPan() const { return FTouchPan; }
+    void SetTouchPan(Boolean Value) { FTouchPan = Value; }
+    Boolean GetCompareBookmarksAltMethod() const { return FCompareBookmarksAltMethod; }
+    void SetCompareBookmarksAltMethod(Boolean Value) { FCompareBookmarksAltMethod = Value; }
+    Integer GetRowOffset() const { return FRowOffset; }
+    void SetRowOffset(Integer Value);
+    Byte GetTitleOffset() const { return FTitleOffset; }
+    Byte GetIndicatorOffset() const { return FIndicatorOffset; }
+    Integer GetFieldCount() const { return FDataLink->GetFieldCount(); }
+    TField* GetSelectedField();
+    void SetSelectedField(TField* Value);
+    Integer GetSelectedIndex() const { return GetCol() - FIndicatorOffset; }
+    void SetSelectedIndex(Integer Value);
+    Boolean GetAlternatingEven() const { return AlternatingEven; }
+    Boolean HasFocus() const { return FFocused; }
+    Boolean GetAcquireFocusFlag() const { return FAcquireFocus; }
+    void SetAcquireFocusFlag(Boolean Value) { FAcquireFocus = Value; }
+    // For descendants: the indicator column's width before scaling.
+    void SetIndicatorWidth(Integer Value);
+    Integer GetTitleTextOffset() const { return TitleTextOffset; }
+    // The switches descendants use.
+    Boolean AlternatePaintBuffering = false;
+    Boolean KeepCustomControlsOnDataChange = false;
+    Boolean IgnoreDataChanges = false;
+    Boolean AlwaysShowControls = false;
+
+    // ---- coordinates
+    Integer DbCol(Integer ACol) const { return FOptions.Contains(dgIndicator) ? ACol - 1 : ACol; }
+    Integer DbRow(Integer ARow) const { return FOptions.Contains(dgTitles) ? ARow - 1 : ARow; }
+    Integer XIndicatorOffset() const { return FOptions.Contains(dgIndicator) ? 1 : 0; }
+    Boolean IsAlternatingRow(Integer ADbRow) const;
+
+    // ---- field list and columns
+    void AddField(const String& FieldName, Integer Position, Boolean Redraw);
+    void RemoveField(const String& FieldName, Boolean Redraw);
+    TkxColumn* ColumnByName(const String& Index);
+    TkxColumn* GetColumn(Integer Index);
+    TkxColumn* GetFastColumn(Integer Index);
+    String FieldName(Integer ACol);
+    Integer GetVisibleColumnCount() const { return static_cast<Integer>(FVisibleColumns.size()); }
+    Integer GetSavedColumnCount() const { return static_cast<Integer>(FSavedColumns.size()); }
+    void ResetProportionalWidths() { OrigColWidths.clear(); }
+    Integer GetColWidthsPixels(Integer Index) const { return GetColWidths(Index); }
+    void SetColWidthsPixels(Integer Index, Integer Value);
+    // The group header over ACol's title: the upper half of the title row
+    // across the neighbours with the same group name (StartCol..EndCol),
+    // among the visible columns or all of them.
+    virtual TRect GroupNameCellRect(Integer ACol, Integer ARow, Integer& StartCol, Integer& EndCol,
+                                    Boolean VisibleOnly);
+    // The title cell a column drag starts from: the group header (down to
+    // the title's bottom) for a point in the upper half of a grouped title,
+    // the lower half for a point below it; empty without titles.
+    virtual TRect DragTitleCellRect(Integer ACol, Integer X, Integer Y);
+    // Widens the last column to the grid's edge; it never shrinks.
+    void SizeLastColumn();
+    virtual Boolean IsProportionalColumns();
+    virtual void SetColumnAttributes();
+    virtual void ProportionalColWidths();
+    // Redoes the layout from Selected; nothing here, the published grid
+    // rebuilds its layout.
+    virtual void ApplySelected() {}
+
+    // ---- layout and rows
+    virtual void LayoutChanged();
+    void UpdateRowCount();
+    void UpdateActive();
+    void UpdateScrollBar();
+    Boolean RecordCountIsValid();
+    void RestoreRowHeights();
+    void ClearLastBookmarks();
+    void InvalidateFooter();
+    Integer GetEffectiveFooterHeight();
+    TRect GetFooterRect();
+    TRect GetClientRect() override;
+    Boolean AcquireFocus();
+    virtual Boolean CanEditGrid() { return FOptions.Contains(dgEditing) && !FReadOnly; }
+    virtual void FlushChanges();
+
+    // ---- cell values
+    virtual void GetControlInfo(const String& AFieldName, String& AControlType, String& AParameters);
+    TStrings* GetControlTypeList();
+    TObject* GetPictureControl();
+    virtual void InitCacheColInfo();
+    TkxCacheColInfoItem* GetCacheColInfo(Integer ACol) const;
+    Boolean IsCheckBox(Integer col, Integer row, String& checkboxon, String& checkboxoff);
+    Boolean IsSelectedCheckbox(Integer col);
+    virtual Boolean IsMemoField(Integer ACol, Integer ARow);
+    Boolean IsValidCell(Integer ACol, Integer ARow);
+    Boolean ShouldShowCustomControls();
+    TField* GetColField(Integer DataCol);
+    virtual String GetFieldValue(Integer DataCol);
+    virtual void GetURLLink(const String& value, String& URLDisplayString, String& URLLinkAddress);
+    void SetPictureMask(const String& FieldName, const String& Mask);
+    void SetPictureAutoFill(const String& FieldName, Boolean AutoFill);
+    void SetRegex(const String& FieldName, const String& Mask, Boolean CaseSensitive, const String& ErrorMsg);
+    TColor GetHighlightColor();
+    virtual void Sort(const String& FieldName, Boolean descending);
+    // Writes the editor's text into the current column's field.
+    virtual void UpdateData();
+    virtual void ValidationErrorUsingMask(TField* Field, const String& Msg);
+    // Whether the cell shows one of the pack's in-cell controls; none here.
+    virtual Boolean IsKXControl(Integer /*ACol*/, Integer /*ARow*/) { return false; }
+
+    // The editor queries, public so a caller (and a test) can ask them.
+    Boolean CanEditAcceptKey(Char Key) override;
+    Boolean CanEditModify() override;
+    Integer GetEditLimit() override;
+    String GetEditMask(Integer ACol, Integer ARow) override;
+    String GetEditText(Integer ACol, Integer ARow) override;
+    void SetEditText(Integer ACol, Integer ARow, const String& Value) override;
+    using TCustomGrid::ShowEditor;
+    using TCustomGrid::HideEditor;
+
+    // ---- events
+    TNotifyEvent OnRowChanged;
+    TNotifyEvent OnCellChanged;
+    TNotifyEvent OnTopRowChanged;
+    TkxLeftColChangedEvent OnLeftColChanged;
+    TNotifyEvent OnColEnter;
+    TNotifyEvent OnColExit;
+    TkxFieldChangedEvent OnFieldChanged;
+    TNotifyEvent OnUpdateFooter;
+    TkxCheckValueEvent OnCheckValue;
+    TkxColumnMovedEvent OnColumnMoved;
+    TkxColWidthChangedEvent OnColWidthChanged;
+    TkxBeforeMenuSortEvent OnBeforeMenuSort;
+    TkxMenuSortEvent OnAfterMenuSort;
+
+protected:
+    friend class TkxGridDataLink;
+    friend class TkxColumn;
+    friend void UpdateSelectedPropWithGrid(TkxCustomDBGrid*, TStrings*, const String&, const String&,
+                                           TkxUpdateSelected, Integer);
+
+    void Loaded() override;
+    void CreateWnd() override;
+    void CreateParams(TCreateParams& Params) override;
+    void Notification(TComponent* AComponent, TOperation Operation) override;
+    void DrawCell(Integer ACol, Integer ARow, const TRect& ARect, TGridDrawState AState) override;
+    void ColWidthsChanged() override;
+    void ColumnMoved(Integer FromIndex, Integer ToIndex) override;
+    void TopLeftChanged() override;
+    void TimedScroll(TGridScrollDirections Direction) override;
+    void UpdateScrollRange() override;
+    void UpdateScrollPos() override;
+
+    virtual void LinkActive(Boolean Value);
+    virtual void DefineFieldMap();
+    virtual void DataChanged();
+    virtual void Scroll(Integer Distance);
+    virtual void EditingChanged();
+    void RecordChanged(TField* Field);
+    void FieldChanged(TField* Field);
+    virtual void DoFieldChanged(TField* Field);
+    virtual void CalcRowHeight();
+    virtual void DoTopRowChanged();
+    virtual void DoRowChanged();
+    virtual void DoCellChanged();
+    virtual void DoCheckRowChanged();
+    virtual void ColEnter();
+    virtual void ColExit();
+    virtual void CheckFooterUpdate();
+    virtual void DoUpdateFooter();
+    virtual Boolean AllowCancelOnExit() { return true; }
+    virtual void GridUpdateData() {}
+    virtual void HideControls() {}
+    Boolean HaveAnyRowLines() const {
+        return FOptions.Contains(dgRowLines) || !FOptions.Contains(dgRowLinesDisableFixed);
+    }
+
+    void WMVScroll(TWMScroll& Message);
+    void WMSize(TWMSize& Message);
+    void CMEnter(TMessage& Message);
+    void CMExit(TMessage& Message);
+    void CMFontChanged(TMessage& Message);
+    void CMParentFontChanged(TMessage& Message);
+
+    // Grid rows before the first data row; grid columns before the first
+    // data column.
+    Byte FTitleOffset = 1;
+    Byte FIndicatorOffset = 1;
+    Byte FUpdateLock = 0;
+    Integer FUpdatingColWidths = 0;
+    Boolean FUserChange = true;
+    String FEditText;
+    Integer FSelRow = 0;
+    Integer FRowOffset = 0;
+    Boolean AlternatingEven = false;
+    TBookmark LastBookmark;
+    TBookmark LastMasterBookmark;
+    Integer TempLastCol = -1;
+    Boolean CallColEnter = false;
+    Boolean ShouldUpdateFooter = false;
+    Boolean DisableCellChangedEvent = false;
+    // The column being resized by its border and its width before the drag
+    // (not the platform grid's sizing state).
+    Integer FSizingIndex = -1;
+    Integer FPriorSizingWidth = -1;
+    std::vector<Word> OrigColWidths;
+    Integer FSavePrevGridWidth = 0;
+    Integer TitleTextOffset = 2;
+    Integer MinRowHeightPercent = 100;
+    Boolean FFocused = false;
+    Boolean FAcquireFocus = true;
+    Boolean FUpdateFields = true;
+
+private:
+    void TitleFontChanged(TObject* Sender);
+    void DoPriorRow();
+    void DoNextRow();
+    Boolean InsertUnchanged();
+    Integer CharWidth(TFont* Font);
+    Integer LineAllowance() const { return FOptions.Contains(dgColLines) ? 1 : 0; }
+    void ClearColumns(std::vector<TkxColumn*>& List);
+    void ClearCache();
+
+    std::unique_ptr<TkxGridDataLink> FDataLink;
+    std::unique_ptr<TFont> FTitleFont;
+    std::unique_ptr<TStringList> FSelected;
+    std::unique_ptr<TStringList> FControlType;
+    std::unique_ptr<TStringList> FPictureMasks;
+    std::unique_ptr<TStringList> FRegexMasks;
+    std::vector<TkxColumn*> FVisibleColumns;
+    std::vector<TkxColumn*> FSavedColumns;
+    std::unique_ptr<TkxColumn> FDummyColumn;
+    std::vector<TkxCacheColInfoItem*> FColCache;
+
+    TkxDBGridOptions FOptions;
+    TkxDBGridKeyOptions FKeyOptions;
+    TkxMultiSelectOptions FMultiSelectOptions;
+    TkxEditControlOptions FEditControlOptions;
+    Boolean FReadOnly = false;
+    Boolean FEditCalculated = false;
+    Boolean FUseTFields = false;
+    Boolean FControlInfoInDataset = true;
+    Boolean FPictureMaskFromDataSet = true;
+    TColor FTitleColor = clBtnFace;
+    TAlignment FTitleAlignment = taLeftJustify;
+    Integer FTitleLines = 1;
+    Boolean FTitleButtons = false;
+    Integer FRowHeightPercent = 100;
+    Boolean FShowVertScrollBar = false;
+    Boolean FShowHorzScrollBar = true;
+    TIndicatorColorType FIndicatorColor = icBlack;
+    TColor FIndicatorIconColor = clNone;
+    TColor FFooterColor = clBtnFace;
+    TColor FFooterCellColor = clBtnFace;
+    Integer FFooterHeight = 0;
+    Integer FDragVertOffset = 15;
+    TkxPadColumnStyle FPadColumnStyle = pcsPadHeaderAndData;
+    TkxGridLineStyle FLineStyle = glsDynamic;
+    Boolean FHideAllLines = false;
+    String FGroupFieldName;
+    Boolean FShowSearchRow = false;
+    Boolean FSearchMode = false;
+    Boolean FDisableThemesInTitle = false;
+    Boolean FDisableThemesInFixed = false;
+    Boolean FTouchPan = false;
+    Boolean FCompareBookmarksAltMethod = false;
+    Integer FIndicatorWidth = 11;
+    Boolean FInUpdateRowCount = false;
+    Boolean FTitleFontFromGrid = false;
+};
+
+} // namespace velmora
