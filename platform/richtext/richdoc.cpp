@@ -191,6 +191,7 @@ TRichDocument& TRichDocument::operator=(const TRichDocument& o) {
 TRichDocument::~TRichDocument() = default;
 
 void TRichDocument::Clear() {
+    const Integer oldParas = Integer(FParaStarts.size());
     FText.clear();
     FFormats.clear();
     FFormatIndex.clear();
@@ -202,6 +203,7 @@ void TRichDocument::Clear() {
     FObjects.clear();
     FAnchor = FCaret = 0;
     EmptyUndo();
+    if (OnParagraphsChanged) OnParagraphsChanged(0, oldParas, 1);
 }
 
 Integer TRichDocument::Intern(const TRichCharFormat& f) {
@@ -446,6 +448,7 @@ void TRichDocument::RawReplace(Integer start, Integer end, const TRichFragment& 
     if (FRuns.empty()) FRuns.push_back({0, f.Runs.empty() ? keepFmt : Intern(f.Runs.front().Format)});
     FRuns.front().Start = 0;
     MergeRuns(at - 1, at + Integer(ins.size()) + 1);
+    if (OnParagraphsChanged) OnParagraphsChanged(p0, p1 - p0 + 1, Integer(newStarts.size()) + 1);
 }
 
 // ---- edits
@@ -537,6 +540,7 @@ void TRichDocument::Load(const TRichFragment& f) {
 }
 
 void TRichDocument::Load(TRichDocument&& doc) {
+    const Integer oldParas = ParagraphCount();
     const Integer limit = FLimit, undoLimit = FUndoLimit;
     TRichCharFormat def = FDefault;
     TProtectedQuery query = std::move(OnProtected);
@@ -557,6 +561,7 @@ void TRichDocument::Load(TRichDocument&& doc) {
     FAnchor = FCaret = 0;
     FModified = false;
     EmptyUndo();
+    if (OnParagraphsChanged) OnParagraphsChanged(0, oldParas, ParagraphCount());
 }
 
 Boolean TRichDocument::SetCharFormat(Integer start, Integer end, DWORD mask, const TRichCharFormat& f,
@@ -636,6 +641,7 @@ Boolean TRichDocument::SetParaFormat(Integer start, Integer end, DWORD mask, con
         FModified = true;
     }
     for (Integer p = p0; p <= p1; ++p) FParaFmts[std::size_t(p)] = InternPara(after[std::size_t(p - p0)]);
+    if (OnParagraphsChanged) OnParagraphsChanged(p0, p1 - p0 + 1, p1 - p0 + 1);
     return true;
 }
 
@@ -675,6 +681,7 @@ Boolean TRichDocument::Apply(TStep& s) {
             TRichParaFormat now = ParaFormat(Integer(p));
             FParaFmts[p] = InternPara(s.Paras[i]);
             s.Paras[i] = now;
+            if (OnParagraphsChanged) OnParagraphsChanged(Integer(p), 1, 1);
         }
         ClampSel();
     }

@@ -200,6 +200,11 @@ public:
     // the range, or for an insertion both neighbours.
     Boolean TouchesProtected(Integer Start, Integer End) const;
 
+    // ---- layouts: told which paragraphs an edit replaced (the first, how
+    // many it removed, how many now stand in their place), so they lay out
+    // only those again. Not copied with the document.
+    using TParagraphsChanged = std::function<void(Integer First, Integer Removed, Integer Added)>;
+    TParagraphsChanged OnParagraphsChanged;
     // ---- limit (characters; the text never grows past it by an edit)
     Integer GetLimit() const { return FLimit; }
     void SetLimit(Integer Value) { FLimit = Value; }

@@ -26,6 +26,17 @@ struct TCharRange {
 };
 using CHARRANGE = TCharRange;
 
+// EM_FORMATRANGE: the range of text to fit in rc (twips) on hdc, measured
+// against hdcTarget's metrics; rcPage is the whole page.
+struct TFormatRange {
+    HDC hdc = nullptr;
+    HDC hdcTarget = nullptr;
+    TRect rc;
+    TRect rcPage;
+    TCharRange chrg;
+};
+using FORMATRANGE = TFormatRange;
+
 struct TTextRange {
     TCharRange chrg;
     Char* lpstrText = nullptr; // room for cpMax - cpMin characters and a terminating zero
@@ -166,6 +177,10 @@ inline constexpr DWORD PFM_OFFSETINDENT = 0x80000000;
 inline constexpr DWORD PFM_ALL = PFM_STARTINDENT | PFM_RIGHTINDENT | PFM_OFFSET | PFM_ALIGNMENT | PFM_TABSTOPS | PFM_NUMBERING;
 inline constexpr DWORD PFM_ALL2 = PFM_ALL | PFM_SPACEBEFORE | PFM_SPACEAFTER | PFM_LINESPACING | PFM_NUMBERINGSTYLE |
                                   PFM_NUMBERINGTAB | PFM_NUMBERINGSTART;
+
+// The rich edit's own window style: scroll bars show disabled when there
+// is nothing to scroll.
+inline constexpr DWORD ES_DISABLENOSCROLL = 0x00002000;
 
 inline constexpr Word PFA_LEFT = 1;
 inline constexpr Word PFA_RIGHT = 2;

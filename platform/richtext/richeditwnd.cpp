@@ -2,12 +2,14 @@
 
 #include "platform/richtext/richdoc.h"
 #include "platform/richtext/richedit_messages.h"
+#include "platform/richtext/richlayout.h"
 #include "platform/richtext/rtfreader.h"
 #include "platform/richtext/rtfwriter.h"
 #include "platform/graphics/dc.h"
 #include "platform/graphics/gdiobjects.h"
 #include "platform/graphics/text.h"
 #include "platform/rtl/encoding.h"
+#include "platform/rtl/mathutils.h"
 #include "platform/windows/clipboard.h"
 #include "platform/windows/globalmem.h"
 #include "platform/windows/keyboard.h"
@@ -15,6 +17,9 @@
 #include "platform/windows/geometry.h"
 #include "platform/windows/mouse.h"
 #include "platform/windows/paint.h"
+#include "platform/windows/caret.h"
+#include "platform/windows/scrollbars.h"
+#include "platform/graphics/styles.h"
 #include "platform/windows/shell.h"
 
 #include <unicode/uchar.h>
@@ -59,14 +64,23 @@ struct TRichEditWnd {
     Boolean LinesValid = false;
     Integer LastSelMin = 0;
     Integer LastSelMax = 0;
-    // measuring for the hit test: the control's font, one line per hard line
     HFONT Font = nullptr;
-    HDC MeasureDC = nullptr;
-    Integer LineHeight = 16;
-
-    ~TRichEditWnd() {
-        if (MeasureDC) DeleteDC(MeasureDC);
-    }
+    // the lines at the formatting rectangle's width (or the target
+    // device's line width), scrolled by Scroll
+    std::unique_ptr<TRichLayout> Layout;
+    Boolean HasFormatRect = false;
+    TRect FormatRect;
+    Boolean HasTarget = false;
+    Integer TargetWidth = 0; // twips; 0 wraps at the window, 1 never wraps
+    TPoint Scroll;
+    // EM_FORMATRANGE's layout, kept from page to page until released, the
+    // device changes or the text does
+    std::unique_ptr<TRichLayout> PageLayout;
+    HDC PageDc = nullptr;
+    Integer PageWidth = -1;
+    Boolean Focused = false;
+    Boolean HideSel = false; // EM_HIDESELECTION
+    Boolean Tracking = false; // a left-button drag selecting
 
     DWORD Style() const { return DWORD(GetWindowLong(Wnd, GWL_STYLE)); }
     Boolean ReadOnly() const { return (Style() & ES_READONLY) != 0; }
@@ -117,9 +131,13 @@ Word SelectionType(const TRichEditWnd& e) {
     return t;
 }
 
+void PlaceCaret(TRichEditWnd& e);
+
 void SelectionMoved(TRichEditWnd& e) {
+    PlaceCaret(e);
     const Integer a = e.Doc.SelStart(), b = e.Doc.SelEnd();
     if (a == e.LastSelMin && b == e.LastSelMax) return;
+    if (a != b || e.LastSelMin != e.LastSelMax) InvalidateRect(e.Wnd, nullptr, FALSE);
     e.LastSelMin = a;
     e.LastSelMax = b;
     if (e.HasInsertFormat && !(a == b && a == e.InsertAt)) e.HasInsertFormat = false;
@@ -213,6 +231,7 @@ void LineBounds(TRichEditWnd& e, Integer line, Integer& start, Integer& content,
 
 void Changed(TRichEditWnd& e) {
     e.LinesValid = false;
+    e.PageLayout.reset();
     DetectUrls(e);
     if (e.EventMask & ENM_UPDATE) Command(e, EN_UPDATE);
     if (e.Dead) return;
@@ -799,6 +818,7 @@ void TypeChar(TRichEditWnd& e, Char ch) {
         ReplaceSelText(e, u"\r", true, true);
         return;
     case u'\t':
+        if (GetKeyState(VK_CONTROL) < 0) return; // Ctrl+I switches italics
         ReplaceSelText(e, u"\t", true, true);
         return;
     default:
@@ -811,42 +831,236 @@ void TypeChar(TRichEditWnd& e, Char ch) {
 // formats lines, a position is measured in the control's font with one line
 // per hard line.
 
-void TakeFont(TRichEditWnd& e) {
-    if (!e.MeasureDC) e.MeasureDC = CreateCompatibleDC(nullptr);
-    SelectObject(e.MeasureDC, e.Font ? e.Font : FromGdiObj<HFONT>(GetStockObject(SYSTEM_FONT)));
-    TEXTMETRIC tm;
-    GetTextMetrics(e.MeasureDC, &tm);
-    e.LineHeight = std::max(tm.tmHeight, 1);
+// The formatting rectangle: the client area less a one-pixel left margin
+// unless EM_SETRECT set one.
+TRect FormatRect(TRichEditWnd& e) {
+    if (e.HasFormatRect) return e.FormatRect;
+    TRect r;
+    GetClientRect(e.Wnd, r);
+    r.Left = std::min(r.Left + 1, r.Right);
+    return r;
 }
 
-Integer Width(TRichEditWnd& e, Integer start, Integer count) {
-    if (count <= 0) return 0;
-    TSize size;
-    GetTextExtentPoint32(e.MeasureDC, e.Doc.GetText().data() + start, count, &size);
-    return size.cx;
+TRichLayout& Layout(TRichEditWnd& e) {
+    Integer width = 0;
+    if (!e.HasTarget || e.TargetWidth == 0) {
+        const TRect r = FormatRect(e);
+        width = std::max(r.Right - r.Left, 1);
+    } else if (e.TargetWidth > 1) {
+        width = std::max(MulDiv(e.TargetWidth, e.Layout->GetDpi(), 1440), 1);
+    }
+    e.Layout->SetWidth(width);
+    return *e.Layout;
 }
 
 TPoint PosFromChar(TRichEditWnd& e, Integer pos) {
-    const Integer line = LineOf(e, pos);
-    const Integer start = e.Lines[std::size_t(line)];
-    return {1 + Width(e, start, pos - start), line * e.LineHeight};
+    const TPoint p = Layout(e).PosFromChar(pos);
+    const TRect r = FormatRect(e);
+    return {r.Left + p.X - e.Scroll.X, r.Top + p.Y - e.Scroll.Y};
 }
 
 Integer CharFromPos(TRichEditWnd& e, TPoint p) {
-    BuildLines(e);
-    const Integer line = std::clamp(p.Y / e.LineHeight, 0, Integer(e.Lines.size()) - 1);
-    Integer start = 0, content = 0, end = 0;
-    LineBounds(e, line, start, content, end);
-    // the first character whose middle is right of x
-    Integer lo = start, hi = content;
-    while (lo < hi) {
-        const Integer mid = (lo + hi) / 2;
-        const Integer left = 1 + Width(e, start, mid - start);
-        const Integer right = 1 + Width(e, start, mid + 1 - start);
-        if ((left + right) / 2 <= p.X) lo = mid + 1;
-        else hi = mid;
+    const TRect r = FormatRect(e);
+    return Layout(e).CharFromPos({p.X - r.Left + e.Scroll.X, p.Y - r.Top + e.Scroll.Y});
+}
+
+TColor SysColor(TColor c) { return TColor(ColorToRGB(StyleServices()->GetSystemColor(c))); }
+
+Integer VisibleHeight(TRichEditWnd& e) {
+    const TRect r = FormatRect(e);
+    return std::max(r.Bottom - r.Top, 1);
+}
+
+void UpdateScrollBars(TRichEditWnd& e) {
+    if (!(e.Style() & WS_VSCROLL)) return;
+    TScrollInfo si;
+    si.fMask = SIF_RANGE | SIF_PAGE | SIF_POS | ((e.Style() & ES_DISABLENOSCROLL) ? SIF_DISABLENOSCROLL : 0);
+    si.nMax = std::max(Layout(e).Height() - 1, 0);
+    si.nPage = UINT(VisibleHeight(e));
+    si.nPos = e.Scroll.Y;
+    SetScrollInfo(e.Wnd, SB_VERT, si, TRUE);
+}
+
+// Keeps the vertical position within the text; answers whether it moved.
+Boolean SetScrollY(TRichEditWnd& e, Integer y) {
+    y = std::clamp(y, 0, std::max(Layout(e).Height() - VisibleHeight(e), 0));
+    if (y == e.Scroll.Y) return false;
+    e.Scroll.Y = y;
+    InvalidateRect(e.Wnd, nullptr, FALSE);
+    UpdateScrollBars(e);
+    PlaceCaret(e);
+    return true;
+}
+
+// Scrolls the fewest lines that bring the caret's line into view.
+void ScrollCaret(TRichEditWnd& e) {
+    TRichLayout& l = Layout(e);
+    const TRichLayout::TLine line = l.Line(l.LineOf(e.Doc.GetCaret()));
+    if (line.Top < e.Scroll.Y) SetScrollY(e, line.Top);
+    else if (line.Top + line.Height > e.Scroll.Y + VisibleHeight(e))
+        SetScrollY(e, line.Top + line.Height - VisibleHeight(e));
+}
+
+void PlaceCaret(TRichEditWnd& e) {
+    if (!e.Focused || e.Dead) return;
+    TRichLayout& l = Layout(e);
+    const Integer caret = e.Doc.GetCaret();
+    const TRichLayout::TLine line = l.Line(l.LineOf(caret));
+    CreateCaret(e.Wnd, nullptr, 1, std::max(line.Height, 1));
+    const TPoint p = PosFromChar(e, caret);
+    SetCaretPos(p.X, p.Y);
+    ShowCaret(e.Wnd);
+}
+
+void PaintClient(TRichEditWnd& e, HDC dc) {
+    TRect client;
+    GetClientRect(e.Wnd, client);
+    const COLORREF back = e.SysBack ? COLORREF(SysColor(clWindow)) : e.BackColor;
+    HBRUSH brush = CreateSolidBrush(back);
+    FillRect(dc, &client, brush);
+    DeleteObject(ToGdiObj(brush));
+    TRichLayout& l = Layout(e);
+    const TRect r = FormatRect(e);
+    const Integer saved = SaveDC(dc);
+    IntersectClipRect(dc, r.Left, r.Top, r.Right, r.Bottom);
+    TRichLayout::TPaintColors colors;
+    colors.Text = COLORREF(SysColor(IsWindowEnabled(e.Wnd) ? clWindowText : clGrayText));
+    colors.Highlight = COLORREF(SysColor(clHighlight));
+    colors.HighlightText = COLORREF(SysColor(clHighlightText));
+    // the selection shows while focused, or always with ES_NOHIDESEL
+    const Boolean showSel = !e.HideSel && (e.Focused || (e.Style() & ES_NOHIDESEL));
+    const Integer first = l.CharFromPos({0, e.Scroll.Y});
+    const Integer last = l.CharFromPos({0, e.Scroll.Y + VisibleHeight(e)});
+    l.Paint(dc, {r.Left - e.Scroll.X, r.Top - e.Scroll.Y}, l.LineOf(first), l.LineOf(last), colors,
+            showSel ? e.Doc.SelStart() : 0, showSel ? e.Doc.SelEnd() : 0);
+    RestoreDC(dc, saved);
+}
+
+// Moves the caret by a key; Shift keeps the anchor.
+void MoveByKey(TRichEditWnd& e, Word key) {
+    TRichDocument& d = e.Doc;
+    const Boolean shift = GetKeyState(VK_SHIFT) < 0, ctrl = GetKeyState(VK_CONTROL) < 0;
+    TRichLayout& l = Layout(e);
+    const String& t = d.GetText();
+    Integer caret = d.GetCaret();
+    const Integer len = d.Length();
+    auto wordChar = [&](Integer k) { return k >= 0 && k < len && u_isalnum(UChar32(t[std::size_t(k)])); };
+    switch (key) {
+    case VK_LEFT:
+        if (!shift && d.SelStart() != d.SelEnd()) caret = d.SelStart();
+        else if (ctrl) {
+            while (caret > 0 && !wordChar(caret - 1)) --caret;
+            while (caret > 0 && wordChar(caret - 1)) --caret;
+        } else caret = std::max(caret - 1, 0);
+        break;
+    case VK_RIGHT:
+        if (!shift && d.SelStart() != d.SelEnd()) caret = d.SelEnd();
+        else if (ctrl) {
+            while (caret < len && wordChar(caret)) ++caret;
+            while (caret < len && !wordChar(caret)) ++caret;
+        } else caret = std::min(caret + 1, len);
+        break;
+    case VK_UP:
+    case VK_DOWN:
+    case VK_PRIOR:
+    case VK_NEXT: {
+        const TPoint p = l.PosFromChar(caret);
+        const TRichLayout::TLine line = l.Line(l.LineOf(caret));
+        Integer y = p.Y;
+        if (key == VK_UP) y = line.Top - 1;
+        else if (key == VK_DOWN) y = line.Top + line.Height;
+        else if (key == VK_PRIOR) y = line.Top - VisibleHeight(e);
+        else y = line.Top + VisibleHeight(e);
+        caret = l.CharFromPos({p.X, std::clamp(y, 0, std::max(l.Height() - 1, 0))});
+        break;
     }
-    return lo;
+    case VK_HOME:
+        caret = ctrl ? 0 : l.Line(l.LineOf(caret)).Start;
+        break;
+    case VK_END: {
+        if (ctrl) {
+            caret = len;
+            break;
+        }
+        const TRichLayout::TLine line = l.Line(l.LineOf(caret));
+        caret = line.End;
+        if (caret > line.Start && caret <= len && (t[std::size_t(caret - 1)] == u'\r' ||
+                                                     t[std::size_t(caret - 1)] == RichLineBreakChar))
+            --caret;
+        else if (line.End < len) {
+            // a wrapped line: its end shows at the next line's start; stay
+            // before the trailing blank
+            while (caret > line.Start && t[std::size_t(caret - 1)] == u' ') --caret;
+        }
+        break;
+    }
+    default: return;
+    }
+    d.SetSel(shift ? d.GetAnchor() : caret, caret);
+    ScrollCaret(e);
+    SelectionMoved(e);
+}
+
+// Ctrl+B, Ctrl+I and Ctrl+U switch their effect on the selection (or for
+// what is typed next at an empty one).
+void ToggleEffect(TRichEditWnd& e, DWORD effect) {
+    TCharFormat2 cf;
+    cf.cbSize = sizeof(cf);
+    SendMessage(e.Wnd, EM_GETCHARFORMAT, SCF_SELECTION, reinterpret_cast<LPARAM>(&cf));
+    const Boolean on = (cf.dwMask & effect) && (cf.dwEffects & effect);
+    cf.dwMask = effect;
+    cf.dwEffects = on ? 0 : effect;
+    SendMessage(e.Wnd, EM_SETCHARFORMAT, SCF_SELECTION, reinterpret_cast<LPARAM>(&cf));
+}
+
+// Fits the range from chrg.cpMin into rc (twips) on the page's device:
+// whole lines while they fit, at least one per page so that every call
+// makes progress; renders them when asked. Answers the first character of
+// the next page, which is where the next call starts (pages join without a
+// gap or an overlap).
+LRESULT FormatRange(TRichEditWnd& e, Boolean render, const TFormatRange* fr) {
+    if (!fr) {
+        e.PageLayout.reset();
+        e.PageDc = nullptr;
+        return 0;
+    }
+    HDC device = fr->hdcTarget ? fr->hdcTarget : fr->hdc;
+    if (!device) return 0;
+    const Integer dpiX = std::max(GetDeviceCaps(device, LOGPIXELSX), 1);
+    const Integer dpiY = std::max(GetDeviceCaps(device, LOGPIXELSY), 1);
+    const Integer width = std::max(MulDiv(fr->rc.Right - fr->rc.Left, dpiX, 1440), 1);
+    if (!e.PageLayout || e.PageDc != device || e.PageWidth != width) {
+        e.PageLayout = std::make_unique<TRichLayout>(e.Doc, device, false);
+        e.PageLayout->SetWidth(width);
+        e.PageDc = device;
+        e.PageWidth = width;
+    }
+    TRichLayout& l = *e.PageLayout;
+    const Integer len = e.Doc.Length();
+    const Integer from = std::clamp<Integer>(fr->chrg.cpMin, 0, len);
+    const Integer to = fr->chrg.cpMax < 0 ? len : std::clamp<Integer>(fr->chrg.cpMax, from, len);
+    if (from >= to) return len > from ? from : len;
+    const Integer height = std::max(MulDiv(fr->rc.Bottom - fr->rc.Top, dpiY, 1440), 1);
+    const Integer first = l.LineOf(from);
+    const Integer top = l.Line(first).Top;
+    Integer last = first;
+    while (last + 1 < l.LineCount()) {
+        const TRichLayout::TLine next = l.Line(last + 1);
+        if (next.Start >= to || next.Top + next.Height - top > height) break;
+        ++last;
+    }
+    const Integer end = std::min(l.Line(last).End, to);
+    if (render && fr->hdc) {
+        const Integer x = MulDiv(fr->rc.Left, std::max(GetDeviceCaps(fr->hdc, LOGPIXELSX), 1), 1440);
+        const Integer y = MulDiv(fr->rc.Top, std::max(GetDeviceCaps(fr->hdc, LOGPIXELSY), 1), 1440);
+        const Integer saved = SaveDC(fr->hdc);
+        IntersectClipRect(fr->hdc, x, y, x + width, y + height);
+        TRichLayout::TPaintColors colors;
+        colors.Text = 0;
+        l.Paint(fr->hdc, {x, y - top}, first, last, colors);
+        RestoreDC(fr->hdc, saved);
+    }
+    return end;
 }
 
 // The link holding the character at Pos: a detected link, or a run of
@@ -974,7 +1188,8 @@ LRESULT Handle(TRichEditWnd& e, UINT msg, WPARAM wp, LPARAM lp) {
     case EM_SELECTIONTYPE:
         return SelectionType(e);
     case EM_HIDESELECTION:
-    case EM_SCROLLCARET:
+        e.HideSel = wp != 0;
+        InvalidateRect(e.Wnd, nullptr, FALSE);
         return 0;
 
     // ---- lines
@@ -1099,12 +1314,15 @@ LRESULT Handle(TRichEditWnd& e, UINT msg, WPARAM wp, LPARAM lp) {
         const DWORD num = DWORD(wp), den = DWORD(lp);
         if (num == 0 && den == 0) {
             e.ZoomNum = e.ZoomDen = 0;
+            e.Layout->SetZoom(0, 0);
+            InvalidateRect(e.Wnd, nullptr, TRUE);
             return TRUE;
         }
         // a ratio strictly between 1/64 and 64
         if (num == 0 || den == 0 || num >= 64ull * den || 64ull * num <= den) return FALSE;
         e.ZoomNum = num;
         e.ZoomDen = den;
+        e.Layout->SetZoom(num, den);
         InvalidateRect(e.Wnd, nullptr, TRUE);
         return TRUE;
     }
@@ -1166,11 +1384,76 @@ LRESULT Handle(TRichEditWnd& e, UINT msg, WPARAM wp, LPARAM lp) {
             Integer a = d.SelStart(), b = d.SelEnd();
             if (a == b && b < d.Length()) d.SetSel(a, b + 1);
             if (d.SelStart() != d.SelEnd()) ReplaceSelText(e, String(), true);
+        } else if (GetKeyState(VK_CONTROL) < 0 && (wp == 'B' || wp == 'I' || wp == 'U')) {
+            if (!e.ReadOnly()) ToggleEffect(e, wp == 'B' ? CFE_BOLD : wp == 'I' ? CFE_ITALIC : CFE_UNDERLINE);
+        } else if (GetKeyState(VK_CONTROL) < 0 && wp == 'A') {
+            d.SetSel(0, d.Length());
+            SelectionMoved(e);
+        } else {
+            MoveByKey(e, Word(wp));
         }
         return 0;
+    case WM_SETFOCUS:
+        e.Focused = true;
+        PlaceCaret(e);
+        InvalidateRect(e.Wnd, nullptr, FALSE);
+        return 0;
+    case WM_KILLFOCUS:
+        e.Focused = false;
+        e.Tracking = false;
+        if (GetCaretInfo().Owner == e.Wnd) DestroyCaret();
+        InvalidateRect(e.Wnd, nullptr, FALSE);
+        return 0;
+    case WM_PAINT: {
+        TPaintStruct ps;
+        HDC dc = BeginPaint(e.Wnd, ps);
+        PaintClient(e, dc);
+        EndPaint(e.Wnd, ps);
+        return 0;
+    }
+    case WM_PRINTCLIENT:
+        PaintClient(e, reinterpret_cast<HDC>(wp));
+        return 0;
+    case WM_SIZE:
+        SetScrollY(e, e.Scroll.Y);
+        UpdateScrollBars(e);
+        InvalidateRect(e.Wnd, nullptr, FALSE);
+        return 0;
+    case WM_VSCROLL: {
+        TRichLayout& l = Layout(e);
+        const Integer lineH = std::max(l.Line(l.LineOf(l.CharFromPos({0, e.Scroll.Y}))).Height, 1);
+        Integer y = e.Scroll.Y;
+        switch (LOWORD(wp)) {
+        case SB_LINEUP: y -= lineH; break;
+        case SB_LINEDOWN: y += lineH; break;
+        case SB_PAGEUP: y -= VisibleHeight(e); break;
+        case SB_PAGEDOWN: y += VisibleHeight(e); break;
+        case SB_TOP: y = 0; break;
+        case SB_BOTTOM: y = l.Height(); break;
+        case SB_THUMBTRACK:
+        case SB_THUMBPOSITION: y = Integer(HIWORD(wp)); break;
+        default: return 0;
+        }
+        SetScrollY(e, y);
+        return 0;
+    }
+    case EM_GETSCROLLPOS:
+        if (lp) *reinterpret_cast<TPoint*>(lp) = e.Scroll;
+        return 1;
+    case EM_SETSCROLLPOS:
+        if (lp) {
+            e.Scroll.X = std::max(reinterpret_cast<const TPoint*>(lp)->X, 0);
+            SetScrollY(e, reinterpret_cast<const TPoint*>(lp)->Y);
+            InvalidateRect(e.Wnd, nullptr, FALSE);
+        }
+        return 1;
+    case EM_SCROLLCARET:
+        ScrollCaret(e);
+        return 0;
+    case EM_FORMATRANGE:
+        return FormatRange(e, wp != 0, reinterpret_cast<const TFormatRange*>(lp));
     case WM_SETFONT:
         e.Font = reinterpret_cast<HFONT>(wp);
-        TakeFont(e);
         if (LOWORD(std::uintptr_t(lp))) InvalidateRect(e.Wnd, nullptr, TRUE);
         return 0;
     case WM_GETFONT:
@@ -1184,12 +1467,71 @@ LRESULT Handle(TRichEditWnd& e, UINT msg, WPARAM wp, LPARAM lp) {
     case EM_CHARFROMPOS:
         if (!lp) return 0;
         return CharFromPos(e, *reinterpret_cast<const TPoint*>(lp));
+    case EM_GETRECT:
+        if (lp) *reinterpret_cast<TRect*>(lp) = FormatRect(e);
+        return 0;
+    case EM_SETRECT:
+    case EM_SETRECTNP:
+        // null puts back the default; wParam 1 gives the rectangle relative
+        // to the one in force
+        if (!lp) {
+            e.HasFormatRect = false;
+        } else {
+            TRect r = *reinterpret_cast<const TRect*>(lp);
+            if (wp == 1) {
+                const TRect now = FormatRect(e);
+                r = {now.Left + r.Left, now.Top + r.Top, now.Right + r.Right, now.Bottom + r.Bottom};
+            }
+            r.Right = std::max(r.Right, r.Left);
+            r.Bottom = std::max(r.Bottom, r.Top);
+            e.FormatRect = r;
+            e.HasFormatRect = true;
+        }
+        if (msg == EM_SETRECT) InvalidateRect(e.Wnd, nullptr, TRUE);
+        return 0;
+    case EM_SETTARGETDEVICE:
+        // the line width in twips: 0 wraps at the window, 1 not at all
+        if (Integer(lp) < 0) return FALSE;
+        e.HasTarget = true;
+        e.TargetWidth = Integer(lp);
+        InvalidateRect(e.Wnd, nullptr, TRUE);
+        return TRUE;
     case WM_SETCURSOR:
         if (LinkNotification(e, msg, wp, lp)) return TRUE;
         return DefWindowProc(e.Wnd, msg, wp, lp);
     case WM_MOUSEMOVE:
+        if (LinkNotification(e, msg, wp, lp) || e.Dead) return 0;
+        if (e.Tracking && (wp & MK_LBUTTON)) {
+            const Integer pos = CharFromPos(e, LParamToPoint(lp));
+            d.SetSel(d.GetAnchor(), pos);
+            ScrollCaret(e);
+            SelectionMoved(e);
+        }
+        return 0;
     case WM_LBUTTONUP:
-    case WM_LBUTTONDBLCLK:
+        if (e.Tracking) {
+            e.Tracking = false;
+            ReleaseCapture();
+        }
+        LinkNotification(e, msg, wp, lp);
+        return 0;
+    case WM_LBUTTONDBLCLK: {
+        if (LinkNotification(e, msg, wp, lp) || e.Dead) return 0;
+        // the word under the mouse, with the blanks after it
+        const String& t = d.GetText();
+        const Integer len = d.Length();
+        Integer a = CharFromPos(e, LParamToPoint(lp)), b = a;
+        auto word = [&](Integer k) { return k >= 0 && k < len && (u_isalnum(UChar32(t[std::size_t(k)])) || t[std::size_t(k)] == u'_'); };
+        if (word(a) || word(a - 1)) {
+            if (!word(a)) --a, --b;
+            while (word(a - 1)) --a;
+            while (word(b)) ++b;
+            while (b < len && t[std::size_t(b)] == u' ') ++b;
+        }
+        d.SetSel(a, b);
+        SelectionMoved(e);
+        return 0;
+    }
     case WM_RBUTTONDOWN:
     case WM_RBUTTONUP:
         LinkNotification(e, msg, wp, lp);
@@ -1202,6 +1544,8 @@ LRESULT Handle(TRichEditWnd& e, UINT msg, WPARAM wp, LPARAM lp) {
         }
         const Integer pos = CharFromPos(e, LParamToPoint(lp));
         d.SetSel((wp & MK_SHIFT) ? d.GetAnchor() : pos, pos);
+        e.Tracking = true;
+        SetCapture(e.Wnd);
         SelectionMoved(e);
         return 0;
     }
@@ -1223,7 +1567,7 @@ LRESULT RichEditWndProc(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam) {
         e = std::make_shared<TRichEditWnd>();
         e->Wnd = hWnd;
         e->Doc.SetLimit(kDefaultLimit);
-        TakeFont(*e);
+        e->Layout = std::make_unique<TRichLayout>(e->Doc);
         e->Doc.OnProtected = [w = e.get()](Integer s, Integer t) { return AskProtected(*w, s, t); };
         Windows()[hWnd] = e;
         return DefWindowProc(hWnd, Msg, wParam, lParam);

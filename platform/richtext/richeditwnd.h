@@ -6,8 +6,11 @@
 // Conventions of this control:
 // - Paragraphs end with a CR in the text; WM_GETTEXT and WM_GETTEXTLENGTH
 //   give CR LF for each, EM_GETTEXTRANGE, EM_GETSELTEXT and EM_GETLINE the
-//   CR alone. Lines are the hard lines (a CR or a \line break ends one)
-//   until the layout wraps them.
+//   CR alone. The EM_ line messages count hard lines (a CR or a \line break
+//   ends one); positions follow the wrapped layout.
+// - Lines wrap at the formatting rectangle (EM_SETRECT; by default the
+//   client area less a one-pixel left margin) or, after EM_SETTARGETDEVICE,
+//   at its line width in twips (0: the window again, 1: no wrapping).
 // - Notifications go to the parent: EN_CHANGE, EN_UPDATE and EN_MAXTEXT as
 //   WM_COMMAND (the first two only with ENM_CHANGE / ENM_UPDATE in the event
 //   mask), EN_SELCHANGE, EN_PROTECTED and EN_LINK as WM_NOTIFY.
@@ -38,9 +41,7 @@
 //   character of <>"{}|\^`, and a final .,;:!?) is not part of it.
 // - Mouse messages over a link (detected, or text with CFE_LINK) first go to
 //   the parent as EN_LINK (with ENM_LINK); a non-zero answer keeps the
-//   control from handling them. Until the layout formats lines, positions
-//   (EM_POSFROMCHAR, EM_CHARFROMPOS, the mouse) are measured in the
-//   control's font, one line per hard line.
+//   control from handling them.
 #pragma once
 
 #include "platform/windows/window.h"

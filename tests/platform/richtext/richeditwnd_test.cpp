@@ -3,21 +3,34 @@
 #include "platform/richtext/richedit_messages.h"
 #include "platform/richtext/rtfreader.h"
 #include "platform/rtl/casing.h"
+#include "platform/graphics/bitmap.h"
+#include "platform/graphics/canvas.h"
+#include "platform/graphics/styles.h"
+#include "platform/rtl/mathutils.h"
+#include "platform/graphics/dc.h"
 #include "platform/windows/clipboard.h"
 #include "platform/windows/globalmem.h"
 #include "platform/windows/shell.h"
 #include "tests/platform/richtext/richdump.h"
 #include "tests/support/windowtest.h"
+#include "tests/support/input.h"
+#include "tests/support/canvastrace.h"
+#include "platform/windows/caret.h"
+#include "platform/windows/scrollbars.h"
+#include "platform/windows/focus.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <random>
+#include <set>
 
 namespace velmora {
 namespace {
 
 using test::WindowTest;
+using namespace test;
 
 // The callback's side of a stream: bytes to hand out in blocks of Chunk, or
 // the bytes received; Fail makes the N-th call answer an error.
@@ -820,6 +833,300 @@ TEST_F(RichEditWndTest, StreamOutStopsWhenTheCallbackFails) {
     EXPECT_EQ(Send(EM_STREAMOUT, SF_RTF, &es), 0);
     EXPECT_EQ(es.dwError, 78u);
     EXPECT_TRUE(out.Bytes.empty());
+}
+
+
+TEST_F(RichEditWndTest, LinesWrapAtTheFormattingRectangleOrTheTargetWidth) {
+    String words;
+    for (int i = 0; i < 40; ++i) words += u"word ";
+    Send(WM_SETTEXT, 0, reinterpret_cast<LPARAM>(words.c_str()));
+    auto at = [this](LONG pos) {
+        TPoint p;
+        Send(EM_POSFROMCHAR, reinterpret_cast<WPARAM>(&p), LPARAM(pos));
+        return p;
+    };
+    auto lineStart = [&](LONG pos) { return at(pos).Y > at(0).Y; };
+    // wrapped at the window: the last word is lines below the first
+    EXPECT_GT(at(195).Y, at(0).Y);
+    TRect r;
+    Send(EM_GETRECT, 0, &r);
+    const TPoint wrapped = at(195);
+    // a narrower formatting rectangle wraps sooner
+    TRect narrow = r;
+    narrow.Right = narrow.Left + (r.Right - r.Left) / 2;
+    Send(EM_SETRECT, 0, &narrow);
+    TRect got;
+    Send(EM_GETRECT, 0, &got);
+    EXPECT_EQ(got, narrow);
+    EXPECT_GT(at(195).Y, wrapped.Y);
+    Send(EM_SETRECT, 0, LPARAM(0));
+    EXPECT_EQ(at(195), wrapped);
+    // a target width of three inches, whatever the window's width
+    Send(EM_SETTARGETDEVICE, 0, LPARAM(3 * 1440));
+    const TPoint target = at(195);
+    MoveWindow(FRich, 10, 10, 120, 200, TRUE);
+    EXPECT_EQ(at(195), target);
+    MoveWindow(FRich, 10, 10, 480, 200, TRUE);
+    EXPECT_EQ(at(195), target);
+    // 0 wraps at the window again, 1 never wraps
+    Send(EM_SETTARGETDEVICE, 0, LPARAM(1));
+    EXPECT_EQ(at(195).Y, at(0).Y);
+    Send(EM_SETTARGETDEVICE, 0, LPARAM(0));
+    EXPECT_TRUE(lineStart(195));
+    for (LONG pos = 0; pos <= 200; ++pos) {
+        TPoint p = at(pos);
+        EXPECT_EQ(Send(EM_CHARFROMPOS, 0, &p), pos);
+    }
+}
+
+
+TEST_F(RichEditWndTest, MouseSelectsByClickDragDoubleClickAndShiftClick) {
+    Send(WM_SETTEXT, 0, reinterpret_cast<LPARAM>(u"alpha beta gamma\rdelta epsilon"));
+    auto at = [this](LONG pos) {
+        TPoint p;
+        Send(EM_POSFROMCHAR, reinterpret_cast<WPARAM>(&p), LPARAM(pos));
+        return TPoint{p.X + 1, p.Y + 2};
+    };
+    auto sel = [this] {
+        TCharRange r;
+        Send(EM_EXGETSEL, 0, &r);
+        return std::pair<LONG, LONG>(r.cpMin, r.cpMax);
+    };
+    Click(FRich, at(6));
+    EXPECT_EQ(sel(), std::make_pair(LONG(6), LONG(6)));
+    EXPECT_EQ(GetFocus(), FRich);
+    Click(FRich, at(20), ssLeft, {ssShift});
+    EXPECT_EQ(sel(), std::make_pair(LONG(6), LONG(20)));
+    DragTo(ScreenPoint(FRich, at(2)), ScreenPoint(FRich, at(13)));
+    EXPECT_EQ(sel(), std::make_pair(LONG(2), LONG(13)));
+    // a drag upwards keeps the anchor where it started
+    DragTo(ScreenPoint(FRich, at(19)), ScreenPoint(FRich, at(3)));
+    EXPECT_EQ(sel(), std::make_pair(LONG(3), LONG(19)));
+    EXPECT_EQ(Send(EM_GETSEL) >> 16, 19); // the anchor is the end: caret at 3
+    DoubleClick(FRich, at(8));
+    EXPECT_EQ(sel(), std::make_pair(LONG(6), LONG(11))); // "beta" and its blank
+    DoubleClick(FRich, at(25));
+    EXPECT_EQ(sel(), std::make_pair(LONG(23), LONG(30))); // the last word
+}
+
+TEST_F(RichEditWndTest, KeysMoveTheCaretAndSwitchEffects) {
+    Send(WM_SETTEXT, 0, reinterpret_cast<LPARAM>(u"abcdefg\rabcdefg hij klm"));
+    SetFocus(FRich);
+    auto sel = [this] {
+        TCharRange r;
+        Send(EM_EXGETSEL, 0, &r);
+        return std::pair<LONG, LONG>(r.cpMin, r.cpMax);
+    };
+    Select(0, 0);
+    struct TStep {
+        Word Key;
+        TShiftState Shift;
+        LONG Min, Max;
+    } steps[] = {
+        {VK_RIGHT, {}, 1, 1},         {VK_END, {}, 7, 7},          {VK_DOWN, {}, 15, 15},
+        {VK_HOME, {ssShift}, 8, 15},  {VK_LEFT, {}, 8, 8},         {VK_RIGHT, {ssCtrl}, 16, 16},
+        {VK_LEFT, {ssCtrl}, 8, 8},    {VK_UP, {}, 0, 0},           {VK_END, {ssCtrl}, 23, 23},
+        {VK_HOME, {ssCtrl, ssShift}, 0, 23},
+    };
+    for (const TStep& s : steps) {
+        KeyPress(s.Key, s.Shift);
+        EXPECT_EQ(sel(), std::make_pair(s.Min, s.Max)) << "key " << s.Key;
+    }
+    Select(0, 3);
+    KeyPress('B', {ssCtrl});
+    EXPECT_TRUE(CharFormat().dwEffects & CFE_BOLD);
+    KeyPress('B', {ssCtrl});
+    EXPECT_FALSE(CharFormat().dwEffects & CFE_BOLD);
+    KeyPress('I', {ssCtrl});
+    KeyPress('U', {ssCtrl});
+    EXPECT_EQ(CharFormat().dwEffects & (CFE_ITALIC | CFE_UNDERLINE), CFE_ITALIC | CFE_UNDERLINE);
+    EXPECT_EQ(Text(), u"abcdefg\r\nabcdefg hij klm"); // Ctrl+I typed no tab
+}
+
+TEST_F(RichEditWndTest, PaintsTextSelectionLinksAndBackground) {
+    StreamIn("{\\rtf1{\\colortbl;\\red200\\green0\\blue0;}plain \\cf1 red\\cf0  "
+             "{\\field{\\*\\fldinst{HYPERLINK \"x\"}}{\\fldrslt{link}}}\\par\\pard{\\*\\pn\\pnlvlblt\\pnindent360{\\pntxtb\\'B7}}\\fi-360\\li720 item}",
+             SF_RTF);
+    auto paint = [this](std::vector<TCanvasTraceEntry>& texts, std::vector<TCanvasTraceEntry>& fills) {
+        test::TTraceScope scope;
+        RedrawWindow(FRich, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+        Pump();
+        texts.clear();
+        fills.clear();
+        for (const TCanvasTraceEntry* t : test::TraceEntries(scope.Trace(), ctText)) texts.push_back(*t);
+        for (const TCanvasTraceEntry* t : test::TraceEntries(scope.Trace(), ctFillRect)) fills.push_back(*t);
+    };
+    auto find = [](const std::vector<TCanvasTraceEntry>& v, const String& s) -> const TCanvasTraceEntry* {
+        for (const TCanvasTraceEntry& e : v)
+            if (e.Text == s) return &e;
+        return nullptr;
+    };
+    std::vector<TCanvasTraceEntry> texts, fills;
+    paint(texts, fills);
+    ASSERT_NE(find(texts, u"plain "), nullptr);
+    ASSERT_NE(find(texts, u"red"), nullptr);
+    EXPECT_EQ(find(texts, u"red")->Color, RGB(200, 0, 0));
+    ASSERT_NE(find(texts, u"link"), nullptr);
+    EXPECT_EQ(find(texts, u"link")->Color, RGB(0, 0, 255));
+    ASSERT_NE(find(texts, u"\x2022"), nullptr); // the bullet, left of its text
+    ASSERT_NE(find(texts, u"item"), nullptr);
+    EXPECT_LT(find(texts, u"\x2022")->Rect.Left, find(texts, u"item")->Rect.Left);
+    // the selection shows on the highlight only while focused
+    Select(1, 4);
+    paint(texts, fills);
+    EXPECT_NE(find(texts, u"plain "), nullptr);
+    EXPECT_EQ(find(texts, u"lai"), nullptr);
+    SetFocus(FRich);
+    paint(texts, fills);
+    ASSERT_NE(find(texts, u"lai"), nullptr);
+    EXPECT_EQ(find(texts, u"lai")->Color, COLORREF(ColorToRGB(clHighlightText)));
+    Send(EM_HIDESELECTION, TRUE);
+    paint(texts, fills);
+    EXPECT_EQ(find(texts, u"lai"), nullptr);
+    Send(EM_HIDESELECTION, FALSE);
+    // the background colour fills the client area
+    Send(EM_SETBKGNDCOLOR, 0, LPARAM(RGB(1, 2, 3)));
+    paint(texts, fills);
+    ASSERT_FALSE(fills.empty());
+    EXPECT_EQ(fills.front().Color, RGB(1, 2, 3));
+    // the caret stands at the caret's position
+    Select(6, 6);
+    TPoint p;
+    Send(EM_POSFROMCHAR, reinterpret_cast<WPARAM>(&p), 6);
+    EXPECT_EQ(GetCaretInfo().Rect.Left, p.X);
+    EXPECT_EQ(GetCaretInfo().Rect.Top, p.Y);
+}
+
+TEST_F(RichEditWndTest, ScrollsByMessagesAndToTheCaret) {
+    String text;
+    for (int i = 0; i < 60; ++i) text += u"line\r";
+    Send(WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()));
+    TPoint pos;
+    Send(EM_GETSCROLLPOS, 0, &pos);
+    EXPECT_EQ(pos, TPoint(0, 0));
+    TPoint first;
+    Send(EM_POSFROMCHAR, reinterpret_cast<WPARAM>(&first), 0);
+    Send(WM_VSCROLL, SB_LINEDOWN);
+    Send(EM_GETSCROLLPOS, 0, &pos);
+    EXPECT_GT(pos.Y, 0);
+    TPoint moved;
+    Send(EM_POSFROMCHAR, reinterpret_cast<WPARAM>(&moved), 0);
+    EXPECT_EQ(moved.Y, first.Y - pos.Y);
+    // clamped to the text
+    TPoint far{0, 1 << 20};
+    Send(EM_SETSCROLLPOS, 0, &far);
+    Send(EM_GETSCROLLPOS, 0, &pos);
+    EXPECT_LT(pos.Y, 1 << 20);
+    EXPECT_GT(pos.Y, 0);
+    Send(WM_VSCROLL, SB_TOP);
+    Send(EM_GETSCROLLPOS, 0, &pos);
+    EXPECT_EQ(pos.Y, 0);
+    // the caret's line comes into view
+    Select(290, 290);
+    Send(EM_SCROLLCARET);
+    TPoint caret;
+    Send(EM_POSFROMCHAR, reinterpret_cast<WPARAM>(&caret), 290);
+    TRect client;
+    GetClientRect(FRich, client);
+    EXPECT_GE(caret.Y, 0);
+    EXPECT_LT(caret.Y, client.Bottom);
+    EXPECT_EQ(Send(EM_CHARFROMPOS, 0, &caret), 290);
+}
+
+
+TEST_F(RichEditWndTest, FormatsALongDocumentIntoPagesThatJoin) {
+    String text;
+    for (int i = 0; i < 300; ++i)
+        text += u"Paragraph " + String(1, Char(u'a' + i % 26)) + u" with enough words to wrap across a line or two.\r";
+    Send(EM_EXLIMITTEXT, 0, LPARAM(1 << 20));
+    Send(WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()));
+    const LONG len = LONG(Send(WM_GETTEXTLENGTH)) - 300; // CR LF counted once each
+    HDC dc = CreateCompatibleDC(nullptr);
+    TFormatRange fr;
+    fr.hdc = fr.hdcTarget = dc;
+    fr.rcPage = {0, 0, 12240, 15840};
+    fr.rc = {1440, 1440, 12240 - 1440, 15840 - 1440};
+    fr.chrg = {0, -1};
+    std::vector<LONG> starts;
+    while (fr.chrg.cpMin < len && starts.size() < 1000) {
+        starts.push_back(fr.chrg.cpMin);
+        const LONG next = LONG(Send(EM_FORMATRANGE, 0, &fr));
+        ASSERT_GT(next, fr.chrg.cpMin) << "no progress";
+        fr.chrg.cpMin = next;
+    }
+    EXPECT_EQ(fr.chrg.cpMin, len);
+    EXPECT_GT(starts.size(), 3u);
+    // rendering a page answers what measuring it did, and draws only its text
+    fr.chrg = {starts[1], -1};
+    LONG measured = 0;
+    {
+        measured = LONG(Send(EM_FORMATRANGE, 0, &fr));
+        test::TTraceScope scope;
+        EXPECT_EQ(Send(EM_FORMATRANGE, 1, &fr), measured);
+        const std::vector<String> drawn = test::TracedTexts(scope.Trace());
+        String all;
+        for (const String& t : drawn) all += t;
+        String page = text.substr(std::size_t(starts[1]), std::size_t(measured - starts[1]));
+        String visible;
+        for (Char c : page)
+            if (c != u'\r') visible += c;
+        String shown;
+        for (Char c : all)
+            if (c != u'\r') shown += c;
+        EXPECT_EQ(shown, visible);
+        // nothing below the page's rectangle
+        for (const TCanvasTraceEntry* t : test::TraceEntries(scope.Trace(), ctText))
+            EXPECT_LT(t->DeviceRect.Top, MulDiv(15840 - 1440, GetDeviceCaps(dc, LOGPIXELSY), 1440));
+    }
+    // a range's end stops the page; a released layout is rebuilt
+    fr.chrg = {0, 30};
+    EXPECT_EQ(Send(EM_FORMATRANGE, 0, &fr), 30);
+    EXPECT_EQ(Send(EM_FORMATRANGE, 0, LPARAM(0)), 0);
+    fr.chrg = {starts[1], -1};
+    EXPECT_EQ(Send(EM_FORMATRANGE, 0, &fr), measured);
+    // an edit before the page moves it
+    Select(0, 0);
+    Send(EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>(u"x"));
+    fr.chrg = {starts[1] + 1, -1};
+    EXPECT_EQ(Send(EM_FORMATRANGE, 0, &fr), measured + 1);
+    DeleteDC(dc);
+}
+
+
+TEST_F(RichEditWndTest, FormattedTextInEveryLook) {
+    StreamIn("{\\rtf1{\\fonttbl{\\f0 Arial;}{\\f1 Courier New;}}{\\colortbl;\\red200\\green0\\blue0;\\red255\\green255\\blue0;}"
+             "\\qc\\b\\fs32 Centred title\\b0\\fs20\\par\\pard\\qj Justified text that runs long enough to wrap over "
+             "more than one line in the window, with {\\i italics}, {\\ul underlines}, {\\cf1 colour} and "
+             "{\\highlight2 a highlight}.\\par\\pard{\\*\\pn\\pnlvlblt\\pnindent360{\\pntxtb\\'B7}}\\fi-360\\li720 "
+             "a bullet\\par{\\*\\pn\\pnlvlbody\\pndec\\pnstart1\\pnindent360{\\pntxta .}}\\fi-360\\li720 "
+             "numbered\\par numbered again\\par\\pard\\qr\\f1 right, fixed pitch}",
+             SF_RTF);
+    SetFocus(FRich);
+    Select(20, 60);
+    struct TLook {
+        const char* Name;
+        std::function<void()> Apply;
+    } looks[] = {
+        {"system", [] { SetAppThemed(false); TStyleManager::SetStyle(TStyleManager::SystemStyle()); }},
+        {"themed", [] { SetAppThemed(true); TStyleManager::SetStyle(TStyleManager::SystemStyle()); }},
+        {"custom", [] { TStyleManager::SetStyle(u"Velmora Slate"); }},
+    };
+    std::set<COLORREF> backs;
+    for (const TLook& look : looks) {
+        look.Apply();
+        TBitmap bmp;
+        bmp.SetSize(300, 200);
+        SendMessage(FRich, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(bmp.GetCanvas()->GetHandle()), 0);
+        test::SaveSnapshot(bmp, std::string("richedit-formatted-") + look.Name);
+        std::set<COLORREF> colours;
+        for (Integer y = 0; y < 200; y += 2)
+            for (Integer x = 0; x < 300; x += 2) colours.insert(COLORREF(bmp.GetCanvas()->GetPixel(x, y)));
+        EXPECT_GT(colours.size(), 8u) << look.Name;
+        backs.insert(COLORREF(bmp.GetCanvas()->GetPixel(299, 199)));
+    }
+    EXPECT_GE(backs.size(), 2u); // the custom style brings its own window colour
+    SetAppThemed(false);
+    TStyleManager::SetStyle(TStyleManager::SystemStyle());
 }
 
 } // namespace

@@ -1,0 +1,149 @@
+// The rich edit window on a large document (about 10 MB of RTF, 50,000
+// paragraphs in a few formats, the alignment and indent changing from
+// paragraph to paragraph): loading it and painting the first screen; typing
+// a character in its middle with the repaint of the screen there, on the full
+// document and on a tenth of it (the two must cost the same); and formatting
+// the whole document into letter-size pages.
+#include "platform/richtext/richedit_messages.h"
+#include "platform/richtext/rtfwriter.h"
+#include "platform/graphics/dc.h"
+#include "platform/graphics/gdiobjects.h"
+#include "platform/windows/window.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstring>
+#include <string>
+
+namespace {
+
+using namespace velmora;
+
+std::string MakeRtf(Integer paragraphs) {
+    TRichDocument d;
+    TRichCharFormat plain;
+    TRichCharFormat bold = plain;
+    bold.Effects |= CFE_BOLD;
+    TRichCharFormat big = plain;
+    big.Size = 280;
+    const TRichCharFormat* formats[] = {&plain, &bold, &plain, &big};
+    const String words[] = {u"The quick brown fox jumps over the lazy dog, and then some more words ",
+                            u"caf\u00E9 na\u00EFve r\u00E9sum\u00E9 with a tab\there and a number 12345 ",
+                            u"and then some more ordinary words follow here for the line to wrap ",
+                            u"mono spaced code() and the rest of the sentence goes on for a while "};
+    TRichParaFormat para;
+    for (Integer p = 0; p < paragraphs; ++p) {
+        for (Integer w = 0; w < 3; ++w) {
+            const String& s = words[(p + w) % 4];
+            d.AppendText(s.data(), s.size(), *formats[(p * 3 + w) % 4]);
+        }
+        para.Alignment = Word(1 + p % 4);
+        para.StartIndent = (p % 3) * 360;
+        d.AppendParagraph(para, plain);
+    }
+    return WriteRtf(d);
+}
+
+const std::string& Rtf(Integer paragraphs) {
+    static std::string full, tenth;
+    std::string& s = paragraphs >= 50000 ? full : tenth;
+    if (s.empty()) s = MakeRtf(paragraphs);
+    return s;
+}
+
+struct TSource {
+    const std::string* Bytes;
+    std::size_t Pos = 0;
+};
+
+DWORD Read(DWORD_PTR cookie, Byte* buf, LONG cb, LONG* pcb) {
+    auto* s = reinterpret_cast<TSource*>(cookie);
+    const std::size_t n = std::min(std::size_t(cb), s->Bytes->size() - s->Pos);
+    std::memcpy(buf, s->Bytes->data() + s->Pos, n);
+    s->Pos += n;
+    *pcb = LONG(n);
+    return 0;
+}
+
+HWND Open(const std::string& rtf) {
+    HWND h = CreateWindowEx(0, u"RICHEDIT50W", u"", WS_POPUP | WS_VISIBLE | ES_MULTILINE | WS_VSCROLL, 0, 0, 800,
+                            600, nullptr, 0, nullptr, nullptr);
+    SendMessage(h, EM_EXLIMITTEXT, 0, LPARAM(1 << 30));
+    TSource src{&rtf};
+    TEditStream es;
+    es.dwCookie = reinterpret_cast<DWORD_PTR>(&src);
+    es.pfnCallback = &Read;
+    SendMessage(h, EM_STREAMIN, SF_RTF, reinterpret_cast<LPARAM>(&es));
+    return h;
+}
+
+void Paint(HWND h, HDC dc) { SendMessage(h, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc), 0); }
+
+HDC Screen() {
+    HDC dc = CreateCompatibleDC(nullptr);
+    SelectObject(dc, CreateCompatibleBitmap(dc, 800, 600));
+    return dc;
+}
+
+void BM_OpenAndFirstPaint(benchmark::State& state) {
+    const std::string& rtf = Rtf(50000);
+    HDC dc = Screen();
+    for (auto _ : state) {
+        HWND h = Open(rtf);
+        Paint(h, dc);
+        state.PauseTiming();
+        DestroyWindow(h);
+        state.ResumeTiming();
+    }
+    DeleteDC(dc);
+    state.SetBytesProcessed(Int64(state.iterations()) * Int64(rtf.size()));
+    state.counters["MB"] = double(rtf.size()) / 1e6;
+}
+BENCHMARK(BM_OpenAndFirstPaint)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_TypeInTheMiddle(benchmark::State& state) {
+    HWND h = Open(Rtf(Integer(state.range(0))));
+    HDC dc = Screen();
+    const LONG middle = LONG(SendMessage(h, WM_GETTEXTLENGTH, 0, 0) / 2);
+    TCharRange r{middle, middle};
+    SendMessage(h, EM_EXSETSEL, 0, reinterpret_cast<LPARAM>(&r));
+    SendMessage(h, EM_SCROLLCARET, 0, 0);
+    Paint(h, dc);
+    for (auto _ : state) {
+        SendMessage(h, WM_CHAR, 'x', 0);
+        Paint(h, dc);
+    }
+    DeleteDC(dc);
+    DestroyWindow(h);
+}
+BENCHMARK(BM_TypeInTheMiddle)->Arg(5000)->Arg(50000)->Unit(benchmark::kMicrosecond);
+
+void BM_FormatIntoPages(benchmark::State& state) {
+    HWND h = Open(Rtf(50000));
+    HDC dc = CreateCompatibleDC(nullptr);
+    const LONG len = LONG(SendMessage(h, WM_GETTEXTLENGTH, 0, 0));
+    Integer pages = 0;
+    for (auto _ : state) {
+        TFormatRange fr;
+        fr.hdc = fr.hdcTarget = dc;
+        fr.rcPage = {0, 0, 12240, 15840};
+        fr.rc = {1440, 1440, 12240 - 1440, 15840 - 1440};
+        fr.chrg = {0, -1};
+        pages = 0;
+        while (fr.chrg.cpMin < len) {
+            const LONG next = LONG(SendMessage(h, EM_FORMATRANGE, 0, reinterpret_cast<LPARAM>(&fr)));
+            if (next <= fr.chrg.cpMin) break;
+            fr.chrg.cpMin = next;
+            ++pages;
+        }
+        SendMessage(h, EM_FORMATRANGE, 0, 0);
+    }
+    state.counters["pages"] = pages;
+    DeleteDC(dc);
+    DestroyWindow(h);
+}
+BENCHMARK(BM_FormatIntoPages)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+} // namespace
+
+BENCHMARK_MAIN();
