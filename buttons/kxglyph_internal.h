@@ -7,6 +7,8 @@
 #include "platform/graphics/imagelist.h"
 #include "platform/windows/screen.h"
 
+#include <utility>
+
 namespace velmora::kxglyph {
 
 inline Integer ScreenPPI() { return Screen->GetPixelsPerInch(); }
@@ -37,6 +39,22 @@ inline void DrawListImage(TCanvas* Canvas, const TRect& R, TCustomImageList* Lis
         return;
     }
     if (Index < List->GetCount()) kxDrawScaledImage2(Canvas, R, List, Index, Factor);
+}
+
+// Runs a control's inherited mouse enter or leave handling with its event
+// held back, so the event fires once, from the control's own DoMouseEnter
+// or DoMouseLeave.
+template <class F>
+void WithEventHeld(TNotifyEvent& Event, F&& Inherited) {
+    TNotifyEvent held = std::move(Event);
+    Event = nullptr;
+    try {
+        Inherited();
+    } catch (...) {
+        Event = std::move(held);
+        throw;
+    }
+    Event = std::move(held);
 }
 
 } // namespace velmora::kxglyph

@@ -620,28 +620,12 @@ void TkxCustomRadioButton::CMTextChanged(TMessage& Message) {
 // The events fire from DoMouseEnter and DoMouseLeave (where a handler's
 // exception is swallowed), not from the inherited handling.
 void TkxCustomRadioButton::CMMouseEnter(TMessage& Message) {
-    TNotifyEvent event = std::move(OnMouseEnter);
-    OnMouseEnter = nullptr;
-    try {
-        VELMORA_INHERITED_MESSAGE(Message);
-    } catch (...) {
-        OnMouseEnter = std::move(event);
-        throw;
-    }
-    OnMouseEnter = std::move(event);
+    kxglyph::WithEventHeld(OnMouseEnter, [&] { VELMORA_INHERITED_MESSAGE(Message); });
     if (Message.LParam == 0) DoMouseEnter();
 }
 
 void TkxCustomRadioButton::CMMouseLeave(TMessage& Message) {
-    TNotifyEvent event = std::move(OnMouseLeave);
-    OnMouseLeave = nullptr;
-    try {
-        VELMORA_INHERITED_MESSAGE(Message);
-    } catch (...) {
-        OnMouseLeave = std::move(event);
-        throw;
-    }
-    OnMouseLeave = std::move(event);
+    kxglyph::WithEventHeld(OnMouseLeave, [&] { VELMORA_INHERITED_MESSAGE(Message); });
     if (Message.LParam != 0) return;
     if (GetClientRect().Contains(ScreenToClient(kxGetCursorPos()))) return;
     DoMouseLeave();
