@@ -237,6 +237,27 @@ TEST_F(IncrementalSearchTest, WindowStylesFollowTheBorderAndTheFrame) {
     }
 }
 
+TEST_F(IncrementalSearchTest, AnEnabledFrameSetsTheTextRectangleAndClearsTheFontMargins) {
+    for (const Boolean framed : {false, true}) {
+        SCOPED_TRACE(framed ? "framed" : "plain");
+        auto* box = new TkxIncrementalSearch(FForm.get());
+        box->SetParent(FForm.get());
+        box->SetBounds(10, 60, 120, 24);
+        box->GetFrame()->SetEnabled(framed);
+        box->RecreateWnd();
+        TRect r;
+        SendMessage(box->GetHandle(), EM_GETRECT, 0, reinterpret_cast<LPARAM>(&r));
+        TRect expected;
+        expected.Right = box->GetClientWidth() - 1;
+        expected.Bottom = box->GetClientHeight() + 1;
+        box->GetFrame()->GetEditRectForFrame(expected);
+        EXPECT_EQ(r == expected, framed);
+        box->GetFont()->SetSize(box->GetFont()->GetSize() + 4);
+        EXPECT_EQ(SendMessage(box->GetHandle(), EM_GETMARGINS, 0, 0) == 0, framed);
+        delete box;
+    }
+}
+
 TEST_F(IncrementalSearchTest, AControllerGivesItsFrameAndIsForgottenWhenFreed) {
     auto* controller = new TkxController(FForm.get());
     controller->GetFrame()->SetEnabled(true);
