@@ -263,6 +263,8 @@ TEST_F(IncrementalSearchTest, AControllerGivesItsFrameAndIsForgottenWhenFreed) {
     controller->GetFrame()->SetEnabled(true);
     controller->GetFrame()->SetNonFocusColor(clAqua);
     Search->SetController(controller);
+    EXPECT_EQ(TkxEditFrame::Get(Search), Search->GetFrame()); // the frame routines find it by name
+    EXPECT_EQ(GetObjectProp(Search, u"Controller"), controller);
     EXPECT_TRUE(Search->GetFrame()->GetEnabled());
     EXPECT_EQ(Search->GetFrame()->GetNonFocusColor(), clAqua);
     EXPECT_EQ(DWORD(GetWindowLong(Search->GetHandle(), GWL_STYLE)) & WS_BORDER, 0u); // the window was remade
