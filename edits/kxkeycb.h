@@ -17,7 +17,9 @@
 #pragma once
 
 #include "edits/kxdbcomb.h"
+#include "foundation/kxframe.h"
 #include "foundation/kxtypes.h"
+#include "platform/controls/controlcanvas.h"
 #include "platform/controls/edit.h"
 #include "platform/data/datalink.h"
 
@@ -97,6 +99,7 @@ private:
 
 class TDataSource;
 class TTimer;
+class TkxController;
 
 VELMORA_ENUM(TkxSearchCaseSensitivity, kxcsAutoDetect, kxcsCaseSensitive, kxcsCaseInsensitive);
 
@@ -105,6 +108,7 @@ using TkxAfterSearchEvent = std::function<void(TkxIncrementalSearch* Sender, Boo
 
 class TkxIncrementalSearch : public TCustomEdit {
     VELMORA_CLASS_PUBLISHED(TkxIncrementalSearch, TCustomEdit)
+    VELMORA_MESSAGE_MAP(TkxIncrementalSearch)
 public:
     explicit TkxIncrementalSearch(TComponent* AOwner);
     ~TkxIncrementalSearch() override;
@@ -127,6 +131,15 @@ public:
     void SetPictureMaskFromField(Boolean Value) { FPictureMaskFromField = Value; }
     Boolean GetDisableThemes() const { return FDisableThemes; }
     void SetDisableThemes(Boolean Value) { FDisableThemes = Value; }
+    TkxEditFrame* GetFrame() const { return FFrame.get(); }
+    void SetFrame(TkxEditFrame* Value) { FFrame->Assign(Value); }
+    TkxController* GetController() const { return FController; }
+    // The controller's frame replaces the own one (the window is remade).
+    void SetController(TkxController* Value);
+
+    // An unfocused control shows its parent through: the frame is enabled
+    // and transparent, and the control is not being designed.
+    Boolean isTransparentEffective();
 
     // Runs one search now.
     void FindValue();
@@ -140,12 +153,27 @@ public:
     String LastValue;
 
 protected:
+    // The text rectangle inside an enabled frame (nothing otherwise).
+    virtual void SetEditRect();
     virtual void PerformCustomSearch(const String& SearchField, const String& SearchValue, Boolean PerformLookup,
                                      Boolean& Found);
     void KeyPress(Char& Key) override;
     void KeyUp(Word& Key, TShiftState Shift) override;
+    void Notification(TComponent* AComponent, TOperation Operation) override;
+    void CreateParams(TCreateParams& Params) override;
+    void CreateWnd() override;
+
+    void CMEnter(TCMEnter& Message);
+    void CMExit(TCMExit& Message);
+    void CNKeyDown(TWMKeyDown& Message);
+    void WMPaint(TWMPaint& Message);
+    void WMEraseBkgnd(TWMEraseBkgnd& Message);
+    void WMSetFont(TMessage& Message);
 
 private:
+    // The unfocused face inside an enabled frame: the text written over the
+    // frame's colour (or the parent, when transparent), then the edge.
+    void PaintOwnFace(TWMPaint& Message);
     TDataSet* DataSet() const;
     String FindSearchField() const;
     // Several fields at once: the names of SearchField paired with the
@@ -160,8 +188,12 @@ private:
     String FPictureMask;
     Boolean FPictureMaskAutoFill = true;
     Boolean FPictureMaskFromField = false;
+    std::unique_ptr<TkxEditFrame> FFrame;
+    Boolean FFocused = false;
+    std::unique_ptr<TControlCanvas> FCanvas;
     Integer FSearchDelay = 0;
     TkxSearchCaseSensitivity FCaseSensitivity = kxcsAutoDetect;
+    TkxController* FController = nullptr;
     Boolean FDisableThemes = false;
 };
 

@@ -5,14 +5,20 @@
 #include "foundation/kxstr.h"
 #include "platform/classes/publishing.h"
 #include "platform/controls/dialogs.h"
+#include "platform/controls/forms.h"
 #include "platform/data/datalink.h"
 #include "platform/data/dataset.h"
 #include "platform/data/field.h"
 #include "platform/data/fielddefs.h"
+#include "platform/graphics/canvas.h"
+#include "platform/graphics/dc.h"
 #include "platform/rtl/casing.h"
+#include "platform/windows/messages.h"
+#include "platform/windows/paint.h"
 #include "platform/windows/screen.h"
 #include "platform/windows/services.h"
 #include "platform/windows/timercomponent.h"
+#include "platform/windows/window.h"
 
 #include <vector>
 
@@ -22,6 +28,8 @@ VELMORA_PUBLISHED(TkxIncrementalSearch) {
     using Self = TkxIncrementalSearch;
     PublishEditMembers(r);
     r.Property(u"Text", &Self::GetText, &Self::SetText);
+    r.Property(u"Controller", &Self::GetController, &Self::SetController);
+    r.Property(u"Frame", &Self::GetFrame, &Self::SetFrame);
     r.Property(u"DisableThemes", &Self::GetDisableThemes, &Self::SetDisableThemes).Default(false);
     r.Property(u"DataSource", &Self::GetDataSource, &Self::SetDataSource);
     r.Property(u"SearchField", &Self::GetSearchField, &Self::SetSearchField);
@@ -36,15 +44,41 @@ VELMORA_PUBLISHED(TkxIncrementalSearch) {
     r.Event(u"OnPerformCustomSearch", &Self::OnPerformCustomSearch);
 }
 
+VELMORA_MESSAGES(TkxIncrementalSearch) {
+    m.On(CM_ENTER, &TkxIncrementalSearch::CMEnter);
+    m.On(CM_EXIT, &TkxIncrementalSearch::CMExit);
+    m.On(CN_KEYDOWN, &TkxIncrementalSearch::CNKeyDown);
+    m.On(WM_PAINT, &TkxIncrementalSearch::WMPaint);
+    m.On(WM_ERASEBKGND, &TkxIncrementalSearch::WMEraseBkgnd);
+    m.On(WM_SETFONT, &TkxIncrementalSearch::WMSetFont);
+}
+
 TkxIncrementalSearch::TkxIncrementalSearch(TComponent* AOwner)
-    : TCustomEdit(AOwner), FDataLink(std::make_unique<TDataLink>()) {
+    : TCustomEdit(AOwner), FDataLink(std::make_unique<TDataLink>()), FFrame(std::make_unique<TkxEditFrame>(this)) {
     FTimer = new TTimer(this);
     FTimer->SetEnabled(false);
     FTimer->SetInterval(200);
     FTimer->OnTimer = [this](TObject* Sender) { OnEditTimerEvent(Sender); };
 }
 
-TkxIncrementalSearch::~TkxIncrementalSearch() = default;
+TkxIncrementalSearch::~TkxIncrementalSearch() {
+    if (FController) kxUpdateController(FController, nullptr, this);
+}
+
+void TkxIncrementalSearch::SetController(TkxController* Value) {
+    if (Value == FController) return;
+    kxUpdateController(FController, Value, this);
+    if (FController) {
+        FFrame->Assign(FController->GetFrame());
+        if (HandleAllocated()) RecreateWnd();
+    }
+}
+
+void TkxIncrementalSearch::Notification(TComponent* AComponent, TOperation Operation) {
+    TCustomEdit::Notification(AComponent, Operation);
+    if (Operation == opRemove && FController && AComponent == static_cast<TComponent*>(FController))
+        FController = nullptr;
+}
 
 TDataSource* TkxIncrementalSearch::GetDataSource() const { return FDataLink->GetDataSource(); }
 void TkxIncrementalSearch::SetDataSource(TDataSource* Value) { FDataLink->SetDataSource(Value); }
@@ -284,6 +318,159 @@ Boolean TkxIncrementalSearch::LocateSeveral(TDataSet* DataSet, const String& T, 
     for (size_t i = 0; i < names.size(); ++i)
         values.PutElement({Integer(i)}, CutToField(DataSet, names[i], i < parts.size() ? parts[i] : String()));
     return DataSet->Locate(FSearchField, values, Options(CaseSensitive));
+}
+
+// ---------------------------------------------------------------- frame and face
+
+Boolean TkxIncrementalSearch::isTransparentEffective() {
+    return FFrame->GetTransparent() && FFrame->GetEnabled() && !kxIsDesigning(this);
+}
+
+void TkxIncrementalSearch::CreateParams(TCreateParams& Params) {
+    TCustomEdit::CreateParams(Params);
+    // Only a multi-line edit takes a text rectangle of its own.
+    if (GetBorderStyle() == bsNone) {
+        Params.Style |= ES_MULTILINE;
+        Params.Style &= ~(ES_WANTRETURN | ES_AUTOVSCROLL);
+    }
+    if (FFrame->GetEnabled()) {
+        Params.Style &= ~WS_BORDER;
+        Params.ExStyle &= ~WS_EX_CLIENTEDGE;
+    }
+    if (isTransparentEffective() && FFrame->CreateTransparent) Params.ExStyle |= WS_EX_TRANSPARENT;
+}
+
+void TkxIncrementalSearch::CreateWnd() {
+    TCustomEdit::CreateWnd();
+    if (GetBorderStyle() == bsNone && GetAutoSize()) FFrame->AdjustHeight();
+    SetEditRect();
+    if (isTransparentEffective()) kxDisableParentClipping(GetParent());
+}
+
+void TkxIncrementalSearch::SetEditRect() {
+    if (!FFrame->GetEnabled() || !HandleAllocated()) return;
+    TRect loc;
+    loc.Right = GetClientWidth() - 1;
+    loc.Bottom = GetClientHeight() + 1;
+    FFrame->GetEditRectForFrame(loc);
+    SendMessage(GetHandle(), EM_SETRECTNP, 0, reinterpret_cast<LPARAM>(&loc));
+}
+
+void TkxIncrementalSearch::CMEnter(TCMEnter& Message) {
+    TControlGuard alive(this);
+    SetEditRect();
+    FFocused = true;
+    if (GetAutoSelect() && !FControlState.Contains(csLButtonDown)) SelectAll();
+    VELMORA_INHERITED_MESSAGE(Message);
+    if (!alive) return;
+    if (isTransparentEffective()) {
+        FFrame->CreateTransparent = false;
+        SetWindowLong(GetHandle(), GWL_EXSTYLE, GetWindowLong(GetHandle(), GWL_EXSTYLE) & ~LONG(WS_EX_TRANSPARENT));
+        Invalidate();
+    }
+    if (FFrame->GetEnabled()) Invalidate();
+}
+
+void TkxIncrementalSearch::CMExit(TCMExit& Message) {
+    TControlGuard alive(this);
+    VELMORA_INHERITED_MESSAGE(Message);
+    if (!alive) return;
+    FFocused = false;
+    if (isTransparentEffective()) {
+        FFrame->CreateTransparent = true;
+        RecreateWnd();
+    }
+    if (FFrame->GetEnabled()) {
+        Invalidate();
+        kxInvalidateTransparentArea(this, true, false);
+    }
+}
+
+void TkxIncrementalSearch::WMSetFont(TMessage& Message) {
+    VELMORA_INHERITED_MESSAGE(Message);
+    // The frame places the text itself: the window keeps no margins of its own.
+    if (FFrame->GetEnabled() && NewStyleControls && HandleAllocated())
+        SendMessage(GetHandle(), EM_SETMARGINS, EC_LEFTMARGIN | EC_RIGHTMARGIN, 0);
+}
+
+void TkxIncrementalSearch::CNKeyDown(TWMKeyDown& Message) {
+    const Word key = Message.CharCode();
+    // A multi-line edit wants Enter and Escape itself; its parent hears them
+    // first so that a dialog's default and cancel buttons still answer.
+    if (!FComponentState.Contains(csDesigning) && (key == VK_RETURN || key == VK_ESCAPE) && HandleAllocated() &&
+        (GetWindowLong(GetHandle(), GWL_STYLE) & LONG(ES_MULTILINE)) && GetParent()) {
+        TControlGuard alive(this);
+        const TMessage& m = Message.Message();
+        SendMessage(GetParent()->GetHandle(), m.Msg, m.WParam, m.LParam);
+        if (!alive) return;
+    }
+    VELMORA_INHERITED_MESSAGE(Message);
+}
+
+void TkxIncrementalSearch::WMEraseBkgnd(TWMEraseBkgnd& Message) {
+    if (isTransparentEffective() && !FFocused) {
+        Message.Result = 1;
+        return;
+    }
+    VELMORA_INHERITED_MESSAGE(Message);
+}
+
+void TkxIncrementalSearch::WMPaint(TWMPaint& Message) {
+    if (FFrame->GetEnabled() && !FFocused) {
+        PaintOwnFace(Message);
+        return;
+    }
+    TControlGuard alive(this);
+    VELMORA_INHERITED_MESSAGE(Message);
+    if (!alive || !FFrame->GetEnabled()) return;
+    if (!FCanvas) {
+        FCanvas = std::make_unique<TControlCanvas>();
+        FCanvas->SetControl(this);
+    }
+    const Boolean ownDC = Message.DC() == nullptr;
+    HDC dc = ownDC ? GetDC(GetHandle()) : Message.DC();
+    FCanvas->SetHandle(dc);
+    kxDrawEdge(this, FFrame.get(), FCanvas.get(), FFocused);
+    FCanvas->SetHandle(nullptr);
+    if (ownDC) ReleaseDC(GetHandle(), dc);
+}
+
+void TkxIncrementalSearch::PaintOwnFace(TWMPaint& Message) {
+    if (!FCanvas) {
+        FCanvas = std::make_unique<TControlCanvas>();
+        FCanvas->SetControl(this);
+    }
+    TPaintStruct ps;
+    const Boolean begun = Message.DC() == nullptr;
+    HDC dc = begun ? BeginPaint(GetHandle(), ps) : Message.DC();
+    TCanvas* canvas = FCanvas.get();
+    canvas->SetHandle(dc);
+    canvas->GetFont()->Assign(GetFont());
+    if (!GetEnabled() && GetColor() != clInactiveCaption) canvas->GetFont()->SetColor(clInactiveCaption);
+    canvas->GetBrush()->SetColor(GetColor());
+    const TRect client = GetClientRect();
+    const Boolean transparent = isTransparentEffective();
+    if (!transparent && FFrame->GetNonFocusColor() != clNone) {
+        canvas->GetBrush()->SetColor(FFrame->GetNonFocusColor());
+        canvas->FillRect(client);
+    }
+    Integer x = 1, y = 2;
+    FFrame->GetFrameTextPosition(x, y, FFocused);
+    TRect textRect = client;
+    textRect.Left += 1;
+    textRect.Top += 1;
+    textRect.Right -= 1;
+    textRect.Bottom -= 1;
+    if (transparent && FFrame->GetNonFocusTransparentFontColor() != clNone)
+        canvas->GetFont()->SetColor(FFrame->GetNonFocusTransparentFontColor());
+    else if (FFrame->GetNonFocusFontColor() != clNone)
+        canvas->GetFont()->SetColor(FFrame->GetNonFocusFontColor());
+    String text = GetText();
+    if (GetPasswordChar() != 0) text.assign(text.size(), GetPasswordChar());
+    kxWriteTextLinesT(canvas, textRect, x - 1, y - 1, text, taLeftJustify, TkxWriteTextOptions{wtoTransparent});
+    kxDrawEdge(this, FFrame.get(), canvas, FFocused);
+    canvas->SetHandle(nullptr);
+    if (begun) EndPaint(GetHandle(), ps);
 }
 
 } // namespace velmora

@@ -1,10 +1,16 @@
 #include "edits/kxkeycb.h"
 
+#include "foundation/kxintl.h"
 #include "platform/classes/publishing.h"
+#include "platform/controls/buttons.h"
 #include "platform/data/clientdataset.h"
 #include "platform/data/datalink.h"
 #include "platform/rtl/clock.h"
 #include "platform/windows/services.h"
+#include "platform/windows/paint.h"
+#include "platform/windows/stylebits.h"
+#include "platform/windows/window.h"
+#include "tests/support/canvastrace.h"
 #include "tests/support/controlstest.h"
 #include "tests/support/datasetbuilder.h"
 
@@ -194,6 +200,135 @@ TEST_F(IncrementalSearchTest, WithoutDataSourceAWarning) {
     Search->SetDataSource(nullptr);
     Wait(500);
     EXPECT_TRUE(Searches.empty());
+}
+
+// ---- frame, face and keys
+
+TEST_F(IncrementalSearchTest, WindowStylesFollowTheBorderAndTheFrame) {
+    struct Case {
+        const char* Name;
+        TBorderStyle Border;
+        Boolean Frame, Transparent;
+        DWORD On, Off, ExOn, ExOff;
+    };
+    const Case cases[] = {
+        {"plain", bsSingle, false, false, 0, ES_MULTILINE, 0, WS_EX_TRANSPARENT},
+        {"borderless takes a text rectangle", bsNone, false, false, ES_MULTILINE, ES_WANTRETURN | ES_AUTOVSCROLL, 0,
+         0},
+        {"a frame replaces the border", bsSingle, true, false, 0, WS_BORDER, 0, WS_EX_CLIENTEDGE},
+        {"unfocused and transparent", bsSingle, true, true, 0, WS_BORDER, WS_EX_TRANSPARENT, WS_EX_CLIENTEDGE},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        auto* box = new TkxIncrementalSearch(FForm.get());
+        box->SetParent(FForm.get());
+        box->SetBorderStyle(c.Border);
+        box->GetFrame()->SetEnabled(c.Frame);
+        box->GetFrame()->SetTransparent(c.Transparent);
+        box->GetFrame()->CreateTransparent = c.Transparent;
+        box->RecreateWnd();
+        const DWORD style = DWORD(GetWindowLong(box->GetHandle(), GWL_STYLE));
+        const DWORD ex = DWORD(GetWindowLong(box->GetHandle(), GWL_EXSTYLE));
+        EXPECT_EQ(style & c.On, c.On);
+        EXPECT_EQ(style & c.Off, 0u);
+        EXPECT_EQ(ex & c.ExOn, c.ExOn);
+        EXPECT_EQ(ex & c.ExOff, 0u);
+        delete box;
+    }
+}
+
+TEST_F(IncrementalSearchTest, AnEnabledFrameSetsTheTextRectangleAndClearsTheFontMargins) {
+    for (const Boolean framed : {false, true}) {
+        SCOPED_TRACE(framed ? "framed" : "plain");
+        auto* box = new TkxIncrementalSearch(FForm.get());
+        box->SetParent(FForm.get());
+        box->SetBounds(10, 60, 120, 24);
+        box->GetFrame()->SetEnabled(framed);
+        box->RecreateWnd();
+        TRect r;
+        SendMessage(box->GetHandle(), EM_GETRECT, 0, reinterpret_cast<LPARAM>(&r));
+        TRect expected;
+        expected.Right = box->GetClientWidth() - 1;
+        expected.Bottom = box->GetClientHeight() + 1;
+        box->GetFrame()->GetEditRectForFrame(expected);
+        EXPECT_EQ(r == expected, framed);
+        box->GetFont()->SetSize(box->GetFont()->GetSize() + 4);
+        EXPECT_EQ(SendMessage(box->GetHandle(), EM_GETMARGINS, 0, 0) == 0, framed);
+        delete box;
+    }
+}
+
+TEST_F(IncrementalSearchTest, AControllerGivesItsFrameAndIsForgottenWhenFreed) {
+    auto* controller = new TkxController(FForm.get());
+    controller->GetFrame()->SetEnabled(true);
+    controller->GetFrame()->SetNonFocusColor(clAqua);
+    Search->SetController(controller);
+    EXPECT_EQ(TkxEditFrame::Get(Search), Search->GetFrame()); // the frame routines find it by name
+    EXPECT_EQ(GetObjectProp(Search, u"Controller"), controller);
+    EXPECT_TRUE(Search->GetFrame()->GetEnabled());
+    EXPECT_EQ(Search->GetFrame()->GetNonFocusColor(), clAqua);
+    EXPECT_EQ(DWORD(GetWindowLong(Search->GetHandle(), GWL_STYLE)) & WS_BORDER, 0u); // the window was remade
+    delete controller;
+    EXPECT_EQ(Search->GetController(), nullptr);
+}
+
+TEST_F(IncrementalSearchTest, UnfocusedFramePaintsItsColoursAndFocusHandsThePaintingBack) {
+    Search->SetText(u"Smi");
+    auto* other = new TEdit(FForm.get());
+    other->SetParent(FForm.get());
+    other->SetTop(60);
+    Search->GetFrame()->SetEnabled(true);
+    Search->GetFrame()->SetNonFocusColor(clAqua);
+    Search->GetFrame()->SetNonFocusFontColor(clRed);
+    auto paintsFace = [&] {
+        test::TTraceScope scope;
+        Search->Repaint();
+        Boolean filled = false;
+        for (const TCanvasTraceEntry* t : test::TraceEntries(scope.Trace(), ctFillRect))
+            if (t->Color == ColorToRGB(clAqua)) filled = true;
+        const TCanvasTraceEntry* text = test::FindTracedText(scope.Trace(), u"Smi");
+        return filled && text && text->Color == ColorToRGB(clRed);
+    };
+    other->SetFocus();
+    EXPECT_TRUE(paintsFace());
+    Search->SetFocus();
+    EXPECT_FALSE(paintsFace());
+
+    // Transparent: the parent shows through, unerased and unfilled.
+    Search->GetFrame()->SetTransparent(true);
+    Search->GetFrame()->SetNonFocusTransparentFontColor(clBlue);
+    other->SetFocus();
+    EXPECT_TRUE(Search->GetFrame()->CreateTransparent);
+    test::TTraceScope scope;
+    RedrawWindow(Search->GetHandle(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+    Pump();
+    for (const TCanvasTraceEntry* t : test::TraceEntries(scope.Trace(), ctFillRect))
+        EXPECT_NE(t->Color, ColorToRGB(clAqua));
+    const TCanvasTraceEntry* text = test::FindTracedText(scope.Trace(), u"Smi");
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(text->Color, ColorToRGB(clBlue));
+}
+
+TEST_F(IncrementalSearchTest, EnterAndEscapeOfABorderlessBoxReachTheDialogButtons) {
+    Integer oks = 0, cancels = 0;
+    auto* ok = new TButton(FForm.get());
+    ok->SetParent(FForm.get());
+    ok->SetTop(60);
+    ok->SetDefault(true);
+    ok->OnClick = [&](TObject*) { ++oks; };
+    auto* cancel = new TButton(FForm.get());
+    cancel->SetParent(FForm.get());
+    cancel->SetTop(90);
+    cancel->SetCancel(true);
+    cancel->OnClick = [&](TObject*) { ++cancels; };
+    Search->SetBorderStyle(bsNone);
+    ASSERT_NE(DWORD(GetWindowLong(Search->GetHandle(), GWL_STYLE)) & ES_MULTILINE, 0u);
+    Search->SetFocus();
+    PressKey(VK_RETURN);
+    EXPECT_EQ(oks, 1);
+    PressKey(VK_ESCAPE);
+    EXPECT_EQ(cancels, 1);
+    EXPECT_TRUE(Search->Focused());
 }
 
 } // namespace
