@@ -1,0 +1,133 @@
+// TCustomRichEdit and TRichEdit: the class library's rich edit, a subclass
+// of the "RICHEDIT50W" window class (richeditwnd.h). Like the edit, its
+// state lives in the window while there is one; across a new window (a
+// changed style) the whole formatted text is carried as RTF. Lines reads and
+// writes the window's paragraphs; loading and saving them goes as RTF, or as
+// plain text when PlainText is on.
+#pragma once
+
+#include "platform/controls/edit.h"
+#include "platform/controls/memo.h"
+#include "platform/classes/stringlist.h"
+#include "platform/rtl/streams.h"
+
+#include <memory>
+
+namespace velmora {
+
+class TCustomRichEdit;
+
+// The paragraphs of a rich edit, read from and written to its window.
+class TRichEditStrings : public TStrings {
+    VELMORA_CLASS(TRichEditStrings, TStrings)
+public:
+    explicit TRichEditStrings(TCustomRichEdit* ARichEdit) : FRichEdit(ARichEdit) {}
+
+    String Get(Integer Index) const override;
+    Integer GetCount() const override;
+    void Put(Integer Index, const String& S) override;
+    void Insert(Integer Index, const String& S) override;
+    void Delete(Integer Index) override;
+    void Clear() override;
+    String GetTextStr() const override;
+    void SetTextStr(const String& Value) override;
+    // As RTF, or as plain text when the control's PlainText is on. A load
+    // whose RTF the window cannot read raises EReadError and keeps the text.
+    using TStrings::LoadFromStream;
+    using TStrings::SaveToStream;
+    void LoadFromStream(TStream* Stream, TEncoding* Encoding) override;
+    void SaveToStream(TStream* Stream, TEncoding* Encoding) override;
+
+protected:
+    void SetUpdateState(Boolean Updating) override;
+
+private:
+    void CheckIndex(Integer Index, Integer Count) const;
+    TCustomRichEdit* FRichEdit;
+};
+
+class TCustomRichEdit : public TCustomEdit {
+    VELMORA_CLASS_PUBLISHED(TCustomRichEdit, TCustomEdit)
+    VELMORA_MESSAGE_MAP(TCustomRichEdit)
+public:
+    explicit TCustomRichEdit(TComponent* AOwner);
+    ~TCustomRichEdit() override;
+
+    TStrings* GetLines() const { return FLines.get(); }
+    void SetLines(TStrings* Value) { FLines->Assign(Value); }
+    bool GetPlainText() const { return FPlainText; }
+    void SetPlainText(bool Value) { FPlainText = Value; }
+    TScrollStyle GetScrollBars() const { return FScrollBars; }
+    void SetScrollBars(TScrollStyle Value);
+    bool GetWantReturns() const { return FWantReturns; }
+    void SetWantReturns(bool Value) { FWantReturns = Value; }
+    bool GetWantTabs() const { return FWantTabs; }
+    void SetWantTabs(bool Value) { FWantTabs = Value; }
+    bool GetWordWrap() const { return FWordWrap; }
+    void SetWordWrap(bool Value);
+
+    // The whole formatted text as RTF, and back (EReadError for RTF the
+    // window cannot read; the text is then kept).
+    void StreamOut(TStream* Stream, bool Rtf);
+    void StreamIn(TStream* Stream, bool Rtf);
+
+protected:
+    void CreateParams(TCreateParams& Params) override;
+    void CreateWnd() override;
+    void DestroyWnd() override;
+    void KeyPress(Char& Key) override;
+    void AdjustHeight() override {}
+    void DoSetMaxLength(Integer Value) override;
+
+    void WMGetDlgCode(TMessage& Message);
+
+    template <class T>
+    static void PublishRichEditMembers(TPublishedBuilder<T>& r) {
+        r.Property(u"Align", &T::GetAlign, &T::SetAlign).Default(alNone);
+        r.Property(u"Alignment", &T::GetAlignment, &T::SetAlignment).Default(taLeftJustify);
+        r.Property(u"Anchors", &T::GetAnchors, &T::SetAnchors).Default(TAnchors{akLeft, akTop});
+        r.Property(u"BiDiMode", &T::GetBiDiMode, &T::SetBiDiMode).Stored(&T::IsBiDiModeStored);
+        r.Property(u"BorderStyle", &T::GetBorderStyle, &T::SetBorderStyle).Default(bsSingle);
+        r.Property(u"Color", &T::GetColor, &T::SetColor).Type(TypeInfoColor()).Stored(&T::IsColorStored);
+        r.Property(u"Constraints", &T::GetConstraints, &T::SetConstraints);
+        r.Property(u"Enabled", &T::GetEnabled, &T::SetEnabled).Default(true);
+        r.Property(u"Font", &T::GetFont, &T::SetFont).Stored(&T::IsFontStored);
+        r.Property(u"HideSelection", &T::GetHideSelection, &T::SetHideSelection).Default(true);
+        r.Property(u"Lines", &T::GetLines, &T::SetLines);
+        r.Property(u"MaxLength", &T::GetMaxLength, &T::SetMaxLength).Default(0);
+        r.Property(u"ParentBiDiMode", &T::GetParentBiDiMode, &T::SetParentBiDiMode).Default(true);
+        r.Property(u"ParentColor", &T::GetParentColor, &T::SetParentColor).Default(false);
+        r.Property(u"ParentFont", &T::GetParentFont, &T::SetParentFont).Default(true);
+        r.Property(u"ParentShowHint", &T::GetParentShowHint, &T::SetParentShowHint).Default(true);
+        r.Property(u"PlainText", &T::GetPlainText, &T::SetPlainText).Default(false);
+        r.Property(u"ReadOnly", &T::GetReadOnly, &T::SetReadOnly).Default(false);
+        r.Property(u"ScrollBars", &T::GetScrollBars, &T::SetScrollBars).Default(ssNone);
+        r.Property(u"ShowHint", &T::GetShowHint, &T::SetShowHint).Stored(&T::IsShowHintStored);
+        r.Property(u"TabOrder", &T::GetTabOrder, &T::SetTabOrder).Default(TTabOrder(-1));
+        r.Property(u"TabStop", &T::GetTabStop, &T::SetTabStop).Default(true);
+        r.Property(u"Visible", &T::GetVisible, &T::SetVisible).Default(true);
+        r.Property(u"WantReturns", &T::GetWantReturns, &T::SetWantReturns).Default(true);
+        r.Property(u"WantTabs", &T::GetWantTabs, &T::SetWantTabs).Default(false);
+        r.Property(u"WordWrap", &T::GetWordWrap, &T::SetWordWrap).Default(true);
+        controlpublish::WindowedLook(r);
+        PublishEditEvents(r);
+    }
+
+private:
+    std::unique_ptr<TRichEditStrings> FLines;
+    // the formatted text between one window and the next
+    std::unique_ptr<TMemoryStream> FMemStream;
+    TScrollStyle FScrollBars = ssBoth;
+    bool FPlainText = false;
+    bool FWantReturns = true;
+    bool FWantTabs = false;
+    bool FWordWrap = true;
+};
+
+class TRichEdit : public TCustomRichEdit {
+    VELMORA_CLASS_PUBLISHED(TRichEdit, TCustomRichEdit)
+public:
+    explicit TRichEdit(TComponent* AOwner) : TCustomRichEdit(AOwner) {}
+};
+
+} // namespace velmora
