@@ -11,11 +11,92 @@
 #include "platform/classes/stringlist.h"
 #include "platform/rtl/streams.h"
 
+#include <functional>
 #include <memory>
 
 namespace velmora {
 
 class TCustomRichEdit;
+struct TCharFormat2;
+struct TParaFormat2;
+
+// Which character attributes a selection shares throughout.
+enum TConsistentAttribute { caBold, caColor, caFace, caItalic, caSize, caStrikeOut, caUnderline, caProtected };
+using TConsistentAttributes = TSet<TConsistentAttribute>;
+// The selection's character format, or the default one.
+enum TAttributeType { atSelected, atDefaultText };
+
+// Character attributes read from and written to the window's selection (or
+// its default format) through EM_GETCHARFORMAT / EM_SETCHARFORMAT; each
+// setter changes only its own attribute. Height is in pixels at the
+// screen's resolution, Size in points.
+class TTextAttributes : public TPersistent {
+    VELMORA_CLASS(TTextAttributes, TPersistent)
+public:
+    TTextAttributes(TCustomRichEdit* AOwner, TAttributeType AType) : FRichEdit(AOwner), FType(AType) {}
+
+    // From a TFont or other text attributes; anything else raises EConvertError.
+    void Assign(TPersistent* Source) override;
+
+    TColor GetColor() const;
+    void SetColor(TColor Value);
+    TFontCharset GetCharset() const;
+    void SetCharset(TFontCharset Value);
+    TConsistentAttributes GetConsistentAttributes() const;
+    Integer GetHeight() const;
+    void SetHeight(Integer Value);
+    TFontName GetName() const;
+    void SetName(const TFontName& Value);
+    TFontPitch GetPitch() const;
+    void SetPitch(TFontPitch Value);
+    bool GetProtected() const;
+    void SetProtected(bool Value);
+    Integer GetSize() const;
+    void SetSize(Integer Value);
+    TFontStyles GetStyle() const;
+    void SetStyle(TFontStyles Value);
+
+private:
+    void GetFormat(TCharFormat2& Format) const;
+    void SetFormat(TCharFormat2& Format);
+    TCustomRichEdit* FRichEdit;
+    TAttributeType FType;
+};
+
+enum TNumberingStyle { nsNone, nsBullet };
+
+// The paragraph format of the selection's paragraphs through
+// EM_GETPARAFORMAT / EM_SETPARAFORMAT; indents are in points.
+class TParaAttributes : public TPersistent {
+    VELMORA_CLASS(TParaAttributes, TPersistent)
+public:
+    explicit TParaAttributes(TCustomRichEdit* AOwner) : FRichEdit(AOwner) {}
+
+    void Assign(TPersistent* Source) override;
+
+    TAlignment GetAlignment() const;
+    void SetAlignment(TAlignment Value);
+    // The first line's indent, from the left margin.
+    Integer GetFirstIndent() const;
+    void SetFirstIndent(Integer Value);
+    // The other lines' indent, from the first line's.
+    Integer GetLeftIndent() const;
+    void SetLeftIndent(Integer Value);
+    Integer GetRightIndent() const;
+    void SetRightIndent(Integer Value);
+    TNumberingStyle GetNumbering() const;
+    void SetNumbering(TNumberingStyle Value);
+    // Tab stop Index (0 .. MAX_TAB_STOPS-1) in points; outside raises ERangeError.
+    Integer GetTab(Byte Index) const;
+    void SetTab(Byte Index, Integer Value);
+    Integer GetTabCount() const;
+    void SetTabCount(Integer Value);
+
+private:
+    void GetFormat(TParaFormat2& Format) const;
+    void SetFormat(TParaFormat2& Format);
+    TCustomRichEdit* FRichEdit;
+};
 
 // The paragraphs of a rich edit, read from and written to its window.
 class TRichEditStrings : public TStrings {
@@ -46,6 +127,11 @@ private:
     TCustomRichEdit* FRichEdit;
 };
 
+// An edit would change protected text from StartPos to EndPos; clearing
+// AllowChange refuses it.
+using TRichEditProtectChange =
+    std::function<void(TObject* Sender, Integer StartPos, Integer EndPos, bool& AllowChange)>;
+
 class TCustomRichEdit : public TCustomEdit {
     VELMORA_CLASS_PUBLISHED(TCustomRichEdit, TCustomEdit)
     VELMORA_MESSAGE_MAP(TCustomRichEdit)
@@ -55,6 +141,11 @@ public:
 
     TStrings* GetLines() const { return FLines.get(); }
     void SetLines(TStrings* Value) { FLines->Assign(Value); }
+    TTextAttributes* GetSelAttributes() const { return FSelAttributes.get(); }
+    void SetSelAttributes(TTextAttributes* Value) { FSelAttributes->Assign(Value); }
+    TTextAttributes* GetDefAttributes() const { return FDefAttributes.get(); }
+    void SetDefAttributes(TTextAttributes* Value) { FDefAttributes->Assign(Value); }
+    TParaAttributes* GetParagraph() const { return FParagraph.get(); }
     bool GetPlainText() const { return FPlainText; }
     void SetPlainText(bool Value) { FPlainText = Value; }
     TScrollStyle GetScrollBars() const { return FScrollBars; }
@@ -71,7 +162,14 @@ public:
     void StreamOut(TStream* Stream, bool Rtf);
     void StreamIn(TStream* Stream, bool Rtf);
 
+    TNotifyEvent OnSelectionChange;
+    TRichEditProtectChange OnProtectChange;
+
 protected:
+    virtual void SelectionChange();
+    // Protected text is kept unless an OnProtectChange allows the change.
+    virtual bool ProtectChange(Integer StartPos, Integer EndPos);
+    void CNNotify(TMessage& Message);
     void CreateParams(TCreateParams& Params) override;
     void CreateWnd() override;
     void DestroyWnd() override;
@@ -111,10 +209,14 @@ protected:
         r.Property(u"WordWrap", &T::GetWordWrap, &T::SetWordWrap).Default(true);
         controlpublish::WindowedLook(r);
         PublishEditEvents(r);
+        r.Event(u"OnSelectionChange", &T::OnSelectionChange);
     }
 
 private:
     std::unique_ptr<TRichEditStrings> FLines;
+    std::unique_ptr<TTextAttributes> FSelAttributes;
+    std::unique_ptr<TTextAttributes> FDefAttributes;
+    std::unique_ptr<TParaAttributes> FParagraph;
     // the formatted text between one window and the next
     std::unique_ptr<TMemoryStream> FMemStream;
     TScrollStyle FScrollBars = ssBoth;

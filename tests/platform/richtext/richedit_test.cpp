@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -57,7 +58,7 @@ protected:
 };
 
 TEST_F(RichEditTest, TheWindowIsARichEditAndKeepsItsFormatsAcrossANewWindow) {
-    TypeText(u"plain bold");
+    test::TypeText(u"plain bold");
     Bold(6, 10);
     FEdit->SetModified(true);
     const HWND before = FEdit->GetHandle();
@@ -94,7 +95,7 @@ TEST_F(RichEditTest, LinesAreTheParagraphs) {
 }
 
 TEST_F(RichEditTest, LinesLoadAndSaveAsRtfOrPlainText) {
-    TypeText(u"plain bold");
+    test::TypeText(u"plain bold");
     Bold(6, 10);
     TBytesStream rtf;
     FEdit->GetLines()->SaveToStream(&rtf);
@@ -139,7 +140,7 @@ TEST_F(RichEditTest, BrokenRtfRaisesAndAFailingStreamKeepsTheText) {
 }
 
 TEST_F(RichEditTest, SelectionThroughTheControl) {
-    TypeText(u"hello world");
+    test::TypeText(u"hello world");
     FEdit->SetSelStart(6);
     FEdit->SetSelLength(5);
     EXPECT_EQ(FEdit->GetSelText(), u"world");
@@ -149,6 +150,120 @@ TEST_F(RichEditTest, SelectionThroughTheControl) {
     EXPECT_EQ(FEdit->GetSelLength(), 0);
     FEdit->SelectAll();
     EXPECT_EQ(FEdit->GetSelLength(), 11);
+}
+
+TEST_F(RichEditTest, SelAttributesChangeOnlyTheirOwnAttribute) {
+    test::TypeText(u"abcdef");
+    TTextAttributes* sel = FEdit->GetSelAttributes();
+    FEdit->SetSelStart(0);
+    FEdit->SetSelLength(3);
+    struct Case {
+        const char* What;
+        std::function<void()> Set;
+        std::function<bool()> Holds;
+    };
+    const std::vector<Case> cases = {
+        {"name", [&] { sel->SetName(u"Courier New"); }, [&] { return sel->GetName() == u"Courier New"; }},
+        {"size", [&] { sel->SetSize(18); }, [&] { return sel->GetSize() == 18; }},
+        {"height", [&] { sel->SetHeight(32); }, [&] { return sel->GetHeight() == 32 && sel->GetSize() == 24; }},
+        {"style", [&] { sel->SetStyle(TFontStyles{fsBold, fsUnderline}); },
+         [&] { return sel->GetStyle() == TFontStyles{fsBold, fsUnderline}; }},
+        {"colour", [&] { sel->SetColor(clRed); }, [&] { return sel->GetColor() == clRed; }},
+        {"automatic colour", [&] { sel->SetColor(clWindowText); }, [&] { return sel->GetColor() == clWindowText; }},
+        {"charset", [&] { sel->SetCharset(204); }, [&] { return sel->GetCharset() == 204; }},
+        {"pitch", [&] { sel->SetPitch(fpFixed); }, [&] { return sel->GetPitch() == fpFixed; }},
+    };
+    for (const Case& c : cases) {
+        c.Set();
+        EXPECT_TRUE(c.Holds()) << c.What;
+    }
+    // each attribute kept the others
+    EXPECT_EQ(sel->GetName(), u"Courier New");
+    EXPECT_EQ(sel->GetSize(), 24);
+    EXPECT_EQ(sel->GetStyle(), (TFontStyles{fsBold, fsUnderline}));
+    EXPECT_EQ(sel->GetCharset(), 204);
+    EXPECT_TRUE(sel->GetConsistentAttributes().Contains(caBold));
+    // the rest of the text kept its format; a selection across both differs
+    FEdit->SetSelStart(3);
+    FEdit->SetSelLength(3);
+    EXPECT_TRUE(sel->GetStyle().Empty());
+    FEdit->SelectAll();
+    const TConsistentAttributes mixed = sel->GetConsistentAttributes();
+    EXPECT_FALSE(mixed.Contains(caBold));
+    EXPECT_FALSE(mixed.Contains(caFace));
+    EXPECT_TRUE(mixed.Contains(caItalic));
+    EXPECT_THROW(sel->SetSize(0), EConvertError);
+    EXPECT_THROW(sel->SetName(String(40, u'x')), EConvertError);
+
+    // the default attributes are what new text starts with
+    FEdit->GetLines()->Clear();
+    FEdit->GetDefAttributes()->SetName(u"Times New Roman");
+    FEdit->GetDefAttributes()->SetSize(14);
+    test::TypeText(u"new");
+    FEdit->SelectAll();
+    EXPECT_EQ(sel->GetName(), u"Times New Roman");
+    EXPECT_EQ(sel->GetSize(), 14);
+}
+
+TEST_F(RichEditTest, ParagraphAttributesOfTheSelectedParagraphs) {
+    FEdit->GetLines()->SetText(u"one\ntwo");
+    FEdit->SetSelStart(0);
+    TParaAttributes* para = FEdit->GetParagraph();
+    para->SetAlignment(taCenter);
+    para->SetFirstIndent(36);
+    para->SetLeftIndent(18);
+    para->SetRightIndent(9);
+    para->SetNumbering(nsBullet);
+    para->SetTab(0, 72);
+    para->SetTab(1, 144);
+    EXPECT_EQ(para->GetAlignment(), taCenter);
+    EXPECT_EQ(para->GetFirstIndent(), 36);
+    EXPECT_EQ(para->GetLeftIndent(), 18);
+    EXPECT_EQ(para->GetRightIndent(), 9);
+    EXPECT_EQ(para->GetNumbering(), nsBullet);
+    EXPECT_EQ(para->GetTabCount(), 2);
+    EXPECT_EQ(para->GetTab(1), 144);
+    para->SetTabCount(1);
+    EXPECT_EQ(para->GetTabCount(), 1);
+    EXPECT_EQ(para->GetTab(0), 72);
+    EXPECT_THROW(para->SetTab(32, 10), ERangeError);
+    EXPECT_THROW(para->SetTabCount(33), ERangeError);
+    // the second paragraph kept its own
+    FEdit->SetSelStart(5);
+    EXPECT_EQ(para->GetAlignment(), taLeftJustify);
+    EXPECT_EQ(para->GetNumbering(), nsNone);
+    EXPECT_EQ(para->GetTabCount(), 0);
+}
+
+TEST_F(RichEditTest, SelectionAndProtectionEvents) {
+    Integer changes = 0;
+    FEdit->OnSelectionChange = [&](TObject*) { ++changes; };
+    test::TypeText(u"guarded text");
+    EXPECT_GT(changes, 0);
+    changes = 0;
+    test::KeyPress(VK_LEFT);
+    EXPECT_EQ(changes, 1);
+
+    FEdit->SetSelStart(0);
+    FEdit->SetSelLength(7);
+    FEdit->GetSelAttributes()->SetProtected(true);
+    FEdit->SetSelStart(3);
+    FEdit->SetSelLength(0);
+    // without a handler the protected text is kept
+    test::TypeText(u"x");
+    EXPECT_EQ(FEdit->GetLines()->Get(0), u"guarded text");
+    bool allow = false;
+    Integer askedFrom = -1;
+    FEdit->OnProtectChange = [&](TObject*, Integer StartPos, Integer, bool& AllowChange) {
+        askedFrom = StartPos;
+        AllowChange = allow;
+    };
+    test::TypeText(u"x");
+    EXPECT_EQ(askedFrom, 3);
+    EXPECT_EQ(FEdit->GetLines()->Get(0), u"guarded text");
+    allow = true;
+    test::TypeText(u"x");
+    EXPECT_EQ(FEdit->GetLines()->Get(0), u"guaxrded text");
 }
 
 TEST_F(RichEditTest, AFormFileKeepsTheLinesAndSwitches) {
