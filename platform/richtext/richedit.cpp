@@ -563,6 +563,17 @@ void TCustomRichEdit::WMGetDlgCode(TMessage& Message) {
     if (!FWantReturns) Message.Result &= ~DLGC_WANTALLKEYS;
 }
 
+Integer TCustomRichEdit::FindText(const String& SearchStr, Integer StartPos, Integer Length, TSearchTypes Options) {
+    if (StartPos < 0 || Length < 0) throw ERangeError(u"A search range starts and runs at 0 or more");
+    TFindTextEx find;
+    find.chrg = {StartPos, StartPos + Length};
+    find.lpstrText = SearchStr.c_str();
+    WPARAM flags = FR_DOWN;
+    if (Options.Contains(stWholeWord)) flags |= FR_WHOLEWORD;
+    if (Options.Contains(stMatchCase)) flags |= FR_MATCHCASE;
+    return Integer(Send(this, EM_FINDTEXTEX, flags, reinterpret_cast<LPARAM>(&find)));
+}
+
 void TCustomRichEdit::SelectionChange() {
     if (OnSelectionChange) OnSelectionChange(this);
 }

@@ -127,6 +127,9 @@ private:
     TCustomRichEdit* FRichEdit;
 };
 
+enum TSearchType { stWholeWord, stMatchCase };
+using TSearchTypes = TSet<TSearchType>;
+
 // An edit would change protected text from StartPos to EndPos; clearing
 // AllowChange refuses it.
 using TRichEditProtectChange =
@@ -161,6 +164,10 @@ public:
     // window cannot read; the text is then kept).
     void StreamOut(TStream* Stream, bool Rtf);
     void StreamIn(TStream* Stream, bool Rtf);
+
+    // The first match of SearchStr from StartPos on within Length
+    // characters, or -1. A negative StartPos or Length raises ERangeError.
+    Integer FindText(const String& SearchStr, Integer StartPos, Integer Length, TSearchTypes Options);
 
     TNotifyEvent OnSelectionChange;
     TRichEditProtectChange OnProtectChange;

@@ -266,6 +266,61 @@ TEST_F(RichEditTest, SelectionAndProtectionEvents) {
     EXPECT_EQ(FEdit->GetLines()->Get(0), u"guaxrded text");
 }
 
+TEST_F(RichEditTest, FindTextInARange) {
+    FEdit->GetLines()->SetText(u"Cat catalog cat");
+    struct Case {
+        const char16_t* Text;
+        Integer Start, Length;
+        TSearchTypes Options;
+        Integer Found;
+    };
+    const Case cases[] = {
+        {u"cat", 0, 15, {}, 0},
+        {u"cat", 0, 15, {stMatchCase}, 4},
+        {u"cat", 0, 15, {stWholeWord, stMatchCase}, 12},
+        {u"cat", 1, 15, {}, 4},
+        {u"cat", 5, 6, {}, -1},
+        {u"dog", 0, 15, {}, -1},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(FEdit->FindText(c.Text, c.Start, c.Length, c.Options), c.Found) << c.Start;
+    EXPECT_THROW(FEdit->FindText(u"cat", -1, 3, {}), ERangeError);
+    EXPECT_THROW(FEdit->FindText(u"cat", 0, -3, {}), ERangeError);
+}
+
+TEST_F(RichEditTest, EditingSwitchesThroughTheControl) {
+    FEdit->SetMaxLength(5);
+    test::TypeText(u"abcdefgh");
+    EXPECT_EQ(FEdit->GetLines()->Get(0), u"abcde");
+    EXPECT_TRUE(FEdit->GetModified());
+    EXPECT_TRUE(FEdit->GetCanUndo());
+    FEdit->Undo();
+    EXPECT_EQ(FEdit->GetLines()->GetCount(), 0);
+
+    FEdit->SetMaxLength(0);
+    FEdit->GetLines()->SetText(u"copy me");
+    FEdit->SelectAll();
+    FEdit->CopyToClipboard();
+    FEdit->SetSelStart(7);
+    FEdit->PasteFromClipboard();
+    EXPECT_EQ(FEdit->GetLines()->Get(0), u"copy mecopy me");
+
+    FEdit->SetReadOnly(true);
+    test::TypeText(u"z");
+    EXPECT_EQ(FEdit->GetLines()->Get(0), u"copy mecopy me");
+    FEdit->SetReadOnly(false);
+
+    // switches that need a new window keep the text
+    FEdit->SetHideSelection(false);
+    EXPECT_TRUE(GetWindowLong(FEdit->GetHandle(), GWL_STYLE) & ES_NOHIDESEL);
+    FEdit->SetWordWrap(false);
+    EXPECT_EQ(FEdit->GetLines()->Get(0), u"copy mecopy me");
+    FEdit->SetWantReturns(false);
+    FEdit->SetSelStart(4);
+    test::KeyPress(VK_RETURN);
+    EXPECT_EQ(FEdit->GetLines()->GetCount(), 1);
+}
+
 TEST_F(RichEditTest, AFormFileKeepsTheLinesAndSwitches) {
     auto root = std::make_unique<TForm>(nullptr);
     root->SetName(u"Host");
