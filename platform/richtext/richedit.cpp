@@ -449,7 +449,7 @@ VELMORA_PUBLISHED(TCustomRichEdit) {
     r.Property(u"Lines", &TCustomRichEdit::GetLines, &TCustomRichEdit::SetLines).Public();
     r.Property(u"PlainText", &TCustomRichEdit::GetPlainText, &TCustomRichEdit::SetPlainText).Default(false).Public();
     r.Property(u"ScrollBars", &TCustomRichEdit::GetScrollBars, &TCustomRichEdit::SetScrollBars)
-        .Default(ssBoth)
+        .Default(ssNone)
         .Public();
     r.Property(u"WantReturns", &TCustomRichEdit::GetWantReturns, &TCustomRichEdit::SetWantReturns)
         .Default(true)

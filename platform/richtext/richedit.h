@@ -226,7 +226,7 @@ private:
     std::unique_ptr<TParaAttributes> FParagraph;
     // the formatted text between one window and the next
     std::unique_ptr<TMemoryStream> FMemStream;
-    TScrollStyle FScrollBars = ssBoth;
+    TScrollStyle FScrollBars = ssNone;
     bool FPlainText = false;
     bool FWantReturns = true;
     bool FWantTabs = false;

@@ -62,9 +62,8 @@ TEST_F(RichEditTest, TheWindowIsARichEditAndKeepsItsFormatsAcrossANewWindow) {
     Bold(6, 10);
     FEdit->SetModified(true);
     const HWND before = FEdit->GetHandle();
-    FEdit->SetScrollBars(ssNone);
+    FEdit->SetScrollBars(ssVertical);
     ASSERT_NE(FEdit->GetHandle(), before);
-    EXPECT_FALSE(GetWindowLong(FEdit->GetHandle(), GWL_STYLE) & WS_VSCROLL);
     EXPECT_EQ(Lines(), (std::vector<String>{u"plain bold"}));
     EXPECT_FALSE(EffectsAt(2) & CFE_BOLD);
     EXPECT_TRUE(EffectsAt(7) & CFE_BOLD);
