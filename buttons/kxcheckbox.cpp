@@ -774,22 +774,14 @@ void TkxCustomCheckBox::CMMouseLeave(TMessage& Message) {
 }
 
 void TkxCustomCheckBox::DoMouseEnter() {
-    try {
-        if (OnMouseEnter) OnMouseEnter(this);
-    } catch (...) {
-        return;
-    }
+    if (!kxglyph::FireQuietly(OnMouseEnter, this)) return;
     if (UseThemesNow()) Invalidate();
     if (FFrame->IsFrameEffective() && !Focused() && FFrame->GetMouseEnterSameAsFocus() && HandleAllocated())
         kxDrawEdge(this, FFrame.get(), GetCanvas(), true);
 }
 
 void TkxCustomCheckBox::DoMouseLeave() {
-    try {
-        if (OnMouseLeave) OnMouseLeave(this);
-    } catch (...) {
-        return;
-    }
+    if (!kxglyph::FireQuietly(OnMouseLeave, this)) return;
     if (UseThemesNow()) Invalidate();
     if (FFrame->IsFrameEffective() && !Focused() && FFrame->GetMouseEnterSameAsFocus() && HandleAllocated()) {
         kxDrawEdge(this, FFrame.get(), GetCanvas(), false);

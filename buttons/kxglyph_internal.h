@@ -57,4 +57,15 @@ void WithEventHeld(TNotifyEvent& Event, F&& Inherited) {
     Event = std::move(held);
 }
 
+// Fires a mouse enter or leave event; a handler's exception is swallowed
+// and answers false, so the control leaves its own reaction out.
+inline bool FireQuietly(const TNotifyEvent& Event, TObject* Sender) {
+    try {
+        if (Event) Event(Sender);
+    } catch (...) {
+        return false;
+    }
+    return true;
+}
+
 } // namespace velmora::kxglyph

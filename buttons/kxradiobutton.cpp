@@ -632,22 +632,14 @@ void TkxCustomRadioButton::CMMouseLeave(TMessage& Message) {
 }
 
 void TkxCustomRadioButton::DoMouseEnter() {
-    try {
-        if (OnMouseEnter) OnMouseEnter(this);
-    } catch (...) {
-        return;
-    }
+    if (!kxglyph::FireQuietly(OnMouseEnter, this)) return;
     if (ParentUsesThemes()) Invalidate();
     if (FFrame->IsFrameEffective() && !Focused() && FFrame->GetMouseEnterSameAsFocus() && HandleAllocated())
         kxDrawEdge(this, FFrame.get(), GetCanvas(), true);
 }
 
 void TkxCustomRadioButton::DoMouseLeave() {
-    try {
-        if (OnMouseLeave) OnMouseLeave(this);
-    } catch (...) {
-        return;
-    }
+    if (!kxglyph::FireQuietly(OnMouseLeave, this)) return;
     if (ParentUsesThemes()) Invalidate();
     if (FFrame->IsFrameEffective() && !Focused() && FFrame->GetMouseEnterSameAsFocus()) {
         FFrame->RefreshTransparentText(false, false, false, false);
