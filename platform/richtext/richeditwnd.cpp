@@ -81,6 +81,10 @@ struct TRichEditWnd {
     Boolean Focused = false;
     Boolean HideSel = false; // EM_HIDESELECTION
     Boolean Tracking = false; // a left-button drag selecting
+    Boolean Overwrite = false; // Insert switches it: typing replaces
+    // the bars the window was made with (a hidden bar's style bit goes)
+    DWORD Bars = 0;
+    Integer RequestedHeight = -1; // the last EN_REQUESTRESIZE's
 
     DWORD Style() const { return DWORD(GetWindowLong(Wnd, GWL_STYLE)); }
     Boolean ReadOnly() const { return (Style() & ES_READONLY) != 0; }
@@ -219,15 +223,24 @@ Integer LineOf(TRichEditWnd& e, Integer pos) {
     return Integer(it - e.Lines.begin()) - 1;
 }
 
-// The line's characters, without (Content) or with its break.
+// Where the characters of the line [Start, End) stop: before its break.
+Integer LineContentEnd(const TRichEditWnd& e, Integer start, Integer end) {
+    if (end <= start) return end;
+    const Char last = e.Doc.GetText()[std::size_t(end - 1)];
+    return last == u'\r' || last == RichLineBreakChar ? end - 1 : end;
+}
+
+// The hard line's characters, without (Content) or with its break.
 void LineBounds(TRichEditWnd& e, Integer line, Integer& start, Integer& content, Integer& end) {
     BuildLines(e);
     start = e.Lines[std::size_t(line)];
     end = std::size_t(line + 1) < e.Lines.size() ? e.Lines[std::size_t(line + 1)] : e.Doc.Length();
-    content = end > start && std::size_t(line + 1) < e.Lines.size() ? end - 1 : end;
+    content = LineContentEnd(e, start, end);
 }
 
 // ---- changes
+
+void Relaid(TRichEditWnd& e);
 
 void Changed(TRichEditWnd& e) {
     e.LinesValid = false;
@@ -236,6 +249,7 @@ void Changed(TRichEditWnd& e) {
     if (e.EventMask & ENM_UPDATE) Command(e, EN_UPDATE);
     if (e.Dead) return;
     InvalidateRect(e.Wnd, nullptr, TRUE);
+    Relaid(e);
     if (e.EventMask & ENM_CHANGE) Command(e, EN_CHANGE);
     if (e.Dead) return;
     SelectionMoved(e);
@@ -785,7 +799,54 @@ void SetSelection(TRichEditWnd& e, Integer start, Integer end) {
     SelectionMoved(e);
 }
 
-// ---- typing (until the layout adds caret moves and the mouse)
+// ---- typing
+
+// Where Ctrl+Left and Ctrl+Right go: the start of the word before Pos, and
+// the start of the next word after Pos's.
+Integer WordLeft(const TRichEditWnd& e, Integer pos) {
+    const String& t = e.Doc.GetText();
+    auto word = [&](Integer k) { return u_isalnum(UChar32(t[std::size_t(k)])); };
+    while (pos > 0 && !word(pos - 1)) --pos;
+    while (pos > 0 && word(pos - 1)) --pos;
+    return pos;
+}
+
+Integer WordRight(const TRichEditWnd& e, Integer pos) {
+    const String& t = e.Doc.GetText();
+    const Integer len = e.Doc.Length();
+    auto word = [&](Integer k) { return u_isalnum(UChar32(t[std::size_t(k)])); };
+    while (pos < len && word(pos)) ++pos;
+    while (pos < len && !word(pos)) ++pos;
+    return pos;
+}
+
+// Deletes the selection, or from the caret to To when there is none.
+void DeleteTo(TRichEditWnd& e, Integer to) {
+    if (e.ReadOnly()) {
+        MessageBeep(MB_OK);
+        return;
+    }
+    const Integer a = e.Doc.SelStart(), b = e.Doc.SelEnd();
+    if (a == b) {
+        if (to == a) return;
+        e.Doc.SetSel(std::min(a, to), std::max(a, to));
+    }
+    ReplaceSelText(e, String(), true);
+}
+
+// A typed character: in overwrite mode it takes the place of the one after
+// the caret, except a paragraph's end.
+void TypeText(TRichEditWnd& e, const String& s) {
+    const Integer a = e.Doc.SelStart();
+    if (e.Overwrite && a == e.Doc.SelEnd() && a < e.Doc.Length() && s != u"\r") {
+        const Char next = e.Doc.GetText()[std::size_t(a)];
+        if (next != u'\r') {
+            const Integer n = (next & 0xFC00) == 0xD800 && a + 1 < e.Doc.Length() ? 2 : 1;
+            e.Doc.SetSel(a, a + n);
+        }
+    }
+    ReplaceSelText(e, s, true, true);
+}
 
 void TypeChar(TRichEditWnd& e, Char ch) {
     if (e.ReadOnly()) {
@@ -794,15 +855,18 @@ void TypeChar(TRichEditWnd& e, Char ch) {
     }
     switch (ch) {
     case 0x08: {
-        Integer a = e.Doc.SelStart(), b = e.Doc.SelEnd();
-        if (a == b) {
-            if (a == 0) return;
-            a -= (a > 1 && (e.Doc.GetText()[std::size_t(a - 1)] & 0xFC00) == 0xDC00) ? 2 : 1;
-            e.Doc.SetSel(a, b);
+        const Integer a = e.Doc.SelStart();
+        if (GetKeyState(VK_CONTROL) < 0) {
+            DeleteTo(e, WordLeft(e, a));
+            return;
         }
-        ReplaceSelText(e, String(), true);
+        const Integer back = a > 1 && (e.Doc.GetText()[std::size_t(a - 1)] & 0xFC00) == 0xDC00 ? 2 : 1;
+        DeleteTo(e, std::max(a - back, 0));
         return;
     }
+    case 0x7F: // Ctrl+Backspace
+        DeleteTo(e, WordLeft(e, e.Doc.SelStart()));
+        return;
     case 0x1A: // Ctrl+Z
         if (e.Doc.Undo()) Changed(e);
         return;
@@ -819,11 +883,11 @@ void TypeChar(TRichEditWnd& e, Char ch) {
         return;
     case u'\t':
         if (GetKeyState(VK_CONTROL) < 0) return; // Ctrl+I switches italics
-        ReplaceSelText(e, u"\t", true, true);
+        TypeText(e, u"\t");
         return;
     default:
         if (ch < u' ') return;
-        ReplaceSelText(e, String(1, ch), true, true);
+        TypeText(e, String(1, ch));
     }
 }
 
@@ -871,34 +935,84 @@ Integer VisibleHeight(TRichEditWnd& e) {
     return std::max(r.Bottom - r.Top, 1);
 }
 
-void UpdateScrollBars(TRichEditWnd& e) {
-    if (!(e.Style() & WS_VSCROLL)) return;
-    TScrollInfo si;
-    si.fMask = SIF_RANGE | SIF_PAGE | SIF_POS | ((e.Style() & ES_DISABLENOSCROLL) ? SIF_DISABLENOSCROLL : 0);
-    si.nMax = std::max(Layout(e).Height() - 1, 0);
-    si.nPage = UINT(VisibleHeight(e));
-    si.nPos = e.Scroll.Y;
-    SetScrollInfo(e.Wnd, SB_VERT, si, TRUE);
+Integer VisibleWidth(TRichEditWnd& e) {
+    const TRect r = FormatRect(e);
+    return std::max(r.Right - r.Left, 1);
 }
 
-// Keeps the vertical position within the text; answers whether it moved.
-Boolean SetScrollY(TRichEditWnd& e, Integer y) {
-    y = std::clamp(y, 0, std::max(Layout(e).Height() - VisibleHeight(e), 0));
-    if (y == e.Scroll.Y) return false;
-    e.Scroll.Y = y;
+// How far the lines reach across, with room for the caret after the
+// longest one's end.
+Integer ScrollWidth(TRichEditWnd& e) { return Layout(e).ContentWidth() + 1; }
+
+// Without ES_DISABLENOSCROLL a bar shows only while there is something to
+// scroll; with it, it stays and is disabled instead.
+void UpdateScrollBars(TRichEditWnd& e) {
+    const DWORD style = e.Style();
+    if (!e.Bars) return;
+    TRichLayout& l = Layout(e);
+    TScrollInfo si;
+    si.fMask = SIF_RANGE | SIF_PAGE | SIF_POS | ((style & ES_DISABLENOSCROLL) ? SIF_DISABLENOSCROLL : 0);
+    if (e.Bars & WS_VSCROLL) {
+        si.nMax = std::max(l.Height() - 1, 0);
+        si.nPage = UINT(VisibleHeight(e));
+        si.nPos = e.Scroll.Y;
+        SetScrollInfo(e.Wnd, SB_VERT, si, TRUE);
+    }
+    if (e.Bars & WS_HSCROLL) {
+        si.nMax = std::max(ScrollWidth(e) - 1, 0);
+        si.nPage = UINT(VisibleWidth(e));
+        si.nPos = e.Scroll.X;
+        SetScrollInfo(e.Wnd, SB_HORZ, si, TRUE);
+    }
+}
+
+// Keeps the position within the text (lines that do not wrap may run past
+// the right edge); answers whether it moved.
+Boolean SetScroll(TRichEditWnd& e, TPoint p) {
+    TRichLayout& l = Layout(e);
+    p.X = std::clamp(p.X, 0, std::max(ScrollWidth(e) - VisibleWidth(e), 0));
+    p.Y = std::clamp(p.Y, 0, std::max(l.Height() - VisibleHeight(e), 0));
+    if (p == e.Scroll) return false;
+    e.Scroll = p;
     InvalidateRect(e.Wnd, nullptr, FALSE);
     UpdateScrollBars(e);
     PlaceCaret(e);
     return true;
 }
 
-// Scrolls the fewest lines that bring the caret's line into view.
+Boolean SetScrollY(TRichEditWnd& e, Integer y) { return SetScroll(e, {e.Scroll.X, y}); }
+
+// EN_REQUESTRESIZE: the formatting rectangle as high as the text.
+void RequestResize(TRichEditWnd& e) {
+    TReqResize rr;
+    rr.rc = FormatRect(e);
+    e.RequestedHeight = Layout(e).Height();
+    rr.rc.Bottom = rr.rc.Top + e.RequestedHeight;
+    Notify(e, rr.nmhdr, EN_REQUESTRESIZE);
+}
+
+// The lines moved (an edit, a new width or zoom): the position stays within
+// the text, the bars follow and, when the text's height changed, the parent
+// hears what height it needs.
+void Relaid(TRichEditWnd& e) {
+    if (e.Scroll != TPoint(0, 0)) SetScroll(e, e.Scroll);
+    UpdateScrollBars(e);
+    if ((e.EventMask & ENM_REQUESTRESIZE) && Layout(e).Height() != e.RequestedHeight) RequestResize(e);
+}
+
+// Scrolls the least that brings the caret's line into view, and across to
+// the caret when its line runs past an edge.
 void ScrollCaret(TRichEditWnd& e) {
     TRichLayout& l = Layout(e);
-    const TRichLayout::TLine line = l.Line(l.LineOf(e.Doc.GetCaret()));
-    if (line.Top < e.Scroll.Y) SetScrollY(e, line.Top);
-    else if (line.Top + line.Height > e.Scroll.Y + VisibleHeight(e))
-        SetScrollY(e, line.Top + line.Height - VisibleHeight(e));
+    const Integer caret = e.Doc.GetCaret();
+    const TRichLayout::TLine line = l.Line(l.LineOf(caret));
+    TPoint to = e.Scroll;
+    if (line.Top < to.Y) to.Y = line.Top;
+    else if (line.Top + line.Height > to.Y + VisibleHeight(e)) to.Y = line.Top + line.Height - VisibleHeight(e);
+    const Integer x = l.PosFromChar(caret).X;
+    if (x < to.X) to.X = x;
+    else if (x >= to.X + VisibleWidth(e)) to.X = x - VisibleWidth(e) + 1;
+    SetScroll(e, to);
 }
 
 void PlaceCaret(TRichEditWnd& e) {
@@ -944,21 +1058,16 @@ void MoveByKey(TRichEditWnd& e, Word key) {
     const String& t = d.GetText();
     Integer caret = d.GetCaret();
     const Integer len = d.Length();
-    auto wordChar = [&](Integer k) { return k >= 0 && k < len && u_isalnum(UChar32(t[std::size_t(k)])); };
     switch (key) {
     case VK_LEFT:
         if (!shift && d.SelStart() != d.SelEnd()) caret = d.SelStart();
-        else if (ctrl) {
-            while (caret > 0 && !wordChar(caret - 1)) --caret;
-            while (caret > 0 && wordChar(caret - 1)) --caret;
-        } else caret = std::max(caret - 1, 0);
+        else if (ctrl) caret = WordLeft(e, caret);
+        else caret = std::max(caret - 1, 0);
         break;
     case VK_RIGHT:
         if (!shift && d.SelStart() != d.SelEnd()) caret = d.SelEnd();
-        else if (ctrl) {
-            while (caret < len && wordChar(caret)) ++caret;
-            while (caret < len && !wordChar(caret)) ++caret;
-        } else caret = std::min(caret + 1, len);
+        else if (ctrl) caret = WordRight(e, caret);
+        else caret = std::min(caret + 1, len);
         break;
     case VK_UP:
     case VK_DOWN:
@@ -1112,7 +1221,9 @@ LRESULT Handle(TRichEditWnd& e, UINT msg, WPARAM wp, LPARAM lp) {
     switch (msg) {
     case WM_CREATE: {
         const auto* cs = reinterpret_cast<const TCreateStruct*>(lp);
+        if (cs) e.Bars = cs->style & (WS_VSCROLL | WS_HSCROLL);
         if (cs && cs->lpszName && cs->lpszName[0]) LoadText(e, cs->lpszName);
+        UpdateScrollBars(e);
         return 0;
     }
 
@@ -1192,37 +1303,52 @@ LRESULT Handle(TRichEditWnd& e, UINT msg, WPARAM wp, LPARAM lp) {
         InvalidateRect(e.Wnd, nullptr, FALSE);
         return 0;
 
-    // ---- lines
+    // ---- lines as laid out
     case EM_GETLINECOUNT:
-        BuildLines(e);
-        return LRESULT(e.Lines.size());
+        return Layout(e).LineCount();
     case EM_LINEINDEX: {
-        BuildLines(e);
-        const Integer line = Integer(LONG(wp)) < 0 ? LineOf(e, d.GetCaret()) : Integer(wp);
-        return line < Integer(e.Lines.size()) ? e.Lines[std::size_t(line)] : -1;
+        TRichLayout& l = Layout(e);
+        const Integer line = Integer(LONG(wp)) < 0 ? l.LineOf(d.GetCaret()) : Integer(wp);
+        return line < l.LineCount() ? l.Line(line).Start : -1;
     }
     case EM_LINELENGTH: {
         const Integer pos = Integer(LONG(wp)) < 0 ? d.GetCaret() : Integer(wp);
         if (pos > d.Length()) return 0;
+        TRichLayout& l = Layout(e);
+        const TRichLayout::TLine line = l.Line(l.LineOf(pos));
+        return LineContentEnd(e, line.Start, line.End) - line.Start;
+    }
+    case EM_LINEFROMCHAR:
+        return Layout(e).LineOf(std::min(Integer(LONG(wp)) < 0 ? d.SelStart() : Integer(wp), d.Length()));
+    case EM_EXLINEFROMCHAR:
+        return Layout(e).LineOf(std::clamp<Integer>(Integer(LONG(lp)), 0, d.Length()));
+    case EM_GETLINE: {
+        Char* out = reinterpret_cast<Char*>(lp);
+        TRichLayout& l = Layout(e);
+        const Integer index = Integer(wp);
+        if (!out || index < 0 || index >= l.LineCount()) return 0;
+        const Integer room = Integer(*reinterpret_cast<const Word*>(out));
+        const TRichLayout::TLine line = l.Line(index);
+        const Integer n = std::min(room, line.End - line.Start);
+        std::copy_n(d.GetText().data() + line.Start, n, out);
+        return n;
+    }
+
+    // ---- hard lines, for the class library's Lines
+    case EM_GETHARDLINECOUNT:
+        BuildLines(e);
+        return LRESULT(e.Lines.size());
+    case EM_HARDLINEINDEX: {
+        BuildLines(e);
+        const Integer line = Integer(LONG(wp));
+        return line >= 0 && line < Integer(e.Lines.size()) ? e.Lines[std::size_t(line)] : -1;
+    }
+    case EM_HARDLINELENGTH: {
+        const Integer pos = Integer(LONG(wp));
+        if (pos < 0 || pos > d.Length()) return 0;
         Integer start = 0, content = 0, end = 0;
         LineBounds(e, LineOf(e, pos), start, content, end);
         return content - start;
-    }
-    case EM_LINEFROMCHAR:
-        return LineOf(e, std::min(Integer(LONG(wp)) < 0 ? d.SelStart() : Integer(wp), d.Length()));
-    case EM_EXLINEFROMCHAR:
-        return LineOf(e, std::clamp<Integer>(Integer(LONG(lp)), 0, d.Length()));
-    case EM_GETLINE: {
-        Char* out = reinterpret_cast<Char*>(lp);
-        BuildLines(e);
-        const Integer line = Integer(wp);
-        if (!out || line < 0 || line >= Integer(e.Lines.size())) return 0;
-        const Integer room = Integer(*reinterpret_cast<const Word*>(out));
-        Integer start = 0, content = 0, end = 0;
-        LineBounds(e, line, start, content, end);
-        const Integer n = std::min(room, end - start);
-        std::copy_n(d.GetText().data() + start, n, out);
-        return n;
     }
 
     // ---- formats
@@ -1316,6 +1442,7 @@ LRESULT Handle(TRichEditWnd& e, UINT msg, WPARAM wp, LPARAM lp) {
             e.ZoomNum = e.ZoomDen = 0;
             e.Layout->SetZoom(0, 0);
             InvalidateRect(e.Wnd, nullptr, TRUE);
+            Relaid(e);
             return TRUE;
         }
         // a ratio strictly between 1/64 and 64
@@ -1324,6 +1451,7 @@ LRESULT Handle(TRichEditWnd& e, UINT msg, WPARAM wp, LPARAM lp) {
         e.ZoomDen = den;
         e.Layout->SetZoom(num, den);
         InvalidateRect(e.Wnd, nullptr, TRUE);
+        Relaid(e);
         return TRUE;
     }
     case EM_SETBKGNDCOLOR: {
@@ -1378,12 +1506,21 @@ LRESULT Handle(TRichEditWnd& e, UINT msg, WPARAM wp, LPARAM lp) {
         return DLGC_WANTCHARS | DLGC_HASSETSEL | DLGC_WANTARROWS | DLGC_WANTALLKEYS;
     case WM_CHAR:
         TypeChar(e, Char(wp));
+        if (!e.Dead) ScrollCaret(e);
         return 0;
     case WM_KEYDOWN:
-        if (wp == VK_DELETE && !e.ReadOnly()) {
-            Integer a = d.SelStart(), b = d.SelEnd();
-            if (a == b && b < d.Length()) d.SetSel(a, b + 1);
-            if (d.SelStart() != d.SelEnd()) ReplaceSelText(e, String(), true);
+        if (wp == VK_DELETE || wp == VK_INSERT) {
+            const Boolean shift = GetKeyState(VK_SHIFT) < 0, ctrl = GetKeyState(VK_CONTROL) < 0;
+            const Integer a = d.SelEnd();
+            if (wp == VK_DELETE && shift) SendMessage(e.Wnd, WM_CUT, 0, 0);
+            else if (wp == VK_DELETE && ctrl) DeleteTo(e, WordRight(e, a));
+            else if (wp == VK_DELETE) {
+                const Boolean pair = a + 1 < d.Length() && (d.GetText()[std::size_t(a)] & 0xFC00) == 0xD800;
+                DeleteTo(e, std::min(a + (pair ? 2 : 1), d.Length()));
+            } else if (shift && !ctrl) SendMessage(e.Wnd, WM_PASTE, 0, 0);
+            else if (ctrl && !shift) SendMessage(e.Wnd, WM_COPY, 0, 0);
+            else if (!ctrl && !shift) e.Overwrite = !e.Overwrite;
+            if (!e.Dead) ScrollCaret(e);
         } else if (GetKeyState(VK_CONTROL) < 0 && (wp == 'B' || wp == 'I' || wp == 'U')) {
             if (!e.ReadOnly()) ToggleEffect(e, wp == 'B' ? CFE_BOLD : wp == 'I' ? CFE_ITALIC : CFE_UNDERLINE);
         } else if (GetKeyState(VK_CONTROL) < 0 && wp == 'A') {
@@ -1415,7 +1552,7 @@ LRESULT Handle(TRichEditWnd& e, UINT msg, WPARAM wp, LPARAM lp) {
         PaintClient(e, reinterpret_cast<HDC>(wp));
         return 0;
     case WM_SIZE:
-        SetScrollY(e, e.Scroll.Y);
+        SetScroll(e, e.Scroll);
         UpdateScrollBars(e);
         InvalidateRect(e.Wnd, nullptr, FALSE);
         return 0;
@@ -1437,18 +1574,35 @@ LRESULT Handle(TRichEditWnd& e, UINT msg, WPARAM wp, LPARAM lp) {
         SetScrollY(e, y);
         return 0;
     }
+    case WM_HSCROLL: {
+        // a line across is a tenth of the view
+        const Integer step = std::max(VisibleWidth(e) / 10, 1);
+        Integer x = e.Scroll.X;
+        switch (LOWORD(wp)) {
+        case SB_LINELEFT: x -= step; break;
+        case SB_LINERIGHT: x += step; break;
+        case SB_PAGELEFT: x -= VisibleWidth(e); break;
+        case SB_PAGERIGHT: x += VisibleWidth(e); break;
+        case SB_LEFT: x = 0; break;
+        case SB_RIGHT: x = ScrollWidth(e); break;
+        case SB_THUMBTRACK:
+        case SB_THUMBPOSITION: x = Integer(HIWORD(wp)); break;
+        default: return 0;
+        }
+        SetScroll(e, {x, e.Scroll.Y});
+        return 0;
+    }
     case EM_GETSCROLLPOS:
         if (lp) *reinterpret_cast<TPoint*>(lp) = e.Scroll;
         return 1;
     case EM_SETSCROLLPOS:
-        if (lp) {
-            e.Scroll.X = std::max(reinterpret_cast<const TPoint*>(lp)->X, 0);
-            SetScrollY(e, reinterpret_cast<const TPoint*>(lp)->Y);
-            InvalidateRect(e.Wnd, nullptr, FALSE);
-        }
+        if (lp) SetScroll(e, *reinterpret_cast<const TPoint*>(lp));
         return 1;
     case EM_SCROLLCARET:
         ScrollCaret(e);
+        return 0;
+    case EM_REQUESTRESIZE:
+        if (e.EventMask & ENM_REQUESTRESIZE) RequestResize(e);
         return 0;
     case EM_FORMATRANGE:
         return FormatRange(e, wp != 0, reinterpret_cast<const TFormatRange*>(lp));
@@ -1488,6 +1642,7 @@ LRESULT Handle(TRichEditWnd& e, UINT msg, WPARAM wp, LPARAM lp) {
             e.HasFormatRect = true;
         }
         if (msg == EM_SETRECT) InvalidateRect(e.Wnd, nullptr, TRUE);
+        Relaid(e);
         return 0;
     case EM_SETTARGETDEVICE:
         // the line width in twips: 0 wraps at the window, 1 not at all
@@ -1495,6 +1650,7 @@ LRESULT Handle(TRichEditWnd& e, UINT msg, WPARAM wp, LPARAM lp) {
         e.HasTarget = true;
         e.TargetWidth = Integer(lp);
         InvalidateRect(e.Wnd, nullptr, TRUE);
+        Relaid(e);
         return TRUE;
     case WM_SETCURSOR:
         if (LinkNotification(e, msg, wp, lp)) return TRUE;

@@ -52,6 +52,7 @@ void TRichLayout::SetZoom(DWORD Num, DWORD Den) {
 }
 
 void TRichLayout::InvalidateAll() {
+    FWidths.clear();
     FParas.assign(std::size_t(FDoc.ParagraphCount()), TParaLines());
     FDirtyFrom = 0;
     FDirtyTo = Integer(FParas.size());
@@ -63,6 +64,7 @@ Integer TRichLayout::Px(Integer Twips) const { return Scale(Int64(Twips) * FDpi 
 void TRichLayout::Changed(Integer First, Integer Removed, Integer Added) {
     First = std::clamp<Integer>(First, 0, Integer(FParas.size()));
     Removed = std::clamp<Integer>(Removed, 0, Integer(FParas.size()) - First);
+    for (Integer p = First; p < First + Removed; ++p) Forget(FParas[std::size_t(p)]);
     FParas.erase(FParas.begin() + First, FParas.begin() + First + Removed);
     Added = std::max(Added, 0);
     FParas.insert(FParas.begin() + First, std::size_t(Added), TParaLines());
@@ -77,6 +79,12 @@ void TRichLayout::Changed(Integer First, Integer Removed, Integer Added) {
     FTopsFrom = std::min(FTopsFrom, First);
     // a document rebuilt some other way: start again rather than misplace lines
     if (Integer(FParas.size()) != FDoc.ParagraphCount()) InvalidateAll();
+}
+
+void TRichLayout::Forget(const TParaLines& Para) {
+    if (!Para.Valid) return;
+    auto it = FWidths.find(Para.Width);
+    if (it != FWidths.end() && --it->second == 0) FWidths.erase(it);
 }
 
 HFONT TRichLayout::FontOf(const TRichCharFormat& F) {
@@ -156,6 +164,7 @@ void TRichLayout::Advances(Integer Para, Integer From, Integer To, Integer X, st
 
 void TRichLayout::LayOut(Integer Para, TParaLines& Out) {
     ++FLaidOut;
+    Forget(Out);
     Out = TParaLines();
     Out.Valid = true;
     const TRichParaFormat& pf = FDoc.ParaFormat(Para);
@@ -247,11 +256,13 @@ void TRichLayout::LayOut(Integer Para, TParaLines& Out) {
             line.Left += pf.Alignment == PFA_RIGHT ? slack : slack / 2;
         }
         Out.Lines.push_back(line);
+        Out.Width = std::max(Out.Width, line.Left + w + right);
         y += h;
         pos += count;
         firstLine = false;
     } while (pos < len);
     Out.Height = y + Px(pf.SpaceAfter);
+    ++FWidths[Out.Width];
 }
 
 void TRichLayout::Ensure() {
@@ -288,6 +299,11 @@ Integer TRichLayout::LineCount() {
 Integer TRichLayout::Height() {
     Ensure();
     return FTops.back();
+}
+
+Integer TRichLayout::ContentWidth() {
+    Ensure();
+    return FWidths.empty() ? 0 : FWidths.rbegin()->first;
 }
 
 TRichLayout::TLine TRichLayout::Line(Integer Index) {

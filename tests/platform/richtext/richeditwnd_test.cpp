@@ -1034,6 +1034,207 @@ TEST_F(RichEditWndTest, ScrollsByMessagesAndToTheCaret) {
 }
 
 
+// A bar's state: hidden, shown disabled, or shown and enabled.
+enum TBarState { bsHidden, bsDisabled, bsEnabled };
+TBarState BarState(HWND h, LONG which) {
+    TScrollBarInfo info;
+    GetScrollBarInfo(h, which, info);
+    if (info.rgstate[0] & STATE_SYSTEM_INVISIBLE) return bsHidden;
+    return (info.rgstate[0] & STATE_SYSTEM_UNAVAILABLE) ? bsDisabled : bsEnabled;
+}
+
+TEST_F(RichEditWndTest, ScrollBarsFollowTheTextOrStayDisabled) {
+    const DWORD bars = ES_MULTILINE | WS_VSCROLL | WS_HSCROLL;
+    HWND hiding = MakeRich(u"RICHEDIT50W", bars);
+    HWND keeping = MakeRich(u"RICHEDIT50W", bars | ES_DISABLENOSCROLL);
+    for (HWND h : {hiding, keeping}) SendMessage(h, EM_SETTARGETDEVICE, 0, 1); // no wrapping
+    EXPECT_EQ(BarState(hiding, OBJID_VSCROLL), bsHidden);
+    EXPECT_EQ(BarState(hiding, OBJID_HSCROLL), bsHidden);
+    EXPECT_EQ(BarState(keeping, OBJID_VSCROLL), bsDisabled);
+    EXPECT_EQ(BarState(keeping, OBJID_HSCROLL), bsDisabled);
+    // a line longer than the window needs the bar across; many lines the one down
+    String wide;
+    for (int i = 0; i < 60; ++i) wide += u"wide ";
+    for (HWND h : {hiding, keeping}) SendMessage(h, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(wide.c_str()));
+    for (HWND h : {hiding, keeping}) {
+        EXPECT_EQ(BarState(h, OBJID_HSCROLL), bsEnabled);
+        EXPECT_NE(BarState(h, OBJID_VSCROLL), bsEnabled);
+    }
+    String tall;
+    for (int i = 0; i < 60; ++i) tall += u"line\r";
+    for (HWND h : {hiding, keeping}) SendMessage(h, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(tall.c_str()));
+    for (HWND h : {hiding, keeping}) EXPECT_EQ(BarState(h, OBJID_VSCROLL), bsEnabled);
+    EXPECT_EQ(BarState(hiding, OBJID_HSCROLL), bsHidden);
+    EXPECT_EQ(BarState(keeping, OBJID_HSCROLL), bsDisabled);
+    // emptied again: back as they started
+    for (HWND h : {hiding, keeping}) SendMessage(h, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(u""));
+    EXPECT_EQ(BarState(hiding, OBJID_VSCROLL), bsHidden);
+    EXPECT_EQ(BarState(keeping, OBJID_VSCROLL), bsDisabled);
+}
+
+TEST_F(RichEditWndTest, ScrollsAcrossLinesThatDoNotWrap) {
+    Send(EM_SETTARGETDEVICE, 0, LPARAM(1));
+    String text;
+    for (int i = 0; i < 40; ++i) text += u"word ";
+    text += u"end\rshort";
+    Send(WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()));
+    const LONG endPos = 200; // "end"
+    auto at = [this](LONG pos) {
+        TPoint p;
+        Send(EM_POSFROMCHAR, reinterpret_cast<WPARAM>(&p), LPARAM(pos));
+        return p;
+    };
+    auto scroll = [this] {
+        TPoint p;
+        Send(EM_GETSCROLLPOS, 0, &p);
+        return p;
+    };
+    TRect r;
+    Send(EM_GETRECT, 0, &r);
+    const TPoint start = at(endPos);
+    ASSERT_GT(start.X, r.Right); // past the right edge
+    // a line and a page to the right, then back to the left edge
+    Send(WM_HSCROLL, SB_LINERIGHT);
+    const Integer line = scroll().X;
+    EXPECT_GT(line, 0);
+    EXPECT_EQ(at(endPos).X, start.X - line);
+    Send(WM_HSCROLL, SB_PAGERIGHT);
+    EXPECT_EQ(scroll().X, line + (r.Right - r.Left));
+    Send(WM_HSCROLL, SB_LEFT);
+    EXPECT_EQ(scroll().X, 0);
+    // the right end shows the longest line's end, no further
+    Send(WM_HSCROLL, SB_RIGHT);
+    const Integer most = scroll().X;
+    EXPECT_GT(at(endPos + 3).X, r.Left);
+    EXPECT_LE(at(endPos + 3).X, r.Right);
+    TPoint far{1 << 20, 0};
+    Send(EM_SETSCROLLPOS, 0, &far);
+    EXPECT_EQ(scroll(), TPoint(most, 0));
+    TPoint back{-5, -5};
+    Send(EM_SETSCROLLPOS, 0, &back);
+    EXPECT_EQ(scroll(), TPoint(0, 0));
+    // the caret brings its place into view across and back
+    Select(endPos, endPos);
+    Send(EM_SCROLLCARET);
+    EXPECT_GT(scroll().X, 0);
+    EXPECT_GE(at(endPos).X, r.Left);
+    EXPECT_LT(at(endPos).X, r.Right);
+    TPoint p = at(endPos);
+    EXPECT_EQ(Send(EM_CHARFROMPOS, 0, &p), endPos);
+    Select(LONG(text.size()) - 5, LONG(text.size()) - 5); // the short line's start
+    Send(EM_SCROLLCARET);
+    EXPECT_EQ(scroll().X, 0);
+    // typing at a line's end keeps the caret in view
+    SetFocus(FRich);
+    Select(endPos + 3, endPos + 3);
+    TypeText(u"ing");
+    EXPECT_LT(at(endPos + 6).X, r.Right);
+    // wrapped again, nothing is wider than the window
+    Send(EM_SETTARGETDEVICE, 0, LPARAM(0));
+    EXPECT_EQ(scroll().X, 0);
+    Send(WM_HSCROLL, SB_RIGHT);
+    EXPECT_EQ(scroll().X, 0);
+}
+
+TEST_F(RichEditWndTest, LineMessagesCountTheLinesAsLaidOut) {
+    String words;
+    for (int i = 0; i < 40; ++i) words += u"word ";
+    words += u"\rtail";
+    Send(WM_SETTEXT, 0, reinterpret_cast<LPARAM>(words.c_str()));
+    const Integer count = Integer(Send(EM_GETLINECOUNT));
+    ASSERT_GT(count, 2); // the first paragraph wraps
+    EXPECT_EQ(Send(EM_GETHARDLINECOUNT), 2);
+    // the lines are the layout's: each starts where EM_POSFROMCHAR puts a new line
+    auto y = [this](LONG pos) {
+        TPoint p;
+        Send(EM_POSFROMCHAR, reinterpret_cast<WPARAM>(&p), LPARAM(pos));
+        return p.Y;
+    };
+    Integer joined = 0;
+    for (Integer line = 0; line < count; ++line) {
+        SCOPED_TRACE(line);
+        const LONG start = LONG(Send(EM_LINEINDEX, WPARAM(line)));
+        const LONG length = LONG(Send(EM_LINELENGTH, WPARAM(start)));
+        EXPECT_EQ(start, joined);
+        if (start > 0) {
+            EXPECT_GT(y(start), y(start - 1));
+        }
+        EXPECT_EQ(Send(EM_LINEFROMCHAR, WPARAM(start)), line);
+        EXPECT_EQ(Send(EM_EXLINEFROMCHAR, 0, LPARAM(start + std::max(length - 1, 0))), line);
+        Char buf[256] = {};
+        *reinterpret_cast<Word*>(buf) = 255;
+        const LONG got = LONG(Send(EM_GETLINE, WPARAM(line), buf));
+        const String expected = words.substr(std::size_t(start), std::size_t(got));
+        EXPECT_EQ(String(buf, std::size_t(got)), expected);
+        // a wrapped line keeps its blank; a paragraph's last line gives its mark
+        EXPECT_TRUE(got == length || (got == length + 1 && buf[length] == u'\r'));
+        joined = start + got;
+    }
+    EXPECT_EQ(joined, 205); // all characters once
+    EXPECT_EQ(Send(EM_LINEINDEX, WPARAM(count)), -1);
+    // the hard lines are the paragraphs
+    EXPECT_EQ(Send(EM_HARDLINEINDEX, 1), 201);
+    EXPECT_EQ(Send(EM_HARDLINELENGTH, 7), 200);
+    EXPECT_EQ(Send(EM_HARDLINEINDEX, 2), -1);
+}
+
+TEST_F(RichEditWndTest, WordDeletionAndOverwrite) {
+    SetFocus(FRich);
+    struct TCase {
+        const char16_t* Text;
+        LONG Caret;
+        Word Key;
+        TShiftState Shift;
+        const char16_t* After;
+        LONG CaretAfter;
+    } cases[] = {
+        {u"one two three", 7, VK_BACK, {ssCtrl}, u"one  three", 4},
+        {u"one two three", 8, VK_BACK, {ssCtrl}, u"one three", 4},
+        {u"one two three", 4, VK_DELETE, {ssCtrl}, u"one three", 4},
+        {u"one two three", 5, VK_DELETE, {ssCtrl}, u"one tthree", 5},
+        {u"one two", 0, VK_BACK, {ssCtrl}, u"one two", 0},
+        {u"one two", 7, VK_DELETE, {ssCtrl}, u"one two", 7},
+        {u"one\rtwo", 4, VK_BACK, {ssCtrl}, u"two", 0},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(test::Utf8(c.Text) + " at " + std::to_string(c.Caret));
+        Send(WM_SETTEXT, 0, reinterpret_cast<LPARAM>(c.Text));
+        Select(c.Caret, c.Caret);
+        KeyPress(c.Key, c.Shift);
+        String expected;
+        for (const Char* q = c.After; *q; ++q) expected += *q == u'\r' ? String(u"\r\n") : String(1, *q);
+        EXPECT_EQ(Text(), expected);
+        TCharRange r;
+        Send(EM_EXGETSEL, 0, &r);
+        EXPECT_EQ(r.cpMin, c.CaretAfter);
+        EXPECT_EQ(r.cpMax, c.CaretAfter);
+    }
+    // a selection goes whole, whatever the word
+    Send(WM_SETTEXT, 0, reinterpret_cast<LPARAM>(u"one two three"));
+    Select(2, 9);
+    KeyPress(VK_BACK, {ssCtrl});
+    EXPECT_EQ(Text(), u"onhree");
+    // Insert switches to overwriting, which stops at a paragraph's end
+    Send(WM_SETTEXT, 0, reinterpret_cast<LPARAM>(u"abc\rdef"));
+    Select(1, 1);
+    KeyPress(VK_INSERT);
+    TypeText(u"XYZW");
+    EXPECT_EQ(Text(), u"aXYZW\r\ndef");
+    KeyPress(VK_INSERT);
+    Select(6, 6);
+    TypeText(u"12");
+    EXPECT_EQ(Text(), u"aXYZW\r\n12def");
+    // undone as one typing
+    Send(EM_UNDO);
+    EXPECT_EQ(Text(), u"aXYZW\r\ndef");
+    // read-only refuses and beeps
+    Send(EM_SETREADONLY, TRUE);
+    Select(9, 9);
+    KeyPress(VK_BACK, {ssCtrl});
+    EXPECT_EQ(Text(), u"aXYZW\r\ndef");
+}
+
+
 TEST_F(RichEditWndTest, FormatsALongDocumentIntoPagesThatJoin) {
     String text;
     for (int i = 0; i < 300; ++i)
