@@ -4,6 +4,7 @@
 #include "platform/classes/publishing.h"
 #include "platform/classes/unitinit.h"
 #include "platform/graphics/dc.h"
+#include "platform/graphics/styles.h"
 #include "platform/richtext/richedit_messages.h"
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/casing.h"
@@ -568,6 +569,9 @@ VELMORA_PUBLISHED(TCustomRichEdit) {
 VELMORA_MESSAGES(TCustomRichEdit) {
     m.On(WM_GETDLGCODE, &TCustomRichEdit::WMGetDlgCode);
     m.On(CN_NOTIFY, &TCustomRichEdit::CNNotify);
+    m.On(WM_PAINT, &TCustomRichEdit::WMPaint);
+    m.On(CM_COLORCHANGED, &TCustomRichEdit::CMColorChanged);
+    m.On(CM_STYLECHANGED, &TCustomRichEdit::CMStyleChanged);
 }
 
 VELMORA_PUBLISHED(TRichEdit) { PublishRichEditMembers(r); }
@@ -603,6 +607,7 @@ void TCustomRichEdit::CreateWnd() {
                 LPARAM(ENM_CHANGE | ENM_SELCHANGE | ENM_PROTECTED | ENM_REQUESTRESIZE));
     // text typed into an empty control, or loaded as plain text, takes the font
     FDefAttributes->Assign(GetFont());
+    SendBackColor();
     if (FMemStream) {
         // the text of the window before, with its formats
         std::unique_ptr<TMemoryStream> saved = std::move(FMemStream);
@@ -676,6 +681,38 @@ void TCustomRichEdit::KeyPress(Char& Key) {
     if ((Key == Char(VK_RETURN) && !FWantReturns) || (Key == Char(VK_TAB) && !FWantTabs)) Key = 0;
 }
 
+void TCustomRichEdit::SendBackColor() {
+    if (!FHandle) return;
+    FColorStyle = StyleServices();
+    SendMessage(FHandle, EM_SETBKGNDCOLOR, 0, LPARAM(ColorToRGB(GetColor())));
+}
+
+void TCustomRichEdit::WMPaint(TMessage& Message) {
+    // another style may have come since: its colours, before the paint
+    if (FColorStyle != StyleServices()) SendBackColor();
+    VELMORA_INHERITED_MESSAGE(Message);
+}
+
+void TCustomRichEdit::CMColorChanged(TMessage& Message) {
+    VELMORA_INHERITED_MESSAGE(Message);
+    SendBackColor();
+}
+
+void TCustomRichEdit::CMStyleChanged(TMessage& Message) {
+    VELMORA_INHERITED_MESSAGE(Message);
+    SendBackColor();
+}
+
+void TRichEditStyleHook::WndProc(TMessage& Message) {
+    if (Message.Msg == EM_SETBKGNDCOLOR && StylesPart(seClient)) {
+        const TWinControl* c = Control();
+        Message.WParam = 0;
+        Message.LParam = LPARAM(ColorToRGB(
+            StyleServices()->GetStyleColor(c && !c->GetEnabled() ? scEditDisabled : scEdit)));
+    }
+    TEditStyleHook::WndProc(Message);
+}
+
 void TCustomRichEdit::WMGetDlgCode(TMessage& Message) {
     VELMORA_INHERITED_MESSAGE(Message);
     if (FWantTabs) Message.Result |= DLGC_WANTTAB;
@@ -723,8 +760,13 @@ void TCustomRichEdit::CNNotify(TMessage& Message) {
     }
 }
 
-VELMORA_INITIALIZATION(richedit, 400) {
+VELMORA_INITIALIZATION(richedit, 420) {
     RegisterClasses({TRichEdit::StaticClass()});
+    TCustomStyleEngine::RegisterStyleHook(TCustomRichEdit::StaticClass(), TRichEditStyleHook::StaticClass());
+}
+
+VELMORA_FINALIZATION(richedit) {
+    TCustomStyleEngine::UnRegisterStyleHook(TCustomRichEdit::StaticClass(), TRichEditStyleHook::StaticClass());
 }
 
 } // namespace velmora

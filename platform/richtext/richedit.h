@@ -8,6 +8,7 @@
 
 #include "platform/controls/edit.h"
 #include "platform/controls/memo.h"
+#include "platform/controls/stylehooks.h"
 #include "platform/classes/stringlist.h"
 #include "platform/rtl/streams.h"
 
@@ -233,6 +234,12 @@ protected:
     void DoSetMaxLength(Integer Value) override;
 
     void WMGetDlgCode(TMessage& Message);
+    void WMPaint(TMessage& Message);
+    void CMColorChanged(TMessage& Message);
+    void CMStyleChanged(TMessage& Message);
+    // Gives the window the control's Color (a style hook may put the
+    // style's colour in its place).
+    void SendBackColor();
 
     template <class T>
     static void PublishRichEditMembers(TPublishedBuilder<T>& r) {
@@ -284,6 +291,17 @@ private:
     bool FWantTabs = false;
     bool FWordWrap = true;
     bool FHideScrollBars = true;
+    // the style in force when the window last heard its colour
+    const void* FColorStyle = nullptr;
+};
+
+// Under a custom style that paints the client, the window's background is
+// the style's edit colour rather than the control's Color.
+class TRichEditStyleHook : public TEditStyleHook {
+    VELMORA_CLASS(TRichEditStyleHook, TEditStyleHook)
+public:
+    explicit TRichEditStyleHook(TComponent* AControl) : TEditStyleHook(AControl) {}
+    void WndProc(TMessage& Message) override;
 };
 
 // Forgets the registered conversion formats (for the tests' reset).

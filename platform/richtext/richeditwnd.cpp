@@ -21,6 +21,7 @@
 #include "platform/windows/scrollbars.h"
 #include "platform/graphics/styles.h"
 #include "platform/windows/shell.h"
+#include "platform/windowclasses/ncpaint.h"
 
 #include <unicode/uchar.h>
 
@@ -1707,6 +1708,11 @@ LRESULT Handle(TRichEditWnd& e, UINT msg, WPARAM wp, LPARAM lp) {
     }
     case WM_ERASEBKGND:
         return 1;
+    case WM_NCPAINT:
+        // the border and scroll bars in the look in force
+        DefWindowProc(e.Wnd, msg, wp, lp);
+        PaintControlNonClient(e.Wnd, e.Focused);
+        return 0;
     default:
         return DefWindowProc(e.Wnd, msg, wp, lp);
     }

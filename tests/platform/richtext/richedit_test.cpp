@@ -9,6 +9,7 @@
 #include "tests/support/controlstest.h"
 #include "tests/support/input.h"
 #include "tests/support/tempfiles.h"
+#include "tests/platform/controls/looks.h"
 #include "platform/rtl/unicode.h"
 #include "platform/windows/scrollbars.h"
 
@@ -495,6 +496,58 @@ TEST_F(RichEditTest, TheFontBecomesTheDefaultFormatWhenTheWindowIsMade) {
     EXPECT_EQ(edit->GetSelAttributes()->GetName(), u"Courier New");
     EXPECT_EQ(edit->GetSelAttributes()->GetSize(), 14);
     EXPECT_EQ(edit->GetSelAttributes()->GetColor(), clRed);
+}
+
+// The control's look follows the active style: its own colour under the
+// system look, the style's edit colour under a custom one.
+TEST_F(RichEditTest, FormattedTextInEveryLookThroughTheControl) {
+    FEdit->SetBounds(10, 10, 300, 150);
+    auto* coloured = new TRichEdit(FForm);
+    coloured->SetParent(FForm);
+    coloured->SetBounds(10, 170, 300, 40);
+    coloured->SetColor(clYellow);
+    coloured->GetLines()->SetText(u"A yellow control");
+    TStringStream rtf(
+        u"{\\rtf1{\\fonttbl{\\f0 Arial;}{\\f1 Courier New;}}{\\colortbl;\\red200\\green0\\blue0;}"
+        u"\\qc\\b\\fs28 Centred title\\b0\\fs20\\par\\pard\\qj Justified text that runs long enough to wrap "
+        u"over more than one line, with {\\i italics}, {\\ul underlines} and {\\cf1 colour}.\\par"
+        u"\\pard{\\*\\pn\\pnlvlblt\\pnindent360{\\pntxtb\\'B7}}\\fi-360\\li720 a bullet\\par"
+        u"\\pard\\qr\\f1 right, fixed pitch}");
+    FEdit->GetLines()->LoadFromStream(&rtf);
+    FEdit->SetSelStart(16);
+    FEdit->SetSelLength(20);
+    FEdit->SetFocus();
+    // a point inside each control, right of any text
+    const TPoint editBack = test::SurfacePoint(FEdit, {290, 140});
+    const TPoint yellowBack = test::SurfacePoint(coloured, {290, 30});
+    for (const test::TLookCase& look : test::AllLooks()) {
+        SCOPED_TRACE(look.Name);
+        look.Apply();
+        RedrawWindow(FForm->GetHandle(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_FRAME);
+        Pump();
+        TSurface* surface = GetWindowSurface(FForm->GetHandle());
+        ASSERT_NE(surface, nullptr);
+        test::SaveSnapshot(*surface, std::string("richedit-control-") + look.Name);
+        const COLORREF editColour = test::PixelAt(*surface, editBack.X, editBack.Y);
+        const COLORREF yellowColour = test::PixelAt(*surface, yellowBack.X, yellowBack.Y);
+        if (TStyleManager::IsCustomStyleActive()) {
+            const COLORREF styled = ColorToRGB(StyleServices()->GetStyleColor(scEdit));
+            EXPECT_EQ(editColour, styled);
+            EXPECT_EQ(yellowColour, styled);
+        } else {
+            EXPECT_EQ(editColour, ColorToRGB(clWindow));
+            EXPECT_EQ(yellowColour, ColorToRGB(clYellow));
+        }
+    }
+    // without seClient the style leaves the control its own colour
+    coloured->SetStyleElements({seFont, seBorder});
+    RedrawWindow(FForm->GetHandle(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_FRAME);
+    Pump();
+    TSurface* surface = GetWindowSurface(FForm->GetHandle());
+    ASSERT_NE(surface, nullptr);
+    EXPECT_EQ(test::PixelAt(*surface, yellowBack.X, yellowBack.Y), ColorToRGB(clYellow));
+    SetAppThemed(false);
+    TStyleManager::SetStyle(TStyleManager::SystemStyle());
 }
 
 } // namespace
