@@ -227,7 +227,7 @@ Integer LineOf(TRichEditWnd& e, Integer pos) {
 // Where the characters of the line [Start, End) stop: before its break.
 Integer LineContentEnd(const TRichEditWnd& e, Integer start, Integer end) {
     if (end <= start) return end;
-    const Char last = e.Doc.GetText()[std::size_t(end - 1)];
+    const Char last = e.Doc.CharAt(end - 1);
     return last == u'\r' || last == RichLineBreakChar ? end - 1 : end;
 }
 
@@ -504,7 +504,7 @@ LRESULT GetCharFormat(TRichEditWnd& e, WPARAM which, TCharFormat* cf) {
 
 // The word around Pos: a run of word characters, or the blanks there.
 void WordAt(const TRichEditWnd& e, Integer pos, Integer& a, Integer& b) {
-    const String& t = e.Doc.GetText();
+    const TRichChars t{e.Doc};
     a = b = pos;
     while (a > 0 && IsWordChar(t[std::size_t(a - 1)])) --a;
     while (b < e.Doc.Length() && IsWordChar(t[std::size_t(b)])) ++b;
@@ -805,7 +805,7 @@ void SetSelection(TRichEditWnd& e, Integer start, Integer end) {
 // Where Ctrl+Left and Ctrl+Right go: the start of the word before Pos, and
 // the start of the next word after Pos's.
 Integer WordLeft(const TRichEditWnd& e, Integer pos) {
-    const String& t = e.Doc.GetText();
+    const TRichChars t{e.Doc};
     auto word = [&](Integer k) { return u_isalnum(UChar32(t[std::size_t(k)])); };
     while (pos > 0 && !word(pos - 1)) --pos;
     while (pos > 0 && word(pos - 1)) --pos;
@@ -813,7 +813,7 @@ Integer WordLeft(const TRichEditWnd& e, Integer pos) {
 }
 
 Integer WordRight(const TRichEditWnd& e, Integer pos) {
-    const String& t = e.Doc.GetText();
+    const TRichChars t{e.Doc};
     const Integer len = e.Doc.Length();
     auto word = [&](Integer k) { return u_isalnum(UChar32(t[std::size_t(k)])); };
     while (pos < len && word(pos)) ++pos;
@@ -840,7 +840,7 @@ void DeleteTo(TRichEditWnd& e, Integer to) {
 void TypeText(TRichEditWnd& e, const String& s) {
     const Integer a = e.Doc.SelStart();
     if (e.Overwrite && a == e.Doc.SelEnd() && a < e.Doc.Length() && s != u"\r") {
-        const Char next = e.Doc.GetText()[std::size_t(a)];
+        const Char next = e.Doc.CharAt(a);
         if (next != u'\r') {
             const Integer n = (next & 0xFC00) == 0xD800 && a + 1 < e.Doc.Length() ? 2 : 1;
             e.Doc.SetSel(a, a + n);
@@ -861,7 +861,7 @@ void TypeChar(TRichEditWnd& e, Char ch) {
             DeleteTo(e, WordLeft(e, a));
             return;
         }
-        const Integer back = a > 1 && (e.Doc.GetText()[std::size_t(a - 1)] & 0xFC00) == 0xDC00 ? 2 : 1;
+        const Integer back = a > 1 && (e.Doc.CharAt(a - 1) & 0xFC00) == 0xDC00 ? 2 : 1;
         DeleteTo(e, std::max(a - back, 0));
         return;
     }
@@ -1056,7 +1056,7 @@ void MoveByKey(TRichEditWnd& e, Word key) {
     TRichDocument& d = e.Doc;
     const Boolean shift = GetKeyState(VK_SHIFT) < 0, ctrl = GetKeyState(VK_CONTROL) < 0;
     TRichLayout& l = Layout(e);
-    const String& t = d.GetText();
+    const TRichChars t{d};
     Integer caret = d.GetCaret();
     const Integer len = d.Length();
     switch (key) {
@@ -1331,7 +1331,7 @@ LRESULT Handle(TRichEditWnd& e, UINT msg, WPARAM wp, LPARAM lp) {
         const Integer room = Integer(*reinterpret_cast<const Word*>(out));
         const TRichLayout::TLine line = l.Line(index);
         const Integer n = std::min(room, line.End - line.Start);
-        std::copy_n(d.GetText().data() + line.Start, n, out);
+        std::copy_n(d.TextWindow(line.Start, line.Start + n).View.data(), n, out);
         return n;
     }
 
@@ -1516,7 +1516,7 @@ LRESULT Handle(TRichEditWnd& e, UINT msg, WPARAM wp, LPARAM lp) {
             if (wp == VK_DELETE && shift) SendMessage(e.Wnd, WM_CUT, 0, 0);
             else if (wp == VK_DELETE && ctrl) DeleteTo(e, WordRight(e, a));
             else if (wp == VK_DELETE) {
-                const Boolean pair = a + 1 < d.Length() && (d.GetText()[std::size_t(a)] & 0xFC00) == 0xD800;
+                const Boolean pair = a + 1 < d.Length() && (d.CharAt(a) & 0xFC00) == 0xD800;
                 DeleteTo(e, std::min(a + (pair ? 2 : 1), d.Length()));
             } else if (shift && !ctrl) SendMessage(e.Wnd, WM_PASTE, 0, 0);
             else if (ctrl && !shift) SendMessage(e.Wnd, WM_COPY, 0, 0);
@@ -1675,7 +1675,7 @@ LRESULT Handle(TRichEditWnd& e, UINT msg, WPARAM wp, LPARAM lp) {
     case WM_LBUTTONDBLCLK: {
         if (LinkNotification(e, msg, wp, lp) || e.Dead) return 0;
         // the word under the mouse, with the blanks after it
-        const String& t = d.GetText();
+        const TRichChars t{d};
         const Integer len = d.Length();
         Integer a = CharFromPos(e, LParamToPoint(lp)), b = a;
         auto word = [&](Integer k) { return k >= 0 && k < len && (u_isalnum(UChar32(t[std::size_t(k)])) || t[std::size_t(k)] == u'_'); };

@@ -107,9 +107,9 @@ HFONT TRichLayout::FontOf(const TRichCharFormat& F) {
 
 void TRichLayout::Advances(Integer Para, Integer From, Integer To, Integer X, std::vector<Integer>& Out,
                            Integer* Ascent, Integer* Height) {
-    const String& text = FDoc.GetText();
     const TRichParaFormat& pf = FDoc.ParaFormat(Para);
     const Integer base = FDoc.ParagraphStart(Para);
+    const TTextWindow text = FDoc.TextWindow(base + From, base + To);
     std::vector<Integer> dx;
     for (const TRichDocument::TFormatRun& run : FDoc.Runs(base + From, base + To)) {
         SelectObject(FDc, FontOf(*run.Format));
@@ -123,7 +123,7 @@ void TRichLayout::Advances(Integer Para, Integer From, Integer To, Integer X, st
         // kerning and shaping count as the painter will draw them
         Integer i = run.Start;
         while (i < run.End) {
-            const Char c = text[std::size_t(i)];
+            const Char c = text[i];
             if (c == u'\t') {
                 // the next stop right of x, else the next step of the grid
                 Integer next = 0;
@@ -144,13 +144,11 @@ void TRichLayout::Advances(Integer Para, Integer From, Integer To, Integer X, st
                 continue;
             }
             Integer j = i;
-            while (j < run.End && text[std::size_t(j)] != u'\t' && text[std::size_t(j)] != u'\r' &&
-                   text[std::size_t(j)] != RichLineBreakChar)
-                ++j;
+            while (j < run.End && text[j] != u'\t' && text[j] != u'\r' && text[j] != RichLineBreakChar) ++j;
             dx.assign(std::size_t(j - i), 0);
             Integer fit = 0;
             TSize size;
-            GetTextExtentExPoint(FDc, text.data() + i, j - i, 0x3FFFFFFF, &fit, dx.data(), &size);
+            GetTextExtentExPoint(FDc, text.Ptr(i), j - i, 0x3FFFFFFF, &fit, dx.data(), &size);
             Integer prev = 0;
             for (Integer k = 0; k < j - i; ++k) {
                 Out.push_back(dx[std::size_t(k)] - prev);
@@ -170,7 +168,7 @@ void TRichLayout::LayOut(Integer Para, TParaLines& Out) {
     const TRichParaFormat& pf = FDoc.ParaFormat(Para);
     const Integer start = FDoc.ParagraphStart(Para), end = FDoc.ParagraphEnd(Para);
     const Integer len = end - start + (end < FDoc.Length() ? 1 : 0); // with its CR
-    const String& text = FDoc.GetText();
+    const TRichChars text{FDoc};
     const Integer first = Px(FirstLineIndent(pf)), rest = Px(pf.StartIndent + pf.Offset);
     const Integer right = Px(pf.RightIndent);
     Integer y = Px(pf.SpaceBefore);
@@ -343,7 +341,7 @@ std::vector<Integer> TRichLayout::Positions(Integer LineIndex) {
     Advances(p, l.Start - base, l.End - base, indent, adv, nullptr, nullptr);
     // justified lines (not the paragraph's last, nor one ending in a break)
     // share the slack among their inner blanks
-    const String& text = FDoc.GetText();
+    const TRichChars text{FDoc};
     std::vector<Integer> extra(adv.size(), 0);
     const Boolean last = l.End >= FDoc.ParagraphEnd(p) ||
                          (l.End > l.Start && text[std::size_t(l.End - 1)] == RichLineBreakChar);
@@ -395,7 +393,7 @@ Integer TRichLayout::CharFromPos(TPoint P) {
     const std::vector<Integer> xs = Positions(li);
     // a line's break is not a place to put the caret after
     Integer n = l.End - l.Start;
-    const String& text = FDoc.GetText();
+    const TRichChars text{FDoc};
     if (n > 0 && (text[std::size_t(l.End - 1)] == u'\r' || text[std::size_t(l.End - 1)] == RichLineBreakChar)) --n;
     for (Integer k = 0; k < n; ++k)
         if (P.X < (xs[std::size_t(k)] + xs[std::size_t(k + 1)] + 1) / 2) return l.Start + k;
@@ -466,7 +464,7 @@ void TRichLayout::Paint(HDC Dc, TPoint Origin, Integer First, Integer Last, cons
     if (LineCount() == 0) return;
     First = std::max(First, 0);
     Last = std::min(Last, LineCount() - 1);
-    const String& text = FDoc.GetText();
+    const TRichChars text{FDoc};
     const Integer oldMode = SetBkMode(Dc, TRANSPARENT);
     const COLORREF oldColor = GetTextColor(Dc);
     const HFONT oldFont = SelectObject(Dc, FontOf(FDoc.GetDefaultFormat()));
@@ -528,7 +526,7 @@ void TRichLayout::Paint(HDC Dc, TPoint Origin, Integer First, Integer Last, cons
                     std::vector<Integer> dx(std::size_t(j - i));
                     for (Integer k = i; k < j; ++k)
                         dx[std::size_t(k - i)] = xs[std::size_t(k + 1 - l.Start)] - xs[std::size_t(k - l.Start)];
-                    ExtTextOut(Dc, x0, y, 0, nullptr, text.data() + i, UINT(j - i), dx.data());
+                    ExtTextOut(Dc, x0, y, 0, nullptr, FDoc.TextWindow(i, j).View.data(), UINT(j - i), dx.data());
                 }
                 i = j;
             }
