@@ -65,9 +65,13 @@ void TRichLayout::Changed(Integer First, Integer Removed, Integer Added) {
     First = std::clamp<Integer>(First, 0, Integer(FParas.size()));
     Removed = std::clamp<Integer>(Removed, 0, Integer(FParas.size()) - First);
     for (Integer p = First; p < First + Removed; ++p) Forget(FParas[std::size_t(p)]);
-    FParas.erase(FParas.begin() + First, FParas.begin() + First + Removed);
     Added = std::max(Added, 0);
-    FParas.insert(FParas.begin() + First, std::size_t(Added), TParaLines());
+    // the paragraphs replaced one for one are reset in place; only a
+    // difference in number moves the ones after them
+    const Integer same = std::min(Removed, Added);
+    for (Integer p = First; p < First + same; ++p) FParas[std::size_t(p)] = TParaLines();
+    if (Removed > same) FParas.erase(FParas.begin() + First + same, FParas.begin() + First + Removed);
+    if (Added > same) FParas.insert(FParas.begin() + First + same, std::size_t(Added - same), TParaLines());
     if (FDirtyTo > FDirtyFrom) {
         if (FDirtyTo > First + Removed) FDirtyTo += Added - Removed;
         else FDirtyTo = std::max(FDirtyTo, First + Added);
