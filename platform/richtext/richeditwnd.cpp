@@ -941,9 +941,16 @@ Integer VisibleWidth(TRichEditWnd& e) {
     return std::max(r.Right - r.Left, 1);
 }
 
-// How far the lines reach across, with room for the caret after the
-// longest one's end.
-Integer ScrollWidth(TRichEditWnd& e) { return Layout(e).ContentWidth() + 1; }
+// How far the lines reach across: lines that wrap within the view stay in
+// it (blanks hanging past its edge included); others (no wrapping, or a
+// target device's line wider than the view) leave room for the caret after
+// the longest one's end.
+Integer ScrollWidth(TRichEditWnd& e) {
+    TRichLayout& l = Layout(e);
+    const Integer view = VisibleWidth(e);
+    if (l.GetWidth() > 0 && l.GetWidth() <= view) return std::min(l.ContentWidth(), view);
+    return l.ContentWidth() + 1;
+}
 
 // Without ES_DISABLENOSCROLL a bar shows only while there is something to
 // scroll; with it, it stays and is disabled instead.

@@ -1129,10 +1129,18 @@ TEST_F(RichEditWndTest, ScrollsAcrossLinesThatDoNotWrap) {
     Select(endPos + 3, endPos + 3);
     TypeText(u"ing");
     EXPECT_LT(at(endPos + 6).X, r.Right);
-    // wrapped again, nothing is wider than the window
+    // a target line wider than the window scrolls across too
+    Send(EM_SETTARGETDEVICE, 0, LPARAM(8 * 1440));
+    Send(WM_HSCROLL, SB_RIGHT);
+    EXPECT_GT(scroll().X, 0);
+    // wrapped again, nothing is wider than the window, not even blanks
+    // typed past a full line's end
     Send(EM_SETTARGETDEVICE, 0, LPARAM(0));
     EXPECT_EQ(scroll().X, 0);
     Send(WM_HSCROLL, SB_RIGHT);
+    EXPECT_EQ(scroll().X, 0);
+    Select(LONG(text.size()) + 3, LONG(text.size()) + 3);
+    TypeText(String(80, u' '));
     EXPECT_EQ(scroll().X, 0);
 }
 
