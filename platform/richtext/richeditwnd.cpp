@@ -1008,6 +1008,23 @@ void Relaid(TRichEditWnd& e) {
     if ((e.EventMask & ENM_REQUESTRESIZE) && Layout(e).Height() != e.RequestedHeight) RequestResize(e);
 }
 
+// Where a scroll message's request (WM_VSCROLL or WM_HSCROLL's wParam) puts
+// Pos, by lines, pages, to an end or to the thumb; false for a request that
+// does not move.
+Boolean ScrollBy(WPARAM request, Integer& pos, Integer line, Integer page, Integer end) {
+    switch (LOWORD(request)) {
+    case SB_LINEUP: pos -= line; return true;
+    case SB_LINEDOWN: pos += line; return true;
+    case SB_PAGEUP: pos -= page; return true;
+    case SB_PAGEDOWN: pos += page; return true;
+    case SB_TOP: pos = 0; return true;
+    case SB_BOTTOM: pos = end; return true;
+    case SB_THUMBTRACK:
+    case SB_THUMBPOSITION: pos = Integer(HIWORD(request)); return true;
+    default: return false;
+    }
+}
+
 // Scrolls the least that brings the caret's line into view, and across to
 // the caret when its line runs past an edge.
 void ScrollCaret(TRichEditWnd& e) {
@@ -1568,36 +1585,14 @@ LRESULT Handle(TRichEditWnd& e, UINT msg, WPARAM wp, LPARAM lp) {
         TRichLayout& l = Layout(e);
         const Integer lineH = std::max(l.Line(l.LineOf(l.CharFromPos({0, e.Scroll.Y}))).Height, 1);
         Integer y = e.Scroll.Y;
-        switch (LOWORD(wp)) {
-        case SB_LINEUP: y -= lineH; break;
-        case SB_LINEDOWN: y += lineH; break;
-        case SB_PAGEUP: y -= VisibleHeight(e); break;
-        case SB_PAGEDOWN: y += VisibleHeight(e); break;
-        case SB_TOP: y = 0; break;
-        case SB_BOTTOM: y = l.Height(); break;
-        case SB_THUMBTRACK:
-        case SB_THUMBPOSITION: y = Integer(HIWORD(wp)); break;
-        default: return 0;
-        }
-        SetScrollY(e, y);
+        if (ScrollBy(wp, y, lineH, VisibleHeight(e), l.Height())) SetScrollY(e, y);
         return 0;
     }
     case WM_HSCROLL: {
         // a line across is a tenth of the view
-        const Integer step = std::max(VisibleWidth(e) / 10, 1);
         Integer x = e.Scroll.X;
-        switch (LOWORD(wp)) {
-        case SB_LINELEFT: x -= step; break;
-        case SB_LINERIGHT: x += step; break;
-        case SB_PAGELEFT: x -= VisibleWidth(e); break;
-        case SB_PAGERIGHT: x += VisibleWidth(e); break;
-        case SB_LEFT: x = 0; break;
-        case SB_RIGHT: x = ScrollWidth(e); break;
-        case SB_THUMBTRACK:
-        case SB_THUMBPOSITION: x = Integer(HIWORD(wp)); break;
-        default: return 0;
-        }
-        SetScroll(e, {x, e.Scroll.Y});
+        if (ScrollBy(wp, x, std::max(VisibleWidth(e) / 10, 1), VisibleWidth(e), ScrollWidth(e)))
+            SetScroll(e, {x, e.Scroll.Y});
         return 0;
     }
     case EM_GETSCROLLPOS:
