@@ -581,16 +581,28 @@ Boolean TRichDocument::DoReplace(Integer start, Integer end, const TRichFragment
     if (f->Text.empty() && start == end) return false;
     if (source == esUser) {
         TStep* last = FUndo.empty() ? nullptr : FUndo.back().get();
-        const Boolean merge = FTypingOpen && start == end && last && last->Typing && last->Kind == TStep::skText &&
+        // typing goes on where the last typing stopped; what it types over
+        // (overwriting, never a paragraph mark) joins what that step keeps
+        const Boolean plain = ParagraphOf(start) == ParagraphOf(end);
+        const Boolean merge = FTypingOpen && plain && last && last->Typing && last->Kind == TStep::skText &&
                               last->Start + last->Len == start && FRedo.empty();
         if (merge) {
+            if (end > start) {
+                const TRichFragment over = Fragment(start, end);
+                TRichFragment& saved = last->Saved;
+                const Integer at = Integer(saved.Text.size());
+                if (saved.Text.empty()) saved.Runs.clear();
+                saved.Text += over.Text;
+                for (const TRichFragment::TRun& r : over.Runs) saved.Runs.push_back({at + r.Start, r.Format});
+                saved.Objects.insert(saved.Objects.end(), over.Objects.begin(), over.Objects.end());
+            }
             last->Len += Integer(f->Text.size());
         } else {
             auto step = std::make_unique<TStep>();
             step->Start = start;
             step->Len = Integer(f->Text.size());
             step->Saved = Fragment(start, end);
-            step->Typing = FTypingOpen && start == end;
+            step->Typing = FTypingOpen && plain;
             Record(std::move(step));
         }
         FModified = true;

@@ -1228,6 +1228,11 @@ TEST_F(RichEditWndTest, WordDeletionAndOverwrite) {
     KeyPress(VK_INSERT);
     TypeText(u"XYZW");
     EXPECT_EQ(Text(), u"aXYZW\r\ndef");
+    // one undo takes the whole overwriting back, one redo brings it again
+    Send(EM_UNDO);
+    EXPECT_EQ(Text(), u"abc\r\ndef");
+    Send(EM_REDO);
+    EXPECT_EQ(Text(), u"aXYZW\r\ndef");
     KeyPress(VK_INSERT);
     Select(6, 6);
     TypeText(u"12");
