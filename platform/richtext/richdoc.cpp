@@ -208,9 +208,13 @@ void TGapText::Replace(Integer Start, Integer Count, std::u16string_view S) {
     FGapEnd += Count;
     const Integer need = Integer(S.size());
     if (FGapEnd - FGapStart < need) {
-        // room for this and for typing on: an eighth of the text more
+        // room for this and for what comes after it: text appended at the
+        // end (a load) doubles the room, as a string does, so a long load
+        // copies each character about twice; typing elsewhere gets an
+        // eighth of the text more
         const std::size_t tail = FBuf.size() - std::size_t(FGapEnd);
-        const std::size_t gap = std::size_t(need) + std::max<std::size_t>(4096, FBuf.size() / 8);
+        const std::size_t extra = tail == 0 ? FBuf.size() : FBuf.size() / 8;
+        const std::size_t gap = std::size_t(need) + std::max<std::size_t>(4096, extra);
         String grown;
         grown.reserve(std::size_t(FGapStart) + gap + tail);
         grown.append(FBuf.data(), std::size_t(FGapStart));

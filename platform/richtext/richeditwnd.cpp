@@ -1003,6 +1003,14 @@ void RequestResize(TRichEditWnd& e) {
 // the text, the bars follow and, when the text's height changed, the parent
 // hears what height it needs.
 void Relaid(TRichEditWnd& e) {
+    // a text of many paragraphs will need the bar down: it shows before the
+    // lines are laid out, so that they are laid out once, at the width they
+    // keep (a paragraph is one line at least, and lines are not thinner
+    // than this)
+    constexpr Integer kThinnestLine = 8;
+    if ((e.Bars & WS_VSCROLL) && !(e.Style() & WS_VSCROLL) &&
+        Int64(e.Doc.ParagraphCount()) * kThinnestLine > VisibleHeight(e))
+        ShowScrollBar(e.Wnd, SB_VERT, TRUE);
     if (e.Scroll != TPoint(0, 0)) SetScroll(e, e.Scroll);
     UpdateScrollBars(e);
     if ((e.EventMask & ENM_REQUESTRESIZE) && Layout(e).Height() != e.RequestedHeight) RequestResize(e);

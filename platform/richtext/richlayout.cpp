@@ -172,7 +172,7 @@ void TRichLayout::LayOut(Integer Para, TParaLines& Out) {
     const TRichParaFormat& pf = FDoc.ParaFormat(Para);
     const Integer start = FDoc.ParagraphStart(Para), end = FDoc.ParagraphEnd(Para);
     const Integer len = end - start + (end < FDoc.Length() ? 1 : 0); // with its CR
-    const TRichChars text{FDoc};
+    const TTextWindow text = FDoc.TextWindow(start, start + len);
     const Integer first = Px(FirstLineIndent(pf)), rest = Px(pf.StartIndent + pf.Offset);
     const Integer right = Px(pf.RightIndent);
     Integer y = Px(pf.SpaceBefore);
@@ -345,7 +345,7 @@ std::vector<Integer> TRichLayout::Positions(Integer LineIndex) {
     Advances(p, l.Start - base, l.End - base, indent, adv, nullptr, nullptr);
     // justified lines (not the paragraph's last, nor one ending in a break)
     // share the slack among their inner blanks
-    const TRichChars text{FDoc};
+    const TTextWindow text = FDoc.TextWindow(l.Start, l.End);
     std::vector<Integer> extra(adv.size(), 0);
     const Boolean last = l.End >= FDoc.ParagraphEnd(p) ||
                          (l.End > l.Start && text[std::size_t(l.End - 1)] == RichLineBreakChar);
@@ -397,7 +397,7 @@ Integer TRichLayout::CharFromPos(TPoint P) {
     const std::vector<Integer> xs = Positions(li);
     // a line's break is not a place to put the caret after
     Integer n = l.End - l.Start;
-    const TRichChars text{FDoc};
+    const TTextWindow text = FDoc.TextWindow(l.Start, l.End);
     if (n > 0 && (text[std::size_t(l.End - 1)] == u'\r' || text[std::size_t(l.End - 1)] == RichLineBreakChar)) --n;
     for (Integer k = 0; k < n; ++k)
         if (P.X < (xs[std::size_t(k)] + xs[std::size_t(k + 1)] + 1) / 2) return l.Start + k;
@@ -468,7 +468,6 @@ void TRichLayout::Paint(HDC Dc, TPoint Origin, Integer First, Integer Last, cons
     if (LineCount() == 0) return;
     First = std::max(First, 0);
     Last = std::min(Last, LineCount() - 1);
-    const TRichChars text{FDoc};
     const Integer oldMode = SetBkMode(Dc, TRANSPARENT);
     const COLORREF oldColor = GetTextColor(Dc);
     const HFONT oldFont = SelectObject(Dc, FontOf(FDoc.GetDefaultFormat()));
@@ -490,6 +489,8 @@ void TRichLayout::Paint(HDC Dc, TPoint Origin, Integer First, Integer Last, cons
                            nullptr);
             }
         }
+        // read after the positions were measured, which may move the gap
+        const TTextWindow text = FDoc.TextWindow(l.Start, l.End);
         for (const TRichDocument::TFormatRun& run : FDoc.Runs(l.Start, l.End)) {
             const TRichCharFormat& f = *run.Format;
             SelectObject(Dc, FontOf(f));
@@ -530,7 +531,7 @@ void TRichLayout::Paint(HDC Dc, TPoint Origin, Integer First, Integer Last, cons
                     std::vector<Integer> dx(std::size_t(j - i));
                     for (Integer k = i; k < j; ++k)
                         dx[std::size_t(k - i)] = xs[std::size_t(k + 1 - l.Start)] - xs[std::size_t(k - l.Start)];
-                    ExtTextOut(Dc, x0, y, 0, nullptr, FDoc.TextWindow(i, j).View.data(), UINT(j - i), dx.data());
+                    ExtTextOut(Dc, x0, y, 0, nullptr, text.Ptr(i), UINT(j - i), dx.data());
                 }
                 i = j;
             }
