@@ -571,6 +571,7 @@ VELMORA_MESSAGES(TCustomRichEdit) {
     m.On(CN_NOTIFY, &TCustomRichEdit::CNNotify);
     m.On(WM_PAINT, &TCustomRichEdit::WMPaint);
     m.On(CM_COLORCHANGED, &TCustomRichEdit::CMColorChanged);
+    m.On(CM_FONTCHANGED, &TCustomRichEdit::CMFontChanged);
     m.On(CM_STYLECHANGED, &TCustomRichEdit::CMStyleChanged);
 }
 
@@ -696,6 +697,13 @@ void TCustomRichEdit::WMPaint(TMessage& Message) {
 void TCustomRichEdit::CMColorChanged(TMessage& Message) {
     VELMORA_INHERITED_MESSAGE(Message);
     SendBackColor();
+}
+
+void TCustomRichEdit::CMFontChanged(TMessage& Message) {
+    TControlGuard alive(this);
+    VELMORA_INHERITED_MESSAGE(Message);
+    // a new font is the default format from now on, as at the window's making
+    if (alive && FHandle) FDefAttributes->Assign(GetFont());
 }
 
 void TCustomRichEdit::CMStyleChanged(TMessage& Message) {

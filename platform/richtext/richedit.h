@@ -236,6 +236,7 @@ protected:
     void WMGetDlgCode(TMessage& Message);
     void WMPaint(TMessage& Message);
     void CMColorChanged(TMessage& Message);
+    void CMFontChanged(TMessage& Message);
     void CMStyleChanged(TMessage& Message);
     // Gives the window the control's Color (a style hook may put the
     // style's colour in its place).

@@ -496,6 +496,10 @@ TEST_F(RichEditTest, TheFontBecomesTheDefaultFormatWhenTheWindowIsMade) {
     EXPECT_EQ(edit->GetSelAttributes()->GetName(), u"Courier New");
     EXPECT_EQ(edit->GetSelAttributes()->GetSize(), 14);
     EXPECT_EQ(edit->GetSelAttributes()->GetColor(), clRed);
+    // a later font is the default from then on; the typed text keeps its own
+    edit->GetFont()->SetSize(20);
+    EXPECT_EQ(edit->GetDefAttributes()->GetSize(), 20);
+    EXPECT_EQ(edit->GetSelAttributes()->GetSize(), 14);
 }
 
 // The control's look follows the active style: its own colour under the
