@@ -542,6 +542,12 @@ TEST_F(RichEditTest, FormattedTextInEveryLookThroughTheControl) {
             EXPECT_EQ(editColour, ColorToRGB(clWindow));
             EXPECT_EQ(yellowColour, ColorToRGB(clYellow));
         }
+        // the window's border is painted: its corner is neither the form's
+        // face nor the text's background
+        const TPoint corner = test::SurfacePoint(coloured, {-2, -2});
+        const COLORREF edge = test::PixelAt(*surface, corner.X, corner.Y);
+        EXPECT_NE(edge, yellowColour);
+        EXPECT_NE(edge, test::PixelAt(*surface, corner.X - 3, corner.Y - 3));
     }
     // without seClient the style leaves the control its own colour
     coloured->SetStyleElements({seFont, seBorder});
