@@ -21,18 +21,19 @@ namespace velmora {
 namespace {
 
 // The standard arrows: a black triangle on the olive background that the
-// glyph takes as its transparent colour.
+// glyph takes as its transparent colour (its bottom-left pixel, so the
+// triangle keeps a column clear at either side).
 void DrawSpinArrow(TBitmap* Bitmap, Integer Scale, Boolean Up) {
     const Integer w = std::max(7 * Scale / 100, 1), h = std::max(4 * Scale / 100, 1);
-    Bitmap->SetSize(w, h);
+    Bitmap->SetSize(w + 2, h);
     TCanvas* c = Bitmap->GetCanvas();
     c->GetBrush()->SetStyle(bsSolid);
     c->GetBrush()->SetColor(clOlive);
-    c->FillRect(Rect(0, 0, w, h));
+    c->FillRect(Rect(0, 0, w + 2, h));
     c->GetBrush()->SetColor(clBlack);
     for (Integer row = 0; row < h; ++row) {
         const Integer y = Up ? h - 1 - row : row;
-        c->FillRect(Rect(row, y, w - row, y + 1));
+        c->FillRect(Rect(1 + row, y, 1 + w - row, y + 1));
     }
 }
 

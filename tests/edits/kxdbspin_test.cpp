@@ -358,3 +358,79 @@ TEST_F(SpinEditTest, PublishedForFormFiles) {
 
 } // namespace
 } // namespace velmora
+
+#include "tests/platform/controls/looks.h"
+
+namespace velmora {
+namespace {
+
+class SpinLooksTest : public test::LooksTest {
+protected:
+    void TearDown() override {
+        TStyleManager::SetStyle(TStyleManager::SystemStyle());
+        SetAppThemed(false);
+        test::LooksTest::TearDown();
+    }
+};
+
+// The arrows in each look: the glyphs on push-button faces, the spin
+// control's arrows, the custom style's scroll-bar arrows.
+TEST_F(SpinLooksTest, SpinEditsPaintInEveryLook) {
+    std::unique_ptr<TForm> form(ShowForm(Bounds(100, 100, 300, 120)));
+    auto* edit = new TkxDBSpinEdit(form.get());
+    edit->SetParent(form.get());
+    edit->SetBounds(10, 10, 120, 23);
+    edit->SetText(u"42");
+    auto* flat = new TkxDBSpinEdit(form.get());
+    flat->SetParent(form.get());
+    flat->SetBounds(10, 50, 120, 23);
+    flat->GetButtonEffects()->SetFlat(true);
+    flat->SetUnboundDataType(kxEdtTime);
+    flat->SetValue(EncodeTime(9, 30, 0, 0));
+    auto* pair = new TkxSpinButton(form.get());
+    pair->SetParent(form.get());
+    pair->SetBounds(150, 10, 20, 40);
+    std::vector<std::size_t> colours;
+    {
+        test::TTraceScope trace;
+        colours = SnapshotInEveryLook(form.get(), "spinedits");
+        // The edit window paints its text although it holds the buttons.
+        const TCanvasTraceEntry* text = test::FindTracedText(trace.Trace(), u"42");
+        ASSERT_NE(text, nullptr);
+        EXPECT_TRUE(text->Visible);
+    }
+    ASSERT_EQ(colours.size(), 3u);
+    for (std::size_t n : colours) EXPECT_GT(n, 2u);
+
+    struct Case {
+        const char* Look;
+        const char16_t* Up;
+        const char16_t* Down;
+    } cases[] = {{"system", nullptr, nullptr},
+                 {"themed", u"tsUpNormal", u"tsDownNormal"},
+                 {"custom", u"tsArrowBtnUpNormal", u"tsArrowBtnDownNormal"}};
+    const std::vector<test::TLookCase> looks = test::AllLooks();
+    for (std::size_t i = 0; i < looks.size(); ++i) {
+        SCOPED_TRACE(cases[i].Look);
+        looks[i].Apply();
+        test::TTraceScope trace;
+        pair->Invalidate();
+        UpdateWindow(form->GetHandle());
+        Pump();
+        std::vector<String> elements;
+        for (const TCanvasTraceEntry* e : test::TraceEntries(trace.Trace(), ctElement)) elements.push_back(e->Text);
+        const auto has = [&](const char16_t* name) {
+            return std::find(elements.begin(), elements.end(), String(name)) != elements.end();
+        };
+        if (!cases[i].Up) {
+            EXPECT_FALSE(has(u"tsUpNormal"));
+            EXPECT_FALSE(has(u"tsArrowBtnUpNormal"));
+        } else {
+            EXPECT_TRUE(has(cases[i].Up));
+            EXPECT_TRUE(has(cases[i].Down));
+        }
+    }
+}
+
+} // namespace
+} // namespace velmora

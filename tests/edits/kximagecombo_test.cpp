@@ -340,7 +340,9 @@ TEST_F(ImageComboTest, ImageNamesResolveThroughTheListsNames) {
     // The list going away leaves the combo without images.
     delete named;
     EXPECT_EQ(c->GetImages(), nullptr);
-    EXPECT_EQ(EditImageColour(c), ColorToRGB(clWindow));
+    const COLORREF left = EditImageColour(c); // now the text's place
+    EXPECT_NE(left, ColorToRGB(clGreen));
+    EXPECT_NE(left, ColorToRGB(clRed));
 }
 
 TEST_F(ImageComboTest, ReadFromAFormFileWithItsItemsAndValue) {
@@ -382,6 +384,53 @@ TEST_F(ImageComboTest, ReadFromAFormFileWithItsItemsAndValue) {
         EXPECT_NE(GetPropInfo(c, name), nullptr) << StringToUtf8(name);
     for (const char16_t* name : {u"Items", u"ItemIndex", u"Sorted", u"Column1Width", u"TwoColumnDisplay", u"HistoryList"})
         EXPECT_EQ(GetPropInfo(c, name), nullptr) << StringToUtf8(name);
+}
+
+} // namespace
+} // namespace velmora
+
+namespace velmora {
+namespace {
+
+class ImageComboLooksTest : public ImageComboTest {
+protected:
+    void TearDown() override {
+        TStyleManager::SetStyle(TStyleManager::SystemStyle());
+        SetAppThemed(false);
+        ImageComboTest::TearDown();
+    }
+};
+
+// The edit's image and text, the list's rows with theirs, in each look.
+TEST_F(ImageComboLooksTest, ImageCombosPaintInEveryLook) {
+    TkxImageCombo* editable = NewCombo();
+    editable->SetValue(u"G");
+    TkxImageCombo* list = NewCombo();
+    list->SetTop(50);
+    list->SetStyle(csDropDownList);
+    list->SetImageWidth(24);
+    list->SetValue(u"R");
+    TkxImageCombo* none = NewCombo();
+    none->SetTop(90);
+    none->SetStyle(csDropDownList);
+    none->SetNullTextDisplay(u"(none)");
+    const std::vector<std::size_t> colours = SnapshotInEveryLook(FForm.get(), "imagecombos");
+    ASSERT_EQ(colours.size(), 3u);
+    for (std::size_t n : colours) EXPECT_GT(n, 4u);
+    for (const test::TLookCase& look : test::AllLooks()) {
+        SCOPED_TRACE(look.Name);
+        look.Apply();
+        EXPECT_EQ(EditImageColour(editable), ColorToRGB(clGreen));
+        EXPECT_EQ(EditImageColour(list), ColorToRGB(clRed));
+    }
+    // The open list of the first, in the custom look it is left in.
+    editable->SetFocus();
+    PressKey(VK_F4);
+    TkxPopupListbox* rows = editable->GetListbox();
+    RedrawWindow(rows->GetHandle(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME);
+    Pump();
+    test::SaveSnapshot(*GetWindowSurface(rows->GetHandle()), "imagecombo_list");
+    PressKey(VK_ESCAPE);
 }
 
 } // namespace
