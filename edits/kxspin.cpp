@@ -212,8 +212,9 @@ void TkxSpinButton::SetGlyphOf(TkxTimerSpeedButton* Button, TBitmap* Value, cons
         Button->SetGlyph(&none);
         return;
     }
+    // Without the resource (units not started) the button keeps no glyph.
     TBitmap arrow;
-    LoadBitmapResource(&arrow, Resource);
+    if (BitmapResourceExists(Resource)) LoadBitmapResource(&arrow, Resource);
     Button->SetGlyph(&arrow);
     Button->SetNumGlyphs(1);
     Button->Invalidate();
