@@ -7,6 +7,7 @@
 #include "platform/controls/edit.h"
 #include "platform/controls/forms.h"
 #include "platform/data/clientdataset.h"
+#include "platform/graphics/bitmap.h"
 #include "platform/data/dataset.h"
 #include "platform/data/field.h"
 #include "platform/rtl/clock.h"
@@ -372,6 +373,36 @@ protected:
         test::LooksTest::TearDown();
     }
 };
+
+// A glyph given is copied; none brings back the standard arrow, or no glyph
+// while themes paint the arrows. Flat reaches both buttons, also from the
+// edit's button effects.
+TEST_F(SpinLooksTest, GlyphsAndFlatReachBothButtons) {
+    std::unique_ptr<TForm> form(ShowForm(Bounds(100, 100, 300, 120)));
+    auto* pair = new TkxSpinButton(form.get());
+    pair->SetParent(form.get());
+    ASSERT_FALSE(pair->GetUpGlyph()->GetEmpty());
+    const Integer standard = pair->GetUpGlyph()->GetWidth();
+    TBitmap own;
+    own.SetSize(12, 6);
+    pair->SetUpGlyph(&own);
+    EXPECT_EQ(pair->GetUpGlyph()->GetWidth(), 12);
+    EXPECT_EQ(pair->GetDownGlyph()->GetWidth(), standard);
+    pair->SetUpGlyph(nullptr);
+    EXPECT_EQ(pair->GetUpGlyph()->GetWidth(), standard);
+    SetAppThemed(true);
+    pair->SetDownGlyph(nullptr);
+    EXPECT_TRUE(pair->GetDownGlyph()->GetEmpty());
+
+    pair->SetFlat(true);
+    EXPECT_TRUE(pair->GetUpButton()->GetFlat());
+    EXPECT_TRUE(pair->GetDownButton()->GetFlat());
+    auto* edit = new TkxDBSpinEdit(form.get());
+    edit->SetParent(form.get());
+    edit->GetButtonEffects()->SetFlat(true);
+    EXPECT_TRUE(edit->GetButton()->GetFlat());
+    EXPECT_TRUE(edit->GetButton()->GetDownButton()->GetFlat());
+}
 
 // The arrows in each look: the glyphs on push-button faces, the spin
 // control's arrows, the custom style's scroll-bar arrows.
