@@ -93,15 +93,16 @@ protected:
         const TPoint p = test::SurfacePoint(C, TPoint{(r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2});
         return test::PixelAt(*GetWindowSurface(FForm->GetHandle()), p.X, p.Y);
     }
-    // The colour at a point of the open list's row.
-    COLORREF ListColour(TkxImageCombo* C, Integer Row, Integer X) {
+    // The colour at a point of the open list's row (Y from the row's top;
+    // its middle by default).
+    COLORREF ListColour(TkxImageCombo* C, Integer Row, Integer X, Integer Y = -1) {
         TkxPopupListbox* list = C->GetListbox();
         list->Invalidate();
         UpdateWindow(list->GetHandle());
         Pump();
         const TRect r = list->ItemRect(Row);
         // The list is a window of its own, on its own surface.
-        const TPoint screen = list->ClientToScreen(TPoint{X, (r.Top + r.Bottom) / 2});
+        const TPoint screen = list->ClientToScreen(TPoint{X, Y < 0 ? (r.Top + r.Bottom) / 2 : r.Top + Y});
         TRect wr;
         GetWindowRect(list->GetHandle(), wr);
         return test::PixelAt(*GetWindowSurface(list->GetHandle()), screen.X - wr.Left, screen.Y - wr.Top);
@@ -315,6 +316,19 @@ TEST_F(ImageComboTest, ListRowsDrawTheirImagesSelectedImagesAndIndents) {
     c->SetImageWidth(28);
     PressKey(VK_F4);
     EXPECT_EQ(ListColour(c, 1, beyond), ColorToRGB(clGreen));
+    PressKey(VK_ESCAPE);
+    // A row height of its own stretches the image to the row's height.
+    c->SetImageWidth(0);
+    c->SetItemHeight(30);
+    PressKey(VK_F4);
+    EXPECT_EQ(c->GetListbox()->ItemRect(1).Height(), 30);
+    EXPECT_EQ(ListColour(c, 1, x, 3), ColorToRGB(clGreen));
+    PressKey(VK_ESCAPE);
+    c->SetItemHeight(0);
+    PressKey(VK_F4);
+    const Integer own = c->GetListbox()->ItemRect(1).Height();
+    EXPECT_NE(ListColour(c, 1, x, 0), ColorToRGB(clGreen)); // 16 high, centred in its row
+    EXPECT_GE(own, 18);
     PressKey(VK_ESCAPE);
 }
 
