@@ -289,6 +289,9 @@ TEST_F(ImageComboTest, ItemsKeepTheirImagesInStep) {
 
 TEST_F(ImageComboTest, ListRowsDrawTheirImagesSelectedImagesAndIndents) {
     TkxImageCombo* c = NewCombo();
+    // Items added (each empty at first) choose none of themselves.
+    EXPECT_EQ(c->GetItemIndex(), -1);
+    EXPECT_EQ(c->GetValue(), u"");
     c->GetItemsEx()->GetComboItem(0)->SetSelectedImageIndex(2); // Red: blue while selected
     TkxComboExItem* third = AddItem(c, u"Far", u"F", 3);
     third->SetIndent(20);
