@@ -22,6 +22,7 @@
 #include "platform/windows/scrollbars.h"
 #include "platform/graphics/styles.h"
 #include "platform/windows/shell.h"
+#include "platform/windows/timers.h"
 #include "platform/windowclasses/ncpaint.h"
 
 #include <unicode/uchar.h>
@@ -838,6 +839,34 @@ void TypeChar(TRichEditWnd& e, Char ch) {
     }
 }
 
+// ---- selecting by dragging
+
+// A drag selects from the anchor to the pointer; held above or below the
+// text (or beside it), a timer goes on scrolling and selecting.
+constexpr UINT_PTR kDragScrollTimer = 0x5243; // 'RC'
+constexpr UINT kDragScrollEvery = 50; // ms
+
+void StopDragScroll(TRichEditWnd& e) {
+    if (!e.DragScrolling) return;
+    e.DragScrolling = false;
+    KillTimer(e.Wnd, kDragScrollTimer);
+}
+
+void DragTo(TRichEditWnd& e, TPoint p) {
+    e.Doc.SetSel(e.Doc.GetAnchor(), CharFromPos(e, p));
+    ScrollCaret(e);
+    SelectionMoved(e);
+    if (e.Dead) return;
+    const TRect r = FormatRect(e);
+    const Boolean outside = p.X < r.Left || p.X >= r.Right || p.Y < r.Top || p.Y >= r.Bottom;
+    if (outside && !e.DragScrolling) {
+        e.DragScrolling = true;
+        SetTimer(e.Wnd, kDragScrollTimer, kDragScrollEvery);
+    } else if (!outside) {
+        StopDragScroll(e);
+    }
+}
+
 // ---- the procedure
 
 LRESULT Handle(TRichEditWnd& e, UINT msg, WPARAM wp, LPARAM lp) {
@@ -1162,6 +1191,7 @@ LRESULT Handle(TRichEditWnd& e, UINT msg, WPARAM wp, LPARAM lp) {
     case WM_KILLFOCUS:
         e.Focused = false;
         e.Tracking = false;
+        StopDragScroll(e);
         if (GetCaretInfo().Owner == e.Wnd) DestroyCaret();
         InvalidateRect(e.Wnd, nullptr, FALSE);
         return 0;
@@ -1259,16 +1289,26 @@ LRESULT Handle(TRichEditWnd& e, UINT msg, WPARAM wp, LPARAM lp) {
         return DefWindowProc(e.Wnd, msg, wp, lp);
     case WM_MOUSEMOVE:
         if (LinkNotification(e, msg, wp, lp) || e.Dead) return 0;
-        if (e.Tracking && (wp & MK_LBUTTON)) {
-            const Integer pos = CharFromPos(e, LParamToPoint(lp));
-            d.SetSel(d.GetAnchor(), pos);
-            ScrollCaret(e);
-            SelectionMoved(e);
+        if (e.Tracking && (wp & MK_LBUTTON)) DragTo(e, LParamToPoint(lp));
+        return 0;
+    case WM_TIMER:
+        if (wp != kDragScrollTimer) return DefWindowProc(e.Wnd, msg, wp, lp);
+        if (!e.Tracking) {
+            StopDragScroll(e);
+            return 0;
+        }
+        {
+            // the pointer held outside: the text goes on scrolling under it
+            TPoint p;
+            GetCursorPos(p);
+            ScreenToClient(e.Wnd, p);
+            DragTo(e, p);
         }
         return 0;
     case WM_LBUTTONUP:
         if (e.Tracking) {
             e.Tracking = false;
+            StopDragScroll(e);
             ReleaseCapture();
         }
         LinkNotification(e, msg, wp, lp);

@@ -57,6 +57,7 @@ struct TRichEditWnd {
     Boolean Focused = false;
     Boolean HideSel = false; // EM_HIDESELECTION
     Boolean Tracking = false; // a left-button drag selecting
+    Boolean DragScrolling = false; // its timer runs: the pointer is outside
     Boolean Overwrite = false; // Insert switches it: typing replaces
     // the bars the window was made with (a hidden bar's style bit goes)
     DWORD Bars = 0;

@@ -6,6 +6,7 @@
 #include "platform/graphics/bitmap.h"
 #include "platform/graphics/canvas.h"
 #include "platform/graphics/styles.h"
+#include "platform/rtl/clock.h"
 #include "platform/rtl/mathutils.h"
 #include "platform/graphics/dc.h"
 #include "platform/windows/clipboard.h"
@@ -907,6 +908,51 @@ TEST_F(RichEditWndTest, MouseSelectsByClickDragDoubleClickAndShiftClick) {
     EXPECT_EQ(sel(), std::make_pair(LONG(6), LONG(11))); // "beta" and its blank
     DoubleClick(FRich, at(25));
     EXPECT_EQ(sel(), std::make_pair(LONG(23), LONG(30))); // the last word
+}
+
+TEST_F(RichEditWndTest, DraggingPastTheEdgeGoesOnScrolling) {
+    String text;
+    for (int i = 0; i < 80; ++i) text += u"line\r";
+    Send(WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()));
+    auto scrollY = [this] {
+        TPoint p;
+        Send(EM_GETSCROLLPOS, 0, &p);
+        return p.Y;
+    };
+    auto selEnd = [this] {
+        TCharRange r;
+        Send(EM_EXGETSEL, 0, &r);
+        return r.cpMax;
+    };
+    TRect client;
+    GetClientRect(FRich, client);
+    TPoint press{5, 5};
+    const LONG anchor = LONG(Send(EM_CHARFROMPOS, 0, &press));
+    MouseDown(ScreenPoint(FRich, press));
+    MouseMove(ScreenPoint(FRich, {5, client.Bottom + 10}));
+    const Integer first = scrollY();
+    const LONG firstEnd = selEnd();
+    EXPECT_GT(first, 0);
+    // held there, the text scrolls on and the selection follows
+    Clock::Advance(300);
+    EXPECT_GT(scrollY(), first);
+    EXPECT_GT(selEnd(), firstEnd);
+    // back inside, it stops
+    MouseMove(ScreenPoint(FRich, {5, client.Bottom / 2}));
+    const Integer inside = scrollY();
+    Clock::Advance(300);
+    EXPECT_EQ(scrollY(), inside);
+    // and after the button is let go outside, too
+    MouseMove(ScreenPoint(FRich, {5, -10}));
+    MouseUp(ScreenPoint(FRich, {5, -10}));
+    const Integer released = scrollY();
+    Clock::Advance(300);
+    EXPECT_EQ(scrollY(), released);
+    // the selection still runs from where the press was
+    TCharRange r;
+    Send(EM_EXGETSEL, 0, &r);
+    EXPECT_EQ(r.cpMin, anchor);
+    EXPECT_GT(r.cpMax, anchor);
 }
 
 TEST_F(RichEditWndTest, KeysMoveTheCaretAndSwitchEffects) {
