@@ -4,6 +4,9 @@
 //
 // foundation: a fresh texts-and-options object, kxInternational with its
 // default texts and options, ramps not yet built.
+// buttons: the ruler markers' shared images not yet made (they follow the
+// resolution and style of the test that makes them).
+#include "buttons/kxtrackicon.h"
 #include "foundation/kxintl.h"
 #include "platform/windows/application.h"
 #include "tests/support/fixture.h"
@@ -17,6 +20,7 @@ const bool registered = [] {
         kxInternational = new TkxIntl(Application);
         TkxIntl::LastActiveStyle = nullptr;
         if (TkxIntl::GridCheckControls) TkxIntl::GridCheckControls->Clear();
+        TkxTrackIcon::FreeSharedImages();
     });
     return true;
 }();
