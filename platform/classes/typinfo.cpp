@@ -380,6 +380,8 @@ void Flatten(TClass c, TPublishedTable& t, const TPublishedTable& parent) {
     t.Methods = parent.Methods;
     for (auto& m : t.OwnMethods) {
         m->Owner = c;
+        t.ExtendedMethodsByName.emplace(m->Name, m.get());
+        if (!m->Published) continue;
         auto inherited = std::find_if(t.Methods.begin(), t.Methods.end(), [&](PMethodInfo x) {
             return detail::TCaseInsensitiveEqual()(x->Name, m->Name);
         });
@@ -391,6 +393,14 @@ void Flatten(TClass c, TPublishedTable& t, const TPublishedTable& parent) {
             t.Methods.push_back(m.get());
     }
     for (PMethodInfo m : t.Methods) t.MethodsByName.emplace(m->Name, m);
+    for (const auto& [name, m] : parent.ExtendedMethodsByName) t.ExtendedMethodsByName.emplace(name, m);
+
+    for (auto& f : t.OwnFields) {
+        f->Owner = c;
+        if (!t.FieldsByName.emplace(f->Name, f.get()).second)
+            detail::RaiseRegistrationError(c->Name, f->Name, u"registered twice");
+    }
+    for (const auto& [name, f] : parent.FieldsByName) t.FieldsByName.emplace(name, f);
 }
 
 const TPublishedTable& Build(TClass c) {
@@ -439,6 +449,10 @@ void AddProperty(const TClassInfo& ci, std::unique_ptr<TPropInfo> p) {
 
 void AddMethod(const TClassInfo& ci, std::unique_ptr<TMethodInfo> m) {
     Building(ci).OwnMethods.push_back(std::move(m));
+}
+
+void AddField(const TClassInfo& ci, std::unique_ptr<TFieldInfo> f) {
+    Building(ci).OwnFields.push_back(std::move(f));
 }
 
 } // namespace detail
@@ -718,6 +732,34 @@ PMethodInfo MethodAddress(TClass AClass, const String& Name) {
 
 PMethodInfo MethodAddress(const TObject* Instance, const String& Name) {
     return Instance ? MethodAddress(Instance->ClassType(), Name) : nullptr;
+}
+
+// ---- the extended type information
+
+PFieldInfo GetFieldInfo(TClass AClass, const String& FieldName) {
+    if (!AClass) return nullptr;
+    const TPublishedTable& t = PublishedTable(AClass);
+    auto it = t.FieldsByName.find(FieldName);
+    return it == t.FieldsByName.end() ? nullptr : it->second;
+}
+
+TObject* GetObjectField(TObject* Instance, PFieldInfo FieldInfo) {
+    return Instance && FieldInfo ? FieldInfo->Read(FieldInfo, Instance) : nullptr;
+}
+
+TObject* GetObjectField(TObject* Instance, const String& FieldName) {
+    return Instance ? GetObjectField(Instance, GetFieldInfo(Instance->ClassType(), FieldName)) : nullptr;
+}
+
+PMethodInfo GetExtendedMethodInfo(TClass AClass, const String& Name) {
+    if (!AClass) return nullptr;
+    const TPublishedTable& t = PublishedTable(AClass);
+    auto it = t.ExtendedMethodsByName.find(Name);
+    return it == t.ExtendedMethodsByName.end() ? nullptr : it->second;
+}
+
+PMethodInfo GetExtendedMethodInfo(const TObject* Instance, const String& Name) {
+    return Instance ? GetExtendedMethodInfo(Instance->ClassType(), Name) : nullptr;
 }
 
 String MethodName(PMethodInfo Address) { return Address ? Address->Name : String(); }
