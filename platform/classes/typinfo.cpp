@@ -459,6 +459,19 @@ void AddField(const TClassInfo& ci, std::unique_ptr<TFieldInfo> f) {
 
 const TPublishedTable& PublishedTable(TClass AClass) { return Build(AClass); }
 
+namespace {
+
+// The entry of that name in one of the class's name maps, or null.
+template <class V>
+V FindByName(TClass AClass, detail::TNameMap<V> TPublishedTable::*Map, const String& Name) {
+    if (!AClass) return nullptr;
+    const auto& map = PublishedTable(AClass).*Map;
+    auto it = map.find(Name);
+    return it == map.end() ? nullptr : it->second;
+}
+
+} // namespace
+
 // ---- lookups
 
 PPropInfo GetPropInfo(TClass AClass, const String& PropName, TTypeKinds AKinds) {
@@ -530,10 +543,7 @@ TPropList GetPropList(const TObject* Instance, TTypeKinds Kinds, bool SortList) 
 TPropList GetExtendedPropList(TClass AClass) { return AClass ? PublishedTable(AClass).Extended : TPropList(); }
 
 PPropInfo GetExtendedPropInfo(TClass AClass, const String& PropName) {
-    if (!AClass) return nullptr;
-    const TPublishedTable& t = PublishedTable(AClass);
-    auto it = t.ExtendedByName.find(PropName);
-    return it == t.ExtendedByName.end() ? nullptr : it->second;
+    return FindByName(AClass, &TPublishedTable::ExtendedByName, PropName);
 }
 
 PPropInfo GetExtendedPropInfo(const TObject* Instance, const String& PropName) {
@@ -724,10 +734,7 @@ void SetMethodProp(TObject* Instance, const String& PropName, const TMethod& Val
 // ---- published methods
 
 PMethodInfo MethodAddress(TClass AClass, const String& Name) {
-    if (!AClass) return nullptr;
-    const TPublishedTable& t = PublishedTable(AClass);
-    auto it = t.MethodsByName.find(Name);
-    return it == t.MethodsByName.end() ? nullptr : it->second;
+    return FindByName(AClass, &TPublishedTable::MethodsByName, Name);
 }
 
 PMethodInfo MethodAddress(const TObject* Instance, const String& Name) {
@@ -737,10 +744,7 @@ PMethodInfo MethodAddress(const TObject* Instance, const String& Name) {
 // ---- the extended type information
 
 PFieldInfo GetFieldInfo(TClass AClass, const String& FieldName) {
-    if (!AClass) return nullptr;
-    const TPublishedTable& t = PublishedTable(AClass);
-    auto it = t.FieldsByName.find(FieldName);
-    return it == t.FieldsByName.end() ? nullptr : it->second;
+    return FindByName(AClass, &TPublishedTable::FieldsByName, FieldName);
 }
 
 TObject* GetObjectField(TObject* Instance, PFieldInfo FieldInfo) {
@@ -752,10 +756,7 @@ TObject* GetObjectField(TObject* Instance, const String& FieldName) {
 }
 
 PMethodInfo GetExtendedMethodInfo(TClass AClass, const String& Name) {
-    if (!AClass) return nullptr;
-    const TPublishedTable& t = PublishedTable(AClass);
-    auto it = t.ExtendedMethodsByName.find(Name);
-    return it == t.ExtendedMethodsByName.end() ? nullptr : it->second;
+    return FindByName(AClass, &TPublishedTable::ExtendedMethodsByName, Name);
 }
 
 PMethodInfo GetExtendedMethodInfo(const TObject* Instance, const String& Name) {
