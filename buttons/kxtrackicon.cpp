@@ -260,7 +260,7 @@ void TkxTrackIcon::MouseLoop_Drag(Integer X, Integer Y) {
             }
             if (msg.message == WM_MOUSEMOVE) {
                 // Taken here, not dispatched: the marker follows the cursor.
-                if (!started && p == TPoint(X, Y)) continue;
+                if (!started && p == TPoint{X, Y}) continue;
                 started = true;
                 SetLeft(BoundLeft(GetLeft() + p.X - X));
                 moved = true;

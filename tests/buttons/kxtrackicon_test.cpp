@@ -99,7 +99,7 @@ TEST_F(KxTrackIconTest, MarkerResourcesInFourSizesPointUpAndDown) {
         TCanvas* u = up->GetCanvas();
         TCanvas* d = down->GetCanvas();
         // The corners are background, so the top-left pixel keys the region.
-        for (TPoint p : {TPoint(0, 0), TPoint(last, 0), TPoint(0, last), TPoint(last, last)}) {
+        for (TPoint p : {TPoint{0, 0}, TPoint{last, 0}, TPoint{0, last}, TPoint{last, last}}) {
             EXPECT_EQ(u->GetPixel(p.X, p.Y), clFuchsia);
             EXPECT_EQ(d->GetPixel(p.X, p.Y), clFuchsia);
         }
