@@ -88,8 +88,15 @@ TEST_F(KxTrackIconTest, MarkerResourcesInFourSizesPointUpAndDown) {
         const Char* Suffix;
         Integer Size;
     } cases[] = {{u"", 11}, {u"150", 18}, {u"200", 22}, {u"300", 33}};
+    TBitmap sheet;
+    sheet.SetSize(4 * 40, 80);
+    sheet.GetCanvas()->GetBrush()->SetColor(clWhite);
+    sheet.GetCanvas()->FillRect(Rect(0, 0, 160, 80));
+    Integer column = 0;
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << "size " << c.Size);
+        sheet.GetCanvas()->Draw(column * 40 + 2, 2, LoadBitmapResource(String(u"KXRULERUP") + c.Suffix).get());
+        sheet.GetCanvas()->Draw(column++ * 40 + 2, 42, LoadBitmapResource(String(u"KXRULERDOWN") + c.Suffix).get());
         auto up = LoadBitmapResource(String(u"KXRULERUP") + c.Suffix);
         auto down = LoadBitmapResource(String(u"KXRULERDOWN") + c.Suffix);
         ASSERT_EQ(up->GetWidth(), c.Size);
@@ -111,6 +118,7 @@ TEST_F(KxTrackIconTest, MarkerResourcesInFourSizesPointUpAndDown) {
         for (Integer y = 0; y < c.Size; ++y)
             for (Integer x = 0; x < c.Size; ++x) ASSERT_EQ(u->GetPixel(x, y), d->GetPixel(x, last - y));
     }
+    test::SaveSnapshot(sheet, "kxtrackicon_resources");
 }
 
 TEST_F(KxTrackIconTest, BitmapNameLoadsTheMarkerAndSizesIt) {
