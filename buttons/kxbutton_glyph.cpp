@@ -210,52 +210,9 @@ Integer TButtonGlyph::CreateButtonGlyph(TButtonState State) {
 void TButtonGlyph::CalcButtonLayout(TCanvas* Canvas, const TRect& Client, TPoint Offset, const String& Caption,
                                     TButtonLayout Layout, Integer Margin, Integer Spacing, TPoint& GlyphPos,
                                     TRect& TextBounds, Integer BiDiFlags) {
-    if (BiDiFlags & DT_RTLREADING) {
-        if (Layout == blGlyphLeft)
-            Layout = blGlyphRight;
-        else if (Layout == blGlyphRight)
-            Layout = blGlyphLeft;
-    }
-    const TSize client{Client.Width(), Client.Height()};
     TSize glyph{0, 0};
     if (!FOriginal->GetEmpty()) glyph = TSize{FOriginal->GetWidth() / FNumGlyphs, FOriginal->GetHeight()};
-    TSize text{0, 0};
-    if (!Caption.empty()) {
-        TRect measured{0, 0, client.cx, 0};
-        DrawText(Canvas->GetHandle(), Caption, measured, DT_CALCRECT | UINT(BiDiFlags));
-        text = TSize{measured.Width(), measured.Height()};
-    }
-    // Along the layout's axis (a) and across it (c).
-    const bool across = Layout == blGlyphLeft || Layout == blGlyphRight;
-    auto along = [across](const TSize& s) { return across ? s.cx : s.cy; };
-    auto cross = [across](const TSize& s) { return across ? s.cy : s.cx; };
-    const Integer glyphCross = (cross(client) - cross(glyph) + 1) / 2;
-    const Integer textCross = (cross(client) - cross(text) + 1) / 2;
-    if (text.cx == 0 || glyph.cx == 0) Spacing = 0;
-    const Integer extent = along(client), g = along(glyph), t = along(text);
-    if (Margin == -1) {
-        if (Spacing < 0) {
-            Margin = (extent - g - t) / 3;
-            Spacing = Margin;
-        } else {
-            Margin = (extent - g - Spacing - t + 1) / 2;
-        }
-    } else if (Spacing < 0) {
-        Spacing = (extent - Margin - g - t) / 2;
-    }
-    Integer glyphAlong = 0, textAlong = 0;
-    if (Layout == blGlyphLeft || Layout == blGlyphTop) {
-        glyphAlong = Margin;
-        textAlong = glyphAlong + g + Spacing;
-    } else {
-        glyphAlong = extent - Margin - g;
-        textAlong = glyphAlong - Spacing - t;
-    }
-    const TPoint glyphAt = across ? TPoint{glyphAlong, glyphCross} : TPoint{glyphCross, glyphAlong};
-    const TPoint textAt = across ? TPoint{textAlong, textCross} : TPoint{textCross, textAlong};
-    const Integer dx = Client.Left + Offset.X, dy = Client.Top + Offset.Y;
-    GlyphPos = TPoint{glyphAt.X + dx, glyphAt.Y + dy};
-    TextBounds = Bounds(textAt.X + dx, textAt.Y + dy, text.cx, text.cy);
+    CalcGlyphLayout(Canvas, Client, Offset, Caption, glyph, Layout, Margin, Spacing, GlyphPos, TextBounds, BiDiFlags);
 }
 
 void TButtonGlyph::DrawButtonGlyph(TCanvas* Canvas, TPoint GlyphPos, TButtonState State, Boolean) {

@@ -101,6 +101,13 @@ VELMORA_ENUM(TButtonLayout, blGlyphLeft, blGlyphRight, blGlyphTop, blGlyphBottom
 VELMORA_ENUM(TButtonState, bsUp, bsDisabled, bsDown, bsExclusive);
 using TNumGlyphs = Integer; // 1 .. 4
 
+// Places a glyph of GlyphSize and a caption in Client: by Layout (sides
+// swapped for right-to-left reading), Margin (-1: centred) and Spacing (-1:
+// equal gaps), moved by Offset. Answers where both go.
+void CalcGlyphLayout(TCanvas* Canvas, const TRect& Client, TPoint Offset, const String& Caption, TSize GlyphSize,
+                     TButtonLayout Layout, Integer Margin, Integer Spacing, TPoint& GlyphPos, TRect& TextBounds,
+                     Integer BiDiFlags);
+
 // A glyph strip of up to four images side by side, one per button state:
 // up, disabled, down, latched (exclusive). Missing images fall back to the
 // up image; a missing disabled image is made by embossing the up image.
