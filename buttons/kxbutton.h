@@ -11,6 +11,9 @@
 // Region data may be stored in form files ("RegionData", "DownRegionData":
 // a 32-bit byte count, then the platform's region data); data read from a
 // file is checked before it is used and malformed data raises EReadError.
+//
+// The unit also holds the windowless glyph speed buttons (further below),
+// whose state images live in image lists shared by every glyph of a size.
 #pragma once
 
 #include "buttons/kxtext.h"

@@ -2,6 +2,7 @@
 #include "buttons/kxtoolbar.h"
 
 #include "platform/classes/classregistry.h"
+#include "platform/controls/actions.h"
 #include "platform/classes/typinfo.h"
 #include "platform/controls/forms.h"
 #include "platform/graphics/surface.h"
@@ -292,6 +293,83 @@ TEST_F(KxSpeedButtonTest, AGlyphOnlyButtonShowsNoFrameAndMovesWhenLatched) {
     TSurface& latched = Painted();
     EXPECT_GT(test::CountPixels(latched, OnSurface(b), Rgb(clBtnHighlight)), 100);
     EXPECT_GT(test::CountPixels(latched, OnSurface(b), Rgb(clBtnFace)), 100);
+}
+
+TEST_F(KxSpeedButtonTest, AboveNinetySixPixelsPerInchTheGlyphIsScaled) {
+    Screen->SetPixelsPerInch(192);
+    TkxGlyphSpeedButton* withCaption = Add(10);
+    withCaption->SetBounds(10, 10, 80, 50);
+    withCaption->SetGlyph(Strip({clRed}).get());
+    withCaption->SetCaption(u"Go");
+    EXPECT_EQ(Where(withCaption, clRed).Width(), 12);
+    // The glyph-only face takes Glyph200 at its own size.
+    TkxGlyphSpeedButton* alone = Add(100);
+    alone->SetBounds(100, 10, 50, 50);
+    alone->SetGlyph(Strip({clRed}).get());
+    alone->SetGlyph200(Strip({clBlue}, 32).get());
+    EXPECT_EQ(Where(alone, clBlue).Width(), 6);
+    EXPECT_EQ(Where(alone, clRed).Width(), -10001);
+}
+
+TEST_F(KxSpeedButtonTest, AGlyphTooBigForTheButtonShrinksToHalf) {
+    TkxGlyphSpeedButton* b = Add(10);
+    b->SetBounds(10, 10, 20, 20);
+    b->SetGlyph(Strip({clRed}, 32).get()); // a 6 x 6 square in 32 x 32
+    EXPECT_EQ(Where(b, clRed).Width(), 6);
+    b->SetGlyphAutoShrink(true);
+    const TRect half = Where(b, clRed);
+    EXPECT_GE(half.Width(), 2); // 6 halved, as the sampling falls
+    EXPECT_LE(half.Width(), 3);
+}
+
+TEST_F(KxSpeedButtonTest, AFlatButtonRaisesWhileTheMouseIsOverIt) {
+    TkxGlyphSpeedButton* b = Add(10);
+    b->SetFlat(true);
+    b->SetCaption(u"F");
+    form->Show();
+    const COLORREF shadow = Rgb(clBtnShadow);
+    EXPECT_EQ(test::CountPixels(Painted(), OnSurface(b), shadow), 0);
+    test::MouseMove(b->ClientToScreen({15, 15}));
+    EXPECT_TRUE(b->GetMouseInControl());
+    EXPECT_GT(test::CountPixels(Painted(), OnSurface(b), shadow), 20);
+    test::MouseMove(b->ClientToScreen({200, 150}));
+    EXPECT_FALSE(b->GetMouseInControl());
+    EXPECT_EQ(test::CountPixels(Painted(), OnSurface(b), shadow), 0);
+}
+
+TEST_F(KxSpeedButtonTest, ADisabledCaptionIsEmbossedInTheClassicLook) {
+    TkxGlyphSpeedButton* b = Add(10);
+    b->SetBounds(10, 10, 60, 30);
+    b->SetCaption(u"Off");
+    b->SetEnabled(false);
+    form->Show();
+    test::TTraceScope trace;
+    b->Repaint();
+    std::vector<COLORREF> colours;
+    for (const TCanvasTraceEntry* e : test::TraceEntries(trace.Trace(), ctText))
+        if (e->Text == u"Off") colours.push_back(e->Color);
+    ASSERT_EQ(colours.size(), 2u);
+    EXPECT_EQ(colours[0], Rgb(clBtnHighlight));
+    EXPECT_EQ(colours[1], Rgb(clGrayText));
+}
+
+TEST_F(KxSpeedButtonTest, AnActionsImageFillsAnEmptyGlyphThatIsThenNotStored) {
+    TImageList* images = new TImageList(form.get());
+    images->AddMasked(Strip({clRed}).get(), clOlive);
+    images->AddMasked(Strip({clBlue}).get(), clOlive);
+    auto* actions = new TActionList(form.get());
+    actions->SetImages(images);
+    auto* action = new TAction(form.get());
+    action->SetActionList(actions);
+    action->SetImageIndex(1);
+    action->SetGroupIndex(3);
+    TkxGlyphSpeedButton* b = Add(10);
+    EXPECT_TRUE(b->GlyphStored());
+    b->SetAction(action);
+    EXPECT_EQ(b->GetGlyph()->GetWidth(), 16);
+    EXPECT_EQ(b->GetGroupIndex(), 3);
+    EXPECT_FALSE(b->GlyphStored());
+    EXPECT_EQ(Where(b, clBlue).Width(), 6);
 }
 
 TEST_F(KxSpeedButtonTest, AGroupKeepsOneButtonDown) {
