@@ -505,7 +505,7 @@ public:
     // takes that many images (one when that is above four).
     void SetGlyph(TBitmap* Value);
     TNumGlyphs GetNumGlyphs() const { return FNumGlyphs; }
-    // 0 and the current value are ignored.
+    // Values below 1 are ignored.
     void SetNumGlyphs(TNumGlyphs Value);
     // The shared list holding this glyph's images, or null.
     TGlyphList* GetGlyphList() const { return FGlyphList; }

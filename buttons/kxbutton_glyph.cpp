@@ -154,7 +154,9 @@ void TButtonGlyph::SetGlyph(TBitmap* Value) {
 }
 
 void TButtonGlyph::SetNumGlyphs(TNumGlyphs Value) {
-    if (Value == 0 || Value == FNumGlyphs) return;
+    // A strip has at least one image: a count below one (read from a form
+    // file, say) would divide the strip by nothing or by a negative width.
+    if (Value < 1 || Value == FNumGlyphs) return;
     Invalidate();
     FNumGlyphs = Value;
     GlyphChanged(FOriginal.get());

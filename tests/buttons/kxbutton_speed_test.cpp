@@ -81,8 +81,12 @@ TEST_F(KxButtonGlyphTest, AStripSetsNumGlyphsByItsShape) {
         EXPECT_EQ(glyph.GetNumGlyphs(), c.After);
     }
     TButtonGlyph glyph;
-    glyph.SetNumGlyphs(0);
-    EXPECT_EQ(glyph.GetNumGlyphs(), 1);
+    glyph.SetGlyph(Strip({clRed, clLime}).get());
+    for (TNumGlyphs bad : {0, -3}) {
+        glyph.SetNumGlyphs(bad);
+        EXPECT_EQ(glyph.GetNumGlyphs(), 2) << bad;
+    }
+    EXPECT_GE(glyph.CreateButtonGlyph(bsDisabled), 0);
 }
 
 TEST_F(KxButtonGlyphTest, EachStateTakesItsImageOfTheStrip) {
