@@ -143,8 +143,9 @@ void TkxSpeedButton::ActionChange(TObject* Sender, bool CheckDefaults) {
     auto* action = dynamic_cast<TCustomAction*>(Sender);
     if (!action || !action->GetActionList()) return;
     TCustomImageList* images = action->GetActionList()->GetImages();
-    if (images && images == GetImageList() && action->GetImageIndex() < images->GetCount())
-        SetImageIndex(action->GetImageIndex());
+    const Integer index = action->GetImageIndex();
+    if (images && images == GetImageList() && index >= 0 && index < images->GetCount())
+        SetImageIndex(index);
 }
 
 void TkxSpeedButton::MouseDown(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) {

@@ -2,6 +2,7 @@
 
 #include "platform/classes/classregistry.h"
 #include "platform/classes/typinfo.h"
+#include "platform/controls/actions.h"
 #include "platform/controls/forms.h"
 #include "platform/graphics/rasterimage.h"
 #include "platform/windowclasses/stdpaint.h"
@@ -228,6 +229,22 @@ TEST_F(KxImageSpeedButtonTest, AFlatButtonShowsAnEdgeOnlyWithTheMouseOverIt) {
     EXPECT_GT(edges(), 0);
     test::MouseMove(b->ClientToScreen({200, 100}));
     EXPECT_EQ(edges(), 0);
+}
+
+TEST_F(KxImageSpeedButtonTest, AnActionOfTheSameListChoosesTheImage) {
+    auto* actions = new TActionList(form.get());
+    actions->SetImages(list);
+    auto* action = new TAction(form.get());
+    action->SetActionList(actions);
+    action->SetImageIndex(5);
+    TRecordingButton* b = Add(10, list);
+    b->SetAction(action);
+    EXPECT_EQ(b->GetImageIndex(), 5);
+    // an action whose list is another leaves the index alone
+    TImageList* other = new TImageList(form.get());
+    actions->SetImages(other);
+    action->SetImageIndex(7);
+    EXPECT_EQ(b->GetImageIndex(), 5);
 }
 
 TEST_F(KxImageSpeedButtonTest, ImageSpeedButtonsInEveryLook) {
