@@ -166,6 +166,16 @@ TEST_F(KxImageSpeedButtonTest, ADisabledNamedImageTakesItsDisabledVariantOrIsDim
         EXPECT_EQ(painted.second, c.Dimmed);
         delete b;
     }
+    // The list's own suffix names the disabled image.
+    TVirtualImageList* suffixed = NamedList(false);
+    suffixed->GetImageCollection()->Add(u"Save-off", TRasterImage(16, 16, 0xFF808080u));
+    suffixed->SetDisabledSuffix(u"-off");
+    TRecordingButton* off = Add(10, suffixed);
+    off->SetImageName(u"Save");
+    off->SetNumGlyphs(2);
+    off->SetEnabled(false);
+    EXPECT_EQ(suffixed->GetNameByIndex(PaintedNow(off).first), u"Save-off");
+    delete off;
     // A name the list does not know draws nothing.
     TRecordingButton* b = Add(10, NamedList(true));
     b->SetImageName(u"Print");
