@@ -162,6 +162,8 @@ bool TkxCustomSpeedButton::GlyphStored() const {
     return !(action && action->GetImages() && action->GetImageIndex() >= 0);
 }
 
+TClass TkxCustomSpeedButton::GetActionLinkClass() const { return TSpeedButtonActionLink::StaticClass(); }
+
 void TkxCustomSpeedButton::ActionChange(TObject* Sender, bool CheckDefaults) {
     inherited::ActionChange(Sender, CheckDefaults);
     auto* action = dynamic_cast<TCustomAction*>(Sender);

@@ -308,7 +308,9 @@ private:
 
 // The link between an action and a speed button: a grouped button that
 // allows all up shows the action's Checked as Down, and a button shares the
-// action's group while their groups agree.
+// action's group while their groups agree. It serves any button that
+// publishes GroupIndex, AllowAllUp and Down (reached by name), so speed
+// buttons of other families link to actions the same way.
 class TSpeedButtonActionLink : public TControlActionLink {
     VELMORA_CLASS(TSpeedButtonActionLink, TControlActionLink)
 public:
@@ -320,7 +322,8 @@ public:
     void SetGroupIndex(Integer Value) override;
 
 private:
-    TSpeedButton* Button() const { return dynamic_cast<TSpeedButton*>(FClient); }
+    // The client's property of that name; 0 when it publishes none.
+    Int64 ButtonProp(const Char* Name) const;
 };
 
 } // namespace velmora

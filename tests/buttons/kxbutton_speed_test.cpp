@@ -374,6 +374,14 @@ TEST_F(KxSpeedButtonTest, AnActionsImageFillsAnEmptyGlyphThatIsThenNotStored) {
     EXPECT_EQ(b->GetGroupIndex(), 3);
     EXPECT_FALSE(b->GlyphStored());
     EXPECT_EQ(Where(b, clBlue).Width(), 6);
+    // A grouped button that allows all up shows the action's Checked.
+    b->SetAllowAllUp(true);
+    action->SetChecked(true);
+    EXPECT_TRUE(b->GetDown());
+    action->SetChecked(false);
+    EXPECT_FALSE(b->GetDown());
+    action->SetGroupIndex(4);
+    EXPECT_EQ(b->GetGroupIndex(), 4);
 }
 
 TEST_F(KxSpeedButtonTest, AGroupKeepsOneButtonDown) {
