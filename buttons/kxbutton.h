@@ -667,6 +667,8 @@ private:
     TCustomImageList* FImages = nullptr;
     Boolean FGlyphAutoShrink = false;
     Boolean FDragging = false;
+    // The linked action's image index the glyph was copied from.
+    Integer FActionImageIndex = -1;
 };
 
 class TkxGlyphSpeedButton : public TkxCustomSpeedButton {

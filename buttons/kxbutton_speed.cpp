@@ -171,7 +171,13 @@ void TkxCustomSpeedButton::ActionChange(TObject* Sender, bool CheckDefaults) {
     if (!CheckDefaults || IsClickButton()) SetGroupIndex(action->GetGroupIndex());
     TCustomImageList* images = action->GetImages();
     const Integer index = action->GetImageIndex();
-    if (GetGlyph()->GetEmpty() && images && index >= 0 && index < images->GetCount()) CopyImage(images, index);
+    const bool supplies = images && index >= 0 && index < images->GetCount();
+    // The button follows the action's image: a new one replaces the glyph.
+    if (supplies && index != FActionImageIndex) {
+        FActionImageIndex = index;
+        SetGlyph(nullptr);
+    }
+    if (GetGlyph()->GetEmpty() && supplies) CopyImage(images, index);
 }
 
 // ---- groups

@@ -382,6 +382,10 @@ TEST_F(KxSpeedButtonTest, AnActionsImageFillsAnEmptyGlyphThatIsThenNotStored) {
     EXPECT_FALSE(b->GetDown());
     action->SetGroupIndex(4);
     EXPECT_EQ(b->GetGroupIndex(), 4);
+    // The action's next image replaces the glyph.
+    action->SetImageIndex(0);
+    EXPECT_EQ(Where(b, clRed).Width(), 6);
+    EXPECT_EQ(Where(b, clBlue).Width(), -10001);
 }
 
 TEST_F(KxSpeedButtonTest, AGroupKeepsOneButtonDown) {
