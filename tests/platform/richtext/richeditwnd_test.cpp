@@ -1286,6 +1286,20 @@ TEST_F(RichEditWndTest, WordDeletionAndOverwrite) {
     // undone as one typing
     Send(EM_UNDO);
     EXPECT_EQ(Text(), u"aXYZW\r\ndef");
+    // the edit control's clipboard keys
+    Send(WM_SETTEXT, 0, reinterpret_cast<LPARAM>(u"cut me"));
+    Select(0, 4);
+    KeyPress(VK_DELETE, {ssShift});
+    EXPECT_EQ(Text(), u"me");
+    Select(2, 2);
+    KeyPress(VK_INSERT, {ssShift});
+    EXPECT_EQ(Text(), u"mecut ");
+    Select(0, 2);
+    KeyPress(VK_INSERT, {ssCtrl});
+    Select(6, 6);
+    KeyPress(VK_INSERT, {ssShift});
+    EXPECT_EQ(Text(), u"mecut me");
+    Send(WM_SETTEXT, 0, reinterpret_cast<LPARAM>(u"aXYZW\rdef"));
     // read-only refuses and beeps
     Send(EM_SETREADONLY, TRUE);
     Select(9, 9);
