@@ -120,11 +120,9 @@ Boolean EndsLink(Char c) {
            std::u16string_view(u"<>\"{}|\\^`").find(c) != std::u16string_view::npos || c == 0x00A0;
 }
 
-void DetectUrls(TRichEditWnd& e) {
-    e.Urls.clear();
-    if (!e.AutoUrl) return;
-    const String& t = e.Doc.GetText();
-    const std::u16string_view v(t);
+// The links of one paragraph's text V, which starts at Base (no link runs
+// across a paragraph mark).
+void DetectUrlsIn(std::u16string_view v, Integer base, std::vector<TCharRange>& out) {
     std::size_t i = 0;
     while (i < v.size()) {
         // links start at a word's start
@@ -151,8 +149,18 @@ void DetectUrls(TRichEditWnd& e) {
         std::size_t j = i;
         while (j < v.size() && !EndsLink(v[j])) ++j;
         while (j > i && std::u16string_view(u".,;:!?)'").find(v[j - 1]) != std::u16string_view::npos) --j;
-        e.Urls.push_back({LONG(i), LONG(j)});
+        out.push_back({LONG(base + Integer(i)), LONG(base + Integer(j))});
         i = j;
+    }
+}
+
+// Read a paragraph at a time, so that the text is never gathered whole.
+void DetectUrls(TRichEditWnd& e) {
+    e.Urls.clear();
+    if (!e.AutoUrl) return;
+    for (Integer p = 0; p < e.Doc.ParagraphCount(); ++p) {
+        const Integer start = e.Doc.ParagraphStart(p);
+        DetectUrlsIn(e.Doc.TextWindow(start, e.Doc.ParagraphEnd(p)).View, start, e.Urls);
     }
 }
 

@@ -632,14 +632,16 @@ TEST_F(RichEditWndTest, AutoUrlDetectMarksSchemesAndWww) {
     EXPECT_FALSE(Send(EM_GETAUTOURLDETECT));
     Send(EM_AUTOURLDETECT, TRUE);
     EXPECT_TRUE(Send(EM_GETAUTOURLDETECT));
-    const String text = u"see http://a.test/x, (www.b.test) and MAILTO:c@d.test. nohttp:x ftp:";
+    // links in later paragraphs, one at a paragraph's start
+    const String text = u"line one\rwww.start.test\rsee http://a.test/x, (www.b.test) and MAILTO:c@d.test. nohttp:x ftp:";
     SendMessage(FRich, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()));
     struct TCase {
         const char16_t* Part;
         Boolean Link;
         Boolean Consistent;
     };
-    const TCase cases[] = {{u"http://a.test/x", true, true}, {u", ", false, true},      {u"www.b.test", true, true},
+    const TCase cases[] = {{u"www.start.test", true, true},  {u"line one", false, true},
+                           {u"http://a.test/x", true, true}, {u", ", false, true},      {u"www.b.test", true, true},
                            {u")", false, true},              {u"MAILTO:c@d.test", true, true}, {u". ", false, true},
                            {u"nohttp:x", false, true},       {u"ftp:", false, true},    {u"see http", false, false}};
     for (const TCase& c : cases) {
