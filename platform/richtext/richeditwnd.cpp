@@ -169,9 +169,15 @@ void DetectUrls(TRichEditWnd& e) {
 void BuildLines(TRichEditWnd& e) {
     if (e.LinesValid) return;
     e.Lines.assign(1, 0);
-    const String& t = e.Doc.GetText();
-    for (std::size_t i = 0; i < t.size(); ++i)
-        if (t[i] == u'\r' || t[i] == RichLineBreakChar) e.Lines.push_back(Integer(i + 1));
+    // a paragraph at a time (the text is not gathered): its line breaks,
+    // then the line after its mark
+    for (Integer p = 0; p < e.Doc.ParagraphCount(); ++p) {
+        const Integer start = e.Doc.ParagraphStart(p);
+        const TTextWindow w = e.Doc.TextWindow(start, e.Doc.ParagraphEnd(p));
+        for (std::size_t i = 0; i < w.View.size(); ++i)
+            if (w.View[i] == RichLineBreakChar) e.Lines.push_back(start + Integer(i) + 1);
+        if (p + 1 < e.Doc.ParagraphCount()) e.Lines.push_back(e.Doc.ParagraphStart(p + 1));
+    }
     e.LinesValid = true;
 }
 

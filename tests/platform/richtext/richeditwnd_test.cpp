@@ -1232,6 +1232,13 @@ TEST_F(RichEditWndTest, LineMessagesCountTheLinesAsLaidOut) {
     EXPECT_EQ(Send(EM_HARDLINEINDEX, 1), 201);
     EXPECT_EQ(Send(EM_HARDLINELENGTH, 7), 200);
     EXPECT_EQ(Send(EM_HARDLINEINDEX, 2), -1);
+    // a line break inside a paragraph ends a hard line too
+    Send(WM_SETTEXT, 0, reinterpret_cast<LPARAM>(u"a\u000Bbc\rd"));
+    EXPECT_EQ(Send(EM_GETHARDLINECOUNT), 3);
+    EXPECT_EQ(Send(EM_HARDLINEINDEX, 1), 2);
+    EXPECT_EQ(Send(EM_HARDLINEINDEX, 2), 5);
+    EXPECT_EQ(Send(EM_HARDLINELENGTH, 0), 1);
+    EXPECT_EQ(Send(EM_HARDLINELENGTH, 3), 2);
 }
 
 TEST_F(RichEditWndTest, WordDeletionAndOverwrite) {
