@@ -920,9 +920,11 @@ LRESULT Handle(TRichEditWnd& e, UINT msg, WPARAM wp, LPARAM lp) {
         const DWORD flags = g ? g->flags : GTL_DEFAULT;
         const UINT cp = g ? g->codepage : 1200;
         if ((flags & GTL_NUMCHARS) && (flags & GTL_NUMBYTES)) return LRESULT(LONG(0x80070057)); // E_INVALIDARG
+        // characters are counted without reading the text
+        const LRESULT chars = d.Length() + ((flags & GTL_USECRLF) ? d.ParagraphCount() - 1 : 0);
+        if (!(flags & GTL_NUMBYTES)) return chars;
+        if (cp == 1200 || cp == 1201) return chars * 2;
         const String s = (flags & GTL_USECRLF) ? WithCRLF(d.GetText()) : d.GetText();
-        if (!(flags & GTL_NUMBYTES)) return LRESULT(s.size());
-        if (cp == 1200 || cp == 1201) return LRESULT(s.size() * 2);
         if (cp == 65001) return TEncoding::UTF8()->GetByteCount(s);
         return TEncoding::ANSI()->GetByteCount(s);
     }
