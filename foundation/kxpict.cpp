@@ -36,16 +36,21 @@ Boolean IsSpecial(Char C) {
 }
 
 // Locale-aware case conversion of one character: the first character of the
-// converted one-character string.
+// converted one-character string. The conversion uses no locale's special
+// rules, so ASCII characters convert as ASCII and need no call.
 Char UpperOf(Char C) {
+    if (C < 128) return AsciiUpper(C);
     const String s = AnsiUpperCase(String(1, C));
     return s.empty() ? C : s[0];
 }
 
 Char LowerOf(Char C) {
+    if (C < 128) return (C >= u'A' && C <= u'Z') ? Char(C + 32) : C;
     const String s = AnsiLowerCase(String(1, C));
     return s.empty() ? C : s[0];
 }
+
+enum : Byte { akDigit, akLetter, akUpper, akLower, akAnyUpper, akAny, akLiteral, akGroup, akGroupEnd };
 
 // How many matcher levels a picture needs at most: the whole picture, one
 // per open group, and one per repetition for the element it repeats.
@@ -123,11 +128,7 @@ Boolean TkxPictureValidator::GetSkipAutoFill() const { return ProcessArray[Proce
 
 void TkxPictureValidator::SetSkipAutoFill(Boolean Value) { ProcessArray[ProcessLevel].SkipAutoFill = Value; }
 
-Boolean TkxPictureValidator::SyntaxCheck() {
-    if (FChecked && FCheckedPic == Pic) return FCheckedOk;
-    FChecked = true;
-    FCheckedPic = Pic;
-    FCheckedOk = false;
+Boolean TkxPictureValidator::SyntaxCheck() const {
     const Integer len = Length(Pic);
     if (len == 0) return false;
     Integer brackets = 0, braces = 0;
@@ -146,18 +147,95 @@ Boolean TkxPictureValidator::SyntaxCheck() {
         }
     }
     if (brackets != 0 || braces != 0) return false;
-    FCheckedOk = NestingDepth(Pic) <= kxMaxPictureLevels;
-    return FCheckedOk;
+    return NestingDepth(Pic) <= kxMaxPictureLevels;
 }
 
-inline void TkxPictureValidator::Consume(Char C) {
-    Char& target = Input[J - 1];
+void TkxPictureValidator::Compile() {
+    FCompiledPic = Pic;
+    FCompiled = true;
+    FSyntaxOk = SyntaxCheck();
+    FAtoms.clear();
+    FEnds.clear();
+    FTermMemo.clear();
+    FLinear = FSyntaxOk && CompileLinear();
+    FHasRepeat = Pic.find(u'*') != String::npos;
+    if (FSyntaxOk && !FLinear) FEnds.assign(size_t(Length(Pic)) + 2, 0);
+}
+
+Boolean TkxPictureValidator::CompileLinear() {
+    const Integer len = Length(Pic);
+    Integer open = -1; // the atom of the optional group being read
+    for (Integer k = 1; k <= len; ++k) {
+        TAtom a{akLiteral, 0, 0, k, 0, 0, false};
+        switch (Pic[k - 1]) {
+        case u'#': a.Kind = akDigit; break;
+        case u'?': a.Kind = akLetter; break;
+        case u'&': a.Kind = akUpper; break;
+        case u'~': a.Kind = akLower; break;
+        case u'!': a.Kind = akAnyUpper; break;
+        case u'@': a.Kind = akAny; break;
+        case u'[':
+            if (open >= 0) return false;
+            a.Kind = akGroup;
+            open = Integer(FAtoms.size());
+            break;
+        case u']':
+            if (open < 0) return false;
+            a.Kind = akGroupEnd;
+            FAtoms[size_t(open)].Close = Integer(FAtoms.size());
+            open = -1;
+            break;
+        case u'*': case u'{': case u'}': case u',':
+            return false;
+        case u';':
+            ++k; // the syntax check keeps an escape off the picture's end
+            a.Lit = Pic[k - 1];
+            break;
+        default:
+            a.Lit = Pic[k - 1];
+            break;
+        }
+        a.LitUpper = AsciiUpper(a.Lit);
+        FAtoms.push_back(a);
+    }
+    if (open >= 0) return false;
+    Integer fill = 0;
+    Boolean restOptional = true, inGroup = false;
+    for (size_t n = FAtoms.size(); n-- > 0;) {
+        TAtom& a = FAtoms[n];
+        fill = a.Kind == akLiteral ? fill + 1 : 0;
+        a.Fill = fill;
+        if (a.Kind == akGroupEnd) {
+            inGroup = true;
+        } else if (a.Kind == akGroup) {
+            inGroup = false;
+            a.RestOptional = restOptional;
+        } else if (!inGroup) {
+            restOptional = false;
+        }
+    }
+    return true;
+}
+
+inline void TkxPictureValidator::Write(Integer Pos, Char C) {
+    Char& target = FText[Pos];
     if (target != C) {
+        if (FLogWrites) FUndo.emplace_back(Pos, target);
         target = C;
         ++FWrites;
     }
+}
+
+inline void TkxPictureValidator::Consume(Char C) {
+    Write(J - 1, C);
     ++J;
     ++I;
+}
+
+void TkxPictureValidator::Restore(Integer ALength) {
+    for (size_t n = FUndo.size(); n-- > 0;) (*Input)[size_t(FUndo[n].first)] = FUndo[n].second;
+    FUndo.clear();
+    Input->resize(size_t(ALength));
 }
 
 Boolean TkxPictureValidator::IsValidInput(String& S, Boolean SuppressFill) {
@@ -168,47 +246,61 @@ Boolean TkxPictureValidator::IsValidInput(String& S, Boolean SuppressFill) {
 
 Boolean TkxPictureValidator::IsValid(const String& S) {
     if (Pic.empty()) return true;
-    String copy = S;
-    const TkxPicResult r = Picture(copy, false);
+    FScratch.assign(S);
+    const TkxPicResult r = Picture(FScratch, false);
     return r == prComplete || r == prEmpty;
 }
 
 TkxPicResult TkxPictureValidator::Picture(String& AInput, Boolean AutoFill) {
-    const String original = AInput;
-    Input = AInput;
-    if (!SyntaxCheck()) return prSyntax;
+    if (!FCompiled || Pic != FCompiledPic) Compile();
+    if (!FSyntaxOk) return prSyntax;
     ProcessLevel = -1;
     if (ProcessArray.size() != size_t(kxMaxPictureLevels)) ProcessArray.assign(kxMaxPictureLevels, {});
-    if (Input.empty()) return prEmpty;
+    if (AInput.empty()) return prEmpty;
 
+    Input = &AInput;
+    struct Release {
+        String*& input;
+        ~Release() { input = nullptr; }
+    } release{Input};
+    const Integer originalLength = Length(AInput);
+    // The general matcher may meet a malformed shape only matching tells and
+    // must then leave the text alone; a completion that fails puts it back.
+    FLogWrites = AutoFill || !FLinear;
+    FUndo.clear();
     I = 1;
     J = 1;
-    const Integer picEnd = Length(Pic) + 1;
-    FTermMemo.clear();
-    FEmptyMatches.clear();
-    TkxPicResult r = Process(picEnd);
-    if (r == prSyntax) return prSyntax; // nested deeper than the level stack: text untouched
-    if (r != prError && J <= Length(Input)) r = prError;
+    TkxPicResult r = Match();
+    if (r == prSyntax) {
+        Restore(originalLength);
+        return prSyntax;
+    }
+    if (r != prError && J <= Length(AInput)) r = prError;
 
     if (r == prIncomplete && AutoFill) {
         Boolean appended = false;
-        while (I <= Length(Pic) && !IsSpecial(Pic[I - 1])) {
-            if (Pic[I - 1] == u';') ++I;
-            if (I > Length(Pic)) break;
-            Input += Pic[I - 1];
-            ++I;
-            appended = true;
+        if (FLinear) {
+            // The linear matcher leaves I at the atom where the text ran out.
+            for (Integer k = 0, n = FAtoms[size_t(I)].Fill; k < n; ++k) AInput += FAtoms[size_t(I + k)].Lit;
+            appended = FAtoms[size_t(I)].Fill > 0;
+        } else {
+            while (I <= Length(Pic) && !IsSpecial(Pic[I - 1])) {
+                if (Pic[I - 1] == u';') ++I;
+                if (I > Length(Pic)) break;
+                AInput += Pic[I - 1];
+                ++I;
+                appended = true;
+            }
         }
         I = 1;
         J = 1;
         if (appended) {
-            FEmptyMatches.clear(); // the text grew
-            TkxPicResult again = Process(picEnd);
+            TkxPicResult again = Match();
             // Text left over after the completed text is no match either.
-            if (again != prError && again != prSyntax && J <= Length(Input)) again = prError;
+            if (again != prError && again != prSyntax && J <= Length(AInput)) again = prError;
             if (again == prError || again == prSyntax) {
                 r = prIncomplete;
-                Input = original;
+                Restore(originalLength);
             } else {
                 r = again;
             }
@@ -217,11 +309,93 @@ TkxPicResult TkxPictureValidator::Picture(String& AInput, Boolean AutoFill) {
 
     if (r == prAmbiguous) r = prComplete;
     else if (r == prIncompNoFill) r = prIncomplete;
-    AInput = Input;
     return r;
 }
 
+TkxPicResult TkxPictureValidator::Match() {
+    FText = Input->data();
+    FTextLength = Length(*Input);
+    if (FLinear) return MatchLinear();
+    FEmptyMatches.clear();
+    return Process(Length(Pic) + 1);
+}
+
+inline Boolean TkxPictureValidator::MatchAtom(const TAtom& A, Integer Pos, Integer Len) {
+    const Char c = FText[Pos];
+    switch (A.Kind) {
+    case akDigit: return Digit(c);
+    case akLetter: return IntlLetter(c);
+    case akUpper:
+        if (!IntlLetter(c)) return false;
+        Write(Pos, UpperOf(c));
+        return true;
+    case akLower:
+        if (!IntlLetter(c)) return false;
+        Write(Pos, LowerOf(c));
+        return true;
+    case akAnyUpper: Write(Pos, UpperOf(c)); return true;
+    case akAny: return true;
+    default:
+        // A space typed last stands for the literal. (Only a level with
+        // alternatives could read a character after that space, so the
+        // flag that rule keeps is never needed here.)
+        if (AsciiUpper(c) != A.LitUpper && !(c == u' ' && Pos == Len - 1)) return false;
+        Write(Pos, A.Lit);
+        return true;
+    }
+}
+
+// The general matcher's steps for a picture of atoms: the whole picture is
+// one level with one alternative and each optional group one level inside
+// it. On an incomplete answer I holds the index of the atom where the text
+// ran out (what auto-fill completes from); J is 1-based as elsewhere.
+TkxPicResult TkxPictureValidator::MatchLinear() {
+    const TAtom* atoms = FAtoms.data();
+    const Integer count = Integer(FAtoms.size());
+    const Integer len = FTextLength;
+    TkxPicResult s = prEmpty;
+    Integer j = 0;
+    for (Integer a = 0; a < count;) {
+        const TAtom& atom = atoms[a];
+        if (j >= len) {
+            // The text ran out: complete when only optional groups remain.
+            I = a;
+            J = j + 1;
+            return atom.RestOptional ? prAmbiguous : s;
+        }
+        if (atom.Kind != akGroup) {
+            if (!MatchAtom(atom, j, len)) return prError;
+            ++j;
+            ++a;
+            s = prIncomplete;
+            continue;
+        }
+        // An optional group: all of it, or nothing (the characters it
+        // rewrote before failing keep their new form); a text that runs out
+        // inside it is incomplete.
+        Integer g = a + 1, k = j;
+        for (; g < atom.Close; ++g, ++k) {
+            if (k >= len) {
+                I = g;
+                J = k + 1;
+                return prIncomplete;
+            }
+            if (!MatchAtom(atoms[g], k, len)) break;
+        }
+        if (g < atom.Close) {
+            s = prIncompNoFill;
+        } else {
+            j = k;
+            s = prIncomplete;
+        }
+        a = atom.Close + 1;
+    }
+    J = j + 1;
+    return s == prIncompNoFill ? prAmbiguous : prComplete;
+}
+
 TkxPicResult TkxPictureValidator::Process(Integer TermCh) {
+    if (!FHasRepeat) return MatchLevel(TermCh);
     const UInt64 key = PairKey(I, J);
     if (auto it = FEmptyMatches.find(key);
         it != FEmptyMatches.end() && it->second.TermCh == TermCh && it->second.Writes == FWrites) {
@@ -286,8 +460,8 @@ TkxPicResult TkxPictureValidator::Scan() {
     TkxPicResult s = prEmpty;
     const Integer term = GetTermCh();
     while (I < term && PicAt(I) != u',') {
-        if (J > Length(Input)) return CheckComplete(s, I, term);
-        const Char c = Input[J - 1];
+        if (J > FTextLength) return CheckComplete(s, I, term);
+        const Char c = FText[J - 1];
         switch (PicAt(I)) {
         case u'#':
             if (!Digit(c)) return prError;
@@ -328,7 +502,7 @@ TkxPicResult TkxPictureValidator::Scan() {
             if (PicAt(I) == u';') ++I;
             if (I > Length(Pic)) return prError;
             const Char lit = Pic[I - 1];
-            const Boolean atEnd = J == Length(Input);
+            const Boolean atEnd = J == FTextLength;
             if (AsciiUpper(c) == AsciiUpper(lit)) {
                 if (c == u' ' && atEnd) SetSkipAutoFill(true);
             } else if (!(c == u' ' && atEnd && !GetSkipAutoFill())) {
@@ -391,11 +565,28 @@ TkxPicResult TkxPictureValidator::Group() {
     return r;
 }
 
-Integer TkxPictureValidator::CalcTerm() const {
-    const Integer term = GetTermCh();
-    auto [it, added] = FTermMemo.try_emplace(PairKey(I, term), I);
-    if (added) ToGroupEnd(it->second, term);
-    return it->second;
+Integer TkxPictureValidator::CalcTerm() {
+    Integer k = I;
+    ElementEnd(k, GetTermCh());
+    return k;
+}
+
+void TkxPictureValidator::ElementEnd(Integer& K, Integer T) {
+    if (K >= T) return;
+    Integer& natural = FEnds[size_t(K)];
+    if (natural == 0) {
+        natural = K;
+        ToGroupEnd(natural, Length(Pic) + 1);
+    }
+    if (natural <= T) {
+        K = natural;
+        return;
+    }
+    // The element runs past the level's end (brackets closed out of order):
+    // it ends where that end cuts it.
+    auto [it, added] = FTermMemo.try_emplace(PairKey(K, T), K);
+    if (added) ToGroupEnd(it->second, T);
+    K = it->second;
 }
 
 void TkxPictureValidator::ToGroupEnd(Integer& K, Integer T) const {
@@ -418,7 +609,7 @@ void TkxPictureValidator::ToGroupEnd(Integer& K, Integer T) const {
     } while (brackets > 0 || braces > 0);
 }
 
-void TkxPictureValidator::ToParensEnd(Integer& K, Integer T) const {
+void TkxPictureValidator::ToParensEnd(Integer& K, Integer T) {
     Integer brackets = 0, braces = 1;
     do {
         if (K >= T) return;
@@ -431,7 +622,7 @@ void TkxPictureValidator::ToParensEnd(Integer& K, Integer T) const {
         case u'*':
             ++K;
             while (Digit(PicAt(K))) ++K;
-            ToGroupEnd(K, T);
+            ElementEnd(K, T);
             break;
         default: ++K; break;
         }
@@ -440,7 +631,7 @@ void TkxPictureValidator::ToParensEnd(Integer& K, Integer T) const {
 
 Boolean TkxPictureValidator::SkipToComma() {
     const Integer term = GetTermCh();
-    while (I < term && PicAt(I) != u',') ToGroupEnd(I, term);
+    while (I < term && PicAt(I) != u',') ElementEnd(I, term);
     if (I < term && PicAt(I) == u',') ++I;
     return I < term;
 }
@@ -451,15 +642,15 @@ TkxPicResult TkxPictureValidator::CheckComplete(TkxPicResult R, Integer P, Integ
     while (k < T) {
         switch (PicAt(k)) {
         case u'[':
-            ToGroupEnd(k, T); // an optional group is skipped
+            ElementEnd(k, T); // an optional group is skipped
             break;
         case u'*':
             if (!Digit(PicAt(k + 1))) {
                 ++k; // a repetition without count may be empty
-                ToGroupEnd(k, T);
+                ElementEnd(k, T);
             } else if (k + 2 < T && PicAt(k + 2) == u'[') {
                 k += 2; // a one-digit count of an optional group
-                ToGroupEnd(k, T);
+                ElementEnd(k, T);
             } else {
                 return R;
             }
@@ -469,7 +660,7 @@ TkxPicResult TkxPictureValidator::CheckComplete(TkxPicResult R, Integer P, Integ
             break;
         case u'{': {
             Integer l = k;
-            ToGroupEnd(l, T);
+            ElementEnd(l, T);
             if (!IsOptionalParensGroup(k, l - 1)) return R;
             k = l;
             break;
@@ -485,7 +676,7 @@ Boolean TkxPictureValidator::IsOptionalParensGroup(Integer P, Integer Last) {
     Integer s = P + 1;
     for (;;) {
         Integer l = s;
-        while (l < Last && PicAt(l) != u',') ToGroupEnd(l, Last);
+        while (l < Last && PicAt(l) != u',') ElementEnd(l, Last);
         if (l > Last) return false;
         // The alternative is s .. l-1; l (its comma or the closing brace) is
         // where the check stops, so its last element is examined too.
