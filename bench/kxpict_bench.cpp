@@ -18,9 +18,8 @@ using namespace velmora;
 const String kPhone = u"(###) ###-####[x###]"; // 20 characters
 const String kDate = u"##/##/#### ##:##[:##]"; // 21 characters
 
-// The text is set up once and checked again and again: a complete text is
-// already in its rewritten form, so each check sees the same text. Texts an
-// auto-fill grows are put back before each check (into the same storage).
+// The text is put back before each check (into the same storage), so each
+// check sees the text as typed.
 void Validate(benchmark::State& state, const String& pic, const String& text, Boolean autoFill) {
     TkxPictureValidator v(pic, autoFill);
     String s = text;
@@ -32,22 +31,38 @@ void Validate(benchmark::State& state, const String& pic, const String& text, Bo
     state.SetItemsProcessed(state.iterations());
 }
 
-void BM_PhoneComplete(benchmark::State& state) { Validate(state, kPhone, u"(555) 123-4567x890", false); }
+// A complete text in its rewritten form comes back as it was: it is checked
+// again and again in place, as the peer matches its text.
+void CheckComplete(benchmark::State& state, const String& pic, const String& text, Boolean autoFill) {
+    TkxPictureValidator v(pic, autoFill);
+    String s = text;
+    if (v.Picture(s, autoFill) != prComplete || s != text) {
+        state.SkipWithError("the text is not complete as it stands");
+        return;
+    }
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(v.Picture(s, autoFill));
+        benchmark::DoNotOptimize(s);
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+
+void BM_PhoneComplete(benchmark::State& state) { CheckComplete(state, kPhone, u"(555) 123-4567x890", false); }
 BENCHMARK(BM_PhoneComplete);
 
-void BM_PhoneCompleteNoExtension(benchmark::State& state) { Validate(state, kPhone, u"(555) 123-4567", false); }
+void BM_PhoneCompleteNoExtension(benchmark::State& state) { CheckComplete(state, kPhone, u"(555) 123-4567", false); }
 BENCHMARK(BM_PhoneCompleteNoExtension);
 
-void BM_PhoneCompleteAutoFill(benchmark::State& state) { Validate(state, kPhone, u"(555) 123-4567x890", true); }
+void BM_PhoneCompleteAutoFill(benchmark::State& state) { CheckComplete(state, kPhone, u"(555) 123-4567x890", true); }
 BENCHMARK(BM_PhoneCompleteAutoFill);
 
 void BM_PhoneTypingAutoFill(benchmark::State& state) { Validate(state, kPhone, u"(555", true); }
 BENCHMARK(BM_PhoneTypingAutoFill);
 
-void BM_DateComplete(benchmark::State& state) { Validate(state, kDate, u"12/31/1999 23:59:59", false); }
+void BM_DateComplete(benchmark::State& state) { CheckComplete(state, kDate, u"12/31/1999 23:59:59", false); }
 BENCHMARK(BM_DateComplete);
 
-void BM_DateCompleteAutoFill(benchmark::State& state) { Validate(state, kDate, u"12/31/1999 23:59:59", true); }
+void BM_DateCompleteAutoFill(benchmark::State& state) { CheckComplete(state, kDate, u"12/31/1999 23:59:59", true); }
 BENCHMARK(BM_DateCompleteAutoFill);
 
 // What an edit asks while a user types a number: the text so far plus the

@@ -3,7 +3,9 @@
 #include "platform/rtl/casing.h"
 #include "platform/rtl/strutils.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 
 namespace velmora {
@@ -150,6 +152,23 @@ Boolean TkxPictureValidator::SyntaxCheck() const {
     return NestingDepth(Pic) <= kxMaxPictureLevels;
 }
 
+inline Boolean TkxPictureValidator::SamePicture() const {
+    const size_t n = Pic.size();
+    if (n != FCompiledPic.size()) return false;
+    const Char* a = Pic.data();
+    const Char* b = FCompiledPic.data();
+    size_t k = 0;
+    for (; k + 4 <= n; k += 4) {
+        UInt64 x, y;
+        std::memcpy(&x, a + k, sizeof x);
+        std::memcpy(&y, b + k, sizeof y);
+        if (x != y) return false;
+    }
+    for (; k < n; ++k)
+        if (a[k] != b[k]) return false;
+    return true;
+}
+
 void TkxPictureValidator::Compile() {
     FCompiledPic = Pic;
     FCompiled = true;
@@ -166,7 +185,7 @@ Boolean TkxPictureValidator::CompileLinear() {
     const Integer len = Length(Pic);
     Integer open = -1; // the atom of the optional group being read
     for (Integer k = 1; k <= len; ++k) {
-        TAtom a{akLiteral, 0, 0, k, 0, 0, false};
+        TAtom a{akLiteral, 0, 0, 0, 0, 0, 0, 0, -1, false};
         switch (Pic[k - 1]) {
         case u'#': a.Kind = akDigit; break;
         case u'?': a.Kind = akLetter; break;
@@ -196,15 +215,30 @@ Boolean TkxPictureValidator::CompileLinear() {
             break;
         }
         a.LitUpper = AsciiUpper(a.Lit);
+        // The characters the atom takes unchanged, as one range: a digit;
+        // a capital for a letter or an upper-cased letter; a small letter
+        // for a lower-cased one; for an upper-cased character of any kind
+        // all below the small letters; anything for "@"; the literal itself.
+        switch (a.Kind) {
+        case akDigit: a.First = u'0'; a.Span = 10; break;
+        case akLetter: case akUpper: a.First = u'A'; a.Span = 26; break;
+        case akLower: a.First = u'a'; a.Span = 26; break;
+        case akAnyUpper: a.First = 0; a.Span = u'a'; break;
+        case akAny: a.First = 0; a.Span = 0x10000; break;
+        case akLiteral: a.First = a.Lit; a.Span = 1; break;
+        default: break; // the group's own atoms decide
+        }
         FAtoms.push_back(a);
     }
     if (open >= 0) return false;
-    Integer fill = 0;
+    Integer fill = 0, run = 0;
     Boolean restOptional = true, inGroup = false;
     for (size_t n = FAtoms.size(); n-- > 0;) {
         TAtom& a = FAtoms[n];
         fill = a.Kind == akLiteral ? fill + 1 : 0;
         a.Fill = fill;
+        run = a.Kind == akGroup || a.Kind == akGroupEnd ? 0 : run + 1;
+        a.Run = run;
         if (a.Kind == akGroupEnd) {
             inGroup = true;
         } else if (a.Kind == akGroup) {
@@ -213,6 +247,32 @@ Boolean TkxPictureValidator::CompileLinear() {
         } else if (!inGroup) {
             restOptional = false;
         }
+    }
+    FChunks.clear();
+    for (size_t n = 0; n < FAtoms.size();) {
+        const Integer run = FAtoms[n].Run;
+        if (run == 0) {
+            FAtoms[n++].Chunk = -1;
+            continue;
+        }
+        for (Integer k = 0; k < run; ++k) FAtoms[n + size_t(k)].Chunk = -1;
+        for (Integer k = 0; k < run; k += 8) {
+            TChunk c{};
+            c.Count = std::min(8, run - k);
+            for (Integer l = 0; l < 8; ++l) {
+                c.First[l] = c.EndFirst[l] = 0;
+                c.Limit[l] = c.EndLimit[l] = 0xFFFF;
+            }
+            for (Integer l = 0; l < c.Count; ++l) {
+                const TAtom& a = FAtoms[n + size_t(k + l)];
+                const Integer e = 8 - c.Count + l;
+                c.First[l] = c.EndFirst[e] = Word(a.First);
+                c.Limit[l] = c.EndLimit[e] = Word(a.Span - 1); // Span is 1 to 65536
+            }
+            FAtoms[n + size_t(k)].Chunk = Integer(FChunks.size());
+            FChunks.push_back(c);
+        }
+        n += size_t(run);
     }
     return true;
 }
@@ -252,11 +312,20 @@ Boolean TkxPictureValidator::IsValid(const String& S) {
 }
 
 TkxPicResult TkxPictureValidator::Picture(String& AInput, Boolean AutoFill) {
-    if (!FCompiled || Pic != FCompiledPic) Compile();
+    if (!FCompiled || !SamePicture()) Compile();
     if (!FSyntaxOk) return prSyntax;
     ProcessLevel = -1;
     if (ProcessArray.size() != size_t(kxMaxPictureLevels)) ProcessArray.assign(kxMaxPictureLevels, {});
     if (AInput.empty()) return prEmpty;
+    if (FLinear && !AutoFill) {
+        // The common check: nothing to complete, nothing to put back.
+        FText = AInput.data();
+        FTextLength = Length(AInput);
+        FLogWrites = false;
+        TkxPicResult r = MatchLinear();
+        if (r != prError && J <= FTextLength) r = prError;
+        return r == prAmbiguous ? prComplete : r == prIncompNoFill ? prIncomplete : r;
+    }
 
     Input = &AInput;
     struct Release {
@@ -345,53 +414,114 @@ inline Boolean TkxPictureValidator::MatchAtom(const TAtom& A, Integer Pos, Integ
     }
 }
 
+namespace {
+
+typedef Word TWords __attribute__((vector_size(16)));
+
+// Whether each of eight characters minus its First is at most its Limit.
+inline Boolean AllTakenAsTyped(const Char* Text, const Word* First, const Word* Limit) {
+    TWords chars, first, limit;
+    std::memcpy(&chars, Text, sizeof chars);
+    std::memcpy(&first, First, sizeof first);
+    std::memcpy(&limit, Limit, sizeof limit);
+    const TWords outside = (chars - first) > limit;
+    UInt64 halves[2];
+    std::memcpy(halves, &outside, sizeof halves);
+    return (halves[0] | halves[1]) == 0;
+}
+
+} // namespace
+
+// Matches the run of single-character atoms at A against the text at Pos,
+// which holds all of it: the position past the run, or -1 when a character
+// fails. Eight characters at a time; the last chunk of a run takes the eight
+// characters that end where it ends when fewer than eight follow its start.
+// A chunk with a character not taken as typed, and what follows it, go one
+// by one.
+inline Integer TkxPictureValidator::MatchRun(const TAtom* A, Integer Pos, Integer Len) {
+    const Char* const text = FText;
+    const TAtom* const stop = A + A->Run;
+    const TChunk* c = FChunks.data() + A->Chunk;
+    const TChunk* const last = c + (A->Run - 1) / 8;
+    for (;; ++c) {
+        Boolean taken;
+        if (Len - Pos >= 8) taken = AllTakenAsTyped(text + Pos, c->First, c->Limit);
+        else if (Pos + c->Count >= 8) taken = AllTakenAsTyped(text + Pos + c->Count - 8, c->EndFirst, c->EndLimit);
+        else taken = false;
+        if (!taken) break;
+        A += c->Count;
+        Pos += c->Count;
+        if (c == last) return Pos;
+    }
+    for (; A != stop; ++A, ++Pos)
+        if (Cardinal(Integer(text[Pos]) - A->First) >= A->Span && !MatchAtom(*A, Pos, Len)) return -1;
+    return Pos;
+}
+
 // The general matcher's steps for a picture of atoms: the whole picture is
 // one level with one alternative and each optional group one level inside
 // it. On an incomplete answer I holds the index of the atom where the text
 // ran out (what auto-fill completes from); J is 1-based as elsewhere.
-TkxPicResult TkxPictureValidator::MatchLinear() {
-    const TAtom* atoms = FAtoms.data();
-    const Integer count = Integer(FAtoms.size());
+inline TkxPicResult TkxPictureValidator::MatchLinear() {
+    const TAtom* const atoms = FAtoms.data();
+    const TAtom* const end = atoms + FAtoms.size();
+    const Char* const text = FText;
     const Integer len = FTextLength;
-    TkxPicResult s = prEmpty;
+    // Whether the last element was an optional group that did not match:
+    // the matcher's "incomplete, nothing to fill" state.
+    Boolean skipped = false;
     Integer j = 0;
-    for (Integer a = 0; a < count;) {
-        const TAtom& atom = atoms[a];
-        if (j >= len) {
-            // The text ran out: complete when only optional groups remain.
-            I = a;
-            J = j + 1;
-            return atom.RestOptional ? prAmbiguous : s;
+    for (const TAtom* a = atoms; a != end;) {
+        if (a->Kind != akGroup) {
+            // A run of single-character atoms the text covers goes in one
+            // loop; most characters are taken as typed, with one range test.
+            if (len - j >= a->Run) {
+                j = MatchRun(a, j, len);
+                if (j < 0) return prError;
+                a += a->Run;
+                skipped = false;
+                continue;
+            }
+            for (;; ++a, ++j) {
+                if (j >= len) {
+                    // The text ran out: complete when only optional groups remain.
+                    I = Integer(a - atoms);
+                    J = j + 1;
+                    return a->RestOptional ? prAmbiguous : skipped ? prIncompNoFill : prIncomplete;
+                }
+                if (Cardinal(Integer(text[j]) - a->First) >= a->Span && !MatchAtom(*a, j, len)) return prError;
+                skipped = false;
+            }
         }
-        if (atom.Kind != akGroup) {
-            if (!MatchAtom(atom, j, len)) return prError;
-            ++j;
-            ++a;
-            s = prIncomplete;
-            continue;
+        if (j >= len) {
+            I = Integer(a - atoms);
+            J = j + 1;
+            return a->RestOptional ? prAmbiguous : skipped ? prIncompNoFill : prIncomplete;
         }
         // An optional group: all of it, or nothing (the characters it
         // rewrote before failing keep their new form); a text that runs out
         // inside it is incomplete.
-        Integer g = a + 1, k = j;
-        for (; g < atom.Close; ++g, ++k) {
+        const TAtom* const close = atoms + a->Close;
+        const TAtom* g = a + 1;
+        Integer k = j;
+        if (g != close && len - k >= g->Run) {
+            k = MatchRun(g, k, len);
+            g = k < 0 ? nullptr : close; // nullptr: the group failed
+        }
+        for (; g && g != close; ++g, ++k) {
             if (k >= len) {
-                I = g;
+                I = Integer(g - atoms);
                 J = k + 1;
                 return prIncomplete;
             }
-            if (!MatchAtom(atoms[g], k, len)) break;
+            if (Cardinal(Integer(text[k]) - g->First) >= g->Span && !MatchAtom(*g, k, len)) break;
         }
-        if (g < atom.Close) {
-            s = prIncompNoFill;
-        } else {
-            j = k;
-            s = prIncomplete;
-        }
-        a = atom.Close + 1;
+        skipped = g != close;
+        if (!skipped) j = k;
+        a = close + 1;
     }
     J = j + 1;
-    return s == prIncompNoFill ? prAmbiguous : prComplete;
+    return skipped ? prAmbiguous : prComplete;
 }
 
 TkxPicResult TkxPictureValidator::Process(Integer TermCh) {

@@ -87,6 +87,7 @@ private:
     // The compiled picture. Pic is a public field, so it is compiled again
     // whenever it no longer equals the text it was compiled from.
     void Compile();
+    Boolean SamePicture() const;
     Boolean SyntaxCheck() const;
     Boolean CompileLinear();
     TkxPicResult Match();
@@ -100,13 +101,32 @@ private:
         Byte Kind;
         Char Lit;        // a literal: the picture's character
         Char LitUpper;   // and its ASCII upper case
-        Integer Pos;     // where the element starts in Pic (its escape, for an escaped literal)
+        Integer First;   // the characters taken as typed: First to First + Span - 1
+        Cardinal Span;
         Integer Close;   // an optional group: the index of its closing atom
         Integer Fill;    // literals from here on in the same level (what auto-fill appends)
+        Integer Run;     // single-character atoms from here on in the same level
+        Integer Chunk;   // the start of a run and every eighth atom after: its chunk in FChunks
         Boolean RestOptional; // top level: only optional groups remain from here on
     };
-    TkxPicResult MatchLinear();
-    Boolean MatchAtom(const TAtom& A, Integer Pos, Integer Len);
+    // Up to eight atoms of a run tested at once: character minus First, as a
+    // 16-bit number, at most Limit (unused places take anything). The
+    // second pair has the atoms in its last places, for the eight characters
+    // that end where the chunk ends (when fewer than eight follow its start).
+    struct alignas(16) TChunk {
+        Word First[8];
+        Word Limit[8];
+        Word EndFirst[8];
+        Word EndLimit[8];
+        Integer Count;
+    };
+    std::vector<TChunk> FChunks;
+    // Kept out of the library's exported symbols, so the hot path calls
+    // them directly (and may inline them) rather than through the dynamic
+    // linker's indirection.
+    [[gnu::visibility("hidden")]] TkxPicResult MatchLinear();
+    [[gnu::visibility("hidden")]] Integer MatchRun(const TAtom* A, Integer Pos, Integer Len);
+    [[gnu::visibility("hidden")]] Boolean MatchAtom(const TAtom& A, Integer Pos, Integer Len);
 
     // The general matcher: walks the picture with the syntax of a level.
     Char PicAt(Integer K) const;
