@@ -39,6 +39,26 @@ public:
         return s;
     }
 
+    // A long picture of single-character elements with optional groups of
+    // them, as phone numbers, dates and codes are written.
+    String Flat() {
+        static const String singles = u"#####??&&~~!@--//  ::aAx()";
+        String s;
+        const Integer n = 6 + Below(20);
+        for (Integer k = 0; k < n; ++k) {
+            if (Below(8) == 0) {
+                s += u'[';
+                for (Integer g = Below(12); g >= 0; --g) s += singles[size_t(Below(Integer(singles.size())))];
+                s += u']';
+            } else if (Below(12) == 0) {
+                s += String(u";") + u"#*[]{},;a"[Below(9)];
+            } else {
+                s += singles[size_t(Below(Integer(singles.size())))];
+            }
+        }
+        return s;
+    }
+
     // Any characters the language gives a meaning, in any order: unbalanced
     // and out-of-order brackets, stray commas, repetitions of anything.
     String Soup() {
@@ -186,7 +206,7 @@ TEST_F(KxPictCompareTest, GeneratedPicturesAnswerAsThePlainEngine) {
     TGenerator gen(20261227);
     Integer failures = 0, cases = 0;
     for (Integer p = 0; p < 30000 && failures < 20; ++p) {
-        const String pic = p % 4 == 3 ? gen.Soup() : gen.Structured(1 + gen.Below(3));
+        const String pic = p % 4 == 3 ? gen.Soup() : p % 4 == 2 ? gen.Flat() : gen.Structured(1 + gen.Below(3));
         const bool fill = gen.Below(2) == 0;
         TkxPictureValidator fast(pic, fill);
         reference::TPictureReference plain(pic, fill);
