@@ -174,6 +174,8 @@ void TkxPictureValidator::Compile() {
     FCompiled = true;
     FSyntaxOk = SyntaxCheck();
     FAtoms.clear();
+    FWhole.clear();
+    FWholeLength = 0;
     FEnds.clear();
     FTermMemo.clear();
     FLinear = FSyntaxOk && CompileLinear();
@@ -274,6 +276,23 @@ Boolean TkxPictureValidator::CompileLinear() {
         }
         n += size_t(run);
     }
+    FWhole.clear();
+    std::vector<const TAtom*> whole;
+    for (const TAtom& a : FAtoms)
+        if (a.Kind != akGroup && a.Kind != akGroupEnd) whole.push_back(&a);
+    FWholeLength = Integer(whole.size());
+    if (FWholeLength >= 8) {
+        for (Integer k = 0; k < FWholeLength; k += 8) {
+            TWholeChunk c{};
+            c.Offset = std::min(k, FWholeLength - 8);
+            for (Integer l = 0; l < 8; ++l) {
+                const TAtom& a = *whole[size_t(c.Offset + l)];
+                c.First[l] = Word(a.First);
+                c.Limit[l] = Word(a.Span - 1);
+            }
+            FWhole.push_back(c);
+        }
+    }
     return true;
 }
 
@@ -317,6 +336,7 @@ TkxPicResult TkxPictureValidator::Picture(String& AInput, Boolean AutoFill) {
     ProcessLevel = -1;
     if (ProcessArray.size() != size_t(kxMaxPictureLevels)) ProcessArray.assign(kxMaxPictureLevels, {});
     if (AInput.empty()) return prEmpty;
+    if (!FWhole.empty() && Length(AInput) == FWholeLength && WholeTakenAsTyped(AInput.data())) return prComplete;
     if (FLinear && !AutoFill) {
         // The common check: nothing to complete, nothing to put back.
         FText = AInput.data();
@@ -456,6 +476,12 @@ inline Integer TkxPictureValidator::MatchRun(const TAtom* A, Integer Pos, Intege
     for (; A != stop; ++A, ++Pos)
         if (Cardinal(Integer(text[Pos]) - A->First) >= A->Span && !MatchAtom(*A, Pos, Len)) return -1;
     return Pos;
+}
+
+inline Boolean TkxPictureValidator::WholeTakenAsTyped(const Char* Text) const {
+    for (const TWholeChunk& c : FWhole)
+        if (!AllTakenAsTyped(Text + c.Offset, c.First, c.Limit)) return false;
+    return true;
 }
 
 // The general matcher's steps for a picture of atoms: the whole picture is

@@ -121,6 +121,18 @@ private:
         Integer Count;
     };
     std::vector<TChunk> FChunks;
+    // A text as long as the picture with all its optional groups, all of
+    // whose characters are taken as typed, is complete: the matcher would
+    // take every group and change nothing. Eight characters at a time from
+    // Offset, the last eight ending where the text ends.
+    struct alignas(16) TWholeChunk {
+        Word First[8];
+        Word Limit[8];
+        Integer Offset;
+    };
+    std::vector<TWholeChunk> FWhole;
+    Integer FWholeLength = 0;
+    [[gnu::visibility("hidden")]] Boolean WholeTakenAsTyped(const Char* Text) const;
     // Kept out of the library's exported symbols, so the hot path calls
     // them directly (and may inline them) rather than through the dynamic
     // linker's indirection.
