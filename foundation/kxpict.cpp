@@ -179,6 +179,7 @@ void TkxPictureValidator::Compile() {
     FEnds.clear();
     FTermMemo.clear();
     FLinear = FSyntaxOk && CompileLinear();
+    if (!FLinear) FAtoms.clear();
     FHasRepeat = Pic.find(u'*') != String::npos;
     if (FSyntaxOk && !FLinear) FEnds.assign(size_t(Length(Pic)) + 2, 0);
 }

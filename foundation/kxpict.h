@@ -106,7 +106,7 @@ private:
         Integer Close;   // an optional group: the index of its closing atom
         Integer Fill;    // literals from here on in the same level (what auto-fill appends)
         Integer Run;     // single-character atoms from here on in the same level
-        Integer Chunk;   // the start of a run and every eighth atom after: its chunk in FChunks
+        Integer Chunk;   // the start of a run: its first chunk in FChunks (the others follow)
         Boolean RestOptional; // top level: only optional groups remain from here on
     };
     // Up to eight atoms of a run tested at once: character minus First, as a
@@ -132,10 +132,10 @@ private:
     };
     std::vector<TWholeChunk> FWhole;
     Integer FWholeLength = 0;
+    // The hot path is kept out of the library's exported symbols, so it
+    // calls itself directly (and may inline) rather than through the
+    // dynamic linker's indirection.
     [[gnu::visibility("hidden")]] Boolean WholeTakenAsTyped(const Char* Text) const;
-    // Kept out of the library's exported symbols, so the hot path calls
-    // them directly (and may inline them) rather than through the dynamic
-    // linker's indirection.
     [[gnu::visibility("hidden")]] TkxPicResult MatchLinear();
     [[gnu::visibility("hidden")]] Integer MatchRun(const TAtom* A, Integer Pos, Integer Len);
     [[gnu::visibility("hidden")]] Boolean MatchAtom(const TAtom& A, Integer Pos, Integer Len);
