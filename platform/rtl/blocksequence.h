@@ -4,6 +4,12 @@
 // anywhere in O(log n) plus one short block shift, and reads by index in
 // O(log n) (O(1) for reads next to the previous one, as loops do). Reads
 // from several threads at once are safe, as with the standard containers.
+//
+// Entries are small trivially copyable handles: a block shift is then one
+// memmove. A copy of every block's last entry is kept side by side, so the
+// first half of a binary search reads one contiguous array instead of one
+// cache line in every block it passes. Entries change only through set(), so
+// that copy stays true.
 #pragma once
 
 #include <algorithm>
@@ -11,6 +17,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <tuple>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -18,22 +25,27 @@ namespace velmora {
 
 template <class T>
 class TBlockSequence {
+    static_assert(std::is_trivially_copyable_v<T>, "entries are moved as raw bytes");
+
 public:
     std::size_t size() const { return FCount; }
     bool empty() const { return FCount == 0; }
 
-    T& operator[](std::size_t i) {
-        auto [b, off] = Locate(i);
-        return FBlocks[b][off];
-    }
     const T& operator[](std::size_t i) const {
         auto [b, off] = Locate(i);
         return FBlocks[b][off];
     }
 
+    void set(std::size_t i, const T& value) {
+        auto [b, off] = Locate(i);
+        FBlocks[b][off] = value;
+        if (off + 1 == FBlocks[b].size()) FLast[b] = value;
+    }
+
     void insert(std::size_t i, T value) {
         if (FBlocks.empty()) {
             FBlocks.emplace_back();
+            FLast.emplace_back();
             Rebuild();
         }
         std::size_t b, off;
@@ -44,7 +56,8 @@ public:
                 // Appending: start a new block rather than split a full one.
                 FBlocks.emplace_back();
                 FBlocks.back().reserve(kMaxBlock);
-                FBlocks.back().push_back(std::move(value));
+                FBlocks.back().push_back(value);
+                FLast.push_back(value);
                 ++FCount;
                 Rebuild();
                 return;
@@ -54,17 +67,20 @@ public:
         }
         std::size_t start = i - off;
         auto& block = FBlocks[b];
-        block.insert(block.begin() + std::ptrdiff_t(off), std::move(value));
+        block.insert(block.begin() + std::ptrdiff_t(off), value);
         ++FCount;
         if (block.size() > kMaxBlock) {
+            std::size_t half = block.size() / 2;
             std::vector<T> tail;
             tail.reserve(kMaxBlock);
-            std::size_t half = block.size() / 2;
-            for (std::size_t k = half; k < block.size(); ++k) tail.push_back(std::move(block[k]));
+            tail.assign(block.begin() + std::ptrdiff_t(half), block.end());
             block.erase(block.begin() + std::ptrdiff_t(half), block.end());
+            FLast[b] = block.back();
+            FLast.insert(FLast.begin() + std::ptrdiff_t(b + 1), tail.back());
             FBlocks.insert(FBlocks.begin() + std::ptrdiff_t(b + 1), std::move(tail));
             Rebuild();
         } else {
+            FLast[b] = block.back();
             Add(b, 1);
         }
         Remember(b, start);
@@ -73,13 +89,15 @@ public:
     T erase(std::size_t i) {
         auto [b, off] = Locate(i);
         auto& block = FBlocks[b];
-        T value = std::move(block[off]);
+        T value = block[off];
         block.erase(block.begin() + std::ptrdiff_t(off));
         --FCount;
         if (block.empty()) {
             FBlocks.erase(FBlocks.begin() + std::ptrdiff_t(b));
+            FLast.erase(FLast.begin() + std::ptrdiff_t(b));
             Rebuild();
         } else {
+            FLast[b] = block.back();
             Add(b, -1);
         }
         return value;
@@ -87,6 +105,7 @@ public:
 
     void clear() {
         FBlocks.clear();
+        FLast.clear();
         FTree.clear();
         FCount = 0;
         Forget();
@@ -96,8 +115,7 @@ public:
     std::vector<T> take_all() {
         std::vector<T> all;
         all.reserve(FCount);
-        for (auto& block : FBlocks)
-            for (auto& v : block) all.push_back(std::move(v));
+        for (auto& block : FBlocks) all.insert(all.end(), block.begin(), block.end());
         clear();
         return all;
     }
@@ -107,9 +125,8 @@ public:
         const std::size_t chunk = kMaxBlock / 2;
         for (std::size_t at = 0; at < items.size(); at += chunk) {
             std::size_t end = std::min(items.size(), at + chunk);
-            FBlocks.emplace_back();
-            FBlocks.back().reserve(end - at);
-            for (std::size_t k = at; k < end; ++k) FBlocks.back().push_back(std::move(items[k]));
+            FBlocks.emplace_back(items.begin() + std::ptrdiff_t(at), items.begin() + std::ptrdiff_t(end));
+            FLast.push_back(items[end - 1]);
         }
         FCount = items.size();
         items.clear();
@@ -123,7 +140,7 @@ public:
         std::size_t lo = 0, hi = FBlocks.size();
         while (lo < hi) {
             std::size_t mid = (lo + hi) / 2;
-            if (pred(FBlocks[mid].back())) lo = mid + 1;
+            if (pred(FLast[mid])) lo = mid + 1;
             else hi = mid;
         }
         if (lo == FBlocks.size()) return FCount;
@@ -134,7 +151,10 @@ public:
             if (pred(block[mid])) a = mid + 1;
             else z = mid;
         }
-        return Prefix(lo) + a;
+        // The caller inserts or reads here next: its Locate finds the block.
+        const std::size_t start = Prefix(lo);
+        Remember(lo, start);
+        return start + a;
     }
 
     // The index of the first entry for which Fn answers true, or size().
@@ -211,6 +231,7 @@ private:
     }
 
     std::vector<std::vector<T>> FBlocks;
+    std::vector<T> FLast; // a copy of each block's last entry
     std::vector<std::size_t> FTree; // Fenwick tree over block sizes, 1-based
     std::size_t FCount = 0;
     mutable std::atomic<std::uint64_t> FCache{kNoBlock};
