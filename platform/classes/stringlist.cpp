@@ -662,7 +662,11 @@ Integer TStringList::CompareItem(const TStringItem& Item, const String& S, UInt6
 Boolean TStringList::Find(const String& S, Integer& Index) const {
     const bool keys = OrdersByKeys();
     const UInt64 key = keys ? PlainPrefixKey(S) : 0;
-    size_t at = FList.partition_point([&](const TStringItem& item) { return CompareItem(item, S, key, keys) < 0; });
+    size_t at = FList.partition_point([&](const TStringItem& item) {
+        // Most steps are decided by the keys alone: no call, no text read.
+        if (key && item.FKey && item.FKey != key) return item.FKey < key;
+        return CompareStrings(item.FNode->FString, S) < 0;
+    });
     Index = Integer(at);
     return at < FList.size() && CompareItem(FList[at], S, key, keys) == 0;
 }

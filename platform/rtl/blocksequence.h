@@ -170,7 +170,7 @@ public:
     }
 
 private:
-    static constexpr std::size_t kMaxBlock = 256;
+    static constexpr std::size_t kMaxBlock = 512;
     // The last block read and its first index, packed in one word so that a
     // reader never sees one without the other.
     static constexpr unsigned kStartBits = 40;

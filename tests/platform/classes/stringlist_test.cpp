@@ -784,13 +784,13 @@ namespace {
 // std::stable_sort with the list's comparison (dupAccept puts a new entry
 // before its equals, so among equals the newest comes first). The texts share
 // long prefixes and differ in case, so many comparisons are ties of the
-// prefix keys; a few are not plain text at all. Over a thousand entries
-// span several storage blocks, split and emptied as the list grows and
-// shrinks.
+// prefix keys; a few are not plain text at all. Thousands of entries span
+// a dozen storage blocks, split and emptied as the list grows and shrinks.
 TEST_F(StringListTest, SortedListMatchesAStableSortOfItsEntries) {
     struct TEntry {
         String Text;
         TObject* Tag;
+        bool Live = true;
     };
     std::vector<std::unique_ptr<TObject>> tags;
     const char16_t alphabet[] = u"aAbBcCzZ09\u00E9-";
@@ -811,9 +811,11 @@ TEST_F(StringListTest, SortedListMatchesAStableSortOfItsEntries) {
         list.SetCaseSensitive(caseSensitive);
         list.SetDuplicates(duplicates);
         list.SetSorted(true);
-        std::vector<TEntry> newestFirst;
+        std::vector<TEntry> oldestFirst; // deleted ones stay, not Live
         auto expected = [&] {
-            std::vector<TEntry> sorted = newestFirst;
+            std::vector<TEntry> sorted;
+            for (auto e = oldestFirst.rbegin(); e != oldestFirst.rend(); ++e)
+                if (e->Live) sorted.push_back(*e);
             std::stable_sort(sorted.begin(), sorted.end(), before);
             return sorted;
         };
@@ -822,7 +824,8 @@ TEST_F(StringListTest, SortedListMatchesAStableSortOfItsEntries) {
         auto place = [&](const TEntry& entry) {
             size_t less = 0;
             bool equal = false;
-            for (const TEntry& e : newestFirst) {
+            for (const TEntry& e : oldestFirst) {
+                if (!e.Live) continue;
                 if (before(e, entry)) ++less;
                 else if (!before(entry, e)) equal = true;
             }
@@ -836,22 +839,24 @@ TEST_F(StringListTest, SortedListMatchesAStableSortOfItsEntries) {
                 ASSERT_EQ(list.GetObject(Integer(i)), sorted[i].Tag) << "step " << step << " at " << i;
             }
         };
-        for (int step = 0; step < 3000; ++step) {
+        // Single steps, each answer checked against the model.
+        for (int step = 0; step < 1500; ++step) {
             const unsigned op = random() % 10;
-            if (op < 6 || newestFirst.size() < 10) {
+            if (op < 6 || list.GetCount() < 10) {
                 TEntry entry{text(), nullptr};
                 const auto [first, present] = place(entry);
                 tags.push_back(std::make_unique<TObject>());
                 entry.Tag = tags.back().get();
                 const Integer at = list.AddObject(entry.Text, entry.Tag);
                 ASSERT_EQ(at, first) << "step " << step;
-                if (!present || duplicates == dupAccept) newestFirst.insert(newestFirst.begin(), entry);
+                if (!present || duplicates == dupAccept) oldestFirst.push_back(entry);
             } else if (op < 8) {
-                const Integer at = Integer(random() % newestFirst.size());
+                const Integer at = Integer(random() % unsigned(list.GetCount()));
                 TObject* tag = list.GetObject(at);
                 list.Delete(at);
-                newestFirst.erase(std::find_if(newestFirst.begin(), newestFirst.end(),
-                                               [&](const TEntry& e) { return e.Tag == tag; }));
+                std::find_if(oldestFirst.begin(), oldestFirst.end(), [&](const TEntry& e) {
+                    return e.Tag == tag;
+                })->Live = false;
             } else {
                 const TEntry probe{text(), nullptr};
                 const auto [first, present] = place(probe);
@@ -862,16 +867,48 @@ TEST_F(StringListTest, SortedListMatchesAStableSortOfItsEntries) {
             }
             if (step % 500 == 0) check(step);
         }
-        check(3000);
+        check(1500);
+        // Rounds that grow the list to thousands of entries (more Adds than
+        // Deletes), each checked whole at its end, then probed.
+        for (int round = 0; round < 16; ++round) {
+            for (int k = 0; k < 500; ++k) {
+                tags.push_back(std::make_unique<TObject>());
+                const TEntry entry{text(), tags.back().get()};
+                const Integer had = list.GetCount();
+                const Integer at = list.AddObject(entry.Text, entry.Tag);
+                const bool added = list.GetCount() > had;
+                ASSERT_TRUE(added || duplicates == dupIgnore);
+                ASSERT_EQ(list.GetObject(at) == entry.Tag, added) << "Add answers where the entry is";
+                if (added) oldestFirst.push_back(entry);
+            }
+            for (int k = 0; k < 300; ++k) {
+                const Integer at = Integer(random() % unsigned(list.GetCount()));
+                TObject* tag = list.GetObject(at);
+                list.Delete(at);
+                std::find_if(oldestFirst.begin(), oldestFirst.end(), [&](const TEntry& e) {
+                    return e.Tag == tag;
+                })->Live = false;
+            }
+            check(2000 + round);
+            const std::vector<TEntry> sorted = expected();
+            for (int k = 0; k < 200; ++k) {
+                const TEntry probe{text(), nullptr};
+                auto first = std::lower_bound(sorted.begin(), sorted.end(), probe, before);
+                const bool present = first != sorted.end() && !before(probe, *first);
+                Integer at = -1;
+                ASSERT_EQ(list.Find(probe.Text, at), present) << "round " << round;
+                ASSERT_EQ(at, Integer(first - sorted.begin())) << "round " << round;
+            }
+        }
         // Emptied entry by entry, then filled again: the list starts afresh.
         while (list.GetCount() > 0) list.Delete(Integer(random() % unsigned(list.GetCount())));
-        newestFirst.clear();
+        oldestFirst.clear();
         for (int k = 0; k < 600; ++k) {
             tags.push_back(std::make_unique<TObject>());
             TEntry entry{text(), tags.back().get()};
             const Integer had = list.GetCount();
             list.AddObject(entry.Text, entry.Tag);
-            if (list.GetCount() > had) newestFirst.insert(newestFirst.begin(), entry);
+            if (list.GetCount() > had) oldestFirst.push_back(entry);
         }
         check(-1);
     }
