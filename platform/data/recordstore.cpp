@@ -4,6 +4,8 @@
 #include "platform/rtl/resstrings.h"
 
 #include <algorithm>
+#include <bit>
+#include <cmath>
 
 namespace velmora {
 
@@ -98,10 +100,11 @@ void TRecordStore::ReleaseVar(const Byte* RowData, Integer Col) {
 void TRecordStore::PutVar(Byte* RowData, Integer Col, const void* Data, std::uint32_t Bytes, std::uint32_t Length) {
     const TColumn& c = FColumns[Col];
     ReleaseVar(RowData, Col);
-    if (FArena.size() + Bytes > 0xFFFFFFFFull) {
+    if (FArena.size() + Bytes + 1 > 0xFFFFFFFFull) {
         CompactArena();
-        if (FArena.size() + Bytes > 0xFFFFFFFFull) DatabaseError(SArenaFull);
+        if (FArena.size() + Bytes + 1 > 0xFFFFFFFFull) DatabaseError(SArenaFull);
     }
+    if (c.Kind == TNativeKind::Str) AlignArenaForText();
     // A row pointer may move when the arena is compacted: RowData points
     // into FRows, which compaction does not reallocate.
     std::uint32_t off = static_cast<std::uint32_t>(FArena.size());
@@ -124,12 +127,17 @@ void TRecordStore::CompactArena() {
             std::uint32_t off = Load<std::uint32_t>(row + c.Offset);
             std::uint32_t len = Load<std::uint32_t>(row + c.Offset + 4);
             size_t bytes = c.Kind == TNativeKind::Str ? size_t(len) * 2 : len;
+            if (c.Kind == TNativeKind::Str && arena.size() % 2) arena.push_back(0);
             Store<std::uint32_t>(row + c.Offset, static_cast<std::uint32_t>(arena.size()));
             arena.insert(arena.end(), FArena.begin() + off, FArena.begin() + off + bytes);
         }
     }
     FArena.swap(arena);
     FGarbage = 0;
+}
+
+void TRecordStore::AlignArenaForText() {
+    if (FArena.size() % 2) FArena.push_back(0);
 }
 
 Boolean TRecordStore::GetFixed(const Byte* RowData, Integer Col, void* Native, const String* Str,
@@ -305,26 +313,64 @@ void TRecordStore::SetValue(TRowValues& V, Integer Col, const void* Native) cons
     }
 }
 
-Integer TRecordStore::CompareNative(TNativeKind Kind, const void* A, const void* B, Boolean CaseIns) {
+std::u16string_view TRecordStore::TextAt(const Byte* RowData, Integer Col, const String* Str) const {
+    if (Str) return *Str;
+    const Byte* p = RowData + FColumns[Col].Offset;
+    std::uint32_t off = Load<std::uint32_t>(p), len = Load<std::uint32_t>(p + 4);
+    if (!len) return {};
+    return {reinterpret_cast<const Char*>(FArena.data() + off), len};
+}
+
+std::span<const Byte> TRecordStore::BytesAt(const Byte* RowData, Integer Col, const TBytes* Bin) const {
+    if (Bin) return {Bin->data(), Bin->size()};
+    const Byte* p = RowData + FColumns[Col].Offset;
+    std::uint32_t off = Load<std::uint32_t>(p), len = Load<std::uint32_t>(p + 4);
+    if (!len) return {};
+    return {FArena.data() + off, len};
+}
+
+// One column of two records (or values) compared where they lie: nulls
+// first, then by value.
+Integer TRecordStore::CompareAt(const Byte* RowA, const String* StrA, const TBytes* BinA, const Byte* RowB,
+                                const String* StrB, const TBytes* BinB, Integer Col, Boolean CaseIns) const {
+    Boolean ha = NullBit(RowA, Col), hb = RowB && NullBit(RowB, Col);
+    if (!ha || !hb) return ha == hb ? 0 : (ha ? 1 : -1);
     auto cmp = [](auto a, auto b) { return a < b ? -1 : (b < a ? 1 : 0); };
-    switch (Kind) {
-    case TNativeKind::Int: return cmp(*static_cast<const Int64*>(A), *static_cast<const Int64*>(B));
-    case TNativeKind::Float: return cmp(*static_cast<const Double*>(A), *static_cast<const Double*>(B));
-    case TNativeKind::Curr: return cmp(static_cast<const Currency*>(A)->Value, static_cast<const Currency*>(B)->Value);
-    case TNativeKind::Bool: return cmp(*static_cast<const Boolean*>(A), *static_cast<const Boolean*>(B));
-    case TNativeKind::DateTime: return cmp(*static_cast<const TDateTime*>(A), *static_cast<const TDateTime*>(B));
+    auto both = [&](auto a) {
+        auto b = a;
+        GetFixed(RowA, Col, &a, nullptr, nullptr);
+        GetFixed(RowB, Col, &b, nullptr, nullptr);
+        return std::pair(a, b);
+    };
+    switch (FColumns[Col].Kind) {
+    case TNativeKind::Int: {
+        auto [a, b] = both(Int64(0));
+        return cmp(a, b);
+    }
+    case TNativeKind::Float:
+    case TNativeKind::DateTime: {
+        auto [a, b] = both(Double(0));
+        return cmp(a, b);
+    }
+    case TNativeKind::Curr: {
+        auto [a, b] = both(Currency());
+        return cmp(a.Value, b.Value);
+    }
+    case TNativeKind::Bool: {
+        auto [a, b] = both(Boolean(false));
+        return cmp(a, b);
+    }
     case TNativeKind::Str: {
-        const auto& a = *static_cast<const String*>(A);
-        const auto& b = *static_cast<const String*>(B);
-        Integer r = CaseIns ? AnsiCompareText(a, b) : AnsiCompareStr(a, b);
+        std::u16string_view a = TextAt(RowA, Col, StrA), b = TextAt(RowB, Col, StrB);
+        Integer r = AnsiCollate(a, b, !CaseIns);
         // Texts the collation calls equal still need one order.
         if (r == 0 && !CaseIns) r = a.compare(b);
         return r < 0 ? -1 : r > 0 ? 1 : 0;
     }
     case TNativeKind::Bytes: {
-        const auto& a = *static_cast<const TBytes*>(A);
-        const auto& b = *static_cast<const TBytes*>(B);
-        return a < b ? -1 : b < a ? 1 : 0;
+        std::span<const Byte> a = BytesAt(RowA, Col, BinA), b = BytesAt(RowB, Col, BinB);
+        if (std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end())) return -1;
+        return std::lexicographical_compare(b.begin(), b.end(), a.begin(), a.end()) ? 1 : 0;
     }
     case TNativeKind::None: return 0;
     }
@@ -332,26 +378,95 @@ Integer TRecordStore::CompareNative(TNativeKind Kind, const void* A, const void*
 }
 
 Integer TRecordStore::CompareRows(TRecId A, TRecId B, Integer Col, Boolean CaseIns) const {
-    const TColumn& c = FColumns[Col];
-    const Byte* ra = Row(A);
-    const Byte* rb = Row(B);
-    Boolean ha = NullBit(ra, Col), hb = NullBit(rb, Col);
-    if (!ha || !hb) return ha == hb ? 0 : (ha ? 1 : -1);
-    TNativeSlot a, b;
-    GetFixed(ra, Col, a.For(c.Kind), nullptr, nullptr);
-    GetFixed(rb, Col, b.For(c.Kind), nullptr, nullptr);
-    return CompareNative(c.Kind, a.For(c.Kind), b.For(c.Kind), CaseIns);
+    return CompareAt(Row(A), nullptr, nullptr, Row(B), nullptr, nullptr, Col, CaseIns);
 }
 
 Integer TRecordStore::CompareToValues(TRecId A, const TRowValues& V, Integer Col, Boolean CaseIns) const {
-    const TColumn& c = FColumns[Col];
-    const Byte* ra = Row(A);
-    Boolean ha = NullBit(ra, Col), hb = !V.Fixed.empty() && NullBit(V.Fixed.data(), Col);
-    if (!ha || !hb) return ha == hb ? 0 : (ha ? 1 : -1);
-    TNativeSlot a, b;
-    GetFixed(ra, Col, a.For(c.Kind), nullptr, nullptr);
-    GetFixed(V.Fixed.data(), Col, b.For(c.Kind), &V.Str[Col], &V.Bin[Col]);
-    return CompareNative(c.Kind, a.For(c.Kind), b.For(c.Kind), CaseIns);
+    const Byte* rv = V.Fixed.empty() ? nullptr : V.Fixed.data();
+    return CompareAt(Row(A), nullptr, nullptr, rv, rv ? &V.Str[Col] : nullptr, rv ? &V.Bin[Col] : nullptr, Col,
+                     CaseIns);
+}
+
+// Summary kinds, in the low two bits of the tag: none (only the record can
+// tell), null, a value's first part, a whole value. Above them, for a text,
+// the upper-case letters of its first characters.
+namespace {
+enum : std::uint32_t { SumNone = 0, SumNull = 1, SumPart = 2, SumWhole = 3 };
+constexpr UInt64 SignBit = UInt64(1) << 63;
+} // namespace
+
+void TRecordStore::SummarizeAt(const Byte* RowData, const String* Str, Integer Col, Boolean CaseIns,
+                               TIndexEntry& E) const {
+    E.K1 = E.K2 = 0;
+    E.Tag = SumNone;
+    if (!RowData) return;
+    if (!NullBit(RowData, Col)) {
+        E.Tag = SumNull;
+        return;
+    }
+    switch (FColumns[Col].Kind) {
+    case TNativeKind::Int: {
+        Int64 v = 0;
+        GetFixed(RowData, Col, &v, nullptr, nullptr);
+        E.K1 = UInt64(v) ^ SignBit;
+        break;
+    }
+    case TNativeKind::Float:
+    case TNativeKind::DateTime: {
+        Double d = 0;
+        GetFixed(RowData, Col, &d, nullptr, nullptr);
+        if (std::isnan(d)) return; // equal to everything in a comparison: no order to summarize
+        if (d == 0) d = 0;         // -0 equals 0
+        UInt64 bits = std::bit_cast<UInt64>(d);
+        E.K1 = (bits & SignBit) ? ~bits : bits | SignBit;
+        break;
+    }
+    case TNativeKind::Curr: {
+        Currency c;
+        GetFixed(RowData, Col, &c, nullptr, nullptr);
+        E.K1 = UInt64(c.Value) ^ SignBit;
+        break;
+    }
+    case TNativeKind::Bool: {
+        Boolean b = false;
+        GetFixed(RowData, Col, &b, nullptr, nullptr);
+        E.K1 = b ? 1 : 0;
+        break;
+    }
+    case TNativeKind::Str: {
+        TCollationPrefix p;
+        if (!CollationPrefixOf(TextAt(RowData, Col, Str), !CaseIns, p)) return;
+        E.K1 = p.High;
+        E.K2 = p.Low;
+        E.Tag = (p.Complete ? SumWhole : SumPart) | (p.Upper << 2);
+        return;
+    }
+    default: return;
+    }
+    E.Tag = SumWhole;
+}
+
+void TRecordStore::Summarize(TIndexEntry& E, Integer Col, Boolean CaseIns) const {
+    SummarizeAt(Row(E.Id), nullptr, Col, CaseIns, E);
+}
+
+void TRecordStore::SummarizeValues(const TRowValues& V, Integer Col, Boolean CaseIns, TIndexEntry& E) const {
+    SummarizeAt(V.Fixed.empty() ? nullptr : V.Fixed.data(), V.Fixed.empty() ? nullptr : &V.Str[Col], Col, CaseIns,
+                E);
+}
+
+Integer TRecordStore::CompareSummaries(const TIndexEntry& A, const TIndexEntry& B, Boolean CaseIns) {
+    const std::uint32_t ka = A.Tag & 3, kb = B.Tag & 3;
+    if (ka == SumNone || kb == SumNone) return Undecided;
+    if (ka == SumNull || kb == SumNull) return ka == kb ? 0 : (ka == SumNull ? -1 : 1);
+    if (A.K1 != B.K1) return A.K1 < B.K1 ? -1 : 1;
+    if (A.K2 != B.K2) return A.K2 < B.K2 ? -1 : 1;
+    if (ka != SumWhole || kb != SumWhole) return Undecided;
+    if (CaseIns) return 0;
+    // The same letters: the first difference in case decides, lower first.
+    const std::uint32_t diff = (A.Tag ^ B.Tag) >> 2;
+    if (!diff) return 0;
+    return ((A.Tag >> 2) & diff & (~diff + 1)) ? 1 : -1;
 }
 
 void TRecordStore::ShrinkToFit() {

@@ -8,7 +8,10 @@
 #include "platform/data/dbcommon.h"
 #include "platform/data/field.h"
 
+#include <cstdint>
 #include <cstring>
+#include <span>
+#include <string_view>
 #include <vector>
 
 namespace velmora {
@@ -54,6 +57,16 @@ struct TNativeSlot {
     }
 };
 
+// A record as an index holds it: its id beside a summary of the value of
+// the index's first column that orders as CompareRows does, so that most
+// comparisons of a search or a sort are decided without reading the record
+// (see TRecordStore::Summarize).
+struct TIndexEntry {
+    UInt64 K1 = 0, K2 = 0;
+    std::uint32_t Tag = 0; // the kind of summary, and the upper-case letters of a text
+    TRecId Id = NoRec;
+};
+
 class TRecordStore {
 public:
     struct TColumn {
@@ -93,6 +106,15 @@ public:
     Integer CompareRows(TRecId A, TRecId B, Integer Col, Boolean CaseIns) const;
     Integer CompareToValues(TRecId A, const TRowValues& V, Integer Col, Boolean CaseIns) const;
 
+    // The summary of column Col of record E.Id, or of values V, into E.
+    void Summarize(TIndexEntry& E, Integer Col, Boolean CaseIns) const;
+    void SummarizeValues(const TRowValues& V, Integer Col, Boolean CaseIns, TIndexEntry& E) const;
+    // What CompareRows would answer for the two records the summaries are of
+    // (of the same column, made with the same CaseIns), or Undecided when
+    // only the records can tell.
+    static constexpr Integer Undecided = 2;
+    static Integer CompareSummaries(const TIndexEntry& A, const TIndexEntry& B, Boolean CaseIns);
+
     // Gives back the spare capacity of the growing blocks (after a load).
     void ShrinkToFit();
     // Bytes held: rows, arena and bookkeeping.
@@ -114,7 +136,14 @@ private:
     void PutVar(Byte* RowData, Integer Col, const void* Data, std::uint32_t Bytes, std::uint32_t Length);
     void ReleaseVar(const Byte* RowData, Integer Col);
     void CompactArena();
-    static Integer CompareNative(TNativeKind Kind, const void* A, const void* B, Boolean CaseIns);
+    // Texts sit at even offsets of the arena, so they are read in place.
+    void AlignArenaForText();
+    // A text or blob value in place: from Str/Bin when given, else the arena.
+    std::u16string_view TextAt(const Byte* RowData, Integer Col, const String* Str) const;
+    std::span<const Byte> BytesAt(const Byte* RowData, Integer Col, const TBytes* Bin) const;
+    Integer CompareAt(const Byte* RowA, const String* StrA, const TBytes* BinA, const Byte* RowB, const String* StrB,
+                      const TBytes* BinB, Integer Col, Boolean CaseIns) const;
+    void SummarizeAt(const Byte* RowData, const String* Str, Integer Col, Boolean CaseIns, TIndexEntry& E) const;
 
     std::vector<TColumn> FColumns;
     Integer FRowSize = 0;

@@ -5,6 +5,9 @@
 
 #include "platform/rtl/types.h"
 
+#include <cstdint>
+#include <string_view>
+
 namespace velmora {
 
 String UpperCase(const String& s);
@@ -31,6 +34,28 @@ Integer AnsiCompareText(const String& a, const String& b);
 // can skip the collator for them. Equal keys decide nothing.
 UInt64 PlainPrefixKey(const String& s);
 bool CollationOrdersPlainKeys(bool caseSensitive);
+
+// AnsiCompareStr (caseSensitive) or AnsiCompareText of texts where they lie,
+// without copying them.
+Integer AnsiCollate(std::u16string_view a, std::u16string_view b, bool caseSensitive);
+
+// A summary of a text's first characters that orders as the collation does,
+// for searches that keep it beside each entry: the primary places of the
+// first 18 characters, 7 bits each (0 past the end), in High then Low.
+// For two texts with summaries: different places order the texts as
+// (High, Low) do; equal places with both texts Complete mean equal texts
+// without case, and with case the lowest bit where Upper differs decides
+// (the text with the upper-case letter there sorts after; no such bit: the
+// same text). Anything else decides nothing.
+struct TCollationPrefix {
+    UInt64 High = 0, Low = 0;
+    std::uint32_t Upper = 0; // bit i: character i is an upper-case letter
+    bool Complete = false;   // the text has no characters past the 18
+};
+inline constexpr int CollationPrefixChars = 18;
+// False when the collation does not order printable ASCII one by one, or
+// the text's first characters are not all printable ASCII.
+bool CollationPrefixOf(std::u16string_view s, bool caseSensitive, TCollationPrefix& Prefix);
 Boolean AnsiSameText(const String& a, const String& b);
 Boolean AnsiSameStr(const String& a, const String& b);
 Char AnsiUpperChar(Char c);
