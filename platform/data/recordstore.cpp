@@ -388,11 +388,14 @@ Integer TRecordStore::CompareToValues(TRecId A, const TRowValues& V, Integer Col
 }
 
 // Summary kinds, in the low two bits of the tag: none (only the record can
-// tell), null, a value's first part, a whole value. Above them, for a text,
-// the upper-case letters of its first characters.
+// tell), null, a text's first part, a whole value. Above them, the places a
+// text's summary covers (5 bits), then the upper-case letters of its first
+// characters.
 namespace {
 enum : std::uint32_t { SumNone = 0, SumNull = 1, SumPart = 2, SumWhole = 3 };
 constexpr UInt64 SignBit = UInt64(1) << 63;
+constexpr int CoveredShift = 2, UpperShift = 7;
+std::uint32_t Covered(std::uint32_t Tag) { return (Tag >> CoveredShift) & 31; }
 } // namespace
 
 void TRecordStore::SummarizeAt(const Byte* RowData, const String* Str, Integer Col, Boolean CaseIns,
@@ -438,12 +441,13 @@ void TRecordStore::SummarizeAt(const Byte* RowData, const String* Str, Integer C
         if (!CollationPrefixOf(TextAt(RowData, Col, Str), !CaseIns, p)) return;
         E.K1 = p.High;
         E.K2 = p.Low;
-        E.Tag = (p.Complete ? SumWhole : SumPart) | (p.Upper << 2);
+        E.Tag = (p.Complete ? SumWhole : SumPart) | (std::uint32_t(p.Length) << CoveredShift) |
+                (p.Upper << UpperShift);
         return;
     }
     default: return;
     }
-    E.Tag = SumWhole;
+    E.Tag = SumWhole | (std::uint32_t(CollationPrefixChars) << CoveredShift);
 }
 
 void TRecordStore::Summarize(TIndexEntry& E, Integer Col, Boolean CaseIns) const {
@@ -459,14 +463,18 @@ Integer TRecordStore::CompareSummaries(const TIndexEntry& A, const TIndexEntry& 
     const std::uint32_t ka = A.Tag & 3, kb = B.Tag & 3;
     if (ka == SumNone || kb == SumNone) return Undecided;
     if (ka == SumNull || kb == SumNull) return ka == kb ? 0 : (ka == SumNull ? -1 : 1);
-    if (A.K1 != B.K1) return A.K1 < B.K1 ? -1 : 1;
-    if (A.K2 != B.K2) return A.K2 < B.K2 ? -1 : 1;
+    if (A.K1 != B.K1 || A.K2 != B.K2) {
+        // A text's summary may cover fewer places than it has.
+        if (CollationPrefixDifference(A.K1, A.K2, B.K1, B.K2) >= int(std::min(Covered(A.Tag), Covered(B.Tag))))
+            return Undecided;
+        return A.K1 < B.K1 || (A.K1 == B.K1 && A.K2 < B.K2) ? -1 : 1;
+    }
     if (ka != SumWhole || kb != SumWhole) return Undecided;
     if (CaseIns) return 0;
     // The same letters: the first difference in case decides, lower first.
-    const std::uint32_t diff = (A.Tag ^ B.Tag) >> 2;
+    const std::uint32_t diff = (A.Tag ^ B.Tag) >> UpperShift;
     if (!diff) return 0;
-    return ((A.Tag >> 2) & diff & (~diff + 1)) ? 1 : -1;
+    return ((A.Tag >> UpperShift) & diff & (~diff + 1)) ? 1 : -1;
 }
 
 void TRecordStore::ShrinkToFit() {

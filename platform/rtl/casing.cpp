@@ -150,10 +150,38 @@ PlainOrder PlainOrderOf(const UCollator* collator) {
 // collation). Valid lets whole printable texts be compared by the places;
 // Prefixes (no contraction even starts with a printable character) lets the
 // places of a text's first characters stand for the text.
+// A contraction may begin with a printable character and go on with others
+// (root's "l" and a middle dot): a summary stops before such a starter when
+// the contraction could reach past its end.
 struct PrintableOrder {
     PlainOrder order;
     bool prefixes = false;
+    std::array<bool, 128> starter{};
+    int reach = 0; // the longest such contraction, less one
 };
+
+// The printable starters of contractions and how far the longest reaches;
+// false when that cannot be told.
+bool PrintableStarters(const UCollator* c, PrintableOrder& order) {
+    UErrorCode err = U_ZERO_ERROR;
+    USet* contractions = uset_openEmpty();
+    ucol_getContractionsAndExpansions(c, contractions, nullptr, 1, &err);
+    bool ok = !U_FAILURE(err);
+    const int32_t items = uset_getItemCount(contractions);
+    for (int32_t i = 0; i < items && ok; ++i) {
+        UChar32 start = 0, end = 0;
+        UChar buffer[64];
+        UErrorCode e = U_ZERO_ERROR;
+        const int32_t length = uset_getItem(contractions, i, &start, &end, buffer, 64, &e);
+        ok = !U_FAILURE(e);
+        if (ok && length > 0 && buffer[0] < 128 && IsPrintable(buffer[0])) {
+            order.starter[buffer[0]] = true;
+            order.reach = std::max(order.reach, int(length) - 1);
+        }
+    }
+    uset_close(contractions);
+    return ok;
+}
 
 PrintableOrder PrintableOrderOf(const UCollator* collator) {
     PrintableOrder result;
@@ -183,7 +211,7 @@ PrintableOrder PrintableOrderOf(const UCollator* collator) {
     ok = ok && place == 95 - 26;
     ucol_close(primary);
     result.order.valid = ok;
-    result.prefixes = ok && !ContractionsTouch(collator, IsPrintable, true);
+    result.prefixes = ok && PrintableStarters(collator, result) && result.reach < CollationPrefixChars;
     return result;
 }
 
@@ -315,21 +343,31 @@ Integer AnsiCollate(std::u16string_view a, std::u16string_view b, bool caseSensi
 bool CollationPrefixOf(std::u16string_view s, bool caseSensitive, TCollationPrefix& Prefix) {
     const CollatorAndOrder found = CollatorFor(caseSensitive);
     if (!found.collator || !found.printable->prefixes) return false;
-    const auto& rank = found.printable->order.rank;
-    const std::size_t n = std::min<std::size_t>(s.size(), CollationPrefixChars);
+    const PrintableOrder& printable = *found.printable;
+    const auto& rank = printable.order.rank;
+    std::size_t n = std::min<std::size_t>(s.size(), CollationPrefixChars);
+    for (std::size_t i = 0; i < n; ++i)
+        if (s[i] >= 128 || !rank[s[i]]) return false;
+    const bool complete = s.size() <= std::size_t(CollationPrefixChars);
+    // A contraction that starts near the end may take in what follows.
+    if (!complete)
+        for (std::size_t i = n - std::min<std::size_t>(n, std::size_t(printable.reach)); i < n; ++i)
+            if (printable.starter[s[i]]) {
+                n = i;
+                break;
+            }
     UInt64 words[2] = {0, 0};
     std::uint32_t upper = 0;
     for (std::size_t i = 0; i < n; ++i) {
         const Char c = s[i];
-        if (c >= 128 || !rank[c]) return false;
-        const std::size_t half = i / 9, at = i % 9;
-        words[half] |= UInt64(rank[c]) << (56 - 7 * at);
+        words[i / 9] |= UInt64(rank[c]) << (56 - 7 * (i % 9));
         if (c >= u'A' && c <= u'Z') upper |= std::uint32_t(1) << i;
     }
     Prefix.High = words[0];
     Prefix.Low = words[1];
     Prefix.Upper = upper;
-    Prefix.Complete = s.size() <= std::size_t(CollationPrefixChars);
+    Prefix.Length = complete ? CollationPrefixChars : int(n);
+    Prefix.Complete = complete;
     return true;
 }
 
