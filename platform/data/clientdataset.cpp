@@ -492,11 +492,12 @@ Int64 TCustomClientDataSet::NaturalSeqBefore(TRecId Next) {
         // No room between the neighbours: space the whole order out again
         // (the natural order's entries hold the numbers too).
         Int64 s = 0;
-        for (size_t k = 0; k < nat.Order.size(); ++k) {
-            TIndexEntry& e = nat.Order[k];
+        std::vector<TIndexEntry> entries = nat.Order.take_all();
+        for (TIndexEntry& e : entries) {
             FSeq[e.Id] = (s += SeqGap);
             e.K1 = NaturalKey(s);
         }
+        nat.Order.assign(std::move(entries));
         FNextSeq = s;
         hi = FSeq[Next];
         lo = p > 0 ? FSeq[nat.Order[size_t(p) - 1].Id] : hi - 2 * SeqGap;

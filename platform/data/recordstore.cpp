@@ -387,24 +387,17 @@ Integer TRecordStore::CompareToValues(TRecId A, const TRowValues& V, Integer Col
                      CaseIns);
 }
 
-// Summary kinds, in the low two bits of the tag: none (only the record can
-// tell), null, a text's first part, a whole value. Above them, the places a
-// text's summary covers (5 bits), then the upper-case letters of its first
-// characters.
 namespace {
-enum : std::uint32_t { SumNone = 0, SumNull = 1, SumPart = 2, SumWhole = 3 };
 constexpr UInt64 SignBit = UInt64(1) << 63;
-constexpr int CoveredShift = 2, UpperShift = 7;
-std::uint32_t Covered(std::uint32_t Tag) { return (Tag >> CoveredShift) & 31; }
 } // namespace
 
 void TRecordStore::SummarizeAt(const Byte* RowData, const String* Str, Integer Col, Boolean CaseIns,
                                TIndexEntry& E) const {
     E.K1 = E.K2 = 0;
-    E.Tag = SumNone;
+    E.Tag = TIndexEntry::SumNone;
     if (!RowData) return;
     if (!NullBit(RowData, Col)) {
-        E.Tag = SumNull;
+        E.Tag = TIndexEntry::SumNull;
         return;
     }
     switch (FColumns[Col].Kind) {
@@ -441,13 +434,13 @@ void TRecordStore::SummarizeAt(const Byte* RowData, const String* Str, Integer C
         if (!CollationPrefixOf(TextAt(RowData, Col, Str), !CaseIns, p)) return;
         E.K1 = p.High;
         E.K2 = p.Low;
-        E.Tag = (p.Complete ? SumWhole : SumPart) | (std::uint32_t(p.Length) << CoveredShift) |
-                (p.Upper << UpperShift);
+        E.Tag = (p.Complete ? TIndexEntry::SumWhole : TIndexEntry::SumPart) | (std::uint32_t(p.Length) << TIndexEntry::CoveredShift) |
+                (p.Upper << TIndexEntry::UpperShift);
         return;
     }
     default: return;
     }
-    E.Tag = SumWhole | (std::uint32_t(CollationPrefixChars) << CoveredShift);
+    E.Tag = TIndexEntry::SumWhole | (std::uint32_t(CollationPrefixChars) << TIndexEntry::CoveredShift);
 }
 
 void TRecordStore::Summarize(TIndexEntry& E, Integer Col, Boolean CaseIns) const {
@@ -457,24 +450,6 @@ void TRecordStore::Summarize(TIndexEntry& E, Integer Col, Boolean CaseIns) const
 void TRecordStore::SummarizeValues(const TRowValues& V, Integer Col, Boolean CaseIns, TIndexEntry& E) const {
     SummarizeAt(V.Fixed.empty() ? nullptr : V.Fixed.data(), V.Fixed.empty() ? nullptr : &V.Str[Col], Col, CaseIns,
                 E);
-}
-
-Integer TRecordStore::CompareSummaries(const TIndexEntry& A, const TIndexEntry& B, Boolean CaseIns) {
-    const std::uint32_t ka = A.Tag & 3, kb = B.Tag & 3;
-    if (ka == SumNone || kb == SumNone) return Undecided;
-    if (ka == SumNull || kb == SumNull) return ka == kb ? 0 : (ka == SumNull ? -1 : 1);
-    if (A.K1 != B.K1 || A.K2 != B.K2) {
-        // A text's summary may cover fewer places than it has.
-        if (CollationPrefixDifference(A.K1, A.K2, B.K1, B.K2) >= int(std::min(Covered(A.Tag), Covered(B.Tag))))
-            return Undecided;
-        return A.K1 < B.K1 || (A.K1 == B.K1 && A.K2 < B.K2) ? -1 : 1;
-    }
-    if (ka != SumWhole || kb != SumWhole) return Undecided;
-    if (CaseIns) return 0;
-    // The same letters: the first difference in case decides, lower first.
-    const std::uint32_t diff = (A.Tag ^ B.Tag) >> UpperShift;
-    if (!diff) return 0;
-    return ((A.Tag >> UpperShift) & diff & (~diff + 1)) ? 1 : -1;
 }
 
 void TRecordStore::ShrinkToFit() {

@@ -7,7 +7,9 @@
 
 #include "platform/data/dbcommon.h"
 #include "platform/data/field.h"
+#include "platform/rtl/casing.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <span>
@@ -63,8 +65,18 @@ struct TNativeSlot {
 // (see TRecordStore::Summarize).
 struct TIndexEntry {
     UInt64 K1 = 0, K2 = 0;
-    std::uint32_t Tag = 0; // the kind of summary, and the upper-case letters of a text
+    std::uint32_t Tag = 0;
     TRecId Id = NoRec;
+
+    // The kinds of summary, in the low two bits of Tag: none (only the
+    // record can tell), null, a text's first part, a whole value. Above
+    // them, the places a text's summary covers (5 bits; see
+    // TCollationPrefix), then the upper-case letters of its first
+    // characters.
+    enum : std::uint32_t { SumNone = 0, SumNull = 1, SumPart = 2, SumWhole = 3 };
+    static constexpr int CoveredShift = 2, UpperShift = 7;
+    std::uint32_t Kind() const { return Tag & 3; }
+    int Covered() const { return int((Tag >> CoveredShift) & 31); }
 };
 
 class TRecordStore {
@@ -113,7 +125,24 @@ public:
     // (of the same column, made with the same CaseIns), or Undecided when
     // only the records can tell.
     static constexpr Integer Undecided = 2;
-    static Integer CompareSummaries(const TIndexEntry& A, const TIndexEntry& B, Boolean CaseIns);
+    static Integer CompareSummaries(const TIndexEntry& A, const TIndexEntry& B, Boolean CaseIns) {
+        const std::uint32_t ka = A.Kind(), kb = B.Kind();
+        if (ka == TIndexEntry::SumNone || kb == TIndexEntry::SumNone) return Undecided;
+        if (ka == TIndexEntry::SumNull || kb == TIndexEntry::SumNull)
+            return ka == kb ? 0 : (ka == TIndexEntry::SumNull ? -1 : 1);
+        if (A.K1 != B.K1 || A.K2 != B.K2) {
+            // A text's summary may cover fewer places than it has.
+            if (CollationPrefixDifference(A.K1, A.K2, B.K1, B.K2) >= std::min(A.Covered(), B.Covered()))
+                return Undecided;
+            return A.K1 < B.K1 || (A.K1 == B.K1 && A.K2 < B.K2) ? -1 : 1;
+        }
+        if (ka != TIndexEntry::SumWhole || kb != TIndexEntry::SumWhole) return Undecided;
+        if (CaseIns) return 0;
+        // The same letters: the first difference in case decides, lower first.
+        const std::uint32_t diff = (A.Tag ^ B.Tag) >> TIndexEntry::UpperShift;
+        if (!diff) return 0;
+        return ((A.Tag >> TIndexEntry::UpperShift) & diff & (~diff + 1)) ? 1 : -1;
+    }
 
     // Gives back the spare capacity of the growing blocks (after a load).
     void ShrinkToFit();
