@@ -64,6 +64,8 @@ void TRecordStore::Define(const std::vector<TFieldType>& Types) {
 void TRecordStore::Clear() {
     FRows.clear();
     FRows.shrink_to_fit();
+    FArenaOpen = false;
+    FArenaBytes = 0;
     FLive.clear();
     FLive.shrink_to_fit();
     FArena.clear();
@@ -75,7 +77,15 @@ void TRecordStore::Clear() {
 TRecId TRecordStore::AddRow() {
     if (FLive.size() >= NoRec - 1) DatabaseError(SArenaFull);
     TRecId id = static_cast<TRecId>(FLive.size());
-    FRows.resize(FRows.size() + FRowSize, 0);
+    const size_t chunk = size_t(FRowSize) << RowChunkBits;
+    if (FRows.empty() || FRows.back().size() >= chunk) {
+        // The first chunk grows as a small dataset does; later ones are
+        // made whole at once.
+        if (!FRows.empty()) FRows.back().shrink_to_fit();
+        FRows.emplace_back();
+        if (FRows.size() > 1) FRows.back().reserve(chunk);
+    }
+    FRows.back().resize(FRows.back().size() + FRowSize, 0);
     FLive.push_back(1);
     ++FLiveCount;
     return id;
@@ -97,27 +107,59 @@ void TRecordStore::ReleaseVar(const Byte* RowData, Integer Col) {
     FGarbage += c.Kind == TNativeKind::Str ? size_t(len) * 2 : len;
 }
 
+bool TRecordStore::Allocate(std::vector<std::vector<Byte>>& Arena, bool& Open, const void* Data, std::uint32_t Bytes,
+                           Boolean Text, std::uint32_t& Offset) {
+    const size_t maxChunks = size_t(1) << (32 - ArenaChunkBits);
+    if (Bytes > ArenaChunkSize) {
+        // A value of chunks of its own: one holds it, the others keep its
+        // offsets taken.
+        const size_t chunks = (size_t(Bytes) + ArenaChunkSize - 1) >> ArenaChunkBits;
+        if (Arena.size() + chunks > maxChunks) return false;
+        Offset = std::uint32_t(Arena.size() << ArenaChunkBits);
+        Arena.emplace_back(static_cast<const Byte*>(Data), static_cast<const Byte*>(Data) + Bytes);
+        Arena.resize(Arena.size() + chunks - 1);
+        Open = false;
+        return true;
+    }
+    size_t at = Open ? Arena.back().size() : 0;
+    if (Text) at += at % 2;
+    if (!Open || at + Bytes > ArenaChunkSize) {
+        if (Arena.size() + 1 > maxChunks) return false;
+        if (Open) Arena.back().shrink_to_fit();
+        Arena.emplace_back();
+        if (Arena.size() > 1) Arena.back().reserve(ArenaChunkSize);
+        Open = true;
+        at = 0;
+    }
+    std::vector<Byte>& chunk = Arena.back();
+    chunk.resize(at);
+    if (Bytes) chunk.insert(chunk.end(), static_cast<const Byte*>(Data), static_cast<const Byte*>(Data) + Bytes);
+    Offset = std::uint32_t(((Arena.size() - 1) << ArenaChunkBits) | at);
+    return true;
+}
+
 void TRecordStore::PutVar(Byte* RowData, Integer Col, const void* Data, std::uint32_t Bytes, std::uint32_t Length) {
     const TColumn& c = FColumns[Col];
     ReleaseVar(RowData, Col);
-    if (FArena.size() + Bytes + 1 > 0xFFFFFFFFull) {
+    // A row pointer stays put when the arena is compacted: RowData points
+    // into the rows, which compaction does not move.
+    std::uint32_t off = 0;
+    const Boolean text = c.Kind == TNativeKind::Str;
+    if (!Allocate(FArena, FArenaOpen, Data, Bytes, text, off)) {
         CompactArena();
-        if (FArena.size() + Bytes + 1 > 0xFFFFFFFFull) DatabaseError(SArenaFull);
+        if (!Allocate(FArena, FArenaOpen, Data, Bytes, text, off)) DatabaseError(SArenaFull);
     }
-    if (c.Kind == TNativeKind::Str) AlignArenaForText();
-    // A row pointer may move when the arena is compacted: RowData points
-    // into FRows, which compaction does not reallocate.
-    std::uint32_t off = static_cast<std::uint32_t>(FArena.size());
-    if (Bytes) FArena.insert(FArena.end(), static_cast<const Byte*>(Data), static_cast<const Byte*>(Data) + Bytes);
+    FArenaBytes += Bytes;
     Store<std::uint32_t>(RowData + c.Offset, off);
     Store<std::uint32_t>(RowData + c.Offset + 4, Length);
     SetNullBit(RowData, Col, true);
-    if (FGarbage > (1u << 20) && FGarbage * 2 > FArena.size()) CompactArena();
+    if (FGarbage > (1u << 20) && FGarbage * 2 > FArenaBytes) CompactArena();
 }
 
 void TRecordStore::CompactArena() {
-    std::vector<Byte> arena;
-    arena.reserve(FArena.size() - std::min(FArena.size(), FGarbage));
+    std::vector<std::vector<Byte>> arena;
+    bool open = false;
+    size_t bytes = 0;
     for (TRecId id = 0; id < IdCount(); ++id) {
         if (!FLive[id]) continue;
         Byte* row = Row(id);
@@ -126,18 +168,18 @@ void TRecordStore::CompactArena() {
             if ((c.Kind != TNativeKind::Str && c.Kind != TNativeKind::Bytes) || !NullBit(row, col)) continue;
             std::uint32_t off = Load<std::uint32_t>(row + c.Offset);
             std::uint32_t len = Load<std::uint32_t>(row + c.Offset + 4);
-            size_t bytes = c.Kind == TNativeKind::Str ? size_t(len) * 2 : len;
-            if (c.Kind == TNativeKind::Str && arena.size() % 2) arena.push_back(0);
-            Store<std::uint32_t>(row + c.Offset, static_cast<std::uint32_t>(arena.size()));
-            arena.insert(arena.end(), FArena.begin() + off, FArena.begin() + off + bytes);
+            std::uint32_t size = c.Kind == TNativeKind::Str ? len * 2 : len;
+            std::uint32_t moved = 0;
+            // The live values took offsets before, so they fit again.
+            Allocate(arena, open, len ? ArenaAt(off) : nullptr, size, c.Kind == TNativeKind::Str, moved);
+            Store<std::uint32_t>(row + c.Offset, moved);
+            bytes += size;
         }
     }
     FArena.swap(arena);
+    FArenaOpen = open;
+    FArenaBytes = bytes;
     FGarbage = 0;
-}
-
-void TRecordStore::AlignArenaForText() {
-    if (FArena.size() % 2) FArena.push_back(0);
 }
 
 Boolean TRecordStore::GetFixed(const Byte* RowData, Integer Col, void* Native, const String* Str,
@@ -175,7 +217,7 @@ Boolean TRecordStore::GetFixed(const Byte* RowData, Integer Col, void* Native, c
         }
         std::uint32_t off = Load<std::uint32_t>(p), len = Load<std::uint32_t>(p + 4);
         s->resize(len);
-        if (len) std::memcpy(s->data(), FArena.data() + off, size_t(len) * 2);
+        if (len) std::memcpy(s->data(), ArenaAt(off), size_t(len) * 2);
         break;
     }
     case TNativeKind::Bytes: {
@@ -185,7 +227,10 @@ Boolean TRecordStore::GetFixed(const Byte* RowData, Integer Col, void* Native, c
             break;
         }
         std::uint32_t off = Load<std::uint32_t>(p), len = Load<std::uint32_t>(p + 4);
-        b->assign(FArena.begin() + off, FArena.begin() + off + len);
+        if (len)
+            b->assign(ArenaAt(off), ArenaAt(off) + len);
+        else
+            b->clear();
         break;
     }
     case TNativeKind::None: return false;
@@ -318,7 +363,7 @@ std::u16string_view TRecordStore::TextAt(const Byte* RowData, Integer Col, const
     const Byte* p = RowData + FColumns[Col].Offset;
     std::uint32_t off = Load<std::uint32_t>(p), len = Load<std::uint32_t>(p + 4);
     if (!len) return {};
-    return {reinterpret_cast<const Char*>(FArena.data() + off), len};
+    return {reinterpret_cast<const Char*>(ArenaAt(off)), len};
 }
 
 std::span<const Byte> TRecordStore::BytesAt(const Byte* RowData, Integer Col, const TBytes* Bin) const {
@@ -326,7 +371,7 @@ std::span<const Byte> TRecordStore::BytesAt(const Byte* RowData, Integer Col, co
     const Byte* p = RowData + FColumns[Col].Offset;
     std::uint32_t off = Load<std::uint32_t>(p), len = Load<std::uint32_t>(p + 4);
     if (!len) return {};
-    return {FArena.data() + off, len};
+    return {ArenaAt(off), len};
 }
 
 // One column of two records (or values) compared where they lie: nulls
@@ -453,11 +498,17 @@ void TRecordStore::SummarizeValues(const TRowValues& V, Integer Col, Boolean Cas
 }
 
 void TRecordStore::ShrinkToFit() {
-    FRows.shrink_to_fit();
+    // Only the last chunks have room to give back.
+    if (!FRows.empty()) FRows.back().shrink_to_fit();
     FLive.shrink_to_fit();
-    FArena.shrink_to_fit();
+    if (!FArena.empty()) FArena.back().shrink_to_fit();
 }
 
-size_t TRecordStore::MemoryUsed() const { return FRows.capacity() + FLive.capacity() + FArena.capacity(); }
+size_t TRecordStore::MemoryUsed() const {
+    size_t n = FLive.capacity();
+    for (const auto& chunk : FRows) n += chunk.capacity();
+    for (const auto& chunk : FArena) n += chunk.capacity();
+    return n;
+}
 
 } // namespace velmora

@@ -1,8 +1,9 @@
 // Compact storage of the client dataset's records: each record is one
-// fixed-width row of bytes (null bits, then each column in its native width)
-// in one block, and texts and blobs live in a shared byte arena the row
-// points into. A record keeps its id for life; deleted ids are not reused,
-// so bookmarks (ids) stay valid across inserts and deletes.
+// fixed-width row of bytes (null bits, then each column in its native width),
+// and texts and blobs live in a shared byte arena the row points into. Rows
+// and arena are kept in chunks of bounded size, so that adding a record
+// never copies all the others. A record keeps its id for life; deleted ids
+// are not reused, so bookmarks (ids) stay valid across inserts and deletes.
 #pragma once
 
 #include "platform/data/dbcommon.h"
@@ -150,8 +151,23 @@ public:
     size_t MemoryUsed() const;
 
 private:
-    const Byte* Row(TRecId Id) const { return FRows.data() + size_t(Id) * FRowSize; }
-    Byte* Row(TRecId Id) { return FRows.data() + size_t(Id) * FRowSize; }
+    static constexpr unsigned RowChunkBits = 14;   // rows per chunk: 16384
+    static constexpr unsigned ArenaChunkBits = 20; // arena bytes per chunk: 1 MiB
+    static constexpr std::uint32_t ArenaChunkSize = std::uint32_t(1) << ArenaChunkBits;
+    const Byte* Row(TRecId Id) const {
+        return FRows[Id >> RowChunkBits].data() + size_t(Id & ((1u << RowChunkBits) - 1)) * FRowSize;
+    }
+    Byte* Row(TRecId Id) {
+        return FRows[Id >> RowChunkBits].data() + size_t(Id & ((1u << RowChunkBits) - 1)) * FRowSize;
+    }
+    // An arena offset: the chunk in the high bits, the place in it below.
+    const Byte* ArenaAt(std::uint32_t Offset) const {
+        return FArena[Offset >> ArenaChunkBits].data() + (Offset & (ArenaChunkSize - 1));
+    }
+    // Copies Bytes bytes into Arena (texts at even places) and answers
+    // their offset; false when the offsets are used up.
+    static bool Allocate(std::vector<std::vector<Byte>>& Arena, bool& Open, const void* Data, std::uint32_t Bytes,
+                         Boolean Text, std::uint32_t& Offset);
     static Boolean NullBit(const Byte* Row, Integer Col) { return (Row[Col >> 3] >> (Col & 7)) & 1; }
     static void SetNullBit(Byte* Row, Integer Col, Boolean HasValue) {
         if (HasValue)
@@ -165,8 +181,6 @@ private:
     void PutVar(Byte* RowData, Integer Col, const void* Data, std::uint32_t Bytes, std::uint32_t Length);
     void ReleaseVar(const Byte* RowData, Integer Col);
     void CompactArena();
-    // Texts sit at even offsets of the arena, so they are read in place.
-    void AlignArenaForText();
     // A text or blob value in place: from Str/Bin when given, else the arena.
     std::u16string_view TextAt(const Byte* RowData, Integer Col, const String* Str) const;
     std::span<const Byte> BytesAt(const Byte* RowData, Integer Col, const TBytes* Bin) const;
@@ -177,10 +191,14 @@ private:
     std::vector<TColumn> FColumns;
     Integer FRowSize = 0;
     Integer FNullBytes = 0;
-    std::vector<Byte> FRows;
+    std::vector<std::vector<Byte>> FRows;  // chunks of rows; only the last grows
     std::vector<Byte> FLive;
     Integer FLiveCount = 0;
-    std::vector<Byte> FArena;
+    // Chunks of the arena; only the last takes more (while Open: a value
+    // larger than a chunk has chunks of its own).
+    std::vector<std::vector<Byte>> FArena;
+    bool FArenaOpen = false;
+    size_t FArenaBytes = 0;
     size_t FGarbage = 0;
 };
 
