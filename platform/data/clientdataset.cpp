@@ -521,12 +521,13 @@ void TCustomClientDataSet::InternalPost() {
     TBuf* b = Buf(ActiveBuffer());
     if (!b->HasValues) return;
     TRecId id;
+    Integer place = -1; // in the current order
     if (GetState() == dsEdit) {
         id = b->RecId;
         CheckUnique(id, &b->Values);
         IndexRemove(id);
         FStore.Write(id, b->Values);
-        IndexInsert(id);
+        place = IndexInsert(id);
     } else {
         NextAutoInc(b->Values);
         CheckUnique(NoRec, &b->Values);
@@ -535,13 +536,13 @@ void TCustomClientDataSet::InternalPost() {
         id = FStore.AddRow();
         FStore.Write(id, b->Values);
         FSeq.push_back(seq);
-        IndexInsert(id);
+        place = IndexInsert(id);
     }
     b->RecId = id;
     b->HasValues = false;
     b->Flag = bfCurrent;
     UpdateRange();
-    FCursor = PositionOf(id);
+    FCursor = place;
     StoreNested();
 }
 
@@ -553,8 +554,7 @@ void TCustomClientDataSet::InternalDelete() {
     TBuf* b = Buf(ActiveBuffer());
     TRecId id = b->RecId;
     if (!FStore.IsLive(id)) DatabaseError(SRecordNotFound);
-    Integer p = PositionOf(id);
-    IndexRemove(id);
+    Integer p = IndexRemove(id);
     FStore.DeleteRow(id);
     UpdateRange();
     FCursor = std::clamp(p, FLo, FHi);

@@ -184,8 +184,9 @@ private:
     Integer KeyBound(const TIndex& Ix, const TRowValues& Key, Integer Fields, Boolean After) const;
     Integer PositionOf(TRecId Id) const;
     Integer PositionIn(const TIndex& Ix, TRecId Id) const;
-    void IndexInsert(TRecId Id);
-    void IndexRemove(TRecId Id);
+    // Into and out of every index; both answer the place in the current one.
+    Integer IndexInsert(TRecId Id);
+    Integer IndexRemove(TRecId Id);
     void CheckUnique(TRecId Id, const TRowValues* Values);
     TIndex* FindIndexByName(const String& Name);
     TIndex* MakeIndex(const String& Name, const String& Fields, TIndexOptions Options, const String& DescFields,

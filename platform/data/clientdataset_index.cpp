@@ -126,19 +126,31 @@ Integer TCustomClientDataSet::PositionIn(const TIndex& Ix, TRecId Id) const {
 
 Integer TCustomClientDataSet::PositionOf(TRecId Id) const { return FCurrent ? PositionIn(*FCurrent, Id) : -1; }
 
-void TCustomClientDataSet::IndexInsert(TRecId Id) {
+Integer TCustomClientDataSet::IndexInsert(TRecId Id) {
+    Integer current = -1;
     for (auto& ix : FIndexes) {
         TIndex& x = *ix;
         const TIndexEntry e = EntryFor(x, Id);
-        x.Order.insert(x.Order.partition_point([&](const TIndexEntry& y) { return !Less(x, e, y); }), e);
+        // Records often come in the order's own order (the natural one,
+        // rising numbers): then the place is the end.
+        const size_t n = x.Order.size();
+        size_t p = n > 0 && !Less(x, e, x.Order[n - 1])
+                       ? n
+                       : x.Order.partition_point([&](const TIndexEntry& y) { return !Less(x, e, y); });
+        x.Order.insert(p, e);
+        if (&x == FCurrent) current = static_cast<Integer>(p);
     }
+    return current;
 }
 
-void TCustomClientDataSet::IndexRemove(TRecId Id) {
+Integer TCustomClientDataSet::IndexRemove(TRecId Id) {
+    Integer current = -1;
     for (auto& ix : FIndexes) {
         Integer p = PositionIn(*ix, Id);
         if (p >= 0) ix->Order.erase(size_t(p));
+        if (ix.get() == FCurrent) current = p;
     }
+    return current;
 }
 
 TCustomClientDataSet::TIndex* TCustomClientDataSet::FindIndexByName(const String& Name) {
