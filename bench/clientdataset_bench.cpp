@@ -292,7 +292,12 @@ void BM_AppendTwoIndexes(benchmark::State& state) {
     }
     state.SetItemsProcessed(state.iterations());
 }
-BENCHMARK(BM_AppendTwoIndexes)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMicrosecond)->Iterations(Changes);
+BENCHMARK(BM_AppendTwoIndexes)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Arg(1000000)
+    ->Unit(benchmark::kMicrosecond)
+    ->Iterations(Changes);
 
 // Deletes the appended records again, from random places.
 void BM_DeleteTwoIndexes(benchmark::State& state) {
@@ -305,7 +310,12 @@ void BM_DeleteTwoIndexes(benchmark::State& state) {
     }
     state.SetItemsProcessed(state.iterations());
 }
-BENCHMARK(BM_DeleteTwoIndexes)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMicrosecond)->Iterations(Changes);
+BENCHMARK(BM_DeleteTwoIndexes)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Arg(1000000)
+    ->Unit(benchmark::kMicrosecond)
+    ->Iterations(Changes);
 
 // SQLite: the same table with indexes on Name and City.
 sqlite3* SqliteChanging(int Count) {
@@ -345,7 +355,12 @@ void BM_SqliteInsertTwoIndexes(benchmark::State& state) {
     sqlite3_finalize(ins);
     state.SetItemsProcessed(state.iterations());
 }
-BENCHMARK(BM_SqliteInsertTwoIndexes)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMicrosecond)->Iterations(Changes);
+BENCHMARK(BM_SqliteInsertTwoIndexes)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Arg(1000000)
+    ->Unit(benchmark::kMicrosecond)
+    ->Iterations(Changes);
 
 void BM_SqliteDeleteTwoIndexes(benchmark::State& state) {
     int count = static_cast<int>(state.range(0));
@@ -365,7 +380,12 @@ void BM_SqliteDeleteTwoIndexes(benchmark::State& state) {
     sqlite3_finalize(del);
     state.SetItemsProcessed(state.iterations());
 }
-BENCHMARK(BM_SqliteDeleteTwoIndexes)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMicrosecond)->Iterations(Changes);
+BENCHMARK(BM_SqliteDeleteTwoIndexes)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Arg(1000000)
+    ->Unit(benchmark::kMicrosecond)
+    ->Iterations(Changes);
 
 } // namespace
 

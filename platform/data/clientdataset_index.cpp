@@ -124,7 +124,13 @@ Integer TCustomClientDataSet::PositionIn(const TIndex& Ix, TRecId Id) const {
     return f == Ix.Order.size() ? -1 : static_cast<Integer>(f);
 }
 
-Integer TCustomClientDataSet::PositionOf(TRecId Id) const { return FCurrent ? PositionIn(*FCurrent, Id) : -1; }
+Integer TCustomClientDataSet::PositionOf(TRecId Id) const {
+    if (!FCurrent) return -1;
+    // Most often the record asked for is the one at the cursor.
+    if (FCursor >= 0 && size_t(FCursor) < FCurrent->Order.size() && FCurrent->Order[size_t(FCursor)].Id == Id)
+        return FCursor;
+    return PositionIn(*FCurrent, Id);
+}
 
 Integer TCustomClientDataSet::IndexInsert(TRecId Id) {
     Integer current = -1;
@@ -146,7 +152,7 @@ Integer TCustomClientDataSet::IndexInsert(TRecId Id) {
 Integer TCustomClientDataSet::IndexRemove(TRecId Id) {
     Integer current = -1;
     for (auto& ix : FIndexes) {
-        Integer p = PositionIn(*ix, Id);
+        Integer p = ix.get() == FCurrent ? PositionOf(Id) : PositionIn(*ix, Id);
         if (p >= 0) ix->Order.erase(size_t(p));
         if (ix.get() == FCurrent) current = p;
     }

@@ -479,8 +479,8 @@ void TRecordStore::SummarizeAt(const Byte* RowData, const String* Str, Integer C
         if (!CollationPrefixOf(TextAt(RowData, Col, Str), !CaseIns, p)) return;
         E.K1 = p.High;
         E.K2 = p.Low;
-        E.Tag = (p.Complete ? TIndexEntry::SumWhole : TIndexEntry::SumPart) | (std::uint32_t(p.Length) << TIndexEntry::CoveredShift) |
-                (p.Upper << TIndexEntry::UpperShift);
+        E.Tag = (p.Complete ? TIndexEntry::SumWhole : TIndexEntry::SumPart) |
+                (std::uint32_t(p.Length) << TIndexEntry::CoveredShift) | (p.Upper << TIndexEntry::UpperShift);
         return;
     }
     default: return;
