@@ -49,10 +49,10 @@ protected:
         fs::remove_all(FFolder);
         VelmoraTest::TearDown();
     }
-    TMainForm* Open() {
+    TMainForm* Open(TCustomerStore Store = csPackets) {
         FForm.reset();
         FOwner = std::make_unique<TComponent>(nullptr);
-        auto* data = new TCustomerData(FOwner.get(), ShippedDataFolder(), UserFolder());
+        auto* data = new TCustomerData(FOwner.get(), ShippedDataFolder(), UserFolder(), Store);
         FForm = std::make_unique<TMainForm>(nullptr, data);
         return FForm.get();
     }
@@ -107,6 +107,57 @@ TEST_F(CustomersSample, TheScriptedEditIsPostedSavedAndReadBackAfterARestart) {
     EXPECT_EQ(reread->FieldByName(u"CountryName")->GetAsString().empty(), false);
 }
 
+// The same forms on a SQLite database built from the shipped files: the
+// script's edit is in the file at once and a new start reads it back.
+TEST_F(CustomersSample, TheSameFormsRunOnASQLiteDatabase) {
+    TMainForm* packets = Open();
+    TDataSet* shipped = packets->GetData()->GetCustomers();
+    ASSERT_TRUE(shipped->Locate(u"CustNo", Variant(Integer(1003)), {}));
+    const String shippedCountry = shipped->FieldByName(u"CountryName")->GetAsString();
+    const Integer shippedOrders = packets->GetData()->GetCustomerOrders()->GetRecordCount();
+
+    TMainForm* form = Open(csSQLite);
+    EXPECT_TRUE(fs::exists(FFolder / "customers.db"));
+    EXPECT_FALSE(fs::exists(FFolder / "customers.db.new"));
+    TDataSet* customers = form->GetData()->GetCustomers();
+    EXPECT_EQ(customers->GetRecordCount(), kCustomerCount);
+    EXPECT_EQ(form->GetData()->GetOrders()->GetRecordCount(), kOrderCount);
+    RunScript(form);
+    EXPECT_EQ(customers->GetState(), dsBrowse);
+    EXPECT_EQ(customers->FieldByName(u"CustNo")->GetAsInteger(), 1003);
+    EXPECT_EQ(customers->FieldByName(u"CountryName")->GetAsString(), shippedCountry);
+    const String company = customers->FieldByName(u"Company")->GetAsString();
+    EXPECT_EQ(company.substr(company.size() - 9), kDemoEditSuffix);
+    EXPECT_EQ(form->GetAllOrders()->GetItems()->GetCount(), kOrderCount);
+    TDataSet* detail = form->GetData()->GetCustomerOrders();
+    EXPECT_EQ(detail->GetRecordCount(), shippedOrders);
+    EXPECT_EQ(form->GetCustomerOrders()->GetItems()->GetCount(), shippedOrders);
+    for (detail->First(); !detail->GetEof(); detail->Next())
+        EXPECT_EQ(detail->FieldByName(u"CustNo")->GetAsInteger(), 1003);
+
+    TMainForm* again = Open(csSQLite);
+    TDataSet* reread = again->GetData()->GetCustomers();
+    ASSERT_TRUE(reread->Locate(u"CustNo", Variant(Integer(1003)), {}));
+    EXPECT_EQ(reread->FieldByName(u"Company")->GetAsString(), company);
+    // The packet copy was not touched by the database's edits.
+    TMainForm* back = Open();
+    ASSERT_TRUE(back->GetData()->GetCustomers()->Locate(u"CustNo", Variant(Integer(1003)), {}));
+    EXPECT_NE(back->GetData()->GetCustomers()->FieldByName(u"Company")->GetAsString(), company);
+}
+
+// A database that cannot be built leaves no file a later start would trust.
+TEST_F(CustomersSample, AFailedDatabaseBuildLeavesNoDatabase) {
+    fs::create_directories(FFolder);
+    const fs::path broken = FFolder / "shipped";
+    fs::create_directories(broken);
+    fs::copy_file(fs::path(StringToUtf8(ShippedDataFolder())) / "countries.xml", broken / "countries.xml");
+    std::ofstream(broken / "customers.xml") << "<DATAPACKET Version=\"2.0\"><METADATA><FIELDS>";
+    FOwner = std::make_unique<TComponent>(nullptr);
+    EXPECT_THROW(new TCustomerData(FOwner.get(), Utf8ToString(broken.string()), UserFolder(), csSQLite), Exception);
+    EXPECT_FALSE(fs::exists(FFolder / "customers.db"));
+    EXPECT_FALSE(fs::exists(FFolder / "customers.db.new"));
+}
+
 TEST_F(CustomersSample, TheActiveCheckBoxAndTheStatusGroupFollowAndWriteTheActiveField) {
     TMainForm* form = Open();
     form->Show();
@@ -146,6 +197,36 @@ TEST_F(CustomersSample, TheShapedButtonsMoveThroughTheCustomers) {
     EXPECT_EQ(customers->GetRecNo(), 2);
     // Each arrow's window follows its shape.
     EXPECT_NE(row[1]->GetRegion(), nullptr);
+}
+
+TEST_F(CustomersSample, TheSpeedBarMovesThroughTheCustomersByItsArrows) {
+    TMainForm* form = Open();
+    form->Show();
+    PumpMessages();
+    TDataSet* customers = form->GetData()->GetCustomers();
+    const auto& row = form->GetSpeedButtons();
+    ASSERT_EQ(row.size(), 6u);
+    // The arrows come from the bar's list, one after the other.
+    for (Integer i = 0; i < 4; ++i) {
+        EXPECT_EQ(row[std::size_t(i)]->GetImages(), form->GetSpeedBar()->GetImages());
+        EXPECT_EQ(row[std::size_t(i)]->GetImageIndex(), i);
+        if (i > 0) {
+            EXPECT_GT(row[std::size_t(i)]->GetLeft(), row[std::size_t(i - 1)]->GetLeft());
+        }
+    }
+    // the separator, once painted, stays disabled
+    EXPECT_FALSE(row[4]->GetEnabled());
+    // Under the platform's tool bar, above the pages.
+    EXPECT_GE(form->GetSpeedBar()->GetTop(), form->GetToolBar()->GetTop() + form->GetToolBar()->GetHeight());
+    EXPECT_GE(form->GetPages()->GetTop(), form->GetSpeedBar()->GetTop() + form->GetSpeedBar()->GetHeight());
+    row[3]->Click();
+    EXPECT_EQ(customers->GetRecNo(), customers->GetRecordCount());
+    row[0]->Click();
+    EXPECT_EQ(customers->GetRecNo(), 1);
+    row[2]->Click();
+    EXPECT_EQ(customers->GetRecNo(), 2);
+    row[1]->Click();
+    EXPECT_EQ(customers->GetRecNo(), 1);
 }
 
 TEST_F(CustomersSample, AFailedSaveSaysSoAndKeepsTheSavedCopy) {
@@ -240,6 +321,39 @@ TEST_F(CustomersSample, TheCountryIsChosenByNameAndTheContactInItsDialog) {
     PumpMessages();
     EXPECT_EQ(customers->FieldByName(u"Contact")->GetAsString(), u"Ada Lovelace");
     EXPECT_EQ(contact->GetText(), u"Ada Lovelace");
+    customers->Cancel();
+}
+
+TEST_F(CustomersSample, TheDiscountStepsAndTheStandingIsChosenWithItsMark) {
+    TMainForm* form = Open();
+    form->Show();
+    PumpMessages();
+    TDataSet* customers = form->GetData()->GetCustomers();
+    auto* discount = dynamic_cast<TkxDBSpinEdit*>(form->FindEdit(u"Discount"));
+    ASSERT_NE(discount, nullptr);
+    const Double before = customers->FieldByName(u"Discount")->GetAsFloat();
+    discount->SetFocus();
+    test::KeyPress(VK_UP);
+    PumpMessages();
+    form->FindEdit(u"Company")->SetFocus();
+    EXPECT_DOUBLE_EQ(customers->FieldByName(u"Discount")->GetAsFloat(), std::min(before + 0.5, 100.0));
+    customers->Cancel();
+
+    TkxImageCombo* standing = form->GetStandingCombo();
+    ASSERT_NE(standing, nullptr);
+    TField* active = customers->FieldByName(u"Active");
+    EXPECT_EQ(standing->GetText(), active->GetAsBoolean() ? u"Active" : u"Dormant");
+    const bool was = active->GetAsBoolean();
+    standing->SetFocus();
+    test::KeyPress(VK_F4);
+    PumpMessages();
+    ASSERT_TRUE(standing->IsDroppedDown());
+    test::KeyPress(was ? VK_DOWN : VK_UP);
+    test::KeyPress(VK_RETURN);
+    PumpMessages();
+    form->FindEdit(u"Company")->SetFocus();
+    EXPECT_EQ(active->GetAsBoolean(), !was);
+    EXPECT_EQ(standing->GetText(), was ? u"Dormant" : u"Active");
     customers->Cancel();
 }
 
