@@ -4,6 +4,7 @@
 // event. The background fills serve every painting step: alternating rows,
 // the background picture and its blended copies, or the plain colours.
 #include "grid/kxdbigrd.h"
+#include "grid/kxdbigrd_internal.h"
 
 #include "foundation/kxcommon.h"
 #include "foundation/kxintl.h"
@@ -578,13 +579,8 @@ void TkxCustomDBGrid::ShowIndicator(const TRect& Rect, Integer DataRow) {
         list->Draw(canvas, x, y, index);
         return;
     }
-    TBitmap image;
-    list->GetBitmap(index, &image);
     const TColor from = TkxIntl::AllIconColor.empty() ? clBlack : TkxIntl::AllIconColor[0];
-    ChangeColorBitmap(&image, FIndicatorIconColor, from);
-    std::unique_ptr<TImageList> one(TImageList::CreateSize(list->GetWidth(), list->GetHeight()));
-    one->AddMasked(&image, TColor(0xFF00FF));
-    one->Draw(canvas, x, y, 0);
+    DrawRecolouredImage(canvas, list, index, x, y, FIndicatorIconColor, from);
 }
 
 // ---- grouping

@@ -5,6 +5,7 @@
 // Titles show their text, group headers, title images (sort and filter
 // glyphs) and, in themed looks, the style's header items with hot tracking.
 #include "grid/kxdbigrd.h"
+#include "grid/kxdbigrd_internal.h"
 
 #include "foundation/kxcommon.h"
 #include "foundation/kxintl.h"
@@ -91,8 +92,10 @@ void TkxCustomDBGrid::DrawTitleCell(Integer ACol, Integer /*ARow*/, const TRect&
     TAlignment alignment = FTitleAlignment;
     TkxColumn* column = GetColumn(dataCol);
     TField* field = info->Field;
-    String label = column->GetDisplayLabel();
+    String label = field ? field->GetDisplayName() : String();
     String name = field ? field->GetFieldName() : column->GetFieldName();
+    // Columns from the field list take their titles from its lines.
+    if (!FUseTFields) label = column->GetDisplayLabel();
     TkxTitleImageAttributes attributes;
     const String group = column->GetGroupName();
     attributes.IsGroupHeader = !group.empty() && ARect.Top == 0;
@@ -160,16 +163,11 @@ void TkxCustomDBGrid::DrawTitleImage(const TkxTitleImageAttributes& Attributes, 
     const Boolean themed = kxIsCustomStyle(nullptr) && kxUseThemes(this);
     // Under a custom style the default glyphs take the style's text colour.
     if (themed && defaultList && (Attributes.Alignment == taLeftJustify || ppi <= 96)) {
-        TBitmap bmp;
-        list->GetBitmap(Attributes.ImageIndex, &bmp);
         TCustomStyleServices* style = StyleServices();
         TColor text = clNone;
         if (!style->GetElementColor(style->GetElementDetails(tgFixedCellNormal), ecTextColor, text) || text == clNone)
             text = clBlack;
-        ChangeColorBitmap(&bmp, text, clBlack);
-        std::unique_ptr<TImageList> one(TImageList::CreateSize(list->GetWidth(), list->GetHeight()));
-        one->AddMasked(&bmp, TColor(0xFF00FF));
-        one->Draw(canvas, x, y, 0);
+        DrawRecolouredImage(canvas, list, Attributes.ImageIndex, x, y, text, clBlack);
         return;
     }
     if (Attributes.Alignment == taCenter) {

@@ -2,6 +2,7 @@
 // through, and the image lists all grids share (row indicators, column-drag
 // arrows, title glyphs), built by the first grid and freed with the last.
 #include "grid/kxdbigrd.h"
+#include "grid/kxdbigrd_internal.h"
 
 #include "foundation/kxcommon.h"
 #include "foundation/kxintl.h"
@@ -446,6 +447,22 @@ void ChangeColorBitmap(TBitmap* Bitmap, TColor NewColor, TColor OldColor) {
     c->GetBrush()->SetColor(NewColor);
     const TRect r = Rect(0, 0, Bitmap->GetWidth(), Bitmap->GetHeight());
     c->BrushCopy(r, &copy, r, OldColor);
+}
+
+void DrawRecolouredImage(TCanvas* Canvas, TCustomImageList* List, Integer Index, Integer X, Integer Y,
+                         TColor NewColor, TColor OldColor) {
+    if (!List || Index < 0 || Index >= List->GetCount()) return;
+    TBitmap image;
+    image.SetPixelFormat(pf24bit);
+    image.SetSize(List->GetWidth(), List->GetHeight());
+    // The image's transparent parts stay in the mask colour.
+    image.GetCanvas()->GetBrush()->SetColor(TColor(0xFF00FF));
+    image.GetCanvas()->FillRect(Rect(0, 0, List->GetWidth(), List->GetHeight()));
+    List->Draw(image.GetCanvas(), 0, 0, Index);
+    ChangeColorBitmap(&image, NewColor, OldColor);
+    std::unique_ptr<TImageList> one(TImageList::CreateSize(List->GetWidth(), List->GetHeight()));
+    one->AddMasked(&image, TColor(0xFF00FF));
+    one->Draw(Canvas, X, Y, 0);
 }
 
 void RaiseGridError(const String& Message) { throw EInvalidGridOperation(Message); }
