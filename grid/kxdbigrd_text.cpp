@@ -471,6 +471,8 @@ void RaiseGridError(const String& Message) { throw EInvalidGridOperation(Message
 
 void UsesBitmap() {
     if (UserCount == 0) {
+        // A program that runs no unit start-up still gets the images.
+        RegisterGridImages();
         InitIndicators();
         TBitmap work;
         LoadBitmapResource(&work, u"KXRIGHT" + kxGetBitmapScale());
@@ -492,7 +494,10 @@ TImageList* kxGetIndicators() { return Indicators.get(); }
 TImageList* kxGetDragImages() { return DragImages.get(); }
 
 TImageList* kxGetDefaultTitleImages() {
-    if (!DefaultTitleImages) InitDefaultTitleImages();
+    if (!DefaultTitleImages) {
+        RegisterGridImages();
+        InitDefaultTitleImages();
+    }
     return DefaultTitleImages.get();
 }
 

@@ -15,6 +15,7 @@
 #include "edits/kxdotdot.h"
 #include "edits/kxmemo.h"
 #include "examples/customers/fieldedit.h"
+#include "grid/kxdbigrd.h"
 #include "platform/controls/forms.h"
 #include "platform/controls/image.h"
 #include "platform/controls/label.h"
@@ -62,6 +63,8 @@ public:
     TButton* GetEditNotesButton() const { return FEditNotes; }
     TkxMemoDialog* GetNotesDialog() const { return FNotesDialog; }
     TListBox* GetAllOrders() const { return FAllOrders; }
+    // Every order in the grid above the list.
+    TkxCustomDBGrid* GetOrdersGrid() const { return FOrdersGrid; }
 
     // Posts and saves; a failure is shown and leaves the saved copy as it was.
     void SaveData();
@@ -70,6 +73,7 @@ private:
     void BuildToolBar();
     void BuildCustomerPage();
     void BuildOrdersPage();
+    void BuildOrdersGrid();
     void BuildShapedButtons();
     void BuildCountryPage();
     void FillCountryTree();
@@ -108,6 +112,7 @@ private:
     TImage* FLogo = nullptr;
     TListBox* FCustomerOrders = nullptr;
     TListBox* FAllOrders = nullptr;
+    TkxCustomDBGrid* FOrdersGrid = nullptr;
     std::vector<TkxButton*> FShapedButtons;
     std::vector<TToolButton*> FButtons;
     std::vector<TFieldEdit*> FEdits;
