@@ -677,6 +677,7 @@ protected:
     String GetNextRecordText(Integer DataRow, Integer DataCol);
     String GetPriorRecordText(Integer DataRow, Integer DataCol);
 
+    Boolean kxUseThemesOf();
     void WMPaint(TWMPaint& Message);
     void WMEraseBkgnd(TWMEraseBkgnd& Message);
     void WMVScroll(TWMScroll& Message);
@@ -737,6 +738,10 @@ protected:
     // Whether the cell being drawn is highlighted (for its text writer).
     Boolean FCellHighlighted = false;
     Boolean FDisableThemedFixed = false;
+    // kxUseThemes for this grid, asked once per frame: it reads published
+    // properties by name.
+    Boolean UseThemes() { return FThemesCache >= 0 ? FThemesCache != 0 : kxUseThemesOf(); }
+    Integer FThemesCache = -1;
     // The title being drawn: where its text goes and whether it is pressed.
     TRect FTitleTextRect;
     Boolean FTitlePressed = false;

@@ -278,8 +278,16 @@ void TkxCustomDBGrid::WMPaint(TWMPaint& Message) {
 
 // ---- the frame
 
+Boolean TkxCustomDBGrid::kxUseThemesOf() { return kxUseThemes(this); }
+
 void TkxCustomDBGrid::Paint() {
-    const Boolean themed = kxIsCustomStyle(nullptr) && kxUseThemes(this);
+    // Whether the grid uses themes holds for the whole frame.
+    struct TThemesScope {
+        Integer& Cache;
+        explicit TThemesScope(Integer& C, Boolean Value) : Cache(C) { Cache = Value ? 1 : 0; }
+        ~TThemesScope() { Cache = -1; }
+    } themesScope(FThemesCache, kxUseThemes(this));
+    const Boolean themed = kxIsCustomStyle(nullptr) && UseThemes();
     const Boolean rtl = UseRightToLeftAlignment();
     if (!UseAlternateBuffering()) {
         const TRect client = WindowClient(this);
@@ -549,9 +557,9 @@ void TkxCustomDBGrid::InheritedPaint() {
     if (rtl) ChangeOrientation(true);
     TGridDrawInfo info;
     CalcDrawInfo(info);
-    const Boolean themed = kxIsCustomStyle(nullptr) && kxUseThemes(this);
+    const Boolean themed = kxIsCustomStyle(nullptr) && UseThemes();
     const Boolean vl10 = kxInternational && kxInternational->GetCompatibilty()->GetGridLinePaintingAsVL10();
-    if (themed || (kxUseThemes(this) && !FHideAllLines && !vl10)) DrawAllLines(info);
+    if (themed || (UseThemes() && !FHideAllLines && !vl10)) DrawAllLines(info);
     const Integer fbx = info.Horz.FixedBoundary, fby = info.Vert.FixedBoundary;
     const Integer gbx = info.Horz.GridBoundary, gby = info.Vert.GridBoundary;
     DrawCells(0, 0, 0, 0, fbx, fby, GetFixedColor(), {gdFixed});

@@ -68,7 +68,7 @@ Boolean TkxCustomDBGrid::UseAlternatingRowFixed(Integer CurRelRow) {
 }
 
 Boolean TkxCustomDBGrid::UseThemesInTitle() {
-    if (!kxUseThemes(this) || FDisableThemesInTitle) return false;
+    if (!UseThemes() || FDisableThemesInTitle) return false;
     if ((kxInternational && !kxInternational->GetGridTitlesAlwaysUseStyle()) || FPaintOptions->Row1Bitmap)
         return kxIsCustomStyle(nullptr);
     return true;
@@ -85,13 +85,13 @@ TColor ElementTextColor(TThemedGrid Part) {
 
 TColor TkxCustomDBGrid::GetEffectiveIconColor() {
     TColor c = FIndicatorIconColor;
-    if (c == clNone && kxIsCustomStyle(nullptr) && kxUseThemes(this)) c = ElementTextColor(tgFixedCellNormal);
+    if (c == clNone && kxIsCustomStyle(nullptr) && UseThemes()) c = ElementTextColor(tgFixedCellNormal);
     return c == clNone ? clWindowText : c;
 }
 
 TColor TkxCustomDBGrid::GetEffectiveTextColor() {
     TColor c = FIndicatorIconColor;
-    if (c == clNone && kxIsCustomStyle(nullptr) && kxUseThemes(this)) c = ElementTextColor(tgCellNormal);
+    if (c == clNone && kxIsCustomStyle(nullptr) && UseThemes()) c = ElementTextColor(tgCellNormal);
     return c == clNone ? clWindowText : c;
 }
 
@@ -112,7 +112,7 @@ Boolean TkxCustomDBGrid::HighlightCell(Integer /*DataCol*/, Integer DataRow, con
 
 void TkxCustomDBGrid::WriteTextLines(TCanvas* ACanvas, const TRect& ARect, Integer DX, Integer DY, const String& S,
                                      TAlignment Alignment, TkxWriteTextOptions WriteOptions) {
-    if (!kxUseThemes(this)) WriteOptions.Include(wtoDisableThemes);
+    if (!UseThemes()) WriteOptions.Include(wtoDisableThemes);
     kxWriteTextLines(ACanvas, ARect, DX, DY, S, Alignment, WriteOptions);
 }
 
@@ -168,7 +168,7 @@ void TkxCustomDBGrid::DrawDataCell(const TRect& Rect, TField* Field, TGridDrawSt
 
 void TkxCustomDBGrid::FillWithAlternatingRowBitmap(const TRect& Rect) {
     TCanvas* c = GetCanvas();
-    if ((kxIsCustomStyle(nullptr) && kxUseThemes(this)) || !FPaintOptions->AlternatingColorBitmap) {
+    if ((kxIsCustomStyle(nullptr) && UseThemes()) || !FPaintOptions->AlternatingColorBitmap) {
         const TColor saved = c->GetBrush()->GetColor();
         c->GetBrush()->SetColor(FPaintOptions->GetAlternatingRowColor());
         c->FillRect(Rect);
@@ -180,7 +180,7 @@ void TkxCustomDBGrid::FillWithAlternatingRowBitmap(const TRect& Rect) {
 
 void TkxCustomDBGrid::FillWithBlendBitmap(TRect Rect, Integer CurRelRow, TColor FillColor) {
     TCanvas* c = GetCanvas();
-    const Boolean themed = kxIsCustomStyle(nullptr) && kxUseThemes(this);
+    const Boolean themed = kxIsCustomStyle(nullptr) && UseThemes();
     const Boolean extendDown = !FOptions.Contains(dgRowLines) && !FOptions.Contains(dgHideBottomDataLine);
     if (UseAlternatingRow(CurRelRow)) {
         if (!FOptions.Contains(dgColLinesDisableFixed)) Rect.Left -= 1;
@@ -208,7 +208,7 @@ void TkxCustomDBGrid::FillWithBlendBitmap(TRect Rect, Integer CurRelRow, TColor 
 
 void TkxCustomDBGrid::FillWithFixedBitmap(TRect Rect, Integer CurRelRow, TColor FillColor) {
     TCanvas* c = GetCanvas();
-    const Boolean themed = kxIsCustomStyle(nullptr) && kxUseThemes(this);
+    const Boolean themed = kxIsCustomStyle(nullptr) && UseThemes();
     c->GetBrush()->SetStyle(bsSolid);
     if (UseAlternatingRowFixed(CurRelRow)) {
         FillWithAlternatingRowBitmap(Rect);
@@ -219,7 +219,7 @@ void TkxCustomDBGrid::FillWithFixedBitmap(TRect Rect, Integer CurRelRow, TColor 
         c->GetBrush()->SetColor(FillColor);
         c->FillRect(Rect);
         c->GetBrush()->SetColor(saved);
-    } else if (kxUseThemes(this) && UseThemesInTitle() && !FDisableThemesInFixed && !FDisableThemedFixed) {
+    } else if (UseThemes() && UseThemesInTitle() && !FDisableThemesInFixed && !FDisableThemedFixed) {
         TCustomStyleServices* style = StyleServices();
         style->DrawElement(c->GetHandle(), style->GetElementDetails(thHeaderItemNormal), Rect);
     } else {
@@ -232,7 +232,7 @@ void TkxCustomDBGrid::FillWithFixedBitmap(TRect Rect, Integer CurRelRow, TColor 
 
 void TkxCustomDBGrid::FillWithFooterBitmap(TRect Rect, Integer CurRelRow, TColor FillColor) {
     TCanvas* c = GetCanvas();
-    const Boolean themed = kxIsCustomStyle(nullptr) && kxUseThemes(this);
+    const Boolean themed = kxIsCustomStyle(nullptr) && UseThemes();
     c->GetBrush()->SetStyle(bsSolid);
     if (UseAlternatingRowFixed(CurRelRow)) {
         FillWithAlternatingRowBitmap(Rect);
@@ -375,7 +375,7 @@ void TkxCustomDBGrid::DrawCell(Integer ACol, Integer ARow, const TRect& ARect, T
 void TkxCustomDBGrid::DrawDataCellContents(Integer ACol, Integer ARow, const TRect& Rect, TGridDrawState AState) {
     TkxCustomDrawGridCellInfo* info = DrawCellInfo.get();
     const Integer dataCol = DbCol(ACol), dataRow = DbRow(ARow);
-    const Boolean themed = kxIsCustomStyle(nullptr) && kxUseThemes(this);
+    const Boolean themed = kxIsCustomStyle(nullptr) && UseThemes();
     TCanvas* canvas = GetCanvas();
     TActiveRecordScope scope(FDataLink.get(), FTopRecord + dataRow + FRowOffset);
     FCalcCellRow = dataRow;
@@ -394,7 +394,7 @@ void TkxCustomDBGrid::DrawDataCellContents(Integer ACol, Integer ARow, const TRe
     if (highlight) {
         HWND focus = GetFocus();
         const Boolean childFocused = focus && HandleAllocated() && focus != GetHandle() && IsChild(GetHandle(), focus);
-        if (kxUseThemes(this) && childFocused && !IsSelected() && current) {
+        if (UseThemes() && childFocused && !IsSelected() && current) {
             editorFocused = true;
         } else {
             canvas->GetBrush()->SetColor(current && !FOptions.Contains(dgRowSelect) ? clHighlight : GetHighlightColor());
@@ -517,7 +517,7 @@ void TkxCustomDBGrid::DrawCellColors(TField* Field, Integer ACol, Integer ARow, 
         canvas->GetFont()->SetColor(clHighlightText);
     }
     DoCalcCellColorsDetect(Field, State, canvas->GetBrush(), canvas->GetFont(), highlight);
-    if (highlight && !(kxIsCustomStyle(nullptr) && kxUseThemes(this))) {
+    if (highlight && !(kxIsCustomStyle(nullptr) && UseThemes())) {
         canvas->GetBrush()->SetStyle(bsSolid);
         canvas->FillRect(Rect);
     }

@@ -160,7 +160,7 @@ void TkxCustomDBGrid::DrawTitleImage(const TkxTitleImageAttributes& Attributes, 
     default: x = cell.Left + (cell.Right - cell.Left - w) / 2 + p; break;
     }
     if (Attributes.ImageIndex >= list->GetCount()) return;
-    const Boolean themed = kxIsCustomStyle(nullptr) && kxUseThemes(this);
+    const Boolean themed = kxIsCustomStyle(nullptr) && UseThemes();
     // Under a custom style the default glyphs take the style's text colour.
     if (themed && defaultList && (Attributes.Alignment == taLeftJustify || ppi <= 96)) {
         TCustomStyleServices* style = StyleServices();
@@ -249,7 +249,7 @@ void TkxCustomDBGrid::DrawTitleGlyph(Integer Index, const TRect& R) {
 // ---- per-cell lines
 
 void TkxCustomDBGrid::Draw3DLines(TRect Rect, Integer ACol, TGridDrawState State, Integer ARow) {
-    if (kxIsCustomStyle(nullptr) && kxUseThemes(this)) return;
+    if (kxIsCustomStyle(nullptr) && UseThemes()) return;
     TCanvas* c = GetCanvas();
     const TColor savedPen = c->GetPen()->GetColor();
     TkxCustomDrawGridCellInfo* info = DrawCellInfo.get();
@@ -311,7 +311,7 @@ void TkxCustomDBGrid::DrawLines() {
     TCanvas* c = GetCanvas();
     const TColor savedPen = c->GetPen()->GetColor();
     c->GetPen()->SetWidth(1);
-    const Boolean themed = kxIsCustomStyle(nullptr) && kxUseThemes(this);
+    const Boolean themed = kxIsCustomStyle(nullptr) && UseThemes();
     const Boolean themedTitles = UseThemesInTitle();
     const Integer s = UseRightToLeftAlignment() ? 1 : 0;
     const Boolean light = IsWhite(GetColor()) || FPaintOptions->HaveBackgroundForDataCells();

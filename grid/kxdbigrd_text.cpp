@@ -388,7 +388,7 @@ void kxWriteTextLines(TCanvas* Canvas, const TRect& Rect, Integer DX, Integer DY
     if (Options.Contains(wtoAmpersandToUnderline)) flags &= ~UINT(DT_NOPREFIX);
     if (Options.Contains(wtoWordWrap)) flags |= DT_WORDBREAK;
     if (Options.Contains(wtoCenterVert)) flags |= DT_VCENTER;
-    if ((flags & DT_WORDBREAK) && (kxIsSingleLineEdit(dc, r, flags) || Options.Contains(wtoEllipsis)))
+    if ((flags & DT_WORDBREAK) && (Options.Contains(wtoEllipsis) || kxIsSingleLineEdit(dc, r, flags)))
         flags &= ~UINT(DT_WORDBREAK);
     if (Options.Contains(wtoEllipsis)) flags |= DT_END_ELLIPSIS;
 
