@@ -449,6 +449,127 @@ TEST_F(KxDBGridPaintTest, BothBufferingModesGiveTheSamePixels) {
     EXPECT_EQ(differ, 0);
 }
 
+TEST_F(KxDBGridPaintTest, TitlesBreakAtTildesAndTheSearchRowShowsItsValues) {
+    TClientDataSet* ds = People();
+    ds->FieldByName(u"Name")->SetDisplayLabel(u"Family~name");
+    Bind(ds);
+    Grid->SetTitleLines(2);
+    TCanvasTrace& t = Paint();
+    const TCanvasTraceEntry* family = test::FindTracedText(t, u"Family");
+    const TCanvasTraceEntry* name = test::FindTracedText(t, u"name");
+    ASSERT_NE(family, nullptr);
+    ASSERT_NE(name, nullptr);
+    EXPECT_GT(name->Rect.Top, family->Rect.Top);
+    // the two lines sit in the middle of the title
+    const TRect title = Grid->CellRect(2, 0);
+    EXPECT_NEAR((family->Rect.Top - title.Top) - (title.Bottom - name->Rect.Bottom), 0, 4);
+
+    Grid->SetTitleLines(1);
+    Grid->SetShowSearchRow(true);
+    // room for the search part under the title
+    Grid->SetRowHeights(0, Grid->GetRowHeights(0) * 2);
+    Grid->GetColumn(2)->SetSearchValue(u"Lee");
+    TCanvasTrace& search = Paint();
+    const TCanvasTraceEntry* lee = test::FindTracedText(search, u"Lee");
+    const TCanvasTraceEntry* city = test::FindTracedText(search, u"City");
+    ASSERT_NE(lee, nullptr);
+    ASSERT_NE(city, nullptr);
+    EXPECT_GT(lee->Rect.Top, city->Rect.Bottom - 2) << "under the title";
+    EXPECT_LT(lee->Rect.Bottom, Grid->CellRect(3, 0).Bottom + 2);
+}
+
+TEST_F(KxDBGridPaintTest, ThePadColumnFollowsThePadStyleAndTheGlobalOverride) {
+    Bind(People());
+    const TRect last = Grid->CellRect(3, 2);
+    const Integer x = last.Right + 20, y = (last.Top + last.Bottom) / 2;
+    struct TCase {
+        TkxPadColumnStyle Style;
+        TkxGlobalGridPadColumnStyle Global;
+        TColor Expected;
+    } cases[] = {
+        {pcsPadHeaderAndData, UseGridSettings, clBtnFace},
+        {pcsPlain, UseGridSettings, clWindow},
+        {pcsPadHeader, UseGridSettings, clWindow},
+        {pcsPlain, PadAll, clBtnFace},
+        {pcsPadHeaderAndData, PadNone, clWindow},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(int(c.Style) * 10 + int(c.Global));
+        Grid->SetPadColumnStyle(c.Style);
+        kxInternational->GetCompatibilty()->SetGlobalGridPadColumnStyle(c.Global);
+        Paint();
+        EXPECT_EQ(At(x, y), Rgb(c.Expected));
+    }
+}
+
+TEST_F(KxDBGridPaintTest, TheIndicatorShowsTheDatasetsState) {
+    TClientDataSet* ds = People();
+    Bind(ds);
+    const TRect cell = Grid->CellRect(0, 1);
+    auto picture = [&] {
+        Paint();
+        std::vector<COLORREF> p;
+        for (Integer y = cell.Top; y < cell.Bottom; ++y)
+            for (Integer x = cell.Left; x < cell.Right; ++x) p.push_back(At(x, y));
+        return p;
+    };
+    const auto browse = picture();
+    ds->Edit();
+    Pump();
+    const auto edit = picture();
+    ds->Cancel();
+    ds->Insert();
+    Pump();
+    const auto insert = picture();
+    ds->Cancel();
+    Pump();
+    EXPECT_NE(browse, edit);
+    EXPECT_NE(edit, insert);
+    EXPECT_NE(browse, insert);
+    EXPECT_EQ(picture(), browse);
+    // a coloured indicator takes the colour for the glyph's own pixels
+    Grid->SetIndicatorIconColor(clRed);
+    picture();
+    EXPECT_GT(test::CountPixels(*GetWindowSurface(Form->GetHandle()),
+                                Rect(test::SurfacePoint(Grid, {cell.Left, cell.Top}).X,
+                                     test::SurfacePoint(Grid, {cell.Left, cell.Top}).Y,
+                                     test::SurfacePoint(Grid, {cell.Right, cell.Bottom}).X,
+                                     test::SurfacePoint(Grid, {cell.Right, cell.Bottom}).Y),
+                                Rgb(clRed)),
+              5);
+}
+
+TEST_F(KxDBGridPaintTest, UpdatesNestAndRedrawOnlyAtTheOutermostEnd) {
+    Bind(People());
+    Grid->BeginUpdate();
+    Grid->BeginUpdate();
+    EXPECT_FALSE(IsWindowVisible(Grid->GetHandle()));
+    Grid->EndUpdate(true);
+    EXPECT_FALSE(IsWindowVisible(Grid->GetHandle()));
+    Grid->EndUpdate(true);
+    EXPECT_TRUE(IsWindowVisible(Grid->GetHandle()));
+    TRect update;
+    EXPECT_TRUE(GetUpdateRect(Grid->GetHandle(), &update, false));
+    Grid->EndUpdate(true); // not below nothing
+    EXPECT_TRUE(IsWindowVisible(Grid->GetHandle()));
+}
+
+TEST_F(KxDBGridPaintTest, RightToLeftGridsAreDrawnMirrored) {
+    Bind(People());
+    const TCanvasTraceEntry* ltr = test::FindTracedText(Paint(), u"Smith");
+    ASSERT_NE(ltr, nullptr);
+    const Integer ltrLeft = ltr->DeviceRect.Left;
+    SetMiddleEastLocale(true);
+    Grid->SetBiDiMode(bdRightToLeft);
+    TCanvasTrace& t = Paint();
+    const TCanvasTraceEntry* rtl = test::FindTracedText(t, u"Smith");
+    ASSERT_NE(rtl, nullptr);
+    const Integer width = Grid->GetClientRect().Right;
+    EXPECT_GT(std::min(rtl->DeviceRect.Left, rtl->DeviceRect.Right), width / 2) << ltrLeft;
+    Snapshot("kxdbigrd_rtl");
+    SetMiddleEastLocale(false);
+}
+
 // ---- faults mended
 
 TEST_F(KxDBGridPaintTest, RowsFromTwoHundredFiftySixOnKeepTheirGroupingLineFlags) {
@@ -511,6 +632,9 @@ TEST_F(KxDBGridPaintTest, LooksSnapshots) {
     // a middle tone, readable under light and dark text
     Grid->GetPaintOptions()->SetAlternatingRowColor(TColor(0xC0A080));
     Grid->SetGroupFieldName(u"City");
+    Grid->SetOptions(Grid->GetOptions() + TkxDBGridOptions{dgShowFooter, dgFooter3DCells});
+    Grid->GetColumn(0)->SetFooterValue(u"5");
+    Grid->GetColumn(1)->SetFooterValue(u"people");
     const auto colours = SnapshotInEveryLook(Form.get(), "kxdbigrd_looks");
     for (std::size_t n : colours) EXPECT_GT(n, 4u);
 }
