@@ -570,6 +570,28 @@ TEST_F(KxDBGridPaintTest, RightToLeftGridsAreDrawnMirrored) {
     SetMiddleEastLocale(false);
 }
 
+TEST_F(KxDBGridPaintTest, AGroupedTitleShowsOneHeaderAcrossItsColumns) {
+    Grid->SetUseTFields(false);
+    Grid->GetSelected()->SetText(u"ID\t5\tID\tF\t\r\nName\t14\tName\tF\tPerson\r\nCity\t14\tCity\tF\tPerson");
+    Bind(People());
+    Grid->SetRowHeights(0, Grid->GetRowHeights(0) * 2);
+    TCanvasTrace& t = Paint();
+    const TRect name = Grid->CellRect(2, 0), city = Grid->CellRect(3, 0);
+    const TCanvasTraceEntry* person = test::FindTracedText(t, u"Person");
+    ASSERT_NE(person, nullptr);
+    // centred across both columns, above the child titles
+    const Integer centre = (person->Rect.Left + person->Rect.Right) / 2;
+    EXPECT_NEAR(centre, (name.Left + city.Right) / 2, 3);
+    EXPECT_LT(person->Rect.Bottom, test::FindTracedText(t, u"Name")->Rect.Top + 2);
+    // no dark line down between the two columns through the header
+    const Integer middle = name.Top + (name.Bottom - name.Top) / 2;
+    for (const TCanvasTraceEntry* e : Lines(t, clBlack)) {
+        if (e->Points.size() != 2 || e->Points[0].X != e->Points[1].X || e->Points[0].X != name.Right) continue;
+        EXPECT_GE(std::min(e->Points[0].Y, e->Points[1].Y), middle) << "a line through the header";
+    }
+    ZoomedSnapshot("kxdbigrd_grouped_titles");
+}
+
 // ---- faults mended
 
 TEST_F(KxDBGridPaintTest, RowsFromTwoHundredFiftySixOnKeepTheirGroupingLineFlags) {
