@@ -592,6 +592,22 @@ TEST_F(KxDBGridPaintTest, AGroupedTitleShowsOneHeaderAcrossItsColumns) {
     ZoomedSnapshot("kxdbigrd_grouped_titles");
 }
 
+TEST_F(KxDBGridPaintTest, AboveNinetySixDotsPerInchTheGlyphsAreDrawnAsShapes) {
+    Bind(People());
+    Grid->OnCalcTitleImage = [](TObject*, TField* f, TkxTitleImageAttributes& a) {
+        a.ImageIndex = f->GetFieldName() == u"ID" ? 1 : f->GetFieldName() == u"Name" ? 4 : 0;
+    };
+    const auto polygons = [](const TCanvasTrace& T) { return test::TraceEntries(T, ctPolygon).size(); };
+    EXPECT_EQ(polygons(Paint()), 0u) << "images at 96 dots per inch";
+    Screen->SetPixelsPerInch(144);
+    TCanvasTrace& t = Paint();
+    // the arrow indicator, and per title a triangle or an arrow head
+    EXPECT_GE(polygons(t), 4u);
+    EXPECT_FALSE(test::TraceEntries(t, ctEllipse).empty()) << "the filter mark";
+    ZoomedSnapshot("kxdbigrd_glyphs_144");
+    Screen->SetPixelsPerInch(96);
+}
+
 // ---- faults mended
 
 TEST_F(KxDBGridPaintTest, RowsFromTwoHundredFiftySixOnKeepTheirGroupingLineFlags) {
