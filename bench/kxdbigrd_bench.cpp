@@ -27,14 +27,19 @@ void Pump() {
     for (int i = 0; i < 10000 && PeekMessage(msg, nullptr, 0, 0, PM_NOREMOVE); ++i) Application->HandleMessage();
 }
 
+std::unique_ptr<TForm> ShownForm(Integer Width, Integer Height) {
+    auto form = std::make_unique<TForm>(nullptr);
+    form->SetPosition(poDesigned);
+    form->SetBounds(0, 0, Width, Height);
+    form->Show();
+    return form;
+}
+
 struct TGridForm {
     std::unique_ptr<TForm> Form;
     TClientDataSet* DataSet;
     TkxCustomDBGrid* Grid;
-    explicit TGridForm(Integer Count) : Form(std::make_unique<TForm>(nullptr)) {
-        Form->SetPosition(poDesigned);
-        Form->SetBounds(0, 0, 1020, 760);
-        Form->Show();
+    explicit TGridForm(Integer Count) : Form(ShownForm(1020, 760)) {
         DataSet = new TClientDataSet(Form.get());
         DataSet->GetFieldDefs()->Add(u"ID", ftInteger);
         DataSet->GetFieldDefs()->Add(u"Name", ftString, 20);
@@ -82,15 +87,12 @@ void BM_GridFollowsOnePage(benchmark::State& state) {
 }
 BENCHMARK(BM_GridFollowsOnePage)->Arg(1000)->Arg(1000000)->Unit(benchmark::kMicrosecond);
 
-// Ten columns: texts, integers, floats with a display format and dates.
+// Ten columns: texts, integers, floats and dates.
 struct TPaintForm {
     std::unique_ptr<TForm> Form;
     TClientDataSet* DataSet;
     TkxCustomDBGrid* Grid;
-    explicit TPaintForm(Integer Count) : Form(std::make_unique<TForm>(nullptr)) {
-        Form->SetPosition(poDesigned);
-        Form->SetBounds(0, 0, 1300, 840);
-        Form->Show();
+    explicit TPaintForm(Integer Count) : Form(ShownForm(1300, 840)) {
         DataSet = new TClientDataSet(Form.get());
         auto* defs = DataSet->GetFieldDefs();
         defs->Add(u"ID", ftInteger);

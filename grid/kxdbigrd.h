@@ -668,6 +668,9 @@ protected:
     void DoThemeBackground(Boolean Pressed, Boolean IndicatorForm, TRect Rect);
     Boolean InGroupRange(Integer ACol);
     void FillWithTitleBitmaps(TRect Rect);
+    void FillFixedArea(TRect Rect, Integer CurRelRow, TColor FillColor, Boolean Footer);
+    // Fills with Color; the brush keeps its own colour.
+    void FillKeepingBrush(const TRect& Rect, TColor Color);
     // The title part of a title cell: above the search row when it shows.
     TRect TitleCellRect(Integer ACol, Integer ARow, const TRect& Rect, Boolean WithSearch);
     Integer GetSearchRowHeight();

@@ -169,10 +169,7 @@ void TkxCustomDBGrid::DrawDataCell(const TRect& Rect, TField* Field, TGridDrawSt
 void TkxCustomDBGrid::FillWithAlternatingRowBitmap(const TRect& Rect) {
     TCanvas* c = GetCanvas();
     if ((kxIsCustomStyle(nullptr) && UseThemes()) || !FPaintOptions->AlternatingColorBitmap) {
-        const TColor saved = c->GetBrush()->GetColor();
-        c->GetBrush()->SetColor(FPaintOptions->GetAlternatingRowColor());
-        c->FillRect(Rect);
-        c->GetBrush()->SetColor(saved);
+        FillKeepingBrush(Rect, FPaintOptions->GetAlternatingRowColor());
         return;
     }
     c->CopyRect(Rect, FPaintOptions->AlternatingColorBitmap->GetCanvas(), Rect);
@@ -196,59 +193,52 @@ void TkxCustomDBGrid::FillWithBlendBitmap(TRect Rect, Integer CurRelRow, TColor 
     // What the before-paint handler drew stays.
     if (OnBeforePaint) return;
     c->GetBrush()->SetStyle(bsSolid);
-    if (FillColor == clNone) {
+    if (FillColor == clNone) c->FillRect(Rect);
+    else FillKeepingBrush(Rect, FillColor);
+}
+
+// The fixed-area and footer fills share their order of choices: the
+// alternating row, the blended first-column picture, an explicit colour,
+// the style's header item, and last a plain colour.
+void TkxCustomDBGrid::FillFixedArea(TRect Rect, Integer CurRelRow, TColor FillColor, Boolean Footer) {
+    TCanvas* c = GetCanvas();
+    const Boolean themed = kxIsCustomStyle(nullptr) && UseThemes();
+    c->GetBrush()->SetStyle(bsSolid);
+    const Boolean explicitColor = Footer ? FillColor != clNone : FillColor != clNone && FTitleColor != clBtnFace;
+    const Boolean headerItem =
+        Footer ? FFooterCellColor == clBtnFace && UseThemesInTitle() && !FDisableThemesInFixed
+               : UseThemes() && UseThemesInTitle() && !FDisableThemesInFixed && !FDisableThemedFixed;
+    if (UseAlternatingRowFixed(CurRelRow)) {
+        FillWithAlternatingRowBitmap(Rect);
+    } else if (!themed && FPaintOptions->Column1Bitmap) {
+        c->CopyRect(Rect, FPaintOptions->Column1Bitmap->GetCanvas(), Rect);
+    } else if (explicitColor) {
+        FillKeepingBrush(Rect, FillColor);
+    } else if (headerItem) {
+        TCustomStyleServices* style = StyleServices();
+        style->DrawElement(c->GetHandle(), style->GetElementDetails(thHeaderItemNormal), Rect);
+    } else if (Footer) {
         c->FillRect(Rect);
-        return;
+    } else {
+        FillKeepingBrush(Rect, FTitleColor);
     }
-    const TColor saved = c->GetBrush()->GetColor();
-    c->GetBrush()->SetColor(FillColor);
-    c->FillRect(Rect);
-    c->GetBrush()->SetColor(saved);
 }
 
 void TkxCustomDBGrid::FillWithFixedBitmap(TRect Rect, Integer CurRelRow, TColor FillColor) {
-    TCanvas* c = GetCanvas();
-    const Boolean themed = kxIsCustomStyle(nullptr) && UseThemes();
-    c->GetBrush()->SetStyle(bsSolid);
-    if (UseAlternatingRowFixed(CurRelRow)) {
-        FillWithAlternatingRowBitmap(Rect);
-    } else if (!themed && FPaintOptions->Column1Bitmap) {
-        c->CopyRect(Rect, FPaintOptions->Column1Bitmap->GetCanvas(), Rect);
-    } else if (FillColor != clNone && FTitleColor != clBtnFace) {
-        const TColor saved = c->GetBrush()->GetColor();
-        c->GetBrush()->SetColor(FillColor);
-        c->FillRect(Rect);
-        c->GetBrush()->SetColor(saved);
-    } else if (UseThemes() && UseThemesInTitle() && !FDisableThemesInFixed && !FDisableThemedFixed) {
-        TCustomStyleServices* style = StyleServices();
-        style->DrawElement(c->GetHandle(), style->GetElementDetails(thHeaderItemNormal), Rect);
-    } else {
-        const TColor saved = c->GetBrush()->GetColor();
-        c->GetBrush()->SetColor(FTitleColor);
-        c->FillRect(Rect);
-        c->GetBrush()->SetColor(saved);
-    }
+    FillFixedArea(Rect, CurRelRow, FillColor, false);
 }
 
 void TkxCustomDBGrid::FillWithFooterBitmap(TRect Rect, Integer CurRelRow, TColor FillColor) {
+    FillFixedArea(Rect, CurRelRow, FillColor, true);
+}
+
+void TkxCustomDBGrid::FillKeepingBrush(const TRect& Rect, TColor Color) {
     TCanvas* c = GetCanvas();
-    const Boolean themed = kxIsCustomStyle(nullptr) && UseThemes();
+    const TColor saved = c->GetBrush()->GetColor();
     c->GetBrush()->SetStyle(bsSolid);
-    if (UseAlternatingRowFixed(CurRelRow)) {
-        FillWithAlternatingRowBitmap(Rect);
-    } else if (!themed && FPaintOptions->Column1Bitmap) {
-        c->CopyRect(Rect, FPaintOptions->Column1Bitmap->GetCanvas(), Rect);
-    } else if (FillColor != clNone) {
-        const TColor saved = c->GetBrush()->GetColor();
-        c->GetBrush()->SetColor(FillColor);
-        c->FillRect(Rect);
-        c->GetBrush()->SetColor(saved);
-    } else if (FFooterCellColor == clBtnFace && UseThemesInTitle() && !FDisableThemesInFixed) {
-        TCustomStyleServices* style = StyleServices();
-        style->DrawElement(c->GetHandle(), style->GetElementDetails(thHeaderItemNormal), Rect);
-    } else {
-        c->FillRect(Rect);
-    }
+    c->GetBrush()->SetColor(Color);
+    c->FillRect(Rect);
+    c->GetBrush()->SetColor(saved);
 }
 
 void TkxCustomDBGrid::FillWithTitleBitmaps(TRect Rect) {

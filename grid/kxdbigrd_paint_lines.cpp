@@ -248,7 +248,7 @@ void TkxCustomDBGrid::DrawTitleGlyph(Integer Index, const TRect& R) {
 
 // ---- per-cell lines
 
-void TkxCustomDBGrid::Draw3DLines(TRect Rect, Integer ACol, TGridDrawState State, Integer ARow) {
+void TkxCustomDBGrid::Draw3DLines(TRect Rect, Integer ACol, TGridDrawState /*State*/, Integer ARow) {
     if (kxIsCustomStyle(nullptr) && UseThemes()) return;
     TCanvas* c = GetCanvas();
     const TColor savedPen = c->GetPen()->GetColor();

@@ -217,7 +217,9 @@ TEST(KxWriteTextLines, WritesAlignedClippedAndWrappedText) {
         kxWriteTextLines(c, cell, 2, 2, k.Text, k.Alignment, k.Options);
         const auto texts = test::TraceEntries(scope.Trace(), ctText);
         EXPECT_GE(texts.size(), k.Lines);
-        if (k.Lines == 1) EXPECT_EQ(texts.size(), 1u);
+        if (k.Lines == 1) {
+            EXPECT_EQ(texts.size(), 1u);
+        }
         if (!texts.empty()) {
             const String& last = texts.back()->Text;
             EXPECT_EQ(last.size() > 3 && last.substr(last.size() - 3) == u"...", k.EndsWithEllipsis) << StringToUtf8(last);
@@ -266,10 +268,9 @@ TEST_F(KxDBGridPaintTest, FramesDrawCellsTextsAndLinesByTheOptions) {
                   c.FirstTexts);
         EXPECT_EQ(std::count(texts.begin(), texts.end(), "Smith"), 1);
         const Integer silver = Integer(Lines(t, clSilver).size()), shadow = Integer(Lines(t, clBtnShadow).size());
-        if (c.DataLines < 0) EXPECT_GT(silver, 5);
-        else EXPECT_EQ(silver, c.DataLines);
-        if (c.ShadowLines < 0) EXPECT_GT(shadow, 5);
-        else EXPECT_EQ(shadow, c.ShadowLines);
+        // -1: many lines (per cell), else exactly that many
+        EXPECT_TRUE(c.DataLines < 0 ? silver > 5 : silver == c.DataLines) << silver;
+        EXPECT_TRUE(c.ShadowLines < 0 ? shadow > 5 : shadow == c.ShadowLines) << shadow;
         // every data text lies in its cell
         const TCanvasTraceEntry* smith = test::FindTracedText(t, u"Smith");
         ASSERT_NE(smith, nullptr);
