@@ -629,7 +629,11 @@ TEST_F(KxDBGridPaintTest, RowsFromTwoHundredFiftySixOnKeepTheirGroupingLineFlags
     }
     ds->First();
     Pump();
-    Paint();
+    Grid->GetLineColors()->SetGroupingColor(clRed);
+    TCanvasTrace& t = Paint();
+    // a separator under the second row of each pair, far down too
+    for (Integer dataRow : {1, 281}) EXPECT_FALSE(Lines(t, clRed, Grid->CellRect(1, dataRow + 1).Bottom).empty());
+    for (Integer dataRow : {0, 280}) EXPECT_TRUE(Lines(t, clRed, Grid->CellRect(1, dataRow + 1).Bottom).empty());
     TkxColumn* name = Grid->GetColumn(1);
     for (Integer row : {0, 255, 256, 280, 299}) {
         SCOPED_TRACE(row);
