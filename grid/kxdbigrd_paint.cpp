@@ -304,6 +304,7 @@ void TkxCustomDBGrid::Paint() {
     canvas->SetFont(GetFont());
 
     TPicture* picture = FPaintOptions->GetBackgroundBitmap();
+    // Rebuilt also when the picture went away, or its old blend would stay.
     if (FPaintOptions->InitBlendBitmapsFlag && ((picture && picture->GetWidth() > 0) || FPaintOptions->OrigBitmap))
         FPaintOptions->InitBlendBitmaps(false);
 

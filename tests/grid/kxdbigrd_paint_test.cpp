@@ -347,8 +347,10 @@ TEST_F(KxDBGridPaintTest, BeforeAndAfterDrawEventsSeeEveryCellAndCanVetoParts) {
             info->DefaultDrawContents = false;
         if (info->DataRow == 0 && info->DataCol == 2) order.push_back("before");
     };
+    Integer titleAfter = 0;
     Grid->OnAfterDrawCell = [&](TkxCustomDBGrid*, TkxCustomDrawGridCellInfo* info) {
         if (info->DataRow == 0 && info->DataCol == 2) order.push_back("after");
+        if (info->DataRow == -1 && info->DataCol == 1) ++titleAfter;
     };
     Grid->OnDrawDataCell = [&](TObject*, const TRect&, TField* f, TGridDrawState) {
         if (f->GetFieldName() == u"City") throw EInvalidOperation(u"handler fails");
@@ -359,6 +361,7 @@ TEST_F(KxDBGridPaintTest, BeforeAndAfterDrawEventsSeeEveryCellAndCanVetoParts) {
     EXPECT_EQ(std::count(texts.begin(), texts.end(), "Bath"), 1) << "a failing handler stops nothing";
     EXPECT_EQ(std::count(texts.begin(), texts.end(), "Name"), 1) << "the title still shows";
     EXPECT_EQ(order, (std::vector<std::string>{"before", "after"}));
+    EXPECT_EQ(titleAfter, 1) << "once per title cell too";
 }
 
 TEST_F(KxDBGridPaintTest, GroupingShowsEachValueOnceWithSeparatorsUnderTheRuns) {
@@ -700,6 +703,11 @@ TEST_F(KxDBGridPaintTest, GroupingAndBackgroundSnapshots) {
     std::set<COLORREF> seen;
     for (Integer x = cell.Left; x < cell.Right; ++x) seen.insert(At(x, cell.Bottom - 2));
     EXPECT_TRUE(seen.count(COLORREF(0xE0F0FF)));
+    // taking the picture away shows plain cells again
+    TPicture none;
+    Grid->GetPaintOptions()->SetBackgroundBitmap(&none);
+    Paint();
+    for (Integer x = cell.Left; x < cell.Right; x += 7) EXPECT_NE(At(x, cell.Bottom - 2), COLORREF(0xE0F0FF));
 }
 
 } // namespace
