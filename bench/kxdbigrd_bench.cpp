@@ -146,6 +146,17 @@ void BM_GridFullRepaint(benchmark::State& state) {
 }
 BENCHMARK(BM_GridFullRepaint)->Arg(1000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 
+// The same frame in the device-context buffering mode (the other one,
+// the bitmap canvas, is what a program without the texts-and-options
+// object gets).
+void BM_GridFullRepaintDeviceContext(benchmark::State& state) {
+    TPaintForm f(Integer(state.range(0)));
+    f.Grid->AlternatePaintBuffering = true;
+    f.Repaint();
+    for (auto _ : state) f.Repaint();
+}
+BENCHMARK(BM_GridFullRepaintDeviceContext)->Arg(1000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+
 void BM_GridScrollOneRowAndRepaint(benchmark::State& state) {
     const Integer count = Integer(state.range(0));
     TPaintForm f(count);
