@@ -314,6 +314,10 @@ TEST_F(KxDBGridPaintTest, TheFocusedCurrentCellIsHighlightedAndFramed) {
     TCanvasTrace& rows = Paint();
     EXPECT_EQ(test::FindTracedText(rows, u"Smith")->Color, Rgb(clHighlightText));
     EXPECT_TRUE(test::TraceEntries(rows, ctFocusRect).empty());
+    // the highlighted row of a white grid keeps its single silver line
+    const Integer below = Grid->CellRect(2, 1).Bottom;
+    EXPECT_FALSE(Lines(rows, clSilver, below).empty());
+    EXPECT_TRUE(Lines(rows, clBtnShadow, below).empty());
 }
 
 TEST_F(KxDBGridPaintTest, ColourEventsAndAlternatingRowsPaintTheCells) {
@@ -362,6 +366,24 @@ TEST_F(KxDBGridPaintTest, BeforeAndAfterDrawEventsSeeEveryCellAndCanVetoParts) {
     EXPECT_EQ(std::count(texts.begin(), texts.end(), "Name"), 1) << "the title still shows";
     EXPECT_EQ(order, (std::vector<std::string>{"before", "after"}));
     EXPECT_EQ(titleAfter, 1) << "once per title cell too";
+}
+
+TEST_F(KxDBGridPaintTest, ACellWithoutItsBackgroundKeepsWhatTheBeforePaintHandlerDrew) {
+    Bind(People());
+    Grid->OnBeforePaint = [this](TObject*) {
+        Grid->GetCanvas()->GetBrush()->SetColor(clRed);
+        Grid->GetCanvas()->FillRect(Grid->GetClientRect());
+    };
+    Grid->OnBeforeDrawCell = [](TkxCustomDBGrid*, TkxCustomDrawGridCellInfo* info) {
+        if (info->DataRow >= 0 && info->DataCol == 1) info->DefaultDrawBackground = false;
+    };
+    // plain fills leave the handler's picture anyway; alternating rows do not
+    Grid->GetPaintOptions()->SetAlternatingRowColor(clCream);
+    Paint();
+    const TRect name = Grid->CellRect(2, 2), city = Grid->CellRect(3, 2), plain = Grid->CellRect(3, 1);
+    EXPECT_EQ(At(name.Right - 3, name.Top + 3), Rgb(clRed));
+    EXPECT_EQ(At(city.Right - 3, city.Top + 3), Rgb(clCream));
+    EXPECT_EQ(At(plain.Right - 3, plain.Top + 3), Rgb(clRed));
 }
 
 TEST_F(KxDBGridPaintTest, GroupingShowsEachValueOnceWithSeparatorsUnderTheRuns) {
