@@ -386,6 +386,32 @@ TEST_F(KxDBGridPaintTest, ACellWithoutItsBackgroundKeepsWhatTheBeforePaintHandle
     EXPECT_EQ(At(plain.Right - 3, plain.Top + 3), Rgb(clRed));
 }
 
+TEST_F(KxDBGridPaintTest, AHandlerThatRaisesLeavesTheActiveRecordAndTheSearchRowAsTheyWere) {
+    TClientDataSet* ds = People();
+    Bind(ds);
+    ds->MoveBy(2);
+    Pump();
+    const Integer active = Grid->GetDataLink()->GetActiveRecord();
+    Grid->OnBeforeDrawCell = [](TkxCustomDBGrid*, TkxCustomDrawGridCellInfo* info) {
+        if (info->DataRow == 3) throw EInvalidOperation(u"handler fails");
+    };
+    EXPECT_THROW(RedrawWindow(Grid->GetHandle(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW), EInvalidOperation);
+    EXPECT_EQ(Grid->GetDataLink()->GetActiveRecord(), active);
+    EXPECT_EQ(ds->FieldByName(u"ID")->GetAsInteger(), 3);
+    // the search part of a title raising leaves the next frame's titles intact
+    Grid->SetShowSearchRow(true);
+    Grid->SetRowHeights(0, Grid->GetRowHeights(0) * 2);
+    Grid->OnBeforeDrawCell = [this](TkxCustomDBGrid*, TkxCustomDrawGridCellInfo* info) {
+        if (info->DataRow == -1 && info->Rect.Top > Grid->GetRowHeights(0) / 3) throw EInvalidOperation(u"search");
+    };
+    EXPECT_THROW(RedrawWindow(Grid->GetHandle(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW), EInvalidOperation);
+    Grid->OnBeforeDrawCell = nullptr;
+    Grid->GetColumn(1)->SetSearchValue(u"Sm");
+    TCanvasTrace& t = Paint();
+    EXPECT_NE(test::FindTracedText(t, u"Name"), nullptr) << "a title, not drawn as a search cell";
+    EXPECT_NE(test::FindTracedText(t, u"Sm"), nullptr);
+}
+
 TEST_F(KxDBGridPaintTest, GroupingShowsEachValueOnceWithSeparatorsUnderTheRuns) {
     Bind(People());
     Grid->SetGroupFieldName(u"City");
