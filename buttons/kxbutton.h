@@ -355,6 +355,8 @@ protected:
     void WMEraseBkgnd(TMessage& Message);
     void CMButtonPressed(TMessage& Message);
 
+    // The canvas the face is painted on (its handle set while painting).
+    TCanvas* GetButtonCanvas() const { return FCanvas.get(); }
     // Whether the parent is the platform's custom grid or derives from it.
     Boolean ParentIsGrid() const;
     void ShapeChanged();

@@ -4,6 +4,8 @@
 #include "platform/controls/buttons.h"
 #include "platform/controls/dialogs.h"
 #include "platform/data/clientdataset.h"
+#include "platform/graphics/bitmap.h"
+#include "platform/graphics/imagelist.h"
 #include "platform/data/dataset.h"
 #include "platform/data/field.h"
 #include "platform/rtl/format.h"
@@ -157,6 +159,58 @@ TkxDBEdit* TMainForm::AddMaskedEdit(TWinControl* Parent, const String& Caption, 
     return edit;
 }
 
+TkxDBSpinEdit* TMainForm::AddSpinEdit(TWinControl* Parent, const String& Caption, const String& FieldName,
+                                      Integer Left, Integer Top, Integer Width) {
+    auto* edit = new TkxDBSpinEdit(this);
+    PlaceEdit(edit, Parent, Caption, FieldName, Left, Top, Width);
+    edit->SetDataSource(FData->GetCustomersSource());
+    edit->SetDataField(FieldName);
+    FSpinEdits.push_back(edit);
+    return edit;
+}
+
+// The Active field once more, as a standing with a coloured mark: the list
+// shows "Active" and "Dormant" and writes True or False.
+void TMainForm::BuildStandingCombo() {
+    auto* marks = new TImageList(this);
+    marks->SetSize(16, 16);
+    for (TColor colour : {TColor(clGreen), TColor(clGray)}) {
+        TBitmap mark;
+        mark.SetSize(16, 16);
+        TCanvas* c = mark.GetCanvas();
+        c->GetBrush()->SetColor(clFuchsia);
+        c->FillRect(Rect(0, 0, 16, 16));
+        c->GetBrush()->SetColor(colour);
+        c->GetPen()->SetColor(colour);
+        c->Ellipse(2, 2, 14, 14);
+        marks->AddMasked(&mark, clFuchsia);
+    }
+    auto* caption = new TLabel(this);
+    caption->SetCaption(u"Standing");
+    caption->SetBounds(420, 311, 90, 17);
+    caption->SetParent(FCustomerPage);
+    FStandingCombo = new TkxImageCombo(this);
+    FStandingCombo->SetName(u"StandingCombo");
+    FStandingCombo->SetBounds(515, 308, 205, 23);
+    FStandingCombo->SetParent(FCustomerPage);
+    FStandingCombo->SetStyle(csDropDownList);
+    FStandingCombo->SetMapList(true);
+    FStandingCombo->SetImages(marks);
+    const struct {
+        const Char* Shown;
+        const Char* Stored;
+    } standings[] = {{u"Active", u"True"}, {u"Dormant", u"False"}};
+    for (const auto& standing : standings) {
+        TkxComboExItem* item = FStandingCombo->GetItemsEx()->Add();
+        item->SetDisplayedText(standing.Shown);
+        item->SetStoredText(standing.Stored);
+        item->SetImageIndex(FStandingCombo->GetItemsEx()->GetCount() - 1);
+    }
+    caption->SetFocusControl(FStandingCombo);
+    FStandingCombo->SetDataSource(FData->GetCustomersSource());
+    FStandingCombo->SetDataField(u"Active");
+}
+
 void TMainForm::BuildCustomerPage() {
     FCustomerPage = new TTabSheet(this);
     FCustomerPage->SetCaption(u"&Customer");
@@ -181,9 +235,11 @@ void TMainForm::BuildCustomerPage() {
     // in while typing.
     AddMaskedEdit(FCustomerPage, u"&Phone", u"Phone", 12, 132, 140)->GetPicture()->SetPictureMask(u"(###) ###-####");
     AddEdit(FCustomerPage, u"Credit limit", u"CreditLimit", 12, 162, 110);
-    AddEdit(FCustomerPage, u"Discount %", u"Discount", 12, 192, 60);
+    TkxDBSpinEdit* discount = AddSpinEdit(FCustomerPage, u"Discount %", u"Discount", 12, 192, 70);
+    discount->SetMaxValue(100);
+    discount->SetIncrement(0.5);
     AddEdit(FCustomerPage, u"Customer since", u"Since", 12, 222, 100);
-    AddEdit(FCustomerPage, u"Call after", u"CallAfter", 12, 252, 100);
+    AddSpinEdit(FCustomerPage, u"Call after", u"CallAfter", 12, 252, 100);
 
     // Both follow the customer's Active field and write it back.
     FActive = new TkxCheckBox(this);
@@ -227,6 +283,8 @@ void TMainForm::BuildCustomerPage() {
     FEditNotes->SetBounds(620, 156, 100, 25);
     FEditNotes->SetParent(FCustomerPage);
     FEditNotes->OnClick = [this](TObject*) { FNotesDialog->Execute(); };
+
+    BuildStandingCombo();
 
     // Typing a company's first letters moves to the first customer whose
     // company starts with them, once typing pauses.
@@ -385,6 +443,8 @@ TToolButton* TMainForm::FindButton(const String& Caption) const {
 
 TCustomEdit* TMainForm::FindEdit(const String& FieldName) const {
     for (TFieldEdit* e : FEdits)
+        if (e->GetField() && e->GetField()->GetFieldName() == FieldName) return e;
+    for (TkxDBSpinEdit* e : FSpinEdits)
         if (e->GetField() && e->GetField()->GetFieldName() == FieldName) return e;
     for (TkxDBEdit* e : FMaskedEdits)
         if (e->GetField() && e->GetField()->GetFieldName() == FieldName) return e;

@@ -12,7 +12,9 @@
 #include "edits/kxdbcomb.h"
 #include "edits/kxdbedit.h"
 #include "edits/kxkeycb.h"
+#include "edits/kxdbspin.h"
 #include "edits/kxdotdot.h"
+#include "edits/kximagecombo.h"
 #include "edits/kxmemo.h"
 #include "examples/customers/fieldedit.h"
 #include "grid/kxdbigrd.h"
@@ -57,6 +59,8 @@ public:
     // The edit of a customer field, or null.
     TkxDBComboBox* GetCountryCombo() const { return FCountryCombo; }
     TkxDBComboDlg* GetContactDialog() const { return FContactDialog; }
+    // The customer's standing (the Active field) chosen with its image.
+    TkxImageCombo* GetStandingCombo() const { return FStandingCombo; }
     TCustomEdit* FindEdit(const String& FieldName) const;
     TListBox* GetCustomerOrders() const { return FCustomerOrders; }
     // "Edit notes...": opens the memo editor on the customer's Notes.
@@ -83,6 +87,11 @@ private:
     // A data-aware edit that checks what is typed against a mask.
     TkxDBEdit* AddMaskedEdit(TWinControl* Parent, const String& Caption, const String& FieldName, Integer Left,
                              Integer Top, Integer Width);
+    // A data-aware spin edit: numbers step by Increment, dates and times
+    // by the part under the caret.
+    TkxDBSpinEdit* AddSpinEdit(TWinControl* Parent, const String& Caption, const String& FieldName, Integer Left,
+                               Integer Top, Integer Width);
+    void BuildStandingCombo();
     // Names and places an edit with its label in front of it.
     void PlaceEdit(TCustomEdit* Edit, TWinControl* Parent, const String& Caption, const String& FieldName,
                    Integer Left, Integer Top, Integer Width);
@@ -104,6 +113,7 @@ private:
     // edited in a dialog of its own.
     TkxDBComboBox* FCountryCombo = nullptr;
     TkxDBComboDlg* FContactDialog = nullptr;
+    TkxImageCombo* FStandingCombo = nullptr;
     TkxCheckBox* FActive = nullptr;
     TkxRadioGroup* FStatus = nullptr;
     TMemo* FNotes = nullptr;
@@ -117,6 +127,7 @@ private:
     std::vector<TToolButton*> FButtons;
     std::vector<TFieldEdit*> FEdits;
     std::vector<TkxDBEdit*> FMaskedEdits;
+    std::vector<TkxDBSpinEdit*> FSpinEdits;
     class TOrdersLink;
     std::unique_ptr<TOrdersLink> FOrdersLink;
     bool FShowingCustomer = false;

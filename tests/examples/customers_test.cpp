@@ -296,6 +296,39 @@ TEST_F(CustomersSample, TheCountryIsChosenByNameAndTheContactInItsDialog) {
     customers->Cancel();
 }
 
+TEST_F(CustomersSample, TheDiscountStepsAndTheStandingIsChosenWithItsMark) {
+    TMainForm* form = Open();
+    form->Show();
+    PumpMessages();
+    TDataSet* customers = form->GetData()->GetCustomers();
+    auto* discount = dynamic_cast<TkxDBSpinEdit*>(form->FindEdit(u"Discount"));
+    ASSERT_NE(discount, nullptr);
+    const Double before = customers->FieldByName(u"Discount")->GetAsFloat();
+    discount->SetFocus();
+    test::KeyPress(VK_UP);
+    PumpMessages();
+    form->FindEdit(u"Company")->SetFocus();
+    EXPECT_DOUBLE_EQ(customers->FieldByName(u"Discount")->GetAsFloat(), std::min(before + 0.5, 100.0));
+    customers->Cancel();
+
+    TkxImageCombo* standing = form->GetStandingCombo();
+    ASSERT_NE(standing, nullptr);
+    TField* active = customers->FieldByName(u"Active");
+    EXPECT_EQ(standing->GetText(), active->GetAsBoolean() ? u"Active" : u"Dormant");
+    const bool was = active->GetAsBoolean();
+    standing->SetFocus();
+    test::KeyPress(VK_F4);
+    PumpMessages();
+    ASSERT_TRUE(standing->IsDroppedDown());
+    test::KeyPress(was ? VK_DOWN : VK_UP);
+    test::KeyPress(VK_RETURN);
+    PumpMessages();
+    form->FindEdit(u"Company")->SetFocus();
+    EXPECT_EQ(active->GetAsBoolean(), !was);
+    EXPECT_EQ(standing->GetText(), was ? u"Dormant" : u"Active");
+    customers->Cancel();
+}
+
 TEST_F(CustomersSample, EditNotesOpensTheMemoEditorAndOkWritesTheNotes) {
     TMainForm* form = Open();
     form->Show();

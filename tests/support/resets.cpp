@@ -101,12 +101,13 @@ void ResetObjectModel() {
 }
 
 // The system style in its classic look is active, the style hooks and named
-// bitmaps are those the units registered at start-up, and no shared pattern
-// bitmap is left.
+// bitmaps are those the units registered at start-up, the custom styles'
+// engine sources are as made, and no shared pattern bitmap is left.
 void ResetStyles() {
     static const auto hooks = styles::SaveStyleHooks();
     static const auto bitmaps = resources::SaveBitmapResources();
     styles::RestoreStyleHooks(hooks);
+    styles::RestoreStyleSources();
     resources::RestoreBitmapResources(bitmaps);
     SetAppThemed(false);
     TStyleManager::SetStyle(TStyleManager::SystemStyle());
