@@ -35,6 +35,20 @@ std::unique_ptr<TForm> ShownForm(Integer Width, Integer Height) {
     return form;
 }
 
+// A grid of Width x Height on Form showing DataSet, on its middle record.
+TkxCustomDBGrid* BoundGrid(TForm* Form, TClientDataSet* DataSet, Integer Width, Integer Height) {
+    auto* source = new TDataSource(Form);
+    source->SetDataSet(DataSet);
+    auto* grid = new TkxCustomDBGrid(Form);
+    grid->SetBounds(0, 0, Width, Height);
+    grid->SetParent(Form);
+    grid->OnRowChanged = [](TObject*) {};
+    grid->SetDataSource(source);
+    DataSet->SetRecNo(DataSet->GetRecordCount() / 2);
+    Pump();
+    return grid;
+}
+
 struct TGridForm {
     std::unique_ptr<TForm> Form;
     TClientDataSet* DataSet;
@@ -52,15 +66,7 @@ struct TGridForm {
             name->SetAsString(u"n" + IntToStr(i));
             DataSet->Post();
         }
-        auto* source = new TDataSource(Form.get());
-        source->SetDataSet(DataSet);
-        Grid = new TkxCustomDBGrid(Form.get());
-        Grid->SetBounds(0, 0, 1000, 700);
-        Grid->SetParent(Form.get());
-        Grid->OnRowChanged = [](TObject*) {};
-        Grid->SetDataSource(source);
-        DataSet->SetRecNo(Count / 2);
-        Pump();
+        Grid = BoundGrid(Form.get(), DataSet, 1000, 700);
     }
 };
 
@@ -123,14 +129,7 @@ struct TPaintForm {
             f->GetFields(9)->SetAsString(u"a longer note that the column cuts off, record " + IntToStr(i));
             DataSet->Post();
         }
-        auto* source = new TDataSource(Form.get());
-        source->SetDataSet(DataSet);
-        Grid = new TkxCustomDBGrid(Form.get());
-        Grid->SetBounds(0, 0, 1280, 800);
-        Grid->SetParent(Form.get());
-        Grid->SetDataSource(source);
-        DataSet->SetRecNo(Count / 2);
-        Pump();
+        Grid = BoundGrid(Form.get(), DataSet, 1280, 800);
     }
     void Repaint() {
         RedrawWindow(Grid->GetHandle(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
