@@ -63,7 +63,9 @@ struct TGridForm {
         for (Integer i = 1; i <= Count; ++i) {
             DataSet->Append();
             id->SetAsInteger(i);
-            name->SetAsString(u"n" + IntToStr(i));
+            String text = u"n";
+            text.append(IntToStr(i));
+            name->SetAsString(text);
             DataSet->Post();
         }
         Grid = BoundGrid(Form.get(), DataSet, 1000, 700);
@@ -118,15 +120,22 @@ struct TPaintForm {
         for (Integer i = 1; i <= Count; ++i) {
             DataSet->Append();
             f->GetFields(0)->SetAsInteger(i);
-            f->GetFields(1)->SetAsString(String(names[i % 6]) + u", " + names[(i * 7) % 6]);
+            String name = names[i % 6];
+            name.append(u", ").append(names[(i * 7) % 6]);
+            f->GetFields(1)->SetAsString(name);
             f->GetFields(2)->SetAsString(cities[i % 5]);
             f->GetFields(3)->SetAsDateTime(EncodeDate(1950 + i % 50, 1 + i % 12, 1 + i % 28));
             f->GetFields(4)->SetAsInteger(i % 97);
             f->GetFields(5)->SetAsFloat((i % 100000) / 7.0);
-            f->GetFields(6)->SetAsString(u"person" + IntToStr(i) + u"@example.org");
+            const String number = IntToStr(i);
+            String email = u"person";
+            email.append(number).append(u"@example.org");
+            f->GetFields(6)->SetAsString(email);
             f->GetFields(7)->SetAsDateTime(EncodeDate(2000 + i % 25, 1 + i % 12, 1 + i % 28) + (i % 24) / 24.0);
             f->GetFields(8)->SetAsFloat((i % 30) / 100.0);
-            f->GetFields(9)->SetAsString(u"a longer note that the column cuts off, record " + IntToStr(i));
+            String note = u"a longer note that the column cuts off, record ";
+            note.append(number);
+            f->GetFields(9)->SetAsString(note);
             DataSet->Post();
         }
         Grid = BoundGrid(Form.get(), DataSet, 1280, 800);

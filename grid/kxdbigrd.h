@@ -745,6 +745,15 @@ protected:
     // properties by name.
     Boolean UseThemes() { return FThemesCache >= 0 ? FThemesCache != 0 : kxUseThemesOf(); }
     Integer FThemesCache = -1;
+    // Whether a data cell's text rectangle of this height holds one line,
+    // asked once per frame and font.
+    Boolean HoldsOneLine(Integer TextHeight);
+    struct TOneLineProbe {
+        Integer Height;
+        HFONT Font;
+        Boolean OneLine;
+    };
+    std::vector<TOneLineProbe> FOneLineProbes;
     // The title being drawn: where its text goes and whether it is pressed.
     TRect FTitleTextRect;
     Boolean FTitlePressed = false;

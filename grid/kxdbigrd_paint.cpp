@@ -287,6 +287,7 @@ void TkxCustomDBGrid::Paint() {
         explicit TThemesScope(Integer& C, Boolean Value) : Cache(C) { Cache = Value ? 1 : 0; }
         ~TThemesScope() { Cache = -1; }
     } themesScope(FThemesCache, kxUseThemes(this));
+    FOneLineProbes.clear();
     const Boolean themed = kxIsCustomStyle(nullptr) && UseThemes();
     const Boolean rtl = UseRightToLeftAlignment();
     if (!UseAlternateBuffering()) {

@@ -488,10 +488,27 @@ void TkxCustomDBGrid::Display(const String& Text, TAlignment Alignment, Boolean 
         kxIsSingleLineEdit(canvas->GetHandle(), rect, DT_NOPREFIX | DT_EXPANDTABS | DT_SINGLELINE))
         options.Include(wtoEllipsis);
     if (FCellHighlighted) options.Include(wtoGridSelected);
-    if (FOptions.Contains(dgWordWrap)) options.Include(wtoWordWrap);
-    else if (FOptions.Contains(dgTrailingEllipsis)) options.Include(wtoEllipsis);
     const Integer DY = HaveAnyRowLines() ? 2 : 1;
+    // The writer drops word wrap where the text rectangle holds one line;
+    // rows share their height, so that is measured once per frame.
+    if (FOptions.Contains(dgWordWrap)) {
+        if (!options.Contains(wtoEllipsis) && !HoldsOneLine(rect.Bottom - rect.Top - 1 - DY))
+            options.Include(wtoWordWrap);
+    } else if (FOptions.Contains(dgTrailingEllipsis)) {
+        options.Include(wtoEllipsis);
+    }
     WriteTextLines(canvas, rect, 2, DY, Text, Alignment, options);
+}
+
+Boolean TkxCustomDBGrid::HoldsOneLine(Integer TextHeight) {
+    TCanvas* canvas = GetCanvas();
+    const HFONT font = canvas->GetFont()->GetHandle();
+    for (const TOneLineProbe& p : FOneLineProbes)
+        if (p.Height == TextHeight && p.Font == font) return p.OneLine;
+    const Boolean one = kxIsSingleLineEdit(canvas->GetHandle(), Rect(0, 0, 100, TextHeight),
+                                           DT_EXPANDTABS | DT_NOPREFIX | DT_WORDBREAK);
+    FOneLineProbes.push_back({TextHeight, font, one});
+    return one;
 }
 
 void TkxCustomDBGrid::DrawCellColors(TField* Field, Integer ACol, Integer ARow, const TRect& Rect,
