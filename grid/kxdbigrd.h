@@ -750,7 +750,9 @@ protected:
     Boolean HoldsOneLine(Integer TextHeight);
     struct TOneLineProbe {
         Integer Height;
-        HFONT Font;
+        Integer FontHeight;
+        TFontStyles FontStyle;
+        String FontName;
         Boolean OneLine;
     };
     std::vector<TOneLineProbe> FOneLineProbes;

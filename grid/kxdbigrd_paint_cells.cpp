@@ -502,12 +502,14 @@ void TkxCustomDBGrid::Display(const String& Text, TAlignment Alignment, Boolean 
 
 Boolean TkxCustomDBGrid::HoldsOneLine(Integer TextHeight) {
     TCanvas* canvas = GetCanvas();
-    const HFONT font = canvas->GetFont()->GetHandle();
+    TFont* font = canvas->GetFont();
     for (const TOneLineProbe& p : FOneLineProbes)
-        if (p.Height == TextHeight && p.Font == font) return p.OneLine;
+        if (p.Height == TextHeight && p.FontHeight == font->GetHeight() && p.FontStyle == font->GetStyle() &&
+            p.FontName == font->GetName())
+            return p.OneLine;
     const Boolean one = kxIsSingleLineEdit(canvas->GetHandle(), Rect(0, 0, 100, TextHeight),
                                            DT_EXPANDTABS | DT_NOPREFIX | DT_WORDBREAK);
-    FOneLineProbes.push_back({TextHeight, font, one});
+    FOneLineProbes.push_back({TextHeight, font->GetHeight(), font->GetStyle(), font->GetName(), one});
     return one;
 }
 
