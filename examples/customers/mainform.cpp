@@ -70,6 +70,7 @@ TMainForm::TMainForm(TComponent* AOwner, TCustomerData* Data) : TForm(AOwner), F
     SetBounds(60, 40, 760, 540);
 
     BuildToolBar();
+    BuildSpeedBar();
     FStatusBar = new TStatusBar(this);
     FStatusBar->SetParent(this);
     for (Integer width : {160, 90, 400}) FStatusBar->GetPanels()->Add()->SetWidth(width);
@@ -126,6 +127,67 @@ void TMainForm::BuildToolBar() {
     });
     AddButton(u"Cancel", [customers](TObject*) { customers->Cancel(); });
     AddButton(u"Save", [this](TObject*) { SaveData(); });
+}
+
+void TMainForm::BuildSpeedBar() {
+    FSpeedBar = new TkxToolBar(this);
+    FSpeedBar->SetName(u"SpeedBar");
+    FSpeedBar->SetAlign(alTop);
+    FSpeedBar->SetBounds(0, FToolBar->GetTop() + FToolBar->GetHeight(), GetClientWidth(), 28);
+    FSpeedBar->SetBevelOuter(bvNone);
+    FSpeedBar->SetParent(this);
+    // The form grows by the bar, so the pages keep their room.
+    SetHeight(GetHeight() + FSpeedBar->GetHeight());
+    // Arrows on fuchsia, the list's mask colour; first and last add a bar.
+    auto* arrows = new TImageList(this);
+    const struct {
+        bool Left;
+        Integer BarX; // -1: none
+    } shapes[] = {{true, 2}, {true, -1}, {false, -1}, {false, 12}};
+    for (const auto& shape : shapes) {
+        TBitmap image(16, 16);
+        TCanvas* c = image.GetCanvas();
+        c->GetBrush()->SetColor(clFuchsia);
+        c->FillRect(Rect(0, 0, 16, 16));
+        c->GetBrush()->SetColor(clNavy);
+        c->GetPen()->SetColor(clNavy);
+        const Integer tip = shape.Left ? 4 : 11, back = shape.Left ? 11 : 4;
+        c->Polygon({TPoint{tip, 7}, TPoint{back, 2}, TPoint{back, 12}});
+        if (shape.BarX >= 0) c->FillRect(Rect(shape.BarX, 2, shape.BarX + 2, 13));
+        arrows->AddMasked(&image, clFuchsia);
+    }
+    FSpeedBar->SetImages(arrows);
+    TDataSet* customers = FData->GetCustomers();
+    const struct {
+        const Char* Hint;
+        Integer Image;
+        TNotifyEvent Action;
+    } buttons[] = {
+        {u"First", 0, [customers](TObject*) { customers->First(); }},
+        {u"Prior", 1, [customers](TObject*) { customers->Prior(); }},
+        {u"Next", 2, [customers](TObject*) { customers->Next(); }},
+        {u"Last", 3, [customers](TObject*) { customers->Last(); }},
+        {u"-", -1, nullptr},
+        {u"Save", -1, [this](TObject*) { SaveData(); }},
+    };
+    Integer left = 0;
+    for (const auto& b : buttons) {
+        auto* button = new TkxToolButton(this);
+        const bool separator = b.Hint == String(u"-");
+        button->SetBounds(left, 0, separator ? 8 : b.Image < 0 ? 48 : 26, 26);
+        button->SetHint(b.Hint);
+        button->SetImageIndex(b.Image);
+        if (separator) {
+            button->SetCaption(u"-");
+            button->SetStyle(kxtoolbar::tbsSeparator);
+        } else if (b.Image < 0) {
+            button->SetCaption(b.Hint);
+        }
+        button->OnClick = b.Action;
+        button->SetParent(FSpeedBar);
+        FSpeedButtons.push_back(button);
+        left += button->GetWidth();
+    }
 }
 
 void TMainForm::PlaceEdit(TCustomEdit* Edit, TWinControl* Parent, const String& Caption, const String& FieldName,

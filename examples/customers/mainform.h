@@ -8,6 +8,7 @@
 #include "examples/customers/customerdata.h"
 #include "buttons/kxcheckbox.h"
 #include "buttons/kxradiogroup.h"
+#include "buttons/kxtoolbar.h"
 #include "buttons/kxtreeview.h"
 #include "edits/kxdbcomb.h"
 #include "edits/kxdbedit.h"
@@ -53,6 +54,10 @@ public:
     TkxTreeView* GetCountryTree() const { return FCountryTree; }
     TStatusBar* GetStatusBar() const { return FStatusBar; }
     TToolBar* GetToolBar() const { return FToolBar; }
+    // The pack's tool bar under it: first, prior, next and last as arrow
+    // images of the bar's list, a separator, and save.
+    TkxToolBar* GetSpeedBar() const { return FSpeedBar; }
+    const std::vector<TkxToolButton*>& GetSpeedButtons() const { return FSpeedButtons; }
     // The tool button with this caption ("First", "Prior", "Next", "Last",
     // "Post", "Cancel", "Save"), or null.
     TToolButton* FindButton(const String& Caption) const;
@@ -75,6 +80,7 @@ public:
 
 private:
     void BuildToolBar();
+    void BuildSpeedBar();
     void BuildCustomerPage();
     void BuildOrdersPage();
     void BuildOrdersGrid();
@@ -102,6 +108,8 @@ private:
 
     TCustomerData* FData;
     TToolBar* FToolBar = nullptr;
+    TkxToolBar* FSpeedBar = nullptr;
+    std::vector<TkxToolButton*> FSpeedButtons;
     TStatusBar* FStatusBar = nullptr;
     TPageControl* FPages = nullptr;
     TTabSheet* FCustomerPage = nullptr;

@@ -201,6 +201,36 @@ TEST_F(CustomersSample, TheShapedButtonsMoveThroughTheCustomers) {
     EXPECT_NE(row[1]->GetRegion(), nullptr);
 }
 
+TEST_F(CustomersSample, TheSpeedBarMovesThroughTheCustomersByItsArrows) {
+    TMainForm* form = Open();
+    form->Show();
+    PumpMessages();
+    TDataSet* customers = form->GetData()->GetCustomers();
+    const auto& row = form->GetSpeedButtons();
+    ASSERT_EQ(row.size(), 6u);
+    // The arrows come from the bar's list, one after the other.
+    for (Integer i = 0; i < 4; ++i) {
+        EXPECT_EQ(row[std::size_t(i)]->GetImages(), form->GetSpeedBar()->GetImages());
+        EXPECT_EQ(row[std::size_t(i)]->GetImageIndex(), i);
+        if (i > 0) {
+            EXPECT_GT(row[std::size_t(i)]->GetLeft(), row[std::size_t(i - 1)]->GetLeft());
+        }
+    }
+    // the separator, once painted, stays disabled
+    EXPECT_FALSE(row[4]->GetEnabled());
+    // Under the platform's tool bar, above the pages.
+    EXPECT_GE(form->GetSpeedBar()->GetTop(), form->GetToolBar()->GetTop() + form->GetToolBar()->GetHeight());
+    EXPECT_GE(form->GetPages()->GetTop(), form->GetSpeedBar()->GetTop() + form->GetSpeedBar()->GetHeight());
+    row[3]->Click();
+    EXPECT_EQ(customers->GetRecNo(), customers->GetRecordCount());
+    row[0]->Click();
+    EXPECT_EQ(customers->GetRecNo(), 1);
+    row[2]->Click();
+    EXPECT_EQ(customers->GetRecNo(), 2);
+    row[1]->Click();
+    EXPECT_EQ(customers->GetRecNo(), 1);
+}
+
 TEST_F(CustomersSample, AFailedSaveSaysSoAndKeepsTheSavedCopy) {
     TMainForm* form = Open();
     const std::string before = SavedCustomers();

@@ -18,6 +18,7 @@
 #include "platform/graphics/styles.h"
 #include "platform/host/presenter.h"
 #include "platform/host/shellopen.h"
+#include "platform/richtext/richedit.h"
 #include "platform/richtext/richeditwnd.h"
 #include "platform/rtl/casing.h"
 #include "platform/rtl/clock.h"
@@ -131,7 +132,10 @@ void ResetWindowClasses() {
 }
 
 // The state the rich edit window classes keep per window.
-void ResetRichText() { ResetRichEditWindows(); }
+void ResetRichText() {
+    ResetRichEditWindows();
+    ResetConversionFormats();
+}
 
 void ResetDataAccess() { SetFocusControlHandler(nullptr); }
 
