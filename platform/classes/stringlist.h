@@ -299,7 +299,9 @@ private:
     void FreeItem(const TStringItem& Item);
     void FreeItems(const std::vector<TStringItem>& Items);
 
-    TBlockSequence<TStringItem> FList;
+    // Blocks of 512 handles (8 KB): the shift of an insert stays a short
+    // memmove while a million entries need only some 3,000 blocks.
+    TBlockSequence<TStringItem, 512> FList;
     TNodePool FNodes;
     Integer FCapacity = 0;
     Boolean FSorted = false;

@@ -4,12 +4,12 @@
 // anywhere in O(log n) plus one short block shift, and reads by index in
 // O(log n) (O(1) for reads next to the previous one, as loops do). Reads
 // from several threads at once are safe, as with the standard containers.
-//
-// Entries are small trivially copyable handles: a block shift is then one
-// memmove. A copy of every block's last entry is kept side by side, so the
-// first half of a binary search reads one contiguous array instead of one
-// cache line in every block it passes. Entries change only through set(), so
-// that copy stays true.
+// For entries that are plain values (trivially copyable), a copy of each
+// block's last entry is kept side by side, so that a search runs over
+// memory it has just read rather than into every block: such entries must
+// not be changed through operator[] (take them out and assign them back,
+// or set() them). MaxBlock trades the shift of an insert (half a block)
+// against the number of blocks a search and a split pass over.
 #pragma once
 
 #include <algorithm>
@@ -23,14 +23,16 @@
 
 namespace velmora {
 
-template <class T>
+template <class T, std::size_t MaxBlock = 256>
 class TBlockSequence {
-    static_assert(std::is_trivially_copyable_v<T>, "entries are moved as raw bytes");
-
 public:
     std::size_t size() const { return FCount; }
     bool empty() const { return FCount == 0; }
 
+    T& operator[](std::size_t i) {
+        auto [b, off] = Locate(i);
+        return FBlocks[b][off];
+    }
     const T& operator[](std::size_t i) const {
         auto [b, off] = Locate(i);
         return FBlocks[b][off];
@@ -39,13 +41,13 @@ public:
     void set(std::size_t i, const T& value) {
         auto [b, off] = Locate(i);
         FBlocks[b][off] = value;
-        if (off + 1 == FBlocks[b].size()) FLast[b] = value;
+        if (off + 1 == FBlocks[b].size()) Fence(b);
     }
 
     void insert(std::size_t i, T value) {
         if (FBlocks.empty()) {
             FBlocks.emplace_back();
-            FLast.emplace_back();
+            FencesInserted(0, 1);
             Rebuild();
         }
         std::size_t b, off;
@@ -56,9 +58,9 @@ public:
                 // Appending: start a new block rather than split a full one.
                 FBlocks.emplace_back();
                 FBlocks.back().reserve(kMaxBlock);
-                FBlocks.back().push_back(value);
-                FLast.push_back(value);
+                FBlocks.back().push_back(std::move(value));
                 ++FCount;
+                FencesInserted(FBlocks.size() - 1, 1);
                 Rebuild();
                 return;
             }
@@ -67,21 +69,20 @@ public:
         }
         std::size_t start = i - off;
         auto& block = FBlocks[b];
-        block.insert(block.begin() + std::ptrdiff_t(off), value);
+        block.insert(block.begin() + std::ptrdiff_t(off), std::move(value));
         ++FCount;
         if (block.size() > kMaxBlock) {
-            std::size_t half = block.size() / 2;
             std::vector<T> tail;
             tail.reserve(kMaxBlock);
-            tail.assign(block.begin() + std::ptrdiff_t(half), block.end());
+            std::size_t half = block.size() / 2;
+            for (std::size_t k = half; k < block.size(); ++k) tail.push_back(std::move(block[k]));
             block.erase(block.begin() + std::ptrdiff_t(half), block.end());
-            FLast[b] = block.back();
-            FLast.insert(FLast.begin() + std::ptrdiff_t(b + 1), tail.back());
             FBlocks.insert(FBlocks.begin() + std::ptrdiff_t(b + 1), std::move(tail));
+            FencesInserted(b, 2);
             Rebuild();
         } else {
-            FLast[b] = block.back();
             Add(b, 1);
+            if (off + 1 == block.size()) Fence(b);
         }
         Remember(b, start);
     }
@@ -89,24 +90,24 @@ public:
     T erase(std::size_t i) {
         auto [b, off] = Locate(i);
         auto& block = FBlocks[b];
-        T value = block[off];
+        T value = std::move(block[off]);
         block.erase(block.begin() + std::ptrdiff_t(off));
         --FCount;
         if (block.empty()) {
             FBlocks.erase(FBlocks.begin() + std::ptrdiff_t(b));
-            FLast.erase(FLast.begin() + std::ptrdiff_t(b));
+            if constexpr (kFences) FLast.erase(FLast.begin() + std::ptrdiff_t(b));
             Rebuild();
         } else {
-            FLast[b] = block.back();
             Add(b, -1);
+            if (off == block.size()) Fence(b);
         }
         return value;
     }
 
     void clear() {
         FBlocks.clear();
-        FLast.clear();
         FTree.clear();
+        FLast.clear();
         FCount = 0;
         Forget();
     }
@@ -115,7 +116,8 @@ public:
     std::vector<T> take_all() {
         std::vector<T> all;
         all.reserve(FCount);
-        for (auto& block : FBlocks) all.insert(all.end(), block.begin(), block.end());
+        for (auto& block : FBlocks)
+            for (auto& v : block) all.push_back(std::move(v));
         clear();
         return all;
     }
@@ -125,11 +127,17 @@ public:
         const std::size_t chunk = kMaxBlock / 2;
         for (std::size_t at = 0; at < items.size(); at += chunk) {
             std::size_t end = std::min(items.size(), at + chunk);
-            FBlocks.emplace_back(items.begin() + std::ptrdiff_t(at), items.begin() + std::ptrdiff_t(end));
-            FLast.push_back(items[end - 1]);
+            FBlocks.emplace_back();
+            FBlocks.back().reserve(end - at);
+            for (std::size_t k = at; k < end; ++k) FBlocks.back().push_back(std::move(items[k]));
         }
         FCount = items.size();
         items.clear();
+        if constexpr (kFences) {
+            FLast.clear();
+            FLast.reserve(FBlocks.size());
+            for (const auto& block : FBlocks) FLast.push_back(block.back());
+        }
         Rebuild();
     }
 
@@ -140,7 +148,7 @@ public:
         std::size_t lo = 0, hi = FBlocks.size();
         while (lo < hi) {
             std::size_t mid = (lo + hi) / 2;
-            if (pred(FLast[mid])) lo = mid + 1;
+            if (pred(Last(mid))) lo = mid + 1;
             else hi = mid;
         }
         if (lo == FBlocks.size()) return FCount;
@@ -151,7 +159,7 @@ public:
             if (pred(block[mid])) a = mid + 1;
             else z = mid;
         }
-        // The caller inserts or reads here next: its Locate finds the block.
+        // The caller mostly inserts or reads here next: let its Locate know.
         const std::size_t start = Prefix(lo);
         Remember(lo, start);
         return start + a;
@@ -170,7 +178,23 @@ public:
     }
 
 private:
-    static constexpr std::size_t kMaxBlock = 512;
+    static constexpr std::size_t kMaxBlock = MaxBlock;
+    static constexpr bool kFences = std::is_trivially_copyable_v<T>;
+
+    const T& Last(std::size_t block) const { return kFences ? FLast[block] : FBlocks[block].back(); }
+    void Fence(std::size_t block) {
+        if constexpr (kFences) FLast[block] = FBlocks[block].back();
+    }
+    // Blocks [block, block + count) are new or changed, and all but the
+    // first of them new; an empty block's fence is set by its first insert.
+    void FencesInserted(std::size_t block, std::size_t count) {
+        if constexpr (kFences) {
+            FLast.insert(FLast.begin() + std::ptrdiff_t(std::min(block + 1, FLast.size())), count - 1, T{});
+            if (FLast.size() < FBlocks.size()) FLast.resize(FBlocks.size());
+            for (std::size_t k = block; k < block + count; ++k)
+                if (!FBlocks[k].empty()) FLast[k] = FBlocks[k].back();
+        }
+    }
     // The last block read and its first index, packed in one word so that a
     // reader never sees one without the other.
     static constexpr unsigned kStartBits = 40;
@@ -231,8 +255,8 @@ private:
     }
 
     std::vector<std::vector<T>> FBlocks;
-    std::vector<T> FLast; // a copy of each block's last entry
     std::vector<std::size_t> FTree; // Fenwick tree over block sizes, 1-based
+    std::vector<T> FLast;           // with kFences: each block's last entry
     std::size_t FCount = 0;
     mutable std::atomic<std::uint64_t> FCache{kNoBlock};
 };
