@@ -354,10 +354,17 @@ void TStmt::BindText(int Index, const String& Value) {
             ascii = false;
             break;
         }
-    if (ascii) {
-        FScratch.assign(Value.begin(), Value.end());
-        int rc = sqlite3_bind_text(St(FStmt), Index, FScratch.data(), static_cast<int>(FScratch.size()),
-                                   SQLITE_TRANSIENT);
+    int count = sqlite3_bind_parameter_count(St(FStmt));
+    if (ascii && Index >= 1 && Index <= count) {
+        // Each parameter has a text of its own that stays as it is until
+        // that parameter is bound again (or the statement goes), so SQLite
+        // can use it in place rather than copying it once more. The list is
+        // sized once: growing it would move the short texts kept inside
+        // their strings while SQLite still points at them.
+        if (FScratch.empty()) FScratch.resize(static_cast<size_t>(count));
+        std::string& text = FScratch[static_cast<size_t>(Index - 1)];
+        text.assign(Value.begin(), Value.end());
+        int rc = sqlite3_bind_text(St(FStmt), Index, text.data(), static_cast<int>(text.size()), SQLITE_STATIC);
         if (rc != SQLITE_OK) Raise(FDb, rc);
         return;
     }

@@ -97,7 +97,8 @@ private:
     hDBIDb FDb;
     TSqlStmt* FStmt = nullptr;
     std::string FSql;
-    std::string FScratch;
+    // Plain texts bound in place, one per parameter (from 1).
+    std::vector<std::string> FScratch;
     Boolean FRunning = false;
 };
 
