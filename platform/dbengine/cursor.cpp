@@ -120,7 +120,7 @@ void TTableCursor::Changed() {
 }
 
 void TTableCursor::Remember(const TRecord& R) {
-    FCur = R;
+    FCur.CopyFrom(R);
     FCurValid = FPos == posOn && FRowId == R.RowId;
     FCurGeneration = Db->Generation;
 }
