@@ -1,5 +1,6 @@
 #include "examples/customers/mainform.h"
 
+#include "foundation/kxpaintoptions.h"
 #include "platform/controls/buttons.h"
 #include "platform/controls/dialogs.h"
 #include "platform/data/clientdataset.h"
@@ -439,6 +440,16 @@ void TMainForm::BuildOrdersPage() {
     FAllOrders->SetTabWidth(56);
     FAllOrders->SetParent(FOrdersPage);
     FillAllOrders();
+    BuildOrdersGrid();
+}
+
+void TMainForm::BuildOrdersGrid() {
+    FOrdersGrid = new TkxCustomDBGrid(this);
+    FOrdersGrid->SetAlign(alTop);
+    FOrdersGrid->SetHeight(260);
+    FOrdersGrid->GetPaintOptions()->SetAlternatingRowColor(TColor(0xF7EFE6));
+    FOrdersGrid->SetParent(FOrdersPage);
+    FOrdersGrid->SetDataSource(FData->GetOrdersSource());
 }
 
 void TMainForm::BuildCountryPage() {

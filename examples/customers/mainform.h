@@ -18,6 +18,7 @@
 #include "edits/kximagecombo.h"
 #include "edits/kxmemo.h"
 #include "examples/customers/fieldedit.h"
+#include "grid/kxdbigrd.h"
 #include "platform/controls/forms.h"
 #include "platform/controls/image.h"
 #include "platform/controls/label.h"
@@ -71,6 +72,8 @@ public:
     TButton* GetEditNotesButton() const { return FEditNotes; }
     TkxMemoDialog* GetNotesDialog() const { return FNotesDialog; }
     TListBox* GetAllOrders() const { return FAllOrders; }
+    // Every order in the grid above the list.
+    TkxCustomDBGrid* GetOrdersGrid() const { return FOrdersGrid; }
 
     // Posts and saves; a failure is shown and leaves the saved copy as it was.
     void SaveData();
@@ -80,6 +83,7 @@ private:
     void BuildSpeedBar();
     void BuildCustomerPage();
     void BuildOrdersPage();
+    void BuildOrdersGrid();
     void BuildShapedButtons();
     void BuildCountryPage();
     void FillCountryTree();
@@ -126,6 +130,7 @@ private:
     TImage* FLogo = nullptr;
     TListBox* FCustomerOrders = nullptr;
     TListBox* FAllOrders = nullptr;
+    TkxCustomDBGrid* FOrdersGrid = nullptr;
     std::vector<TkxButton*> FShapedButtons;
     std::vector<TToolButton*> FButtons;
     std::vector<TFieldEdit*> FEdits;

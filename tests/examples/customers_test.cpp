@@ -16,9 +16,11 @@
 #include "platform/rtl/wholefile.h"
 #include "platform/windows/services.h"
 #include "platform/windows/timers.h"
+#include "platform/windows/paint.h"
 #include "platform/windows/queue.h"
 #include "platform/rtl/clock.h"
 #include "platform/rtl/exceptions.h"
+#include "tests/support/canvastrace.h"
 #include "tests/support/fixture.h"
 #include "tests/support/input.h"
 
@@ -464,6 +466,24 @@ TEST_F(CustomersSample, X11TheMainFormInARealWindowEditsAndShowsItsHeadlessPixel
         for (Integer x = bounds.Left; x < bounds.Right; ++x)
             if ((onScreen.At(x, y) & 0xFFFFFF) != (headless.At(x, y) & 0xFFFFFF)) ++differing;
     EXPECT_EQ(differing, 0) << "of " << bounds.Width() * bounds.Height() << " pixels";
+}
+
+TEST_F(CustomersSample, TheOrdersPageShowsEveryOrderInAGrid) {
+    TMainForm* form = Open();
+    form->Show();
+    form->GetPages()->SetActivePage(form->GetOrdersPage());
+    PumpMessages();
+    TkxCustomDBGrid* grid = form->GetOrdersGrid();
+    ASSERT_NE(grid, nullptr);
+    EXPECT_EQ(grid->GetFieldCount(), form->GetData()->GetOrders()->GetFieldCount());
+    TDataSet* orders = form->GetData()->GetOrders();
+    orders->First();
+    const String first = orders->FieldByName(u"OrderNo")->GetDisplayText();
+    test::TTraceScope scope;
+    RedrawWindow(grid->GetHandle(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+    PumpMessages();
+    EXPECT_NE(test::FindTracedText(scope.Trace(), u"OrderNo"), nullptr);
+    EXPECT_NE(test::FindTracedText(scope.Trace(), first), nullptr);
 }
 
 } // namespace
