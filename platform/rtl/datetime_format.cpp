@@ -82,12 +82,18 @@ struct TStep {
     std::uint32_t A = 0, B = 0, C = 0;
 };
 
-// A part written into a template: a number at At, a separator, or the am
-// or pm text (Pool at Am or Pm, Width long).
-struct TPatch {
-    TStepKind Kind;
+// The parts written into a template: a number of Digits digits at At, a
+// separator at At, or the am or pm text (Pool at Am or Pm, Width long).
+struct TNumberPatch {
+    std::uint32_t At;
     TField Field;
     std::uint8_t Digits;
+};
+struct TSeparatorPatch {
+    std::uint32_t At;
+    bool Time;
+};
+struct TAmPmPatch {
     std::uint32_t At, Am, Pm, Width;
 };
 
@@ -109,7 +115,12 @@ struct TCompiledFormat {
     // length: its template with the parts written into their places.
     bool FixedWidth = false;
     String Template;
-    std::vector<TPatch> Patches;
+    std::vector<TNumberPatch> Numbers;
+    std::vector<TAmPmPatch> AmPms;
+    // The template holds the separators of the settings it was made with;
+    // only other settings' separators are written in at the call.
+    std::vector<TSeparatorPatch> Separators;
+    Char TemplateDateSeparator = 0, TemplateTimeSeparator = 0;
 };
 
 const String& NestedOf(const TFormatSettings& s, TNested n) {
@@ -319,20 +330,45 @@ bool HasOneWidth(const TStep& step) {
 }
 
 // Makes the template of a format of one width, when it is one.
-void BuildTemplate(TCompiledFormat& f) {
+void BuildTemplate(TCompiledFormat& f, const TFormatSettings& s) {
     for (const TStep& step : f.Steps)
         if (!HasOneWidth(step)) return;
+    f.TemplateDateSeparator = s.DateSeparator;
+    f.TemplateTimeSeparator = s.TimeSeparator;
     for (const TStep& step : f.Steps) {
-        TPatch patch{step.Kind, step.Field, step.Digits, std::uint32_t(f.Template.size()), step.A, step.C, step.B};
+        const std::uint32_t at = std::uint32_t(f.Template.size());
         switch (step.Kind) {
-        case TStepKind::Literal: f.Template.append(f.Pool, step.A, step.B); continue;
-        case TStepKind::AmPmLiteral: f.Template.append(step.B, u' '); break;
-        case TStepKind::Number: f.Template.append(step.Digits, u'0'); break;
-        default: f.Template.append(1, u' '); // a separator
+        case TStepKind::Literal: f.Template.append(f.Pool, step.A, step.B); break;
+        case TStepKind::AmPmLiteral:
+            f.Template.append(step.B, u' ');
+            f.AmPms.push_back({at, step.A, step.C, step.B});
+            break;
+        case TStepKind::Number:
+            f.Template.append(step.Digits, u'0');
+            f.Numbers.push_back({at, step.Field, step.Digits});
+            break;
+        default: { // a separator
+            const bool time = step.Kind == TStepKind::TimeSeparator;
+            f.Template.append(1, time ? s.TimeSeparator : s.DateSeparator);
+            f.Separators.push_back({at, time});
         }
-        f.Patches.push_back(patch);
+        }
     }
     f.FixedWidth = true;
+}
+
+// "00" to "99", two characters each, so a two-digit part is one copy.
+constexpr std::array<Char, 200> kDigitPairs = [] {
+    std::array<Char, 200> pairs{};
+    for (unsigned v = 0; v < 100; ++v) {
+        pairs[2 * v] = Char(u'0' + v / 10);
+        pairs[2 * v + 1] = Char(u'0' + v % 10);
+    }
+    return pairs;
+}();
+
+void PutPair(Char* at, unsigned v) {
+    std::memcpy(at, &kDigitPairs[2 * v], 2 * sizeof(Char));
 }
 
 // Writes a number of at least `digits` digits at `o`; answers the end.
@@ -415,36 +451,28 @@ String RunTemplate(const TCompiledFormat& f, const TDateTimeParts& p, const TFor
     Char* o = out.data();
     const unsigned hour12 = p.Hour % 12 == 0 ? 12 : p.Hour % 12;
     const unsigned values[] = {p.Day, p.Month, p.Year, unsigned(p.Year % 100), p.Hour, hour12, p.Min, p.Sec, p.MSec};
-    for (const TPatch& patch : f.Patches) {
+    // A fixed-width number fits its digits: two for the fields up to 99,
+    // three for milliseconds, four for the year.
+    for (const TNumberPatch& patch : f.Numbers) {
         Char* at = o + patch.At;
-        switch (patch.Kind) {
-        case TStepKind::Number: {
-            const unsigned v = values[unsigned(patch.Field)];
-            switch (patch.Digits) {
-            case 2:
-                at[0] = Char(u'0' + v / 10);
-                at[1] = Char(u'0' + v % 10);
-                break;
-            case 3:
-                at[0] = Char(u'0' + v / 100);
-                at[1] = Char(u'0' + v / 10 % 10);
-                at[2] = Char(u'0' + v % 10);
-                break;
-            default:
-                at[0] = Char(u'0' + v / 1000);
-                at[1] = Char(u'0' + v / 100 % 10);
-                at[2] = Char(u'0' + v / 10 % 10);
-                at[3] = Char(u'0' + v % 10);
-            }
+        const unsigned v = values[unsigned(patch.Field)];
+        switch (patch.Digits) {
+        case 2: PutPair(at, v); break;
+        case 3:
+            at[0] = Char(u'0' + v / 100);
+            PutPair(at + 1, v % 100);
             break;
+        default:
+            PutPair(at, v / 100);
+            PutPair(at + 2, v % 100);
         }
-        case TStepKind::DateSeparator: *at = s.DateSeparator; break;
-        case TStepKind::TimeSeparator: *at = s.TimeSeparator; break;
-        default: { // am/pm as written
-            const Char* text = f.Pool.data() + (p.Hour >= 12 ? patch.Pm : patch.Am);
-            for (std::uint32_t k = 0; k < patch.Width; ++k) at[k] = text[k];
-        }
-        }
+    }
+    if (s.DateSeparator != f.TemplateDateSeparator || s.TimeSeparator != f.TemplateTimeSeparator) [[unlikely]]
+        for (const TSeparatorPatch& patch : f.Separators)
+            o[patch.At] = patch.Time ? s.TimeSeparator : s.DateSeparator;
+    for (const TAmPmPatch& patch : f.AmPms) {
+        const Char* text = f.Pool.data() + (p.Hour >= 12 ? patch.Pm : patch.Am);
+        std::memcpy(o + patch.At, text, patch.Width * sizeof(Char));
     }
     return out;
 }
@@ -496,7 +524,7 @@ const TCompiledFormat* CachedFor(Fmt format, const TFormatSettings& settings) {
     slot.Format.assign(format);
     slot.Compiled = TCompiledFormat();
     TFormatCompiler(settings, slot.Compiled).Compile(format, 0);
-    BuildTemplate(slot.Compiled);
+    BuildTemplate(slot.Compiled, settings);
     slot.Used = true;
     return &slot.Compiled;
 }
