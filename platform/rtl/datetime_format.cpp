@@ -82,12 +82,13 @@ struct TStep {
     std::uint32_t A = 0, B = 0, C = 0;
 };
 
-// The parts written into a template: a number of Digits digits at At, a
-// separator at At, or the am or pm text (Pool at Am or Pm, Width long).
-struct TNumberPatch {
+// The parts written into a template: two digits at At (a fixed-width
+// number is one or two such pairs and, for milliseconds, one more digit),
+// a separator at At, or the am or pm text (Pool at Am or Pm, Width long).
+enum class TDigitsOf : std::uint8_t { Day, Month, Century, YearOfCentury, Hour, Hour12, Min, Sec, CentiSec, MSecDigit };
+struct TDigitsPatch {
     std::uint32_t At;
-    TField Field;
-    std::uint8_t Digits;
+    TDigitsOf Of;
 };
 struct TSeparatorPatch {
     std::uint32_t At;
@@ -115,7 +116,7 @@ struct TCompiledFormat {
     // length: its template with the parts written into their places.
     bool FixedWidth = false;
     String Template;
-    std::vector<TNumberPatch> Numbers;
+    std::vector<TDigitsPatch> Pairs, Digits;
     std::vector<TAmPmPatch> AmPms;
     // The template holds the separators of the settings it was made with;
     // only other settings' separators are written in at the call.
@@ -345,7 +346,23 @@ void BuildTemplate(TCompiledFormat& f, const TFormatSettings& s) {
             break;
         case TStepKind::Number:
             f.Template.append(step.Digits, u'0');
-            f.Numbers.push_back({at, step.Field, step.Digits});
+            switch (step.Field) {
+            case TField::Year:
+                f.Pairs.push_back({at, TDigitsOf::Century});
+                f.Pairs.push_back({at + 2, TDigitsOf::YearOfCentury});
+                break;
+            case TField::MSec:
+                f.Pairs.push_back({at, TDigitsOf::CentiSec});
+                f.Digits.push_back({at + 2, TDigitsOf::MSecDigit});
+                break;
+            case TField::Day: f.Pairs.push_back({at, TDigitsOf::Day}); break;
+            case TField::Month: f.Pairs.push_back({at, TDigitsOf::Month}); break;
+            case TField::Year2: f.Pairs.push_back({at, TDigitsOf::YearOfCentury}); break;
+            case TField::Hour: f.Pairs.push_back({at, TDigitsOf::Hour}); break;
+            case TField::Hour12: f.Pairs.push_back({at, TDigitsOf::Hour12}); break;
+            case TField::Min: f.Pairs.push_back({at, TDigitsOf::Min}); break;
+            case TField::Sec: f.Pairs.push_back({at, TDigitsOf::Sec}); break;
+            }
             break;
         default: { // a separator
             const bool time = step.Kind == TStepKind::TimeSeparator;
@@ -450,23 +467,11 @@ String RunTemplate(const TCompiledFormat& f, const TDateTimeParts& p, const TFor
     String out(f.Template);
     Char* o = out.data();
     const unsigned hour12 = p.Hour % 12 == 0 ? 12 : p.Hour % 12;
-    const unsigned values[] = {p.Day, p.Month, p.Year, unsigned(p.Year % 100), p.Hour, hour12, p.Min, p.Sec, p.MSec};
-    // A fixed-width number fits its digits: two for the fields up to 99,
-    // three for milliseconds, four for the year.
-    for (const TNumberPatch& patch : f.Numbers) {
-        Char* at = o + patch.At;
-        const unsigned v = values[unsigned(patch.Field)];
-        switch (patch.Digits) {
-        case 2: PutPair(at, v); break;
-        case 3:
-            at[0] = Char(u'0' + v / 100);
-            PutPair(at + 1, v % 100);
-            break;
-        default:
-            PutPair(at, v / 100);
-            PutPair(at + 2, v % 100);
-        }
-    }
+    // In the order of TDigitsOf.
+    const unsigned values[] = {p.Day, p.Month, p.Year / 100u, p.Year % 100u, p.Hour,
+                               hour12, p.Min,   p.Sec,         p.MSec / 10u,  p.MSec % 10u};
+    for (const TDigitsPatch& patch : f.Pairs) PutPair(o + patch.At, values[unsigned(patch.Of)]);
+    for (const TDigitsPatch& patch : f.Digits) o[patch.At] = Char(u'0' + values[unsigned(patch.Of)]);
     if (s.DateSeparator != f.TemplateDateSeparator || s.TimeSeparator != f.TemplateTimeSeparator) [[unlikely]]
         for (const TSeparatorPatch& patch : f.Separators)
             o[patch.At] = patch.Time ? s.TimeSeparator : s.DateSeparator;
@@ -491,13 +496,6 @@ struct TCacheSlot {
     TCompiledFormat Compiled;
 };
 
-bool StillValid(const TCompiledFormat& f, const TFormatSettings& s) {
-    if (f.NestedUsed == 0) return true;
-    for (unsigned n = 0; n < nsCount; ++n)
-        if ((f.NestedUsed & (1u << n)) && f.NestedText[n] != NestedOf(s, TNested(n))) return false;
-    return true;
-}
-
 // A slot from the length and a few characters: cheap, and a collision
 // only costs a compile (the whole text is compared before use).
 size_t SlotOf(Fmt format) {
@@ -513,38 +511,53 @@ bool SameText(const String& cached, Fmt format) {
            std::memcmp(cached.data(), format.data(), format.size() * sizeof(Char)) == 0;
 }
 
-// The compiled form of a format from the cache, or null for a format too
-// long to keep.
-const TCompiledFormat* CachedFor(Fmt format, const TFormatSettings& settings) {
-    if (format.size() > kCachedFormatLength) return nullptr;
-    thread_local std::array<TCacheSlot, kCacheSlots> cache;
-    TCacheSlot& slot = cache[SlotOf(format)];
-    if (slot.Used && SameText(slot.Format, format) && StillValid(slot.Compiled, settings)) return &slot.Compiled;
+bool StillValid(const TCompiledFormat& f, const TFormatSettings& s) {
+    if (f.NestedUsed == 0) return true;
+    for (unsigned n = 0; n < nsCount; ++n)
+        if ((f.NestedUsed & (1u << n)) && !SameText(f.NestedText[n], NestedOf(s, TNested(n)))) return false;
+    return true;
+}
+
+// Compiles a format into its slot: the rare path, kept out of the caller
+// so the common one (a hit) stays a few instructions.
+[[gnu::noinline]] const TCompiledFormat& CompileInto(TCacheSlot& slot, Fmt format, const TFormatSettings& settings) {
     slot.Used = false;
     slot.Format.assign(format);
     slot.Compiled = TCompiledFormat();
     TFormatCompiler(settings, slot.Compiled).Compile(format, 0);
     BuildTemplate(slot.Compiled, settings);
     slot.Used = true;
-    return &slot.Compiled;
+    return slot.Compiled;
+}
+
+[[gnu::noinline]] String FormatUncached(Fmt format, const TDateTimeParts& parts, const TFormatSettings& settings) {
+    TCompiledFormat compiled;
+    TFormatCompiler(settings, compiled).Compile(format, 0);
+    return Run(compiled, parts, settings);
+}
+
+String FormatWith(const String& Format, TDateTime DateTime, const TFormatSettings& settings) {
+    const Fmt format = Format.empty() ? Fmt(u"c") : Fmt(Format);
+    TDateTimeParts parts;
+    // Even a format with no date part refuses a value outside the calendar.
+    DecodeDateTimeParts(DateTime, parts);
+    if (format.size() > kCachedFormatLength) [[unlikely]]
+        return FormatUncached(format, parts, settings);
+    thread_local std::array<TCacheSlot, kCacheSlots> cache;
+    TCacheSlot& slot = cache[SlotOf(format)];
+    if (slot.Used && SameText(slot.Format, format) && StillValid(slot.Compiled, settings)) [[likely]]
+        return Run(slot.Compiled, parts, settings);
+    return Run(CompileInto(slot, format, settings), parts, settings);
 }
 
 } // namespace
 
 String FormatDateTime(const String& Format, TDateTime DateTime, const TFormatSettings& AFormatSettings) {
-    const Fmt format = Format.empty() ? Fmt(u"c") : Fmt(Format);
-    TDateTimeParts parts;
-    // Even a format with no date part refuses a value outside the calendar.
-    DecodeDateTimeParts(DateTime, parts);
-    if (const TCompiledFormat* cached = CachedFor(format, AFormatSettings))
-        return Run(*cached, parts, AFormatSettings);
-    TCompiledFormat compiled;
-    TFormatCompiler(AFormatSettings, compiled).Compile(format, 0);
-    return Run(compiled, parts, AFormatSettings);
+    return FormatWith(Format, DateTime, AFormatSettings);
 }
 
 String FormatDateTime(const String& Format, TDateTime DateTime) {
-    return FormatDateTime(Format, DateTime, FormatSettings);
+    return FormatWith(Format, DateTime, FormatSettings);
 }
 
 String DateToStr(TDateTime DateTime, const TFormatSettings& AFormatSettings) {
