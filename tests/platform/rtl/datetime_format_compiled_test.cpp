@@ -105,6 +105,15 @@ TEST_F(CompiledDateTimeFormat, ChangedSettingsFormatsAreSeenByACachedFormat) {
     s.LongMonthNames[11] = u"Dezember";
     EXPECT_EQ(FormatDateTime(u"mmmm", value, s), u"Dezember");
     EXPECT_EQ(FormatDateTime(u"c", EncodeDate(2026, 12, 27), s), u"2026-12-27"); // no time part
+    // A fixed-width format keeps the separators it was first made with;
+    // other settings' separators must still reach the text, and back.
+    TFormatSettings t = TFormatSettings::EnglishUS();
+    EXPECT_EQ(FormatDateTime(u"yyyy/mm/dd hh:nn:ss.zzz", value, t), u"2026/12/27 18:05:00.000");
+    t.DateSeparator = u'.';
+    t.TimeSeparator = u'h';
+    EXPECT_EQ(FormatDateTime(u"yyyy/mm/dd hh:nn:ss.zzz", value, t), u"2026.12.27 18h05h00.000");
+    EXPECT_EQ(FormatDateTime(u"yyyy/mm/dd hh:nn:ss.zzz", value, TFormatSettings::EnglishUS()),
+              u"2026/12/27 18:05:00.000");
 }
 
 TEST_F(CompiledDateTimeFormat, LongFormatsAndInvalidValues) {
