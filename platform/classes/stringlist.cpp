@@ -413,10 +413,52 @@ TStringList::TStringList(Boolean AOwnsObjects) : FOwnsObjects(AOwnsObjects) {}
 TStringList::~TStringList() {
     OnChange = nullptr;
     OnChanging = nullptr;
-    if (FOwnsObjects) {
-        std::vector<TStringItem> items = FList.take_all();
-        for (TStringItem& item : items) delete item.FObject;
+    FreeItems(FList.take_all());
+}
+
+TStringList::TStringNode* TStringList::TNodePool::Make(const String& S, TObject* AObject) {
+    TStringNode* node;
+    if (!FFree.empty()) {
+        node = FFree.back();
+        node->FString = S;
+        FFree.pop_back();
+    } else {
+        if (FUsed == kChunk) {
+            FChunks.push_back(std::make_unique<TStringNode[]>(kChunk));
+            FUsed = 0;
+        }
+        node = &FChunks.back()[FUsed];
+        node->FString = S;
+        ++FUsed;
     }
+    node->FObject = AObject;
+    return node;
+}
+
+void TStringList::TNodePool::Free(TStringNode* Node) {
+    String().swap(Node->FString);
+    Node->FObject = nullptr;
+    FFree.push_back(Node);
+}
+
+void TStringList::TNodePool::Reset() {
+    FFree.clear();
+    FChunks.clear();
+    FUsed = kChunk;
+}
+
+void TStringList::FreeItem(const TStringItem& Item) {
+    if (FOwnsObjects) delete Item.FNode->FObject;
+    FNodes.Free(Item.FNode);
+    if (FList.empty()) FNodes.Reset();
+}
+
+void TStringList::FreeItems(const std::vector<TStringItem>& Items) {
+    if (FOwnsObjects)
+        for (const TStringItem& item : Items) delete item.FNode->FObject;
+    if (FList.empty()) FNodes.Reset();
+    else
+        for (const TStringItem& item : Items) FNodes.Free(item.FNode);
 }
 
 void TStringList::CheckIndex(Integer Index) const {
@@ -465,25 +507,28 @@ void TStringList::InsertObject(Integer Index, const String& S, TObject* AObject)
 
 void TStringList::InsertItem(Integer Index, const String& S, TObject* AObject) {
     Changing();
-    FList.insert(size_t(Index), TStringItem{S, AObject, PlainPrefixKey(S)});
+    TStringNode* node = FNodes.Make(S, AObject);
+    try {
+        FList.insert(size_t(Index), TStringItem{PlainPrefixKey(S), node});
+    } catch (...) {
+        FNodes.Free(node);
+        throw;
+    }
     Changed();
 }
 
 void TStringList::Delete(Integer Index) {
     CheckIndex(Index);
     Changing();
-    TStringItem item = FList.erase(size_t(Index));
-    if (FOwnsObjects) delete item.FObject;
+    FreeItem(FList.erase(size_t(Index)));
     Changed();
 }
 
 void TStringList::Clear() {
     if (FList.empty()) return;
     Changing();
-    std::vector<TStringItem> items = FList.take_all();
+    FreeItems(FList.take_all());
     FCapacity = 0;
-    if (FOwnsObjects)
-        for (TStringItem& item : items) delete item.FObject;
     Changed();
 }
 
@@ -503,7 +548,11 @@ void TStringList::Exchange(Integer Index1, Integer Index2) {
     CheckIndex(Index1);
     CheckIndex(Index2);
     Changing();
-    if (Index1 != Index2) std::swap(FList[size_t(Index1)], FList[size_t(Index2)]);
+    if (Index1 != Index2) {
+        const TStringItem first = FList[size_t(Index1)];
+        FList.set(size_t(Index1), FList[size_t(Index2)]);
+        FList.set(size_t(Index2), first);
+    }
     Changed();
 }
 
@@ -529,28 +578,29 @@ void TStringList::Assign(TPersistent* Source) {
 
 String TStringList::Get(Integer Index) const {
     CheckIndex(Index);
-    return FList[size_t(Index)].FString;
+    return FList[size_t(Index)].FNode->FString;
 }
 
 void TStringList::Put(Integer Index, const String& S) {
     if (FSorted) Error(SSortedListError, 0);
     CheckIndex(Index);
     Changing();
-    TStringItem& item = FList[size_t(Index)];
-    item.FString = S;
+    TStringItem item = FList[size_t(Index)];
+    item.FNode->FString = S;
     item.FKey = PlainPrefixKey(S);
+    FList.set(size_t(Index), item);
     Changed();
 }
 
 TObject* TStringList::GetObject(Integer Index) const {
     CheckIndex(Index);
-    return FList[size_t(Index)].FObject;
+    return FList[size_t(Index)].FNode->FObject;
 }
 
 void TStringList::PutObject(Integer Index, TObject* AObject) {
     CheckIndex(Index);
     Changing();
-    FList[size_t(Index)].FObject = AObject;
+    FList[size_t(Index)].FNode->FObject = AObject;
     Changed();
 }
 
@@ -565,12 +615,18 @@ void TStringList::ReplaceSortedLine(Integer Index, const String& Line) {
     // A sorted list cannot change a line in place: the line moves to its new
     // sorted position, keeping its object.
     Changing();
-    TStringItem item = FList.erase(size_t(Index));
-    item.FString = Line;
+    TStringItem item = FList[size_t(Index)];
+    item.FNode->FString = Line;
     item.FKey = PlainPrefixKey(Line);
+    FList.erase(size_t(Index));
     Integer at;
     Find(Line, at);
-    FList.insert(size_t(at), std::move(item));
+    try {
+        FList.insert(size_t(at), item);
+    } catch (...) {
+        FreeItem(item);
+        throw;
+    }
     Changed();
 }
 
@@ -600,13 +656,17 @@ bool TStringList::OrdersByKeys() const {
 
 Integer TStringList::CompareItem(const TStringItem& Item, const String& S, UInt64 Key, bool Keys) const {
     if (Keys && Key && Item.FKey && Item.FKey != Key) return Item.FKey < Key ? -1 : 1;
-    return CompareStrings(Item.FString, S);
+    return CompareStrings(Item.FNode->FString, S);
 }
 
 Boolean TStringList::Find(const String& S, Integer& Index) const {
     const bool keys = OrdersByKeys();
     const UInt64 key = keys ? PlainPrefixKey(S) : 0;
-    size_t at = FList.partition_point([&](const TStringItem& item) { return CompareItem(item, S, key, keys) < 0; });
+    size_t at = FList.partition_point([&](const TStringItem& item) {
+        // Most steps are decided by the keys alone: no call, no text read.
+        if (key && item.FKey && item.FKey != key) return item.FKey < key;
+        return CompareStrings(item.FNode->FString, S) < 0;
+    });
     Index = Integer(at);
     return at < FList.size() && CompareItem(FList[at], S, key, keys) == 0;
 }
@@ -638,11 +698,11 @@ void TStringList::Sort() {
         for (size_t i = 0; i < items.size(); ++i) order[i] = {keys ? items[i].FKey : 0, i};
         std::stable_sort(order.begin(), order.end(), [&](const TPlace& a, const TPlace& b) {
             if (a.Key && b.Key && a.Key != b.Key) return a.Key < b.Key;
-            return CompareStrings(items[a.Index].FString, items[b.Index].FString) < 0;
+            return CompareStrings(items[a.Index].FNode->FString, items[b.Index].FNode->FString) < 0;
         });
         std::vector<TStringItem> sorted;
         sorted.reserve(items.size());
-        for (const TPlace& p : order) sorted.push_back(std::move(items[p.Index]));
+        for (const TPlace& p : order) sorted.push_back(items[p.Index]);
         FList.assign(std::move(sorted));
     } catch (...) {
         FList.assign(std::move(items));
@@ -663,7 +723,7 @@ void TStringList::CustomSort(const TStringListSortCompare& Compare) {
     std::vector<TStringItem> items = FList.take_all();
     std::vector<TStringItem> sorted;
     sorted.reserve(items.size());
-    for (size_t k : order) sorted.push_back(std::move(items[k]));
+    for (size_t k : order) sorted.push_back(items[k]);
     FList.assign(std::move(sorted));
     Changed();
 }

@@ -259,10 +259,31 @@ protected:
     virtual void InsertItem(Integer Index, const String& S, TObject* AObject);
 
 private:
-    struct TStringItem {
+    // An entry's text and object live in a node of their own; the sequence
+    // holds small handles (the key beside the node), so inserting moves 16
+    // bytes per entry shifted and a search reads keys without the texts.
+    struct TStringNode {
         String FString;
         TObject* FObject = nullptr;
-        UInt64 FKey = 0; // PlainPrefixKey of FString
+    };
+    struct TStringItem {
+        UInt64 FKey = 0; // PlainPrefixKey of the node's text
+        TStringNode* FNode = nullptr;
+    };
+    // The nodes, in chunks: freeing a big list then walks its texts in the
+    // order they were made rather than in sorted order all over the heap.
+    // A freed node is emptied and reused; all go when the list empties.
+    class TNodePool {
+    public:
+        TStringNode* Make(const String& S, TObject* AObject);
+        void Free(TStringNode* Node);
+        void Reset();
+
+    private:
+        static constexpr size_t kChunk = 1024;
+        std::vector<std::unique_ptr<TStringNode[]>> FChunks;
+        size_t FUsed = kChunk; // nodes handed out of the last chunk
+        std::vector<TStringNode*> FFree;
     };
 
     // Whether searches and sorts may order items by their keys first: the
@@ -274,8 +295,14 @@ private:
 
     void CheckIndex(Integer Index) const;
     void ReplaceSortedLine(Integer Index, const String& Line);
+    // Frees the nodes (and, with OwnsObjects, the objects) of taken items.
+    void FreeItem(const TStringItem& Item);
+    void FreeItems(const std::vector<TStringItem>& Items);
 
-    TBlockSequence<TStringItem> FList;
+    // Blocks of 512 handles (8 KB): the shift of an insert stays a short
+    // memmove while a million entries need only some 3,000 blocks.
+    TBlockSequence<TStringItem, 512> FList;
+    TNodePool FNodes;
     Integer FCapacity = 0;
     Boolean FSorted = false;
     TDuplicates FDuplicates = dupIgnore;

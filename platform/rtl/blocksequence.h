@@ -7,7 +7,9 @@
 // For entries that are plain values (trivially copyable), a copy of each
 // block's last entry is kept side by side, so that a search runs over
 // memory it has just read rather than into every block: such entries must
-// not be changed through operator[] (take them out and assign them back).
+// not be changed through operator[] (take them out and assign them back,
+// or set() them). MaxBlock trades the shift of an insert (half a block)
+// against the number of blocks a search and a split pass over.
 #pragma once
 
 #include <algorithm>
@@ -21,7 +23,7 @@
 
 namespace velmora {
 
-template <class T>
+template <class T, std::size_t MaxBlock = 256>
 class TBlockSequence {
 public:
     std::size_t size() const { return FCount; }
@@ -34,6 +36,12 @@ public:
     const T& operator[](std::size_t i) const {
         auto [b, off] = Locate(i);
         return FBlocks[b][off];
+    }
+
+    void set(std::size_t i, const T& value) {
+        auto [b, off] = Locate(i);
+        FBlocks[b][off] = value;
+        if (off + 1 == FBlocks[b].size()) Fence(b);
     }
 
     void insert(std::size_t i, T value) {
@@ -151,7 +159,10 @@ public:
             if (pred(block[mid])) a = mid + 1;
             else z = mid;
         }
-        return Prefix(lo) + a;
+        // The caller mostly inserts or reads here next: let its Locate know.
+        const std::size_t start = Prefix(lo);
+        Remember(lo, start);
+        return start + a;
     }
 
     // The index of the first entry for which Fn answers true, or size().
@@ -167,7 +178,7 @@ public:
     }
 
 private:
-    static constexpr std::size_t kMaxBlock = 256;
+    static constexpr std::size_t kMaxBlock = MaxBlock;
     static constexpr bool kFences = std::is_trivially_copyable_v<T>;
 
     const T& Last(std::size_t block) const { return kFences ? FLast[block] : FBlocks[block].back(); }

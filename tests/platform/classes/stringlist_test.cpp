@@ -775,3 +775,144 @@ TEST_F(StringListTest, ShortcutsForPlainTextsKeepTheCollationsOrder) {
 
 } // namespace
 } // namespace velmora
+
+namespace velmora {
+namespace {
+
+// A sorted list under random Adds, Deletes and Finds, checked against the
+// plainest model: the same entries, newest first, put in order by
+// std::stable_sort with the list's comparison (dupAccept puts a new entry
+// before its equals, so among equals the newest comes first). The texts share
+// long prefixes and differ in case, so many comparisons are ties of the
+// prefix keys; a few are not plain text at all. Thousands of entries span
+// a dozen storage blocks, split and emptied as the list grows and shrinks.
+TEST_F(StringListTest, SortedListMatchesAStableSortOfItsEntries) {
+    struct TEntry {
+        String Text;
+        TObject* Tag;
+        bool Live = true;
+    };
+    std::vector<std::unique_ptr<TObject>> tags;
+    const char16_t alphabet[] = u"aAbBcCzZ09\u00E9-";
+    for (auto [duplicates, caseSensitive] : {std::pair(dupAccept, false), std::pair(dupIgnore, true)}) {
+        SCOPED_TRACE(std::string(duplicates == dupAccept ? "dupAccept" : "dupIgnore") +
+                     (caseSensitive ? " case-sensitive" : ""));
+        std::mt19937 random(caseSensitive ? 5 : 3);
+        auto text = [&] {
+            String s = random() % 8 ? u"keyabcd" : u"KeyAb";
+            const int letters = random() % 16 ? 10 : 12; // the last two are not plain
+            for (int k = int(random() % 6); k > 0; --k) s += alphabet[random() % unsigned(letters)];
+            return s;
+        };
+        auto before = [&](const TEntry& a, const TEntry& b) {
+            return (caseSensitive ? AnsiCompareStr(a.Text, b.Text) : AnsiCompareText(a.Text, b.Text)) < 0;
+        };
+        TStringList list;
+        list.SetCaseSensitive(caseSensitive);
+        list.SetDuplicates(duplicates);
+        list.SetSorted(true);
+        std::vector<TEntry> oldestFirst; // deleted ones stay, not Live
+        auto expected = [&] {
+            std::vector<TEntry> sorted;
+            for (auto e = oldestFirst.rbegin(); e != oldestFirst.rend(); ++e)
+                if (e->Live) sorted.push_back(*e);
+            std::stable_sort(sorted.begin(), sorted.end(), before);
+            return sorted;
+        };
+        // Where Text goes in the sorted entries (the count of those before
+        // it), and whether an equal one is there.
+        auto place = [&](const TEntry& entry) {
+            size_t less = 0;
+            bool equal = false;
+            for (const TEntry& e : oldestFirst) {
+                if (!e.Live) continue;
+                if (before(e, entry)) ++less;
+                else if (!before(entry, e)) equal = true;
+            }
+            return std::pair<Integer, bool>(Integer(less), equal);
+        };
+        auto check = [&](int step) {
+            std::vector<TEntry> sorted = expected();
+            ASSERT_EQ(size_t(list.GetCount()), sorted.size()) << "step " << step;
+            for (size_t i = 0; i < sorted.size(); ++i) {
+                ASSERT_EQ(list.Get(Integer(i)), sorted[i].Text) << "step " << step << " at " << i;
+                ASSERT_EQ(list.GetObject(Integer(i)), sorted[i].Tag) << "step " << step << " at " << i;
+            }
+        };
+        // Single steps, each answer checked against the model.
+        for (int step = 0; step < 1500; ++step) {
+            const unsigned op = random() % 10;
+            if (op < 6 || list.GetCount() < 10) {
+                TEntry entry{text(), nullptr};
+                const auto [first, present] = place(entry);
+                tags.push_back(std::make_unique<TObject>());
+                entry.Tag = tags.back().get();
+                const Integer at = list.AddObject(entry.Text, entry.Tag);
+                ASSERT_EQ(at, first) << "step " << step;
+                if (!present || duplicates == dupAccept) oldestFirst.push_back(entry);
+            } else if (op < 8) {
+                const Integer at = Integer(random() % unsigned(list.GetCount()));
+                TObject* tag = list.GetObject(at);
+                list.Delete(at);
+                std::find_if(oldestFirst.begin(), oldestFirst.end(), [&](const TEntry& e) {
+                    return e.Tag == tag;
+                })->Live = false;
+            } else {
+                const TEntry probe{text(), nullptr};
+                const auto [first, present] = place(probe);
+                Integer at = -1;
+                ASSERT_EQ(list.Find(probe.Text, at), present) << "step " << step;
+                ASSERT_EQ(at, first) << "step " << step;
+                ASSERT_EQ(list.IndexOf(probe.Text), present ? at : -1) << "step " << step;
+            }
+            if (step % 500 == 0) check(step);
+        }
+        check(1500);
+        // Rounds that grow the list to thousands of entries (more Adds than
+        // Deletes), each checked whole at its end, then probed.
+        for (int round = 0; round < 16; ++round) {
+            for (int k = 0; k < 500; ++k) {
+                tags.push_back(std::make_unique<TObject>());
+                const TEntry entry{text(), tags.back().get()};
+                const Integer had = list.GetCount();
+                const Integer at = list.AddObject(entry.Text, entry.Tag);
+                const bool added = list.GetCount() > had;
+                ASSERT_TRUE(added || duplicates == dupIgnore);
+                ASSERT_EQ(list.GetObject(at) == entry.Tag, added) << "Add answers where the entry is";
+                if (added) oldestFirst.push_back(entry);
+            }
+            for (int k = 0; k < 300; ++k) {
+                const Integer at = Integer(random() % unsigned(list.GetCount()));
+                TObject* tag = list.GetObject(at);
+                list.Delete(at);
+                std::find_if(oldestFirst.begin(), oldestFirst.end(), [&](const TEntry& e) {
+                    return e.Tag == tag;
+                })->Live = false;
+            }
+            check(2000 + round);
+            const std::vector<TEntry> sorted = expected();
+            for (int k = 0; k < 200; ++k) {
+                const TEntry probe{text(), nullptr};
+                auto first = std::lower_bound(sorted.begin(), sorted.end(), probe, before);
+                const bool present = first != sorted.end() && !before(probe, *first);
+                Integer at = -1;
+                ASSERT_EQ(list.Find(probe.Text, at), present) << "round " << round;
+                ASSERT_EQ(at, Integer(first - sorted.begin())) << "round " << round;
+            }
+        }
+        // Emptied entry by entry, then filled again: the list starts afresh.
+        while (list.GetCount() > 0) list.Delete(Integer(random() % unsigned(list.GetCount())));
+        oldestFirst.clear();
+        for (int k = 0; k < 600; ++k) {
+            tags.push_back(std::make_unique<TObject>());
+            TEntry entry{text(), tags.back().get()};
+            const Integer had = list.GetCount();
+            list.AddObject(entry.Text, entry.Tag);
+            if (list.GetCount() > had) oldestFirst.push_back(entry);
+        }
+        check(-1);
+    }
+}
+
+} // namespace
+} // namespace velmora
