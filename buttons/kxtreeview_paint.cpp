@@ -182,7 +182,7 @@ void TkxCustomTreeView::PaintImage(TkxTreeNode* Node, TkxItemStates State) {
             style |= ILD_SELECTED;
             fg = 0x00FFFFFF;
         }
-        if (Node->FOverlayIndex >= 0) style |= IndexToOverlayMask(UINT(Node->FOverlayIndex + 1));
+        if (Node->FOverlayIndex >= 0) style |= IndexToOverlayMask(UINT(std::min(Node->FOverlayIndex, 14) + 1));
         ImageList_DrawEx(FImages->GetHandle(), index, FCanvas->GetHandle(), x, y, 0, 0, CLR_NONE, fg, style);
     }
     if (!useState) return;
