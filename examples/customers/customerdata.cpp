@@ -1,6 +1,7 @@
 #include "examples/customers/customerdata.h"
 
 #include "platform/data/field.h"
+#include "platform/dbengine/dbtables.h"
 #include "platform/data/fielddefs.h"
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/fileutils.h"
@@ -16,14 +17,14 @@
 
 namespace velmora {
 
-void DefineCountries(TClientDataSet* DataSet) {
+void DefineCountries(TDataSet* DataSet) {
     TFieldDefs* defs = DataSet->GetFieldDefs();
     defs->Clear();
     defs->Add(u"Code", ftString, 2, true);
     defs->Add(u"Name", ftString, 30);
 }
 
-void DefineCustomers(TClientDataSet* DataSet) {
+void DefineCustomers(TDataSet* DataSet) {
     TFieldDefs* defs = DataSet->GetFieldDefs();
     defs->Clear();
     defs->Add(u"CustNo", ftInteger, 0, true);
@@ -40,7 +41,7 @@ void DefineCustomers(TClientDataSet* DataSet) {
     defs->Add(u"Logo", ftGraphic);
 }
 
-void DefineOrders(TClientDataSet* DataSet) {
+void DefineOrders(TDataSet* DataSet) {
     TFieldDefs* defs = DataSet->GetFieldDefs();
     defs->Clear();
     defs->Add(u"OrderNo", ftInteger, 0, true);
@@ -70,52 +71,184 @@ namespace {
 
 // Persistent fields from the definitions, so that a lookup field can join
 // them before the file is read.
-void CreateFieldsFromDefs(TClientDataSet* DataSet) {
+void CreateFieldsFromDefs(TDataSet* DataSet) {
     TFieldDefs* defs = DataSet->GetFieldDefs();
     for (Integer i = 0; i < defs->GetCount(); ++i) defs->GetItems(i)->CreateField(DataSet);
 }
 
-} // namespace
-
-TCustomerData::TCustomerData(TComponent* AOwner, const String& ShippedFolder, const String& UserFolder)
-    : TComponent(AOwner), FUserFolder(UserFolder) {
-    CopyShippedFiles(ShippedFolder);
-
-    FCountries = new TClientDataSet(this);
-    FCountries->LoadFromFile(UserFile(kCountriesFile));
-    FCountries->SetIndexFieldNames(u"Code");
-    FCountries->SetReadOnly(true);
-
-    FCustomers = new TClientDataSet(this);
-    DefineCustomers(FCustomers);
-    CreateFieldsFromDefs(FCustomers);
-    auto* countryName = new TStringField(FCustomers);
+// The country's name beside its code, looked up in the countries.
+void AddCountryName(TDataSet* Customers, TDataSet* Countries) {
+    auto* countryName = new TStringField(Customers);
     countryName->SetFieldName(u"CountryName");
     countryName->SetSize(30);
     countryName->SetFieldKind(fkLookup);
-    countryName->SetLookupDataSet(FCountries);
+    countryName->SetLookupDataSet(Countries);
     countryName->SetKeyFields(u"Country");
     countryName->SetLookupKeyFields(u"Code");
     countryName->SetLookupResultField(u"Name");
-    countryName->SetDataSet(FCustomers);
-    FCustomers->LoadFromFile(UserFile(kCustomersFile));
-    FCustomers->SetIndexFieldNames(u"CustNo");
+    countryName->SetDataSet(Customers);
+}
+
+struct TTableShape {
+    const Char* File;
+    const Char* Table;
+    const Char* Key;
+    const Char* SecondIndexFields; // empty: none
+};
+
+constexpr TTableShape kTables[] = {
+    {kCountriesFile, u"Countries", u"Code", u""},
+    {kCustomersFile, u"Customers", u"CustNo", u""},
+    {kOrdersFile, u"Orders", u"OrderNo", u"CustNo;OrderNo"},
+};
+
+TTable* NewTable(TComponent* Owner, const String& DatabaseFile, const Char* Name) {
+    auto* table = new TTable(Owner);
+    table->SetDatabaseName(DatabaseFile);
+    table->SetTableName(Name);
+    return table;
+}
+
+} // namespace
+
+TCustomerData::TCustomerData(TComponent* AOwner, const String& ShippedFolder, const String& UserFolder,
+                             TCustomerStore Store)
+    : TComponent(AOwner), FUserFolder(UserFolder), FStore(Store) {
+    if (Store == csSQLite) {
+        BuildDatabase(ShippedFolder);
+        OpenDatabase();
+    } else {
+        CopyShippedFiles(ShippedFolder);
+        OpenPackets();
+    }
+    LinkDataSets();
+}
+
+void TCustomerData::OpenPackets() {
+    auto* countries = new TClientDataSet(this);
+    FCountries = countries;
+    countries->LoadFromFile(UserFile(kCountriesFile));
+    countries->SetIndexFieldNames(u"Code");
+    countries->SetReadOnly(true);
+
+    auto* customers = new TClientDataSet(this);
+    FCustomers = customers;
+    DefineCustomers(customers);
+    CreateFieldsFromDefs(customers);
+    AddCountryName(customers, countries);
+    customers->LoadFromFile(UserFile(kCustomersFile));
+    customers->SetIndexFieldNames(u"CustNo");
+
+    auto* customerOrders = new TClientDataSet(this);
+    FCustomerOrders = customerOrders;
+    customerOrders->LoadFromFile(UserFile(kOrdersFile));
+    customerOrders->SetIndexFieldNames(u"CustNo;OrderNo");
+    customerOrders->SetReadOnly(true);
+
+    auto* orders = new TClientDataSet(this);
+    FOrders = orders;
+    orders->LoadFromFile(UserFile(kOrdersFile));
+    orders->SetIndexFieldNames(u"OrderNo");
+    orders->SetReadOnly(true);
+}
+
+// Copies the shipped packets into a new database file, then renames it over
+// the target, so that a build that fails half way leaves no database a later
+// start would take for complete.
+void TCustomerData::BuildDatabase(const String& ShippedFolder) {
+    const String target = UserFile(kDatabaseFile);
+    if (FileExists(target)) return;
+    std::error_code error;
+    std::filesystem::create_directories(StringToUtf8(FUserFolder), error);
+    if (error)
+        throw EFCreateError(u"Cannot create the data folder " + FUserFolder + u": " + Utf8ToString(error.message()));
+    const String fresh = target + u".new";
+    DeleteFile(fresh);
+    try {
+        TComponent scratch(nullptr);
+        TDatabase* database = Session()->OpenDatabase(fresh);
+        for (const TTableShape& shape : kTables) {
+            auto* source = new TClientDataSet(&scratch);
+            source->LoadFromFile(ShippedFolder + u"/" + shape.File);
+            TTable* table = NewTable(&scratch, fresh, shape.Table);
+            table->GetFieldDefs()->Assign(source->GetFieldDefs());
+            table->GetIndexDefs()->Add(u"", shape.Key, TIndexOptions{ixPrimary, ixUnique});
+            if (*shape.SecondIndexFields)
+                table->GetIndexDefs()->Add(u"ByCustomer", shape.SecondIndexFields, TIndexOptions{});
+            table->CreateTable();
+            table->Open();
+            database->StartTransaction();
+            try {
+                for (source->First(); !source->GetEof(); source->Next()) {
+                    table->Append();
+                    for (Integer i = 0; i < source->GetFieldCount(); ++i) {
+                        TField* from = source->GetFields()->GetFields(i);
+                        table->FieldByName(from->GetFieldName())->Assign(from);
+                    }
+                    table->Post();
+                }
+                database->Commit();
+            } catch (...) {
+                if (database->GetInTransaction()) database->Rollback();
+                throw;
+            }
+            table->Close();
+        }
+        Session()->CloseDatabase(database);
+        Session()->DropConnections();
+    } catch (...) {
+        Session()->DropConnections();
+        DeleteFile(fresh);
+        throw;
+    }
+    std::filesystem::rename(StringToUtf8(fresh), StringToUtf8(target), error);
+    if (error) {
+        DeleteFile(fresh);
+        throw EWriteError(u"Cannot replace " + target + u": " + Utf8ToString(error.message()));
+    }
+}
+
+void TCustomerData::OpenDatabase() {
+    const String file = UserFile(kDatabaseFile);
+    TTable* countries = NewTable(this, file, u"Countries");
+    FCountries = countries;
+    countries->SetIndexFieldNames(u"Code");
+    countries->SetReadOnly(true);
+    countries->Open();
+
+    TTable* customers = NewTable(this, file, u"Customers");
+    FCustomers = customers;
+    DefineCustomers(customers);
+    CreateFieldsFromDefs(customers);
+    AddCountryName(customers, countries);
+    customers->SetIndexFieldNames(u"CustNo");
+    customers->Open();
+
+    TTable* customerOrders = NewTable(this, file, u"Orders");
+    FCustomerOrders = customerOrders;
+    customerOrders->SetIndexFieldNames(u"CustNo;OrderNo");
+    customerOrders->SetReadOnly(true);
+    customerOrders->Open();
+
+    TTable* orders = NewTable(this, file, u"Orders");
+    FOrders = orders;
+    orders->SetIndexFieldNames(u"OrderNo");
+    orders->SetReadOnly(true);
+    orders->Open();
+}
+
+void TCustomerData::LinkDataSets() {
     FCustomersSource = new TDataSource(this);
     FCustomersSource->SetDataSet(FCustomers);
-
-    FCustomerOrders = new TClientDataSet(this);
-    FCustomerOrders->LoadFromFile(UserFile(kOrdersFile));
-    FCustomerOrders->SetIndexFieldNames(u"CustNo;OrderNo");
-    FCustomerOrders->SetMasterSource(FCustomersSource);
-    FCustomerOrders->SetMasterFields(u"CustNo");
-    FCustomerOrders->SetReadOnly(true);
+    if (auto* packets = dynamic_cast<TClientDataSet*>(FCustomerOrders)) {
+        packets->SetMasterSource(FCustomersSource);
+        packets->SetMasterFields(u"CustNo");
+    } else if (auto* table = dynamic_cast<TTable*>(FCustomerOrders)) {
+        table->SetMasterSource(FCustomersSource);
+        table->SetMasterFields(u"CustNo");
+    }
     FCustomerOrdersSource = new TDataSource(this);
     FCustomerOrdersSource->SetDataSet(FCustomerOrders);
-
-    FOrders = new TClientDataSet(this);
-    FOrders->LoadFromFile(UserFile(kOrdersFile));
-    FOrders->SetIndexFieldNames(u"OrderNo");
-    FOrders->SetReadOnly(true);
     FOrdersSource = new TDataSource(this);
     FOrdersSource->SetDataSet(FOrders);
 }
@@ -141,10 +274,11 @@ void TCustomerData::CopyShippedFiles(const String& ShippedFolder) {
 
 void TCustomerData::Save() {
     FCustomers->CheckBrowseMode();
+    if (FStore == csSQLite) return;
     const String target = UserFile(kCustomersFile);
     const String fresh = target + u".new";
     try {
-        FCustomers->SaveToFile(fresh);
+        static_cast<TClientDataSet*>(FCustomers)->SaveToFile(fresh);
     } catch (...) {
         DeleteFile(fresh);
         throw;

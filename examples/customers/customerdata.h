@@ -7,10 +7,16 @@
 // every later start reads that copy. A save writes a new file beside the
 // copy and renames it over the copy, so a failed save leaves the last good
 // file in place and says why.
+//
+// The same data can live in a SQLite database instead ($folder/customers.db,
+// one table per file): on first use it is built from the shipped files, into
+// a new file renamed over the target only when complete, and every post is
+// written to it at once, through the engine's tables, with the same forms.
 #pragma once
 
 #include "platform/classes/component.h"
 #include "platform/data/clientdataset.h"
+#include "platform/data/dataset.h"
 #include "platform/data/datalink.h"
 
 namespace velmora {
@@ -18,13 +24,18 @@ namespace velmora {
 inline constexpr const Char* kCountriesFile = u"countries.xml";
 inline constexpr const Char* kCustomersFile = u"customers.xml";
 inline constexpr const Char* kOrdersFile = u"orders.xml";
+inline constexpr const Char* kDatabaseFile = u"customers.db";
 inline constexpr Integer kCustomerCount = 500;
 inline constexpr Integer kOrderCount = 5000;
 
 // The field definitions of each file, shared by the generator and the program.
-void DefineCountries(TClientDataSet* DataSet);
-void DefineCustomers(TClientDataSet* DataSet);
-void DefineOrders(TClientDataSet* DataSet);
+void DefineCountries(TDataSet* DataSet);
+void DefineCustomers(TDataSet* DataSet);
+void DefineOrders(TDataSet* DataSet);
+
+// Where the program keeps its data: packet files read into client datasets,
+// or one SQLite database read through the engine's tables.
+enum TCustomerStore { csPackets, csSQLite };
 
 // The shipped data folder the build knows of.
 String ShippedDataFolder();
@@ -35,14 +46,16 @@ class TCustomerData : public TComponent {
 public:
     // ShippedFolder: where the shipped files are; UserFolder: where the
     // user's copy lives (made and filled on first use).
-    TCustomerData(TComponent* AOwner, const String& ShippedFolder, const String& UserFolder);
+    TCustomerData(TComponent* AOwner, const String& ShippedFolder, const String& UserFolder,
+                  TCustomerStore Store = csPackets);
 
-    TClientDataSet* GetCountries() const { return FCountries; }
-    TClientDataSet* GetCustomers() const { return FCustomers; }
+    TCustomerStore GetStore() const { return FStore; }
+    TDataSet* GetCountries() const { return FCountries; }
+    TDataSet* GetCustomers() const { return FCustomers; }
     // The orders of the current customer, through a master link.
-    TClientDataSet* GetCustomerOrders() const { return FCustomerOrders; }
+    TDataSet* GetCustomerOrders() const { return FCustomerOrders; }
     // Every order, by order number.
-    TClientDataSet* GetOrders() const { return FOrders; }
+    TDataSet* GetOrders() const { return FOrders; }
     TDataSource* GetCustomersSource() const { return FCustomersSource; }
     TDataSource* GetCustomerOrdersSource() const { return FCustomerOrdersSource; }
     TDataSource* GetOrdersSource() const { return FOrdersSource; }
@@ -51,17 +64,23 @@ public:
     // Posts a pending edit and writes the customers to the user's copy.
     // Raises EFCreateError or EWriteError, naming the file, when the copy
     // cannot be written; the copy on disk is then the one of the last save.
+    // In a database every post is already written: only the edit is posted.
     void Save();
 
 private:
     void CopyShippedFiles(const String& ShippedFolder);
+    void OpenPackets();
+    void BuildDatabase(const String& ShippedFolder);
+    void OpenDatabase();
+    void LinkDataSets();
     String UserFile(const Char* Name) const;
 
     String FUserFolder;
-    TClientDataSet* FCountries;
-    TClientDataSet* FCustomers;
-    TClientDataSet* FCustomerOrders;
-    TClientDataSet* FOrders;
+    TCustomerStore FStore;
+    TDataSet* FCountries = nullptr;
+    TDataSet* FCustomers = nullptr;
+    TDataSet* FCustomerOrders = nullptr;
+    TDataSet* FOrders = nullptr;
     TDataSource* FCustomersSource;
     TDataSource* FCustomerOrdersSource;
     TDataSource* FOrdersSource;

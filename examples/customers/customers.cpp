@@ -7,11 +7,14 @@
 //   customers --screenshot OUT [--data DIR]    the same on $DISPLAY, then ends
 //
 // DIR is the folder of the user's copy of the data (default: the user's data
-// folder); the shipped files are copied there on first use.
+// folder); the shipped files are copied there on first use. With --sqlite
+// the data is kept in DIR/customers.db instead, built from the shipped files
+// on first use, and read through the database engine with the same forms.
 #include "examples/customers/customerdata.h"
 #include "examples/customers/demoscript.h"
 #include "examples/customers/mainform.h"
 
+#include "platform/graphics/frames.h"
 #include "platform/host/headless.h"
 #include "platform/host/x11.h"
 #include "platform/rtl/exceptions.h"
@@ -32,7 +35,7 @@ using namespace velmora;
 namespace {
 
 int Usage() {
-    std::fprintf(stderr, "usage: customers [--headless OUT | --screenshot OUT] [--data DIR]\n");
+    std::fprintf(stderr, "usage: customers [--headless OUT | --screenshot OUT] [--data DIR] [--sqlite]\n");
     return 2;
 }
 
@@ -85,6 +88,7 @@ void RunOnDisplay(TMainForm* Form, const String& Out) {
 
 int main(int argc, char** argv) {
     std::string mode, out, data;
+    TCustomerStore store = csPackets;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if ((arg == "--headless" || arg == "--screenshot") && i + 1 < argc && mode.empty()) {
@@ -92,6 +96,8 @@ int main(int argc, char** argv) {
             out = argv[++i];
         } else if (arg == "--data" && i + 1 < argc) {
             data = argv[++i];
+        } else if (arg == "--sqlite") {
+            store = csSQLite;
         } else {
             return Usage();
         }
@@ -101,7 +107,7 @@ int main(int argc, char** argv) {
         if (!out.empty()) std::filesystem::create_directories(out);
         const String outFolder = Utf8ToString(out);
         TComponent owner(nullptr);
-        auto* customerData = new TCustomerData(&owner, ShippedDataFolder(), userFolder);
+        auto* customerData = new TCustomerData(&owner, ShippedDataFolder(), userFolder, store);
         auto form = std::make_unique<TMainForm>(nullptr, customerData);
         if (mode == "--headless") {
             RunHeadless(form.get(), outFolder);
@@ -111,6 +117,9 @@ int main(int argc, char** argv) {
             if (!out.empty()) std::printf("Screens written to %s\n", out.c_str());
         }
         form.reset();
+        // The scroll bars' shared pattern bitmaps live until the last window
+        // is gone; freed here so a leak check at exit sees nothing left.
+        FreePatternBitmaps();
         return 0;
     } catch (const Exception& e) {
         std::fprintf(stderr, "customers: %s\n", e.what());

@@ -244,7 +244,7 @@ void TMainForm::BuildCustomerPage() {
     FCountryCombo->SetParent(FCustomerPage);
     FCountryCombo->SetStyle(csDropDownList);
     FCountryCombo->SetMapList(true);
-    TClientDataSet* countries = FData->GetCountries();
+    TDataSet* countries = FData->GetCountries();
     countries->First();
     for (; !countries->GetEof(); countries->Next())
         FCountryCombo->GetItems()->Add(countries->FieldByName(u"Name")->GetAsString() + u"\t" +

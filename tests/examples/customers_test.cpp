@@ -49,10 +49,10 @@ protected:
         fs::remove_all(FFolder);
         VelmoraTest::TearDown();
     }
-    TMainForm* Open() {
+    TMainForm* Open(TCustomerStore Store = csPackets) {
         FForm.reset();
         FOwner = std::make_unique<TComponent>(nullptr);
-        auto* data = new TCustomerData(FOwner.get(), ShippedDataFolder(), UserFolder());
+        auto* data = new TCustomerData(FOwner.get(), ShippedDataFolder(), UserFolder(), Store);
         FForm = std::make_unique<TMainForm>(nullptr, data);
         return FForm.get();
     }
@@ -105,6 +105,57 @@ TEST_F(CustomersSample, TheScriptedEditIsPostedSavedAndReadBackAfterARestart) {
     ASSERT_TRUE(reread->Locate(u"CustNo", Variant(Integer(1003)), {}));
     EXPECT_EQ(reread->FieldByName(u"Company")->GetAsString(), company);
     EXPECT_EQ(reread->FieldByName(u"CountryName")->GetAsString().empty(), false);
+}
+
+// The same forms on a SQLite database built from the shipped files: the
+// script's edit is in the file at once and a new start reads it back.
+TEST_F(CustomersSample, TheSameFormsRunOnASQLiteDatabase) {
+    TMainForm* packets = Open();
+    TDataSet* shipped = packets->GetData()->GetCustomers();
+    ASSERT_TRUE(shipped->Locate(u"CustNo", Variant(Integer(1003)), {}));
+    const String shippedCountry = shipped->FieldByName(u"CountryName")->GetAsString();
+    const Integer shippedOrders = packets->GetData()->GetCustomerOrders()->GetRecordCount();
+
+    TMainForm* form = Open(csSQLite);
+    EXPECT_TRUE(fs::exists(FFolder / "customers.db"));
+    EXPECT_FALSE(fs::exists(FFolder / "customers.db.new"));
+    TDataSet* customers = form->GetData()->GetCustomers();
+    EXPECT_EQ(customers->GetRecordCount(), kCustomerCount);
+    EXPECT_EQ(form->GetData()->GetOrders()->GetRecordCount(), kOrderCount);
+    RunScript(form);
+    EXPECT_EQ(customers->GetState(), dsBrowse);
+    EXPECT_EQ(customers->FieldByName(u"CustNo")->GetAsInteger(), 1003);
+    EXPECT_EQ(customers->FieldByName(u"CountryName")->GetAsString(), shippedCountry);
+    const String company = customers->FieldByName(u"Company")->GetAsString();
+    EXPECT_EQ(company.substr(company.size() - 9), kDemoEditSuffix);
+    EXPECT_EQ(form->GetAllOrders()->GetItems()->GetCount(), kOrderCount);
+    TDataSet* detail = form->GetData()->GetCustomerOrders();
+    EXPECT_EQ(detail->GetRecordCount(), shippedOrders);
+    EXPECT_EQ(form->GetCustomerOrders()->GetItems()->GetCount(), shippedOrders);
+    for (detail->First(); !detail->GetEof(); detail->Next())
+        EXPECT_EQ(detail->FieldByName(u"CustNo")->GetAsInteger(), 1003);
+
+    TMainForm* again = Open(csSQLite);
+    TDataSet* reread = again->GetData()->GetCustomers();
+    ASSERT_TRUE(reread->Locate(u"CustNo", Variant(Integer(1003)), {}));
+    EXPECT_EQ(reread->FieldByName(u"Company")->GetAsString(), company);
+    // The packet copy was not touched by the database's edits.
+    TMainForm* back = Open();
+    ASSERT_TRUE(back->GetData()->GetCustomers()->Locate(u"CustNo", Variant(Integer(1003)), {}));
+    EXPECT_NE(back->GetData()->GetCustomers()->FieldByName(u"Company")->GetAsString(), company);
+}
+
+// A database that cannot be built leaves no file a later start would trust.
+TEST_F(CustomersSample, AFailedDatabaseBuildLeavesNoDatabase) {
+    fs::create_directories(FFolder);
+    const fs::path broken = FFolder / "shipped";
+    fs::create_directories(broken);
+    fs::copy_file(fs::path(StringToUtf8(ShippedDataFolder())) / "countries.xml", broken / "countries.xml");
+    std::ofstream(broken / "customers.xml") << "<DATAPACKET Version=\"2.0\"><METADATA><FIELDS>";
+    FOwner = std::make_unique<TComponent>(nullptr);
+    EXPECT_THROW(new TCustomerData(FOwner.get(), Utf8ToString(broken.string()), UserFolder(), csSQLite), Exception);
+    EXPECT_FALSE(fs::exists(FFolder / "customers.db"));
+    EXPECT_FALSE(fs::exists(FFolder / "customers.db.new"));
 }
 
 TEST_F(CustomersSample, TheActiveCheckBoxAndTheStatusGroupFollowAndWriteTheActiveField) {
