@@ -2,7 +2,8 @@
 // paragraphs in a few formats, the alignment and indent changing from
 // paragraph to paragraph): loading it and painting the first screen; typing
 // a character in its middle with the repaint of the screen there, on the full
-// document and on a tenth of it (the two must cost the same); and formatting
+// document and on a tenth of it (the two must cost the same), and the same
+// without the repaint; and formatting
 // the whole document into letter-size pages.
 #include "platform/richtext/richedit_messages.h"
 #include "platform/richtext/rtfwriter.h"
@@ -117,6 +118,19 @@ void BM_TypeInTheMiddle(benchmark::State& state) {
     DestroyWindow(h);
 }
 BENCHMARK(BM_TypeInTheMiddle)->Arg(5000)->Arg(50000)->Unit(benchmark::kMicrosecond);
+
+// The same typing without the repaint: the document model and the layout
+// alone, which must not depend on the document's length either.
+void BM_TypeWithoutPaint(benchmark::State& state) {
+    HWND h = Open(Rtf(Integer(state.range(0))));
+    const LONG middle = LONG(SendMessage(h, WM_GETTEXTLENGTH, 0, 0) / 2);
+    TCharRange r{middle, middle};
+    SendMessage(h, EM_EXSETSEL, 0, reinterpret_cast<LPARAM>(&r));
+    SendMessage(h, EM_SCROLLCARET, 0, 0);
+    for (auto _ : state) SendMessage(h, WM_CHAR, 'x', 0);
+    DestroyWindow(h);
+}
+BENCHMARK(BM_TypeWithoutPaint)->Arg(5000)->Arg(50000)->Unit(benchmark::kMicrosecond);
 
 void BM_FormatIntoPages(benchmark::State& state) {
     HWND h = Open(Rtf(50000));

@@ -5,6 +5,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cstdlib>
 #include <vector>
 
 namespace {
@@ -36,6 +37,35 @@ void BM_StrToFloat(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_StrToFloat);
+
+// Texts longer than fifteen characters: full-precision values, long
+// fractions, padded field texts, the largest double as written.
+void BM_StrToFloatLong(benchmark::State& state) {
+    const TFormatSettings fs = TFormatSettings::EnglishUS();
+    const String texts[] = {u"12345.678901234567", u"-0.000123456789012345", u"3.141592653589793238",
+                            u"1.7976931348623157E308", u"   98765.43210987654   ", u"6.0221407600000000E23",
+                            u"-2.2250738585072014E-308", u"100000000000000000000.5"};
+    size_t i = 0;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(StrToFloat(texts[i++ & 7], fs));
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_StrToFloatLong);
+
+// The same long texts through the C library's reader, from a narrowed copy
+// made once: the peer of the conversion itself.
+void BM_PeerStrtodLong(benchmark::State& state) {
+    const char* texts[] = {"12345.678901234567", "-0.000123456789012345", "3.141592653589793238",
+                           "1.7976931348623157E308", "98765.43210987654", "6.0221407600000000E23",
+                           "-2.2250738585072014E-308", "100000000000000000000.5"};
+    size_t i = 0;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(std::strtod(texts[i++ & 7], nullptr));
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_PeerStrtodLong);
 
 void BM_TryStrToFloatRejects(benchmark::State& state) {
     const String bad[] = {u"12abc", u"", u"1.2.3", u"$5"};

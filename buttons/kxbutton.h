@@ -11,6 +11,9 @@
 // Region data may be stored in form files ("RegionData", "DownRegionData":
 // a 32-bit byte count, then the platform's region data); data read from a
 // file is checked before it is used and malformed data raises EReadError.
+//
+// The unit also holds the windowless glyph speed buttons (further below),
+// whose state images live in image lists shared by every glyph of a size.
 #pragma once
 
 #include "buttons/kxtext.h"
@@ -19,7 +22,9 @@
 #include "platform/controls/controlpublish.h"
 #include "platform/controls/wincontrol.h"
 #include "platform/data/datalink.h"
+#include "platform/controls/graphiccontrol.h"
 #include "platform/graphics/imagelist.h"
+#include "platform/graphics/styles.h"
 
 #include <memory>
 #include <vector>
@@ -355,6 +360,8 @@ protected:
     void WMEraseBkgnd(TMessage& Message);
     void CMButtonPressed(TMessage& Message);
 
+    // The canvas the face is painted on (its handle set while painting).
+    TCanvas* GetButtonCanvas() const { return FCanvas.get(); }
     // Whether the parent is the platform's custom grid or derives from it.
     Boolean ParentIsGrid() const;
     void ShapeChanged();
@@ -433,6 +440,243 @@ public:
     bool GlyphStored() const { return const_cast<TkxButton*>(this)->IsCustom(); }
     bool Glyph150Stored() const { return HaveGlyph150(); }
     bool Glyph200Stored() const { return HaveGlyph200(); }
+};
+
+// ---- glyph speed buttons
+//
+// A speed button's glyph keeps its state images (up, disabled, down,
+// latched) in image lists shared by every glyph of the process: one list
+// per image size, whose slots are handed out and taken back. The shared
+// cache of those lists exists from the first glyph that needs it until a
+// glyph goes while the cache holds no list. The platform's own button glyph
+// keeps a private list per glyph; these classes live in their own namespace
+// so both can be used side by side.
+namespace kxbutton {
+
+// An image list of one image size whose slots are lent out: Delete only
+// marks a slot free, and the next AddMasked reuses it without reallocating.
+class TGlyphList : public TImageList {
+    VELMORA_CLASS(TGlyphList, TImageList)
+public:
+    explicit TGlyphList(TComponent* AOwner) : TImageList(AOwner) {}
+    static TGlyphList* CreateSize(Integer AWidth, Integer AHeight);
+
+    // The first free slot, or a new empty image at the end; marked used.
+    Integer AllocateIndex();
+    // Image masked by MaskColor into a slot of its own; answers the slot.
+    Integer AddMasked(TBitmap* Image, TColor MaskColor);
+    // Frees a slot in use; its image stays for the next AddMasked.
+    void Delete(Integer Index);
+    // The slots in use (the images the list holds may be more).
+    Integer GetCount() const { return FCount; }
+
+private:
+    std::vector<bool> Used;
+    Integer FCount = 0;
+};
+
+// The lists of all glyphs, one per image size.
+class TGlyphCache : public TObject {
+    VELMORA_CLASS(TGlyphCache, TObject)
+public:
+    TGlyphCache() = default;
+    ~TGlyphCache() override;
+    // The list of that image size (the last made first), made when missing.
+    TGlyphList* GetList(Integer AWidth, Integer AHeight);
+    // Frees List when no slot of it is in use.
+    void ReturnList(TGlyphList* List);
+    Boolean Empty() const { return GlyphLists.empty(); }
+
+private:
+    std::vector<TGlyphList*> GlyphLists;
+};
+
+// Whether the shared cache exists now.
+Boolean GlyphCacheAllocated();
+
+// One button's glyph: a strip of up to four state images, built into the
+// shared lists when first drawn, and the layout of glyph and caption.
+class TButtonGlyph : public TObject {
+    VELMORA_CLASS(TButtonGlyph, TObject)
+public:
+    TButtonGlyph();
+    ~TButtonGlyph() override;
+
+    TBitmap* GetGlyph() const { return FOriginal.get(); }
+    // Copies Value; a strip whose width is a whole multiple of its height
+    // takes that many images (one when that is above four).
+    void SetGlyph(TBitmap* Value);
+    TNumGlyphs GetNumGlyphs() const { return FNumGlyphs; }
+    // Values below 1 are ignored.
+    void SetNumGlyphs(TNumGlyphs Value);
+    // The shared list holding this glyph's images, or null.
+    TGlyphList* GetGlyphList() const { return FGlyphList; }
+    // The image index of a state, built on first need; -1 without a glyph.
+    Integer CreateButtonGlyph(TButtonState State);
+    // Gives every built image back to the shared list.
+    void Invalidate();
+
+    void CalcButtonLayout(TCanvas* Canvas, const TRect& Client, TPoint Offset, const String& Caption,
+                          TButtonLayout Layout, Integer Margin, Integer Spacing, TPoint& GlyphPos, TRect& TextBounds,
+                          Integer BiDiFlags);
+    void DrawButtonGlyph(TCanvas* Canvas, TPoint GlyphPos, TButtonState State, Boolean Transparent);
+    void DrawButtonText(TCanvas* Canvas, const String& Caption, TRect TextBounds, TButtonState State,
+                        Integer BiDiFlags);
+    // Lays out and draws glyph and caption; answers the caption's rectangle.
+    TRect Draw(TCanvas* Canvas, const TRect& Client, TPoint Offset, const String& Caption, TButtonLayout Layout,
+               Integer Margin, Integer Spacing, TButtonState State, Boolean Transparent, Integer BiDiFlags);
+
+    // How Draw paints: the style element whose text colour and icon drawing
+    // are used, and whether the caption takes that element's colour.
+    Boolean FPaintOnGlass = false;
+    TThemedElementDetails FThemeDetails;
+    Boolean FThemesEnabled = false;
+    Boolean FThemeTextColor = true;
+
+    TNotifyEvent OnChange;
+
+private:
+    void GlyphChanged(TObject* Sender);
+
+    std::unique_ptr<TBitmap> FOriginal;
+    TGlyphList* FGlyphList = nullptr;
+    Integer FIndexs[4] = {-1, -1, -1, -1};
+    TColor FTransparentColor = clOlive;
+    TNumGlyphs FNumGlyphs = 1;
+};
+
+} // namespace kxbutton
+
+// The windowless glyph button: a caption beside a strip of up to four state
+// images, or an image of an image list, in the push-button or (Flat) the
+// tool-bar look. With a GroupIndex it latches down and releases the other
+// buttons of its group among its parent's controls.
+class TkxCustomSpeedButton : public TGraphicControl {
+    VELMORA_CLASS_PUBLISHED(TkxCustomSpeedButton, TGraphicControl)
+    VELMORA_MESSAGE_MAP(TkxCustomSpeedButton)
+    VELMORA_OWN_APPEARANCE_STORED
+public:
+    explicit TkxCustomSpeedButton(TComponent* AOwner);
+    ~TkxCustomSpeedButton() override;
+
+    void Click() override;
+
+    Boolean GetAllowAllUp() const { return FAllowAllUp; }
+    void SetAllowAllUp(Boolean Value);
+    Integer GetGroupIndex() const { return FGroupIndex; }
+    void SetGroupIndex(Integer Value);
+    Boolean GetDown() const { return FDown; }
+    // A click button is never down; a down button of a group that does not
+    // allow all up stays down.
+    virtual void SetDown(Boolean Value);
+    Boolean GetFlat() const { return FFlat; }
+    void SetFlat(Boolean Value);
+    TBitmap* GetGlyph() const { return FGlyph->GetGlyph(); }
+    void SetGlyph(TBitmap* Value);
+    TBitmap* GetGlyph150() const { return FGlyph150.get(); }
+    void SetGlyph150(TBitmap* Value);
+    TBitmap* GetGlyph200() const { return FGlyph200.get(); }
+    void SetGlyph200(TBitmap* Value);
+    Boolean HaveGlyph150() const { return !FGlyph150->GetEmpty(); }
+    Boolean HaveGlyph200() const { return !FGlyph200->GetEmpty(); }
+    // Glyph200 from 192 pixels per inch and Glyph150 from 144, when set;
+    // else Glyph.
+    virtual TBitmap* GetEffectiveGlyph();
+    TNumGlyphs GetNumGlyphs() const { return FGlyph->GetNumGlyphs(); }
+    // Values above 4 count as 4.
+    void SetNumGlyphs(TNumGlyphs Value);
+    TButtonLayout GetLayout() const { return FLayout; }
+    void SetLayout(TButtonLayout Value);
+    // -1 centres glyph and caption; values below -1 are ignored.
+    Integer GetMargin() const { return FMargin; }
+    void SetMargin(Integer Value);
+    Integer GetSpacing() const { return FSpacing; }
+    void SetSpacing(Integer Value);
+    Boolean GetTransparent() const { return FTransparent; }
+    void SetTransparent(Boolean Value);
+    // The button's own image list (published as Images); GetImages answers
+    // the list it paints from.
+    TCustomImageList* GetOwnImages() const { return FImages; }
+    void SetImages(TCustomImageList* Value);
+    virtual TCustomImageList* GetImages();
+    Integer GetImageIndex() const { return FImageIndex; }
+    void SetImageIndex(Integer Value);
+    // A glyph too big for the button is drawn at half its size.
+    Boolean GetGlyphAutoShrink() const { return FGlyphAutoShrink; }
+    void SetGlyphAutoShrink(Boolean Value);
+    TButtonState GetState() const { return FState; }
+    Boolean GetMouseInControl() const { return FMouseInControl; }
+    // The glyph becomes the list's image Index on clFuchsia, at the list's size.
+    void CopyImage(TCustomImageList* ImageList, Integer Index);
+    // Whether a click leaves the button up: it belongs to no group.
+    virtual Boolean IsClickButton();
+
+    // Unless it came from the linked action's image.
+    bool GlyphStored() const;
+    bool Glyph150Stored() const { return HaveGlyph150(); }
+    bool Glyph200Stored() const { return HaveGlyph200(); }
+    using TControl::GetPublishedAction;
+    using TControl::IsBiDiModeStored;
+
+protected:
+    void Paint() override;
+    virtual void BasePaint();
+    // Glyph and caption, or the image-list image, on the client area moved
+    // by Offset; Details is the style element drawn under them.
+    virtual void Draw(TCanvas* ACanvas, TPoint Offset, const TThemedElementDetails& Details, Boolean PaintOnGlass);
+    void Loaded() override;
+    void MouseDown(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) override;
+    void MouseMove(TShiftState Shift, Integer X, Integer Y) override;
+    void MouseUp(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) override;
+    // The platform's speed-button link: Down follows a grouped action's Checked.
+    TClass GetActionLinkClass() const override;
+    void ActionChange(TObject* Sender, bool CheckDefaults) override;
+    void Notification(TComponent* AComponent, TOperation Operation) override;
+    // Tells the group (the parent's controls) that this button went down,
+    // or of a new group or AllowAllUp.
+    void UpdateExclusive();
+    // A flat button follows the mouse: enter or leave by what is under it.
+    void UpdateTracking();
+
+    void CMButtonPressed(TMessage& Message);
+    void CMDialogChar(TCMDialogChar& Message);
+    void CMEnabledChanged(TMessage& Message);
+    void CMFontChanged(TMessage& Message);
+    void CMTextChanged(TMessage& Message);
+    void CMSysColorChange(TMessage& Message);
+    void CMMouseEnter(TMessage& Message);
+    void CMMouseLeave(TMessage& Message);
+    void WMLButtonDblClk(TWMLButtonDblClk& Message);
+
+    TButtonState FState = bsUp;
+
+private:
+    Boolean Inside(Integer X, Integer Y);
+
+    Integer FGroupIndex = 0;
+    std::unique_ptr<kxbutton::TButtonGlyph> FGlyph;
+    std::unique_ptr<TBitmap> FGlyph150;
+    std::unique_ptr<TBitmap> FGlyph200;
+    Boolean FDown = false;
+    Boolean FAllowAllUp = false;
+    TButtonLayout FLayout = blGlyphLeft;
+    Integer FSpacing = 4;
+    Boolean FTransparent = true;
+    Integer FMargin = -1;
+    Boolean FFlat = false;
+    Boolean FMouseInControl = false;
+    Integer FImageIndex = -1;
+    TCustomImageList* FImages = nullptr;
+    Boolean FGlyphAutoShrink = false;
+    Boolean FDragging = false;
+    // The linked action's image index the glyph was copied from.
+    Integer FActionImageIndex = -1;
+};
+
+class TkxGlyphSpeedButton : public TkxCustomSpeedButton {
+    VELMORA_CLASS_PUBLISHED(TkxGlyphSpeedButton, TkxCustomSpeedButton)
+public:
+    explicit TkxGlyphSpeedButton(TComponent* AOwner) : TkxCustomSpeedButton(AOwner) {}
 };
 
 } // namespace velmora

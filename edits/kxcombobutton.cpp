@@ -311,13 +311,17 @@ void TkxComboButton::CMMouseLeave(TMessage& Message) {
     }
 }
 
-void TkxComboButton::Paint() {
+void TkxComboButton::FixUpState() {
     if (!GetEnabled()) {
         FState = bsDisabled;
         FDragging = false;
     } else if (FState == bsDisabled) {
         FState = FDown && FGroupIndex != 0 ? bsExclusive : bsUp;
     }
+}
+
+void TkxComboButton::Paint() {
+    FixUpState();
     TCanvas* canvas = GetCanvas();
     canvas->GetFont()->Assign(GetFont());
     if (kxUseThemes(this))
@@ -440,6 +444,69 @@ void TkxComboButton::PaintThemed(TCanvas* Canvas) {
         FGlyph->Draw(Canvas, content, text, GetCaption(), FLayout, FMargin, FSpacing, FState, FTransparent,
                      DrawTextBiDiModeFlags(0), TPoint{0, 0});
     }
+}
+
+// ---- spin arrows
+
+void TkxSpinControlButton::SetScrollDirection(Integer Value) {
+    if (FScrollDirection == Value) return;
+    FScrollDirection = Value;
+    Invalidate();
+}
+
+void TkxSpinControlButton::Paint() {
+    FixUpState();
+    TCanvas* canvas = GetCanvas();
+    canvas->GetFont()->Assign(GetFont());
+    if (kxUseThemes(this))
+        PaintSpinThemed(canvas);
+    else
+        PaintClassic(canvas);
+}
+
+void TkxSpinControlButton::PaintSpinThemed(TCanvas* Canvas) {
+    TCustomStyleServices* styles = StyleServices();
+    HDC dc = Canvas->GetHandle();
+    const TRect client = GetClientRect();
+    if (GetParent()) {
+        TRect bounds = client;
+        styles->DrawParentBackground(GetParent()->GetHandle(), dc, nullptr, false, &bounds);
+    }
+    const Boolean pressed = FState == bsDown || FState == bsExclusive;
+    const Boolean up = FScrollDirection == 0;
+    TRect r = client;
+    if (kxIsCustomStyle(this)) {
+        r.Left -= 1;
+        r.Right += 2;
+        TPoint p;
+        GetCursorPos(p);
+        const Boolean hot = r.Contains(ScreenToClient(p));
+        const TThemedScrollBar element = up ? (pressed ? tsArrowBtnUpPressed : hot ? tsArrowBtnUpHot : tsArrowBtnUpNormal)
+                                            : (pressed ? tsArrowBtnDownPressed
+                                               : hot   ? tsArrowBtnDownHot
+                                                       : tsArrowBtnDownNormal);
+        styles->DrawElement(dc, styles->GetElementDetails(element), r);
+        return;
+    }
+    TThemedSpin element = tsUpNormal;
+    if (FScrollDirection == 0 || FScrollDirection == 1) {
+        const Integer base = up ? tsUpNormal : tsDownNormal;
+        const Integer offset = !GetEnabled() ? 3 : pressed ? 2 : FMouseInControl ? 1 : 0;
+        element = TThemedSpin(base + offset);
+    }
+    TControl* edit = GetParent() ? GetParent()->GetParent() : nullptr;
+    if (up) {
+        r.Top -= 1;
+        r.Bottom -= 1;
+    }
+    r.Left -= 1;
+    if (!edit || !edit->GetParent() || kxIsClass(edit->GetParent(), u"TCustomGrid")) {
+        if (!up) r.Bottom += 1;
+        r.Right += 1;
+    } else {
+        r.Right += 2;
+    }
+    styles->DrawElement(dc, styles->GetElementDetails(element), r);
 }
 
 // ---- action link

@@ -118,6 +118,9 @@ protected:
     void CMMouseLeave(TMessage& Message);
     void WMLButtonDblClk(TWMLButtonDblClk& Message);
 
+    // The state a paint shows: disabled while the button is, and back from
+    // disabled once it is enabled again.
+    void FixUpState();
     // The themed faces, split from Paint.
     void PaintThemed(TCanvas* Canvas);
     void PaintClassic(TCanvas* Canvas);
@@ -139,6 +142,26 @@ protected:
 
 private:
     Boolean Inside(Integer X, Integer Y);
+};
+
+// One arrow of a spin pair: the classic look is the combo button's with the
+// arrow as its glyph; themed, the spin control's up or down arrow (the
+// scroll bar's arrows under a custom style).
+class TkxSpinControlButton : public TkxComboButton {
+    VELMORA_CLASS(TkxSpinControlButton, TkxComboButton)
+public:
+    explicit TkxSpinControlButton(TComponent* AOwner) : TkxComboButton(AOwner) {}
+
+    // 0: the up arrow; 1: the down arrow.
+    Integer GetScrollDirection() const { return FScrollDirection; }
+    void SetScrollDirection(Integer Value);
+
+    void Paint() override;
+
+protected:
+    void PaintSpinThemed(TCanvas* Canvas);
+
+    Integer FScrollDirection = 0;
 };
 
 // A grouped button that allows all up shows a linked action's Checked as

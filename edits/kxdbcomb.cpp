@@ -125,7 +125,20 @@ void TkxComboStringList::Insert(Integer Index, const String& S) {
 
 VELMORA_MESSAGES(TkxPopupListbox) {
     m.On(WM_KEYDOWN, &TkxPopupListbox::WMKeyDown);
+    m.On(WM_MOUSEACTIVATE, &TkxPopupListbox::WMMouseActivate);
+    m.On(WM_LBUTTONDOWN, &TkxPopupListbox::WMLButtonDown);
     m.On(CN_COMMAND, &TkxPopupListbox::CNCommand);
+}
+
+// A press in the list neither activates it nor takes the focus from the
+// combo: losing the focus would close the list at once, accepting the row
+// selected before the press. The press only selects its row; the release
+// closes the list with it.
+void TkxPopupListbox::WMMouseActivate(TMessage& Message) { Message.Result = MA_NOACTIVATE; }
+
+void TkxPopupListbox::WMLButtonDown(TWMLButtonDown& Message) {
+    const Integer row = ItemAtPos(Message.Point(), true);
+    if (row >= 0) SetItemIndex(row);
 }
 
 TkxPopupListbox::TkxPopupListbox(TComponent* AOwner) : TCustomListBox(AOwner) {
@@ -1025,29 +1038,9 @@ VELMORA_PUBLISHED(TkxDBCustomComboBox) {}
 
 VELMORA_PUBLISHED(TkxDBComboBox) {
     using Self = TkxDBComboBox;
-    PublishEditMembers(r);
-    r.Property(u"DataSource", &Self::GetDataSource, &Self::SetDataSource);
-    r.Property(u"DataField", &Self::GetDataField, &Self::SetDataField);
-    r.Property(u"DisableThemes", &Self::GetDisableThemes, &Self::SetDisableThemes).Default(false);
-    r.Property(u"Frame", &Self::GetFrame, &Self::SetFrame);
-    r.Property(u"Controller", &Self::GetController, &Self::SetController);
-    r.Property(u"Picture", &Self::GetPicture, &Self::SetPicture).Stored(&Self::StorePictureProperty);
-    r.Property(u"UnboundAlignment", &Self::GetUnboundAlignment, &Self::SetUnboundAlignment).Default(taLeftJustify);
-    r.Property(u"Style", &Self::GetStyle, &Self::SetStyle);
-    r.Property(u"MapList", &Self::GetMapList, &Self::SetMapList);
-    r.Property(u"AllowClearKey", &Self::GetAllowClearKey, &Self::SetAllowClearKey);
-    r.Property(u"AutoDropDown", &Self::GetAutoDropDown, &Self::SetAutoDropDown).Default(false);
-    r.Property(u"ShowMatchText", &Self::GetShowMatchText, &Self::SetShowMatchText).Default(false);
-    r.Property(u"ButtonStyle", &Self::GetButtonStyle, &Self::SetButtonStyle).Default(cbsDownArrow);
-    r.Property(u"ButtonEffects", &Self::GetButtonEffects, &Self::SetButtonEffects);
-    r.Property(u"ButtonWidth", &Self::GetButtonWidth, &Self::SetButtonWidth).Default(0);
-    r.Property(u"ButtonGlyph", &Self::GetButtonGlyph, &Self::SetButtonGlyph).Stored(&Self::IsButtonGlyphStored);
+    PublishComboBoxMembers(r);
     r.Property(u"Column1Width", &Self::GetColumn1Width, &Self::SetColumn1Width).Default(0);
-    r.Property(u"DisableDropDownList", &Self::GetDisableDropDownList, &Self::SetDisableDropDownList).Default(false);
-    r.Property(u"DropDownCount", &Self::GetDropDownCount, &Self::SetDropDownCount);
-    r.Property(u"DropDownWidth", &Self::GetDropDownWidth, &Self::SetDropDownWidth).Default(0);
     r.Property(u"HistoryList", &Self::GetHistoryList, &Self::SetHistoryList);
-    r.Property(u"ItemHeight", &Self::GetItemHeight, &Self::SetItemHeight);
     r.Property(u"Items", &Self::GetItems, &Self::SetItems);
     r.Property(u"ItemIndex", &Self::GetItemIndex, &Self::SetItemIndex).Default(-1);
     r.Property(u"Sorted", &Self::GetSorted, &Self::SetSorted);

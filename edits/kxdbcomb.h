@@ -65,6 +65,8 @@ protected:
     void KeyPress(Char& Key) override;
     void MouseUp(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) override;
     void WMKeyDown(TWMKeyDown& Message);
+    void WMMouseActivate(TMessage& Message);
+    void WMLButtonDown(TWMLButtonDown& Message);
     void CNCommand(TMessage& Message);
 
 private:
@@ -167,6 +169,34 @@ public:
     static Boolean MouseHookInstalled();
 
 protected:
+    // The published members the combo box faces share; those of the list's
+    // own rows (Items, ItemIndex, Sorted, the two columns, the history) and
+    // the events are each face's own.
+    template <class T>
+    static void PublishComboBoxMembers(TPublishedBuilder<T>& r) {
+        PublishEditMembers(r);
+        r.Property(u"DataSource", &T::GetDataSource, &T::SetDataSource);
+        r.Property(u"DataField", &T::GetDataField, &T::SetDataField);
+        r.Property(u"DisableThemes", &T::GetDisableThemes, &T::SetDisableThemes).Default(false);
+        r.Property(u"Frame", &T::GetFrame, &T::SetFrame);
+        r.Property(u"Controller", &T::GetController, &T::SetController);
+        r.Property(u"Picture", &T::GetPicture, &T::SetPicture).Stored(&T::StorePictureProperty);
+        r.Property(u"UnboundAlignment", &T::GetUnboundAlignment, &T::SetUnboundAlignment).Default(taLeftJustify);
+        r.Property(u"Style", &T::GetStyle, &T::SetStyle);
+        r.Property(u"MapList", &T::GetMapList, &T::SetMapList);
+        r.Property(u"AllowClearKey", &T::GetAllowClearKey, &T::SetAllowClearKey);
+        r.Property(u"AutoDropDown", &T::GetAutoDropDown, &T::SetAutoDropDown).Default(false);
+        r.Property(u"ShowMatchText", &T::GetShowMatchText, &T::SetShowMatchText).Default(false);
+        r.Property(u"ButtonStyle", &T::GetButtonStyle, &T::SetButtonStyle).Default(cbsDownArrow);
+        r.Property(u"ButtonEffects", &T::GetButtonEffects, &T::SetButtonEffects);
+        r.Property(u"ButtonWidth", &T::GetButtonWidth, &T::SetButtonWidth).Default(0);
+        r.Property(u"ButtonGlyph", &T::GetButtonGlyph, &T::SetButtonGlyph).Stored(&T::IsButtonGlyphStored);
+        r.Property(u"DisableDropDownList", &T::GetDisableDropDownList, &T::SetDisableDropDownList).Default(false);
+        r.Property(u"DropDownCount", &T::GetDropDownCount, &T::SetDropDownCount);
+        r.Property(u"DropDownWidth", &T::GetDropDownWidth, &T::SetDropDownWidth).Default(0);
+        r.Property(u"ItemHeight", &T::GetItemHeight, &T::SetItemHeight);
+    }
+
     void Loaded() override;
     void Notification(TComponent* AComponent, TOperation Operation) override;
     void WndProc(TMessage& Message) override;

@@ -357,6 +357,11 @@ void TkxDBCustomCombo::UpdateButtonPosition() {
 
 void TkxDBCustomCombo::SetEditRect() {
     if (!HandleAllocated() || !FBtnControl) return;
+    TRect loc = CalcEditRect();
+    SendMessage(GetHandle(), EM_SETRECTNP, 0, reinterpret_cast<LPARAM>(&loc));
+}
+
+TRect TkxDBCustomCombo::CalcEditRect() {
     TRect loc;
     loc.Bottom = GetClientHeight() + 1;
     if (UseRightToLeftAlignment())
@@ -372,7 +377,7 @@ void TkxDBCustomCombo::SetEditRect() {
     } else {
         loc.Left = loc.Top = 0;
     }
-    SendMessage(GetHandle(), EM_SETRECTNP, 0, reinterpret_cast<LPARAM>(&loc));
+    return loc;
 }
 
 void TkxDBCustomCombo::CreateParams(TCreateParams& Params) {

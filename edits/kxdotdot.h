@@ -155,6 +155,8 @@ protected:
     void CMExit(TCMExit& Message);
     void CMEnabledChanged(TMessage& Message);
 
+    // The text rectangle SetEditRect gives the edit window.
+    TRect CalcEditRect();
     // The press on a non-editable combo's text: focus, then toggle.
     Boolean ToggleFromPress(TWMMouse& Message);
 

@@ -1,4 +1,6 @@
 #include "foundation/kxintl.h"
+#include "foundation/kxcommon.h"
+#include "foundation/kxfixstyleforhires.h"
 
 #include "platform/classes/classregistry.h"
 #include "platform/classes/typinfo.h"
@@ -27,7 +29,12 @@ const Char kxVersionVelmora[] = u"Velmora 28.0";
 
 // ---- option classes
 
-void TkxHiResSettings::SetFixTitleBar(Boolean Value) { FFixTitleBar = Value; }
+void TkxHiResSettings::SetFixTitleBar(Boolean Value) {
+    FFixTitleBar = Value;
+    if (Value && !TkxIntl::FixStyleForHiRes && !(FOwner && FOwner->GetComponentState().Contains(csDesigning)) &&
+        kxIsCustomStyle(nullptr))
+        TkxIntl::FixStyleForHiRes = new TkxFixStyleForHiRes(nullptr);
+}
 
 Boolean TkxHiResSettings::IsEnabled() const { return FEnabled && Screen->GetPixelsPerInch() > 96; }
 
@@ -375,6 +382,7 @@ VELMORA_INITIALIZATION(kxintl, 1050) {
 }
 
 VELMORA_FINALIZATION(kxintl) {
+    FreeAndNil(TkxIntl::FixStyleForHiRes);
     delete kxInternational;
     FreeAndNil(TkxIntl::GridCheckControls);
 }

@@ -30,6 +30,7 @@ namespace velmora {
 class TField;
 class TCustomForm;
 class TCustomStyleServices;
+class TkxFixStyleForHiRes;
 
 VELMORA_ENUM(TkxCheckBoxInGridStyle, cbStyleAuto, cbStyleCheckmark, cbStyleXmark, cbStyleCheckmarkFlat);
 VELMORA_ENUM(TkxGridPaintStyle, gpsBitmapCanvas, gpsDynamicDeviceContext);
@@ -345,6 +346,8 @@ public:
     TkxHiResDefaultIconSize GetNavDefaultIconSize() const { return FNavDefaultIconSize; }
     void SetNavDefaultIconSize(TkxHiResDefaultIconSize Value) { FNavDefaultIconSize = Value; }
     Boolean GetFixTitleBar() const { return FFixTitleBar; }
+    // Switched on at run time under a custom style, makes the process's
+    // style fixer (TkxIntl::FixStyleForHiRes) when there is none yet.
     void SetFixTitleBar(Boolean Value);
     Boolean GetFixMenuFont() const { return FFixMenuFont; }
     void SetFixMenuFont(Boolean Value) { FFixMenuFont = Value; }
@@ -607,6 +610,9 @@ public:
     // Controls a program may keep here; the pack never fills or reads it.
     // Made at unit initialization, freed at finalization.
     static inline TList* GridCheckControls = nullptr;
+    // The style fixer made when HiResSettings.FixTitleBar is switched on
+    // under a custom style (null until then); freed at finalization.
+    static inline TkxFixStyleForHiRes* FixStyleForHiRes = nullptr;
     // The style the ramps were last built for (null: not built yet).
     static inline TCustomStyleServices* LastActiveStyle = nullptr;
     static inline TkxColorArray AllGray;

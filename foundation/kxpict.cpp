@@ -3,7 +3,9 @@
 #include "platform/rtl/casing.h"
 #include "platform/rtl/strutils.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 
 namespace velmora {
@@ -36,16 +38,21 @@ Boolean IsSpecial(Char C) {
 }
 
 // Locale-aware case conversion of one character: the first character of the
-// converted one-character string.
+// converted one-character string. The conversion uses no locale's special
+// rules, so ASCII characters convert as ASCII and need no call.
 Char UpperOf(Char C) {
+    if (C < 128) return AsciiUpper(C);
     const String s = AnsiUpperCase(String(1, C));
     return s.empty() ? C : s[0];
 }
 
 Char LowerOf(Char C) {
+    if (C < 128) return (C >= u'A' && C <= u'Z') ? Char(C + 32) : C;
     const String s = AnsiLowerCase(String(1, C));
     return s.empty() ? C : s[0];
 }
+
+enum : Byte { akDigit, akLetter, akUpper, akLower, akAnyUpper, akAny, akLiteral, akGroup, akGroupEnd };
 
 // How many matcher levels a picture needs at most: the whole picture, one
 // per open group, and one per repetition for the element it repeats.
@@ -123,11 +130,7 @@ Boolean TkxPictureValidator::GetSkipAutoFill() const { return ProcessArray[Proce
 
 void TkxPictureValidator::SetSkipAutoFill(Boolean Value) { ProcessArray[ProcessLevel].SkipAutoFill = Value; }
 
-Boolean TkxPictureValidator::SyntaxCheck() {
-    if (FChecked && FCheckedPic == Pic) return FCheckedOk;
-    FChecked = true;
-    FCheckedPic = Pic;
-    FCheckedOk = false;
+Boolean TkxPictureValidator::SyntaxCheck() const {
     const Integer len = Length(Pic);
     if (len == 0) return false;
     Integer brackets = 0, braces = 0;
@@ -146,18 +149,173 @@ Boolean TkxPictureValidator::SyntaxCheck() {
         }
     }
     if (brackets != 0 || braces != 0) return false;
-    FCheckedOk = NestingDepth(Pic) <= kxMaxPictureLevels;
-    return FCheckedOk;
+    return NestingDepth(Pic) <= kxMaxPictureLevels;
 }
 
-inline void TkxPictureValidator::Consume(Char C) {
-    Char& target = Input[J - 1];
+inline Boolean TkxPictureValidator::SamePicture() const {
+    const size_t n = Pic.size();
+    if (n != FCompiledPic.size()) return false;
+    const Char* a = Pic.data();
+    const Char* b = FCompiledPic.data();
+    size_t k = 0;
+    for (; k + 4 <= n; k += 4) {
+        UInt64 x, y;
+        std::memcpy(&x, a + k, sizeof x);
+        std::memcpy(&y, b + k, sizeof y);
+        if (x != y) return false;
+    }
+    for (; k < n; ++k)
+        if (a[k] != b[k]) return false;
+    return true;
+}
+
+void TkxPictureValidator::Compile() {
+    FCompiledPic = Pic;
+    FCompiled = true;
+    FSyntaxOk = SyntaxCheck();
+    FAtoms.clear();
+    FWhole.clear();
+    FWholeLength = 0;
+    FEnds.clear();
+    FTermMemo.clear();
+    FLinear = FSyntaxOk && CompileLinear();
+    if (!FLinear) FAtoms.clear();
+    FHasRepeat = Pic.find(u'*') != String::npos;
+    if (FSyntaxOk && !FLinear) FEnds.assign(size_t(Length(Pic)) + 2, 0);
+}
+
+Boolean TkxPictureValidator::CompileLinear() {
+    const Integer len = Length(Pic);
+    Integer open = -1; // the atom of the optional group being read
+    for (Integer k = 1; k <= len; ++k) {
+        TAtom a{akLiteral, 0, 0, 0, 0, 0, 0, 0, -1, false};
+        switch (Pic[k - 1]) {
+        case u'#': a.Kind = akDigit; break;
+        case u'?': a.Kind = akLetter; break;
+        case u'&': a.Kind = akUpper; break;
+        case u'~': a.Kind = akLower; break;
+        case u'!': a.Kind = akAnyUpper; break;
+        case u'@': a.Kind = akAny; break;
+        case u'[':
+            if (open >= 0) return false;
+            a.Kind = akGroup;
+            open = Integer(FAtoms.size());
+            break;
+        case u']':
+            if (open < 0) return false;
+            a.Kind = akGroupEnd;
+            FAtoms[size_t(open)].Close = Integer(FAtoms.size());
+            open = -1;
+            break;
+        case u'*': case u'{': case u'}': case u',':
+            return false;
+        case u';':
+            ++k; // the syntax check keeps an escape off the picture's end
+            a.Lit = Pic[k - 1];
+            break;
+        default:
+            a.Lit = Pic[k - 1];
+            break;
+        }
+        a.LitUpper = AsciiUpper(a.Lit);
+        // The characters the atom takes unchanged, as one range: a digit;
+        // a capital for a letter or an upper-cased letter; a small letter
+        // for a lower-cased one; for an upper-cased character of any kind
+        // all below the small letters; anything for "@"; the literal itself.
+        switch (a.Kind) {
+        case akDigit: a.First = u'0'; a.Span = 10; break;
+        case akLetter: case akUpper: a.First = u'A'; a.Span = 26; break;
+        case akLower: a.First = u'a'; a.Span = 26; break;
+        case akAnyUpper: a.First = 0; a.Span = u'a'; break;
+        case akAny: a.First = 0; a.Span = 0x10000; break;
+        case akLiteral: a.First = a.Lit; a.Span = 1; break;
+        default: break; // the group's own atoms decide
+        }
+        FAtoms.push_back(a);
+    }
+    if (open >= 0) return false;
+    Integer fill = 0, run = 0;
+    Boolean restOptional = true, inGroup = false;
+    for (size_t n = FAtoms.size(); n-- > 0;) {
+        TAtom& a = FAtoms[n];
+        fill = a.Kind == akLiteral ? fill + 1 : 0;
+        a.Fill = fill;
+        run = a.Kind == akGroup || a.Kind == akGroupEnd ? 0 : run + 1;
+        a.Run = run;
+        if (a.Kind == akGroupEnd) {
+            inGroup = true;
+        } else if (a.Kind == akGroup) {
+            inGroup = false;
+            a.RestOptional = restOptional;
+        } else if (!inGroup) {
+            restOptional = false;
+        }
+    }
+    FChunks.clear();
+    for (size_t n = 0; n < FAtoms.size();) {
+        const Integer run = FAtoms[n].Run;
+        if (run == 0) {
+            FAtoms[n++].Chunk = -1;
+            continue;
+        }
+        for (Integer k = 0; k < run; ++k) FAtoms[n + size_t(k)].Chunk = -1;
+        for (Integer k = 0; k < run; k += 8) {
+            TChunk c{};
+            c.Count = std::min(8, run - k);
+            for (Integer l = 0; l < 8; ++l) {
+                c.First[l] = c.EndFirst[l] = 0;
+                c.Limit[l] = c.EndLimit[l] = 0xFFFF;
+            }
+            for (Integer l = 0; l < c.Count; ++l) {
+                const TAtom& a = FAtoms[n + size_t(k + l)];
+                const Integer e = 8 - c.Count + l;
+                c.First[l] = c.EndFirst[e] = Word(a.First);
+                c.Limit[l] = c.EndLimit[e] = Word(a.Span - 1); // Span is 1 to 65536
+            }
+            FAtoms[n + size_t(k)].Chunk = Integer(FChunks.size());
+            FChunks.push_back(c);
+        }
+        n += size_t(run);
+    }
+    FWhole.clear();
+    std::vector<const TAtom*> whole;
+    for (const TAtom& a : FAtoms)
+        if (a.Kind != akGroup && a.Kind != akGroupEnd) whole.push_back(&a);
+    FWholeLength = Integer(whole.size());
+    if (FWholeLength >= 8) {
+        for (Integer k = 0; k < FWholeLength; k += 8) {
+            TWholeChunk c{};
+            c.Offset = std::min(k, FWholeLength - 8);
+            for (Integer l = 0; l < 8; ++l) {
+                const TAtom& a = *whole[size_t(c.Offset + l)];
+                c.First[l] = Word(a.First);
+                c.Limit[l] = Word(a.Span - 1);
+            }
+            FWhole.push_back(c);
+        }
+    }
+    return true;
+}
+
+inline void TkxPictureValidator::Write(Integer Pos, Char C) {
+    Char& target = FText[Pos];
     if (target != C) {
+        if (FLogWrites) FUndo.emplace_back(Pos, target);
         target = C;
         ++FWrites;
     }
+}
+
+inline void TkxPictureValidator::Consume(Char C) {
+    Write(J - 1, C);
     ++J;
     ++I;
+}
+
+void TkxPictureValidator::Restore(Integer ALength) {
+    for (size_t n = FUndo.size(); n-- > 0;) (*Input)[size_t(FUndo[n].first)] = FUndo[n].second;
+    FUndo.clear();
+    Input->resize(size_t(ALength));
 }
 
 Boolean TkxPictureValidator::IsValidInput(String& S, Boolean SuppressFill) {
@@ -168,47 +326,71 @@ Boolean TkxPictureValidator::IsValidInput(String& S, Boolean SuppressFill) {
 
 Boolean TkxPictureValidator::IsValid(const String& S) {
     if (Pic.empty()) return true;
-    String copy = S;
-    const TkxPicResult r = Picture(copy, false);
+    FScratch.assign(S);
+    const TkxPicResult r = Picture(FScratch, false);
     return r == prComplete || r == prEmpty;
 }
 
 TkxPicResult TkxPictureValidator::Picture(String& AInput, Boolean AutoFill) {
-    const String original = AInput;
-    Input = AInput;
-    if (!SyntaxCheck()) return prSyntax;
+    if (!FCompiled || !SamePicture()) Compile();
+    if (!FSyntaxOk) return prSyntax;
     ProcessLevel = -1;
     if (ProcessArray.size() != size_t(kxMaxPictureLevels)) ProcessArray.assign(kxMaxPictureLevels, {});
-    if (Input.empty()) return prEmpty;
+    if (AInput.empty()) return prEmpty;
+    if (!FWhole.empty() && Length(AInput) == FWholeLength && WholeTakenAsTyped(AInput.data())) return prComplete;
+    if (FLinear && !AutoFill) {
+        // The common check: nothing to complete, nothing to put back.
+        FText = AInput.data();
+        FTextLength = Length(AInput);
+        FLogWrites = false;
+        TkxPicResult r = MatchLinear();
+        if (r != prError && J <= FTextLength) r = prError;
+        return r == prAmbiguous ? prComplete : r == prIncompNoFill ? prIncomplete : r;
+    }
 
+    Input = &AInput;
+    struct Release {
+        String*& input;
+        ~Release() { input = nullptr; }
+    } release{Input};
+    const Integer originalLength = Length(AInput);
+    // The general matcher may meet a malformed shape only matching tells and
+    // must then leave the text alone; a completion that fails puts it back.
+    FLogWrites = AutoFill || !FLinear;
+    FUndo.clear();
     I = 1;
     J = 1;
-    const Integer picEnd = Length(Pic) + 1;
-    FTermMemo.clear();
-    FEmptyMatches.clear();
-    TkxPicResult r = Process(picEnd);
-    if (r == prSyntax) return prSyntax; // nested deeper than the level stack: text untouched
-    if (r != prError && J <= Length(Input)) r = prError;
+    TkxPicResult r = Match();
+    if (r == prSyntax) {
+        Restore(originalLength);
+        return prSyntax;
+    }
+    if (r != prError && J <= Length(AInput)) r = prError;
 
     if (r == prIncomplete && AutoFill) {
         Boolean appended = false;
-        while (I <= Length(Pic) && !IsSpecial(Pic[I - 1])) {
-            if (Pic[I - 1] == u';') ++I;
-            if (I > Length(Pic)) break;
-            Input += Pic[I - 1];
-            ++I;
-            appended = true;
+        if (FLinear) {
+            // The linear matcher leaves I at the atom where the text ran out.
+            for (Integer k = 0, n = FAtoms[size_t(I)].Fill; k < n; ++k) AInput += FAtoms[size_t(I + k)].Lit;
+            appended = FAtoms[size_t(I)].Fill > 0;
+        } else {
+            while (I <= Length(Pic) && !IsSpecial(Pic[I - 1])) {
+                if (Pic[I - 1] == u';') ++I;
+                if (I > Length(Pic)) break;
+                AInput += Pic[I - 1];
+                ++I;
+                appended = true;
+            }
         }
         I = 1;
         J = 1;
         if (appended) {
-            FEmptyMatches.clear(); // the text grew
-            TkxPicResult again = Process(picEnd);
+            TkxPicResult again = Match();
             // Text left over after the completed text is no match either.
-            if (again != prError && again != prSyntax && J <= Length(Input)) again = prError;
+            if (again != prError && again != prSyntax && J <= Length(AInput)) again = prError;
             if (again == prError || again == prSyntax) {
                 r = prIncomplete;
-                Input = original;
+                Restore(originalLength);
             } else {
                 r = again;
             }
@@ -217,11 +399,160 @@ TkxPicResult TkxPictureValidator::Picture(String& AInput, Boolean AutoFill) {
 
     if (r == prAmbiguous) r = prComplete;
     else if (r == prIncompNoFill) r = prIncomplete;
-    AInput = Input;
     return r;
 }
 
+TkxPicResult TkxPictureValidator::Match() {
+    FText = Input->data();
+    FTextLength = Length(*Input);
+    if (FLinear) return MatchLinear();
+    FEmptyMatches.clear();
+    return Process(Length(Pic) + 1);
+}
+
+inline Boolean TkxPictureValidator::MatchAtom(const TAtom& A, Integer Pos, Integer Len) {
+    const Char c = FText[Pos];
+    switch (A.Kind) {
+    case akDigit: return Digit(c);
+    case akLetter: return IntlLetter(c);
+    case akUpper:
+        if (!IntlLetter(c)) return false;
+        Write(Pos, UpperOf(c));
+        return true;
+    case akLower:
+        if (!IntlLetter(c)) return false;
+        Write(Pos, LowerOf(c));
+        return true;
+    case akAnyUpper: Write(Pos, UpperOf(c)); return true;
+    case akAny: return true;
+    default:
+        // A space typed last stands for the literal. (Only a level with
+        // alternatives could read a character after that space, so the
+        // flag that rule keeps is never needed here.)
+        if (AsciiUpper(c) != A.LitUpper && !(c == u' ' && Pos == Len - 1)) return false;
+        Write(Pos, A.Lit);
+        return true;
+    }
+}
+
+namespace {
+
+typedef Word TWords __attribute__((vector_size(16)));
+
+// Whether each of eight characters minus its First is at most its Limit.
+inline Boolean AllTakenAsTyped(const Char* Text, const Word* First, const Word* Limit) {
+    TWords chars, first, limit;
+    std::memcpy(&chars, Text, sizeof chars);
+    std::memcpy(&first, First, sizeof first);
+    std::memcpy(&limit, Limit, sizeof limit);
+    const TWords outside = (chars - first) > limit;
+    UInt64 halves[2];
+    std::memcpy(halves, &outside, sizeof halves);
+    return (halves[0] | halves[1]) == 0;
+}
+
+} // namespace
+
+// Matches the run of single-character atoms at A against the text at Pos,
+// which holds all of it: the position past the run, or -1 when a character
+// fails. Eight characters at a time; the last chunk of a run takes the eight
+// characters that end where it ends when fewer than eight follow its start.
+// A chunk with a character not taken as typed, and what follows it, go one
+// by one.
+inline Integer TkxPictureValidator::MatchRun(const TAtom* A, Integer Pos, Integer Len) {
+    const Char* const text = FText;
+    const TAtom* const stop = A + A->Run;
+    const TChunk* c = FChunks.data() + A->Chunk;
+    const TChunk* const last = c + (A->Run - 1) / 8;
+    for (;; ++c) {
+        Boolean taken;
+        if (Len - Pos >= 8) taken = AllTakenAsTyped(text + Pos, c->First, c->Limit);
+        else if (Pos + c->Count >= 8) taken = AllTakenAsTyped(text + Pos + c->Count - 8, c->EndFirst, c->EndLimit);
+        else taken = false;
+        if (!taken) break;
+        A += c->Count;
+        Pos += c->Count;
+        if (c == last) return Pos;
+    }
+    for (; A != stop; ++A, ++Pos)
+        if (Cardinal(Integer(text[Pos]) - A->First) >= A->Span && !MatchAtom(*A, Pos, Len)) return -1;
+    return Pos;
+}
+
+inline Boolean TkxPictureValidator::WholeTakenAsTyped(const Char* Text) const {
+    for (const TWholeChunk& c : FWhole)
+        if (!AllTakenAsTyped(Text + c.Offset, c.First, c.Limit)) return false;
+    return true;
+}
+
+// The general matcher's steps for a picture of atoms: the whole picture is
+// one level with one alternative and each optional group one level inside
+// it. On an incomplete answer I holds the index of the atom where the text
+// ran out (what auto-fill completes from); J is 1-based as elsewhere.
+inline TkxPicResult TkxPictureValidator::MatchLinear() {
+    const TAtom* const atoms = FAtoms.data();
+    const TAtom* const end = atoms + FAtoms.size();
+    const Char* const text = FText;
+    const Integer len = FTextLength;
+    // Whether the last element was an optional group that did not match:
+    // the matcher's "incomplete, nothing to fill" state.
+    Boolean skipped = false;
+    Integer j = 0;
+    for (const TAtom* a = atoms; a != end;) {
+        if (a->Kind != akGroup) {
+            // A run of single-character atoms the text covers goes in one
+            // loop; most characters are taken as typed, with one range test.
+            if (len - j >= a->Run) {
+                j = MatchRun(a, j, len);
+                if (j < 0) return prError;
+                a += a->Run;
+                skipped = false;
+                continue;
+            }
+            for (;; ++a, ++j) {
+                if (j >= len) {
+                    // The text ran out: complete when only optional groups remain.
+                    I = Integer(a - atoms);
+                    J = j + 1;
+                    return a->RestOptional ? prAmbiguous : skipped ? prIncompNoFill : prIncomplete;
+                }
+                if (Cardinal(Integer(text[j]) - a->First) >= a->Span && !MatchAtom(*a, j, len)) return prError;
+                skipped = false;
+            }
+        }
+        if (j >= len) {
+            I = Integer(a - atoms);
+            J = j + 1;
+            return a->RestOptional ? prAmbiguous : skipped ? prIncompNoFill : prIncomplete;
+        }
+        // An optional group: all of it, or nothing (the characters it
+        // rewrote before failing keep their new form); a text that runs out
+        // inside it is incomplete.
+        const TAtom* const close = atoms + a->Close;
+        const TAtom* g = a + 1;
+        Integer k = j;
+        if (g != close && len - k >= g->Run) {
+            k = MatchRun(g, k, len);
+            g = k < 0 ? nullptr : close; // nullptr: the group failed
+        }
+        for (; g && g != close; ++g, ++k) {
+            if (k >= len) {
+                I = Integer(g - atoms);
+                J = k + 1;
+                return prIncomplete;
+            }
+            if (Cardinal(Integer(text[k]) - g->First) >= g->Span && !MatchAtom(*g, k, len)) break;
+        }
+        skipped = g != close;
+        if (!skipped) j = k;
+        a = close + 1;
+    }
+    J = j + 1;
+    return skipped ? prAmbiguous : prComplete;
+}
+
 TkxPicResult TkxPictureValidator::Process(Integer TermCh) {
+    if (!FHasRepeat) return MatchLevel(TermCh);
     const UInt64 key = PairKey(I, J);
     if (auto it = FEmptyMatches.find(key);
         it != FEmptyMatches.end() && it->second.TermCh == TermCh && it->second.Writes == FWrites) {
@@ -286,8 +617,8 @@ TkxPicResult TkxPictureValidator::Scan() {
     TkxPicResult s = prEmpty;
     const Integer term = GetTermCh();
     while (I < term && PicAt(I) != u',') {
-        if (J > Length(Input)) return CheckComplete(s, I, term);
-        const Char c = Input[J - 1];
+        if (J > FTextLength) return CheckComplete(s, I, term);
+        const Char c = FText[J - 1];
         switch (PicAt(I)) {
         case u'#':
             if (!Digit(c)) return prError;
@@ -328,7 +659,7 @@ TkxPicResult TkxPictureValidator::Scan() {
             if (PicAt(I) == u';') ++I;
             if (I > Length(Pic)) return prError;
             const Char lit = Pic[I - 1];
-            const Boolean atEnd = J == Length(Input);
+            const Boolean atEnd = J == FTextLength;
             if (AsciiUpper(c) == AsciiUpper(lit)) {
                 if (c == u' ' && atEnd) SetSkipAutoFill(true);
             } else if (!(c == u' ' && atEnd && !GetSkipAutoFill())) {
@@ -391,11 +722,28 @@ TkxPicResult TkxPictureValidator::Group() {
     return r;
 }
 
-Integer TkxPictureValidator::CalcTerm() const {
-    const Integer term = GetTermCh();
-    auto [it, added] = FTermMemo.try_emplace(PairKey(I, term), I);
-    if (added) ToGroupEnd(it->second, term);
-    return it->second;
+Integer TkxPictureValidator::CalcTerm() {
+    Integer k = I;
+    ElementEnd(k, GetTermCh());
+    return k;
+}
+
+void TkxPictureValidator::ElementEnd(Integer& K, Integer T) {
+    if (K >= T) return;
+    Integer& natural = FEnds[size_t(K)];
+    if (natural == 0) {
+        natural = K;
+        ToGroupEnd(natural, Length(Pic) + 1);
+    }
+    if (natural <= T) {
+        K = natural;
+        return;
+    }
+    // The element runs past the level's end (brackets closed out of order):
+    // it ends where that end cuts it.
+    auto [it, added] = FTermMemo.try_emplace(PairKey(K, T), K);
+    if (added) ToGroupEnd(it->second, T);
+    K = it->second;
 }
 
 void TkxPictureValidator::ToGroupEnd(Integer& K, Integer T) const {
@@ -418,7 +766,7 @@ void TkxPictureValidator::ToGroupEnd(Integer& K, Integer T) const {
     } while (brackets > 0 || braces > 0);
 }
 
-void TkxPictureValidator::ToParensEnd(Integer& K, Integer T) const {
+void TkxPictureValidator::ToParensEnd(Integer& K, Integer T) {
     Integer brackets = 0, braces = 1;
     do {
         if (K >= T) return;
@@ -431,7 +779,7 @@ void TkxPictureValidator::ToParensEnd(Integer& K, Integer T) const {
         case u'*':
             ++K;
             while (Digit(PicAt(K))) ++K;
-            ToGroupEnd(K, T);
+            ElementEnd(K, T);
             break;
         default: ++K; break;
         }
@@ -440,7 +788,7 @@ void TkxPictureValidator::ToParensEnd(Integer& K, Integer T) const {
 
 Boolean TkxPictureValidator::SkipToComma() {
     const Integer term = GetTermCh();
-    while (I < term && PicAt(I) != u',') ToGroupEnd(I, term);
+    while (I < term && PicAt(I) != u',') ElementEnd(I, term);
     if (I < term && PicAt(I) == u',') ++I;
     return I < term;
 }
@@ -451,15 +799,15 @@ TkxPicResult TkxPictureValidator::CheckComplete(TkxPicResult R, Integer P, Integ
     while (k < T) {
         switch (PicAt(k)) {
         case u'[':
-            ToGroupEnd(k, T); // an optional group is skipped
+            ElementEnd(k, T); // an optional group is skipped
             break;
         case u'*':
             if (!Digit(PicAt(k + 1))) {
                 ++k; // a repetition without count may be empty
-                ToGroupEnd(k, T);
+                ElementEnd(k, T);
             } else if (k + 2 < T && PicAt(k + 2) == u'[') {
                 k += 2; // a one-digit count of an optional group
-                ToGroupEnd(k, T);
+                ElementEnd(k, T);
             } else {
                 return R;
             }
@@ -469,7 +817,7 @@ TkxPicResult TkxPictureValidator::CheckComplete(TkxPicResult R, Integer P, Integ
             break;
         case u'{': {
             Integer l = k;
-            ToGroupEnd(l, T);
+            ElementEnd(l, T);
             if (!IsOptionalParensGroup(k, l - 1)) return R;
             k = l;
             break;
@@ -485,7 +833,7 @@ Boolean TkxPictureValidator::IsOptionalParensGroup(Integer P, Integer Last) {
     Integer s = P + 1;
     for (;;) {
         Integer l = s;
-        while (l < Last && PicAt(l) != u',') ToGroupEnd(l, Last);
+        while (l < Last && PicAt(l) != u',') ElementEnd(l, Last);
         if (l > Last) return false;
         // The alternative is s .. l-1; l (its comma or the closing brace) is
         // where the check stops, so its last element is examined too.

@@ -17,6 +17,7 @@
 #include "platform/rtl/types.h"
 
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace velmora {
@@ -70,8 +71,9 @@ public:
 
 protected:
     // Working state of one call of Picture. Positions are 1-based and full
-    // integers, so no length of text or picture can wrap them.
-    String Input;
+    // integers, so no length of text or picture can wrap them. The text
+    // matched is the caller's own string, rewritten in place.
+    String* Input = nullptr;
     Integer I = 0; // cursor into Pic
     Integer J = 0; // cursor into Input
     std::vector<TkxProcessData> ProcessArray;
@@ -82,8 +84,65 @@ protected:
     void SetSkipAutoFill(Boolean Value);
 
 private:
-    Boolean SyntaxCheck();
+    // The compiled picture. Pic is a public field, so it is compiled again
+    // whenever it no longer equals the text it was compiled from.
+    void Compile();
+    Boolean SamePicture() const;
+    Boolean SyntaxCheck() const;
+    Boolean CompileLinear();
+    TkxPicResult Match();
+
+    // A picture made only of single-character elements and optional groups
+    // of them (no repetition, alternative, brace group or nesting), as most
+    // phone, date and code pictures are, compiles to a flat list of atoms
+    // that one loop walks; it answers exactly what the general matcher
+    // below would. Every other picture goes to the general matcher.
+    struct TAtom {
+        Byte Kind;
+        Char Lit;        // a literal: the picture's character
+        Char LitUpper;   // and its ASCII upper case
+        Integer First;   // the characters taken as typed: First to First + Span - 1
+        Cardinal Span;
+        Integer Close;   // an optional group: the index of its closing atom
+        Integer Fill;    // literals from here on in the same level (what auto-fill appends)
+        Integer Run;     // single-character atoms from here on in the same level
+        Integer Chunk;   // the start of a run: its first chunk in FChunks (the others follow)
+        Boolean RestOptional; // top level: only optional groups remain from here on
+    };
+    // Up to eight atoms of a run tested at once: character minus First, as a
+    // 16-bit number, at most Limit (unused places take anything). The
+    // second pair has the atoms in its last places, for the eight characters
+    // that end where the chunk ends (when fewer than eight follow its start).
+    struct alignas(16) TChunk {
+        Word First[8];
+        Word Limit[8];
+        Word EndFirst[8];
+        Word EndLimit[8];
+        Integer Count;
+    };
+    std::vector<TChunk> FChunks;
+    // A text as long as the picture with all its optional groups, all of
+    // whose characters are taken as typed, is complete: the matcher would
+    // take every group and change nothing. Eight characters at a time from
+    // Offset, the last eight ending where the text ends.
+    struct alignas(16) TWholeChunk {
+        Word First[8];
+        Word Limit[8];
+        Integer Offset;
+    };
+    std::vector<TWholeChunk> FWhole;
+    Integer FWholeLength = 0;
+    // The hot path is kept out of the library's exported symbols, so it
+    // calls itself directly (and may inline) rather than through the
+    // dynamic linker's indirection.
+    [[gnu::visibility("hidden")]] Boolean WholeTakenAsTyped(const Char* Text) const;
+    [[gnu::visibility("hidden")]] TkxPicResult MatchLinear();
+    [[gnu::visibility("hidden")]] Integer MatchRun(const TAtom* A, Integer Pos, Integer Len);
+    [[gnu::visibility("hidden")]] Boolean MatchAtom(const TAtom& A, Integer Pos, Integer Len);
+
+    // The general matcher: walks the picture with the syntax of a level.
     Char PicAt(Integer K) const;
+    void Write(Integer Pos, Char C);
     void Consume(Char C);
     TkxPicResult Process(Integer TermCh);
     TkxPicResult MatchLevel(Integer TermCh);
@@ -92,33 +151,55 @@ private:
     TkxPicResult Group();
     TkxPicResult CheckComplete(TkxPicResult R, Integer P, Integer T);
     Boolean IsOptionalParensGroup(Integer P, Integer Last);
-    Integer CalcTerm() const;
+    Integer CalcTerm();
+    void ElementEnd(Integer& K, Integer T);
     void ToGroupEnd(Integer& K, Integer T) const;
-    void ToParensEnd(Integer& K, Integer T) const;
+    void ToParensEnd(Integer& K, Integer T);
     Boolean SkipToComma();
+    // Puts the text back as the caller passed it.
+    void Restore(Integer Length);
+
+    String FCompiledPic;
+    Boolean FCompiled = false;
+    Boolean FSyntaxOk = false;
+    Boolean FLinear = false;
+    Boolean FHasRepeat = false;
+    std::vector<TAtom> FAtoms;
+    // Where the element at a position ends when its level runs to the end of
+    // the picture (0 until asked); within any level that holds it whole, the
+    // element ends there too.
+    std::vector<Integer> FEnds;
+
+    // The text of one call: the caller's characters, and the changes made to
+    // them (position, character before), so that a failed completion or a
+    // malformed shape can put the text back without having copied it.
+    Char* FText = nullptr;
+    Integer FTextLength = 0;
+    Boolean FLogWrites = false;
+    std::vector<std::pair<Integer, Char>> FUndo;
+    // A copy IsValid matches on: the caller's text stays as it is. Kept
+    // between calls so that its storage is reused.
+    String FScratch;
 
     // Counts the characters Consume actually changed, so a repetition can tell
     // a round that left the text as it was.
     UInt64 FWrites = 0;
-    // Memos of one matching pass, so that a check costs at most about the
-    // picture's length times the text's length however deeply repetitions
-    // nest (each level would otherwise re-scan and re-try all those inside
-    // it): where the element at a position ends within a level's end, and
-    // what a level starting at a picture and text position answered when it
-    // consumed and changed nothing (it answers the same again).
+    // Memos of one matching pass of a picture with repetitions, so that a
+    // check costs at most about the picture's length times the text's length
+    // however deeply repetitions nest (each level would otherwise re-scan and
+    // re-try all those inside it): where an element ends within a level's end
+    // that cuts it short, and what a level starting at a picture and text
+    // position answered when it consumed and changed nothing (it answers the
+    // same again). Without repetitions every level is entered at most once
+    // in a pass and needs no memo.
     struct TEmptyMatch {
         Integer TermCh;
         Integer EndI;
         UInt64 Writes;
         TkxPicResult Result;
     };
-    mutable std::unordered_map<UInt64, Integer> FTermMemo;
+    std::unordered_map<UInt64, Integer> FTermMemo;
     std::unordered_map<UInt64, TEmptyMatch> FEmptyMatches;
-    // The picture the last syntax check ran on, and its answer; Pic is a
-    // public field, so the check runs again whenever it changed.
-    String FCheckedPic;
-    Boolean FCheckedOk = false;
-    Boolean FChecked = false;
 };
 
 Boolean IsNumber(Char C);

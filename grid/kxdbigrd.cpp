@@ -4,6 +4,8 @@
 #include "grid/kxdbigrd.h"
 
 #include "foundation/kxcommon.h"
+#include "foundation/kxpaintoptions.h"
+#include "platform/graphics/bitmap.h"
 #include "foundation/kxstr.h"
 #include "platform/classes/publishing.h"
 #include "platform/classes/stringlist.h"
@@ -351,6 +353,12 @@ TkxCustomDBGrid::TkxCustomDBGrid(TComponent* AOwner) : TCustomGrid(AOwner) {
     FDummyColumn->FVisible = false;
     FPadColumnStyle = pcsPadHeaderAndData;
     FEditControlOptions = {ecoSearchOwnerForm};
+    FPaintBitmap = std::make_unique<TBitmap>();
+    FPaintCanvas = FPaintBitmap->GetCanvas();
+    FPaintOptions = std::make_unique<TkxGridPaintOptions>(this, FPaintBitmap.get());
+    FLineColors = std::make_unique<TkxGridLineColors>(this);
+    DrawCellInfo = std::make_unique<TkxCustomDrawGridCellInfo>();
+    UsesBitmap();
 }
 
 TkxCustomDBGrid::~TkxCustomDBGrid() {
@@ -361,6 +369,7 @@ TkxCustomDBGrid::~TkxCustomDBGrid() {
     FDataLink.reset();
     ClearColumns(FVisibleColumns);
     ClearColumns(FSavedColumns);
+    ReleaseBitmap();
 }
 
 void TkxCustomDBGrid::ClearColumns(std::vector<TkxColumn*>& List) {
@@ -394,6 +403,7 @@ void TkxCustomDBGrid::CreateWnd() {
 void TkxCustomDBGrid::Notification(TComponent* AComponent, TOperation Operation) {
     TCustomGrid::Notification(AComponent, Operation);
     if (Operation == opRemove && FDataLink && AComponent == GetDataSource()) SetDataSource(nullptr);
+    if (Operation == opRemove && AComponent == FTitleImageList) FTitleImageList = nullptr;
 }
 
 TDataSource* TkxCustomDBGrid::GetDataSource() const { return FDataLink ? FDataLink->GetDataSource() : nullptr; }
@@ -552,8 +562,8 @@ void TkxCustomDBGrid::SetUseTFields(Boolean Value) {
 void TkxCustomDBGrid::SetGroupFieldName(const String& Value) {
     if (Value == FGroupFieldName) return;
     FGroupFieldName = Value;
-    if (Value.empty() && !FVisibleColumns.empty() && FVisibleColumns[0]->ColumnFlags)
-        std::fill_n(FVisibleColumns[0]->ColumnFlags.get(), 256, Byte(0));
+    if (Value.empty() && !FVisibleColumns.empty())
+        std::fill(FVisibleColumns[0]->ColumnFlags.begin(), FVisibleColumns[0]->ColumnFlags.end(), Byte(0));
     Invalidate();
 }
 

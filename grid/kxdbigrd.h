@@ -13,6 +13,7 @@
 // the field cannot take raises, and nothing is written.
 #pragma once
 
+#include "foundation/kxtypes.h"
 #include "platform/controls/grids.h"
 #include "platform/data/datalink.h"
 #include "platform/data/dataset.h"
@@ -26,6 +27,10 @@
 namespace velmora {
 
 class TkxCustomDBGrid;
+class TkxGridPaintOptions;
+class TBitmap;
+class TCustomImageList;
+class TImageList;
 class TStrings;
 class TStringList;
 
@@ -63,6 +68,34 @@ using TkxCheckValueEvent = std::function<void(TObject* Sender, Boolean PassesPic
 using TkxMenuSortEvent = std::function<void(TObject* Sender, const String& AFieldName, Boolean SortDescending)>;
 using TkxBeforeMenuSortEvent =
     std::function<void(TObject* Sender, const String& AFieldName, Boolean SortDescending, Boolean& DoDefault)>;
+
+// ---- the shared text writer and image lists
+//
+// Every grid text (cells, titles, footers) goes through kxWriteTextLines:
+// Text (lines separated by CR) in Rect at (DX, DY) from its corner, aligned
+// (left and right exchanged on a right-to-left canvas), on the canvas brush
+// unless wtoTransparent. The indicator, drag-arrow and title image lists are
+// shared by all grids: the first grid builds them, the last one frees them.
+void kxWriteTextLines(TCanvas* Canvas, const TRect& Rect, Integer DX, Integer DY, const String& Text,
+                      TAlignment Alignment, TkxWriteTextOptions Options);
+// Every pixel of OldColor becomes NewColor.
+void ChangeColorBitmap(TBitmap* Bitmap, TColor NewColor, TColor OldColor);
+[[noreturn]] void RaiseGridError(const String& Message);
+// Called by every grid's constructor and destructor.
+void UsesBitmap();
+void ReleaseBitmap();
+// The row indicators (arrow, edit, insert, multi-select dot, multi-select
+// arrow); null while no grid exists.
+TImageList* kxGetIndicators();
+// The column-drag arrows (right, left); null while no grid exists.
+TImageList* kxGetDragImages();
+// The 16 x 16 title glyphs (drop-down, sorted ascending and descending,
+// filtered, filtered and ascending, filtered and descending), built on the
+// first request.
+TImageList* kxGetDefaultTitleImages();
+// "200", "150", "125" or empty by the screen's scaling, empty unless high-DPI
+// handling is on.
+String kxGetBitmapScale();
 
 // ---- field-list lines
 
@@ -112,9 +145,14 @@ public:
     void InsertAfterColumn(const String& Name);
     void MakeVisible(Boolean Value);
 
-    // 256 per-row flags the cell painter uses for grouping; allocated on
-    // first need, freed with the column.
-    std::unique_ptr<Byte[]> ColumnFlags;
+    // Per visible data row: bit 0 set = no line below the row's cell, bit 1
+    // set = no line above it. Empty until the cell painter first needs it;
+    // grown to cover every visible row.
+    std::vector<Byte> ColumnFlags;
+    // The row's flags (0 for a row never recorded).
+    Byte RowFlags(Integer DataRow) const {
+        return DataRow >= 0 && DataRow < static_cast<Integer>(ColumnFlags.size()) ? ColumnFlags[DataRow] : Byte(0);
+    }
 
 private:
     friend class TkxCustomDBGrid;
@@ -141,6 +179,77 @@ public:
     Boolean AlwaysPaints = false;
     Boolean IsWhiteBackground = true;
 };
+
+// ---- painting
+
+// The grid's line colours; each setter stores and repaints the grid.
+class TkxGridLineColors : public TPersistent {
+    VELMORA_CLASS_PUBLISHED(TkxGridLineColors, TPersistent)
+public:
+    explicit TkxGridLineColors(TkxCustomDBGrid* AGrid = nullptr) : FGrid(AGrid) {}
+    TColor GetDataColor() const { return FDataColor; }
+    void SetDataColor(TColor Value);
+    TColor GetHighlightColor() const { return FHighlightColor; }
+    void SetHighlightColor(TColor Value);
+    TColor GetShadowColor() const { return FShadowColor; }
+    void SetShadowColor(TColor Value);
+    TColor GetFixedColor() const { return FFixedColor; }
+    void SetFixedColor(TColor Value);
+    TColor GetGroupingColor() const { return FGroupingColor; }
+    void SetGroupingColor(TColor Value);
+    void Assign(TPersistent* Source) override;
+
+private:
+    void Changed();
+    TkxCustomDBGrid* FGrid;
+    TColor FDataColor = clSilver;
+    TColor FHighlightColor = clBtnHighlight;
+    TColor FShadowColor = clBtnShadow;
+    TColor FFixedColor = clBlack;
+    TColor FGroupingColor = clBlack;
+};
+
+// What the cell painter is about to draw; OnBeforeDrawCell may clear the
+// switches, and the rest of the cell's painting honours them.
+class TkxCustomDrawGridCellInfo : public TObject {
+    VELMORA_CLASS(TkxCustomDrawGridCellInfo, TObject)
+public:
+    TRect Rect;
+    TField* Field = nullptr;
+    TGridDrawState State;
+    Integer DataCol = 0;
+    Integer DataRow = 0;
+    Boolean DefaultDrawBackground = true;
+    Boolean DefaultDrawHorzTopLine = true;
+    Boolean DefaultDrawHorzBottomLine = true;
+    Boolean DefaultDrawContents = true;
+};
+
+// A title's image, as OnCalcTitleImage may change it.
+struct TkxTitleImageAttributes {
+    Integer ImageIndex = -1;
+    String ImageName;
+    TAlignment Alignment = taRightJustify;
+    Integer Margin = 3;
+    Boolean IsGroupHeader = false;
+};
+
+using TkxCustomDrawCellEvent = std::function<void(TkxCustomDBGrid* Sender, TkxCustomDrawGridCellInfo* DrawCellInfo)>;
+using TkxDrawFooterCellEvent = std::function<void(TObject* Sender, TCanvas* Canvas, const TRect& FooterCellRect,
+                                                  TField* Field, const String& FooterText, Boolean& DefaultDrawing)>;
+using TkxDrawDataCellEvent =
+    std::function<void(TObject* Sender, const TRect& Rect, TField* Field, TGridDrawState State)>;
+using TkxCalcCellColorsEvent = std::function<void(TObject* Sender, TField* Field, TGridDrawState State,
+                                                  Boolean Highlight, TFont* AFont, TBrush* ABrush)>;
+using TkxCalcTitleAttributesEvent = std::function<void(TObject* Sender, const String& AFieldName, TFont* AFont,
+                                                       TBrush* ABrush, TAlignment& ATitleAlignment)>;
+using TkxCalcTitleImageEvent =
+    std::function<void(TObject* Sender, TField* Field, TkxTitleImageAttributes& TitleImageAttributes)>;
+using TkxDrawTitleCellEvent = std::function<void(TObject* Sender, TCanvas* Canvas, TField* Field, const TRect& Rect,
+                                                 Boolean& DefaultDrawing)>;
+using TkxDrawGroupHeaderCellEvent = std::function<void(TObject* Sender, TCanvas* Canvas,
+                                                       const String& GroupHeaderName, const TRect& Rect,
+                                                       Boolean& DefaultDrawing)>;
 
 // ---- the data link
 
@@ -383,7 +492,81 @@ public:
     using TCustomGrid::ShowEditor;
     using TCustomGrid::HideEditor;
 
+    // ---- painting
+    // Where every painting step draws: the title-drag capture while a title
+    // is dragged, else the control's canvas in the alternate (device
+    // context) buffering mode, else the off-screen paint bitmap's canvas.
+    TCanvas* GetCanvas();
+    TkxGridPaintOptions* GetPaintOptions() const { return FPaintOptions.get(); }
+    void SetPaintOptions(TkxGridPaintOptions* Value);
+    TkxGridLineColors* GetLineColors() const { return FLineColors.get(); }
+    void SetLineColors(TkxGridLineColors* Value);
+    TCustomImageList* GetTitleImageList() const { return FTitleImageList; }
+    void SetTitleImageList(TCustomImageList* Value);
+    // TitleImageList, else the shared title glyphs.
+    TCustomImageList* EffectiveTitleImageList();
+    TkxCustomDrawGridCellInfo* GetDrawCellInfo() const { return DrawCellInfo.get(); }
+    // The data row of the cell being painted.
+    Integer GetCalcCellRow() const { return FCalcCellRow; }
+    Integer GetCalcCellCol() const { return FCalcCellCol; }
+    virtual Boolean UseAlternateBuffering();
+    // Window redrawing off on the outermost level, on again (and a repaint
+    // when asked) when the last level ends; only for a showing control.
+    void BeginUpdate();
+    void EndUpdate(Boolean Repaint);
+    void SetUpdateState(Boolean Updating);
+    void InvalidateCurrentRow();
+    TColor GetFixedLineColor();
+    virtual void GetPadFlags(Boolean& PadData, Boolean& PadBottom, Boolean& PadTitle);
+    // Writes Field's display text in Rect as a data cell shows it, for
+    // drawing events.
+    void DefaultDrawDataCell(const TRect& Rect, TField* Field, TGridDrawState State);
+    virtual void FillWithBlendBitmap(TRect Rect, Integer CurRelRow, TColor FillColor);
+    virtual void FillWithFixedBitmap(TRect Rect, Integer CurRelRow, TColor FillColor);
+    virtual void FillWithFooterBitmap(TRect Rect, Integer CurRelRow, TColor FillColor);
+    virtual void FillWithAlternatingRowBitmap(const TRect& Rect);
+    Boolean UseAlternatingRow(Integer CurRelRow);
+    Boolean UseAlternatingRowFixed(Integer CurRelRow);
+    Boolean HaveActiveRecordColor();
+    Boolean HaveAlternatingRowColor();
+    Boolean UseThemesInTitle();
+    TColor GetEffectiveIconColor();
+    TColor GetEffectiveTextColor();
+    Boolean UseRightToLeftAlignmentForField(TField* Field, TAlignment Alignment);
+    virtual Boolean HighlightCell(Integer DataCol, Integer DataRow, const String& Value, TGridDrawState State);
+    virtual TColor CellColor(Integer ACol, Integer ARow);
+    // Multi-selection answers; nothing is selected here.
+    virtual Boolean IsSelectedRow(Integer /*DataRow*/) { return false; }
+    virtual Boolean IsSelected() { return false; }
+    void WriteTextLines(TCanvas* ACanvas, const TRect& ARect, Integer DX, Integer DY, const String& S,
+                        TAlignment Alignment, TkxWriteTextOptions WriteOptions);
+    void WriteTitleLines(TCanvas* ACanvas, const TRect& ARect, Integer DX, Integer DY, const String& S,
+                         TAlignment Alignment, TkxWriteTextOptions WriteOptions);
+    // The grid column and row of the link cell under the mouse; -1 when none.
+    Integer URLLinkActiveCol = -1;
+    Integer URLLinkActiveRow = -1;
+    // The title cell under the mouse (grid column and row, -1 when none) and
+    // which part of a grouped title it is over.
+    Integer titleLastMouseX = -1;
+    Integer titleLastMouseY = -1;
+    Boolean MouseOverGroupTitle = false;
+    Boolean MouseOverGroupChild = false;
+    // The title pressed as a button (grid column, -1 when none), and whether
+    // the press is on its group header.
+    Integer TitleClickColumn = -1;
+    Boolean TitleClickGroup = false;
+
     // ---- events
+    TNotifyEvent OnBeforePaint;
+    TkxDrawFooterCellEvent OnDrawFooterCell;
+    TkxDrawDataCellEvent OnDrawDataCell;
+    TkxCalcCellColorsEvent OnCalcCellColors;
+    TkxCustomDrawCellEvent OnBeforeDrawCell;
+    TkxCustomDrawCellEvent OnAfterDrawCell;
+    TkxCalcTitleAttributesEvent OnCalcTitleAttributes;
+    TkxCalcTitleImageEvent OnCalcTitleImage;
+    TkxDrawTitleCellEvent OnDrawTitleCell;
+    TkxDrawGroupHeaderCellEvent OnDrawGroupHeaderCell;
     TNotifyEvent OnRowChanged;
     TNotifyEvent OnCellChanged;
     TNotifyEvent OnTopRowChanged;
@@ -440,6 +623,66 @@ protected:
         return FOptions.Contains(dgRowLines) || !FOptions.Contains(dgRowLinesDisableFixed);
     }
 
+    // ---- painting
+    void Paint() override;
+    void ChangeScale(Integer M, Integer D, bool IsDpiChange) override;
+    virtual void InheritedPaint();
+    void DrawCells(Integer ACol, Integer ARow, Integer StartX, Integer StartY, Integer StopX, Integer StopY,
+                   TColor Color, TGridDrawState AState);
+    void DrawAllLines(const TGridDrawInfo& DrawInfo);
+    void ChangeOrientation(Boolean RightToLeft);
+    void DrawPadColumn();
+    void ProcessFooterCell(Integer Column);
+    TRect GetFooterCellRect(Integer Column);
+    void DrawFooterLines(const TRect& Rect, Boolean LastColumn);
+    void EndPainting();
+    // Copies live in-cell controls from the window into the buffer before
+    // the final copy, so it does not paint over them.
+    virtual void ProtectChildControls(TCanvas* From, TCanvas* To);
+    virtual void DrawLines();
+    void Draw3DLines(TRect Rect, Integer ACol, TGridDrawState State, Integer ARow);
+    virtual void PaintClickedTitleButton();
+    virtual void PaintCellBackground(Integer ACol, Integer ARow, const TRect& Rect, TGridDrawState State);
+    virtual void DoOnBeforeDrawCell(const String& Text, TkxCustomDrawGridCellInfo* Info);
+    virtual void DoOnAfterDrawCell(TkxCustomDrawGridCellInfo* Info);
+    virtual void DoCalcCellColors(TField* Field, TGridDrawState State, Boolean Highlight, TFont* AFont,
+                                  TBrush* ABrush);
+    void DoCalcCellColorsDetect(TField* Field, TGridDrawState State, TBrush* ABrush, TFont* AFont,
+                                Boolean Highlight);
+    virtual void DoCalcTitleAttributes(const String& AFieldName, TFont* AFont, TBrush* ABrush,
+                                       TAlignment& ATitleAlignment);
+    virtual void DoCalcTitleImage(TField* Field, TkxTitleImageAttributes& Attributes);
+    virtual void DoDrawTitleCell(TCanvas* ACanvas, TField* Field, Boolean& DefaultDrawing, const TRect& Rect);
+    virtual void DoDrawGroupHeaderCell(TCanvas* ACanvas, const String& GroupName, Boolean& DefaultDrawing,
+                                       const TRect& Rect);
+    virtual void DrawDataCell(const TRect& Rect, TField* Field, TGridDrawState State);
+    virtual String WideGetFieldValue(Integer DataCol) { return GetFieldValue(DataCol); }
+    // The data cell's record, colours, text and lines.
+    void DrawDataCellContents(Integer ACol, Integer ARow, const TRect& Rect, TGridDrawState AState);
+    void DrawCellColors(TField* Field, Integer ACol, Integer ARow, const TRect& Rect, TGridDrawState State);
+    void Display(const String& Text, TAlignment Alignment, Boolean Transparent);
+    void ShowIndicator(const TRect& Rect, Integer DataRow);
+    void DrawTitleCell(Integer ACol, Integer ARow, const TRect& ARect, TGridDrawState AState);
+    void DrawTitleImage(const TkxTitleImageAttributes& Attributes, Boolean Pressed, TRect& TextRect);
+    void DrawTitleGlyph(Integer Index, const TRect& R);
+    void DoThemeBackground(Boolean Pressed, Boolean IndicatorForm, TRect Rect);
+    Boolean InGroupRange(Integer ACol);
+    void FillWithTitleBitmaps(TRect Rect);
+    void FillFixedArea(TRect Rect, Integer CurRelRow, TColor FillColor, Boolean Footer);
+    // Fills with Color; the brush keeps its own colour.
+    void FillKeepingBrush(const TRect& Rect, TColor Color);
+    // The title part of a title cell: above the search row when it shows.
+    TRect TitleCellRect(Integer ACol, Integer ARow, const TRect& Rect, Boolean WithSearch);
+    Integer GetSearchRowHeight();
+    Integer GetGridDataBottom();
+    // The field text of the record after (before) the data row in the link's
+    // window; empty outside it.
+    String GetNextRecordText(Integer DataRow, Integer DataCol);
+    String GetPriorRecordText(Integer DataRow, Integer DataCol);
+
+    Boolean kxUseThemesOf();
+    void WMPaint(TWMPaint& Message);
+    void WMEraseBkgnd(TWMEraseBkgnd& Message);
     void WMVScroll(TWMScroll& Message);
     void WMSize(TWMSize& Message);
     void CMEnter(TMessage& Message);
@@ -475,6 +718,47 @@ protected:
     Boolean FFocused = false;
     Boolean FAcquireFocus = true;
     Boolean FUpdateFields = true;
+
+    // ---- painting state
+    TRect UpdateRect;
+    std::unique_ptr<TBitmap> FPaintBitmap;
+    TCanvas* FPaintCanvas = nullptr;
+    Boolean UseDragCanvas = false;
+    std::unique_ptr<TBitmap> CaptureTitleBitmap;
+    Integer FUpdateCount = 0;
+    Integer FCalcCellRow = 0;
+    Integer FCalcCellCol = 0;
+    Boolean ChangedBrushColor = false;
+    Boolean ChangedFontColor = false;
+    Boolean PaintingSearchCell = false;
+    Boolean isDrawFocusRect = false;
+    Boolean SkipLineDrawing = false;
+    Boolean IsWhiteBackground = true;
+    Boolean FieldMappedText = false;
+    // A protected record offset no part of the engine moves from 0.
+    Integer FTopRecord = 0;
+    std::unique_ptr<TkxCustomDrawGridCellInfo> DrawCellInfo;
+    // Whether the cell being drawn is highlighted (for its text writer).
+    Boolean FCellHighlighted = false;
+    Boolean FDisableThemedFixed = false;
+    // kxUseThemes for this grid, asked once per frame: it reads published
+    // properties by name.
+    Boolean UseThemes() { return FThemesCache >= 0 ? FThemesCache != 0 : kxUseThemesOf(); }
+    Integer FThemesCache = -1;
+    // Whether a data cell's text rectangle of this height holds one line,
+    // asked once per frame and font.
+    Boolean HoldsOneLine(Integer TextHeight);
+    struct TOneLineProbe {
+        Integer Height;
+        Integer FontHeight;
+        TFontStyles FontStyle;
+        String FontName;
+        Boolean OneLine;
+    };
+    std::vector<TOneLineProbe> FOneLineProbes;
+    // The title being drawn: where its text goes and whether it is pressed.
+    TRect FTitleTextRect;
+    Boolean FTitlePressed = false;
 
 private:
     void TitleFontChanged(TObject* Sender);
@@ -532,6 +816,9 @@ private:
     Integer FIndicatorWidth = 11;
     Boolean FInUpdateRowCount = false;
     Boolean FTitleFontFromGrid = false;
+    std::unique_ptr<TkxGridPaintOptions> FPaintOptions;
+    std::unique_ptr<TkxGridLineColors> FLineColors;
+    TCustomImageList* FTitleImageList = nullptr;
 };
 
 } // namespace velmora

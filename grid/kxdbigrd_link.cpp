@@ -23,6 +23,8 @@
 namespace velmora {
 
 VELMORA_MESSAGES(TkxCustomDBGrid) {
+    m.On(WM_PAINT, &TkxCustomDBGrid::WMPaint);
+    m.On(WM_ERASEBKGND, &TkxCustomDBGrid::WMEraseBkgnd);
     m.On(WM_VSCROLL, &TkxCustomDBGrid::WMVScroll);
     m.On(WM_SIZE, &TkxCustomDBGrid::WMSize);
     m.On(CM_ENTER, &TkxCustomDBGrid::CMEnter);

@@ -311,35 +311,4 @@ void TkxCustomDBGrid::UpdateData() {
     f->SetEditText(text);
 }
 
-// ---- cells
-
-void TkxCustomDBGrid::DrawCell(Integer ACol, Integer ARow, const TRect& ARect, TGridDrawState AState) {
-    TCustomGrid::DrawCell(ACol, ARow, ARect, AState);
-    const Integer i = DbCol(ACol);
-    if (i < 0) return;
-    TCanvas* canvas = GetCanvas();
-    if (ARow < FTitleOffset) {
-        TkxColumn* col = GetColumn(i);
-        canvas->GetFont()->Assign(FTitleFont.get());
-        canvas->TextRect(ARect, ARect.Left + 2, ARect.Top + TitleTextOffset,
-                         strReplaceCharWithStr(col->GetDisplayLabel(), u'~', u" "));
-        return;
-    }
-    if (!FDataLink->GetActive() || i >= GetFieldCount()) return;
-    const Integer record = DbRow(ARow) - FRowOffset;
-    if (record < 0 || record >= FDataLink->GetRecordCount()) return;
-    const Integer saved = FDataLink->GetActiveRecord();
-    FDataLink->SetActiveRecord(record);
-    String text;
-    try {
-        text = GetFieldValue(i);
-    } catch (...) {
-        FDataLink->SetActiveRecord(saved);
-        throw;
-    }
-    FDataLink->SetActiveRecord(saved);
-    canvas->GetFont()->Assign(GetFont());
-    canvas->TextRect(ARect, ARect.Left + 2, ARect.Top + 2, text);
-}
-
 } // namespace velmora

@@ -14,6 +14,7 @@
 #include "examples/customers/demoscript.h"
 #include "examples/customers/mainform.h"
 
+#include "platform/classes/unitinit.h"
 #include "platform/graphics/frames.h"
 #include "platform/host/headless.h"
 #include "platform/host/x11.h"
@@ -103,6 +104,19 @@ int main(int argc, char** argv) {
         }
     }
     try {
+        // The units start as a program's do (classes registered, style
+        // hooks and bitmap resources in place) and finish after everything
+        // made here is gone.
+        struct TUnits {
+            TUnits() { RunUnitInitialization(); }
+            ~TUnits() {
+                try {
+                    RunUnitFinalization();
+                } catch (const Exception& e) {
+                    std::fprintf(stderr, "customers: %s\n", e.what());
+                }
+            }
+        } units;
         const String userFolder = data.empty() ? UserDataFolder() : Utf8ToString(data);
         if (!out.empty()) std::filesystem::create_directories(out);
         const String outFolder = Utf8ToString(out);

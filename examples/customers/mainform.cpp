@@ -1,8 +1,11 @@
 #include "examples/customers/mainform.h"
 
+#include "foundation/kxpaintoptions.h"
 #include "platform/controls/buttons.h"
 #include "platform/controls/dialogs.h"
 #include "platform/data/clientdataset.h"
+#include "platform/graphics/bitmap.h"
+#include "platform/graphics/imagelist.h"
 #include "platform/data/dataset.h"
 #include "platform/data/field.h"
 #include "platform/rtl/format.h"
@@ -67,6 +70,7 @@ TMainForm::TMainForm(TComponent* AOwner, TCustomerData* Data) : TForm(AOwner), F
     SetBounds(60, 40, 760, 540);
 
     BuildToolBar();
+    BuildSpeedBar();
     FStatusBar = new TStatusBar(this);
     FStatusBar->SetParent(this);
     for (Integer width : {160, 90, 400}) FStatusBar->GetPanels()->Add()->SetWidth(width);
@@ -125,6 +129,67 @@ void TMainForm::BuildToolBar() {
     AddButton(u"Save", [this](TObject*) { SaveData(); });
 }
 
+void TMainForm::BuildSpeedBar() {
+    FSpeedBar = new TkxToolBar(this);
+    FSpeedBar->SetName(u"SpeedBar");
+    FSpeedBar->SetAlign(alTop);
+    FSpeedBar->SetBounds(0, FToolBar->GetTop() + FToolBar->GetHeight(), GetClientWidth(), 28);
+    FSpeedBar->SetBevelOuter(bvNone);
+    FSpeedBar->SetParent(this);
+    // The form grows by the bar, so the pages keep their room.
+    SetHeight(GetHeight() + FSpeedBar->GetHeight());
+    // Arrows on fuchsia, the list's mask colour; first and last add a bar.
+    auto* arrows = new TImageList(this);
+    const struct {
+        bool Left;
+        Integer BarX; // -1: none
+    } shapes[] = {{true, 2}, {true, -1}, {false, -1}, {false, 12}};
+    for (const auto& shape : shapes) {
+        TBitmap image(16, 16);
+        TCanvas* c = image.GetCanvas();
+        c->GetBrush()->SetColor(clFuchsia);
+        c->FillRect(Rect(0, 0, 16, 16));
+        c->GetBrush()->SetColor(clNavy);
+        c->GetPen()->SetColor(clNavy);
+        const Integer tip = shape.Left ? 4 : 11, back = shape.Left ? 11 : 4;
+        c->Polygon({TPoint{tip, 7}, TPoint{back, 2}, TPoint{back, 12}});
+        if (shape.BarX >= 0) c->FillRect(Rect(shape.BarX, 2, shape.BarX + 2, 13));
+        arrows->AddMasked(&image, clFuchsia);
+    }
+    FSpeedBar->SetImages(arrows);
+    TDataSet* customers = FData->GetCustomers();
+    const struct {
+        const Char* Hint;
+        Integer Image;
+        TNotifyEvent Action;
+    } buttons[] = {
+        {u"First", 0, [customers](TObject*) { customers->First(); }},
+        {u"Prior", 1, [customers](TObject*) { customers->Prior(); }},
+        {u"Next", 2, [customers](TObject*) { customers->Next(); }},
+        {u"Last", 3, [customers](TObject*) { customers->Last(); }},
+        {u"-", -1, nullptr},
+        {u"Save", -1, [this](TObject*) { SaveData(); }},
+    };
+    Integer left = 0;
+    for (const auto& b : buttons) {
+        auto* button = new TkxToolButton(this);
+        const bool separator = b.Hint == String(u"-");
+        button->SetBounds(left, 0, separator ? 8 : b.Image < 0 ? 48 : 26, 26);
+        button->SetHint(b.Hint);
+        button->SetImageIndex(b.Image);
+        if (separator) {
+            button->SetCaption(u"-");
+            button->SetStyle(kxtoolbar::tbsSeparator);
+        } else if (b.Image < 0) {
+            button->SetCaption(b.Hint);
+        }
+        button->OnClick = b.Action;
+        button->SetParent(FSpeedBar);
+        FSpeedButtons.push_back(button);
+        left += button->GetWidth();
+    }
+}
+
 void TMainForm::PlaceEdit(TCustomEdit* Edit, TWinControl* Parent, const String& Caption, const String& FieldName,
                           Integer Left, Integer Top, Integer Width) {
     Edit->SetName(u"Edit" + FieldName);
@@ -156,6 +221,58 @@ TkxDBEdit* TMainForm::AddMaskedEdit(TWinControl* Parent, const String& Caption, 
     return edit;
 }
 
+TkxDBSpinEdit* TMainForm::AddSpinEdit(TWinControl* Parent, const String& Caption, const String& FieldName,
+                                      Integer Left, Integer Top, Integer Width) {
+    auto* edit = new TkxDBSpinEdit(this);
+    PlaceEdit(edit, Parent, Caption, FieldName, Left, Top, Width);
+    edit->SetDataSource(FData->GetCustomersSource());
+    edit->SetDataField(FieldName);
+    FSpinEdits.push_back(edit);
+    return edit;
+}
+
+// The Active field once more, as a standing with a coloured mark: the list
+// shows "Active" and "Dormant" and writes True or False.
+void TMainForm::BuildStandingCombo() {
+    auto* marks = new TImageList(this);
+    marks->SetSize(16, 16);
+    for (TColor colour : {TColor(clGreen), TColor(clGray)}) {
+        TBitmap mark;
+        mark.SetSize(16, 16);
+        TCanvas* c = mark.GetCanvas();
+        c->GetBrush()->SetColor(clFuchsia);
+        c->FillRect(Rect(0, 0, 16, 16));
+        c->GetBrush()->SetColor(colour);
+        c->GetPen()->SetColor(colour);
+        c->Ellipse(2, 2, 14, 14);
+        marks->AddMasked(&mark, clFuchsia);
+    }
+    auto* caption = new TLabel(this);
+    caption->SetCaption(u"Standing");
+    caption->SetBounds(420, 311, 90, 17);
+    caption->SetParent(FCustomerPage);
+    FStandingCombo = new TkxImageCombo(this);
+    FStandingCombo->SetName(u"StandingCombo");
+    FStandingCombo->SetBounds(515, 308, 205, 23);
+    FStandingCombo->SetParent(FCustomerPage);
+    FStandingCombo->SetStyle(csDropDownList);
+    FStandingCombo->SetMapList(true);
+    FStandingCombo->SetImages(marks);
+    const struct {
+        const Char* Shown;
+        const Char* Stored;
+    } standings[] = {{u"Active", u"True"}, {u"Dormant", u"False"}};
+    for (const auto& standing : standings) {
+        TkxComboExItem* item = FStandingCombo->GetItemsEx()->Add();
+        item->SetDisplayedText(standing.Shown);
+        item->SetStoredText(standing.Stored);
+        item->SetImageIndex(FStandingCombo->GetItemsEx()->GetCount() - 1);
+    }
+    caption->SetFocusControl(FStandingCombo);
+    FStandingCombo->SetDataSource(FData->GetCustomersSource());
+    FStandingCombo->SetDataField(u"Active");
+}
+
 void TMainForm::BuildCustomerPage() {
     FCustomerPage = new TTabSheet(this);
     FCustomerPage->SetCaption(u"&Customer");
@@ -180,9 +297,11 @@ void TMainForm::BuildCustomerPage() {
     // in while typing.
     AddMaskedEdit(FCustomerPage, u"&Phone", u"Phone", 12, 132, 140)->GetPicture()->SetPictureMask(u"(###) ###-####");
     AddEdit(FCustomerPage, u"Credit limit", u"CreditLimit", 12, 162, 110);
-    AddEdit(FCustomerPage, u"Discount %", u"Discount", 12, 192, 60);
+    TkxDBSpinEdit* discount = AddSpinEdit(FCustomerPage, u"Discount %", u"Discount", 12, 192, 70);
+    discount->SetMaxValue(100);
+    discount->SetIncrement(0.5);
     AddEdit(FCustomerPage, u"Customer since", u"Since", 12, 222, 100);
-    AddEdit(FCustomerPage, u"Call after", u"CallAfter", 12, 252, 100);
+    AddSpinEdit(FCustomerPage, u"Call after", u"CallAfter", 12, 252, 100);
 
     // Both follow the customer's Active field and write it back.
     FActive = new TkxCheckBox(this);
@@ -226,6 +345,8 @@ void TMainForm::BuildCustomerPage() {
     FEditNotes->SetBounds(620, 156, 100, 25);
     FEditNotes->SetParent(FCustomerPage);
     FEditNotes->OnClick = [this](TObject*) { FNotesDialog->Execute(); };
+
+    BuildStandingCombo();
 
     // Typing a company's first letters moves to the first customer whose
     // company starts with them, once typing pauses.
@@ -319,6 +440,16 @@ void TMainForm::BuildOrdersPage() {
     FAllOrders->SetTabWidth(56);
     FAllOrders->SetParent(FOrdersPage);
     FillAllOrders();
+    BuildOrdersGrid();
+}
+
+void TMainForm::BuildOrdersGrid() {
+    FOrdersGrid = new TkxCustomDBGrid(this);
+    FOrdersGrid->SetAlign(alTop);
+    FOrdersGrid->SetHeight(260);
+    FOrdersGrid->GetPaintOptions()->SetAlternatingRowColor(TColor(0xF7EFE6));
+    FOrdersGrid->SetParent(FOrdersPage);
+    FOrdersGrid->SetDataSource(FData->GetOrdersSource());
 }
 
 void TMainForm::BuildCountryPage() {
@@ -374,6 +505,8 @@ TToolButton* TMainForm::FindButton(const String& Caption) const {
 
 TCustomEdit* TMainForm::FindEdit(const String& FieldName) const {
     for (TFieldEdit* e : FEdits)
+        if (e->GetField() && e->GetField()->GetFieldName() == FieldName) return e;
+    for (TkxDBSpinEdit* e : FSpinEdits)
         if (e->GetField() && e->GetField()->GetFieldName() == FieldName) return e;
     for (TkxDBEdit* e : FMaskedEdits)
         if (e->GetField() && e->GetField()->GetFieldName() == FieldName) return e;

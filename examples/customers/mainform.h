@@ -8,13 +8,17 @@
 #include "examples/customers/customerdata.h"
 #include "buttons/kxcheckbox.h"
 #include "buttons/kxradiogroup.h"
+#include "buttons/kxtoolbar.h"
 #include "buttons/kxtreeview.h"
 #include "edits/kxdbcomb.h"
 #include "edits/kxdbedit.h"
 #include "edits/kxkeycb.h"
+#include "edits/kxdbspin.h"
 #include "edits/kxdotdot.h"
+#include "edits/kximagecombo.h"
 #include "edits/kxmemo.h"
 #include "examples/customers/fieldedit.h"
+#include "grid/kxdbigrd.h"
 #include "platform/controls/forms.h"
 #include "platform/controls/image.h"
 #include "platform/controls/label.h"
@@ -50,26 +54,36 @@ public:
     TkxTreeView* GetCountryTree() const { return FCountryTree; }
     TStatusBar* GetStatusBar() const { return FStatusBar; }
     TToolBar* GetToolBar() const { return FToolBar; }
+    // The pack's tool bar under it: first, prior, next and last as arrow
+    // images of the bar's list, a separator, and save.
+    TkxToolBar* GetSpeedBar() const { return FSpeedBar; }
+    const std::vector<TkxToolButton*>& GetSpeedButtons() const { return FSpeedButtons; }
     // The tool button with this caption ("First", "Prior", "Next", "Last",
     // "Post", "Cancel", "Save"), or null.
     TToolButton* FindButton(const String& Caption) const;
     // The edit of a customer field, or null.
     TkxDBComboBox* GetCountryCombo() const { return FCountryCombo; }
     TkxDBComboDlg* GetContactDialog() const { return FContactDialog; }
+    // The customer's standing (the Active field) chosen with its image.
+    TkxImageCombo* GetStandingCombo() const { return FStandingCombo; }
     TCustomEdit* FindEdit(const String& FieldName) const;
     TListBox* GetCustomerOrders() const { return FCustomerOrders; }
     // "Edit notes...": opens the memo editor on the customer's Notes.
     TButton* GetEditNotesButton() const { return FEditNotes; }
     TkxMemoDialog* GetNotesDialog() const { return FNotesDialog; }
     TListBox* GetAllOrders() const { return FAllOrders; }
+    // Every order in the grid above the list.
+    TkxCustomDBGrid* GetOrdersGrid() const { return FOrdersGrid; }
 
     // Posts and saves; a failure is shown and leaves the saved copy as it was.
     void SaveData();
 
 private:
     void BuildToolBar();
+    void BuildSpeedBar();
     void BuildCustomerPage();
     void BuildOrdersPage();
+    void BuildOrdersGrid();
     void BuildShapedButtons();
     void BuildCountryPage();
     void FillCountryTree();
@@ -79,6 +93,11 @@ private:
     // A data-aware edit that checks what is typed against a mask.
     TkxDBEdit* AddMaskedEdit(TWinControl* Parent, const String& Caption, const String& FieldName, Integer Left,
                              Integer Top, Integer Width);
+    // A data-aware spin edit: numbers step by Increment, dates and times
+    // by the part under the caret.
+    TkxDBSpinEdit* AddSpinEdit(TWinControl* Parent, const String& Caption, const String& FieldName, Integer Left,
+                               Integer Top, Integer Width);
+    void BuildStandingCombo();
     // Names and places an edit with its label in front of it.
     void PlaceEdit(TCustomEdit* Edit, TWinControl* Parent, const String& Caption, const String& FieldName,
                    Integer Left, Integer Top, Integer Width);
@@ -89,6 +108,8 @@ private:
 
     TCustomerData* FData;
     TToolBar* FToolBar = nullptr;
+    TkxToolBar* FSpeedBar = nullptr;
+    std::vector<TkxToolButton*> FSpeedButtons;
     TStatusBar* FStatusBar = nullptr;
     TPageControl* FPages = nullptr;
     TTabSheet* FCustomerPage = nullptr;
@@ -100,6 +121,7 @@ private:
     // edited in a dialog of its own.
     TkxDBComboBox* FCountryCombo = nullptr;
     TkxDBComboDlg* FContactDialog = nullptr;
+    TkxImageCombo* FStandingCombo = nullptr;
     TkxCheckBox* FActive = nullptr;
     TkxRadioGroup* FStatus = nullptr;
     TMemo* FNotes = nullptr;
@@ -108,10 +130,12 @@ private:
     TImage* FLogo = nullptr;
     TListBox* FCustomerOrders = nullptr;
     TListBox* FAllOrders = nullptr;
+    TkxCustomDBGrid* FOrdersGrid = nullptr;
     std::vector<TkxButton*> FShapedButtons;
     std::vector<TToolButton*> FButtons;
     std::vector<TFieldEdit*> FEdits;
     std::vector<TkxDBEdit*> FMaskedEdits;
+    std::vector<TkxDBSpinEdit*> FSpinEdits;
     class TOrdersLink;
     std::unique_ptr<TOrdersLink> FOrdersLink;
     bool FShowingCustomer = false;

@@ -489,6 +489,20 @@ private:
     TPropInfo& FProp;
 };
 
+// Refines the method just registered.
+class TMethodBuilder {
+public:
+    explicit TMethodBuilder(TMethodInfo& m) : FMethod(m) {}
+    // Listed by the extended type information only, not published.
+    TMethodBuilder& Public() {
+        FMethod.Published = false;
+        return *this;
+    }
+
+private:
+    TMethodInfo& FMethod;
+};
+
 template <class T>
 class TPublishedBuilder {
 public:
@@ -510,7 +524,12 @@ public:
     }
 
     template <class M>
-    void Method(const Char* name, M method);
+    TMethodBuilder Method(const Char* name, M method);
+
+    // An object field (X* or std::unique_ptr<X>, X an object class), read by
+    // name through the extended type information.
+    template <class C, class F>
+    void Field(const Char* name, F C::*field);
 
 private:
     template <class G, class S>
@@ -765,13 +784,54 @@ void DescribeMethod(TMethodInfo& m, M method) {
 
 template <class T>
 template <class M>
-void TPublishedBuilder<T>::Method(const Char* name, M method) {
+TMethodBuilder TPublishedBuilder<T>::Method(const Char* name, M method) {
     static_assert(std::is_member_function_pointer_v<M>, "a published method is a member function");
     auto m = std::make_unique<TMethodInfo>();
     m->Name = name;
     m->Owner = &FClass;
     detail::DescribeMethod<T>(*m, method);
+    TMethodInfo& ref = *m;
     detail::AddMethod(FClass, std::move(m));
+    return TMethodBuilder(ref);
+}
+
+namespace detail {
+
+template <class F>
+struct TFieldObject {
+    static constexpr bool Supported = false;
+};
+template <class X>
+    requires std::is_base_of_v<TObject, X>
+struct TFieldObject<X*> {
+    static constexpr bool Supported = true;
+    static TObject* Get(X* const& v) { return v; }
+};
+template <class X>
+    requires std::is_base_of_v<TObject, X>
+struct TFieldObject<std::unique_ptr<X>> {
+    static constexpr bool Supported = true;
+    static TObject* Get(const std::unique_ptr<X>& v) { return v.get(); }
+};
+
+void AddField(const TClassInfo& ci, std::unique_ptr<TFieldInfo> f);
+
+} // namespace detail
+
+template <class T>
+template <class C, class F>
+void TPublishedBuilder<T>::Field(const Char* name, F C::*field) {
+    static_assert(std::is_base_of_v<C, T>, "the field must be a member of the class");
+    static_assert(detail::TFieldObject<F>::Supported, "a field is X* or std::unique_ptr<X> of an object class X");
+    auto f = std::make_unique<TFieldInfo>();
+    f->Name = name;
+    f->Owner = &FClass;
+    f->Member = field;
+    f->Read = [](const TFieldInfo* info, TObject* o) -> TObject* {
+        auto member = std::any_cast<F C::*>(info->Member);
+        return detail::TFieldObject<F>::Get(static_cast<T*>(o)->*member);
+    };
+    detail::AddField(FClass, std::move(f));
 }
 
 } // namespace velmora

@@ -380,6 +380,8 @@ void Flatten(TClass c, TPublishedTable& t, const TPublishedTable& parent) {
     t.Methods = parent.Methods;
     for (auto& m : t.OwnMethods) {
         m->Owner = c;
+        t.ExtendedMethodsByName.emplace(m->Name, m.get());
+        if (!m->Published) continue;
         auto inherited = std::find_if(t.Methods.begin(), t.Methods.end(), [&](PMethodInfo x) {
             return detail::TCaseInsensitiveEqual()(x->Name, m->Name);
         });
@@ -391,6 +393,14 @@ void Flatten(TClass c, TPublishedTable& t, const TPublishedTable& parent) {
             t.Methods.push_back(m.get());
     }
     for (PMethodInfo m : t.Methods) t.MethodsByName.emplace(m->Name, m);
+    for (const auto& [name, m] : parent.ExtendedMethodsByName) t.ExtendedMethodsByName.emplace(name, m);
+
+    for (auto& f : t.OwnFields) {
+        f->Owner = c;
+        if (!t.FieldsByName.emplace(f->Name, f.get()).second)
+            detail::RaiseRegistrationError(c->Name, f->Name, u"registered twice");
+    }
+    for (const auto& [name, f] : parent.FieldsByName) t.FieldsByName.emplace(name, f);
 }
 
 const TPublishedTable& Build(TClass c) {
@@ -441,9 +451,26 @@ void AddMethod(const TClassInfo& ci, std::unique_ptr<TMethodInfo> m) {
     Building(ci).OwnMethods.push_back(std::move(m));
 }
 
+void AddField(const TClassInfo& ci, std::unique_ptr<TFieldInfo> f) {
+    Building(ci).OwnFields.push_back(std::move(f));
+}
+
 } // namespace detail
 
 const TPublishedTable& PublishedTable(TClass AClass) { return Build(AClass); }
+
+namespace {
+
+// The entry of that name in one of the class's name maps, or null.
+template <class V>
+V FindByName(TClass AClass, detail::TNameMap<V> TPublishedTable::*Map, const String& Name) {
+    if (!AClass) return nullptr;
+    const auto& map = PublishedTable(AClass).*Map;
+    auto it = map.find(Name);
+    return it == map.end() ? nullptr : it->second;
+}
+
+} // namespace
 
 // ---- lookups
 
@@ -516,10 +543,7 @@ TPropList GetPropList(const TObject* Instance, TTypeKinds Kinds, bool SortList) 
 TPropList GetExtendedPropList(TClass AClass) { return AClass ? PublishedTable(AClass).Extended : TPropList(); }
 
 PPropInfo GetExtendedPropInfo(TClass AClass, const String& PropName) {
-    if (!AClass) return nullptr;
-    const TPublishedTable& t = PublishedTable(AClass);
-    auto it = t.ExtendedByName.find(PropName);
-    return it == t.ExtendedByName.end() ? nullptr : it->second;
+    return FindByName(AClass, &TPublishedTable::ExtendedByName, PropName);
 }
 
 PPropInfo GetExtendedPropInfo(const TObject* Instance, const String& PropName) {
@@ -710,14 +734,33 @@ void SetMethodProp(TObject* Instance, const String& PropName, const TMethod& Val
 // ---- published methods
 
 PMethodInfo MethodAddress(TClass AClass, const String& Name) {
-    if (!AClass) return nullptr;
-    const TPublishedTable& t = PublishedTable(AClass);
-    auto it = t.MethodsByName.find(Name);
-    return it == t.MethodsByName.end() ? nullptr : it->second;
+    return FindByName(AClass, &TPublishedTable::MethodsByName, Name);
 }
 
 PMethodInfo MethodAddress(const TObject* Instance, const String& Name) {
     return Instance ? MethodAddress(Instance->ClassType(), Name) : nullptr;
+}
+
+// ---- the extended type information
+
+PFieldInfo GetFieldInfo(TClass AClass, const String& FieldName) {
+    return FindByName(AClass, &TPublishedTable::FieldsByName, FieldName);
+}
+
+TObject* GetObjectField(TObject* Instance, PFieldInfo FieldInfo) {
+    return Instance && FieldInfo ? FieldInfo->Read(FieldInfo, Instance) : nullptr;
+}
+
+TObject* GetObjectField(TObject* Instance, const String& FieldName) {
+    return Instance ? GetObjectField(Instance, GetFieldInfo(Instance->ClassType(), FieldName)) : nullptr;
+}
+
+PMethodInfo GetExtendedMethodInfo(TClass AClass, const String& Name) {
+    return FindByName(AClass, &TPublishedTable::ExtendedMethodsByName, Name);
+}
+
+PMethodInfo GetExtendedMethodInfo(const TObject* Instance, const String& Name) {
+    return Instance ? GetExtendedMethodInfo(Instance->ClassType(), Name) : nullptr;
 }
 
 String MethodName(PMethodInfo Address) { return Address ? Address->Name : String(); }

@@ -13,6 +13,8 @@
 //         r.Property(u"IndexDefs", &TFoo::GetIndexDefs).Public();  // public, extended listing only
 //         r.Event(u"OnChange", &TFoo::OnChange);
 //         r.Method(u"GetVariable", &TFoo::GetVariable);
+//         r.Method(u"Reset", &TFoo::Reset).Public();               // not published, extended only
+//         r.Field(u"FSource", &TFoo::FSource);                     // an object field, extended only
 //     }
 // Enumerations used by published members register their member names once,
 // at namespace scope: VELMORA_ENUM(TAlign, alNone, alTop, ...) declares the
@@ -218,6 +220,7 @@ using TPropList = std::vector<PPropInfo>;
 struct TMethodInfo {
     String Name;
     TClass Owner = nullptr;
+    bool Published = true;      // false: in the extended type information only
     // The signature R(Args...) of the member function.
     const std::type_info* Signature = nullptr;
     // Makes the event value (a std::function of the signature, bound to the
@@ -230,6 +233,16 @@ struct TMethodInfo {
     Variant (*Invoke)(const TMethodInfo*, TObject*, const TInvokeArg*) = nullptr;
 };
 using PMethodInfo = const TMethodInfo*;
+
+// An object field listed by name in the extended type information: read
+// straight from the instance, whatever its visibility.
+struct TFieldInfo {
+    String Name;
+    TClass Owner = nullptr;
+    TObject* (*Read)(const TFieldInfo*, TObject*) = nullptr;
+    std::any Member; // the member pointer
+};
+using PFieldInfo = const TFieldInfo*;
 
 // ---- the accessor behind a property: typed reads and writes on an instance
 
@@ -286,6 +299,11 @@ struct TPublishedTable {
     detail::TNameMap<PPropInfo> ExtendedByName;
     detail::TNameMap<PMethodInfo> MethodsByName;
     std::vector<PMethodInfo> Methods;
+    // The extended type information: object fields and every listed method,
+    // published or not, this class's own first, then its parents'.
+    std::vector<std::unique_ptr<TFieldInfo>> OwnFields;
+    detail::TNameMap<PFieldInfo> FieldsByName;
+    detail::TNameMap<PMethodInfo> ExtendedMethodsByName;
 };
 
 // The table of a class, built on first use (never null).
@@ -452,6 +470,18 @@ Variant InvokeMethod(TObject* Instance, PMethodInfo Method, std::initializer_lis
 Variant InvokeMethod(TObject* Instance, const String& MethodName, std::initializer_list<TInvokeArg> Args);
 Variant InvokeMethod(TObject* Instance, PMethodInfo Method, const std::vector<TInvokeArg>& Args);
 TObject* InvokeMethodObject(TObject* Instance, PMethodInfo Method, std::initializer_list<TInvokeArg> Args);
+
+// ---- the extended type information: fields and unpublished methods
+
+// The object field of that name on the class chain (any case), or null.
+PFieldInfo GetFieldInfo(TClass AClass, const String& FieldName);
+// The object a field holds; null when the class lists no such field or the
+// field holds none.
+TObject* GetObjectField(TObject* Instance, const String& FieldName);
+TObject* GetObjectField(TObject* Instance, PFieldInfo FieldInfo);
+// A listed method, published or not, or null (InvokeMethod calls it).
+PMethodInfo GetExtendedMethodInfo(TClass AClass, const String& Name);
+PMethodInfo GetExtendedMethodInfo(const TObject* Instance, const String& Name);
 
 // Internal: raise the platform's property errors.
 namespace detail {

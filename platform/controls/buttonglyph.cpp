@@ -116,9 +116,9 @@ Integer TButtonGlyph::StateImage(TButtonState State) {
     return index;
 }
 
-void TButtonGlyph::CalcButtonLayout(TCanvas* Canvas, const TRect& Client, TPoint Offset, const String& Caption,
-                                    TButtonLayout Layout, Integer Margin, Integer Spacing, TPoint& GlyphPos,
-                                    TRect& TextBounds, Integer BiDiFlags) {
+void CalcGlyphLayout(TCanvas* Canvas, const TRect& Client, TPoint Offset, const String& Caption, TSize GlyphSize,
+                     TButtonLayout Layout, Integer Margin, Integer Spacing, TPoint& GlyphPos, TRect& TextBounds,
+                     Integer BiDiFlags) {
     if (BiDiFlags & DT_RTLREADING) {
         if (Layout == blGlyphLeft)
             Layout = blGlyphRight;
@@ -126,7 +126,7 @@ void TButtonGlyph::CalcButtonLayout(TCanvas* Canvas, const TRect& Client, TPoint
             Layout = blGlyphLeft;
     }
     const Integer cw = Client.Width(), ch = Client.Height();
-    const TSize glyph = ImageSize();
+    const TSize glyph = GlyphSize;
     TSize text{0, 0};
     if (!Caption.empty()) {
         TRect m{0, 0, cw, 0};
@@ -178,6 +178,14 @@ void TButtonGlyph::CalcButtonLayout(TCanvas* Canvas, const TRect& Client, TPoint
     GlyphPos = TPoint{GlyphPos.X + dx, GlyphPos.Y + dy};
     TextBounds = Bounds(textPos.X + dx, textPos.Y + dy, text.cx, text.cy);
 }
+
+void TButtonGlyph::CalcButtonLayout(TCanvas* Canvas, const TRect& Client, TPoint Offset, const String& Caption,
+                                    TButtonLayout Layout, Integer Margin, Integer Spacing, TPoint& GlyphPos,
+                                    TRect& TextBounds, Integer BiDiFlags) {
+    CalcGlyphLayout(Canvas, Client, Offset, Caption, ImageSize(), Layout, Margin, Spacing, GlyphPos, TextBounds,
+                    BiDiFlags);
+}
+
 
 void TButtonGlyph::DrawButtonGlyph(TCanvas* Canvas, TPoint GlyphPos, TButtonState State) {
     const Integer index = StateImage(State);

@@ -101,6 +101,13 @@ VELMORA_ENUM(TButtonLayout, blGlyphLeft, blGlyphRight, blGlyphTop, blGlyphBottom
 VELMORA_ENUM(TButtonState, bsUp, bsDisabled, bsDown, bsExclusive);
 using TNumGlyphs = Integer; // 1 .. 4
 
+// Places a glyph of GlyphSize and a caption in Client: by Layout (sides
+// swapped for right-to-left reading), Margin (-1: centred) and Spacing (-1:
+// equal gaps), moved by Offset. Answers where both go.
+void CalcGlyphLayout(TCanvas* Canvas, const TRect& Client, TPoint Offset, const String& Caption, TSize GlyphSize,
+                     TButtonLayout Layout, Integer Margin, Integer Spacing, TPoint& GlyphPos, TRect& TextBounds,
+                     Integer BiDiFlags);
+
 // A glyph strip of up to four images side by side, one per button state:
 // up, disabled, down, latched (exclusive). Missing images fall back to the
 // up image; a missing disabled image is made by embossing the up image.
@@ -301,7 +308,9 @@ private:
 
 // The link between an action and a speed button: a grouped button that
 // allows all up shows the action's Checked as Down, and a button shares the
-// action's group while their groups agree.
+// action's group while their groups agree. It serves any button that
+// publishes GroupIndex, AllowAllUp and Down (reached by name), so speed
+// buttons of other families link to actions the same way.
 class TSpeedButtonActionLink : public TControlActionLink {
     VELMORA_CLASS(TSpeedButtonActionLink, TControlActionLink)
 public:
@@ -313,7 +322,8 @@ public:
     void SetGroupIndex(Integer Value) override;
 
 private:
-    TSpeedButton* Button() const { return dynamic_cast<TSpeedButton*>(FClient); }
+    // The client's property of that name; 0 when it publishes none.
+    Int64 ButtonProp(const Char* Name) const;
 };
 
 } // namespace velmora

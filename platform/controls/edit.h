@@ -92,9 +92,10 @@ protected:
 
     bool FCreating = false;
 
-    // The published members TEdit and its kin share (all but Text).
+    // The published members TEdit and its kin share (all but Text);
+    // MouseEnterLeave: whether OnMouseEnter and OnMouseLeave are among them.
     template <class T>
-    static void PublishEditMembers(TPublishedBuilder<T>& r) {
+    static void PublishEditMembers(TPublishedBuilder<T>& r, bool MouseEnterLeave = true) {
         r.Property(u"Align", &T::GetAlign, &T::SetAlign).Default(alNone);
         r.Property(u"Alignment", &T::GetAlignment, &T::SetAlignment).Default(taLeftJustify);
         r.Property(u"Anchors", &T::GetAnchors, &T::SetAnchors).Default(TAnchors{akLeft, akTop});
@@ -125,12 +126,12 @@ protected:
         r.Property(u"TextHint", &T::GetTextHint, &T::SetTextHint);
         r.Property(u"Visible", &T::GetVisible, &T::SetVisible).Default(true);
         controlpublish::WindowedLook(r);
-        PublishEditEvents(r);
+        PublishEditEvents(r, MouseEnterLeave);
     }
     // The published events of TEdit, TMemo and their kin, in the order form
     // files list them.
     template <class T>
-    static void PublishEditEvents(TPublishedBuilder<T>& r) {
+    static void PublishEditEvents(TPublishedBuilder<T>& r, bool MouseEnterLeave = true) {
         r.Event(u"OnChange", &T::OnChange);
         r.Event(u"OnClick", &T::OnClick);
         r.Event(u"OnContextPopup", &T::OnContextPopup);
@@ -141,8 +142,10 @@ protected:
         r.Event(u"OnKeyPress", &T::OnKeyPress);
         r.Event(u"OnKeyUp", &T::OnKeyUp);
         r.Event(u"OnMouseDown", &T::OnMouseDown);
-        r.Event(u"OnMouseEnter", &T::OnMouseEnter);
-        r.Event(u"OnMouseLeave", &T::OnMouseLeave);
+        if (MouseEnterLeave) {
+            r.Event(u"OnMouseEnter", &T::OnMouseEnter);
+            r.Event(u"OnMouseLeave", &T::OnMouseLeave);
+        }
         r.Event(u"OnMouseMove", &T::OnMouseMove);
         r.Event(u"OnMouseUp", &T::OnMouseUp);
     }

@@ -1,5 +1,6 @@
 // TSpeedButton: a windowless push button that can latch in groups.
 #include "platform/classes/publishing.h"
+#include "platform/classes/typinfo.h"
 #include "platform/controls/buttons.h"
 #include "platform/controls/actions.h"
 #include "platform/graphics/bitmap.h"
@@ -115,25 +116,29 @@ void TSpeedButton::CopyImage(TCustomImageList* ImageList, Integer Index) {
     SetGlyph(&image);
 }
 
+Int64 TSpeedButtonActionLink::ButtonProp(const Char* Name) const {
+    PPropInfo info = FClient ? GetPropInfo(FClient, Name) : nullptr;
+    return info ? GetOrdProp(FClient, info) : 0;
+}
+
 bool TSpeedButtonActionLink::IsCheckedLinked() const {
     auto* action = dynamic_cast<TCustomAction*>(GetAction());
-    TSpeedButton* b = Button();
-    return TControlActionLink::IsCheckedLinked() && action && b && b->GetGroupIndex() != 0 && b->GetAllowAllUp() &&
-           b->GetDown() == action->GetChecked();
+    return TControlActionLink::IsCheckedLinked() && action && ButtonProp(u"GroupIndex") != 0 &&
+           ButtonProp(u"AllowAllUp") != 0 && (ButtonProp(u"Down") != 0) == action->GetChecked();
 }
 
 bool TSpeedButtonActionLink::IsGroupIndexLinked() const {
     auto* action = dynamic_cast<TCustomAction*>(GetAction());
-    TSpeedButton* b = Button();
-    return action && b && b->GetGroupIndex() == action->GetGroupIndex();
+    return action && FClient && GetPropInfo(FClient, u"GroupIndex") &&
+           ButtonProp(u"GroupIndex") == action->GetGroupIndex();
 }
 
 void TSpeedButtonActionLink::SetChecked(bool Value) {
-    if (IsCheckedLinked()) Button()->SetDown(Value);
+    if (IsCheckedLinked()) SetOrdProp(FClient, u"Down", Value ? 1 : 0);
 }
 
 void TSpeedButtonActionLink::SetGroupIndex(Integer Value) {
-    if (IsGroupIndexLinked()) Button()->SetGroupIndex(Value);
+    if (IsGroupIndexLinked()) SetOrdProp(FClient, u"GroupIndex", Value);
 }
 
 void TSpeedButton::SetGlyph(TBitmap* Value) {

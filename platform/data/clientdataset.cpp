@@ -180,7 +180,7 @@ TGetResult TCustomClientDataSet::GetRecord(TRecordBuffer Buffer, TGetMode GetMod
     TBuf* b = Buf(Buffer);
     const auto& order = FCurrent->Order;
     auto load = [&](Integer p) {
-        b->RecId = order[p];
+        b->RecId = order[size_t(p)].Id;
         b->Flag = bfCurrent;
         b->HasValues = false;
     };
@@ -260,7 +260,7 @@ Integer TCustomClientDataSet::GetRecordCount() const {
     TRecordBuffer tmp = self->TempBuffer();
     Integer n = 0;
     for (Integer p = FLo; p < FHi; ++p) {
-        Buf(tmp)->RecId = FCurrent->Order[p];
+        Buf(tmp)->RecId = FCurrent->Order[size_t(p)].Id;
         Buf(tmp)->HasValues = false;
         if (self->FilterAccepts(tmp)) ++n;
     }
@@ -278,7 +278,7 @@ Integer TCustomClientDataSet::GetRecNo() const {
     TRecordBuffer tmp = self->TempBuffer();
     Integer n = 0;
     for (Integer q = FLo; q <= p; ++q) {
-        Buf(tmp)->RecId = FCurrent->Order[q];
+        Buf(tmp)->RecId = FCurrent->Order[size_t(q)].Id;
         Buf(tmp)->HasValues = false;
         if (self->FilterAccepts(tmp)) ++n;
     }
@@ -295,7 +295,7 @@ void TCustomClientDataSet::SetRecNo(Integer Value) {
         TRecordBuffer tmp = TempBuffer();
         Integer n = 0;
         for (Integer p = FLo; p < FHi && target < 0; ++p) {
-            Buf(tmp)->RecId = FCurrent->Order[p];
+            Buf(tmp)->RecId = FCurrent->Order[size_t(p)].Id;
             Buf(tmp)->HasValues = false;
             if (FilterAccepts(tmp) && ++n == Value) target = p;
         }
@@ -454,7 +454,7 @@ void TCustomClientDataSet::InternalEdit() {
 
 void TCustomClientDataSet::InternalInsert() {
     TBuf* b = Buf(ActiveBuffer());
-    b->RecId = (b->Flag == bfInserted && FCursor >= FLo && FCursor < FHi) ? FCurrent->Order[FCursor] : NoRec;
+    b->RecId = (b->Flag == bfInserted && FCursor >= FLo && FCursor < FHi) ? FCurrent->Order[size_t(FCursor)].Id : NoRec;
 }
 
 void TCustomClientDataSet::DoOnNewRecord() {
@@ -487,14 +487,20 @@ Int64 TCustomClientDataSet::NaturalSeqBefore(TRecId Next) {
     Integer p = PositionIn(nat, Next);
     if (p < 0) return FNextSeq += SeqGap;
     Int64 hi = FSeq[Next];
-    Int64 lo = p > 0 ? FSeq[nat.Order[p - 1]] : hi - 2 * SeqGap;
+    Int64 lo = p > 0 ? FSeq[nat.Order[size_t(p) - 1].Id] : hi - 2 * SeqGap;
     if (hi - lo < 2) {
-        // No room between the neighbours: space the whole order out again.
+        // No room between the neighbours: space the whole order out again
+        // (the natural order's entries hold the numbers too).
         Int64 s = 0;
-        for (TRecId id : nat.Order) FSeq[id] = (s += SeqGap);
+        std::vector<TIndexEntry> entries = nat.Order.take_all();
+        for (TIndexEntry& e : entries) {
+            FSeq[e.Id] = (s += SeqGap);
+            e.K1 = NaturalKey(s);
+        }
+        nat.Order.assign(std::move(entries));
         FNextSeq = s;
         hi = FSeq[Next];
-        lo = p > 0 ? FSeq[nat.Order[p - 1]] : hi - 2 * SeqGap;
+        lo = p > 0 ? FSeq[nat.Order[size_t(p) - 1].Id] : hi - 2 * SeqGap;
     }
     return lo + (hi - lo) / 2;
 }
@@ -503,17 +509,10 @@ void TCustomClientDataSet::CheckUnique(TRecId Id, const TRowValues* Values) {
     for (auto& ix : FIndexes) {
         if (!ix->Options.Contains(ixUnique) && !ix->Options.Contains(ixPrimary)) continue;
         Integer n = static_cast<Integer>(ix->Cols.size());
-        Integer lo = 0, hi = static_cast<Integer>(ix->Order.size());
-        while (lo < hi) {
-            Integer mid = (lo + hi) / 2;
-            if (CompareKey(*ix, ix->Order[mid], *Values, n) < 0)
-                lo = mid + 1;
-            else
-                hi = mid;
-        }
-        for (Integer p = lo; p < static_cast<Integer>(ix->Order.size()); ++p) {
-            if (CompareKey(*ix, ix->Order[p], *Values, n) != 0) break;
-            if (ix->Order[p] != Id) DatabaseError(SKeyViolation);
+        const TIndexEntry sum = KeyEntry(*ix, *Values);
+        for (size_t p = size_t(KeyBound(*ix, *Values, n, false)); p < ix->Order.size(); ++p) {
+            if (CompareKey(*ix, ix->Order[p], *Values, sum, n) != 0) break;
+            if (ix->Order[p].Id != Id) DatabaseError(SKeyViolation);
         }
     }
 }
@@ -522,12 +521,13 @@ void TCustomClientDataSet::InternalPost() {
     TBuf* b = Buf(ActiveBuffer());
     if (!b->HasValues) return;
     TRecId id;
+    Integer place = -1; // in the current order
     if (GetState() == dsEdit) {
         id = b->RecId;
         CheckUnique(id, &b->Values);
         IndexRemove(id);
         FStore.Write(id, b->Values);
-        IndexInsert(id);
+        place = IndexInsert(id);
     } else {
         NextAutoInc(b->Values);
         CheckUnique(NoRec, &b->Values);
@@ -536,13 +536,13 @@ void TCustomClientDataSet::InternalPost() {
         id = FStore.AddRow();
         FStore.Write(id, b->Values);
         FSeq.push_back(seq);
-        IndexInsert(id);
+        place = IndexInsert(id);
     }
     b->RecId = id;
     b->HasValues = false;
     b->Flag = bfCurrent;
     UpdateRange();
-    FCursor = PositionOf(id);
+    FCursor = place;
     StoreNested();
 }
 
@@ -554,8 +554,7 @@ void TCustomClientDataSet::InternalDelete() {
     TBuf* b = Buf(ActiveBuffer());
     TRecId id = b->RecId;
     if (!FStore.IsLive(id)) DatabaseError(SRecordNotFound);
-    Integer p = PositionOf(id);
-    IndexRemove(id);
+    Integer p = IndexRemove(id);
     FStore.DeleteRow(id);
     UpdateRange();
     FCursor = std::clamp(p, FLo, FHi);
@@ -587,7 +586,7 @@ Boolean TCustomClientDataSet::ScanLocate(const std::vector<TField*>& Fields, con
                                          TLocateOptions Options) {
     TRecordBuffer tmp = TempBuffer();
     for (Integer p = FLo; p < FHi; ++p) {
-        Buf(tmp)->RecId = FCurrent->Order[p];
+        Buf(tmp)->RecId = FCurrent->Order[size_t(p)].Id;
         Buf(tmp)->HasValues = false;
         if (!RecordMatches(tmp, Fields, KeyValues, Options)) continue;
         if (!FilterAccepts(tmp)) continue;
@@ -624,12 +623,14 @@ Boolean TCustomClientDataSet::LocateRecord(const String& KeyFields, const Varian
     }
     Integer count = static_cast<Integer>(fields.size());
     TRecordBuffer tmp = TempBuffer();
+    const TIndexEntry sum = KeyEntry(*FCurrent, key);
     for (Integer p = std::max(FLo, LowerBound(key, count, false)); p < FHi; ++p) {
-        Buf(tmp)->RecId = FCurrent->Order[p];
+        const TIndexEntry& e = FCurrent->Order[size_t(p)];
+        Buf(tmp)->RecId = e.Id;
         Buf(tmp)->HasValues = false;
         if (!RecordMatches(tmp, fields, KeyValues, Options)) {
             // Past the records that can match: a partial key only grows.
-            if (CompareKey(*FCurrent, FCurrent->Order[p], key, count - (Options.Contains(loPartialKey) ? 1 : 0)) != 0)
+            if (CompareKey(*FCurrent, e, key, sum, count - (Options.Contains(loPartialKey) ? 1 : 0)) != 0)
                 break;
             if (!Options.Contains(loPartialKey)) break;
             continue;
@@ -902,8 +903,13 @@ void TCustomClientDataSet::FetchFromProvider() {
 }
 
 std::vector<TRecId> TCustomClientDataSet::NaturalOrder() const {
-    if (!FIndexes.empty()) return FIndexes[0]->Order;
     std::vector<TRecId> order;
+    if (!FIndexes.empty()) {
+        const auto& natural = FIndexes[0]->Order;
+        order.reserve(natural.size());
+        for (size_t k = 0; k < natural.size(); ++k) order.push_back(natural[k].Id);
+        return order;
+    }
     for (TRecId id = 0; id < FStore.IdCount(); ++id)
         if (FStore.IsLive(id)) order.push_back(id);
     std::sort(order.begin(), order.end(), [this](TRecId a, TRecId b) { return FSeq[a] < FSeq[b]; });
@@ -912,7 +918,7 @@ std::vector<TRecId> TCustomClientDataSet::NaturalOrder() const {
 
 size_t TCustomClientDataSet::GetMemoryUsed() const {
     size_t n = FStore.MemoryUsed() + FSeq.capacity() * sizeof(Int64);
-    for (const auto& ix : FIndexes) n += ix->Order.capacity() * sizeof(TRecId);
+    for (const auto& ix : FIndexes) n += ix->Order.size() * sizeof(TIndexEntry);
     return n;
 }
 

@@ -172,12 +172,21 @@ private:
     void OpenPacket(std::string Packet, const String& FileName);
     TIndex* CurrentIndex() const { return FCurrent; }
     void BuildIndex(TIndex& Ix);
-    Boolean Less(const TIndex& Ix, TRecId A, TRecId B) const;
-    Integer CompareKey(const TIndex& Ix, TRecId A, const TRowValues& Key, Integer Fields) const;
+    // A record as Ix holds it; a search key's summary for Ix's first column.
+    TIndexEntry EntryFor(const TIndex& Ix, TRecId Id) const;
+    TIndexEntry KeyEntry(const TIndex& Ix, const TRowValues& Key) const;
+    Boolean Less(const TIndex& Ix, const TIndexEntry& A, const TIndexEntry& B) const;
+    // A record against the first Fields columns of a key (KeySum: its KeyEntry).
+    Integer CompareKey(const TIndex& Ix, const TIndexEntry& A, const TRowValues& Key, const TIndexEntry& KeySum,
+                       Integer Fields) const;
+    // The first position of Ix whose record is not before the key (After:
+    // whose record is after it).
+    Integer KeyBound(const TIndex& Ix, const TRowValues& Key, Integer Fields, Boolean After) const;
     Integer PositionOf(TRecId Id) const;
     Integer PositionIn(const TIndex& Ix, TRecId Id) const;
-    void IndexInsert(TRecId Id);
-    void IndexRemove(TRecId Id);
+    // Into and out of every index; both answer the place in the current one.
+    Integer IndexInsert(TRecId Id);
+    Integer IndexRemove(TRecId Id);
     void CheckUnique(TRecId Id, const TRowValues* Values);
     TIndex* FindIndexByName(const String& Name);
     TIndex* MakeIndex(const String& Name, const String& Fields, TIndexOptions Options, const String& DescFields,

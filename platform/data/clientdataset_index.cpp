@@ -56,59 +56,107 @@ Boolean NameInList(const String& Name, const String& List) {
 
 // ---------------------------------------------------------------- indexes
 
-Boolean TCustomClientDataSet::Less(const TIndex& Ix, TRecId A, TRecId B) const {
-    for (size_t i = 0; i < Ix.Cols.size(); ++i) {
-        Integer r = FStore.CompareRows(A, B, Ix.Cols[i], Ix.CaseIns[i]);
-        if (r != 0) return Ix.Desc[i] ? r > 0 : r < 0;
-    }
-    return FSeq[A] < FSeq[B];
+TIndexEntry TCustomClientDataSet::EntryFor(const TIndex& Ix, TRecId Id) const {
+    TIndexEntry e;
+    e.Id = Id;
+    if (Ix.Natural)
+        e.K1 = NaturalKey(FSeq[Id]);
+    else
+        FStore.Summarize(e, Ix.Cols[0], Ix.CaseIns[0]);
+    return e;
 }
 
-Integer TCustomClientDataSet::CompareKey(const TIndex& Ix, TRecId A, const TRowValues& Key, Integer Fields) const {
+TIndexEntry TCustomClientDataSet::KeyEntry(const TIndex& Ix, const TRowValues& Key) const {
+    TIndexEntry e;
+    if (!Ix.Natural) FStore.SummarizeValues(Key, Ix.Cols[0], Ix.CaseIns[0], e);
+    return e;
+}
+
+Boolean TCustomClientDataSet::Less(const TIndex& Ix, const TIndexEntry& A, const TIndexEntry& B) const {
+    if (Ix.Natural) return A.K1 < B.K1;
+    for (size_t i = 0; i < Ix.Cols.size(); ++i) {
+        Integer r = i == 0 ? TRecordStore::CompareSummaries(A, B, Ix.CaseIns[0]) : TRecordStore::Undecided;
+        if (r == TRecordStore::Undecided) r = FStore.CompareRows(A.Id, B.Id, Ix.Cols[i], Ix.CaseIns[i]);
+        if (r != 0) return Ix.Desc[i] ? r > 0 : r < 0;
+    }
+    return FSeq[A.Id] < FSeq[B.Id];
+}
+
+Integer TCustomClientDataSet::CompareKey(const TIndex& Ix, const TIndexEntry& A, const TRowValues& Key,
+                                         const TIndexEntry& KeySum, Integer Fields) const {
     Integer n = std::min<Integer>(Fields, static_cast<Integer>(Ix.Cols.size()));
     for (Integer i = 0; i < n; ++i) {
-        Integer r = FStore.CompareToValues(A, Key, Ix.Cols[i], Ix.CaseIns[i]);
+        Integer r = i == 0 ? TRecordStore::CompareSummaries(A, KeySum, Ix.CaseIns[0]) : TRecordStore::Undecided;
+        if (r == TRecordStore::Undecided) r = FStore.CompareToValues(A.Id, Key, Ix.Cols[i], Ix.CaseIns[i]);
         if (r != 0) return Ix.Desc[i] ? -r : r;
     }
     return 0;
 }
 
+Integer TCustomClientDataSet::KeyBound(const TIndex& Ix, const TRowValues& Key, Integer Fields, Boolean After) const {
+    const TIndexEntry sum = KeyEntry(Ix, Key);
+    return static_cast<Integer>(Ix.Order.partition_point([&](const TIndexEntry& e) {
+        Integer r = CompareKey(Ix, e, Key, sum, Fields);
+        return r < 0 || (After && r == 0);
+    }));
+}
+
 void TCustomClientDataSet::BuildIndex(TIndex& Ix) {
-    Ix.Order.clear();
-    Ix.Order.reserve(FStore.LiveCount());
+    std::vector<TIndexEntry> order;
+    order.reserve(FStore.LiveCount());
     for (TRecId id = 0; id < FStore.IdCount(); ++id)
-        if (FStore.IsLive(id)) Ix.Order.push_back(id);
-    if (Ix.Natural)
-        std::sort(Ix.Order.begin(), Ix.Order.end(), [this](TRecId a, TRecId b) { return FSeq[a] < FSeq[b]; });
-    else
-        std::stable_sort(Ix.Order.begin(), Ix.Order.end(), [this, &Ix](TRecId a, TRecId b) { return Less(Ix, a, b); });
+        if (FStore.IsLive(id)) order.push_back(EntryFor(Ix, id));
+    // The order is total (ties go by the natural order), so a plain sort
+    // gives what a stable one would.
+    std::sort(order.begin(), order.end(), [this, &Ix](const TIndexEntry& a, const TIndexEntry& b) {
+        return Less(Ix, a, b);
+    });
+    Ix.Order.assign(std::move(order));
 }
 
 Integer TCustomClientDataSet::PositionIn(const TIndex& Ix, TRecId Id) const {
-    auto less = [this, &Ix](TRecId a, TRecId b) { return Ix.Natural ? FSeq[a] < FSeq[b] : Less(Ix, a, b); };
-    auto it = std::lower_bound(Ix.Order.begin(), Ix.Order.end(), Id, less);
-    if (it != Ix.Order.end() && *it == Id) return static_cast<Integer>(it - Ix.Order.begin());
-    // A record whose stored keys changed behind the index: find it by scan.
-    auto f = std::find(Ix.Order.begin(), Ix.Order.end(), Id);
-    return f == Ix.Order.end() ? -1 : static_cast<Integer>(f - Ix.Order.begin());
+    const TIndexEntry e = EntryFor(Ix, Id);
+    size_t p = Ix.Order.partition_point([&](const TIndexEntry& x) { return Less(Ix, x, e); });
+    if (p < Ix.Order.size() && Ix.Order[p].Id == Id) return static_cast<Integer>(p);
+    // A record whose stored keys changed behind the index (the collation
+    // locale changed since it was built): find it by scan.
+    size_t f = Ix.Order.find_if([Id](const TIndexEntry& x) { return x.Id == Id; });
+    return f == Ix.Order.size() ? -1 : static_cast<Integer>(f);
 }
 
-Integer TCustomClientDataSet::PositionOf(TRecId Id) const { return FCurrent ? PositionIn(*FCurrent, Id) : -1; }
+Integer TCustomClientDataSet::PositionOf(TRecId Id) const {
+    if (!FCurrent) return -1;
+    // Most often the record asked for is the one at the cursor.
+    if (FCursor >= 0 && size_t(FCursor) < FCurrent->Order.size() && FCurrent->Order[size_t(FCursor)].Id == Id)
+        return FCursor;
+    return PositionIn(*FCurrent, Id);
+}
 
-void TCustomClientDataSet::IndexInsert(TRecId Id) {
+Integer TCustomClientDataSet::IndexInsert(TRecId Id) {
+    Integer current = -1;
     for (auto& ix : FIndexes) {
         TIndex& x = *ix;
-        auto less = [this, &x](TRecId a, TRecId b) { return x.Natural ? FSeq[a] < FSeq[b] : Less(x, a, b); };
-        auto it = std::upper_bound(x.Order.begin(), x.Order.end(), Id, less);
-        x.Order.insert(it, Id);
+        const TIndexEntry e = EntryFor(x, Id);
+        // Records often come in the order's own order (the natural one,
+        // rising numbers): then the place is the end.
+        const size_t n = x.Order.size();
+        size_t p = n > 0 && !Less(x, e, x.Order[n - 1])
+                       ? n
+                       : x.Order.partition_point([&](const TIndexEntry& y) { return !Less(x, e, y); });
+        x.Order.insert(p, e);
+        if (&x == FCurrent) current = static_cast<Integer>(p);
     }
+    return current;
 }
 
-void TCustomClientDataSet::IndexRemove(TRecId Id) {
+Integer TCustomClientDataSet::IndexRemove(TRecId Id) {
+    Integer current = -1;
     for (auto& ix : FIndexes) {
-        Integer p = PositionIn(*ix, Id);
-        if (p >= 0) ix->Order.erase(ix->Order.begin() + p);
+        Integer p = ix.get() == FCurrent ? PositionOf(Id) : PositionIn(*ix, Id);
+        if (p >= 0) ix->Order.erase(size_t(p));
+        if (ix.get() == FCurrent) current = p;
     }
+    return current;
 }
 
 TCustomClientDataSet::TIndex* TCustomClientDataSet::FindIndexByName(const String& Name) {
@@ -145,7 +193,7 @@ TCustomClientDataSet::TIndex* TCustomClientDataSet::MakeIndex(const String& Name
         for (size_t i = 1; i < ix->Order.size(); ++i) {
             Boolean same = true;
             for (size_t c = 0; c < ix->Cols.size() && same; ++c)
-                same = FStore.CompareRows(ix->Order[i - 1], ix->Order[i], ix->Cols[c], ix->CaseIns[c]) == 0;
+                same = FStore.CompareRows(ix->Order[i - 1].Id, ix->Order[i].Id, ix->Cols[c], ix->CaseIns[c]) == 0;
             if (same) DatabaseError(SKeyViolation);
         }
     }
@@ -265,17 +313,7 @@ Boolean TCustomClientDataSet::IsIndexField(const TField* Field) const {
 // ---------------------------------------------------------------- keys and ranges
 
 Integer TCustomClientDataSet::LowerBound(const TRowValues& Key, Integer Fields, Boolean After) const {
-    const auto& order = FCurrent->Order;
-    Integer lo = 0, hi = static_cast<Integer>(order.size());
-    while (lo < hi) {
-        Integer mid = lo + (hi - lo) / 2;
-        Integer r = CompareKey(*FCurrent, order[mid], Key, Fields);
-        if (r < 0 || (After && r == 0))
-            lo = mid + 1;
-        else
-            hi = mid;
-    }
-    return lo;
+    return KeyBound(*FCurrent, Key, Fields, After);
 }
 
 Integer TCustomClientDataSet::KeyFieldsSet(const TRowValues& Key) const {
@@ -361,9 +399,11 @@ Boolean TCustomClientDataSet::GotoKey() {
     Integer n = FKeyFieldCount[kiLookup] > 0 ? FKeyFieldCount[kiLookup] : KeyFieldsSet(key);
     if (n == 0) return false;
     TRecordBuffer tmp = TempBuffer();
+    const TIndexEntry sum = KeyEntry(*FCurrent, key);
     for (Integer p = std::max(FLo, LowerBound(key, n, false)); p < FHi; ++p) {
-        if (CompareKey(*FCurrent, FCurrent->Order[p], key, n) != 0) break;
-        Buf(tmp)->RecId = FCurrent->Order[p];
+        const TIndexEntry& e = FCurrent->Order[size_t(p)];
+        if (CompareKey(*FCurrent, e, key, sum, n) != 0) break;
+        Buf(tmp)->RecId = e.Id;
         Buf(tmp)->HasValues = false;
         if (!FilterAccepts(tmp)) continue;
         DoBeforeScroll();

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "platform/data/clientdataset.h"
+#include "platform/rtl/blocksequence.h"
 
 #include <vector>
 
@@ -15,6 +16,10 @@ struct TCustomClientDataSet::TBuf {
     TRowValues Values;
 };
 
+// What the natural order's entries hold of a sequence number (which may be
+// negative): ordered as the numbers are.
+inline UInt64 NaturalKey(Int64 Seq) { return UInt64(Seq) ^ (UInt64(1) << 63); }
+
 struct TCustomClientDataSet::TIndex {
     String Name;
     String Fields;
@@ -24,7 +29,10 @@ struct TCustomClientDataSet::TIndex {
     std::vector<Boolean> CaseIns;
     Boolean Natural = false;
     Boolean Temporary = false;  // made for IndexFieldNames
-    std::vector<TRecId> Order;
+    // The records in order, each with the summary of its first column (of
+    // its natural sequence number in the natural order), in blocks with
+    // counts: positions, inserts and deletes all in O(log n).
+    TBlockSequence<TIndexEntry> Order;
 };
 
 } // namespace velmora

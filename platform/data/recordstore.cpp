@@ -4,6 +4,8 @@
 #include "platform/rtl/resstrings.h"
 
 #include <algorithm>
+#include <bit>
+#include <cmath>
 
 namespace velmora {
 
@@ -62,6 +64,8 @@ void TRecordStore::Define(const std::vector<TFieldType>& Types) {
 void TRecordStore::Clear() {
     FRows.clear();
     FRows.shrink_to_fit();
+    FArenaOpen = false;
+    FArenaBytes = 0;
     FLive.clear();
     FLive.shrink_to_fit();
     FArena.clear();
@@ -73,7 +77,15 @@ void TRecordStore::Clear() {
 TRecId TRecordStore::AddRow() {
     if (FLive.size() >= NoRec - 1) DatabaseError(SArenaFull);
     TRecId id = static_cast<TRecId>(FLive.size());
-    FRows.resize(FRows.size() + FRowSize, 0);
+    const size_t chunk = size_t(FRowSize) << RowChunkBits;
+    if (FRows.empty() || FRows.back().size() >= chunk) {
+        // The first chunk grows as a small dataset does; later ones are
+        // made whole at once.
+        if (!FRows.empty()) FRows.back().shrink_to_fit();
+        FRows.emplace_back();
+        if (FRows.size() > 1) FRows.back().reserve(chunk);
+    }
+    FRows.back().resize(FRows.back().size() + FRowSize, 0);
     FLive.push_back(1);
     ++FLiveCount;
     return id;
@@ -95,26 +107,59 @@ void TRecordStore::ReleaseVar(const Byte* RowData, Integer Col) {
     FGarbage += c.Kind == TNativeKind::Str ? size_t(len) * 2 : len;
 }
 
+bool TRecordStore::Allocate(std::vector<std::vector<Byte>>& Arena, bool& Open, const void* Data, std::uint32_t Bytes,
+                           Boolean Text, std::uint32_t& Offset) {
+    const size_t maxChunks = size_t(1) << (32 - ArenaChunkBits);
+    if (Bytes > ArenaChunkSize) {
+        // A value of chunks of its own: one holds it, the others keep its
+        // offsets taken.
+        const size_t chunks = (size_t(Bytes) + ArenaChunkSize - 1) >> ArenaChunkBits;
+        if (Arena.size() + chunks > maxChunks) return false;
+        Offset = std::uint32_t(Arena.size() << ArenaChunkBits);
+        Arena.emplace_back(static_cast<const Byte*>(Data), static_cast<const Byte*>(Data) + Bytes);
+        Arena.resize(Arena.size() + chunks - 1);
+        Open = false;
+        return true;
+    }
+    size_t at = Open ? Arena.back().size() : 0;
+    if (Text) at += at % 2;
+    if (!Open || at + Bytes > ArenaChunkSize) {
+        if (Arena.size() + 1 > maxChunks) return false;
+        if (Open) Arena.back().shrink_to_fit();
+        Arena.emplace_back();
+        if (Arena.size() > 1) Arena.back().reserve(ArenaChunkSize);
+        Open = true;
+        at = 0;
+    }
+    std::vector<Byte>& chunk = Arena.back();
+    chunk.resize(at);
+    if (Bytes) chunk.insert(chunk.end(), static_cast<const Byte*>(Data), static_cast<const Byte*>(Data) + Bytes);
+    Offset = std::uint32_t(((Arena.size() - 1) << ArenaChunkBits) | at);
+    return true;
+}
+
 void TRecordStore::PutVar(Byte* RowData, Integer Col, const void* Data, std::uint32_t Bytes, std::uint32_t Length) {
     const TColumn& c = FColumns[Col];
     ReleaseVar(RowData, Col);
-    if (FArena.size() + Bytes > 0xFFFFFFFFull) {
+    // A row pointer stays put when the arena is compacted: RowData points
+    // into the rows, which compaction does not move.
+    std::uint32_t off = 0;
+    const Boolean text = c.Kind == TNativeKind::Str;
+    if (!Allocate(FArena, FArenaOpen, Data, Bytes, text, off)) {
         CompactArena();
-        if (FArena.size() + Bytes > 0xFFFFFFFFull) DatabaseError(SArenaFull);
+        if (!Allocate(FArena, FArenaOpen, Data, Bytes, text, off)) DatabaseError(SArenaFull);
     }
-    // A row pointer may move when the arena is compacted: RowData points
-    // into FRows, which compaction does not reallocate.
-    std::uint32_t off = static_cast<std::uint32_t>(FArena.size());
-    if (Bytes) FArena.insert(FArena.end(), static_cast<const Byte*>(Data), static_cast<const Byte*>(Data) + Bytes);
+    FArenaBytes += Bytes;
     Store<std::uint32_t>(RowData + c.Offset, off);
     Store<std::uint32_t>(RowData + c.Offset + 4, Length);
     SetNullBit(RowData, Col, true);
-    if (FGarbage > (1u << 20) && FGarbage * 2 > FArena.size()) CompactArena();
+    if (FGarbage > (1u << 20) && FGarbage * 2 > FArenaBytes) CompactArena();
 }
 
 void TRecordStore::CompactArena() {
-    std::vector<Byte> arena;
-    arena.reserve(FArena.size() - std::min(FArena.size(), FGarbage));
+    std::vector<std::vector<Byte>> arena;
+    bool open = false;
+    size_t bytes = 0;
     for (TRecId id = 0; id < IdCount(); ++id) {
         if (!FLive[id]) continue;
         Byte* row = Row(id);
@@ -123,12 +168,17 @@ void TRecordStore::CompactArena() {
             if ((c.Kind != TNativeKind::Str && c.Kind != TNativeKind::Bytes) || !NullBit(row, col)) continue;
             std::uint32_t off = Load<std::uint32_t>(row + c.Offset);
             std::uint32_t len = Load<std::uint32_t>(row + c.Offset + 4);
-            size_t bytes = c.Kind == TNativeKind::Str ? size_t(len) * 2 : len;
-            Store<std::uint32_t>(row + c.Offset, static_cast<std::uint32_t>(arena.size()));
-            arena.insert(arena.end(), FArena.begin() + off, FArena.begin() + off + bytes);
+            std::uint32_t size = c.Kind == TNativeKind::Str ? len * 2 : len;
+            std::uint32_t moved = 0;
+            // The live values took offsets before, so they fit again.
+            Allocate(arena, open, len ? ArenaAt(off) : nullptr, size, c.Kind == TNativeKind::Str, moved);
+            Store<std::uint32_t>(row + c.Offset, moved);
+            bytes += size;
         }
     }
     FArena.swap(arena);
+    FArenaOpen = open;
+    FArenaBytes = bytes;
     FGarbage = 0;
 }
 
@@ -167,7 +217,7 @@ Boolean TRecordStore::GetFixed(const Byte* RowData, Integer Col, void* Native, c
         }
         std::uint32_t off = Load<std::uint32_t>(p), len = Load<std::uint32_t>(p + 4);
         s->resize(len);
-        if (len) std::memcpy(s->data(), FArena.data() + off, size_t(len) * 2);
+        if (len) std::memcpy(s->data(), ArenaAt(off), size_t(len) * 2);
         break;
     }
     case TNativeKind::Bytes: {
@@ -177,7 +227,10 @@ Boolean TRecordStore::GetFixed(const Byte* RowData, Integer Col, void* Native, c
             break;
         }
         std::uint32_t off = Load<std::uint32_t>(p), len = Load<std::uint32_t>(p + 4);
-        b->assign(FArena.begin() + off, FArena.begin() + off + len);
+        if (len)
+            b->assign(ArenaAt(off), ArenaAt(off) + len);
+        else
+            b->clear();
         break;
     }
     case TNativeKind::None: return false;
@@ -305,26 +358,64 @@ void TRecordStore::SetValue(TRowValues& V, Integer Col, const void* Native) cons
     }
 }
 
-Integer TRecordStore::CompareNative(TNativeKind Kind, const void* A, const void* B, Boolean CaseIns) {
+std::u16string_view TRecordStore::TextAt(const Byte* RowData, Integer Col, const String* Str) const {
+    if (Str) return *Str;
+    const Byte* p = RowData + FColumns[Col].Offset;
+    std::uint32_t off = Load<std::uint32_t>(p), len = Load<std::uint32_t>(p + 4);
+    if (!len) return {};
+    return {reinterpret_cast<const Char*>(ArenaAt(off)), len};
+}
+
+std::span<const Byte> TRecordStore::BytesAt(const Byte* RowData, Integer Col, const TBytes* Bin) const {
+    if (Bin) return {Bin->data(), Bin->size()};
+    const Byte* p = RowData + FColumns[Col].Offset;
+    std::uint32_t off = Load<std::uint32_t>(p), len = Load<std::uint32_t>(p + 4);
+    if (!len) return {};
+    return {ArenaAt(off), len};
+}
+
+// One column of two records (or values) compared where they lie: nulls
+// first, then by value.
+Integer TRecordStore::CompareAt(const Byte* RowA, const String* StrA, const TBytes* BinA, const Byte* RowB,
+                                const String* StrB, const TBytes* BinB, Integer Col, Boolean CaseIns) const {
+    Boolean ha = NullBit(RowA, Col), hb = RowB && NullBit(RowB, Col);
+    if (!ha || !hb) return ha == hb ? 0 : (ha ? 1 : -1);
     auto cmp = [](auto a, auto b) { return a < b ? -1 : (b < a ? 1 : 0); };
-    switch (Kind) {
-    case TNativeKind::Int: return cmp(*static_cast<const Int64*>(A), *static_cast<const Int64*>(B));
-    case TNativeKind::Float: return cmp(*static_cast<const Double*>(A), *static_cast<const Double*>(B));
-    case TNativeKind::Curr: return cmp(static_cast<const Currency*>(A)->Value, static_cast<const Currency*>(B)->Value);
-    case TNativeKind::Bool: return cmp(*static_cast<const Boolean*>(A), *static_cast<const Boolean*>(B));
-    case TNativeKind::DateTime: return cmp(*static_cast<const TDateTime*>(A), *static_cast<const TDateTime*>(B));
+    auto both = [&](auto a) {
+        auto b = a;
+        GetFixed(RowA, Col, &a, nullptr, nullptr);
+        GetFixed(RowB, Col, &b, nullptr, nullptr);
+        return std::pair(a, b);
+    };
+    switch (FColumns[Col].Kind) {
+    case TNativeKind::Int: {
+        auto [a, b] = both(Int64(0));
+        return cmp(a, b);
+    }
+    case TNativeKind::Float:
+    case TNativeKind::DateTime: {
+        auto [a, b] = both(Double(0));
+        return cmp(a, b);
+    }
+    case TNativeKind::Curr: {
+        auto [a, b] = both(Currency());
+        return cmp(a.Value, b.Value);
+    }
+    case TNativeKind::Bool: {
+        auto [a, b] = both(Boolean(false));
+        return cmp(a, b);
+    }
     case TNativeKind::Str: {
-        const auto& a = *static_cast<const String*>(A);
-        const auto& b = *static_cast<const String*>(B);
-        Integer r = CaseIns ? AnsiCompareText(a, b) : AnsiCompareStr(a, b);
+        std::u16string_view a = TextAt(RowA, Col, StrA), b = TextAt(RowB, Col, StrB);
+        Integer r = AnsiCollate(a, b, !CaseIns);
         // Texts the collation calls equal still need one order.
         if (r == 0 && !CaseIns) r = a.compare(b);
         return r < 0 ? -1 : r > 0 ? 1 : 0;
     }
     case TNativeKind::Bytes: {
-        const auto& a = *static_cast<const TBytes*>(A);
-        const auto& b = *static_cast<const TBytes*>(B);
-        return a < b ? -1 : b < a ? 1 : 0;
+        std::span<const Byte> a = BytesAt(RowA, Col, BinA), b = BytesAt(RowB, Col, BinB);
+        if (std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end())) return -1;
+        return std::lexicographical_compare(b.begin(), b.end(), a.begin(), a.end()) ? 1 : 0;
     }
     case TNativeKind::None: return 0;
     }
@@ -332,34 +423,92 @@ Integer TRecordStore::CompareNative(TNativeKind Kind, const void* A, const void*
 }
 
 Integer TRecordStore::CompareRows(TRecId A, TRecId B, Integer Col, Boolean CaseIns) const {
-    const TColumn& c = FColumns[Col];
-    const Byte* ra = Row(A);
-    const Byte* rb = Row(B);
-    Boolean ha = NullBit(ra, Col), hb = NullBit(rb, Col);
-    if (!ha || !hb) return ha == hb ? 0 : (ha ? 1 : -1);
-    TNativeSlot a, b;
-    GetFixed(ra, Col, a.For(c.Kind), nullptr, nullptr);
-    GetFixed(rb, Col, b.For(c.Kind), nullptr, nullptr);
-    return CompareNative(c.Kind, a.For(c.Kind), b.For(c.Kind), CaseIns);
+    return CompareAt(Row(A), nullptr, nullptr, Row(B), nullptr, nullptr, Col, CaseIns);
 }
 
 Integer TRecordStore::CompareToValues(TRecId A, const TRowValues& V, Integer Col, Boolean CaseIns) const {
-    const TColumn& c = FColumns[Col];
-    const Byte* ra = Row(A);
-    Boolean ha = NullBit(ra, Col), hb = !V.Fixed.empty() && NullBit(V.Fixed.data(), Col);
-    if (!ha || !hb) return ha == hb ? 0 : (ha ? 1 : -1);
-    TNativeSlot a, b;
-    GetFixed(ra, Col, a.For(c.Kind), nullptr, nullptr);
-    GetFixed(V.Fixed.data(), Col, b.For(c.Kind), &V.Str[Col], &V.Bin[Col]);
-    return CompareNative(c.Kind, a.For(c.Kind), b.For(c.Kind), CaseIns);
+    const Byte* rv = V.Fixed.empty() ? nullptr : V.Fixed.data();
+    return CompareAt(Row(A), nullptr, nullptr, rv, rv ? &V.Str[Col] : nullptr, rv ? &V.Bin[Col] : nullptr, Col,
+                     CaseIns);
+}
+
+namespace {
+constexpr UInt64 SignBit = UInt64(1) << 63;
+} // namespace
+
+void TRecordStore::SummarizeAt(const Byte* RowData, const String* Str, Integer Col, Boolean CaseIns,
+                               TIndexEntry& E) const {
+    E.K1 = E.K2 = 0;
+    E.Tag = TIndexEntry::SumNone;
+    if (!RowData) return;
+    if (!NullBit(RowData, Col)) {
+        E.Tag = TIndexEntry::SumNull;
+        return;
+    }
+    switch (FColumns[Col].Kind) {
+    case TNativeKind::Int: {
+        Int64 v = 0;
+        GetFixed(RowData, Col, &v, nullptr, nullptr);
+        E.K1 = UInt64(v) ^ SignBit;
+        break;
+    }
+    case TNativeKind::Float:
+    case TNativeKind::DateTime: {
+        Double d = 0;
+        GetFixed(RowData, Col, &d, nullptr, nullptr);
+        if (std::isnan(d)) return; // equal to everything in a comparison: no order to summarize
+        if (d == 0) d = 0;         // -0 equals 0
+        UInt64 bits = std::bit_cast<UInt64>(d);
+        E.K1 = (bits & SignBit) ? ~bits : bits | SignBit;
+        break;
+    }
+    case TNativeKind::Curr: {
+        Currency c;
+        GetFixed(RowData, Col, &c, nullptr, nullptr);
+        E.K1 = UInt64(c.Value) ^ SignBit;
+        break;
+    }
+    case TNativeKind::Bool: {
+        Boolean b = false;
+        GetFixed(RowData, Col, &b, nullptr, nullptr);
+        E.K1 = b ? 1 : 0;
+        break;
+    }
+    case TNativeKind::Str: {
+        TCollationPrefix p;
+        if (!CollationPrefixOf(TextAt(RowData, Col, Str), !CaseIns, p)) return;
+        E.K1 = p.High;
+        E.K2 = p.Low;
+        E.Tag = (p.Complete ? TIndexEntry::SumWhole : TIndexEntry::SumPart) |
+                (std::uint32_t(p.Length) << TIndexEntry::CoveredShift) | (p.Upper << TIndexEntry::UpperShift);
+        return;
+    }
+    default: return;
+    }
+    E.Tag = TIndexEntry::SumWhole | (std::uint32_t(CollationPrefixChars) << TIndexEntry::CoveredShift);
+}
+
+void TRecordStore::Summarize(TIndexEntry& E, Integer Col, Boolean CaseIns) const {
+    SummarizeAt(Row(E.Id), nullptr, Col, CaseIns, E);
+}
+
+void TRecordStore::SummarizeValues(const TRowValues& V, Integer Col, Boolean CaseIns, TIndexEntry& E) const {
+    SummarizeAt(V.Fixed.empty() ? nullptr : V.Fixed.data(), V.Fixed.empty() ? nullptr : &V.Str[Col], Col, CaseIns,
+                E);
 }
 
 void TRecordStore::ShrinkToFit() {
-    FRows.shrink_to_fit();
+    // Only the last chunks have room to give back.
+    if (!FRows.empty()) FRows.back().shrink_to_fit();
     FLive.shrink_to_fit();
-    FArena.shrink_to_fit();
+    if (!FArena.empty()) FArena.back().shrink_to_fit();
 }
 
-size_t TRecordStore::MemoryUsed() const { return FRows.capacity() + FLive.capacity() + FArena.capacity(); }
+size_t TRecordStore::MemoryUsed() const {
+    size_t n = FLive.capacity();
+    for (const auto& chunk : FRows) n += chunk.capacity();
+    for (const auto& chunk : FArena) n += chunk.capacity();
+    return n;
+}
 
 } // namespace velmora

@@ -1,14 +1,20 @@
 // Compact storage of the client dataset's records: each record is one
-// fixed-width row of bytes (null bits, then each column in its native width)
-// in one block, and texts and blobs live in a shared byte arena the row
-// points into. A record keeps its id for life; deleted ids are not reused,
-// so bookmarks (ids) stay valid across inserts and deletes.
+// fixed-width row of bytes (null bits, then each column in its native width),
+// and texts and blobs live in a shared byte arena the row points into. Rows
+// and arena are kept in chunks of bounded size, so that adding a record
+// never copies all the others. A record keeps its id for life; deleted ids
+// are not reused, so bookmarks (ids) stay valid across inserts and deletes.
 #pragma once
 
 #include "platform/data/dbcommon.h"
 #include "platform/data/field.h"
+#include "platform/rtl/casing.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
+#include <span>
+#include <string_view>
 #include <vector>
 
 namespace velmora {
@@ -54,6 +60,26 @@ struct TNativeSlot {
     }
 };
 
+// A record as an index holds it: its id beside a summary of the value of
+// the index's first column that orders as CompareRows does, so that most
+// comparisons of a search or a sort are decided without reading the record
+// (see TRecordStore::Summarize).
+struct TIndexEntry {
+    UInt64 K1 = 0, K2 = 0;
+    std::uint32_t Tag = 0;
+    TRecId Id = NoRec;
+
+    // The kinds of summary, in the low two bits of Tag: none (only the
+    // record can tell), null, a text's first part, a whole value. Above
+    // them, the places a text's summary covers (5 bits; see
+    // TCollationPrefix), then the upper-case letters of its first
+    // characters.
+    enum : std::uint32_t { SumNone = 0, SumNull = 1, SumPart = 2, SumWhole = 3 };
+    static constexpr int CoveredShift = 2, UpperShift = 7;
+    std::uint32_t Kind() const { return Tag & 3; }
+    int Covered() const { return int((Tag >> CoveredShift) & 31); }
+};
+
 class TRecordStore {
 public:
     struct TColumn {
@@ -93,14 +119,55 @@ public:
     Integer CompareRows(TRecId A, TRecId B, Integer Col, Boolean CaseIns) const;
     Integer CompareToValues(TRecId A, const TRowValues& V, Integer Col, Boolean CaseIns) const;
 
+    // The summary of column Col of record E.Id, or of values V, into E.
+    void Summarize(TIndexEntry& E, Integer Col, Boolean CaseIns) const;
+    void SummarizeValues(const TRowValues& V, Integer Col, Boolean CaseIns, TIndexEntry& E) const;
+    // What CompareRows would answer for the two records the summaries are of
+    // (of the same column, made with the same CaseIns), or Undecided when
+    // only the records can tell.
+    static constexpr Integer Undecided = 2;
+    static Integer CompareSummaries(const TIndexEntry& A, const TIndexEntry& B, Boolean CaseIns) {
+        const std::uint32_t ka = A.Kind(), kb = B.Kind();
+        if (ka == TIndexEntry::SumNone || kb == TIndexEntry::SumNone) return Undecided;
+        if (ka == TIndexEntry::SumNull || kb == TIndexEntry::SumNull)
+            return ka == kb ? 0 : (ka == TIndexEntry::SumNull ? -1 : 1);
+        if (A.K1 != B.K1 || A.K2 != B.K2) {
+            // A text's summary may cover fewer places than it has.
+            if (CollationPrefixDifference(A.K1, A.K2, B.K1, B.K2) >= std::min(A.Covered(), B.Covered()))
+                return Undecided;
+            return A.K1 < B.K1 || (A.K1 == B.K1 && A.K2 < B.K2) ? -1 : 1;
+        }
+        if (ka != TIndexEntry::SumWhole || kb != TIndexEntry::SumWhole) return Undecided;
+        if (CaseIns) return 0;
+        // The same letters: the first difference in case decides, lower first.
+        const std::uint32_t diff = (A.Tag ^ B.Tag) >> TIndexEntry::UpperShift;
+        if (!diff) return 0;
+        return ((A.Tag >> TIndexEntry::UpperShift) & diff & (~diff + 1)) ? 1 : -1;
+    }
+
     // Gives back the spare capacity of the growing blocks (after a load).
     void ShrinkToFit();
     // Bytes held: rows, arena and bookkeeping.
     size_t MemoryUsed() const;
 
 private:
-    const Byte* Row(TRecId Id) const { return FRows.data() + size_t(Id) * FRowSize; }
-    Byte* Row(TRecId Id) { return FRows.data() + size_t(Id) * FRowSize; }
+    static constexpr unsigned RowChunkBits = 14;   // rows per chunk: 16384
+    static constexpr unsigned ArenaChunkBits = 20; // arena bytes per chunk: 1 MiB
+    static constexpr std::uint32_t ArenaChunkSize = std::uint32_t(1) << ArenaChunkBits;
+    const Byte* Row(TRecId Id) const {
+        return FRows[Id >> RowChunkBits].data() + size_t(Id & ((1u << RowChunkBits) - 1)) * FRowSize;
+    }
+    Byte* Row(TRecId Id) {
+        return FRows[Id >> RowChunkBits].data() + size_t(Id & ((1u << RowChunkBits) - 1)) * FRowSize;
+    }
+    // An arena offset: the chunk in the high bits, the place in it below.
+    const Byte* ArenaAt(std::uint32_t Offset) const {
+        return FArena[Offset >> ArenaChunkBits].data() + (Offset & (ArenaChunkSize - 1));
+    }
+    // Copies Bytes bytes into Arena (texts at even places) and answers
+    // their offset; false when the offsets are used up.
+    static bool Allocate(std::vector<std::vector<Byte>>& Arena, bool& Open, const void* Data, std::uint32_t Bytes,
+                         Boolean Text, std::uint32_t& Offset);
     static Boolean NullBit(const Byte* Row, Integer Col) { return (Row[Col >> 3] >> (Col & 7)) & 1; }
     static void SetNullBit(Byte* Row, Integer Col, Boolean HasValue) {
         if (HasValue)
@@ -114,15 +181,24 @@ private:
     void PutVar(Byte* RowData, Integer Col, const void* Data, std::uint32_t Bytes, std::uint32_t Length);
     void ReleaseVar(const Byte* RowData, Integer Col);
     void CompactArena();
-    static Integer CompareNative(TNativeKind Kind, const void* A, const void* B, Boolean CaseIns);
+    // A text or blob value in place: from Str/Bin when given, else the arena.
+    std::u16string_view TextAt(const Byte* RowData, Integer Col, const String* Str) const;
+    std::span<const Byte> BytesAt(const Byte* RowData, Integer Col, const TBytes* Bin) const;
+    Integer CompareAt(const Byte* RowA, const String* StrA, const TBytes* BinA, const Byte* RowB, const String* StrB,
+                      const TBytes* BinB, Integer Col, Boolean CaseIns) const;
+    void SummarizeAt(const Byte* RowData, const String* Str, Integer Col, Boolean CaseIns, TIndexEntry& E) const;
 
     std::vector<TColumn> FColumns;
     Integer FRowSize = 0;
     Integer FNullBytes = 0;
-    std::vector<Byte> FRows;
+    std::vector<std::vector<Byte>> FRows;  // chunks of rows; only the last grows
     std::vector<Byte> FLive;
     Integer FLiveCount = 0;
-    std::vector<Byte> FArena;
+    // Chunks of the arena; only the last takes more (while Open: a value
+    // larger than a chunk has chunks of its own).
+    std::vector<std::vector<Byte>> FArena;
+    bool FArenaOpen = false;
+    size_t FArenaBytes = 0;
     size_t FGarbage = 0;
 };
 

@@ -322,6 +322,9 @@ public:
     // Raises EListError for an invalid index.
     String GetNameByIndex(Integer Index) const;
     bool IsImageNameAvailable(const String& Name) const { return GetIndexByName(Name) >= 0; }
+    // What a name is followed by to name the disabled form of its image.
+    String GetDisabledSuffix() const { return FDisabledSuffix; }
+    void SetDisabledSuffix(const String& Value) { FDisabledSuffix = Value; }
     // Renders the images again (the collection or the size changed).
     void UpdateImageList();
 
@@ -339,6 +342,7 @@ private:
     std::vector<TItem> FItems;
     TImageCollection* FImageCollection = nullptr;
     bool FAutoFill = false;
+    String FDisabledSuffix = u"_Disabled";
     bool FUpdating = false;
     Integer FRenderedWidth = 0, FRenderedHeight = 0;
 };

@@ -4,9 +4,11 @@
 
 #include "platform/classes/component.h"
 #include "platform/classes/msgfmt.h"
+#include "platform/classes/publishing.h"
 #include "platform/graphics/canvastrace.h"
 #include "platform/graphics/dc.h"
 #include "platform/graphics/imagelist.h"
+#include "platform/graphics/stylesource.h"
 #include "platform/graphics/styles_internal.h"
 #include "platform/graphics/text.h"
 #include "platform/rtl/casing.h"
@@ -147,6 +149,7 @@ bool TCustomStyleServices::GetElementSize(HDC DC, const TThemedElementDetails& D
     (void)ElementSize;
     TElementInfo e = Classify(Details);
     if (e.Visual == vNone) return false;
+    if (StyleObjectSize(Details, Size)) return true;
     TSize s = ElementSize96(Look(), e);
     Integer dpi = EffectiveDPI(DPI);
     Size = {Scale(s.cx, dpi), Scale(s.cy, dpi)};
@@ -250,7 +253,31 @@ bool TSystemStyleServices::GetEnabled() const { return IsAppThemed(); }
 
 const TLook& TSystemStyleServices::Look() const { return IsAppThemed() ? ThemedLook() : ClassicLook(); }
 
-TCustomStyle::TCustomStyle(String AName, const TLook& ALook) : TCustomStyleServices(std::move(AName)), FLook(ALook) {}
+bool TCustomStyleServices::StyleObjectSize(const TThemedElementDetails&, TSize&) const { return false; }
+
+VELMORA_PUBLISHED(TCustomStyle) { r.Field(u"FSource", &TCustomStyle::FSource); }
+
+TCustomStyle::TCustomStyle(String AName, const TLook& ALook) : TCustomStyleServices(std::move(AName)), FLook(ALook) {
+    RestoreSource();
+}
+
+TCustomStyle::~TCustomStyle() = default;
+
+void TCustomStyle::RestoreSource() { FSource = FLook.Palette ? MakeStyleSource(*FLook.Palette) : nullptr; }
+
+bool TCustomStyle::StyleObjectSize(const TThemedElementDetails& Details, TSize& Size) const {
+    if (!FSource) return false;
+    const TElementInfo e = Classify(Details);
+    const Char* name = nullptr;
+    if (e.Visual == vCaption) name = e.Variant == 1 ? u"SmallCaption" : u"Caption";
+    else if (e.Visual == vCaptionButton) name = CaptionButtonObjectName(e.Variant);
+    else if (e.Visual == vFrame) name = u"Frame";
+    TSeStyleObject* object = name ? FSource->GetStyle()->FindObject(name) : nullptr;
+    if (!object) return false;
+    // A caption is as wide as its window; the style gives its height.
+    Size = {e.Visual == vCaption ? 1 : object->GetWidth(), object->GetHeight()};
+    return true;
+}
 
 namespace {
 
@@ -417,6 +444,8 @@ namespace styles {
 std::vector<THookRegistration> SaveStyleHooks() { return Hooks(); }
 
 void RestoreStyleHooks(const std::vector<THookRegistration>& Saved) { Hooks() = Saved; }
+
+void RestoreStyleSources() { Styles().Slate.RestoreSource(); }
 
 } // namespace styles
 

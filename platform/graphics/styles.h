@@ -17,6 +17,7 @@
 #include "platform/rtl/object.h"
 
 #include <functional>
+#include <memory>
 #include <vector>
 
 namespace velmora {
@@ -371,6 +372,9 @@ protected:
     explicit TCustomStyleServices(String AName);
     // The look drawing now (the system style changes look with SetAppThemed).
     virtual const styles::TLook& Look() const = 0;
+    // A size the style's own element objects give, in pixels whatever the
+    // resolution; false to take the designed size scaled from 96.
+    virtual bool StyleObjectSize(const TThemedElementDetails& Details, TSize& Size) const;
 
 private:
     String FName;
@@ -388,19 +392,30 @@ protected:
     const styles::TLook& Look() const override;
 };
 
-// A custom style with a look of its own.
+class TSeStyleSource;
+
+// A custom style with a look of its own. Its frame, caption and title-bar
+// buttons come from its engine source (stylesource.h): their sizes are the
+// live style's element objects, in pixels, as the source was drawn for 96
+// pixels per inch (a larger screen needs the objects rescaled).
 class TCustomStyle : public TCustomStyleServices {
-    VELMORA_CLASS(TCustomStyle, TCustomStyleServices)
+    VELMORA_CLASS_PUBLISHED(TCustomStyle, TCustomStyleServices)
 public:
     TCustomStyle(String AName, const styles::TLook& ALook);
+    ~TCustomStyle() override;
     bool GetEnabled() const override { return true; }
     bool GetIsSystemStyle() const override { return false; }
+    TSeStyleSource* GetSource() const { return FSource.get(); }
+    // A new source as the style was made (the tests' reset).
+    void RestoreSource();
 
 protected:
     const styles::TLook& Look() const override { return FLook; }
+    bool StyleObjectSize(const TThemedElementDetails& Details, TSize& Size) const override;
 
 private:
     const styles::TLook& FLook;
+    std::unique_ptr<TSeStyleSource> FSource;
 };
 
 // Whether the application runs with visual themes: the system style then
@@ -520,6 +535,8 @@ struct THookRegistration {
 };
 std::vector<THookRegistration> SaveStyleHooks();
 void RestoreStyleHooks(const std::vector<THookRegistration>& Saved);
+// Every custom style's engine source as the style was made.
+void RestoreStyleSources();
 } // namespace styles
 
 } // namespace velmora

@@ -5,6 +5,12 @@
 
 #include "platform/graphics/styles.h"
 
+#include <memory>
+
+namespace velmora {
+class TSeStyleSource;
+}
+
 namespace velmora::styles {
 
 // The colours of a flat look, all plain RGB values.
@@ -111,5 +117,11 @@ TRect CentredBox(const TRect& r, Integer w, Integer h);
 void DrawIndicatorGlyph(HDC dc, const TRect& r, Integer kind, COLORREF color);
 void FillGradient(HDC dc, const TRect& r, COLORREF from, COLORREF to, bool vertical);
 void DrawFlatElement(HDC dc, const TLook& look, const TElementInfo& e, const TRect& r);
+
+// The engine source of a custom style with this palette: its frame,
+// caption and title-bar button objects and their atlas (stylesource.h).
+std::unique_ptr<TSeStyleSource> MakeStyleSource(const TPalette& Palette);
+// The object of a title-bar button part (WP_...), or null.
+const Char* CaptionButtonObjectName(Integer Part);
 
 } // namespace velmora::styles

@@ -157,6 +157,81 @@ struct TRichDocument::TStep {
     Boolean Typing = false;
 };
 
+// ---- the text and its gap
+
+void TGapText::MoveGap(Integer To) const {
+    const std::size_t gap = std::size_t(FGapEnd - FGapStart);
+    if (gap == 0) {
+        FGapStart = FGapEnd = To;
+        return;
+    }
+    Char* b = FBuf.data();
+    if (To < FGapStart) {
+        const std::size_t n = std::size_t(FGapStart - To);
+        std::memmove(b + To + gap, b + To, n * sizeof(Char));
+    } else if (To > FGapStart) {
+        const std::size_t n = std::size_t(To - FGapStart);
+        std::memmove(b + FGapStart, b + FGapEnd, n * sizeof(Char));
+    }
+    FGapEnd = To + Integer(gap);
+    FGapStart = To;
+}
+
+std::u16string_view TGapText::View(Integer Start, Integer End) const {
+    if (Start < FGapStart && FGapStart < End && FGapEnd > FGapStart)
+        MoveGap(FGapStart - Start <= End - FGapStart ? Start : End);
+    const Integer at = Start < FGapStart ? Start : Start + FGapEnd - FGapStart;
+    return std::u16string_view(FBuf.data() + at, std::size_t(End - Start));
+}
+
+const String& TGapText::Whole() const {
+    if (FGapEnd > FGapStart) {
+        MoveGap(Integer(FBuf.size()) - (FGapEnd - FGapStart));
+        FBuf.resize(std::size_t(FGapStart));
+        FGapEnd = FGapStart;
+    }
+    return FBuf;
+}
+
+String TGapText::Substr(Integer Start, Integer Count) const {
+    String out;
+    out.reserve(std::size_t(Count));
+    const Integer mid = std::clamp(FGapStart, Start, Start + Count);
+    out.append(FBuf.data() + Start, std::size_t(mid - Start));
+    const Integer gap = FGapEnd - FGapStart;
+    out.append(FBuf.data() + mid + gap, std::size_t(Start + Count - mid));
+    return out;
+}
+
+void TGapText::Replace(Integer Start, Integer Count, std::u16string_view S) {
+    MoveGap(Start);
+    FGapEnd += Count;
+    const Integer need = Integer(S.size());
+    if (FGapEnd - FGapStart < need) {
+        // room for this and for what comes after it: text appended at the
+        // end (a load) doubles the room, as a string does, so a long load
+        // copies each character about twice; typing elsewhere gets an
+        // eighth of the text more
+        const std::size_t tail = FBuf.size() - std::size_t(FGapEnd);
+        const std::size_t extra = tail == 0 ? FBuf.size() : FBuf.size() / 8;
+        const std::size_t gap = std::size_t(need) + std::max<std::size_t>(4096, extra);
+        String grown;
+        grown.reserve(std::size_t(FGapStart) + gap + tail);
+        grown.append(FBuf.data(), std::size_t(FGapStart));
+        grown.append(gap, Char(0));
+        grown.append(FBuf.data() + FGapEnd, tail);
+        FBuf.swap(grown);
+        FGapEnd = FGapStart + Integer(gap);
+    }
+    std::copy(S.begin(), S.end(), FBuf.begin() + FGapStart);
+    FGapStart += need;
+}
+
+void TGapText::Clear() {
+    FBuf.clear();
+    FGapStart = FGapEnd = 0;
+}
+
 // ---- construction
 
 TRichDocument::TRichDocument() { Clear(); }
@@ -192,7 +267,7 @@ TRichDocument::~TRichDocument() = default;
 
 void TRichDocument::Clear() {
     const Integer oldParas = Integer(FParaStarts.size());
-    FText.clear();
+    FText.Clear();
     FFormats.clear();
     FFormatIndex.clear();
     FParas.clear();
@@ -227,15 +302,21 @@ Integer TRichDocument::InternPara(const TRichParaFormat& f) {
 
 void TRichDocument::SetDefaultFormat(const TRichCharFormat& f) {
     FDefault = f;
-    if (FText.empty()) FRuns.assign(1, TRun{0, Intern(f)});
+    if (FText.Empty()) FRuns.assign(1, TRun{0, Intern(f)});
 }
 
 // ---- reading
 
+TTextWindow TRichDocument::TextWindow(Integer start, Integer end) const {
+    start = std::clamp(start, 0, Length());
+    end = std::clamp(end, start, Length());
+    return {FText.View(start, end), start};
+}
+
 String TRichDocument::GetTextRange(Integer start, Integer end) const {
     start = std::clamp(start, 0, Length());
     end = std::clamp(end, start, Length());
-    return FText.substr(std::size_t(start), std::size_t(end - start));
+    return FText.Substr(start, end - start);
 }
 
 Integer TRichDocument::ParagraphOf(Integer pos) const {
@@ -293,7 +374,7 @@ TRichFragment TRichDocument::Fragment(Integer start, Integer end) const {
     start = std::clamp(start, 0, Length());
     end = std::clamp(end, start, Length());
     TRichFragment f;
-    f.Text = FText.substr(std::size_t(start), std::size_t(end - start));
+    f.Text = FText.Substr(start, end - start);
     for (const TFormatRun& r : Runs(start, end)) f.Runs.push_back({r.Start - start, *r.Format});
     const Integer p0 = ParagraphOf(start), p1 = ParagraphOf(end);
     for (Integer p = p0; p < p1; ++p) f.ParaFormats.push_back(ParaFormat(p));
@@ -323,11 +404,11 @@ void TRichDocument::AppendText(const Char* s, std::size_t count, const TRichChar
     const TRun& last = FRuns.back();
     if (!(FFormats[std::size_t(last.Fmt)] == format)) {
         const Integer fmt = Intern(format);
-        if (FText.empty()) FRuns.back().Fmt = fmt;
+        if (FText.Empty()) FRuns.back().Fmt = fmt;
         else FRuns.push_back({Length(), fmt});
     }
     const Integer base = Length();
-    FText.append(s, count);
+    FText.Append(s, count);
     for (std::size_t i = 0; i < count; ++i)
         if (s[i] == RichObjectChar) {
             FObjectPos.push_back(base + Integer(i));
@@ -340,10 +421,10 @@ void TRichDocument::AppendParagraph(const TRichParaFormat& ended, const TRichCha
     const TRun& last = FRuns.back();
     if (!(FFormats[std::size_t(last.Fmt)] == format)) {
         const Integer fmt = Intern(format);
-        if (FText.empty()) FRuns.back().Fmt = fmt;
+        if (FText.Empty()) FRuns.back().Fmt = fmt;
         else FRuns.push_back({Length(), fmt});
     }
-    FText.push_back(cr);
+    FText.Append(&cr, 1);
     const Integer fmt = InternPara(ended);
     FParaFmts.back() = fmt;
     FParaStarts.push_back(Length());
@@ -359,7 +440,7 @@ void TRichDocument::AppendObject(TRichObject object, const TRichCharFormat& form
 void TRichDocument::SetLastParaFormat(const TRichParaFormat& f) { FParaFmts.back() = InternPara(f); }
 
 void TRichDocument::SetEmptyFormat(const TRichCharFormat& f) {
-    if (FText.empty()) FRuns.assign(1, TRun{0, Intern(f)});
+    if (FText.Empty()) FRuns.assign(1, TRun{0, Intern(f)});
 }
 
 // ---- the one primitive edit
@@ -442,7 +523,7 @@ void TRichDocument::RawReplace(Integer start, Integer end, const TRichFragment& 
     FObjectPos.insert(FObjectPos.begin() + oat, newPos.begin(), newPos.end());
     FObjects.insert(FObjects.begin() + oat, newObjects.begin(), newObjects.end());
 
-    FText.replace(std::size_t(start), std::size_t(removed), f.Text);
+    FText.Replace(start, removed, f.Text);
 
     while (FRuns.size() > 1 && FRuns.back().Start >= Length()) FRuns.pop_back();
     if (FRuns.empty()) FRuns.push_back({0, f.Runs.empty() ? keepFmt : Intern(f.Runs.front().Format)});
@@ -504,16 +585,28 @@ Boolean TRichDocument::DoReplace(Integer start, Integer end, const TRichFragment
     if (f->Text.empty() && start == end) return false;
     if (source == esUser) {
         TStep* last = FUndo.empty() ? nullptr : FUndo.back().get();
-        const Boolean merge = FTypingOpen && start == end && last && last->Typing && last->Kind == TStep::skText &&
+        // typing goes on where the last typing stopped; what it types over
+        // (overwriting, never a paragraph mark) joins what that step keeps
+        const Boolean plain = ParagraphOf(start) == ParagraphOf(end);
+        const Boolean merge = FTypingOpen && plain && last && last->Typing && last->Kind == TStep::skText &&
                               last->Start + last->Len == start && FRedo.empty();
         if (merge) {
+            if (end > start) {
+                const TRichFragment over = Fragment(start, end);
+                TRichFragment& saved = last->Saved;
+                const Integer at = Integer(saved.Text.size());
+                if (saved.Text.empty()) saved.Runs.clear();
+                saved.Text += over.Text;
+                for (const TRichFragment::TRun& r : over.Runs) saved.Runs.push_back({at + r.Start, r.Format});
+                saved.Objects.insert(saved.Objects.end(), over.Objects.begin(), over.Objects.end());
+            }
             last->Len += Integer(f->Text.size());
         } else {
             auto step = std::make_unique<TStep>();
             step->Start = start;
             step->Len = Integer(f->Text.size());
             step->Saved = Fragment(start, end);
-            step->Typing = FTypingOpen && start == end;
+            step->Typing = FTypingOpen && plain;
             Record(std::move(step));
         }
         FModified = true;
@@ -742,7 +835,7 @@ bool TRichDocument::SameContent(const TRichDocument& o) const {
 }
 
 std::size_t TRichDocument::MemoryUsed() const {
-    std::size_t n = FText.capacity() * sizeof(Char) + FRuns.capacity() * sizeof(TRun) +
+    std::size_t n = FText.Capacity() * sizeof(Char) + FRuns.capacity() * sizeof(TRun) +
                     FParaStarts.capacity() * sizeof(Integer) + FParaFmts.capacity() * sizeof(Integer) +
                     FObjectPos.capacity() * sizeof(Integer) + FObjects.capacity() * sizeof(TRichObject) +
                     FParas.capacity() * sizeof(TRichParaFormat);

@@ -22,6 +22,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -90,6 +91,39 @@ DWORD AgreeingCharFormat(const TRichCharFormat& A, const TRichCharFormat& B, DWO
 void ApplyParaFormat(TRichParaFormat& Dst, DWORD Mask, const TRichParaFormat& Src);
 DWORD AgreeingParaFormat(const TRichParaFormat& A, const TRichParaFormat& B, DWORD Mask);
 
+// The text of a document with a gap where the last edit was, so that
+// typing in the middle of a long text moves only what lies between one edit
+// and the next. Reading a range moves the gap out of it (to its nearer
+// end); reading the whole closes the gap.
+class TGapText {
+public:
+    Integer Size() const { return Integer(FBuf.size()) - (FGapEnd - FGapStart); }
+    Boolean Empty() const { return Size() == 0; }
+    Char At(Integer Pos) const { return FBuf[std::size_t(Pos < FGapStart ? Pos : Pos + FGapEnd - FGapStart)]; }
+    std::u16string_view View(Integer Start, Integer End) const;
+    const String& Whole() const;
+    String Substr(Integer Start, Integer Count) const;
+    void Replace(Integer Start, Integer Count, std::u16string_view S);
+    void Append(const Char* S, std::size_t Count) { Replace(Size(), 0, std::u16string_view(S, Count)); }
+    void Clear();
+    std::size_t Capacity() const { return FBuf.capacity(); }
+    bool operator==(const TGapText& O) const { return Whole() == O.Whole(); }
+
+private:
+    void MoveGap(Integer To) const;
+    mutable String FBuf;
+    mutable Integer FGapStart = 0, FGapEnd = 0;
+};
+
+// Characters of a document read by their document positions, over the
+// range [Start, Start + View.size()) they were read for.
+struct TTextWindow {
+    std::u16string_view View;
+    Integer Start = 0;
+    Char operator[](Integer Pos) const { return View[std::size_t(Pos - Start)]; }
+    const Char* Ptr(Integer Pos) const { return View.data() + (Pos - Start); }
+};
+
 class TRichDocument;
 
 // A piece of a document, with its formats by value: what an edit removed
@@ -120,9 +154,14 @@ public:
     TRichDocument& operator=(const TRichDocument&);
     ~TRichDocument();
 
-    // ---- text
-    const String& GetText() const { return FText; }
-    Integer Length() const { return Integer(FText.size()); }
+    // ---- text. GetText gathers the whole text in one string (after an
+    // edit in the middle that costs the text's length); what runs on every
+    // key reads characters or a range.
+    const String& GetText() const { return FText.Whole(); }
+    Integer Length() const { return FText.Size(); }
+    Char CharAt(Integer Pos) const { return FText.At(Pos); }
+    // [Start, End), clamped to the text.
+    TTextWindow TextWindow(Integer Start, Integer End) const;
     String GetTextRange(Integer Start, Integer End) const;
 
     // ---- paragraphs: count, the one holding Pos, their bounds (End is the
@@ -255,7 +294,7 @@ private:
     Boolean Allowed(Integer Start, Integer End, TEditSource Source);
     void ClampSel();
 
-    String FText;
+    TGapText FText;
     std::vector<TRun> FRuns;
     std::vector<Integer> FParaStarts;
     std::vector<Integer> FParaFmts;
@@ -276,6 +315,13 @@ private:
     std::vector<std::unique_ptr<TStep>> FRedo;
     Boolean FTypingOpen = false;
     Integer FUndoLimit = 100;
+};
+
+// A document's characters by position, read one at a time: unlike GetText,
+// reading them never gathers the text.
+struct TRichChars {
+    const TRichDocument& Doc;
+    Char operator[](std::size_t Pos) const { return Doc.CharAt(Integer(Pos)); }
 };
 
 } // namespace velmora

@@ -4,14 +4,18 @@
 #include "platform/classes/publishing.h"
 #include "platform/classes/unitinit.h"
 #include "platform/graphics/dc.h"
+#include "platform/graphics/styles.h"
 #include "platform/richtext/richedit_messages.h"
 #include "platform/rtl/exceptions.h"
+#include "platform/rtl/casing.h"
+#include "platform/rtl/fileutils.h"
 #include "platform/rtl/mathutils.h"
 #include "platform/rtl/resstrings.h"
 #include "platform/rtl/streams.h"
 #include "platform/rtl/strutils.h"
 
 #include <algorithm>
+#include <vector>
 
 namespace velmora {
 
@@ -26,10 +30,20 @@ void ReplaceRange(TCustomRichEdit* edit, Integer from, Integer to, const String&
     Send(edit, EM_REPLACESEL, 0, reinterpret_cast<LPARAM>(s.c_str()));
 }
 
-// The stream callbacks: the cookie is the TStream.
+// The stream callbacks' cookie: the stream, and the conversion in between.
+struct TStreamCookie {
+    TStream* Stream;
+    TConversion* Conversion;
+};
+
 DWORD StreamReader(DWORD_PTR cookie, Byte* buffer, LONG cb, LONG* pcb) {
+    const auto* c = reinterpret_cast<const TStreamCookie*>(cookie);
     try {
-        *pcb = reinterpret_cast<TStream*>(cookie)->Read(buffer, cb);
+        *pcb = c->Conversion ? c->Conversion->ConvertReadStream(c->Stream, buffer, cb) : c->Stream->Read(buffer, cb);
+        if (*pcb < 0 || *pcb > cb) {
+            *pcb = 0;
+            return 1;
+        }
         return 0;
     } catch (...) {
         *pcb = 0;
@@ -38,13 +52,33 @@ DWORD StreamReader(DWORD_PTR cookie, Byte* buffer, LONG cb, LONG* pcb) {
 }
 
 DWORD StreamWriter(DWORD_PTR cookie, Byte* buffer, LONG cb, LONG* pcb) {
+    const auto* c = reinterpret_cast<const TStreamCookie*>(cookie);
     try {
-        *pcb = reinterpret_cast<TStream*>(cookie)->Write(buffer, cb);
+        *pcb = c->Conversion ? c->Conversion->ConvertWriteStream(c->Stream, buffer, cb) : c->Stream->Write(buffer, cb);
         return *pcb == cb ? 0 : 1;
     } catch (...) {
         *pcb = 0;
         return 1;
     }
+}
+
+struct TConversionFormat {
+    String Extension; // lower case, no dot
+    TConversionClass Class;
+};
+
+std::vector<TConversionFormat>& ConversionFormats() {
+    static std::vector<TConversionFormat> formats;
+    return formats;
+}
+
+void CheckConversionClass(TConversionClass Class) {
+    if (!Class || !Class->InheritsFrom(TConversion::StaticClass()) || !Class->CreateDefault)
+        throw EInvalidOperation(u"A conversion class inherits from TConversion and can be made without arguments");
+}
+
+std::unique_ptr<TConversion> MakeConversion(TConversionClass Class) {
+    return std::unique_ptr<TConversion>(static_cast<TConversion*>(Class->CreateDefault()));
 }
 
 } // namespace
@@ -56,16 +90,16 @@ void TRichEditStrings::CheckIndex(Integer Index, Integer Count) const {
 }
 
 Integer TRichEditStrings::GetCount() const {
-    Integer n = Integer(Send(FRichEdit, EM_GETLINECOUNT));
+    Integer n = Integer(Send(FRichEdit, EM_GETHARDLINECOUNT));
     // the empty line after a final paragraph mark is no line of the list
-    if (n > 0 && Send(FRichEdit, EM_LINELENGTH, WPARAM(Send(FRichEdit, EM_LINEINDEX, WPARAM(n - 1)))) == 0) --n;
+    if (n > 0 && Send(FRichEdit, EM_HARDLINELENGTH, WPARAM(Send(FRichEdit, EM_HARDLINEINDEX, WPARAM(n - 1)))) == 0) --n;
     return n;
 }
 
 String TRichEditStrings::Get(Integer Index) const {
     CheckIndex(Index, GetCount());
-    const Integer start = Integer(Send(FRichEdit, EM_LINEINDEX, WPARAM(Index)));
-    const Integer len = Integer(Send(FRichEdit, EM_LINELENGTH, WPARAM(start)));
+    const Integer start = Integer(Send(FRichEdit, EM_HARDLINEINDEX, WPARAM(Index)));
+    const Integer len = Integer(Send(FRichEdit, EM_HARDLINELENGTH, WPARAM(start)));
     if (len == 0) return String();
     String s(std::size_t(len) + 1, Char(0));
     TTextRange range;
@@ -79,8 +113,8 @@ String TRichEditStrings::Get(Integer Index) const {
 
 void TRichEditStrings::Put(Integer Index, const String& S) {
     CheckIndex(Index, GetCount());
-    const Integer start = Integer(Send(FRichEdit, EM_LINEINDEX, WPARAM(Index)));
-    const Integer len = Integer(Send(FRichEdit, EM_LINELENGTH, WPARAM(start)));
+    const Integer start = Integer(Send(FRichEdit, EM_HARDLINEINDEX, WPARAM(Index)));
+    const Integer len = Integer(Send(FRichEdit, EM_HARDLINELENGTH, WPARAM(start)));
     ReplaceRange(FRichEdit, start, start + len, AdjustLineBreaks(S, tlbsCRLF));
 }
 
@@ -88,9 +122,9 @@ void TRichEditStrings::Insert(Integer Index, const String& S) {
     const Integer count = GetCount();
     if (Index < 0 || Index > count) Error(SListIndexError, Index);
     const String line = AdjustLineBreaks(S, tlbsCRLF);
-    const Integer windowLines = Integer(Send(FRichEdit, EM_GETLINECOUNT));
+    const Integer windowLines = Integer(Send(FRichEdit, EM_GETHARDLINECOUNT));
     if (Index < windowLines && (Index < count || count == windowLines - 1)) {
-        const Integer at = Integer(Send(FRichEdit, EM_LINEINDEX, WPARAM(Index)));
+        const Integer at = Integer(Send(FRichEdit, EM_HARDLINEINDEX, WPARAM(Index)));
         ReplaceRange(FRichEdit, at, at, line + u"\r\n");
     } else {
         // after a last paragraph that has no mark of its own
@@ -101,9 +135,9 @@ void TRichEditStrings::Insert(Integer Index, const String& S) {
 
 void TRichEditStrings::Delete(Integer Index) {
     CheckIndex(Index, GetCount());
-    const Integer start = Integer(Send(FRichEdit, EM_LINEINDEX, WPARAM(Index)));
-    Integer end = Integer(Send(FRichEdit, EM_LINEINDEX, WPARAM(Index + 1)));
-    if (end < 0) end = start + Integer(Send(FRichEdit, EM_LINELENGTH, WPARAM(start)));
+    const Integer start = Integer(Send(FRichEdit, EM_HARDLINEINDEX, WPARAM(Index)));
+    Integer end = Integer(Send(FRichEdit, EM_HARDLINEINDEX, WPARAM(Index + 1)));
+    if (end < 0) end = start + Integer(Send(FRichEdit, EM_HARDLINELENGTH, WPARAM(start)));
     ReplaceRange(FRichEdit, start, end, String());
 }
 
@@ -115,12 +149,56 @@ void TRichEditStrings::SetTextStr(const String& Value) {
     FRichEdit->SetText(AdjustLineBreaks(Value, tlbsCRLF));
 }
 
-void TRichEditStrings::LoadFromStream(TStream* Stream, TEncoding* Encoding) {
+// ---- conversions
+
+Integer TConversion::ConvertReadStream(TStream* Stream, Byte* Buffer, Integer BufSize) {
+    return Integer(Stream->Read(Buffer, BufSize));
+}
+
+Integer TConversion::ConvertWriteStream(TStream* Stream, Byte* Buffer, Integer BufSize) {
+    return Integer(Stream->Write(Buffer, BufSize));
+}
+
+void TCustomRichEdit::RegisterConversionFormat(const String& AExtension, TConversionClass AConversionClass) {
+    if (AExtension.empty()) throw EInvalidOperation(u"A conversion format needs a file extension");
+    CheckConversionClass(AConversionClass);
+    const String ext = AnsiLowerCase(AExtension);
+    auto& formats = ConversionFormats();
+    std::erase_if(formats, [&](const TConversionFormat& f) { return f.Extension == ext; });
+    formats.push_back({ext, AConversionClass});
+}
+
+TConversionClass TCustomRichEdit::ConversionFor(const String& FileName) {
+    String ext = ExtractFileExt(FileName);
+    if (ext.empty()) return nullptr;
+    ext = AnsiLowerCase(ext.substr(1));
+    for (const TConversionFormat& f : ConversionFormats())
+        if (f.Extension == ext) return f.Class;
+    return nullptr;
+}
+
+void TCustomRichEdit::SetDefaultConverter(TConversionClass Value) {
+    if (!Value) Value = TConversion::StaticClass();
+    CheckConversionClass(Value);
+    FDefaultConverter = Value;
+}
+
+void ResetConversionFormats() { ConversionFormats().clear(); }
+
+void TRichEditStrings::Load(TStream* Stream, TEncoding* Encoding, TConversionClass Conversion) {
+    const std::unique_ptr<TConversion> conversion = MakeConversion(Conversion);
     if (FRichEdit->GetPlainText()) {
-        // decoded as a string list decodes a file, then handed over as
-        // characters: text that looks like RTF stays text
+        // the converted bytes, decoded as a string list decodes a file, then
+        // handed over as characters: text that looks like RTF stays text
+        TBytesStream bytes;
+        Byte block[4096];
+        while (const Integer n = conversion->ConvertReadStream(Stream, block, Integer(sizeof(block)))) {
+            if (n < 0 || n > Integer(sizeof(block))) throw EReadError(u"The conversion read more than it was asked");
+            bytes.WriteBuffer(block, n);
+        }
+        bytes.SetPosition(0);
         TStringList decoded;
-        decoded.LoadFromStream(Stream, Encoding);
+        decoded.LoadFromStream(&bytes, Encoding);
         const String text = AdjustLineBreaks(decoded.GetTextStr(), tlbsCRLF);
         TBytesStream wide;
         wide.WriteBuffer(text.data(), Int64(text.size() * sizeof(Char)));
@@ -128,15 +206,42 @@ void TRichEditStrings::LoadFromStream(TStream* Stream, TEncoding* Encoding) {
         FRichEdit->StreamIn(&wide, false);
         return;
     }
-    FRichEdit->StreamIn(Stream, true);
+    FRichEdit->StreamIn(Stream, true, conversion.get());
+}
+
+void TRichEditStrings::Save(TStream* Stream, TEncoding* Encoding, TConversionClass Conversion) {
+    const std::unique_ptr<TConversion> conversion = MakeConversion(Conversion);
+    if (FRichEdit->GetPlainText()) {
+        TBytesStream bytes;
+        TStrings::SaveToStream(&bytes, Encoding);
+        TBytes data = bytes.GetBytes();
+        data.resize(std::size_t(bytes.GetSize()));
+        if (!data.empty() && conversion->ConvertWriteStream(Stream, data.data(), Integer(data.size())) !=
+                                 Integer(data.size()))
+            throw EWriteError(u"The rich text could not be written to the stream");
+        return;
+    }
+    FRichEdit->StreamOut(Stream, true, conversion.get());
+}
+
+void TRichEditStrings::LoadFromStream(TStream* Stream, TEncoding* Encoding) {
+    Load(Stream, Encoding, FRichEdit->GetDefaultConverter());
 }
 
 void TRichEditStrings::SaveToStream(TStream* Stream, TEncoding* Encoding) {
-    if (FRichEdit->GetPlainText()) {
-        TStrings::SaveToStream(Stream, Encoding);
-        return;
-    }
-    FRichEdit->StreamOut(Stream, true);
+    Save(Stream, Encoding, FRichEdit->GetDefaultConverter());
+}
+
+void TRichEditStrings::LoadFromFile(const String& FileName, TEncoding* Encoding) {
+    TConversionClass conversion = TCustomRichEdit::ConversionFor(FileName);
+    TFileStream file(FileName, fmOpenRead | fmShareDenyWrite);
+    Load(&file, Encoding, conversion ? conversion : FRichEdit->GetDefaultConverter());
+}
+
+void TRichEditStrings::SaveToFile(const String& FileName, TEncoding* Encoding) {
+    TConversionClass conversion = TCustomRichEdit::ConversionFor(FileName);
+    TFileStream file(FileName, fmCreate);
+    Save(&file, Encoding, conversion ? conversion : FRichEdit->GetDefaultConverter());
 }
 
 void TRichEditStrings::SetUpdateState(Boolean Updating) {
@@ -456,16 +561,24 @@ VELMORA_PUBLISHED(TCustomRichEdit) {
         .Public();
     r.Property(u"WantTabs", &TCustomRichEdit::GetWantTabs, &TCustomRichEdit::SetWantTabs).Default(false).Public();
     r.Property(u"WordWrap", &TCustomRichEdit::GetWordWrap, &TCustomRichEdit::SetWordWrap).Default(true).Public();
+    r.Property(u"HideScrollBars", &TCustomRichEdit::GetHideScrollBars, &TCustomRichEdit::SetHideScrollBars)
+        .Default(true)
+        .Public();
 }
 
 VELMORA_MESSAGES(TCustomRichEdit) {
     m.On(WM_GETDLGCODE, &TCustomRichEdit::WMGetDlgCode);
     m.On(CN_NOTIFY, &TCustomRichEdit::CNNotify);
+    m.On(WM_PAINT, &TCustomRichEdit::WMPaint);
+    m.On(CM_COLORCHANGED, &TCustomRichEdit::CMColorChanged);
+    m.On(CM_FONTCHANGED, &TCustomRichEdit::CMFontChanged);
+    m.On(CM_STYLECHANGED, &TCustomRichEdit::CMStyleChanged);
 }
 
 VELMORA_PUBLISHED(TRichEdit) { PublishRichEditMembers(r); }
 
-TCustomRichEdit::TCustomRichEdit(TComponent* AOwner) : TCustomEdit(AOwner) {
+TCustomRichEdit::TCustomRichEdit(TComponent* AOwner)
+    : TCustomEdit(AOwner), FDefaultConverter(TConversion::StaticClass()) {
     FLines = std::make_unique<TRichEditStrings>(this);
     FSelAttributes = std::make_unique<TTextAttributes>(this, atSelected);
     FDefAttributes = std::make_unique<TTextAttributes>(this, atDefaultText);
@@ -485,12 +598,17 @@ void TCustomRichEdit::CreateParams(TCreateParams& Params) {
     if (FWantReturns) Params.Style |= ES_WANTRETURN;
     if (FScrollBars == ssVertical || FScrollBars == ssBoth) Params.Style |= WS_VSCROLL;
     if (FScrollBars == TScrollStyle::ssHorizontal || FScrollBars == ssBoth) Params.Style |= WS_HSCROLL;
+    if (!FHideScrollBars) Params.Style |= ES_DISABLENOSCROLL;
 }
 
 void TCustomRichEdit::CreateWnd() {
     TCustomEdit::CreateWnd();
     if (!FWordWrap) SendMessage(FHandle, EM_SETTARGETDEVICE, 0, 1);
-    SendMessage(FHandle, EM_SETEVENTMASK, 0, LPARAM(ENM_CHANGE | ENM_SELCHANGE | ENM_PROTECTED));
+    SendMessage(FHandle, EM_SETEVENTMASK, 0,
+                LPARAM(ENM_CHANGE | ENM_SELCHANGE | ENM_PROTECTED | ENM_REQUESTRESIZE));
+    // text typed into an empty control, or loaded as plain text, takes the font
+    FDefAttributes->Assign(GetFont());
+    SendBackColor();
     if (FMemStream) {
         // the text of the window before, with its formats
         std::unique_ptr<TMemoryStream> saved = std::move(FMemStream);
@@ -515,17 +633,19 @@ void TCustomRichEdit::DestroyWnd() {
     TCustomEdit::DestroyWnd();
 }
 
-void TCustomRichEdit::StreamOut(TStream* Stream, bool Rtf) {
+void TCustomRichEdit::StreamOut(TStream* Stream, bool Rtf, TConversion* Conversion) {
+    TStreamCookie cookie{Stream, Conversion};
     TEditStream es;
-    es.dwCookie = reinterpret_cast<DWORD_PTR>(Stream);
+    es.dwCookie = reinterpret_cast<DWORD_PTR>(&cookie);
     es.pfnCallback = &StreamWriter;
     Send(this, EM_STREAMOUT, Rtf ? SF_RTF : SF_TEXT, reinterpret_cast<LPARAM>(&es));
     if (es.dwError != 0) throw EWriteError(u"The rich text could not be written to the stream");
 }
 
-void TCustomRichEdit::StreamIn(TStream* Stream, bool Rtf) {
+void TCustomRichEdit::StreamIn(TStream* Stream, bool Rtf, TConversion* Conversion) {
+    TStreamCookie cookie{Stream, Conversion};
     TEditStream es;
-    es.dwCookie = reinterpret_cast<DWORD_PTR>(Stream);
+    es.dwCookie = reinterpret_cast<DWORD_PTR>(&cookie);
     es.pfnCallback = &StreamReader;
     Send(this, EM_STREAMIN, Rtf ? SF_RTF : SF_TEXT | SF_UNICODE, reinterpret_cast<LPARAM>(&es));
     if (es.dwError == ERROR_INVALID_RTF) throw EReadError(u"The stream holds broken rich text");
@@ -543,6 +663,12 @@ void TCustomRichEdit::SetScrollBars(TScrollStyle Value) {
     RecreateWnd();
 }
 
+void TCustomRichEdit::SetHideScrollBars(bool Value) {
+    if (FHideScrollBars == Value) return;
+    FHideScrollBars = Value;
+    RecreateWnd();
+}
+
 void TCustomRichEdit::SetWordWrap(bool Value) {
     if (FWordWrap == Value) return;
     FWordWrap = Value;
@@ -554,6 +680,45 @@ void TCustomRichEdit::KeyPress(Char& Key) {
     TCustomEdit::KeyPress(Key);
     if (!alive) return;
     if ((Key == Char(VK_RETURN) && !FWantReturns) || (Key == Char(VK_TAB) && !FWantTabs)) Key = 0;
+}
+
+void TCustomRichEdit::SendBackColor() {
+    if (!FHandle) return;
+    FColorStyle = StyleServices();
+    SendMessage(FHandle, EM_SETBKGNDCOLOR, 0, LPARAM(ColorToRGB(GetColor())));
+}
+
+void TCustomRichEdit::WMPaint(TMessage& Message) {
+    // another style may have come since: its colours, before the paint
+    if (FColorStyle != StyleServices()) SendBackColor();
+    VELMORA_INHERITED_MESSAGE(Message);
+}
+
+void TCustomRichEdit::CMColorChanged(TMessage& Message) {
+    VELMORA_INHERITED_MESSAGE(Message);
+    SendBackColor();
+}
+
+void TCustomRichEdit::CMFontChanged(TMessage& Message) {
+    TControlGuard alive(this);
+    VELMORA_INHERITED_MESSAGE(Message);
+    // a new font is the default format from now on, as at the window's making
+    if (alive && FHandle) FDefAttributes->Assign(GetFont());
+}
+
+void TCustomRichEdit::CMStyleChanged(TMessage& Message) {
+    VELMORA_INHERITED_MESSAGE(Message);
+    SendBackColor();
+}
+
+void TRichEditStyleHook::WndProc(TMessage& Message) {
+    if (Message.Msg == EM_SETBKGNDCOLOR && StylesPart(seClient)) {
+        const TWinControl* c = Control();
+        Message.WParam = 0;
+        Message.LParam = LPARAM(ColorToRGB(
+            StyleServices()->GetStyleColor(c && !c->GetEnabled() ? scEditDisabled : scEdit)));
+    }
+    TEditStyleHook::WndProc(Message);
 }
 
 void TCustomRichEdit::WMGetDlgCode(TMessage& Message) {
@@ -578,6 +743,10 @@ void TCustomRichEdit::SelectionChange() {
     if (OnSelectionChange) OnSelectionChange(this);
 }
 
+void TCustomRichEdit::RequestSize(const TRect& Rect) {
+    if (OnResizeRequest) OnResizeRequest(this, Rect);
+}
+
 bool TCustomRichEdit::ProtectChange(Integer StartPos, Integer EndPos) {
     bool allow = false;
     if (OnProtectChange) OnProtectChange(this, StartPos, EndPos, allow);
@@ -589,6 +758,7 @@ void TCustomRichEdit::CNNotify(TMessage& Message) {
     if (!hdr) return;
     switch (hdr->code) {
     case EN_SELCHANGE: SelectionChange(); break;
+    case EN_REQUESTRESIZE: RequestSize(reinterpret_cast<const TReqResize*>(hdr)->rc); break;
     case EN_PROTECTED: {
         const auto* p = reinterpret_cast<const TENProtected*>(hdr);
         Message.Result = ProtectChange(p->chrg.cpMin, p->chrg.cpMax) ? 0 : 1;
@@ -598,8 +768,13 @@ void TCustomRichEdit::CNNotify(TMessage& Message) {
     }
 }
 
-VELMORA_INITIALIZATION(richedit, 400) {
+VELMORA_INITIALIZATION(richedit, 420) {
     RegisterClasses({TRichEdit::StaticClass()});
+    TCustomStyleEngine::RegisterStyleHook(TCustomRichEdit::StaticClass(), TRichEditStyleHook::StaticClass());
+}
+
+VELMORA_FINALIZATION(richedit) {
+    TCustomStyleEngine::UnRegisterStyleHook(TCustomRichEdit::StaticClass(), TRichEditStyleHook::StaticClass());
 }
 
 } // namespace velmora

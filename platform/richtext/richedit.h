@@ -8,6 +8,7 @@
 
 #include "platform/controls/edit.h"
 #include "platform/controls/memo.h"
+#include "platform/controls/stylehooks.h"
 #include "platform/classes/stringlist.h"
 #include "platform/rtl/streams.h"
 
@@ -98,6 +99,22 @@ private:
     TCustomRichEdit* FRichEdit;
 };
 
+// Carries the bytes of a file or stream into and out of a rich edit. This
+// plain conversion passes them as they are (RTF, or text when the control's
+// PlainText is on); a conversion registered for a file extension may
+// translate another format on the way.
+class TConversion : public TObject {
+    VELMORA_CLASS(TConversion, TObject)
+public:
+    TConversion() = default;
+    // Up to BufSize bytes of Stream into Buffer; answers how many (0 at the end).
+    virtual Integer ConvertReadStream(TStream* Stream, Byte* Buffer, Integer BufSize);
+    // The BufSize bytes of Buffer into Stream; answers how many it took.
+    virtual Integer ConvertWriteStream(TStream* Stream, Byte* Buffer, Integer BufSize);
+};
+// A class that inherits from TConversion.
+using TConversionClass = TClass;
+
 // The paragraphs of a rich edit, read from and written to its window.
 class TRichEditStrings : public TStrings {
     VELMORA_CLASS(TRichEditStrings, TStrings)
@@ -114,9 +131,15 @@ public:
     void SetTextStr(const String& Value) override;
     // As RTF, or as plain text when the control's PlainText is on. A load
     // whose RTF the window cannot read raises EReadError and keeps the text.
+    // Streams go through the control's DefaultConverter, files through the
+    // conversion registered for their extension (else the default one).
+    using TStrings::LoadFromFile;
     using TStrings::LoadFromStream;
+    using TStrings::SaveToFile;
     using TStrings::SaveToStream;
+    void LoadFromFile(const String& FileName, TEncoding* Encoding) override;
     void LoadFromStream(TStream* Stream, TEncoding* Encoding) override;
+    void SaveToFile(const String& FileName, TEncoding* Encoding) override;
     void SaveToStream(TStream* Stream, TEncoding* Encoding) override;
 
 protected:
@@ -124,6 +147,8 @@ protected:
 
 private:
     void CheckIndex(Integer Index, Integer Count) const;
+    void Load(TStream* Stream, TEncoding* Encoding, TConversionClass Conversion);
+    void Save(TStream* Stream, TEncoding* Encoding, TConversionClass Conversion);
     TCustomRichEdit* FRichEdit;
 };
 
@@ -134,6 +159,8 @@ using TSearchTypes = TSet<TSearchType>;
 // AllowChange refuses it.
 using TRichEditProtectChange =
     std::function<void(TObject* Sender, Integer StartPos, Integer EndPos, bool& AllowChange)>;
+// The control's text needs Rect (client coordinates) to show whole.
+using TRichEditResizeEvent = std::function<void(TObject* Sender, TRect Rect)>;
 
 class TCustomRichEdit : public TCustomEdit {
     VELMORA_CLASS_PUBLISHED(TCustomRichEdit, TCustomEdit)
@@ -159,11 +186,31 @@ public:
     void SetWantTabs(bool Value) { FWantTabs = Value; }
     bool GetWordWrap() const { return FWordWrap; }
     void SetWordWrap(bool Value);
+    // Off: the scroll bars stay, disabled, when there is nothing to scroll.
+    bool GetHideScrollBars() const { return FHideScrollBars; }
+    void SetHideScrollBars(bool Value);
+    // The text area on a printed page, in the printer's pixels; empty: the
+    // page less its margins.
+    TRect GetPageRect() const { return FPageRect; }
+    void SetPageRect(const TRect& Value) { FPageRect = Value; }
+    // The conversion that loads and saves streams, and files whose
+    // extension has none of its own; null puts back TConversion. A class
+    // that does not inherit from TConversion raises EInvalidOperation.
+    TConversionClass GetDefaultConverter() const { return FDefaultConverter; }
+    void SetDefaultConverter(TConversionClass Value);
+    // Files named *.AExtension (without the dot, any case) load and save
+    // through AConversionClass; a later registration of the same extension
+    // wins. Raises EInvalidOperation for an empty extension or a class that
+    // is no TConversion that can be made.
+    static void RegisterConversionFormat(const String& AExtension, TConversionClass AConversionClass);
+    // The conversion registered for FileName's extension, or null.
+    static TConversionClass ConversionFor(const String& FileName);
 
     // The whole formatted text as RTF, and back (EReadError for RTF the
     // window cannot read; the text is then kept).
-    void StreamOut(TStream* Stream, bool Rtf);
-    void StreamIn(TStream* Stream, bool Rtf);
+    // Through Conversion when one is given, else straight from the stream.
+    void StreamOut(TStream* Stream, bool Rtf, TConversion* Conversion = nullptr);
+    void StreamIn(TStream* Stream, bool Rtf, TConversion* Conversion = nullptr);
 
     // The first match of SearchStr from StartPos on within Length
     // characters, or -1. A negative StartPos or Length raises ERangeError.
@@ -171,9 +218,11 @@ public:
 
     TNotifyEvent OnSelectionChange;
     TRichEditProtectChange OnProtectChange;
+    TRichEditResizeEvent OnResizeRequest;
 
 protected:
     virtual void SelectionChange();
+    virtual void RequestSize(const TRect& Rect);
     // Protected text is kept unless an OnProtectChange allows the change.
     virtual bool ProtectChange(Integer StartPos, Integer EndPos);
     void CNNotify(TMessage& Message);
@@ -185,6 +234,13 @@ protected:
     void DoSetMaxLength(Integer Value) override;
 
     void WMGetDlgCode(TMessage& Message);
+    void WMPaint(TMessage& Message);
+    void CMColorChanged(TMessage& Message);
+    void CMFontChanged(TMessage& Message);
+    void CMStyleChanged(TMessage& Message);
+    // Gives the window the control's Color (a style hook may put the
+    // style's colour in its place).
+    void SendBackColor();
 
     template <class T>
     static void PublishRichEditMembers(TPublishedBuilder<T>& r) {
@@ -197,6 +253,7 @@ protected:
         r.Property(u"Constraints", &T::GetConstraints, &T::SetConstraints);
         r.Property(u"Enabled", &T::GetEnabled, &T::SetEnabled).Default(true);
         r.Property(u"Font", &T::GetFont, &T::SetFont).Stored(&T::IsFontStored);
+        r.Property(u"HideScrollBars", &T::GetHideScrollBars, &T::SetHideScrollBars).Default(true);
         r.Property(u"HideSelection", &T::GetHideSelection, &T::SetHideSelection).Default(true);
         r.Property(u"Lines", &T::GetLines, &T::SetLines);
         r.Property(u"MaxLength", &T::GetMaxLength, &T::SetMaxLength).Default(0);
@@ -217,6 +274,7 @@ protected:
         controlpublish::WindowedLook(r);
         PublishEditEvents(r);
         r.Event(u"OnSelectionChange", &T::OnSelectionChange);
+        r.Event(u"OnResizeRequest", &T::OnResizeRequest);
     }
 
 private:
@@ -227,11 +285,28 @@ private:
     // the formatted text between one window and the next
     std::unique_ptr<TMemoryStream> FMemStream;
     TScrollStyle FScrollBars = ssNone;
+    TRect FPageRect;
+    TConversionClass FDefaultConverter;
     bool FPlainText = false;
     bool FWantReturns = true;
     bool FWantTabs = false;
     bool FWordWrap = true;
+    bool FHideScrollBars = true;
+    // the style in force when the window last heard its colour
+    const void* FColorStyle = nullptr;
 };
+
+// Under a custom style that paints the client, the window's background is
+// the style's edit colour rather than the control's Color.
+class TRichEditStyleHook : public TEditStyleHook {
+    VELMORA_CLASS(TRichEditStyleHook, TEditStyleHook)
+public:
+    explicit TRichEditStyleHook(TComponent* AControl) : TEditStyleHook(AControl) {}
+    void WndProc(TMessage& Message) override;
+};
+
+// Forgets the registered conversion formats (for the tests' reset).
+void ResetConversionFormats();
 
 class TRichEdit : public TCustomRichEdit {
     VELMORA_CLASS_PUBLISHED(TRichEdit, TCustomRichEdit)

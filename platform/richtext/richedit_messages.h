@@ -14,6 +14,16 @@
 
 namespace velmora {
 
+// This platform's own: the hard lines (each ended by a paragraph mark or a
+// line break), which the class library's Lines reads, where the EM_ line
+// messages count the lines as they are laid out. EM_HARDLINEINDEX takes a
+// line and answers its first character (-1 past the last);
+// EM_HARDLINELENGTH takes a character and answers the length of its hard
+// line without the break.
+inline constexpr UINT EM_GETHARDLINECOUNT = WM_USER + 1024;
+inline constexpr UINT EM_HARDLINEINDEX = WM_USER + 1025;
+inline constexpr UINT EM_HARDLINELENGTH = WM_USER + 1026;
+
 inline constexpr UINT EM_SETTYPOGRAPHYOPTIONS = WM_USER + 202;
 inline constexpr UINT EM_GETTYPOGRAPHYOPTIONS = WM_USER + 203;
 inline constexpr DWORD TO_ADVANCEDTYPOGRAPHY = 0x0001;
@@ -279,6 +289,15 @@ struct TENProtected {
     TCharRange chrg;
 };
 using ENPROTECTED = TENProtected;
+
+// The height the text needs: rc is the formatting rectangle with its bottom
+// where the text ends. Sent when that height changes, and on
+// EM_REQUESTRESIZE, while ENM_REQUESTRESIZE is in the event mask.
+struct TReqResize {
+    TNMHdr nmhdr;
+    TRect rc;
+};
+using REQRESIZE = TReqResize;
 
 struct TENLink {
     TNMHdr nmhdr;

@@ -1,4 +1,5 @@
 #include "platform/richtext/richeditwnd.h"
+#include "platform/richtext/richeditwnd_internal.h"
 
 #include "platform/richtext/richdoc.h"
 #include "platform/richtext/richedit_messages.h"
@@ -21,6 +22,8 @@
 #include "platform/windows/scrollbars.h"
 #include "platform/graphics/styles.h"
 #include "platform/windows/shell.h"
+#include "platform/windows/timers.h"
+#include "platform/windowclasses/ncpaint.h"
 
 #include <unicode/uchar.h>
 
@@ -33,58 +36,11 @@
 
 namespace velmora {
 
-namespace {
+namespace richedit_detail {
 
 constexpr Integer kDefaultLimit = 32767;
 constexpr Integer kExLimitDefault = 64000;
 constexpr LONG kStreamBlock = 4096;
-
-struct TRichEditWnd {
-    HWND Wnd = nullptr;
-    Boolean Dead = false;
-    TRichDocument Doc;
-    DWORD EventMask = ENM_NONE;
-    Boolean AutoUrl = false;
-    std::vector<TCharRange> Urls;
-    DWORD ZoomNum = 0;
-    DWORD ZoomDen = 0;
-    COLORREF BackColor = 0xFFFFFF;
-    Boolean SysBack = true;
-    DWORD Typography = 0;
-    // a format set on an empty selection, for the next typing there
-    Boolean HasInsertFormat = false;
-    Integer InsertAt = 0;
-    TRichCharFormat InsertFormat;
-    // the message being handled, for EN_PROTECTED
-    UINT Msg = 0;
-    WPARAM WParam = 0;
-    LPARAM LParam = 0;
-    // the hard lines: their starts, rebuilt after a change
-    std::vector<Integer> Lines;
-    Boolean LinesValid = false;
-    Integer LastSelMin = 0;
-    Integer LastSelMax = 0;
-    HFONT Font = nullptr;
-    // the lines at the formatting rectangle's width (or the target
-    // device's line width), scrolled by Scroll
-    std::unique_ptr<TRichLayout> Layout;
-    Boolean HasFormatRect = false;
-    TRect FormatRect;
-    Boolean HasTarget = false;
-    Integer TargetWidth = 0; // twips; 0 wraps at the window, 1 never wraps
-    TPoint Scroll;
-    // EM_FORMATRANGE's layout, kept from page to page until released, the
-    // device changes or the text does
-    std::unique_ptr<TRichLayout> PageLayout;
-    HDC PageDc = nullptr;
-    Integer PageWidth = -1;
-    Boolean Focused = false;
-    Boolean HideSel = false; // EM_HIDESELECTION
-    Boolean Tracking = false; // a left-button drag selecting
-
-    DWORD Style() const { return DWORD(GetWindowLong(Wnd, GWL_STYLE)); }
-    Boolean ReadOnly() const { return (Style() & ES_READONLY) != 0; }
-};
 
 using TRichPtr = std::shared_ptr<TRichEditWnd>;
 
@@ -131,8 +87,6 @@ Word SelectionType(const TRichEditWnd& e) {
     return t;
 }
 
-void PlaceCaret(TRichEditWnd& e);
-
 void SelectionMoved(TRichEditWnd& e) {
     PlaceCaret(e);
     const Integer a = e.Doc.SelStart(), b = e.Doc.SelEnd();
@@ -166,11 +120,9 @@ Boolean EndsLink(Char c) {
            std::u16string_view(u"<>\"{}|\\^`").find(c) != std::u16string_view::npos || c == 0x00A0;
 }
 
-void DetectUrls(TRichEditWnd& e) {
-    e.Urls.clear();
-    if (!e.AutoUrl) return;
-    const String& t = e.Doc.GetText();
-    const std::u16string_view v(t);
+// The links of one paragraph's text V, which starts at Base (no link runs
+// across a paragraph mark).
+void DetectUrlsIn(std::u16string_view v, Integer base, std::vector<TCharRange>& out) {
     std::size_t i = 0;
     while (i < v.size()) {
         // links start at a word's start
@@ -197,8 +149,18 @@ void DetectUrls(TRichEditWnd& e) {
         std::size_t j = i;
         while (j < v.size() && !EndsLink(v[j])) ++j;
         while (j > i && std::u16string_view(u".,;:!?)'").find(v[j - 1]) != std::u16string_view::npos) --j;
-        e.Urls.push_back({LONG(i), LONG(j)});
+        out.push_back({LONG(base + Integer(i)), LONG(base + Integer(j))});
         i = j;
+    }
+}
+
+// Read a paragraph at a time, so that the text is never gathered whole.
+void DetectUrls(TRichEditWnd& e) {
+    e.Urls.clear();
+    if (!e.AutoUrl) return;
+    for (Integer p = 0; p < e.Doc.ParagraphCount(); ++p) {
+        const Integer start = e.Doc.ParagraphStart(p);
+        DetectUrlsIn(e.Doc.TextWindow(start, e.Doc.ParagraphEnd(p)).View, start, e.Urls);
     }
 }
 
@@ -207,9 +169,15 @@ void DetectUrls(TRichEditWnd& e) {
 void BuildLines(TRichEditWnd& e) {
     if (e.LinesValid) return;
     e.Lines.assign(1, 0);
-    const String& t = e.Doc.GetText();
-    for (std::size_t i = 0; i < t.size(); ++i)
-        if (t[i] == u'\r' || t[i] == RichLineBreakChar) e.Lines.push_back(Integer(i + 1));
+    // a paragraph at a time (the text is not gathered): its line breaks,
+    // then the line after its mark
+    for (Integer p = 0; p < e.Doc.ParagraphCount(); ++p) {
+        const Integer start = e.Doc.ParagraphStart(p);
+        const TTextWindow w = e.Doc.TextWindow(start, e.Doc.ParagraphEnd(p));
+        for (std::size_t i = 0; i < w.View.size(); ++i)
+            if (w.View[i] == RichLineBreakChar) e.Lines.push_back(start + Integer(i) + 1);
+        if (p + 1 < e.Doc.ParagraphCount()) e.Lines.push_back(e.Doc.ParagraphStart(p + 1));
+    }
     e.LinesValid = true;
 }
 
@@ -219,12 +187,19 @@ Integer LineOf(TRichEditWnd& e, Integer pos) {
     return Integer(it - e.Lines.begin()) - 1;
 }
 
-// The line's characters, without (Content) or with its break.
+// Where the characters of the line [Start, End) stop: before its break.
+Integer LineContentEnd(const TRichEditWnd& e, Integer start, Integer end) {
+    if (end <= start) return end;
+    const Char last = e.Doc.CharAt(end - 1);
+    return last == u'\r' || last == RichLineBreakChar ? end - 1 : end;
+}
+
+// The hard line's characters, without (Content) or with its break.
 void LineBounds(TRichEditWnd& e, Integer line, Integer& start, Integer& content, Integer& end) {
     BuildLines(e);
     start = e.Lines[std::size_t(line)];
     end = std::size_t(line + 1) < e.Lines.size() ? e.Lines[std::size_t(line + 1)] : e.Doc.Length();
-    content = end > start && std::size_t(line + 1) < e.Lines.size() ? end - 1 : end;
+    content = LineContentEnd(e, start, end);
 }
 
 // ---- changes
@@ -236,6 +211,7 @@ void Changed(TRichEditWnd& e) {
     if (e.EventMask & ENM_UPDATE) Command(e, EN_UPDATE);
     if (e.Dead) return;
     InvalidateRect(e.Wnd, nullptr, TRUE);
+    Relaid(e);
     if (e.EventMask & ENM_CHANGE) Command(e, EN_CHANGE);
     if (e.Dead) return;
     SelectionMoved(e);
@@ -489,7 +465,7 @@ LRESULT GetCharFormat(TRichEditWnd& e, WPARAM which, TCharFormat* cf) {
 
 // The word around Pos: a run of word characters, or the blanks there.
 void WordAt(const TRichEditWnd& e, Integer pos, Integer& a, Integer& b) {
-    const String& t = e.Doc.GetText();
+    const TRichChars t{e.Doc};
     a = b = pos;
     while (a > 0 && IsWordChar(t[std::size_t(a - 1)])) --a;
     while (b < e.Doc.Length() && IsWordChar(t[std::size_t(b)])) ++b;
@@ -785,7 +761,54 @@ void SetSelection(TRichEditWnd& e, Integer start, Integer end) {
     SelectionMoved(e);
 }
 
-// ---- typing (until the layout adds caret moves and the mouse)
+// ---- typing
+
+// Where Ctrl+Left and Ctrl+Right go: the start of the word before Pos, and
+// the start of the next word after Pos's.
+Integer WordLeft(const TRichEditWnd& e, Integer pos) {
+    const TRichChars t{e.Doc};
+    auto word = [&](Integer k) { return u_isalnum(UChar32(t[std::size_t(k)])); };
+    while (pos > 0 && !word(pos - 1)) --pos;
+    while (pos > 0 && word(pos - 1)) --pos;
+    return pos;
+}
+
+Integer WordRight(const TRichEditWnd& e, Integer pos) {
+    const TRichChars t{e.Doc};
+    const Integer len = e.Doc.Length();
+    auto word = [&](Integer k) { return u_isalnum(UChar32(t[std::size_t(k)])); };
+    while (pos < len && word(pos)) ++pos;
+    while (pos < len && !word(pos)) ++pos;
+    return pos;
+}
+
+// Deletes the selection, or from the caret to To when there is none.
+void DeleteTo(TRichEditWnd& e, Integer to) {
+    if (e.ReadOnly()) {
+        MessageBeep(MB_OK);
+        return;
+    }
+    const Integer a = e.Doc.SelStart(), b = e.Doc.SelEnd();
+    if (a == b) {
+        if (to == a) return;
+        e.Doc.SetSel(std::min(a, to), std::max(a, to));
+    }
+    ReplaceSelText(e, String(), true);
+}
+
+// A typed character: in overwrite mode it takes the place of the one after
+// the caret, except a paragraph's end.
+void TypeText(TRichEditWnd& e, const String& s) {
+    const Integer a = e.Doc.SelStart();
+    if (e.Overwrite && a == e.Doc.SelEnd() && a < e.Doc.Length() && s != u"\r") {
+        const Char next = e.Doc.CharAt(a);
+        if (next != u'\r') {
+            const Integer n = (next & 0xFC00) == 0xD800 && a + 1 < e.Doc.Length() ? 2 : 1;
+            e.Doc.SetSel(a, a + n);
+        }
+    }
+    ReplaceSelText(e, s, true, true);
+}
 
 void TypeChar(TRichEditWnd& e, Char ch) {
     if (e.ReadOnly()) {
@@ -794,15 +817,18 @@ void TypeChar(TRichEditWnd& e, Char ch) {
     }
     switch (ch) {
     case 0x08: {
-        Integer a = e.Doc.SelStart(), b = e.Doc.SelEnd();
-        if (a == b) {
-            if (a == 0) return;
-            a -= (a > 1 && (e.Doc.GetText()[std::size_t(a - 1)] & 0xFC00) == 0xDC00) ? 2 : 1;
-            e.Doc.SetSel(a, b);
+        const Integer a = e.Doc.SelStart();
+        if (GetKeyState(VK_CONTROL) < 0) {
+            DeleteTo(e, WordLeft(e, a));
+            return;
         }
-        ReplaceSelText(e, String(), true);
+        const Integer back = a > 1 && (e.Doc.CharAt(a - 1) & 0xFC00) == 0xDC00 ? 2 : 1;
+        DeleteTo(e, std::max(a - back, 0));
         return;
     }
+    case 0x7F: // Ctrl+Backspace
+        DeleteTo(e, WordLeft(e, e.Doc.SelStart()));
+        return;
     case 0x1A: // Ctrl+Z
         if (e.Doc.Undo()) Changed(e);
         return;
@@ -819,290 +845,40 @@ void TypeChar(TRichEditWnd& e, Char ch) {
         return;
     case u'\t':
         if (GetKeyState(VK_CONTROL) < 0) return; // Ctrl+I switches italics
-        ReplaceSelText(e, u"\t", true, true);
+        TypeText(e, u"\t");
         return;
     default:
         if (ch < u' ') return;
-        ReplaceSelText(e, String(1, ch), true, true);
+        TypeText(e, String(1, ch));
     }
 }
 
-// ---- positions and links under the mouse. Until the layout wraps and
-// formats lines, a position is measured in the control's font with one line
-// per hard line.
+// ---- selecting by dragging
 
-// The formatting rectangle: the client area less a one-pixel left margin
-// unless EM_SETRECT set one.
-TRect FormatRect(TRichEditWnd& e) {
-    if (e.HasFormatRect) return e.FormatRect;
-    TRect r;
-    GetClientRect(e.Wnd, r);
-    r.Left = std::min(r.Left + 1, r.Right);
-    return r;
+// A drag selects from the anchor to the pointer; held above or below the
+// text (or beside it), a timer goes on scrolling and selecting.
+constexpr UINT_PTR kDragScrollTimer = 0x5243; // 'RC'
+constexpr UINT kDragScrollEvery = 50; // ms
+
+void StopDragScroll(TRichEditWnd& e) {
+    if (!e.DragScrolling) return;
+    e.DragScrolling = false;
+    KillTimer(e.Wnd, kDragScrollTimer);
 }
 
-TRichLayout& Layout(TRichEditWnd& e) {
-    Integer width = 0;
-    if (!e.HasTarget || e.TargetWidth == 0) {
-        const TRect r = FormatRect(e);
-        width = std::max(r.Right - r.Left, 1);
-    } else if (e.TargetWidth > 1) {
-        width = std::max(MulDiv(e.TargetWidth, e.Layout->GetDpi(), 1440), 1);
-    }
-    e.Layout->SetWidth(width);
-    return *e.Layout;
-}
-
-TPoint PosFromChar(TRichEditWnd& e, Integer pos) {
-    const TPoint p = Layout(e).PosFromChar(pos);
-    const TRect r = FormatRect(e);
-    return {r.Left + p.X - e.Scroll.X, r.Top + p.Y - e.Scroll.Y};
-}
-
-Integer CharFromPos(TRichEditWnd& e, TPoint p) {
-    const TRect r = FormatRect(e);
-    return Layout(e).CharFromPos({p.X - r.Left + e.Scroll.X, p.Y - r.Top + e.Scroll.Y});
-}
-
-TColor SysColor(TColor c) { return TColor(ColorToRGB(StyleServices()->GetSystemColor(c))); }
-
-Integer VisibleHeight(TRichEditWnd& e) {
-    const TRect r = FormatRect(e);
-    return std::max(r.Bottom - r.Top, 1);
-}
-
-void UpdateScrollBars(TRichEditWnd& e) {
-    if (!(e.Style() & WS_VSCROLL)) return;
-    TScrollInfo si;
-    si.fMask = SIF_RANGE | SIF_PAGE | SIF_POS | ((e.Style() & ES_DISABLENOSCROLL) ? SIF_DISABLENOSCROLL : 0);
-    si.nMax = std::max(Layout(e).Height() - 1, 0);
-    si.nPage = UINT(VisibleHeight(e));
-    si.nPos = e.Scroll.Y;
-    SetScrollInfo(e.Wnd, SB_VERT, si, TRUE);
-}
-
-// Keeps the vertical position within the text; answers whether it moved.
-Boolean SetScrollY(TRichEditWnd& e, Integer y) {
-    y = std::clamp(y, 0, std::max(Layout(e).Height() - VisibleHeight(e), 0));
-    if (y == e.Scroll.Y) return false;
-    e.Scroll.Y = y;
-    InvalidateRect(e.Wnd, nullptr, FALSE);
-    UpdateScrollBars(e);
-    PlaceCaret(e);
-    return true;
-}
-
-// Scrolls the fewest lines that bring the caret's line into view.
-void ScrollCaret(TRichEditWnd& e) {
-    TRichLayout& l = Layout(e);
-    const TRichLayout::TLine line = l.Line(l.LineOf(e.Doc.GetCaret()));
-    if (line.Top < e.Scroll.Y) SetScrollY(e, line.Top);
-    else if (line.Top + line.Height > e.Scroll.Y + VisibleHeight(e))
-        SetScrollY(e, line.Top + line.Height - VisibleHeight(e));
-}
-
-void PlaceCaret(TRichEditWnd& e) {
-    if (!e.Focused || e.Dead) return;
-    TRichLayout& l = Layout(e);
-    const Integer caret = e.Doc.GetCaret();
-    const TRichLayout::TLine line = l.Line(l.LineOf(caret));
-    CreateCaret(e.Wnd, nullptr, 1, std::max(line.Height, 1));
-    const TPoint p = PosFromChar(e, caret);
-    SetCaretPos(p.X, p.Y);
-    ShowCaret(e.Wnd);
-}
-
-void PaintClient(TRichEditWnd& e, HDC dc) {
-    TRect client;
-    GetClientRect(e.Wnd, client);
-    const COLORREF back = e.SysBack ? COLORREF(SysColor(clWindow)) : e.BackColor;
-    HBRUSH brush = CreateSolidBrush(back);
-    FillRect(dc, &client, brush);
-    DeleteObject(ToGdiObj(brush));
-    TRichLayout& l = Layout(e);
-    const TRect r = FormatRect(e);
-    const Integer saved = SaveDC(dc);
-    IntersectClipRect(dc, r.Left, r.Top, r.Right, r.Bottom);
-    TRichLayout::TPaintColors colors;
-    colors.Text = COLORREF(SysColor(IsWindowEnabled(e.Wnd) ? clWindowText : clGrayText));
-    colors.Highlight = COLORREF(SysColor(clHighlight));
-    colors.HighlightText = COLORREF(SysColor(clHighlightText));
-    // the selection shows while focused, or always with ES_NOHIDESEL
-    const Boolean showSel = !e.HideSel && (e.Focused || (e.Style() & ES_NOHIDESEL));
-    const Integer first = l.CharFromPos({0, e.Scroll.Y});
-    const Integer last = l.CharFromPos({0, e.Scroll.Y + VisibleHeight(e)});
-    l.Paint(dc, {r.Left - e.Scroll.X, r.Top - e.Scroll.Y}, l.LineOf(first), l.LineOf(last), colors,
-            showSel ? e.Doc.SelStart() : 0, showSel ? e.Doc.SelEnd() : 0);
-    RestoreDC(dc, saved);
-}
-
-// Moves the caret by a key; Shift keeps the anchor.
-void MoveByKey(TRichEditWnd& e, Word key) {
-    TRichDocument& d = e.Doc;
-    const Boolean shift = GetKeyState(VK_SHIFT) < 0, ctrl = GetKeyState(VK_CONTROL) < 0;
-    TRichLayout& l = Layout(e);
-    const String& t = d.GetText();
-    Integer caret = d.GetCaret();
-    const Integer len = d.Length();
-    auto wordChar = [&](Integer k) { return k >= 0 && k < len && u_isalnum(UChar32(t[std::size_t(k)])); };
-    switch (key) {
-    case VK_LEFT:
-        if (!shift && d.SelStart() != d.SelEnd()) caret = d.SelStart();
-        else if (ctrl) {
-            while (caret > 0 && !wordChar(caret - 1)) --caret;
-            while (caret > 0 && wordChar(caret - 1)) --caret;
-        } else caret = std::max(caret - 1, 0);
-        break;
-    case VK_RIGHT:
-        if (!shift && d.SelStart() != d.SelEnd()) caret = d.SelEnd();
-        else if (ctrl) {
-            while (caret < len && wordChar(caret)) ++caret;
-            while (caret < len && !wordChar(caret)) ++caret;
-        } else caret = std::min(caret + 1, len);
-        break;
-    case VK_UP:
-    case VK_DOWN:
-    case VK_PRIOR:
-    case VK_NEXT: {
-        const TPoint p = l.PosFromChar(caret);
-        const TRichLayout::TLine line = l.Line(l.LineOf(caret));
-        Integer y = p.Y;
-        if (key == VK_UP) y = line.Top - 1;
-        else if (key == VK_DOWN) y = line.Top + line.Height;
-        else if (key == VK_PRIOR) y = line.Top - VisibleHeight(e);
-        else y = line.Top + VisibleHeight(e);
-        caret = l.CharFromPos({p.X, std::clamp(y, 0, std::max(l.Height() - 1, 0))});
-        break;
-    }
-    case VK_HOME:
-        caret = ctrl ? 0 : l.Line(l.LineOf(caret)).Start;
-        break;
-    case VK_END: {
-        if (ctrl) {
-            caret = len;
-            break;
-        }
-        const TRichLayout::TLine line = l.Line(l.LineOf(caret));
-        caret = line.End;
-        if (caret > line.Start && caret <= len && (t[std::size_t(caret - 1)] == u'\r' ||
-                                                     t[std::size_t(caret - 1)] == RichLineBreakChar))
-            --caret;
-        else if (line.End < len) {
-            // a wrapped line: its end shows at the next line's start; stay
-            // before the trailing blank
-            while (caret > line.Start && t[std::size_t(caret - 1)] == u' ') --caret;
-        }
-        break;
-    }
-    default: return;
-    }
-    d.SetSel(shift ? d.GetAnchor() : caret, caret);
+void DragTo(TRichEditWnd& e, TPoint p) {
+    e.Doc.SetSel(e.Doc.GetAnchor(), CharFromPos(e, p));
     ScrollCaret(e);
     SelectionMoved(e);
-}
-
-// Ctrl+B, Ctrl+I and Ctrl+U switch their effect on the selection (or for
-// what is typed next at an empty one).
-void ToggleEffect(TRichEditWnd& e, DWORD effect) {
-    TCharFormat2 cf;
-    cf.cbSize = sizeof(cf);
-    SendMessage(e.Wnd, EM_GETCHARFORMAT, SCF_SELECTION, reinterpret_cast<LPARAM>(&cf));
-    const Boolean on = (cf.dwMask & effect) && (cf.dwEffects & effect);
-    cf.dwMask = effect;
-    cf.dwEffects = on ? 0 : effect;
-    SendMessage(e.Wnd, EM_SETCHARFORMAT, SCF_SELECTION, reinterpret_cast<LPARAM>(&cf));
-}
-
-// Fits the range from chrg.cpMin into rc (twips) on the page's device:
-// whole lines while they fit, at least one per page so that every call
-// makes progress; renders them when asked. Answers the first character of
-// the next page, which is where the next call starts (pages join without a
-// gap or an overlap).
-LRESULT FormatRange(TRichEditWnd& e, Boolean render, const TFormatRange* fr) {
-    if (!fr) {
-        e.PageLayout.reset();
-        e.PageDc = nullptr;
-        return 0;
+    if (e.Dead) return;
+    const TRect r = FormatRect(e);
+    const Boolean outside = p.X < r.Left || p.X >= r.Right || p.Y < r.Top || p.Y >= r.Bottom;
+    if (outside && !e.DragScrolling) {
+        e.DragScrolling = true;
+        SetTimer(e.Wnd, kDragScrollTimer, kDragScrollEvery);
+    } else if (!outside) {
+        StopDragScroll(e);
     }
-    HDC device = fr->hdcTarget ? fr->hdcTarget : fr->hdc;
-    if (!device) return 0;
-    const Integer dpiX = std::max(GetDeviceCaps(device, LOGPIXELSX), 1);
-    const Integer dpiY = std::max(GetDeviceCaps(device, LOGPIXELSY), 1);
-    const Integer width = std::max(MulDiv(fr->rc.Right - fr->rc.Left, dpiX, 1440), 1);
-    if (!e.PageLayout || e.PageDc != device || e.PageWidth != width) {
-        e.PageLayout = std::make_unique<TRichLayout>(e.Doc, device, false);
-        e.PageLayout->SetWidth(width);
-        e.PageDc = device;
-        e.PageWidth = width;
-    }
-    TRichLayout& l = *e.PageLayout;
-    const Integer len = e.Doc.Length();
-    const Integer from = std::clamp<Integer>(fr->chrg.cpMin, 0, len);
-    const Integer to = fr->chrg.cpMax < 0 ? len : std::clamp<Integer>(fr->chrg.cpMax, from, len);
-    if (from >= to) return len > from ? from : len;
-    const Integer height = std::max(MulDiv(fr->rc.Bottom - fr->rc.Top, dpiY, 1440), 1);
-    const Integer first = l.LineOf(from);
-    const Integer top = l.Line(first).Top;
-    Integer last = first;
-    while (last + 1 < l.LineCount()) {
-        const TRichLayout::TLine next = l.Line(last + 1);
-        if (next.Start >= to || next.Top + next.Height - top > height) break;
-        ++last;
-    }
-    const Integer end = std::min(l.Line(last).End, to);
-    if (render && fr->hdc) {
-        const Integer x = MulDiv(fr->rc.Left, std::max(GetDeviceCaps(fr->hdc, LOGPIXELSX), 1), 1440);
-        const Integer y = MulDiv(fr->rc.Top, std::max(GetDeviceCaps(fr->hdc, LOGPIXELSY), 1), 1440);
-        const Integer saved = SaveDC(fr->hdc);
-        IntersectClipRect(fr->hdc, x, y, x + width, y + height);
-        TRichLayout::TPaintColors colors;
-        colors.Text = 0;
-        l.Paint(fr->hdc, {x, y - top}, first, last, colors);
-        RestoreDC(fr->hdc, saved);
-    }
-    return end;
-}
-
-// The link holding the character at Pos: a detected link, or a run of
-// text with the link effect.
-Boolean LinkAt(TRichEditWnd& e, Integer pos, TCharRange& range) {
-    if (pos < 0 || pos >= e.Doc.Length()) return false;
-    for (const TCharRange& r : e.Urls)
-        if (pos >= r.cpMin && pos < r.cpMax) {
-            range = r;
-            return true;
-        }
-    if (!(e.Doc.CharFormatAt(pos).Effects & CFE_LINK)) return false;
-    Integer a = pos, b = pos + 1;
-    while (a > 0 && (e.Doc.CharFormatAt(a - 1).Effects & CFE_LINK)) --a;
-    while (b < e.Doc.Length() && (e.Doc.CharFormatAt(b).Effects & CFE_LINK)) ++b;
-    range = {a, b};
-    return true;
-}
-
-// A mouse message over a link goes to the parent first (EN_LINK); a
-// non-zero answer keeps the control from handling it.
-Boolean LinkNotification(TRichEditWnd& e, UINT msg, WPARAM wp, LPARAM lp) {
-    if (!(e.EventMask & ENM_LINK)) return false;
-    TPoint p;
-    if (msg == WM_SETCURSOR) {
-        GetCursorPos(p);
-        ScreenToClient(e.Wnd, p);
-    } else {
-        p = LParamToPoint(lp);
-    }
-    const Integer pos = CharFromPos(e, p);
-    TCharRange range;
-    // the character under the point, not the gap after the line's end
-    Integer at = pos;
-    if (at > 0 && PosFromChar(e, at).X > p.X) --at;
-    if (!LinkAt(e, at, range)) return false;
-    TENLink l;
-    l.msg = msg;
-    l.wParam = wp;
-    l.lParam = lp;
-    l.chrg = range;
-    return Notify(e, l.nmhdr, EN_LINK) != 0 || e.Dead;
 }
 
 // ---- the procedure
@@ -1112,7 +888,9 @@ LRESULT Handle(TRichEditWnd& e, UINT msg, WPARAM wp, LPARAM lp) {
     switch (msg) {
     case WM_CREATE: {
         const auto* cs = reinterpret_cast<const TCreateStruct*>(lp);
+        if (cs) e.Bars = cs->style & (WS_VSCROLL | WS_HSCROLL);
         if (cs && cs->lpszName && cs->lpszName[0]) LoadText(e, cs->lpszName);
+        UpdateScrollBars(e);
         return 0;
     }
 
@@ -1142,9 +920,11 @@ LRESULT Handle(TRichEditWnd& e, UINT msg, WPARAM wp, LPARAM lp) {
         const DWORD flags = g ? g->flags : GTL_DEFAULT;
         const UINT cp = g ? g->codepage : 1200;
         if ((flags & GTL_NUMCHARS) && (flags & GTL_NUMBYTES)) return LRESULT(LONG(0x80070057)); // E_INVALIDARG
+        // characters are counted without reading the text
+        const LRESULT chars = d.Length() + ((flags & GTL_USECRLF) ? d.ParagraphCount() - 1 : 0);
+        if (!(flags & GTL_NUMBYTES)) return chars;
+        if (cp == 1200 || cp == 1201) return chars * 2;
         const String s = (flags & GTL_USECRLF) ? WithCRLF(d.GetText()) : d.GetText();
-        if (!(flags & GTL_NUMBYTES)) return LRESULT(s.size());
-        if (cp == 1200 || cp == 1201) return LRESULT(s.size() * 2);
         if (cp == 65001) return TEncoding::UTF8()->GetByteCount(s);
         return TEncoding::ANSI()->GetByteCount(s);
     }
@@ -1192,37 +972,52 @@ LRESULT Handle(TRichEditWnd& e, UINT msg, WPARAM wp, LPARAM lp) {
         InvalidateRect(e.Wnd, nullptr, FALSE);
         return 0;
 
-    // ---- lines
+    // ---- lines as laid out
     case EM_GETLINECOUNT:
-        BuildLines(e);
-        return LRESULT(e.Lines.size());
+        return Layout(e).LineCount();
     case EM_LINEINDEX: {
-        BuildLines(e);
-        const Integer line = Integer(LONG(wp)) < 0 ? LineOf(e, d.GetCaret()) : Integer(wp);
-        return line < Integer(e.Lines.size()) ? e.Lines[std::size_t(line)] : -1;
+        TRichLayout& l = Layout(e);
+        const Integer line = Integer(LONG(wp)) < 0 ? l.LineOf(d.GetCaret()) : Integer(wp);
+        return line < l.LineCount() ? l.Line(line).Start : -1;
     }
     case EM_LINELENGTH: {
         const Integer pos = Integer(LONG(wp)) < 0 ? d.GetCaret() : Integer(wp);
         if (pos > d.Length()) return 0;
+        TRichLayout& l = Layout(e);
+        const TRichLayout::TLine line = l.Line(l.LineOf(pos));
+        return LineContentEnd(e, line.Start, line.End) - line.Start;
+    }
+    case EM_LINEFROMCHAR:
+        return Layout(e).LineOf(std::min(Integer(LONG(wp)) < 0 ? d.SelStart() : Integer(wp), d.Length()));
+    case EM_EXLINEFROMCHAR:
+        return Layout(e).LineOf(std::clamp<Integer>(Integer(LONG(lp)), 0, d.Length()));
+    case EM_GETLINE: {
+        Char* out = reinterpret_cast<Char*>(lp);
+        TRichLayout& l = Layout(e);
+        const Integer index = Integer(wp);
+        if (!out || index < 0 || index >= l.LineCount()) return 0;
+        const Integer room = Integer(*reinterpret_cast<const Word*>(out));
+        const TRichLayout::TLine line = l.Line(index);
+        const Integer n = std::min(room, line.End - line.Start);
+        std::copy_n(d.TextWindow(line.Start, line.Start + n).View.data(), n, out);
+        return n;
+    }
+
+    // ---- hard lines, for the class library's Lines
+    case EM_GETHARDLINECOUNT:
+        BuildLines(e);
+        return LRESULT(e.Lines.size());
+    case EM_HARDLINEINDEX: {
+        BuildLines(e);
+        const Integer line = Integer(LONG(wp));
+        return line >= 0 && line < Integer(e.Lines.size()) ? e.Lines[std::size_t(line)] : -1;
+    }
+    case EM_HARDLINELENGTH: {
+        const Integer pos = Integer(LONG(wp));
+        if (pos < 0 || pos > d.Length()) return 0;
         Integer start = 0, content = 0, end = 0;
         LineBounds(e, LineOf(e, pos), start, content, end);
         return content - start;
-    }
-    case EM_LINEFROMCHAR:
-        return LineOf(e, std::min(Integer(LONG(wp)) < 0 ? d.SelStart() : Integer(wp), d.Length()));
-    case EM_EXLINEFROMCHAR:
-        return LineOf(e, std::clamp<Integer>(Integer(LONG(lp)), 0, d.Length()));
-    case EM_GETLINE: {
-        Char* out = reinterpret_cast<Char*>(lp);
-        BuildLines(e);
-        const Integer line = Integer(wp);
-        if (!out || line < 0 || line >= Integer(e.Lines.size())) return 0;
-        const Integer room = Integer(*reinterpret_cast<const Word*>(out));
-        Integer start = 0, content = 0, end = 0;
-        LineBounds(e, line, start, content, end);
-        const Integer n = std::min(room, end - start);
-        std::copy_n(d.GetText().data() + start, n, out);
-        return n;
     }
 
     // ---- formats
@@ -1316,6 +1111,7 @@ LRESULT Handle(TRichEditWnd& e, UINT msg, WPARAM wp, LPARAM lp) {
             e.ZoomNum = e.ZoomDen = 0;
             e.Layout->SetZoom(0, 0);
             InvalidateRect(e.Wnd, nullptr, TRUE);
+            Relaid(e);
             return TRUE;
         }
         // a ratio strictly between 1/64 and 64
@@ -1324,6 +1120,7 @@ LRESULT Handle(TRichEditWnd& e, UINT msg, WPARAM wp, LPARAM lp) {
         e.ZoomDen = den;
         e.Layout->SetZoom(num, den);
         InvalidateRect(e.Wnd, nullptr, TRUE);
+        Relaid(e);
         return TRUE;
     }
     case EM_SETBKGNDCOLOR: {
@@ -1378,12 +1175,21 @@ LRESULT Handle(TRichEditWnd& e, UINT msg, WPARAM wp, LPARAM lp) {
         return DLGC_WANTCHARS | DLGC_HASSETSEL | DLGC_WANTARROWS | DLGC_WANTALLKEYS;
     case WM_CHAR:
         TypeChar(e, Char(wp));
+        if (!e.Dead) ScrollCaret(e);
         return 0;
     case WM_KEYDOWN:
-        if (wp == VK_DELETE && !e.ReadOnly()) {
-            Integer a = d.SelStart(), b = d.SelEnd();
-            if (a == b && b < d.Length()) d.SetSel(a, b + 1);
-            if (d.SelStart() != d.SelEnd()) ReplaceSelText(e, String(), true);
+        if (wp == VK_DELETE || wp == VK_INSERT) {
+            const Boolean shift = GetKeyState(VK_SHIFT) < 0, ctrl = GetKeyState(VK_CONTROL) < 0;
+            const Integer a = d.SelEnd();
+            if (wp == VK_DELETE && shift) SendMessage(e.Wnd, WM_CUT, 0, 0);
+            else if (wp == VK_DELETE && ctrl) DeleteTo(e, WordRight(e, a));
+            else if (wp == VK_DELETE) {
+                const Boolean pair = a + 1 < d.Length() && (d.CharAt(a) & 0xFC00) == 0xD800;
+                DeleteTo(e, std::min(a + (pair ? 2 : 1), d.Length()));
+            } else if (shift && !ctrl) SendMessage(e.Wnd, WM_PASTE, 0, 0);
+            else if (ctrl && !shift) SendMessage(e.Wnd, WM_COPY, 0, 0);
+            else if (!ctrl && !shift) e.Overwrite = !e.Overwrite;
+            if (!e.Dead) ScrollCaret(e);
         } else if (GetKeyState(VK_CONTROL) < 0 && (wp == 'B' || wp == 'I' || wp == 'U')) {
             if (!e.ReadOnly()) ToggleEffect(e, wp == 'B' ? CFE_BOLD : wp == 'I' ? CFE_ITALIC : CFE_UNDERLINE);
         } else if (GetKeyState(VK_CONTROL) < 0 && wp == 'A') {
@@ -1401,6 +1207,7 @@ LRESULT Handle(TRichEditWnd& e, UINT msg, WPARAM wp, LPARAM lp) {
     case WM_KILLFOCUS:
         e.Focused = false;
         e.Tracking = false;
+        StopDragScroll(e);
         if (GetCaretInfo().Owner == e.Wnd) DestroyCaret();
         InvalidateRect(e.Wnd, nullptr, FALSE);
         return 0;
@@ -1415,7 +1222,7 @@ LRESULT Handle(TRichEditWnd& e, UINT msg, WPARAM wp, LPARAM lp) {
         PaintClient(e, reinterpret_cast<HDC>(wp));
         return 0;
     case WM_SIZE:
-        SetScrollY(e, e.Scroll.Y);
+        SetScroll(e, e.Scroll);
         UpdateScrollBars(e);
         InvalidateRect(e.Wnd, nullptr, FALSE);
         return 0;
@@ -1423,32 +1230,27 @@ LRESULT Handle(TRichEditWnd& e, UINT msg, WPARAM wp, LPARAM lp) {
         TRichLayout& l = Layout(e);
         const Integer lineH = std::max(l.Line(l.LineOf(l.CharFromPos({0, e.Scroll.Y}))).Height, 1);
         Integer y = e.Scroll.Y;
-        switch (LOWORD(wp)) {
-        case SB_LINEUP: y -= lineH; break;
-        case SB_LINEDOWN: y += lineH; break;
-        case SB_PAGEUP: y -= VisibleHeight(e); break;
-        case SB_PAGEDOWN: y += VisibleHeight(e); break;
-        case SB_TOP: y = 0; break;
-        case SB_BOTTOM: y = l.Height(); break;
-        case SB_THUMBTRACK:
-        case SB_THUMBPOSITION: y = Integer(HIWORD(wp)); break;
-        default: return 0;
-        }
-        SetScrollY(e, y);
+        if (ScrollBy(wp, y, lineH, VisibleHeight(e), l.Height())) SetScrollY(e, y);
+        return 0;
+    }
+    case WM_HSCROLL: {
+        // a line across is a tenth of the view
+        Integer x = e.Scroll.X;
+        if (ScrollBy(wp, x, std::max(VisibleWidth(e) / 10, 1), VisibleWidth(e), ScrollWidth(e)))
+            SetScroll(e, {x, e.Scroll.Y});
         return 0;
     }
     case EM_GETSCROLLPOS:
         if (lp) *reinterpret_cast<TPoint*>(lp) = e.Scroll;
         return 1;
     case EM_SETSCROLLPOS:
-        if (lp) {
-            e.Scroll.X = std::max(reinterpret_cast<const TPoint*>(lp)->X, 0);
-            SetScrollY(e, reinterpret_cast<const TPoint*>(lp)->Y);
-            InvalidateRect(e.Wnd, nullptr, FALSE);
-        }
+        if (lp) SetScroll(e, *reinterpret_cast<const TPoint*>(lp));
         return 1;
     case EM_SCROLLCARET:
         ScrollCaret(e);
+        return 0;
+    case EM_REQUESTRESIZE:
+        if (e.EventMask & ENM_REQUESTRESIZE) RequestResize(e);
         return 0;
     case EM_FORMATRANGE:
         return FormatRange(e, wp != 0, reinterpret_cast<const TFormatRange*>(lp));
@@ -1488,6 +1290,7 @@ LRESULT Handle(TRichEditWnd& e, UINT msg, WPARAM wp, LPARAM lp) {
             e.HasFormatRect = true;
         }
         if (msg == EM_SETRECT) InvalidateRect(e.Wnd, nullptr, TRUE);
+        Relaid(e);
         return 0;
     case EM_SETTARGETDEVICE:
         // the line width in twips: 0 wraps at the window, 1 not at all
@@ -1495,22 +1298,33 @@ LRESULT Handle(TRichEditWnd& e, UINT msg, WPARAM wp, LPARAM lp) {
         e.HasTarget = true;
         e.TargetWidth = Integer(lp);
         InvalidateRect(e.Wnd, nullptr, TRUE);
+        Relaid(e);
         return TRUE;
     case WM_SETCURSOR:
         if (LinkNotification(e, msg, wp, lp)) return TRUE;
         return DefWindowProc(e.Wnd, msg, wp, lp);
     case WM_MOUSEMOVE:
         if (LinkNotification(e, msg, wp, lp) || e.Dead) return 0;
-        if (e.Tracking && (wp & MK_LBUTTON)) {
-            const Integer pos = CharFromPos(e, LParamToPoint(lp));
-            d.SetSel(d.GetAnchor(), pos);
-            ScrollCaret(e);
-            SelectionMoved(e);
+        if (e.Tracking && (wp & MK_LBUTTON)) DragTo(e, LParamToPoint(lp));
+        return 0;
+    case WM_TIMER:
+        if (wp != kDragScrollTimer) return DefWindowProc(e.Wnd, msg, wp, lp);
+        if (!e.Tracking) {
+            StopDragScroll(e);
+            return 0;
+        }
+        {
+            // the pointer held outside: the text goes on scrolling under it
+            TPoint p;
+            GetCursorPos(p);
+            ScreenToClient(e.Wnd, p);
+            DragTo(e, p);
         }
         return 0;
     case WM_LBUTTONUP:
         if (e.Tracking) {
             e.Tracking = false;
+            StopDragScroll(e);
             ReleaseCapture();
         }
         LinkNotification(e, msg, wp, lp);
@@ -1518,7 +1332,7 @@ LRESULT Handle(TRichEditWnd& e, UINT msg, WPARAM wp, LPARAM lp) {
     case WM_LBUTTONDBLCLK: {
         if (LinkNotification(e, msg, wp, lp) || e.Dead) return 0;
         // the word under the mouse, with the blanks after it
-        const String& t = d.GetText();
+        const TRichChars t{d};
         const Integer len = d.Length();
         Integer a = CharFromPos(e, LParamToPoint(lp)), b = a;
         auto word = [&](Integer k) { return k >= 0 && k < len && (u_isalnum(UChar32(t[std::size_t(k)])) || t[std::size_t(k)] == u'_'); };
@@ -1551,12 +1365,19 @@ LRESULT Handle(TRichEditWnd& e, UINT msg, WPARAM wp, LPARAM lp) {
     }
     case WM_ERASEBKGND:
         return 1;
+    case WM_NCPAINT:
+        // the border and scroll bars in the look in force
+        DefWindowProc(e.Wnd, msg, wp, lp);
+        PaintControlNonClient(e.Wnd, e.Focused);
+        return 0;
     default:
         return DefWindowProc(e.Wnd, msg, wp, lp);
     }
 }
 
-} // namespace
+} // namespace richedit_detail
+
+using namespace richedit_detail;
 
 UINT RichTextClipboardFormat() { return RegisterClipboardFormat(u"Rich Text Format"); }
 

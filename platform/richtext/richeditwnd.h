@@ -6,14 +6,21 @@
 // Conventions of this control:
 // - Paragraphs end with a CR in the text; WM_GETTEXT and WM_GETTEXTLENGTH
 //   give CR LF for each, EM_GETTEXTRANGE, EM_GETSELTEXT and EM_GETLINE the
-//   CR alone. The EM_ line messages count hard lines (a CR or a \line break
-//   ends one); positions follow the wrapped layout.
+//   CR alone. The EM_ line messages count the lines as laid out (a wrapped
+//   paragraph is several); this platform's EM_GETHARDLINECOUNT,
+//   EM_HARDLINEINDEX and EM_HARDLINELENGTH count hard lines (a CR or a
+//   \line break ends one).
 // - Lines wrap at the formatting rectangle (EM_SETRECT; by default the
 //   client area less a one-pixel left margin) or, after EM_SETTARGETDEVICE,
 //   at its line width in twips (0: the window again, 1: no wrapping).
 // - Notifications go to the parent: EN_CHANGE, EN_UPDATE and EN_MAXTEXT as
 //   WM_COMMAND (the first two only with ENM_CHANGE / ENM_UPDATE in the event
-//   mask), EN_SELCHANGE, EN_PROTECTED and EN_LINK as WM_NOTIFY.
+//   mask), EN_SELCHANGE, EN_PROTECTED, EN_LINK and EN_REQUESTRESIZE as
+//   WM_NOTIFY.
+// - Scroll bars: the ones the window is made with show while there is
+//   something to scroll, or stay and are disabled with ES_DISABLENOSCROLL.
+//   Lines that do not wrap scroll across (WM_HSCROLL, EM_SETSCROLLPOS); the
+//   caret is scrolled into view after typing and moving.
 // - EM_SETCHARFORMAT with SCF_DEFAULT sets the format an empty control and
 //   text loaded as plain text take; text already there keeps its own. A format
 //   set on an empty selection is kept for what is typed or inserted there

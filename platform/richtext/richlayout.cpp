@@ -52,6 +52,7 @@ void TRichLayout::SetZoom(DWORD Num, DWORD Den) {
 }
 
 void TRichLayout::InvalidateAll() {
+    FWidths.clear();
     FParas.assign(std::size_t(FDoc.ParagraphCount()), TParaLines());
     FDirtyFrom = 0;
     FDirtyTo = Integer(FParas.size());
@@ -63,9 +64,14 @@ Integer TRichLayout::Px(Integer Twips) const { return Scale(Int64(Twips) * FDpi 
 void TRichLayout::Changed(Integer First, Integer Removed, Integer Added) {
     First = std::clamp<Integer>(First, 0, Integer(FParas.size()));
     Removed = std::clamp<Integer>(Removed, 0, Integer(FParas.size()) - First);
-    FParas.erase(FParas.begin() + First, FParas.begin() + First + Removed);
+    for (Integer p = First; p < First + Removed; ++p) Forget(FParas[std::size_t(p)]);
     Added = std::max(Added, 0);
-    FParas.insert(FParas.begin() + First, std::size_t(Added), TParaLines());
+    // the paragraphs replaced one for one are reset in place; only a
+    // difference in number moves the ones after them
+    const Integer same = std::min(Removed, Added);
+    for (Integer p = First; p < First + same; ++p) FParas[std::size_t(p)] = TParaLines();
+    if (Removed > same) FParas.erase(FParas.begin() + First + same, FParas.begin() + First + Removed);
+    if (Added > same) FParas.insert(FParas.begin() + First + same, std::size_t(Added - same), TParaLines());
     if (FDirtyTo > FDirtyFrom) {
         if (FDirtyTo > First + Removed) FDirtyTo += Added - Removed;
         else FDirtyTo = std::max(FDirtyTo, First + Added);
@@ -77,6 +83,12 @@ void TRichLayout::Changed(Integer First, Integer Removed, Integer Added) {
     FTopsFrom = std::min(FTopsFrom, First);
     // a document rebuilt some other way: start again rather than misplace lines
     if (Integer(FParas.size()) != FDoc.ParagraphCount()) InvalidateAll();
+}
+
+void TRichLayout::Forget(const TParaLines& Para) {
+    if (!Para.Valid) return;
+    auto it = FWidths.find(Para.Width);
+    if (it != FWidths.end() && --it->second == 0) FWidths.erase(it);
 }
 
 HFONT TRichLayout::FontOf(const TRichCharFormat& F) {
@@ -99,9 +111,9 @@ HFONT TRichLayout::FontOf(const TRichCharFormat& F) {
 
 void TRichLayout::Advances(Integer Para, Integer From, Integer To, Integer X, std::vector<Integer>& Out,
                            Integer* Ascent, Integer* Height) {
-    const String& text = FDoc.GetText();
     const TRichParaFormat& pf = FDoc.ParaFormat(Para);
     const Integer base = FDoc.ParagraphStart(Para);
+    const TTextWindow text = FDoc.TextWindow(base + From, base + To);
     std::vector<Integer> dx;
     for (const TRichDocument::TFormatRun& run : FDoc.Runs(base + From, base + To)) {
         SelectObject(FDc, FontOf(*run.Format));
@@ -115,7 +127,7 @@ void TRichLayout::Advances(Integer Para, Integer From, Integer To, Integer X, st
         // kerning and shaping count as the painter will draw them
         Integer i = run.Start;
         while (i < run.End) {
-            const Char c = text[std::size_t(i)];
+            const Char c = text[i];
             if (c == u'\t') {
                 // the next stop right of x, else the next step of the grid
                 Integer next = 0;
@@ -136,13 +148,11 @@ void TRichLayout::Advances(Integer Para, Integer From, Integer To, Integer X, st
                 continue;
             }
             Integer j = i;
-            while (j < run.End && text[std::size_t(j)] != u'\t' && text[std::size_t(j)] != u'\r' &&
-                   text[std::size_t(j)] != RichLineBreakChar)
-                ++j;
+            while (j < run.End && text[j] != u'\t' && text[j] != u'\r' && text[j] != RichLineBreakChar) ++j;
             dx.assign(std::size_t(j - i), 0);
             Integer fit = 0;
             TSize size;
-            GetTextExtentExPoint(FDc, text.data() + i, j - i, 0x3FFFFFFF, &fit, dx.data(), &size);
+            GetTextExtentExPoint(FDc, text.Ptr(i), j - i, 0x3FFFFFFF, &fit, dx.data(), &size);
             Integer prev = 0;
             for (Integer k = 0; k < j - i; ++k) {
                 Out.push_back(dx[std::size_t(k)] - prev);
@@ -156,12 +166,13 @@ void TRichLayout::Advances(Integer Para, Integer From, Integer To, Integer X, st
 
 void TRichLayout::LayOut(Integer Para, TParaLines& Out) {
     ++FLaidOut;
+    Forget(Out);
     Out = TParaLines();
     Out.Valid = true;
     const TRichParaFormat& pf = FDoc.ParaFormat(Para);
     const Integer start = FDoc.ParagraphStart(Para), end = FDoc.ParagraphEnd(Para);
     const Integer len = end - start + (end < FDoc.Length() ? 1 : 0); // with its CR
-    const String& text = FDoc.GetText();
+    const TTextWindow text = FDoc.TextWindow(start, start + len);
     const Integer first = Px(FirstLineIndent(pf)), rest = Px(pf.StartIndent + pf.Offset);
     const Integer right = Px(pf.RightIndent);
     Integer y = Px(pf.SpaceBefore);
@@ -247,11 +258,13 @@ void TRichLayout::LayOut(Integer Para, TParaLines& Out) {
             line.Left += pf.Alignment == PFA_RIGHT ? slack : slack / 2;
         }
         Out.Lines.push_back(line);
+        Out.Width = std::max(Out.Width, line.Left + w + right);
         y += h;
         pos += count;
         firstLine = false;
     } while (pos < len);
     Out.Height = y + Px(pf.SpaceAfter);
+    ++FWidths[Out.Width];
 }
 
 void TRichLayout::Ensure() {
@@ -288,6 +301,11 @@ Integer TRichLayout::LineCount() {
 Integer TRichLayout::Height() {
     Ensure();
     return FTops.back();
+}
+
+Integer TRichLayout::ContentWidth() {
+    Ensure();
+    return FWidths.empty() ? 0 : FWidths.rbegin()->first;
 }
 
 TRichLayout::TLine TRichLayout::Line(Integer Index) {
@@ -327,7 +345,7 @@ std::vector<Integer> TRichLayout::Positions(Integer LineIndex) {
     Advances(p, l.Start - base, l.End - base, indent, adv, nullptr, nullptr);
     // justified lines (not the paragraph's last, nor one ending in a break)
     // share the slack among their inner blanks
-    const String& text = FDoc.GetText();
+    const TTextWindow text = FDoc.TextWindow(l.Start, l.End);
     std::vector<Integer> extra(adv.size(), 0);
     const Boolean last = l.End >= FDoc.ParagraphEnd(p) ||
                          (l.End > l.Start && text[std::size_t(l.End - 1)] == RichLineBreakChar);
@@ -379,7 +397,7 @@ Integer TRichLayout::CharFromPos(TPoint P) {
     const std::vector<Integer> xs = Positions(li);
     // a line's break is not a place to put the caret after
     Integer n = l.End - l.Start;
-    const String& text = FDoc.GetText();
+    const TTextWindow text = FDoc.TextWindow(l.Start, l.End);
     if (n > 0 && (text[std::size_t(l.End - 1)] == u'\r' || text[std::size_t(l.End - 1)] == RichLineBreakChar)) --n;
     for (Integer k = 0; k < n; ++k)
         if (P.X < (xs[std::size_t(k)] + xs[std::size_t(k + 1)] + 1) / 2) return l.Start + k;
@@ -450,7 +468,6 @@ void TRichLayout::Paint(HDC Dc, TPoint Origin, Integer First, Integer Last, cons
     if (LineCount() == 0) return;
     First = std::max(First, 0);
     Last = std::min(Last, LineCount() - 1);
-    const String& text = FDoc.GetText();
     const Integer oldMode = SetBkMode(Dc, TRANSPARENT);
     const COLORREF oldColor = GetTextColor(Dc);
     const HFONT oldFont = SelectObject(Dc, FontOf(FDoc.GetDefaultFormat()));
@@ -472,6 +489,8 @@ void TRichLayout::Paint(HDC Dc, TPoint Origin, Integer First, Integer Last, cons
                            nullptr);
             }
         }
+        // read after the positions were measured, which may move the gap
+        const TTextWindow text = FDoc.TextWindow(l.Start, l.End);
         for (const TRichDocument::TFormatRun& run : FDoc.Runs(l.Start, l.End)) {
             const TRichCharFormat& f = *run.Format;
             SelectObject(Dc, FontOf(f));
@@ -512,7 +531,7 @@ void TRichLayout::Paint(HDC Dc, TPoint Origin, Integer First, Integer Last, cons
                     std::vector<Integer> dx(std::size_t(j - i));
                     for (Integer k = i; k < j; ++k)
                         dx[std::size_t(k - i)] = xs[std::size_t(k + 1 - l.Start)] - xs[std::size_t(k - l.Start)];
-                    ExtTextOut(Dc, x0, y, 0, nullptr, text.data() + i, UINT(j - i), dx.data());
+                    ExtTextOut(Dc, x0, y, 0, nullptr, text.Ptr(i), UINT(j - i), dx.data());
                 }
                 i = j;
             }

@@ -49,6 +49,9 @@ public:
     Integer LineOf(Integer Pos);
     // Total height of the laid-out document.
     Integer Height();
+    // The widest line's right edge (its right indent included), for
+    // scrolling across lines that do not wrap.
+    Integer ContentWidth();
     // x of every boundary of the line's characters, from its first (Left)
     // to after its last: End - Start + 1 values.
     std::vector<Integer> Positions(Integer LineIndex);
@@ -79,9 +82,11 @@ private:
     struct TParaLines {
         Boolean Valid = false;
         Integer Height = 0;
+        Integer Width = 0; // its widest line's right edge
         std::vector<TLine> Lines; // Start/End relative to the paragraph, Top to it
     };
     void Changed(Integer First, Integer Removed, Integer Added);
+    void Forget(const TParaLines& Para);
     void Ensure();
     void LayOut(Integer Para, TParaLines& Out);
     HFONT FontOf(const TRichCharFormat& F);
@@ -103,6 +108,9 @@ private:
     // FTopsFrom on need summing again (past the end: all is current)
     Integer FDirtyFrom = 0, FDirtyTo = 0;
     Integer FTopsFrom = 0;
+    // how many laid-out paragraphs have each width, so the widest is known
+    // without visiting them all after an edit
+    std::map<Integer, Integer> FWidths;
     std::map<std::pair<String, std::uint64_t>, HFONT> FFonts;
     Int64 FLaidOut = 0;
 };

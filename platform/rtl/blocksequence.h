@@ -4,6 +4,10 @@
 // anywhere in O(log n) plus one short block shift, and reads by index in
 // O(log n) (O(1) for reads next to the previous one, as loops do). Reads
 // from several threads at once are safe, as with the standard containers.
+// For entries that are plain values (trivially copyable), a copy of each
+// block's last entry is kept side by side, so that a search runs over
+// memory it has just read rather than into every block: such entries must
+// not be changed through operator[] (take them out and assign them back).
 #pragma once
 
 #include <algorithm>
@@ -11,6 +15,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <tuple>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -34,6 +39,7 @@ public:
     void insert(std::size_t i, T value) {
         if (FBlocks.empty()) {
             FBlocks.emplace_back();
+            FencesInserted(0, 1);
             Rebuild();
         }
         std::size_t b, off;
@@ -46,6 +52,7 @@ public:
                 FBlocks.back().reserve(kMaxBlock);
                 FBlocks.back().push_back(std::move(value));
                 ++FCount;
+                FencesInserted(FBlocks.size() - 1, 1);
                 Rebuild();
                 return;
             }
@@ -63,9 +70,11 @@ public:
             for (std::size_t k = half; k < block.size(); ++k) tail.push_back(std::move(block[k]));
             block.erase(block.begin() + std::ptrdiff_t(half), block.end());
             FBlocks.insert(FBlocks.begin() + std::ptrdiff_t(b + 1), std::move(tail));
+            FencesInserted(b, 2);
             Rebuild();
         } else {
             Add(b, 1);
+            if (off + 1 == block.size()) Fence(b);
         }
         Remember(b, start);
     }
@@ -78,9 +87,11 @@ public:
         --FCount;
         if (block.empty()) {
             FBlocks.erase(FBlocks.begin() + std::ptrdiff_t(b));
+            if constexpr (kFences) FLast.erase(FLast.begin() + std::ptrdiff_t(b));
             Rebuild();
         } else {
             Add(b, -1);
+            if (off == block.size()) Fence(b);
         }
         return value;
     }
@@ -88,6 +99,7 @@ public:
     void clear() {
         FBlocks.clear();
         FTree.clear();
+        FLast.clear();
         FCount = 0;
         Forget();
     }
@@ -113,6 +125,11 @@ public:
         }
         FCount = items.size();
         items.clear();
+        if constexpr (kFences) {
+            FLast.clear();
+            FLast.reserve(FBlocks.size());
+            for (const auto& block : FBlocks) FLast.push_back(block.back());
+        }
         Rebuild();
     }
 
@@ -123,7 +140,7 @@ public:
         std::size_t lo = 0, hi = FBlocks.size();
         while (lo < hi) {
             std::size_t mid = (lo + hi) / 2;
-            if (pred(FBlocks[mid].back())) lo = mid + 1;
+            if (pred(Last(mid))) lo = mid + 1;
             else hi = mid;
         }
         if (lo == FBlocks.size()) return FCount;
@@ -151,6 +168,22 @@ public:
 
 private:
     static constexpr std::size_t kMaxBlock = 256;
+    static constexpr bool kFences = std::is_trivially_copyable_v<T>;
+
+    const T& Last(std::size_t block) const { return kFences ? FLast[block] : FBlocks[block].back(); }
+    void Fence(std::size_t block) {
+        if constexpr (kFences) FLast[block] = FBlocks[block].back();
+    }
+    // Blocks [block, block + count) are new or changed, and all but the
+    // first of them new; an empty block's fence is set by its first insert.
+    void FencesInserted(std::size_t block, std::size_t count) {
+        if constexpr (kFences) {
+            FLast.insert(FLast.begin() + std::ptrdiff_t(std::min(block + 1, FLast.size())), count - 1, T{});
+            if (FLast.size() < FBlocks.size()) FLast.resize(FBlocks.size());
+            for (std::size_t k = block; k < block + count; ++k)
+                if (!FBlocks[k].empty()) FLast[k] = FBlocks[k].back();
+        }
+    }
     // The last block read and its first index, packed in one word so that a
     // reader never sees one without the other.
     static constexpr unsigned kStartBits = 40;
@@ -212,6 +245,7 @@ private:
 
     std::vector<std::vector<T>> FBlocks;
     std::vector<std::size_t> FTree; // Fenwick tree over block sizes, 1-based
+    std::vector<T> FLast;           // with kFences: each block's last entry
     std::size_t FCount = 0;
     mutable std::atomic<std::uint64_t> FCache{kNoBlock};
 };

@@ -79,9 +79,13 @@ bool IsPlain(Char c) {
     return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z');
 }
 
-// Whether ICU maps some plain text through a contraction (a Danish "aa")
-// or a plain character through an expansion: then the shortcut is off.
-bool PlainTouchesContractions(const UCollator* c) {
+// Printable ASCII, space to tilde: what most stored texts are made of.
+bool IsPrintable(Char c) { return c >= 0x20 && c < 0x7F; }
+
+// Whether ICU maps a string of Member characters through a contraction, or
+// (ByFirst) any string that starts with one, or a Member character through
+// an expansion: then a shortcut over those characters is off.
+bool ContractionsTouch(const UCollator* c, bool (*Member)(Char), bool ByFirst) {
     UErrorCode err = U_ZERO_ERROR;
     USet* contractions = uset_openEmpty();
     USet* expansions = uset_openEmpty();
@@ -94,12 +98,15 @@ bool PlainTouchesContractions(const UCollator* c) {
             UChar buffer[64];
             UErrorCode e = U_ZERO_ERROR;
             const int32_t length = uset_getItem(set, i, &start, &end, buffer, 64, &e);
-            if (length > 0) { // a string: it can occur in plain text only when all of it is plain
-                bool allPlain = !U_FAILURE(e);
-                for (int32_t k = 0; k < length && allPlain; ++k) allPlain = buffer[k] < 128 && IsPlain(buffer[k]);
-                touched = allPlain || U_FAILURE(e);
+            if (U_FAILURE(e)) {
+                touched = true;
+            } else if (length > 0) {
+                bool members = true;
+                for (int32_t k = 0; k < (ByFirst ? 1 : length) && members; ++k)
+                    members = buffer[k] < 128 && Member(buffer[k]);
+                touched = members;
             } else {
-                for (UChar32 ch = start; ch <= end && ch < 128 && !touched; ++ch) touched = IsPlain(Char(ch));
+                for (UChar32 ch = start; ch <= end && ch < 128 && !touched; ++ch) touched = Member(Char(ch));
             }
         }
     }
@@ -110,7 +117,8 @@ bool PlainTouchesContractions(const UCollator* c) {
 
 PlainOrder PlainOrderOf(const UCollator* collator) {
     PlainOrder order;
-    if (!collator || PlainTouchesContractions(collator)) return order;
+    // A Danish "aa" is a contraction of plain text: then the shortcut is off.
+    if (!collator || ContractionsTouch(collator, IsPlain, false)) return order;
     UErrorCode err = U_ZERO_ERROR;
     UCollator* primary = ucol_clone(collator, &err);
     if (U_FAILURE(err) || !primary) return order;
@@ -136,8 +144,80 @@ PlainOrder PlainOrderOf(const UCollator* collator) {
     return order;
 }
 
+// The same for all of printable ASCII. Besides what the plain order asks,
+// every printable character must weigh at the primary level (no ignorable
+// spaces or punctuation) and digits must compare one by one (no numeric
+// collation). Valid lets whole printable texts be compared by the places;
+// Prefixes (no contraction even starts with a printable character) lets the
+// places of a text's first characters stand for the text.
+// A contraction may begin with a printable character and go on with others
+// (root's "l" and a middle dot): a summary stops before such a starter when
+// the contraction could reach past its end.
+struct PrintableOrder {
+    PlainOrder order;
+    bool prefixes = false;
+    std::array<bool, 128> starter{};
+    int reach = 0; // the longest such contraction, less one
+};
+
+// The printable starters of contractions and how far the longest reaches;
+// false when that cannot be told.
+bool PrintableStarters(const UCollator* c, PrintableOrder& order) {
+    UErrorCode err = U_ZERO_ERROR;
+    USet* contractions = uset_openEmpty();
+    ucol_getContractionsAndExpansions(c, contractions, nullptr, 1, &err);
+    bool ok = !U_FAILURE(err);
+    const int32_t items = uset_getItemCount(contractions);
+    for (int32_t i = 0; i < items && ok; ++i) {
+        UChar32 start = 0, end = 0;
+        UChar buffer[64];
+        UErrorCode e = U_ZERO_ERROR;
+        const int32_t length = uset_getItem(contractions, i, &start, &end, buffer, 64, &e);
+        ok = !U_FAILURE(e);
+        if (ok && length > 0 && buffer[0] < 128 && IsPrintable(buffer[0])) {
+            order.starter[buffer[0]] = true;
+            order.reach = std::max(order.reach, int(length) - 1);
+        }
+    }
+    uset_close(contractions);
+    return ok;
+}
+
+PrintableOrder PrintableOrderOf(const UCollator* collator) {
+    PrintableOrder result;
+    if (!collator || ContractionsTouch(collator, IsPrintable, false)) return result;
+    UErrorCode err = U_ZERO_ERROR;
+    if (ucol_getAttribute(collator, UCOL_ALTERNATE_HANDLING, &err) != UCOL_NON_IGNORABLE ||
+        ucol_getAttribute(collator, UCOL_NUMERIC_COLLATION, &err) != UCOL_OFF ||
+        ucol_getAttribute(collator, UCOL_CASE_LEVEL, &err) != UCOL_OFF || U_FAILURE(err))
+        return result;
+    UCollator* primary = ucol_clone(collator, &err);
+    if (U_FAILURE(err) || !primary) return result;
+    ucol_setStrength(primary, UCOL_PRIMARY);
+    std::vector<Char> chars;
+    for (Char c = 0; c < 128; ++c)
+        if (IsPrintable(c)) chars.push_back(c);
+    auto compare = [primary](Char x, Char y) { return ucol_strcoll(primary, &x, 1, &y, 1); };
+    bool ok = true;
+    for (Char c : chars) ok = ok && ucol_strcoll(primary, &c, 1, nullptr, 0) == UCOL_GREATER;
+    std::stable_sort(chars.begin(), chars.end(), [&](Char x, Char y) { return compare(x, y) == UCOL_LESS; });
+    Byte place = 0;
+    for (std::size_t i = 0; i < chars.size(); ++i) {
+        if (i == 0 || compare(chars[i - 1], chars[i]) != UCOL_EQUAL) ++place;
+        result.order.rank[chars[i]] = place;
+    }
+    for (Char c = u'a'; c <= u'z' && ok; ++c) ok = result.order.rank[c] == result.order.rank[Char(c - 32)];
+    // Nothing but a letter and its other case may share a place.
+    ok = ok && place == 95 - 26;
+    ucol_close(primary);
+    result.order.valid = ok;
+    result.prefixes = ok && PrintableStarters(collator, result) && result.reach < CollationPrefixChars;
+    return result;
+}
+
 // The answer for two plain texts, or false when one is not plain.
-bool ComparePlain(const PlainOrder& order, const String& a, const String& b, bool caseSensitive, Integer& result) {
+bool ComparePlain(const PlainOrder& order, std::u16string_view a, std::u16string_view b, bool caseSensitive,
+                  Integer& result) {
     for (Char c : a)
         if (c >= 128 || !order.rank[c]) return false;
     for (Char c : b)
@@ -169,11 +249,13 @@ struct Collators {
     std::unique_ptr<UCollator, CollatorDeleter> caseSensitive;
     std::unique_ptr<UCollator, CollatorDeleter> caseInsensitive;
     PlainOrder plainSensitive, plainInsensitive;
+    PrintableOrder printableSensitive, printableInsensitive;
 };
 
 struct CollatorAndOrder {
     UCollator* collator;
     const PlainOrder* plain;
+    const PrintableOrder* printable;
 };
 
 UCollator* Open(const std::string& locale, bool caseSensitive) {
@@ -207,13 +289,16 @@ CollatorAndOrder CollatorFor(bool caseSensitive) {
         mine.caseInsensitive.reset(Open(id, false));
         mine.plainSensitive = PlainOrderOf(mine.caseSensitive.get());
         mine.plainInsensitive = PlainOrderOf(mine.caseInsensitive.get());
+        mine.printableSensitive = PrintableOrderOf(mine.caseSensitive.get());
+        mine.printableInsensitive = PrintableOrderOf(mine.caseInsensitive.get());
         mine.generation = gen;
     }
-    return caseSensitive ? CollatorAndOrder{mine.caseSensitive.get(), &mine.plainSensitive}
-                         : CollatorAndOrder{mine.caseInsensitive.get(), &mine.plainInsensitive};
+    return caseSensitive
+               ? CollatorAndOrder{mine.caseSensitive.get(), &mine.plainSensitive, &mine.printableSensitive}
+               : CollatorAndOrder{mine.caseInsensitive.get(), &mine.plainInsensitive, &mine.printableInsensitive};
 }
 
-Integer Collate(const String& a, const String& b, bool caseSensitive) {
+Integer Collate(std::u16string_view a, std::u16string_view b, bool caseSensitive) {
     const CollatorAndOrder found = CollatorFor(caseSensitive);
     UCollator* c = found.collator;
     if (!c) {
@@ -221,6 +306,8 @@ Integer Collate(const String& a, const String& b, bool caseSensitive) {
         return r < 0 ? -1 : (r > 0 ? 1 : 0);
     }
     Integer plain = 0;
+    if (found.printable->order.valid && ComparePlain(found.printable->order, a, b, caseSensitive, plain))
+        return plain;
     if (found.plain->valid && ComparePlain(*found.plain, a, b, caseSensitive, plain)) return plain;
     UCollationResult r =
         ucol_strcoll(c, a.data(), static_cast<int32_t>(a.size()), b.data(), static_cast<int32_t>(b.size()));
@@ -247,6 +334,41 @@ UInt64 PlainPrefixKey(const String& s) {
 bool CollationOrdersPlainKeys(bool caseSensitive) {
     const CollatorAndOrder found = CollatorFor(caseSensitive);
     return found.collator && found.plain->valid && found.plain->canonical;
+}
+
+Integer AnsiCollate(std::u16string_view a, std::u16string_view b, bool caseSensitive) {
+    return Collate(a, b, caseSensitive);
+}
+
+bool CollationPrefixOf(std::u16string_view s, bool caseSensitive, TCollationPrefix& Prefix) {
+    const CollatorAndOrder found = CollatorFor(caseSensitive);
+    if (!found.collator || !found.printable->prefixes) return false;
+    const PrintableOrder& printable = *found.printable;
+    const auto& rank = printable.order.rank;
+    std::size_t n = std::min<std::size_t>(s.size(), CollationPrefixChars);
+    for (std::size_t i = 0; i < n; ++i)
+        if (s[i] >= 128 || !rank[s[i]]) return false;
+    const bool complete = s.size() <= std::size_t(CollationPrefixChars);
+    // A contraction that starts near the end may take in what follows.
+    if (!complete)
+        for (std::size_t i = n - std::min<std::size_t>(n, std::size_t(printable.reach)); i < n; ++i)
+            if (printable.starter[s[i]]) {
+                n = i;
+                break;
+            }
+    UInt64 words[2] = {0, 0};
+    std::uint32_t upper = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        const Char c = s[i];
+        words[i / 9] |= UInt64(rank[c]) << (56 - 7 * (i % 9));
+        if (c >= u'A' && c <= u'Z') upper |= std::uint32_t(1) << i;
+    }
+    Prefix.High = words[0];
+    Prefix.Low = words[1];
+    Prefix.Upper = upper;
+    Prefix.Length = complete ? CollationPrefixChars : int(n);
+    Prefix.Complete = complete;
+    return true;
 }
 
 String UpperCase(const String& s) {

@@ -5,6 +5,10 @@
 
 #include "platform/rtl/types.h"
 
+#include <bit>
+#include <cstdint>
+#include <string_view>
+
 namespace velmora {
 
 String UpperCase(const String& s);
@@ -31,6 +35,35 @@ Integer AnsiCompareText(const String& a, const String& b);
 // can skip the collator for them. Equal keys decide nothing.
 UInt64 PlainPrefixKey(const String& s);
 bool CollationOrdersPlainKeys(bool caseSensitive);
+
+// AnsiCompareStr (caseSensitive) or AnsiCompareText of texts where they lie,
+// without copying them.
+Integer AnsiCollate(std::u16string_view a, std::u16string_view b, bool caseSensitive);
+
+// A summary of a text's first characters that orders as the collation does,
+// for searches that keep it beside each entry: the primary places of the
+// first Length characters (at most 18), 7 bits each, in High then Low, 0
+// past the end of a Complete text. For two texts with summaries: a
+// difference at a place both summaries cover orders the texts as (High,
+// Low) do; equal places with both texts Complete mean equal texts without
+// case, and with case the lowest bit where Upper differs decides (the text
+// with the upper-case letter there sorts after; no such bit: the same
+// text). Anything else decides nothing.
+struct TCollationPrefix {
+    UInt64 High = 0, Low = 0;
+    std::uint32_t Upper = 0; // bit i: character i is an upper-case letter
+    int Length = 0;          // places covered: 18 for a Complete text
+    bool Complete = false;   // the text has no characters past the 18
+};
+inline constexpr int CollationPrefixChars = 18;
+// The first place where two summaries' places differ (CollationPrefixChars
+// for none).
+inline int CollationPrefixDifference(UInt64 HighA, UInt64 LowA, UInt64 HighB, UInt64 LowB) {
+    if (HighA != HighB) return (std::countl_zero(HighA ^ HighB) - 1) / 7;
+    if (LowA != LowB) return 9 + (std::countl_zero(LowA ^ LowB) - 1) / 7;
+    return CollationPrefixChars;
+}
+bool CollationPrefixOf(std::u16string_view s, bool caseSensitive, TCollationPrefix& Prefix);
 Boolean AnsiSameText(const String& a, const String& b);
 Boolean AnsiSameStr(const String& a, const String& b);
 Char AnsiUpperChar(Char c);

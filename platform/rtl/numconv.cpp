@@ -519,50 +519,65 @@ std::vector<std::u16string_view> SplitSections(const String& format) {
 
 // ---------------------------------------------------------------- reading numbers
 
-// The platform's float syntax. Produces the text in C syntax for from_chars,
-// and the decimal exponent estimate of the leading digit (for telling an
-// overflow from an underflow).
-bool ScanFloat(const String& s, Char decimalSeparator, std::string& ascii) {
-    size_t i = 0, n = s.size();
+// The platform's float syntax. Writes the text in C syntax for from_chars
+// into Out, which holds at least as many characters as S, and answers its
+// length, or npos when S is no number.
+size_t ScanFloat(const String& s, Char decimalSeparator, char* out) {
+    size_t i = 0, n = s.size(), k = 0;
     while (i < n && s[i] == u' ')
         ++i;
     while (n > i && s[n - 1] == u' ')
         --n;
-    ascii.clear();
     if (i < n && (s[i] == u'+' || s[i] == u'-')) {
-        if (s[i] == u'-') ascii.push_back('-');
+        if (s[i] == u'-') out[k++] = '-';
         ++i;
     }
     bool digits = false, point = false;
     for (; i < n; ++i) {
         Char c = s[i];
         if (c >= u'0' && c <= u'9') {
-            ascii.push_back(static_cast<char>(c));
+            out[k++] = static_cast<char>(c);
             digits = true;
         } else if (c == decimalSeparator && !point) {
-            ascii.push_back('.');
+            out[k++] = '.';
             point = true;
         } else {
             break;
         }
     }
-    if (!digits) return false;
+    if (!digits) return std::string_view::npos;
     if (i < n && (s[i] == u'E' || s[i] == u'e')) {
-        ascii.push_back('e');
+        out[k++] = 'e';
         ++i;
-        if (i < n && (s[i] == u'+' || s[i] == u'-')) ascii.push_back(static_cast<char>(s[i++]));
+        if (i < n && (s[i] == u'+' || s[i] == u'-')) out[k++] = static_cast<char>(s[i++]);
         bool expDigits = false;
         for (; i < n && s[i] >= u'0' && s[i] <= u'9'; ++i) {
-            ascii.push_back(static_cast<char>(s[i]));
+            out[k++] = static_cast<char>(s[i]);
             expDigits = true;
         }
-        if (!expDigits) return false;
+        if (!expDigits) return std::string_view::npos;
     }
-    return i == n;
+    return i == n ? k : std::string_view::npos;
+}
+
+// Hands Read the number in S in C syntax, or answers false when S is no
+// number. The narrowed text lives on the stack for any ordinary length; only
+// a text longer than that buffer is narrowed into heap memory.
+template <typename Fn> bool ReadScannedFloat(const String& s, Char decimalSeparator, Fn read) {
+    char local[128];
+    std::string large;
+    char* out = local;
+    if (s.size() > sizeof local) {
+        large.resize(s.size());
+        out = large.data();
+    }
+    const size_t n = ScanFloat(s, decimalSeparator, out);
+    if (n == std::string_view::npos) return false;
+    return read(std::string_view(out, n));
 }
 
 // The power of ten of the leading digit of a C-syntax number, plus one.
-long DecimalMagnitude(const std::string& ascii) {
+long DecimalMagnitude(std::string_view ascii) {
     long lead = 0;
     bool point = false, nonzero = false;
     size_t i = 0;
@@ -592,7 +607,7 @@ long DecimalMagnitude(const std::string& ascii) {
 
 // Whether a C-syntax number beyond the range of double is no larger in
 // magnitude than the largest double as FloatToStr shows it.
-bool WithinShownMaximum(const std::string& ascii) {
+bool WithinShownMaximum(std::string_view ascii) {
     long double v = 0;
     auto r = std::from_chars(ascii.data(), ascii.data() + ascii.size(), v);
     if (r.ec != std::errc()) return false;
@@ -600,27 +615,27 @@ bool WithinShownMaximum(const std::string& ascii) {
 }
 
 bool TextToFloat(const String& s, double& value, const TFormatSettings& fs) {
-    std::string ascii;
-    if (!ScanFloat(s, fs.DecimalSeparator, ascii)) return false;
-    double v = 0;
-    auto r = std::from_chars(ascii.data(), ascii.data() + ascii.size(), v);
-    if (r.ec == std::errc::result_out_of_range) {
-        if (DecimalMagnitude(ascii) > 0) {
-            // FloatToStr shows the largest double with 15 digits, rounded up
-            // past it: a text up to that rounding still means the largest
-            // double, so what FloatToStr writes always reads back. Beyond
-            // it, too large is an error.
-            if (!WithinShownMaximum(ascii)) return false;
-            value = ascii[0] == '-' ? -std::numeric_limits<double>::max() : std::numeric_limits<double>::max();
+    return ReadScannedFloat(s, fs.DecimalSeparator, [&value](std::string_view ascii) {
+        double v = 0;
+        auto r = std::from_chars(ascii.data(), ascii.data() + ascii.size(), v);
+        if (r.ec == std::errc::result_out_of_range) {
+            if (DecimalMagnitude(ascii) > 0) {
+                // FloatToStr shows the largest double with 15 digits, rounded up
+                // past it: a text up to that rounding still means the largest
+                // double, so what FloatToStr writes always reads back. Beyond
+                // it, too large is an error.
+                if (!WithinShownMaximum(ascii)) return false;
+                value = ascii[0] == '-' ? -std::numeric_limits<double>::max() : std::numeric_limits<double>::max();
+                return true;
+            }
+            // Too small reads as zero.
+            value = 0;
             return true;
         }
-        // Too small reads as zero.
-        value = 0;
+        if (r.ec != std::errc() || r.ptr != ascii.data() + ascii.size() || std::isinf(v)) return false;
+        value = v;
         return true;
-    }
-    if (r.ec != std::errc() || r.ptr != ascii.data() + ascii.size() || std::isinf(v)) return false;
-    value = v;
-    return true;
+    });
 }
 
 // |d| scaled by 10^4, rounded half to even to an integer, as a currency value.
@@ -647,43 +662,43 @@ bool DecimalToCurr(TDecimal d, Currency& value) {
 // Reads the float syntax exactly into a currency value (half to even on the
 // fourth decimal).
 bool TextToCurr(const String& s, Currency& value, const TFormatSettings& fs) {
-    std::string ascii;
-    if (!ScanFloat(s, fs.DecimalSeparator, ascii)) return false;
-    TDecimal d;
-    size_t i = 0;
-    if (ascii[i] == '-') {
-        d.Negative = true;
-        ++i;
-    }
-    int intCount = 0;
-    bool point = false;
-    for (; i < ascii.size() && ascii[i] != 'e'; ++i) {
-        char c = ascii[i];
-        if (c == '.') {
-            point = true;
-            continue;
+    return ReadScannedFloat(s, fs.DecimalSeparator, [&value](std::string_view ascii) {
+        TDecimal d;
+        size_t i = 0;
+        if (ascii[i] == '-') {
+            d.Negative = true;
+            ++i;
         }
-        if (d.Digits.empty() && c == '0') {
-            if (point) --intCount; // a leading zero after the point shifts the exponent
-            continue;
+        int intCount = 0;
+        bool point = false;
+        for (; i < ascii.size() && ascii[i] != 'e'; ++i) {
+            char c = ascii[i];
+            if (c == '.') {
+                point = true;
+                continue;
+            }
+            if (d.Digits.empty() && c == '0') {
+                if (point) --intCount; // a leading zero after the point shifts the exponent
+                continue;
+            }
+            d.Digits.push_back(c);
+            if (!point) ++intCount;
         }
-        d.Digits.push_back(c);
-        if (!point) ++intCount;
-    }
-    long exp10 = 0;
-    if (i < ascii.size()) {
-        ++i;
-        bool negExp = false;
-        if (ascii[i] == '+' || ascii[i] == '-') negExp = ascii[i++] == '-';
-        for (; i < ascii.size(); ++i) {
-            exp10 = exp10 * 10 + (ascii[i] - '0');
-            if (exp10 > 100000) exp10 = 100000; // far beyond any currency value
+        long exp10 = 0;
+        if (i < ascii.size()) {
+            ++i;
+            bool negExp = false;
+            if (ascii[i] == '+' || ascii[i] == '-') negExp = ascii[i++] == '-';
+            for (; i < ascii.size(); ++i) {
+                exp10 = exp10 * 10 + (ascii[i] - '0');
+                if (exp10 > 100000) exp10 = 100000; // far beyond any currency value
+            }
+            if (negExp) exp10 = -exp10;
         }
-        if (negExp) exp10 = -exp10;
-    }
-    d.Exponent = static_cast<int>(intCount + exp10);
-    TrimTrailingZeros(d);
-    return DecimalToCurr(d, value);
+        d.Exponent = static_cast<int>(intCount + exp10);
+        TrimTrailingZeros(d);
+        return DecimalToCurr(d, value);
+    });
 }
 
 } // namespace

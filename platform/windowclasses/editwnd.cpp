@@ -919,6 +919,12 @@ LRESULT Handle(TEditWnd& e, UINT msg, WPARAM wp, LPARAM lp) {
 
     // ---- painting
     case WM_PAINT: {
+        // A control that holds child controls paints its window into the
+        // DC it began itself and passes in wParam.
+        if (wp) {
+            PaintClient(e, reinterpret_cast<HDC>(wp));
+            return 0;
+        }
         TPaintStruct ps;
         HDC dc = BeginPaint(e.Wnd, ps);
         PaintClient(e, dc);

@@ -227,6 +227,24 @@ TEST_F(ComboBoxTest, AClickOutsideClosesTheListAndTheHookIsCounted) {
     EXPECT_FALSE(TkxDBCustomComboBox::MouseHookInstalled());
 }
 
+// The list never takes the focus: a click on a row leaves the focus with
+// the combo until the release closes the list with that row.
+TEST_F(ComboBoxTest, AClickOnARowChoosesIt) {
+    TkxDBComboBox* c = NewCombo({u"One", u"Two", u"Three"});
+    c->SetText(u"One");
+    c->SetFocus();
+    PressKey(VK_F4);
+    ASSERT_TRUE(c->IsDroppedDown());
+    const TRect row = c->GetListbox()->ItemRect(2);
+    test::MouseDown(test::ScreenPoint(c->GetListbox()->GetHandle(), {row.Left + 10, row.Top + 2}));
+    EXPECT_TRUE(c->Focused());
+    EXPECT_TRUE(c->IsDroppedDown());
+    test::MouseUp(test::ScreenPoint(c->GetListbox()->GetHandle(), {row.Left + 10, row.Top + 2}));
+    EXPECT_FALSE(c->IsDroppedDown());
+    EXPECT_EQ(c->GetText(), u"Three");
+    EXPECT_EQ(Events, (std::vector<std::string>{"DropDown", "CloseUp(True)"}));
+}
+
 TEST_F(ComboBoxTest, DisabledListRunsTheEventOnly) {
     TkxDBComboBox* c = NewCombo({u"One"});
     c->SetDisableDropDownList(true);

@@ -16,9 +16,11 @@
 #include "platform/rtl/wholefile.h"
 #include "platform/windows/services.h"
 #include "platform/windows/timers.h"
+#include "platform/windows/paint.h"
 #include "platform/windows/queue.h"
 #include "platform/rtl/clock.h"
 #include "platform/rtl/exceptions.h"
+#include "tests/support/canvastrace.h"
 #include "tests/support/fixture.h"
 #include "tests/support/input.h"
 
@@ -199,6 +201,36 @@ TEST_F(CustomersSample, TheShapedButtonsMoveThroughTheCustomers) {
     EXPECT_NE(row[1]->GetRegion(), nullptr);
 }
 
+TEST_F(CustomersSample, TheSpeedBarMovesThroughTheCustomersByItsArrows) {
+    TMainForm* form = Open();
+    form->Show();
+    PumpMessages();
+    TDataSet* customers = form->GetData()->GetCustomers();
+    const auto& row = form->GetSpeedButtons();
+    ASSERT_EQ(row.size(), 6u);
+    // The arrows come from the bar's list, one after the other.
+    for (Integer i = 0; i < 4; ++i) {
+        EXPECT_EQ(row[std::size_t(i)]->GetImages(), form->GetSpeedBar()->GetImages());
+        EXPECT_EQ(row[std::size_t(i)]->GetImageIndex(), i);
+        if (i > 0) {
+            EXPECT_GT(row[std::size_t(i)]->GetLeft(), row[std::size_t(i - 1)]->GetLeft());
+        }
+    }
+    // the separator, once painted, stays disabled
+    EXPECT_FALSE(row[4]->GetEnabled());
+    // Under the platform's tool bar, above the pages.
+    EXPECT_GE(form->GetSpeedBar()->GetTop(), form->GetToolBar()->GetTop() + form->GetToolBar()->GetHeight());
+    EXPECT_GE(form->GetPages()->GetTop(), form->GetSpeedBar()->GetTop() + form->GetSpeedBar()->GetHeight());
+    row[3]->Click();
+    EXPECT_EQ(customers->GetRecNo(), customers->GetRecordCount());
+    row[0]->Click();
+    EXPECT_EQ(customers->GetRecNo(), 1);
+    row[2]->Click();
+    EXPECT_EQ(customers->GetRecNo(), 2);
+    row[1]->Click();
+    EXPECT_EQ(customers->GetRecNo(), 1);
+}
+
 TEST_F(CustomersSample, AFailedSaveSaysSoAndKeepsTheSavedCopy) {
     TMainForm* form = Open();
     const std::string before = SavedCustomers();
@@ -291,6 +323,39 @@ TEST_F(CustomersSample, TheCountryIsChosenByNameAndTheContactInItsDialog) {
     PumpMessages();
     EXPECT_EQ(customers->FieldByName(u"Contact")->GetAsString(), u"Ada Lovelace");
     EXPECT_EQ(contact->GetText(), u"Ada Lovelace");
+    customers->Cancel();
+}
+
+TEST_F(CustomersSample, TheDiscountStepsAndTheStandingIsChosenWithItsMark) {
+    TMainForm* form = Open();
+    form->Show();
+    PumpMessages();
+    TDataSet* customers = form->GetData()->GetCustomers();
+    auto* discount = dynamic_cast<TkxDBSpinEdit*>(form->FindEdit(u"Discount"));
+    ASSERT_NE(discount, nullptr);
+    const Double before = customers->FieldByName(u"Discount")->GetAsFloat();
+    discount->SetFocus();
+    test::KeyPress(VK_UP);
+    PumpMessages();
+    form->FindEdit(u"Company")->SetFocus();
+    EXPECT_DOUBLE_EQ(customers->FieldByName(u"Discount")->GetAsFloat(), std::min(before + 0.5, 100.0));
+    customers->Cancel();
+
+    TkxImageCombo* standing = form->GetStandingCombo();
+    ASSERT_NE(standing, nullptr);
+    TField* active = customers->FieldByName(u"Active");
+    EXPECT_EQ(standing->GetText(), active->GetAsBoolean() ? u"Active" : u"Dormant");
+    const bool was = active->GetAsBoolean();
+    standing->SetFocus();
+    test::KeyPress(VK_F4);
+    PumpMessages();
+    ASSERT_TRUE(standing->IsDroppedDown());
+    test::KeyPress(was ? VK_DOWN : VK_UP);
+    test::KeyPress(VK_RETURN);
+    PumpMessages();
+    form->FindEdit(u"Company")->SetFocus();
+    EXPECT_EQ(active->GetAsBoolean(), !was);
+    EXPECT_EQ(standing->GetText(), was ? u"Dormant" : u"Active");
     customers->Cancel();
 }
 
@@ -401,6 +466,24 @@ TEST_F(CustomersSample, X11TheMainFormInARealWindowEditsAndShowsItsHeadlessPixel
         for (Integer x = bounds.Left; x < bounds.Right; ++x)
             if ((onScreen.At(x, y) & 0xFFFFFF) != (headless.At(x, y) & 0xFFFFFF)) ++differing;
     EXPECT_EQ(differing, 0) << "of " << bounds.Width() * bounds.Height() << " pixels";
+}
+
+TEST_F(CustomersSample, TheOrdersPageShowsEveryOrderInAGrid) {
+    TMainForm* form = Open();
+    form->Show();
+    form->GetPages()->SetActivePage(form->GetOrdersPage());
+    PumpMessages();
+    TkxCustomDBGrid* grid = form->GetOrdersGrid();
+    ASSERT_NE(grid, nullptr);
+    EXPECT_EQ(grid->GetFieldCount(), form->GetData()->GetOrders()->GetFieldCount());
+    TDataSet* orders = form->GetData()->GetOrders();
+    orders->First();
+    const String first = orders->FieldByName(u"OrderNo")->GetDisplayText();
+    test::TTraceScope scope;
+    RedrawWindow(grid->GetHandle(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+    PumpMessages();
+    EXPECT_NE(test::FindTracedText(scope.Trace(), u"OrderNo"), nullptr);
+    EXPECT_NE(test::FindTracedText(scope.Trace(), first), nullptr);
 }
 
 } // namespace

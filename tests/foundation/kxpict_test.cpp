@@ -317,7 +317,9 @@ TEST_F(KxPictTest, DeeplyNestedRepetitionsAnswerAsTheirShallowFormInLittleTime) 
             }
         }
     }
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+    // The bound only has to tell the cubic cost (tens of seconds here, more
+    // under the sanitizers) from the bounded one, on a machine that may be busy.
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
 }
 
 TEST_F(KxPictTest, LongTextsKeepFullPositions) {

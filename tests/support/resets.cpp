@@ -18,6 +18,7 @@
 #include "platform/graphics/styles.h"
 #include "platform/host/presenter.h"
 #include "platform/host/shellopen.h"
+#include "platform/richtext/richedit.h"
 #include "platform/richtext/richeditwnd.h"
 #include "platform/rtl/casing.h"
 #include "platform/rtl/clock.h"
@@ -101,12 +102,13 @@ void ResetObjectModel() {
 }
 
 // The system style in its classic look is active, the style hooks and named
-// bitmaps are those the units registered at start-up, and no shared pattern
-// bitmap is left.
+// bitmaps are those the units registered at start-up, the custom styles'
+// engine sources are as made, and no shared pattern bitmap is left.
 void ResetStyles() {
     static const auto hooks = styles::SaveStyleHooks();
     static const auto bitmaps = resources::SaveBitmapResources();
     styles::RestoreStyleHooks(hooks);
+    styles::RestoreStyleSources();
     resources::RestoreBitmapResources(bitmaps);
     SetAppThemed(false);
     TStyleManager::SetStyle(TStyleManager::SystemStyle());
@@ -130,7 +132,10 @@ void ResetWindowClasses() {
 }
 
 // The state the rich edit window classes keep per window.
-void ResetRichText() { ResetRichEditWindows(); }
+void ResetRichText() {
+    ResetRichEditWindows();
+    ResetConversionFormats();
+}
 
 void ResetDataAccess() { SetFocusControlHandler(nullptr); }
 

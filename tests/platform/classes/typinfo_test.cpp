@@ -11,6 +11,38 @@ namespace {
 
 using namespace sample;
 
+// A holder of objects and services it does not publish: the extended type
+// information reaches them by name.
+class TSampleHolder : public TComponent {
+    VELMORA_CLASS_PUBLISHED(TSampleHolder, TComponent)
+public:
+    explicit TSampleHolder(TComponent* AOwner) : TComponent(AOwner) {}
+    Integer Resets = 0;
+    void Shown() {}
+
+private:
+    void Reset() { ++Resets; }
+    std::unique_ptr<TSampleFont> FFont = std::make_unique<TSampleFont>();
+    TObject* FLink = nullptr;
+    friend class TypInfoTest_ExtendedInformationReachesFieldsAndUnpublishedMethods_Test;
+};
+
+class TSampleHolderChild : public TSampleHolder {
+    VELMORA_CLASS_PUBLISHED(TSampleHolderChild, TSampleHolder)
+public:
+    explicit TSampleHolderChild(TComponent* AOwner) : TSampleHolder(AOwner) {}
+    TObject* FExtra = nullptr;
+};
+
+VELMORA_PUBLISHED(TSampleHolder) {
+    r.Method(u"Shown", &TSampleHolder::Shown);
+    r.Method(u"Reset", &TSampleHolder::Reset).Public();
+    r.Field(u"FFont", &TSampleHolder::FFont);
+    r.Field(u"FLink", &TSampleHolder::FLink);
+}
+
+VELMORA_PUBLISHED(TSampleHolderChild) { r.Field(u"FExtra", &TSampleHolderChild::FExtra); }
+
 class TypInfoTest : public test::VelmoraTest {
 protected:
     std::unique_ptr<TSampleShape> shape = std::make_unique<TSampleShape>(nullptr);
@@ -375,6 +407,45 @@ TEST_F(InvokeTest, PropValuesConvertByKind) {
     EXPECT_EQ(VarToStr(GetVariantProp(t, u"value")[1]), u"two");
     SetPropValue(t, u"Value", Null());
     EXPECT_TRUE(VarIsNull(t->GetValue()));
+}
+
+} // namespace
+} // namespace velmora
+
+namespace velmora {
+namespace {
+
+TEST_F(TypInfoTest, ExtendedInformationReachesFieldsAndUnpublishedMethods) {
+    TSampleHolderChild holder(nullptr);
+    // Fields, any case, the parents' too; unique and plain pointers.
+    EXPECT_EQ(GetObjectField(&holder, u"ffont"), holder.FFont.get());
+    EXPECT_EQ(GetObjectField(&holder, u"FLink"), nullptr);
+    holder.FLink = shape.get();
+    holder.FExtra = circle.get();
+    EXPECT_EQ(GetObjectField(&holder, u"FLink"), shape.get());
+    EXPECT_EQ(GetObjectField(&holder, u"FExtra"), circle.get());
+    PFieldInfo extra = GetFieldInfo(holder.ClassType(), u"FExtra");
+    ASSERT_NE(extra, nullptr);
+    EXPECT_EQ(extra->Owner, TSampleHolderChild::StaticClass());
+    EXPECT_EQ(GetFieldInfo(TSampleHolder::StaticClass(), u"FExtra"), nullptr);
+    // Absent fields and instances answer nothing.
+    EXPECT_EQ(GetObjectField(&holder, u"FNothing"), nullptr);
+    EXPECT_EQ(GetObjectField(nullptr, u"FFont"), nullptr);
+    EXPECT_EQ(GetFieldInfo(nullptr, u"FFont"), nullptr);
+    // Fields are not properties.
+    EXPECT_EQ(GetPropInfo(&holder, u"FFont"), nullptr);
+
+    // An unpublished method is invisible to the published lookups and
+    // callable through the extended ones.
+    EXPECT_EQ(MethodAddress(&holder, u"Reset"), nullptr);
+    for (PMethodInfo m : GetMethodList(holder.ClassType())) EXPECT_NE(m->Name, u"Reset");
+    PMethodInfo reset = GetExtendedMethodInfo(&holder, u"RESET");
+    ASSERT_NE(reset, nullptr);
+    InvokeMethod(&holder, reset, {});
+    EXPECT_EQ(holder.Resets, 1);
+    EXPECT_EQ(GetExtendedMethodInfo(&holder, u"Shown"), MethodAddress(&holder, u"Shown"));
+    EXPECT_EQ(GetExtendedMethodInfo(&holder, u"Nothing"), nullptr);
+    EXPECT_EQ(GetExtendedMethodInfo(static_cast<TObject*>(nullptr), u"Reset"), nullptr);
 }
 
 } // namespace

@@ -233,6 +233,70 @@ TEST_F(RichDocTest, ObjectsMoveWithTheirPlaceholders) {
     EXPECT_EQ(d.ObjectsIn(0, 5), 1);
 }
 
+// The text's gap against a plain string: edits, single characters, ranges
+// and windows read between them in any order, the whole text only now and
+// then, so the gap moves about as typing and painting move it.
+TEST_F(RichDocTest, TheGapNeverShowsInTheText) {
+    std::mt19937 rng(11);
+    TRichDocument d;
+    String text;
+    Integer edited = 0; // where the last edit ended: the gap is there
+    for (Integer step = 0; step < 3000; ++step) {
+        SCOPED_TRACE(step);
+        const Integer len = Integer(text.size());
+        Integer a = Integer(rng() % (len + 1));
+        Integer b = a + Integer(rng() % std::min(len - a + 1, 8));
+        if (rng() % 2) {
+            // a range about the gap
+            edited = std::min(edited, len);
+            a = std::max(edited - Integer(rng() % 6), 0);
+            b = std::min(edited + Integer(rng() % 6), len);
+        }
+        switch (rng() % 6) {
+        case 0:
+        case 1: {
+            // typing and deleting near the last place, or anywhere
+            String s;
+            for (Integer k = Integer(rng() % (rng() % 16 ? 3 : 5000)); k > 0; --k)
+                s.push_back(rng() % 9 ? Char(u'a' + rng() % 26) : u'\r');
+            ASSERT_EQ(d.ReplaceText(a, b, s, TRichDocument::esLoad), !(s.empty() && a == b));
+            text.replace(std::size_t(a), std::size_t(b - a), s);
+            edited = a + Integer(s.size());
+            break;
+        }
+        case 2:
+            if (len) {
+                ASSERT_EQ(d.CharAt(a % len), text[std::size_t(a % len)]);
+            }
+            break;
+        case 3: {
+            const TTextWindow w = d.TextWindow(a, b);
+            ASSERT_EQ(String(w.View), text.substr(std::size_t(a), std::size_t(b - a)));
+            if (b > a) {
+                ASSERT_EQ(w[b - 1], text[std::size_t(b - 1)]);
+            }
+            break;
+        }
+        case 4:
+            ASSERT_EQ(d.GetTextRange(a, b + 40), text.substr(std::size_t(a), std::size_t(b + 40 - a)));
+            break;
+        default:
+            if (rng() % 20 == 0) {
+                ASSERT_EQ(d.GetText(), text);
+            }
+            break;
+        }
+        ASSERT_EQ(d.Length(), Integer(text.size()));
+    }
+    EXPECT_EQ(d.GetText(), text);
+    // a copy and a comparison see the text, not the gap
+    d.ReplaceText(d.Length() / 2, d.Length() / 2, u"x", TRichDocument::esLoad);
+    text.insert(text.size() / 2, u"x");
+    TRichDocument copy(d);
+    EXPECT_EQ(copy.GetText(), text);
+    EXPECT_TRUE(copy.SameContent(d));
+}
+
 // The runs and paragraph tables against the plain model: a format per
 // character, one per paragraph mark.
 TEST_F(RichDocTest, EditsAgreeWithAPlainModel) {

@@ -8,6 +8,10 @@
 #include "platform/rtl/streams.h"
 #include "tests/support/controlstest.h"
 #include "tests/support/input.h"
+#include "tests/support/tempfiles.h"
+#include "tests/platform/controls/looks.h"
+#include "platform/rtl/unicode.h"
+#include "platform/windows/scrollbars.h"
 
 #include <gtest/gtest.h>
 
@@ -17,6 +21,33 @@
 
 namespace velmora {
 namespace {
+
+// A conversion that stores text upper case and reads it back lower case,
+// so a test sees which one a load or save went through.
+class TCaseConversion : public TConversion {
+    VELMORA_CLASS(TCaseConversion, TConversion)
+public:
+    TCaseConversion() = default;
+    Integer ConvertReadStream(TStream* Stream, Byte* Buffer, Integer BufSize) override {
+        const Integer n = TConversion::ConvertReadStream(Stream, Buffer, BufSize);
+        for (Integer i = 0; i < n; ++i)
+            if (Buffer[i] >= 'A' && Buffer[i] <= 'Z') Buffer[i] = Byte(Buffer[i] + 32);
+        return n;
+    }
+    Integer ConvertWriteStream(TStream* Stream, Byte* Buffer, Integer BufSize) override {
+        std::string up(reinterpret_cast<const char*>(Buffer), std::size_t(BufSize));
+        for (char& c : up)
+            if (c >= 'a' && c <= 'z') c = char(c - 32);
+        return TConversion::ConvertWriteStream(Stream, reinterpret_cast<Byte*>(up.data()), BufSize);
+    }
+};
+
+// Not a conversion at all.
+class TNotAConversion : public TObject {
+    VELMORA_CLASS(TNotAConversion, TObject)
+public:
+    TNotAConversion() = default;
+};
 
 class RichEditTest : public test::ControlsTest {
 protected:
@@ -343,6 +374,190 @@ TEST_F(RichEditTest, AFormFileKeepsTheLinesAndSwitches) {
     EXPECT_TRUE(edit2->GetWantTabs());
     EXPECT_EQ(edit2->GetScrollBars(), ssVertical);
     EXPECT_EQ(GetClass(u"TRichEdit"), TRichEdit::StaticClass());
+}
+
+} // namespace
+} // namespace velmora
+
+namespace velmora {
+namespace {
+
+TEST_F(RichEditTest, HideScrollBarsOffKeepsThemDisabled) {
+    FEdit->SetScrollBars(ssBoth);
+    EXPECT_TRUE(FEdit->GetHideScrollBars());
+    auto shown = [this](LONG bar) {
+        TScrollBarInfo info;
+        GetScrollBarInfo(FEdit->GetHandle(), bar, info);
+        return !(info.rgstate[0] & STATE_SYSTEM_INVISIBLE);
+    };
+    EXPECT_FALSE(shown(OBJID_VSCROLL));
+    FEdit->SetHideScrollBars(false);
+    EXPECT_TRUE(GetWindowLong(FEdit->GetHandle(), GWL_STYLE) & LONG(ES_DISABLENOSCROLL));
+    EXPECT_TRUE(shown(OBJID_VSCROLL));
+    EXPECT_TRUE(shown(OBJID_HSCROLL));
+    FEdit->SetHideScrollBars(true);
+    EXPECT_FALSE(shown(OBJID_VSCROLL));
+}
+
+TEST_F(RichEditTest, ResizeRequestsFollowTheTextsHeight) {
+    std::vector<TRect> asked;
+    FEdit->OnResizeRequest = [&](TObject* Sender, TRect Rect) {
+        EXPECT_EQ(Sender, FEdit);
+        asked.push_back(Rect);
+    };
+    test::TypeText(u"one");
+    const std::size_t afterFirst = asked.size();
+    test::TypeText(u"two"); // the same line: no new height
+    EXPECT_EQ(asked.size(), afterFirst);
+    test::KeyPress(VK_RETURN);
+    ASSERT_FALSE(asked.empty());
+    const TRect twoLines = asked.back();
+    test::KeyPress(VK_RETURN);
+    const TRect threeLines = asked.back();
+    EXPECT_GT(threeLines.Height(), twoLines.Height());
+    EXPECT_EQ(threeLines.Height() - twoLines.Height(), twoLines.Height() / 2);
+    TRect format;
+    SendMessage(FEdit->GetHandle(), EM_GETRECT, 0, reinterpret_cast<LPARAM>(&format));
+    EXPECT_EQ(threeLines.Left, format.Left);
+    EXPECT_EQ(threeLines.Top, format.Top);
+    EXPECT_EQ(threeLines.Right, format.Right);
+    // asked for again, the same height comes
+    asked.clear();
+    SendMessage(FEdit->GetHandle(), EM_REQUESTRESIZE, 0, 0);
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0], threeLines);
+    // a resize that follows the request asks no more
+    FEdit->SetHeight(threeLines.Height() + 10);
+    EXPECT_EQ(asked.size(), 1u);
+}
+
+TEST_F(RichEditTest, ConversionsByDefaultAndByExtension) {
+    EXPECT_EQ(FEdit->GetDefaultConverter(), TConversion::StaticClass());
+    test::TTempFolder folder;
+    const String plainFile = Utf8ToString(folder.File("a.rtf"));
+    const String caseFile = Utf8ToString(folder.File("b.Case"));
+    FEdit->GetLines()->SetText(u"Mixed Text");
+    // no conversion registered: the bytes pass as they are
+    FEdit->GetLines()->SaveToFile(plainFile);
+    TCustomRichEdit::RegisterConversionFormat(u"case", TCaseConversion::StaticClass());
+    EXPECT_EQ(TCustomRichEdit::ConversionFor(u"x.CASE"), TCaseConversion::StaticClass());
+    EXPECT_EQ(TCustomRichEdit::ConversionFor(u"x.rtf"), nullptr);
+    FEdit->GetLines()->SaveToFile(caseFile);
+    auto fileText = [](const String& name) {
+        TFileStream f(name, fmOpenRead);
+        std::string bytes(std::size_t(f.GetSize()), '\0');
+        f.ReadBuffer(bytes.data(), Int64(bytes.size()));
+        return bytes;
+    };
+    EXPECT_NE(fileText(plainFile).find("Mixed Text"), std::string::npos);
+    EXPECT_NE(fileText(caseFile).find("MIXED TEXT"), std::string::npos);
+    EXPECT_NE(fileText(caseFile).find("{\\RTF"), std::string::npos); // it saw the RTF
+    // read back through the registered one, the words come lower case; the
+    // other file loads as it was
+    FEdit->GetLines()->LoadFromFile(caseFile);
+    EXPECT_EQ(Lines(), (std::vector<String>{u"mixed text"}));
+    FEdit->GetLines()->LoadFromFile(plainFile);
+    EXPECT_EQ(Lines(), (std::vector<String>{u"Mixed Text"}));
+    // as plain text too, and a stream takes the default conversion
+    FEdit->SetPlainText(true);
+    FEdit->GetLines()->SaveToFile(caseFile);
+    EXPECT_EQ(fileText(caseFile), "MIXED TEXT\n");
+    FEdit->GetLines()->LoadFromFile(caseFile);
+    EXPECT_EQ(Lines(), (std::vector<String>{u"mixed text"}));
+    FEdit->SetDefaultConverter(TCaseConversion::StaticClass());
+    TStringStream in(u"LOUD");
+    FEdit->GetLines()->LoadFromStream(&in);
+    EXPECT_EQ(Lines(), (std::vector<String>{u"loud"}));
+    FEdit->SetDefaultConverter(nullptr);
+    EXPECT_EQ(FEdit->GetDefaultConverter(), TConversion::StaticClass());
+    // only conversions, with an extension
+    EXPECT_THROW(FEdit->SetDefaultConverter(TNotAConversion::StaticClass()), EInvalidOperation);
+    EXPECT_THROW(TCustomRichEdit::RegisterConversionFormat(u"x", TNotAConversion::StaticClass()), EInvalidOperation);
+    EXPECT_THROW(TCustomRichEdit::RegisterConversionFormat(u"", TCaseConversion::StaticClass()), EInvalidOperation);
+    EXPECT_THROW(TCustomRichEdit::RegisterConversionFormat(u"x", nullptr), EInvalidOperation);
+}
+
+TEST_F(RichEditTest, TheFontBecomesTheDefaultFormatWhenTheWindowIsMade) {
+    auto* edit = new TRichEdit(FForm);
+    edit->GetFont()->SetName(u"Courier New");
+    edit->GetFont()->SetSize(14);
+    edit->GetFont()->SetStyle({fsItalic});
+    edit->GetFont()->SetColor(clRed);
+    edit->SetParent(FForm);
+    EXPECT_EQ(edit->GetDefAttributes()->GetName(), u"Courier New");
+    EXPECT_EQ(edit->GetDefAttributes()->GetSize(), 14);
+    EXPECT_EQ(edit->GetDefAttributes()->GetStyle(), TFontStyles{fsItalic});
+    EXPECT_EQ(edit->GetDefAttributes()->GetColor(), clRed);
+    // typed text takes it
+    edit->SetFocus();
+    test::TypeText(u"typed");
+    edit->SetSelStart(0);
+    edit->SetSelLength(5);
+    EXPECT_EQ(edit->GetSelAttributes()->GetName(), u"Courier New");
+    EXPECT_EQ(edit->GetSelAttributes()->GetSize(), 14);
+    EXPECT_EQ(edit->GetSelAttributes()->GetColor(), clRed);
+    // a later font is the default from then on; the typed text keeps its own
+    edit->GetFont()->SetSize(20);
+    EXPECT_EQ(edit->GetDefAttributes()->GetSize(), 20);
+    EXPECT_EQ(edit->GetSelAttributes()->GetSize(), 14);
+}
+
+// The control's look follows the active style: its own colour under the
+// system look, the style's edit colour under a custom one.
+TEST_F(RichEditTest, FormattedTextInEveryLookThroughTheControl) {
+    FEdit->SetBounds(10, 10, 300, 150);
+    auto* coloured = new TRichEdit(FForm);
+    coloured->SetParent(FForm);
+    coloured->SetBounds(10, 170, 300, 40);
+    coloured->SetColor(clYellow);
+    coloured->GetLines()->SetText(u"A yellow control");
+    TStringStream rtf(
+        u"{\\rtf1{\\fonttbl{\\f0 Arial;}{\\f1 Courier New;}}{\\colortbl;\\red200\\green0\\blue0;}"
+        u"\\qc\\b\\fs28 Centred title\\b0\\fs20\\par\\pard\\qj Justified text that runs long enough to wrap "
+        u"over more than one line, with {\\i italics}, {\\ul underlines} and {\\cf1 colour}.\\par"
+        u"\\pard{\\*\\pn\\pnlvlblt\\pnindent360{\\pntxtb\\'B7}}\\fi-360\\li720 a bullet\\par"
+        u"\\pard\\qr\\f1 right, fixed pitch}");
+    FEdit->GetLines()->LoadFromStream(&rtf);
+    FEdit->SetSelStart(16);
+    FEdit->SetSelLength(20);
+    FEdit->SetFocus();
+    // a point inside each control, right of any text
+    const TPoint editBack = test::SurfacePoint(FEdit, {290, 140});
+    const TPoint yellowBack = test::SurfacePoint(coloured, {290, 30});
+    for (const test::TLookCase& look : test::AllLooks()) {
+        SCOPED_TRACE(look.Name);
+        look.Apply();
+        RedrawWindow(FForm->GetHandle(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_FRAME);
+        Pump();
+        TSurface* surface = GetWindowSurface(FForm->GetHandle());
+        ASSERT_NE(surface, nullptr);
+        test::SaveSnapshot(*surface, std::string("richedit-control-") + look.Name);
+        const COLORREF editColour = test::PixelAt(*surface, editBack.X, editBack.Y);
+        const COLORREF yellowColour = test::PixelAt(*surface, yellowBack.X, yellowBack.Y);
+        if (TStyleManager::IsCustomStyleActive()) {
+            const COLORREF styled = ColorToRGB(StyleServices()->GetStyleColor(scEdit));
+            EXPECT_EQ(editColour, styled);
+            EXPECT_EQ(yellowColour, styled);
+        } else {
+            EXPECT_EQ(editColour, ColorToRGB(clWindow));
+            EXPECT_EQ(yellowColour, ColorToRGB(clYellow));
+        }
+        // the window's border is painted: its corner is neither the form's
+        // face nor the text's background
+        const TPoint corner = test::SurfacePoint(coloured, {-2, -2});
+        const COLORREF edge = test::PixelAt(*surface, corner.X, corner.Y);
+        EXPECT_NE(edge, yellowColour);
+        EXPECT_NE(edge, test::PixelAt(*surface, corner.X - 3, corner.Y - 3));
+    }
+    // without seClient the style leaves the control its own colour
+    coloured->SetStyleElements({seFont, seBorder});
+    RedrawWindow(FForm->GetHandle(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_FRAME);
+    Pump();
+    TSurface* surface = GetWindowSurface(FForm->GetHandle());
+    ASSERT_NE(surface, nullptr);
+    EXPECT_EQ(test::PixelAt(*surface, yellowBack.X, yellowBack.Y), ColorToRGB(clYellow));
+    SetAppThemed(false);
+    TStyleManager::SetStyle(TStyleManager::SystemStyle());
 }
 
 } // namespace

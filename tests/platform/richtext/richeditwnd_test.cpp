@@ -6,6 +6,7 @@
 #include "platform/graphics/bitmap.h"
 #include "platform/graphics/canvas.h"
 #include "platform/graphics/styles.h"
+#include "platform/rtl/clock.h"
 #include "platform/rtl/mathutils.h"
 #include "platform/graphics/dc.h"
 #include "platform/windows/clipboard.h"
@@ -631,14 +632,16 @@ TEST_F(RichEditWndTest, AutoUrlDetectMarksSchemesAndWww) {
     EXPECT_FALSE(Send(EM_GETAUTOURLDETECT));
     Send(EM_AUTOURLDETECT, TRUE);
     EXPECT_TRUE(Send(EM_GETAUTOURLDETECT));
-    const String text = u"see http://a.test/x, (www.b.test) and MAILTO:c@d.test. nohttp:x ftp:";
+    // links in later paragraphs, one at a paragraph's start
+    const String text = u"line one\rwww.start.test\rsee http://a.test/x, (www.b.test) and MAILTO:c@d.test. nohttp:x ftp:";
     SendMessage(FRich, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()));
     struct TCase {
         const char16_t* Part;
         Boolean Link;
         Boolean Consistent;
     };
-    const TCase cases[] = {{u"http://a.test/x", true, true}, {u", ", false, true},      {u"www.b.test", true, true},
+    const TCase cases[] = {{u"www.start.test", true, true},  {u"line one", false, true},
+                           {u"http://a.test/x", true, true}, {u", ", false, true},      {u"www.b.test", true, true},
                            {u")", false, true},              {u"MAILTO:c@d.test", true, true}, {u". ", false, true},
                            {u"nohttp:x", false, true},       {u"ftp:", false, true},    {u"see http", false, false}};
     for (const TCase& c : cases) {
@@ -909,6 +912,51 @@ TEST_F(RichEditWndTest, MouseSelectsByClickDragDoubleClickAndShiftClick) {
     EXPECT_EQ(sel(), std::make_pair(LONG(23), LONG(30))); // the last word
 }
 
+TEST_F(RichEditWndTest, DraggingPastTheEdgeGoesOnScrolling) {
+    String text;
+    for (int i = 0; i < 80; ++i) text += u"line\r";
+    Send(WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()));
+    auto scrollY = [this] {
+        TPoint p;
+        Send(EM_GETSCROLLPOS, 0, &p);
+        return p.Y;
+    };
+    auto selEnd = [this] {
+        TCharRange r;
+        Send(EM_EXGETSEL, 0, &r);
+        return r.cpMax;
+    };
+    TRect client;
+    GetClientRect(FRich, client);
+    TPoint press{5, 5};
+    const LONG anchor = LONG(Send(EM_CHARFROMPOS, 0, &press));
+    MouseDown(ScreenPoint(FRich, press));
+    MouseMove(ScreenPoint(FRich, {5, client.Bottom + 10}));
+    const Integer first = scrollY();
+    const LONG firstEnd = selEnd();
+    EXPECT_GT(first, 0);
+    // held there, the text scrolls on and the selection follows
+    Clock::Advance(300);
+    EXPECT_GT(scrollY(), first);
+    EXPECT_GT(selEnd(), firstEnd);
+    // back inside, it stops
+    MouseMove(ScreenPoint(FRich, {5, client.Bottom / 2}));
+    const Integer inside = scrollY();
+    Clock::Advance(300);
+    EXPECT_EQ(scrollY(), inside);
+    // and after the button is let go outside, too
+    MouseMove(ScreenPoint(FRich, {5, -10}));
+    MouseUp(ScreenPoint(FRich, {5, -10}));
+    const Integer released = scrollY();
+    Clock::Advance(300);
+    EXPECT_EQ(scrollY(), released);
+    // the selection still runs from where the press was
+    TCharRange r;
+    Send(EM_EXGETSEL, 0, &r);
+    EXPECT_EQ(r.cpMin, anchor);
+    EXPECT_GT(r.cpMax, anchor);
+}
+
 TEST_F(RichEditWndTest, KeysMoveTheCaretAndSwitchEffects) {
     Send(WM_SETTEXT, 0, reinterpret_cast<LPARAM>(u"abcdefg\rabcdefg hij klm"));
     SetFocus(FRich);
@@ -1031,6 +1079,241 @@ TEST_F(RichEditWndTest, ScrollsByMessagesAndToTheCaret) {
     EXPECT_GE(caret.Y, 0);
     EXPECT_LT(caret.Y, client.Bottom);
     EXPECT_EQ(Send(EM_CHARFROMPOS, 0, &caret), 290);
+}
+
+
+// A bar's state: hidden, shown disabled, or shown and enabled.
+enum TBarState { bsHidden, bsDisabled, bsEnabled };
+TBarState BarState(HWND h, LONG which) {
+    TScrollBarInfo info;
+    GetScrollBarInfo(h, which, info);
+    if (info.rgstate[0] & STATE_SYSTEM_INVISIBLE) return bsHidden;
+    return (info.rgstate[0] & STATE_SYSTEM_UNAVAILABLE) ? bsDisabled : bsEnabled;
+}
+
+TEST_F(RichEditWndTest, ScrollBarsFollowTheTextOrStayDisabled) {
+    const DWORD bars = ES_MULTILINE | WS_VSCROLL | WS_HSCROLL;
+    HWND hiding = MakeRich(u"RICHEDIT50W", bars);
+    HWND keeping = MakeRich(u"RICHEDIT50W", bars | ES_DISABLENOSCROLL);
+    for (HWND h : {hiding, keeping}) SendMessage(h, EM_SETTARGETDEVICE, 0, 1); // no wrapping
+    EXPECT_EQ(BarState(hiding, OBJID_VSCROLL), bsHidden);
+    EXPECT_EQ(BarState(hiding, OBJID_HSCROLL), bsHidden);
+    EXPECT_EQ(BarState(keeping, OBJID_VSCROLL), bsDisabled);
+    EXPECT_EQ(BarState(keeping, OBJID_HSCROLL), bsDisabled);
+    // a line longer than the window needs the bar across; many lines the one down
+    String wide;
+    for (int i = 0; i < 60; ++i) wide += u"wide ";
+    for (HWND h : {hiding, keeping}) SendMessage(h, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(wide.c_str()));
+    for (HWND h : {hiding, keeping}) {
+        EXPECT_EQ(BarState(h, OBJID_HSCROLL), bsEnabled);
+        EXPECT_NE(BarState(h, OBJID_VSCROLL), bsEnabled);
+    }
+    String tall;
+    for (int i = 0; i < 60; ++i) tall += u"line\r";
+    for (HWND h : {hiding, keeping}) SendMessage(h, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(tall.c_str()));
+    for (HWND h : {hiding, keeping}) EXPECT_EQ(BarState(h, OBJID_VSCROLL), bsEnabled);
+    EXPECT_EQ(BarState(hiding, OBJID_HSCROLL), bsHidden);
+    EXPECT_EQ(BarState(keeping, OBJID_HSCROLL), bsDisabled);
+    // emptied again: back as they started
+    for (HWND h : {hiding, keeping}) SendMessage(h, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(u""));
+    EXPECT_EQ(BarState(hiding, OBJID_VSCROLL), bsHidden);
+    EXPECT_EQ(BarState(keeping, OBJID_VSCROLL), bsDisabled);
+}
+
+TEST_F(RichEditWndTest, ScrollsAcrossLinesThatDoNotWrap) {
+    Send(EM_SETTARGETDEVICE, 0, LPARAM(1));
+    String text;
+    for (int i = 0; i < 40; ++i) text += u"word ";
+    text += u"end\rshort";
+    Send(WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()));
+    const LONG endPos = 200; // "end"
+    auto at = [this](LONG pos) {
+        TPoint p;
+        Send(EM_POSFROMCHAR, reinterpret_cast<WPARAM>(&p), LPARAM(pos));
+        return p;
+    };
+    auto scroll = [this] {
+        TPoint p;
+        Send(EM_GETSCROLLPOS, 0, &p);
+        return p;
+    };
+    TRect r;
+    Send(EM_GETRECT, 0, &r);
+    const TPoint start = at(endPos);
+    ASSERT_GT(start.X, r.Right); // past the right edge
+    // a line and a page to the right, then back to the left edge
+    Send(WM_HSCROLL, SB_LINERIGHT);
+    const Integer line = scroll().X;
+    EXPECT_GT(line, 0);
+    EXPECT_EQ(at(endPos).X, start.X - line);
+    Send(WM_HSCROLL, SB_PAGERIGHT);
+    EXPECT_EQ(scroll().X, line + (r.Right - r.Left));
+    Send(WM_HSCROLL, SB_LEFT);
+    EXPECT_EQ(scroll().X, 0);
+    // the right end shows the longest line's end, no further
+    Send(WM_HSCROLL, SB_RIGHT);
+    const Integer most = scroll().X;
+    EXPECT_GT(at(endPos + 3).X, r.Left);
+    EXPECT_LE(at(endPos + 3).X, r.Right);
+    TPoint far{1 << 20, 0};
+    Send(EM_SETSCROLLPOS, 0, &far);
+    EXPECT_EQ(scroll(), TPoint(most, 0));
+    TPoint back{-5, -5};
+    Send(EM_SETSCROLLPOS, 0, &back);
+    EXPECT_EQ(scroll(), TPoint(0, 0));
+    // the caret brings its place into view across and back
+    Select(endPos, endPos);
+    Send(EM_SCROLLCARET);
+    EXPECT_GT(scroll().X, 0);
+    EXPECT_GE(at(endPos).X, r.Left);
+    EXPECT_LT(at(endPos).X, r.Right);
+    TPoint p = at(endPos);
+    EXPECT_EQ(Send(EM_CHARFROMPOS, 0, &p), endPos);
+    Select(LONG(text.size()) - 5, LONG(text.size()) - 5); // the short line's start
+    Send(EM_SCROLLCARET);
+    EXPECT_EQ(scroll().X, 0);
+    // typing at a line's end keeps the caret in view
+    SetFocus(FRich);
+    Select(endPos + 3, endPos + 3);
+    TypeText(u"ing");
+    EXPECT_LT(at(endPos + 6).X, r.Right);
+    // a target line wider than the window scrolls across too
+    Send(EM_SETTARGETDEVICE, 0, LPARAM(8 * 1440));
+    Send(WM_HSCROLL, SB_RIGHT);
+    EXPECT_GT(scroll().X, 0);
+    // wrapped again, nothing is wider than the window, not even blanks
+    // typed past a full line's end
+    Send(EM_SETTARGETDEVICE, 0, LPARAM(0));
+    EXPECT_EQ(scroll().X, 0);
+    Send(WM_HSCROLL, SB_RIGHT);
+    EXPECT_EQ(scroll().X, 0);
+    Select(LONG(text.size()) + 3, LONG(text.size()) + 3);
+    TypeText(String(80, u' '));
+    EXPECT_EQ(scroll().X, 0);
+}
+
+TEST_F(RichEditWndTest, LineMessagesCountTheLinesAsLaidOut) {
+    String words;
+    for (int i = 0; i < 40; ++i) words += u"word ";
+    words += u"\rtail";
+    Send(WM_SETTEXT, 0, reinterpret_cast<LPARAM>(words.c_str()));
+    const Integer count = Integer(Send(EM_GETLINECOUNT));
+    ASSERT_GT(count, 2); // the first paragraph wraps
+    EXPECT_EQ(Send(EM_GETHARDLINECOUNT), 2);
+    // the lines are the layout's: each starts where EM_POSFROMCHAR puts a new line
+    auto y = [this](LONG pos) {
+        TPoint p;
+        Send(EM_POSFROMCHAR, reinterpret_cast<WPARAM>(&p), LPARAM(pos));
+        return p.Y;
+    };
+    Integer joined = 0;
+    for (Integer line = 0; line < count; ++line) {
+        SCOPED_TRACE(line);
+        const LONG start = LONG(Send(EM_LINEINDEX, WPARAM(line)));
+        const LONG length = LONG(Send(EM_LINELENGTH, WPARAM(start)));
+        EXPECT_EQ(start, joined);
+        if (start > 0) {
+            EXPECT_GT(y(start), y(start - 1));
+        }
+        EXPECT_EQ(Send(EM_LINEFROMCHAR, WPARAM(start)), line);
+        EXPECT_EQ(Send(EM_EXLINEFROMCHAR, 0, LPARAM(start + std::max(length - 1, 0))), line);
+        Char buf[256] = {};
+        *reinterpret_cast<Word*>(buf) = 255;
+        const LONG got = LONG(Send(EM_GETLINE, WPARAM(line), buf));
+        const String expected = words.substr(std::size_t(start), std::size_t(got));
+        EXPECT_EQ(String(buf, std::size_t(got)), expected);
+        // a wrapped line keeps its blank; a paragraph's last line gives its mark
+        EXPECT_TRUE(got == length || (got == length + 1 && buf[length] == u'\r'));
+        joined = start + got;
+    }
+    EXPECT_EQ(joined, 205); // all characters once
+    EXPECT_EQ(Send(EM_LINEINDEX, WPARAM(count)), -1);
+    // the hard lines are the paragraphs
+    EXPECT_EQ(Send(EM_HARDLINEINDEX, 1), 201);
+    EXPECT_EQ(Send(EM_HARDLINELENGTH, 7), 200);
+    EXPECT_EQ(Send(EM_HARDLINEINDEX, 2), -1);
+    // a line break inside a paragraph ends a hard line too
+    Send(WM_SETTEXT, 0, reinterpret_cast<LPARAM>(u"a\u000Bbc\rd"));
+    EXPECT_EQ(Send(EM_GETHARDLINECOUNT), 3);
+    EXPECT_EQ(Send(EM_HARDLINEINDEX, 1), 2);
+    EXPECT_EQ(Send(EM_HARDLINEINDEX, 2), 5);
+    EXPECT_EQ(Send(EM_HARDLINELENGTH, 0), 1);
+    EXPECT_EQ(Send(EM_HARDLINELENGTH, 3), 2);
+}
+
+TEST_F(RichEditWndTest, WordDeletionAndOverwrite) {
+    SetFocus(FRich);
+    struct TCase {
+        const char16_t* Text;
+        LONG Caret;
+        Word Key;
+        TShiftState Shift;
+        const char16_t* After;
+        LONG CaretAfter;
+    } cases[] = {
+        {u"one two three", 7, VK_BACK, {ssCtrl}, u"one  three", 4},
+        {u"one two three", 8, VK_BACK, {ssCtrl}, u"one three", 4},
+        {u"one two three", 4, VK_DELETE, {ssCtrl}, u"one three", 4},
+        {u"one two three", 5, VK_DELETE, {ssCtrl}, u"one tthree", 5},
+        {u"one two", 0, VK_BACK, {ssCtrl}, u"one two", 0},
+        {u"one two", 7, VK_DELETE, {ssCtrl}, u"one two", 7},
+        {u"one\rtwo", 4, VK_BACK, {ssCtrl}, u"two", 0},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(test::Utf8(c.Text) + " at " + std::to_string(c.Caret));
+        Send(WM_SETTEXT, 0, reinterpret_cast<LPARAM>(c.Text));
+        Select(c.Caret, c.Caret);
+        KeyPress(c.Key, c.Shift);
+        String expected;
+        for (const Char* q = c.After; *q; ++q) expected += *q == u'\r' ? String(u"\r\n") : String(1, *q);
+        EXPECT_EQ(Text(), expected);
+        TCharRange r;
+        Send(EM_EXGETSEL, 0, &r);
+        EXPECT_EQ(r.cpMin, c.CaretAfter);
+        EXPECT_EQ(r.cpMax, c.CaretAfter);
+    }
+    // a selection goes whole, whatever the word
+    Send(WM_SETTEXT, 0, reinterpret_cast<LPARAM>(u"one two three"));
+    Select(2, 9);
+    KeyPress(VK_BACK, {ssCtrl});
+    EXPECT_EQ(Text(), u"onhree");
+    // Insert switches to overwriting, which stops at a paragraph's end
+    Send(WM_SETTEXT, 0, reinterpret_cast<LPARAM>(u"abc\rdef"));
+    Select(1, 1);
+    KeyPress(VK_INSERT);
+    TypeText(u"XYZW");
+    EXPECT_EQ(Text(), u"aXYZW\r\ndef");
+    // one undo takes the whole overwriting back, one redo brings it again
+    Send(EM_UNDO);
+    EXPECT_EQ(Text(), u"abc\r\ndef");
+    Send(EM_REDO);
+    EXPECT_EQ(Text(), u"aXYZW\r\ndef");
+    KeyPress(VK_INSERT);
+    Select(6, 6);
+    TypeText(u"12");
+    EXPECT_EQ(Text(), u"aXYZW\r\n12def");
+    // undone as one typing
+    Send(EM_UNDO);
+    EXPECT_EQ(Text(), u"aXYZW\r\ndef");
+    // the edit control's clipboard keys
+    Send(WM_SETTEXT, 0, reinterpret_cast<LPARAM>(u"cut me"));
+    Select(0, 4);
+    KeyPress(VK_DELETE, {ssShift});
+    EXPECT_EQ(Text(), u"me");
+    Select(2, 2);
+    KeyPress(VK_INSERT, {ssShift});
+    EXPECT_EQ(Text(), u"mecut ");
+    Select(0, 2);
+    KeyPress(VK_INSERT, {ssCtrl});
+    Select(6, 6);
+    KeyPress(VK_INSERT, {ssShift});
+    EXPECT_EQ(Text(), u"mecut me");
+    Send(WM_SETTEXT, 0, reinterpret_cast<LPARAM>(u"aXYZW\rdef"));
+    // read-only refuses and beeps
+    Send(EM_SETREADONLY, TRUE);
+    Select(9, 9);
+    KeyPress(VK_BACK, {ssCtrl});
+    EXPECT_EQ(Text(), u"aXYZW\r\ndef");
 }
 
 

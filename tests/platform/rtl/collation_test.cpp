@@ -1,14 +1,18 @@
 // The comparison of plain texts (ASCII letters and digits) that skips the
 // collator must answer what the collator answers, in every locale: those
 // whose contractions touch plain letters (Danish "aa", Czech "ch") keep
-// asking the collator.
+// asking the collator. The same holds for printable ASCII, and for the
+// summaries of texts' first characters that searches keep.
 #include "platform/rtl/casing.h"
+#include "platform/rtl/unicode.h"
 #include "tests/support/fixture.h"
 
 #include <unicode/ucol.h>
 
+#include <algorithm>
 #include <random>
 #include <string>
+#include <vector>
 
 namespace velmora {
 namespace {
@@ -49,6 +53,84 @@ TEST_F(PlainCollation, AnswersAsTheCollatorInEveryLocale) {
                          std::string(b.begin(), b.end()) + "\"");
             ASSERT_EQ(AnsiCompareText(a, b), IcuCompare(locale, a, b, false));
             ASSERT_EQ(AnsiCompareStr(a, b), IcuCompare(locale, a, b, true));
+        }
+    }
+}
+
+// What two summaries decide, as CollationPrefixOf describes it: -1, 0, 1,
+// or 2 for nothing.
+int Decided(const TCollationPrefix& a, const TCollationPrefix& b, bool caseSensitive) {
+    for (int i = 0; i < CollationPrefixChars; ++i) {
+        auto place = [i](const TCollationPrefix& p) {
+            return int(((i < 9 ? p.High : p.Low) >> (56 - 7 * (i % 9))) & 127);
+        };
+        if (place(a) != place(b)) return i < std::min(a.Length, b.Length) ? (place(a) < place(b) ? -1 : 1) : 2;
+    }
+    if (!a.Complete || !b.Complete) return 2;
+    if (!caseSensitive) return 0;
+    for (int i = 0; i < CollationPrefixChars; ++i) {
+        bool ua = (a.Upper >> i) & 1, ub = (b.Upper >> i) & 1;
+        if (ua != ub) return ua ? 1 : -1;
+    }
+    return 0;
+}
+
+TEST_F(PlainCollation, PrintableTextsAndTheirSummariesAnswerAsTheCollator) {
+    std::mt19937 random(2027);
+    // Printable pieces, a few beyond ASCII (accents precomposed and
+    // combining, the middle dot of root's "l" contraction, a Danish "aa"),
+    // and long shared prefixes to reach past what a summary covers.
+    const std::vector<String> pieces = {u"a", u"A", u"b", u"Z", u"l", u"L", u" ", u"-", u"'", u".", u",",
+                                        u"0", u"9", u"_", u"~", u"^", u"@", u"[", u"|", u"a", u"aa", u"ch",
+                                        u"\u00B7", u"\u00E9", u"\u0301", u"\u00F8", u"ABCDEFGHIJKLMNOP"};
+    std::uniform_int_distribution<int> piece(0, int(pieces.size()) - 1), length(0, 9);
+    int decided = 0;
+    for (const char* locale : {"en_US", "de_DE", "sv_SE", "da_DK", "cs_CZ", "ca_ES", "vi_VN", "th_TH", "fr_CA"}) {
+        SetCollationLocale(locale);
+        for (int n = 0; n < 1500; ++n) {
+            String a;
+            for (int k = length(random); k > 0; --k) a += pieces[piece(random)];
+            String b = a;
+            if (n % 3 == 0 || b.empty())
+                for (int k = length(random); k > 0; --k) b += pieces[piece(random)];
+            else
+                b.insert(std::size_t(n) % (b.size() + 1), pieces[piece(random)]);
+            SCOPED_TRACE(std::string(locale) + " \"" + StringToUtf8(a) + "\" \"" + StringToUtf8(b) + "\"");
+            for (bool cs : {false, true}) {
+                const int expected = IcuCompare(locale, a, b, cs);
+                ASSERT_EQ(AnsiCollate(a, b, cs), expected) << "case " << cs;
+                TCollationPrefix pa, pb;
+                if (!CollationPrefixOf(a, cs, pa) || !CollationPrefixOf(b, cs, pb)) continue;
+                const int d = Decided(pa, pb, cs);
+                if (d == 2) continue;
+                decided += std::string(locale) == "en_US";
+                ASSERT_EQ(d, expected) << "summaries, case " << cs;
+            }
+        }
+    }
+    // The default locale does offer summaries.
+    EXPECT_GT(decided, 1000);
+    // A contraction that begins at the last place a summary covers and takes
+    // in what follows (Vietnamese "a" and breve is a letter of its own).
+    for (const char* locale : {"en_US", "vi_VN", "sv_SE", "ca_ES", "sk_SK"}) {
+        SetCollationLocale(locale);
+        const String lead = u"ABCDEFGHIJKLMNOPQ";
+        for (Char starter : u"aAlLoOcCuU") {
+            if (!starter) continue;
+            for (const char16_t* mark : {u"\u0306", u"\u0302", u"\u00B7", u"\u0308", u"\u030C", u"h"}) {
+                for (const char16_t* other : {u"b", u"z", u"zz", u"\u00B7", u"~", u"a", u"aa"}) {
+                    // The other text differs at the starter's place, or after it.
+                    const String a = lead + starter + mark + u"x",
+                                 b = (other[0] == u'a' ? lead + starter : lead) + other;
+                    SCOPED_TRACE(std::string(locale) + " \"" + StringToUtf8(a) + "\" \"" + StringToUtf8(b) + "\"");
+                    for (bool cs : {false, true}) {
+                        TCollationPrefix pa, pb;
+                        if (!CollationPrefixOf(a, cs, pa) || !CollationPrefixOf(b, cs, pb)) continue;
+                        const int d = Decided(pa, pb, cs);
+                        if (d != 2) ASSERT_EQ(d, IcuCompare(locale, a, b, cs)) << "summaries, case " << cs;
+                    }
+                }
+            }
         }
     }
 }

@@ -368,6 +368,32 @@ TEST_F(NumConvTest, StrToFloatAcceptsThePlatformSyntaxOnly) {
     }
 }
 
+// Texts of every length read alike, also past the length the reader
+// narrows on the stack: leading zeros, padding and digits far past a double's
+// precision change nothing, and a digit far out still decides a tie.
+TEST_F(NumConvTest, StrToFloatReadsLongTextsAsShortOnes) {
+    for (size_t zeros : {0u, 10u, 100u, 126u, 127u, 128u, 129u, 500u}) {
+        SCOPED_TRACE(zeros);
+        const String padded = String(zeros, u'0') + u"12.5";
+        EXPECT_EQ(StrToFloat(padded), 12.5);
+        EXPECT_EQ(StrToFloat(String(zeros, u' ') + u"-12.5" + String(zeros, u' ')), -12.5);
+        EXPECT_EQ(StrToCurr(padded).Value, 125000);
+        EXPECT_EQ(StrToFloat(u"0." + String(zeros, u'0') + u"1e" + IntToStr(Integer(zeros + 1))), 1.0);
+        Extended v = 7;
+        EXPECT_FALSE(TryStrToFloat(padded + u"x", v));
+        EXPECT_EQ(v, 7);
+    }
+    // 2^53 + 1 lies halfway between two doubles: the nearest even one wins,
+    // unless a nonzero digit far out makes it more than half.
+    const String half = u"9007199254740993";
+    EXPECT_EQ(StrToFloat(half), 9007199254740992.0);
+    EXPECT_EQ(StrToFloat(half + u"." + String(300, u'0') + u"1"), 9007199254740994.0);
+    // The largest double as FloatToStr writes it, with a long tail of zeros.
+    EXPECT_EQ(StrToFloat(u"1.79769313486232" + String(200, u'0') + u"E308"), std::numeric_limits<double>::max());
+    Extended v = 0;
+    EXPECT_FALSE(TryStrToFloat(u"1.79769313486233" + String(200, u'0') + u"E308", v));
+}
+
 TEST_F(NumConvTest, StrToFloatReadsTheDecimalSeparatorOfTheSettings) {
     const TFormatSettings de = TFormatSettings::German();
     EXPECT_DOUBLE_EQ(StrToFloat(u"1,5", de), 1.5);

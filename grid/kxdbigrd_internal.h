@@ -1,0 +1,15 @@
+// Painting helpers the grid unit's files share.
+#pragma once
+
+#include "platform/graphics/canvas.h"
+
+namespace velmora {
+
+class TCustomImageList;
+
+// Draws image Index of List at (X, Y) with its OldColor pixels in NewColor,
+// through a one-image list masked with 0xFF00FF.
+void DrawRecolouredImage(TCanvas* Canvas, TCustomImageList* List, Integer Index, Integer X, Integer Y,
+                         TColor NewColor, TColor OldColor);
+
+} // namespace velmora
