@@ -221,21 +221,21 @@ void TBDEDataSet::SetFieldData(TField* Field, const void* Buffer) {
     if (!rb) DatabaseError(SNotEditing);
     Integer col = ColumnOf(Field);
     if (col < 0) DatabaseErrorFmt(SFieldNotFound, {Field->GetFieldName()});
-    const dbi::TColumn& c = Cursor()->Columns[static_cast<size_t>(col)];
+    const std::vector<dbi::TColumn>& columns = CursorOf(FHandle)->Columns; // open: ColumnOf found the field
+    const dbi::TColumn& c = columns[static_cast<size_t>(col)];
     dbi::TRecord* r = Rec(rb);
-    if (r->V.size() < Cursor()->Columns.size()) r->V.resize(Cursor()->Columns.size());
-    if (Buffer && c.Kind() == TNativeKind::Str && Field->GetSize() > 0) {
-        const auto* s = static_cast<const String*>(Buffer);
-        if (static_cast<Integer>(s->size()) > Field->GetSize()) {
-            String cut = s->substr(0, static_cast<size_t>(Field->GetSize()));
-            dbi::SetNative(c, r->V[static_cast<size_t>(col)], &cut);
-        } else {
-            dbi::SetNative(c, r->V[static_cast<size_t>(col)], Buffer);
-        }
+    if (r->V.size() < columns.size()) r->V.resize(columns.size());
+    dbi::TValue& v = r->V[static_cast<size_t>(col)];
+    const Integer size = Field->GetSize();
+    const auto* s = static_cast<const String*>(Buffer);
+    if (s && size > 0 && c.Kind() == TNativeKind::Str && static_cast<Integer>(s->size()) > size) {
+        String cut = s->substr(0, static_cast<size_t>(size));
+        dbi::SetNative(c, v, &cut);
     } else {
-        dbi::SetNative(c, r->V[static_cast<size_t>(col)], Buffer);
+        dbi::SetNative(c, v, Buffer);
     }
-    if (GetState() != dsCalcFields && GetState() != dsFilter && GetState() != dsSetKey)
+    const TDataSetState state = GetState();
+    if (state != dsCalcFields && state != dsFilter && state != dsSetKey)
         DataEvent(deFieldChange, reinterpret_cast<NativeInt>(Field));
 }
 

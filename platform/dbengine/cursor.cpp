@@ -120,7 +120,7 @@ void TTableCursor::Changed() {
 }
 
 void TTableCursor::Remember(const TRecord& R) {
-    FCur = R;
+    FCur.CopyFrom(R);
     FCurValid = FPos == posOn && FRowId == R.RowId;
     FCurGeneration = Db->Generation;
 }
@@ -389,8 +389,12 @@ TGetResult TTableCursor::GetPrior(TRecord& R) { return Step(false, R); }
 TGetResult TTableCursor::GetCurrent(TRecord& R) {
     if (FPos != posOn) return FPos == posBegin ? grBOF : grEOF;
     if (FCurValid && FCur.RowId == FRowId && FCurGeneration == Db->Generation) {
-        // Used once: the record moves out rather than being copied.
-        std::swap(R, FCur);
+        // Used once: the record moves out rather than being copied (its
+        // values trade places with the buffer's, which keep their room).
+        R.V.swap(FCur.V);
+        std::swap(R.RowId, FCur.RowId);
+        std::swap(R.Pos, FCur.Pos);
+        std::swap(R.Flag, FCur.Flag);
         FCurValid = false;
         return grOK;
     }

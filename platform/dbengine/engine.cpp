@@ -347,19 +347,27 @@ void TStmt::BindDouble(int Index, Double Value) {
 }
 void TStmt::BindText(int Index, const String& Value) {
     // Plain ASCII goes in as the file's own UTF-8 without SQLite's
-    // conversion (which allocates per value).
-    Boolean ascii = true;
-    for (Char c : Value)
-        if (c >= 0x80) {
-            ascii = false;
-            break;
+    // conversion (which allocates per value). Each parameter has a text of
+    // its own that stays as it is until that parameter is bound again (or
+    // the statement goes), so SQLite can use it in place rather than
+    // copying it once more. The list is sized once: growing it would move
+    // the short texts kept inside their strings while SQLite still points
+    // at them.
+    int count = sqlite3_bind_parameter_count(St(FStmt));
+    if (Index >= 1 && Index <= count) {
+        if (FScratch.empty()) FScratch.resize(static_cast<size_t>(count));
+        std::string& text = FScratch[static_cast<size_t>(Index - 1)];
+        text.resize(Value.size());
+        Char any = 0;
+        for (size_t i = 0; i < Value.size(); ++i) {
+            any |= Value[i];
+            text[i] = static_cast<char>(Value[i]);
         }
-    if (ascii) {
-        FScratch.assign(Value.begin(), Value.end());
-        int rc = sqlite3_bind_text(St(FStmt), Index, FScratch.data(), static_cast<int>(FScratch.size()),
-                                   SQLITE_TRANSIENT);
-        if (rc != SQLITE_OK) Raise(FDb, rc);
-        return;
+        if (any < 0x80) {
+            int rc = sqlite3_bind_text(St(FStmt), Index, text.data(), static_cast<int>(text.size()), SQLITE_STATIC);
+            if (rc != SQLITE_OK) Raise(FDb, rc);
+            return;
+        }
     }
     int rc = sqlite3_bind_text16(St(FStmt), Index, Value.data(), static_cast<int>(Value.size() * 2),
                                  SQLITE_TRANSIENT);
@@ -993,25 +1001,25 @@ void TCursor::LoadBlob(TRecord& R, Integer Col) {
 // of one record needs no savepoint around it.
 void TCursor::Insert(TRecord& R) {
     if (!Live || Base.empty()) RaiseEngine(DBIERR_TABLEREADONLY, String());
-    std::vector<size_t>& used = FUsed;
-    used.clear();
-    Boolean all = true;
-    FMask.assign(Columns.size(), 0);
-    for (size_t i = 0; i < Columns.size(); ++i) {
-        const TColumn& c = Columns[i];
-        if (c.Ident.empty()) continue;
-        if (!R.V[i].Changed) {
-            if (!c.RowIdAlias) all = false;
-            continue;
-        }
-        FMask[i] = 1;
-        used.push_back(i);
-    }
+    const size_t n = Columns.size();
     // Records appended one after the other give the same columns: the
-    // statement of the last one serves again.
-    if (!FInsert || FMask != FInsertMask) {
+    // statement of the last one serves again while the columns given match
+    // the ones it writes.
+    Boolean all = true, same = FInsert && FInsertMask.size() == n;
+    for (size_t i = 0; i < n; ++i) {
+        const TColumn& c = Columns[i];
+        Boolean given = !c.Ident.empty() && R.V[i].Changed;
+        if (!given && !c.Ident.empty() && !c.RowIdAlias) all = false;
+        if (same && FInsertMask[i] != (given ? 1 : 0)) same = false;
+    }
+    if (!same) {
+        FMask.assign(n, 0);
+        FUsed.clear();
         std::string cols, marks;
-        for (size_t i : used) {
+        for (size_t i = 0; i < n; ++i) {
+            if (Columns[i].Ident.empty() || !R.V[i].Changed) continue;
+            FMask[i] = 1;
+            FUsed.push_back(i);
             if (!cols.empty()) {
                 cols += ", ";
                 marks += ", ";
@@ -1019,27 +1027,28 @@ void TCursor::Insert(TRecord& R) {
             cols += Columns[i].Ident;
             marks += "?";
         }
-        std::string sql = used.empty() ? "INSERT INTO " + Base + " DEFAULT VALUES"
-                                       : "INSERT INTO " + Base + " (" + cols + ") VALUES (" + marks + ")";
+        std::string sql = FUsed.empty() ? "INSERT INTO " + Base + " DEFAULT VALUES"
+                                        : "INSERT INTO " + Base + " (" + cols + ") VALUES (" + marks + ")";
         FInsert = &Cached(sql);
         FInsertMask = FMask;
     }
     if (!InTransaction(Db)) ReleaseReads(Db);
     TStmt& s = *FInsert;
     int k = 1;
-    for (size_t i : used) BindValue(s, k++, Columns[i], R.V[i]);
+    for (size_t i : FUsed) BindValue(s, k++, Columns[i], R.V[i]);
     s.Exec();
     ++Db->Generation;
     R.RowId = LastInsertRowId(Db);
     if (all) {
         // Every value was given: the row is what was written, the rowid aside.
-        for (size_t i = 0; i < Columns.size(); ++i) {
-            if (Columns[i].RowIdAlias && !R.V[i].Changed) {
-                R.V[i] = TValue();
-                R.V[i].Null = false;
-                R.V[i].I = R.RowId;
+        for (size_t i = 0; i < n; ++i) {
+            TValue& v = R.V[i];
+            if (Columns[i].RowIdAlias && !v.Changed) {
+                v = TValue();
+                v.Null = false;
+                v.I = R.RowId;
             }
-            R.V[i].Changed = false;
+            v.Changed = false;
         }
     } else {
         ReadRow(R); // defaults the file filled in

@@ -97,7 +97,8 @@ private:
     hDBIDb FDb;
     TSqlStmt* FStmt = nullptr;
     std::string FSql;
-    std::string FScratch;
+    // Plain texts bound in place, one per parameter (from 1).
+    std::vector<std::string> FScratch;
     Boolean FRunning = false;
 };
 
@@ -199,6 +200,26 @@ struct TRecord {
     Int64 Pos = -1;          // a query cursor's row number from 0
     TBookmarkFlag Flag = bfCurrent;
     std::vector<TValue> V;
+    // A copy of From in this record's own room: strings and bytes are
+    // assigned where they hold something, so copying a record over the one
+    // before it allocates nothing.
+    void CopyFrom(const TRecord& From) {
+        RowId = From.RowId;
+        Pos = From.Pos;
+        Flag = From.Flag;
+        V.resize(From.V.size());
+        for (size_t i = 0; i < V.size(); ++i) {
+            TValue& d = V[i];
+            const TValue& f = From.V[i];
+            d.Null = f.Null;
+            d.Loaded = f.Loaded;
+            d.Changed = f.Changed;
+            d.I = f.I;
+            d.D = f.D;
+            if (!f.S.empty() || !d.S.empty()) d.S = f.S;
+            if (!f.Y.empty() || !d.Y.empty()) d.Y = f.Y;
+        }
+    }
     // Every value empty; strings and bytes keep their room for the next
     // record.
     void Clear(size_t Columns) {

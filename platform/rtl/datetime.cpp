@@ -7,6 +7,7 @@
 #include "platform/rtl/unicode.h"
 
 #include <charconv>
+#include <cstdint>
 #include <cmath>
 
 namespace velmora {
@@ -177,22 +178,29 @@ Boolean DecodeDateFully(TDateTime DateTime, Word& Year, Word& Month, Word& Day, 
 
 void DecodeDateTimeParts(TDateTime Value, TDateTimeParts& Parts) {
     const TDaySplit s = Split(Value);
-    // The calendar from the day count in closed form (eras of 400 years
-    // counted from 0000-03-01), without DayToDate's walk through the months;
-    // the formatter's tests compare it with DecodeDate.
-    const Int64 z = s.Day + 693899; // day 0 (1899-12-30) is day 693899 from 0000-03-01
-    const Int64 era = z / 146097;   // z > 0 for every valid day
-    const Int64 doe = z - era * 146097;
-    const Int64 yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-    const Int64 doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-    const Int64 mp = (5 * doy + 2) / 153;
-    Parts.Day = static_cast<Word>(doy - (153 * mp + 2) / 5 + 1);
-    Parts.Month = static_cast<Word>(mp < 10 ? mp + 3 : mp - 9);
-    Parts.Year = static_cast<Word>(yoe + era * 400 + (Parts.Month <= 2 ? 1 : 0));
-    Int64 dow = (s.Day + 6) % 7; // 1899-12-30 (day 0) was a Saturday
-    if (dow < 0) dow += 7;
-    Parts.DayOfWeek = static_cast<Word>(dow + 1);
-    Integer ms = s.MSec;
+    // The calendar from the day count in closed form, without DayToDate's
+    // walk through the months: eras of 400 years and then years counted
+    // from 0000-03-01, each step a multiply and a shift (Euclidean affine
+    // functions in place of the divisions by 1461, 36524 and 153). Every
+    // valid day is a positive count below 2^22 from there, so the sums
+    // run unsigned in 32 bits; the formatter's tests compare it with
+    // DecodeDate on every day of the calendar.
+    const std::uint32_t z = std::uint32_t(s.Day + 693899); // day 0 (1899-12-30) is day 693899
+    const std::uint32_t n1 = 4 * z + 3;
+    const std::uint32_t century = n1 / 146097;
+    const std::uint32_t n2 = (n1 % 146097) | 3; // 4 * (day of the century) + 3
+    const std::uint64_t p2 = std::uint64_t(2939745) * n2;
+    const std::uint32_t yearOfCentury = std::uint32_t(p2 >> 32);
+    const std::uint32_t dayOfYear = std::uint32_t(p2) / 2939745 / 4; // 0 = March 1
+    const std::uint32_t n3 = 2141 * dayOfYear + 197913;
+    const std::uint32_t month = n3 >> 16; // 3 = March ... 14 = February
+    const bool january = dayOfYear >= 306; // January or February: the next year
+    Parts.Day = static_cast<Word>((n3 & 0xFFFF) / 2141 + 1);
+    Parts.Month = static_cast<Word>(january ? month - 12 : month);
+    Parts.Year = static_cast<Word>(100 * century + yearOfCentury + (january ? 1 : 0));
+    // 0000-03-01 was a Wednesday: z + 3 counts from a Sunday.
+    Parts.DayOfWeek = static_cast<Word>((z + 3) % 7 + 1);
+    std::uint32_t ms = std::uint32_t(s.MSec);
     Parts.MSec = static_cast<Word>(ms % MSecsPerSec);
     ms /= MSecsPerSec;
     Parts.Sec = static_cast<Word>(ms % SecsPerMin);

@@ -82,12 +82,19 @@ struct TStep {
     std::uint32_t A = 0, B = 0, C = 0;
 };
 
-// A part written into a template: a number at At, a separator, or the am
-// or pm text (Pool at Am or Pm, Width long).
-struct TPatch {
-    TStepKind Kind;
-    TField Field;
-    std::uint8_t Digits;
+// The parts written into a template: two digits at At (a fixed-width
+// number is one or two such pairs and, for milliseconds, one more digit),
+// a separator at At, or the am or pm text (Pool at Am or Pm, Width long).
+enum class TDigitsOf : std::uint8_t { Day, Month, Century, YearOfCentury, Hour, Hour12, Min, Sec, CentiSec, MSecDigit };
+struct TDigitsPatch {
+    std::uint32_t At;
+    TDigitsOf Of;
+};
+struct TSeparatorPatch {
+    std::uint32_t At;
+    bool Time;
+};
+struct TAmPmPatch {
     std::uint32_t At, Am, Pm, Width;
 };
 
@@ -109,7 +116,12 @@ struct TCompiledFormat {
     // length: its template with the parts written into their places.
     bool FixedWidth = false;
     String Template;
-    std::vector<TPatch> Patches;
+    std::vector<TDigitsPatch> Pairs, Digits;
+    std::vector<TAmPmPatch> AmPms;
+    // The template holds the separators of the settings it was made with;
+    // only other settings' separators are written in at the call.
+    std::vector<TSeparatorPatch> Separators;
+    Char TemplateDateSeparator = 0, TemplateTimeSeparator = 0;
 };
 
 const String& NestedOf(const TFormatSettings& s, TNested n) {
@@ -319,20 +331,61 @@ bool HasOneWidth(const TStep& step) {
 }
 
 // Makes the template of a format of one width, when it is one.
-void BuildTemplate(TCompiledFormat& f) {
+void BuildTemplate(TCompiledFormat& f, const TFormatSettings& s) {
     for (const TStep& step : f.Steps)
         if (!HasOneWidth(step)) return;
+    f.TemplateDateSeparator = s.DateSeparator;
+    f.TemplateTimeSeparator = s.TimeSeparator;
     for (const TStep& step : f.Steps) {
-        TPatch patch{step.Kind, step.Field, step.Digits, std::uint32_t(f.Template.size()), step.A, step.C, step.B};
+        const std::uint32_t at = std::uint32_t(f.Template.size());
         switch (step.Kind) {
-        case TStepKind::Literal: f.Template.append(f.Pool, step.A, step.B); continue;
-        case TStepKind::AmPmLiteral: f.Template.append(step.B, u' '); break;
-        case TStepKind::Number: f.Template.append(step.Digits, u'0'); break;
-        default: f.Template.append(1, u' '); // a separator
+        case TStepKind::Literal: f.Template.append(f.Pool, step.A, step.B); break;
+        case TStepKind::AmPmLiteral:
+            f.Template.append(step.B, u' ');
+            f.AmPms.push_back({at, step.A, step.C, step.B});
+            break;
+        case TStepKind::Number:
+            f.Template.append(step.Digits, u'0');
+            switch (step.Field) {
+            case TField::Year:
+                f.Pairs.push_back({at, TDigitsOf::Century});
+                f.Pairs.push_back({at + 2, TDigitsOf::YearOfCentury});
+                break;
+            case TField::MSec:
+                f.Pairs.push_back({at, TDigitsOf::CentiSec});
+                f.Digits.push_back({at + 2, TDigitsOf::MSecDigit});
+                break;
+            case TField::Day: f.Pairs.push_back({at, TDigitsOf::Day}); break;
+            case TField::Month: f.Pairs.push_back({at, TDigitsOf::Month}); break;
+            case TField::Year2: f.Pairs.push_back({at, TDigitsOf::YearOfCentury}); break;
+            case TField::Hour: f.Pairs.push_back({at, TDigitsOf::Hour}); break;
+            case TField::Hour12: f.Pairs.push_back({at, TDigitsOf::Hour12}); break;
+            case TField::Min: f.Pairs.push_back({at, TDigitsOf::Min}); break;
+            case TField::Sec: f.Pairs.push_back({at, TDigitsOf::Sec}); break;
+            }
+            break;
+        default: { // a separator
+            const bool time = step.Kind == TStepKind::TimeSeparator;
+            f.Template.append(1, time ? s.TimeSeparator : s.DateSeparator);
+            f.Separators.push_back({at, time});
         }
-        f.Patches.push_back(patch);
+        }
     }
     f.FixedWidth = true;
+}
+
+// "00" to "99", two characters each, so a two-digit part is one copy.
+constexpr std::array<Char, 200> kDigitPairs = [] {
+    std::array<Char, 200> pairs{};
+    for (unsigned v = 0; v < 100; ++v) {
+        pairs[2 * v] = Char(u'0' + v / 10);
+        pairs[2 * v + 1] = Char(u'0' + v % 10);
+    }
+    return pairs;
+}();
+
+void PutPair(Char* at, unsigned v) {
+    std::memcpy(at, &kDigitPairs[2 * v], 2 * sizeof(Char));
 }
 
 // Writes a number of at least `digits` digits at `o`; answers the end.
@@ -414,37 +467,17 @@ String RunTemplate(const TCompiledFormat& f, const TDateTimeParts& p, const TFor
     String out(f.Template);
     Char* o = out.data();
     const unsigned hour12 = p.Hour % 12 == 0 ? 12 : p.Hour % 12;
-    const unsigned values[] = {p.Day, p.Month, p.Year, unsigned(p.Year % 100), p.Hour, hour12, p.Min, p.Sec, p.MSec};
-    for (const TPatch& patch : f.Patches) {
-        Char* at = o + patch.At;
-        switch (patch.Kind) {
-        case TStepKind::Number: {
-            const unsigned v = values[unsigned(patch.Field)];
-            switch (patch.Digits) {
-            case 2:
-                at[0] = Char(u'0' + v / 10);
-                at[1] = Char(u'0' + v % 10);
-                break;
-            case 3:
-                at[0] = Char(u'0' + v / 100);
-                at[1] = Char(u'0' + v / 10 % 10);
-                at[2] = Char(u'0' + v % 10);
-                break;
-            default:
-                at[0] = Char(u'0' + v / 1000);
-                at[1] = Char(u'0' + v / 100 % 10);
-                at[2] = Char(u'0' + v / 10 % 10);
-                at[3] = Char(u'0' + v % 10);
-            }
-            break;
-        }
-        case TStepKind::DateSeparator: *at = s.DateSeparator; break;
-        case TStepKind::TimeSeparator: *at = s.TimeSeparator; break;
-        default: { // am/pm as written
-            const Char* text = f.Pool.data() + (p.Hour >= 12 ? patch.Pm : patch.Am);
-            for (std::uint32_t k = 0; k < patch.Width; ++k) at[k] = text[k];
-        }
-        }
+    // In the order of TDigitsOf.
+    const unsigned values[] = {p.Day, p.Month, p.Year / 100u, p.Year % 100u, p.Hour,
+                               hour12, p.Min,   p.Sec,         p.MSec / 10u,  p.MSec % 10u};
+    for (const TDigitsPatch& patch : f.Pairs) PutPair(o + patch.At, values[unsigned(patch.Of)]);
+    for (const TDigitsPatch& patch : f.Digits) o[patch.At] = Char(u'0' + values[unsigned(patch.Of)]);
+    if (s.DateSeparator != f.TemplateDateSeparator || s.TimeSeparator != f.TemplateTimeSeparator) [[unlikely]]
+        for (const TSeparatorPatch& patch : f.Separators)
+            o[patch.At] = patch.Time ? s.TimeSeparator : s.DateSeparator;
+    for (const TAmPmPatch& patch : f.AmPms) {
+        const Char* text = f.Pool.data() + (p.Hour >= 12 ? patch.Pm : patch.Am);
+        std::memcpy(o + patch.At, text, patch.Width * sizeof(Char));
     }
     return out;
 }
@@ -463,13 +496,6 @@ struct TCacheSlot {
     TCompiledFormat Compiled;
 };
 
-bool StillValid(const TCompiledFormat& f, const TFormatSettings& s) {
-    if (f.NestedUsed == 0) return true;
-    for (unsigned n = 0; n < nsCount; ++n)
-        if ((f.NestedUsed & (1u << n)) && f.NestedText[n] != NestedOf(s, TNested(n))) return false;
-    return true;
-}
-
 // A slot from the length and a few characters: cheap, and a collision
 // only costs a compile (the whole text is compared before use).
 size_t SlotOf(Fmt format) {
@@ -485,38 +511,53 @@ bool SameText(const String& cached, Fmt format) {
            std::memcmp(cached.data(), format.data(), format.size() * sizeof(Char)) == 0;
 }
 
-// The compiled form of a format from the cache, or null for a format too
-// long to keep.
-const TCompiledFormat* CachedFor(Fmt format, const TFormatSettings& settings) {
-    if (format.size() > kCachedFormatLength) return nullptr;
-    thread_local std::array<TCacheSlot, kCacheSlots> cache;
-    TCacheSlot& slot = cache[SlotOf(format)];
-    if (slot.Used && SameText(slot.Format, format) && StillValid(slot.Compiled, settings)) return &slot.Compiled;
+bool StillValid(const TCompiledFormat& f, const TFormatSettings& s) {
+    if (f.NestedUsed == 0) return true;
+    for (unsigned n = 0; n < nsCount; ++n)
+        if ((f.NestedUsed & (1u << n)) && !SameText(f.NestedText[n], NestedOf(s, TNested(n)))) return false;
+    return true;
+}
+
+// Compiles a format into its slot: the rare path, kept out of the caller
+// so the common one (a hit) stays a few instructions.
+[[gnu::noinline]] const TCompiledFormat& CompileInto(TCacheSlot& slot, Fmt format, const TFormatSettings& settings) {
     slot.Used = false;
     slot.Format.assign(format);
     slot.Compiled = TCompiledFormat();
     TFormatCompiler(settings, slot.Compiled).Compile(format, 0);
-    BuildTemplate(slot.Compiled);
+    BuildTemplate(slot.Compiled, settings);
     slot.Used = true;
-    return &slot.Compiled;
+    return slot.Compiled;
+}
+
+[[gnu::noinline]] String FormatUncached(Fmt format, const TDateTimeParts& parts, const TFormatSettings& settings) {
+    TCompiledFormat compiled;
+    TFormatCompiler(settings, compiled).Compile(format, 0);
+    return Run(compiled, parts, settings);
+}
+
+String FormatWith(const String& Format, TDateTime DateTime, const TFormatSettings& settings) {
+    const Fmt format = Format.empty() ? Fmt(u"c") : Fmt(Format);
+    TDateTimeParts parts;
+    // Even a format with no date part refuses a value outside the calendar.
+    DecodeDateTimeParts(DateTime, parts);
+    if (format.size() > kCachedFormatLength) [[unlikely]]
+        return FormatUncached(format, parts, settings);
+    thread_local std::array<TCacheSlot, kCacheSlots> cache;
+    TCacheSlot& slot = cache[SlotOf(format)];
+    if (slot.Used && SameText(slot.Format, format) && StillValid(slot.Compiled, settings)) [[likely]]
+        return Run(slot.Compiled, parts, settings);
+    return Run(CompileInto(slot, format, settings), parts, settings);
 }
 
 } // namespace
 
 String FormatDateTime(const String& Format, TDateTime DateTime, const TFormatSettings& AFormatSettings) {
-    const Fmt format = Format.empty() ? Fmt(u"c") : Fmt(Format);
-    TDateTimeParts parts;
-    // Even a format with no date part refuses a value outside the calendar.
-    DecodeDateTimeParts(DateTime, parts);
-    if (const TCompiledFormat* cached = CachedFor(format, AFormatSettings))
-        return Run(*cached, parts, AFormatSettings);
-    TCompiledFormat compiled;
-    TFormatCompiler(AFormatSettings, compiled).Compile(format, 0);
-    return Run(compiled, parts, AFormatSettings);
+    return FormatWith(Format, DateTime, AFormatSettings);
 }
 
 String FormatDateTime(const String& Format, TDateTime DateTime) {
-    return FormatDateTime(Format, DateTime, FormatSettings);
+    return FormatWith(Format, DateTime, FormatSettings);
 }
 
 String DateToStr(TDateTime DateTime, const TFormatSettings& AFormatSettings) {

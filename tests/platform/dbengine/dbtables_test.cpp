@@ -853,6 +853,58 @@ TEST_F(EngineTest, HostileValuesAndNamesAreDataNotSql) {
     EXPECT_TRUE(again->GetExists());
 }
 
+TEST_F(EngineTest, TextsBoundTogetherKeepTheirOwnValues) {
+    // Several texts in one statement, bound again and again with texts of
+    // other lengths (short ones live inside their strings), some not ASCII.
+    Sql(u"CREATE TABLE Words (N INTEGER, A VARCHAR(60), B VARCHAR(60), C VARCHAR(60))");
+    const std::vector<std::tuple<String, String, String>> rows = {
+        {u"a", u"bb", u"ccc"},
+        {u"a rather longer text than fits in place", u"x", u"Gr\u00fc\u00dfe"},
+        {u"", u"yy", u"a rather longer text than fits in place, too"},
+        {u"\u00e9", u"z", u"w"},
+    };
+    TQuery* ins = Query(u"INSERT INTO Words VALUES (:n, :a, :b, :c)");
+    ins->Prepare();
+    TTable* t = Table(u"Words");
+    t->Open();
+    for (size_t i = 0; i < rows.size(); ++i) {
+        const auto& [a, b, c] = rows[i];
+        // Odd rows through a query's parameters, even ones through the table.
+        if (i % 2) {
+            ins->ParamByName(u"n")->SetAsInteger(static_cast<Integer>(i));
+            ins->ParamByName(u"a")->SetAsString(a);
+            ins->ParamByName(u"b")->SetAsString(b);
+            ins->ParamByName(u"c")->SetAsString(c);
+            ins->ExecSQL();
+        } else {
+            t->Append();
+            t->FieldByName(u"N")->SetAsInteger(static_cast<Integer>(i));
+            t->FieldByName(u"A")->SetAsString(a);
+            t->FieldByName(u"B")->SetAsString(b);
+            t->FieldByName(u"C")->SetAsString(c);
+            t->Post();
+        }
+    }
+    TQuery* q = Query(u"SELECT A, B, C FROM Words ORDER BY N");
+    q->Open();
+    for (const auto& [a, b, c] : rows) {
+        ASSERT_FALSE(q->GetEof());
+        EXPECT_EQ(q->FieldByName(u"A")->GetAsString(), a);
+        EXPECT_EQ(q->FieldByName(u"B")->GetAsString(), b);
+        EXPECT_EQ(q->FieldByName(u"C")->GetAsString(), c);
+        q->Next();
+    }
+    EXPECT_TRUE(q->GetEof());
+    // The same texts as keys of one statement: a compound range.
+    Sql(u"CREATE INDEX ByAB ON Words (A, B)");
+    t->Close();
+    t->SetIndexName(u"ByAB");
+    t->Open();
+    t->SetRange({Variant(u"a"), Variant(u"bb")}, {Variant(u"a"), Variant(u"bb")});
+    EXPECT_EQ(t->GetRecordCount(), 1);
+    EXPECT_EQ(t->FieldByName(u"C")->GetAsString(), u"ccc");
+}
+
 // ---------------------------------------------------------------- stored procedures
 
 TEST_F(EngineTest, StoredProceduresAreRegisteredCallablesOrViews) {

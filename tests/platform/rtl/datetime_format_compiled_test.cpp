@@ -70,6 +70,29 @@ TEST_F(CompiledDateTimeFormat, EveryPartOfTheCalendarMatchesDecodeDate) {
     }
 }
 
+// The formatter splits the day in closed form; DecodeDateFully walks the
+// months. Every day of the calendar, with its weekday, must agree.
+TEST_F(CompiledDateTimeFormat, EveryDayOfTheCalendarSplitsAsDecodeDateFully) {
+    const TFormatSettings s = TFormatSettings::EnglishUS();
+    const String format = u"yyyymmdd ddd";
+    Int64 checked = 0;
+    for (Int64 day = -693593; day <= 2958465; ++day) {
+        const TDateTime value = TDateTime(day);
+        Word y, m, d, dow;
+        DecodeDateFully(value, y, m, d, dow);
+        const String text = FormatDateTime(format, value, s);
+        ASSERT_EQ(text.size(), 12u) << day;
+        const unsigned ymd = unsigned(text[0] - u'0') * 10000000 + unsigned(text[1] - u'0') * 1000000 +
+                             unsigned(text[2] - u'0') * 100000 + unsigned(text[3] - u'0') * 10000 +
+                             unsigned(text[4] - u'0') * 1000 + unsigned(text[5] - u'0') * 100 +
+                             unsigned(text[6] - u'0') * 10 + unsigned(text[7] - u'0');
+        ASSERT_EQ(ymd, unsigned(y) * 10000 + unsigned(m) * 100 + d) << day;
+        ASSERT_EQ(text.substr(9), s.ShortDayNames[dow - 1]) << day;
+        ++checked;
+    }
+    EXPECT_EQ(checked, 2958465 + 693593 + 1);
+}
+
 TEST_F(CompiledDateTimeFormat, ChangedSettingsFormatsAreSeenByACachedFormat) {
     TFormatSettings s = TFormatSettings::EnglishUS();
     const TDateTime value = EncodeDate(2026, 12, 27) + EncodeTime(18, 5, 0, 0);
@@ -82,6 +105,15 @@ TEST_F(CompiledDateTimeFormat, ChangedSettingsFormatsAreSeenByACachedFormat) {
     s.LongMonthNames[11] = u"Dezember";
     EXPECT_EQ(FormatDateTime(u"mmmm", value, s), u"Dezember");
     EXPECT_EQ(FormatDateTime(u"c", EncodeDate(2026, 12, 27), s), u"2026-12-27"); // no time part
+    // A fixed-width format keeps the separators it was first made with;
+    // other settings' separators must still reach the text, and back.
+    TFormatSettings t = TFormatSettings::EnglishUS();
+    EXPECT_EQ(FormatDateTime(u"yyyy/mm/dd hh:nn:ss.zzz", value, t), u"2026/12/27 18:05:00.000");
+    t.DateSeparator = u'.';
+    t.TimeSeparator = u'h';
+    EXPECT_EQ(FormatDateTime(u"yyyy/mm/dd hh:nn:ss.zzz", value, t), u"2026.12.27 18h05h00.000");
+    EXPECT_EQ(FormatDateTime(u"yyyy/mm/dd hh:nn:ss.zzz", value, TFormatSettings::EnglishUS()),
+              u"2026/12/27 18:05:00.000");
 }
 
 TEST_F(CompiledDateTimeFormat, LongFormatsAndInvalidValues) {
