@@ -527,6 +527,9 @@ void TkxCustomBitBtn::ReadRegion(TStream* Stream, TkxRegionData& Data) {
         return;
     }
     if (size > MaxRegionDataSize || size < sizeof(RGNDATAHEADER)) BadRegionData();
+    // A count the stream cannot hold is refused before its buffer is made:
+    // a few bytes of a damaged file must not cost megabytes.
+    if (Int64(size) > Stream->GetSize() - Stream->GetPosition()) BadRegionData();
     std::vector<Byte> buffer(size);
     Stream->ReadBuffer(buffer.data(), Integer(size));
     RGNDATAHEADER h;

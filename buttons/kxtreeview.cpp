@@ -365,7 +365,9 @@ void TkxTreeNode::SetOverlayIndex(Integer Value) {
     item.mask = TVIF_STATE;
     item.hItem = FItemId;
     item.stateMask = TVIS_OVERLAYMASK;
-    item.state = INDEXTOOVERLAYMASK(UINT(std::clamp(Value + 1, 0, 15)));
+    // Overlay slots are 1..15: indices beyond them take the last (clamped
+    // before the +1, which must not overflow for a stored MaxInt).
+    item.state = INDEXTOOVERLAYMASK(UINT(std::clamp(Value, -1, 14) + 1));
     SendMessage(H, TVM_SETITEM, 0, reinterpret_cast<LPARAM>(&item));
 }
 

@@ -40,7 +40,7 @@ TRect TkxCustomTreeView::ItemRect(TkxTreeNode* Node, Boolean TextOnly) {
 
 TPoint TkxCustomTreeView::GetCenterPoint(const TRect& R) const {
     const Integer half = R.Height() / 2;
-    return TPoint(R.Left + R.Width() / 2, R.Top + half + (half % 2 != 0 ? 1 : 0));
+    return Point(R.Left + R.Width() / 2, R.Top + half + (half % 2 != 0 ? 1 : 0));
 }
 
 TRect TkxCustomTreeView::LevelRect(TkxTreeNode* Node) {
@@ -95,7 +95,7 @@ void TkxCustomTreeView::PaintLines(TkxTreeNode* Node) {
             alr.Top = row.Top;
             alr.Bottom = row.Bottom;
             const Integer x = StartX(a, alr);
-            TPoint p1(x, row.Top), p2(x, row.Bottom);
+            TPoint p1{x, row.Top}, p2{x, row.Bottom};
             if (a == Node) {
                 if (!Node->GetPrevSibling() && !Node->GetParent()) p1.Y += GetCenterPoint(alr).Y - row.Top;
                 if (!Node->GetNextSibling()) p2.Y = row.Bottom - (row.Height() / 2 - 1);
@@ -110,23 +110,23 @@ void TkxCustomTreeView::PaintLines(TkxTreeNode* Node) {
         const Integer y = GetCenterPoint(lr).Y;
         const Integer right =
             (CheckboxNeeded(Node) && UseStateImages(Node)) || FMultiSelectAttributes->GetEnabled() ? lr.Right - 2 : lr.Right;
-        DottedLine(TPoint(StartX(Node, lr), y), TPoint(right, y));
+        DottedLine(Point(StartX(Node, lr), y), Point(right, y));
     }
     if (Node->GetHasChildren())
-        PaintButton(Node, TPoint(StartX(Node, lr), GetCenterPoint(lr).Y), std::max(lr.Height() / 2, 8));
+        PaintButton(Node, Point(StartX(Node, lr), GetCenterPoint(lr).Y), std::max(lr.Height() / 2, 8));
 }
 
 void TkxCustomTreeView::PaintButton(TkxTreeNode* Node, TPoint P, Integer Size) {
     if (!FOptions.Contains(kxtvoShowButtons)) return;
     const Integer half = Size / 2, q = half / 2;
-    TRect b(P.X - half, P.Y - half, P.X + half + 1, P.Y + half + 1);
+    TRect b{P.X - half, P.Y - half, P.X + half + 1, P.Y + half + 1};
     const TColor brush = FCanvas->GetBrush()->GetColor();
     const HDC dc = FCanvas->GetHandle();
     if (FOptions.Contains(kxtvoExpandButtons3D)) {
         FCanvas->GetBrush()->SetColor(clBtnFace);
         FCanvas->FillRect(b);
         const Boolean pushed = Down && Node == MouseNode;
-        TRect f(b.Left, b.Top, b.Right + 1, b.Bottom + 1);
+        TRect f{b.Left, b.Top, b.Right + 1, b.Bottom + 1};
         DrawFrameControl(dc, f, DFC_BUTTON, DFCS_BUTTONPUSH | (pushed ? UINT(DFCS_PUSHED) : 0u));
         if (ColorToRGB(GetColor()) == ColorToRGB(clWhite)) {
             FCanvas->GetPen()->SetColor(clBtnFace);
@@ -137,7 +137,7 @@ void TkxCustomTreeView::PaintButton(TkxTreeNode* Node, TPoint P, Integer Size) {
         if (pushed) {
             P.X += 1;
             P.Y += 1;
-            b = TRect(b.Left + 1, b.Top + 1, b.Right + 1, b.Bottom + 1);
+            b = Rect(b.Left + 1, b.Top + 1, b.Right + 1, b.Bottom + 1);
         }
     } else if (kxUseThemes(this)) {
         TCustomStyleServices* s = StyleServices();
@@ -182,7 +182,7 @@ void TkxCustomTreeView::PaintImage(TkxTreeNode* Node, TkxItemStates State) {
             style |= ILD_SELECTED;
             fg = 0x00FFFFFF;
         }
-        if (Node->FOverlayIndex >= 0) style |= IndexToOverlayMask(UINT(Node->FOverlayIndex + 1));
+        if (Node->FOverlayIndex >= 0) style |= IndexToOverlayMask(UINT(std::min(Node->FOverlayIndex, 14) + 1));
         ImageList_DrawEx(FImages->GetHandle(), index, FCanvas->GetHandle(), x, y, 0, 0, CLR_NONE, fg, style);
     }
     if (!useState) return;
@@ -194,12 +194,12 @@ void TkxCustomTreeView::PaintImage(TkxTreeNode* Node, TkxItemStates State) {
     }
     const Integer cy = GetCenterPoint(lr).Y;
     const Integer h = std::min(Px(2) + lr.Height() / 4, Px(6));
-    TRect b(lr.Right + 1, cy - h, lr.Right + 2 * h + 2, cy + h + 1);
+    TRect b{lr.Right + 1, cy - h, lr.Right + 2 * h + 2, cy + h + 1};
     const Boolean themes = kxUseThemes(this);
     const Boolean hot = LastMouseMoveNode == Node && LastMouseHitTest.Contains(kxhtOnStateIcon);
     const Boolean hiDpi = Screen->GetPixelsPerInch() > 96;
     const TSize cs = CheckSize();
-    if (hiDpi && themes) b = TRect(lr.Right + 1, cy - cs.cx / 2, lr.Right + cs.cx + 2, cy + cs.cx / 2 + 1);
+    if (hiDpi && themes) b = Rect(lr.Right + 1, cy - cs.cx / 2, lr.Right + cs.cx + 2, cy + cs.cx / 2 + 1);
     const Boolean radio = Node->IsRadioGroup();
     if (!themes) {
         UINT st = (radio ? DFCS_BUTTONRADIO : DFCS_BUTTONCHECK);
@@ -305,10 +305,10 @@ void TkxCustomTreeView::EndItemPainting(TkxTreeNode* Node, TRect T, TkxItemState
         if (State.Contains(kxisFocused))
             FCanvas->Rectangle(h);
         else
-            FCanvas->FillRect(TRect(h.Left, h.Top, h.Right, h.Bottom - 1));
+            FCanvas->FillRect(Rect(h.Left, h.Top, h.Right, h.Bottom - 1));
     }
     PaintImage(Node, State);
-    TRect t2(T.Left + 2, T.Top + 1, T.Right - 1, T.Bottom - 1);
+    TRect t2{T.Left + 2, T.Top + 1, T.Right - 1, T.Bottom - 1};
     const Integer oldMode = SetBkMode(dc, TRANSPARENT);
     try {
         if (!editing || !State.Contains(kxisSelected)) {

@@ -661,7 +661,7 @@ void TkxCustomTreeView::LoadFromFile(const String& FileName) {
 TkxTreeNode* TkxCustomTreeView::GetNodeAt(Integer X, Integer Y) {
     if (!HandleAllocated()) return nullptr;
     TTVHitTestInfo hi;
-    hi.pt = TPoint(X, Y);
+    hi.pt = Point(X, Y);
     const auto item = reinterpret_cast<HTREEITEM>(SendMessage(GetHandle(), TVM_HITTEST, 0, reinterpret_cast<LPARAM>(&hi)));
     return (hi.flags & (TVHT_ONITEM | TVHT_ONITEMBUTTON | TVHT_ONITEMINDENT | TVHT_ONITEMRIGHT)) ? FTreeNodes->GetNode(item)
                                                                                                 : nullptr;
@@ -671,7 +671,7 @@ TkxHitTests TkxCustomTreeView::GetHitTestInfoAt(Integer X, Integer Y) {
     TkxHitTests result;
     if (!HandleAllocated()) return result;
     TTVHitTestInfo hi;
-    hi.pt = TPoint(X, Y);
+    hi.pt = Point(X, Y);
     SendMessage(GetHandle(), TVM_HITTEST, 0, reinterpret_cast<LPARAM>(&hi));
     const UINT f = hi.flags;
     if (f & TVHT_ABOVE) result.Include(kxhtAbove);
@@ -923,7 +923,7 @@ void TkxCustomTreeView::WndProc(TMessage& Message) {
     if (!GetComponentState().Contains(csDesigning) && Message.Msg == WM_LBUTTONDBLCLK &&
         !FOptions.Contains(kxtvoExpandOnDblClk)) {
         // the control never sees the double click: no expanding
-        const TPoint p(GET_X_LPARAM(Message.LParam), GET_Y_LPARAM(Message.LParam));
+        const TPoint p{GET_X_LPARAM(Message.LParam), GET_Y_LPARAM(Message.LParam)};
         TShiftState shift = KeysToShiftState(Word(Message.WParam));
         shift.Include(ssDouble);
         MouseDown(mbLeft, shift, p.X, p.Y);
@@ -934,7 +934,7 @@ void TkxCustomTreeView::WndProc(TMessage& Message) {
 }
 
 void TkxCustomTreeView::WMLButtonDown(TMessage& Message) {
-    const TPoint p(GET_X_LPARAM(Message.LParam), GET_Y_LPARAM(Message.LParam));
+    const TPoint p{GET_X_LPARAM(Message.LParam), GET_Y_LPARAM(Message.LParam)};
     TkxTreeNode* node = GetNodeAt(p.X, p.Y);
     const TkxHitTests hit = GetHitTestInfoAt(p.X, p.Y);
     BeforeMouseDownNode = GetSelected();
@@ -975,7 +975,7 @@ void TkxCustomTreeView::MouseLoop(Integer X, Integer Y) {
     auto onButton = [&](TPoint P) {
         return MouseNode && GetNodeAt(P.X, P.Y) == MouseNode && GetHitTestInfoAt(P.X, P.Y).Contains(kxhtOnButton);
     };
-    Down = onButton(TPoint(X, Y));
+    Down = onButton(Point(X, Y));
     InvalidateNode(MouseNode);
     SetCapture(H);
     TControlGuard alive(this);
@@ -1228,7 +1228,7 @@ void TkxCustomTreeView::MouseMove(TShiftState Shift, Integer X, Integer Y) {
     LastHintNode = node;
     CreateHintWindow(node);
     const Integer h = canvas->TextHeight(node->FText);
-    const TPoint tl = ClientToScreen(TPoint(t.Left - 1, t.Top - 2));
+    const TPoint tl = ClientToScreen(Point(t.Left - 1, t.Top - 2));
     HintWindow->ActivateHint(Bounds(tl.X, tl.Y, w + 6, h + 2), node->FText);
 }
 

@@ -9,6 +9,7 @@
 #include "platform/classes/filer.h"
 #include "platform/classes/objtext.h"
 #include "platform/controls/forms.h"
+#include "platform/rtl/resstrings.h"
 #include "platform/rtl/streams.h"
 
 #include <memory>
@@ -49,7 +50,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
     TComponent* root = nullptr;
     if (fuzz::Refused<Exception>([&] { root = ReadComponent(&in); }, "ReadComponent")) return 0;
     std::unique_ptr<TComponent> first(root);
-    const TBytes written = Written(first.get());
+    // A windowed control read on its own has no parent window, and what it
+    // keeps in its window (a memo's lines) cannot be written: the platform's
+    // error says so. Nothing else may stop the writer.
+    TBytes written;
+    try {
+        written = Written(first.get());
+    } catch (const EInvalidOperation& e) {
+        const String parentRequired = SParentRequired;
+        const String tail = parentRequired.substr(parentRequired.find(u"' "));
+        VELMORA_FUZZ_CHECK(dynamic_cast<TWinControl*>(first.get()) && e.Message().find(tail) != String::npos,
+                           fuzz::Utf8(e.Message()));
+        return 0;
+    } catch (const std::exception& e) {
+        fuzz::Fail("writing a component read raised", e.what());
+    }
     TBytesStream again(written);
     TComponent* copy = nullptr;
     VELMORA_FUZZ_CHECK(!fuzz::Refused<Exception>([&] { copy = ReadComponent(&again); }, "ReadComponent"),

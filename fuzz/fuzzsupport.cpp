@@ -21,7 +21,15 @@ void Setup() {
     static const bool done = [] {
         std::setlocale(LC_ALL, "C");
         ::setenv("FONTCONFIG_FILE", VELMORA_SOURCE_DIR "/platform/graphics/fonts.conf", 0);
-        std::string pattern = (std::filesystem::temp_directory_path() / "velmora-fuzz-XXXXXX").string();
+        // In memory where the system has such a folder: the file targets
+        // write and sync a file for every input, and a disk's sync costs
+        // more than the parsing.
+        std::error_code ec;
+        const std::filesystem::path base =
+            std::filesystem::is_directory("/dev/shm", ec) && ::access("/dev/shm", W_OK) == 0
+                ? std::filesystem::path("/dev/shm")
+                : std::filesystem::temp_directory_path();
+        std::string pattern = (base / "velmora-fuzz-XXXXXX").string();
         if (!::mkdtemp(pattern.data())) Fail("mkdtemp", pattern);
         gWorkFolder = pattern;
         ::setenv("XDG_CONFIG_HOME", gWorkFolder.c_str(), 1);

@@ -38,6 +38,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
     std::remove(copy.c_str());
     TMemIniFile read(Utf8ToString(source));
     TMemIniFile written(Utf8ToString(copy));
+    // Takes only the writes that were not refused: a refused write must
+    // leave the new file as this one (compared only then, the files being
+    // large enough for a copy per entry to cost more than the reading).
+    TMemIniFile taken(Utf8ToString(copy));
     std::vector<std::tuple<String, String, String>> kept;
     TStringList sections, keys;
     read.ReadSections(&sections);
@@ -47,11 +51,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
         for (Integer k = 0; k < keys.GetCount(); ++k) {
             const String key = keys.Get(k);
             const String value = read.ReadString(section, key, String());
-            const String before = Lines(written);
-            if (fuzz::Refused<EIniFileException>([&] { written.WriteString(section, key, value); }, "WriteString"))
-                VELMORA_FUZZ_CHECK(Lines(written) == before, Utf8(section + u"/" + key));
-            else
+            if (fuzz::Refused<EIniFileException>([&] { written.WriteString(section, key, value); }, "WriteString")) {
+                VELMORA_FUZZ_CHECK(Lines(written) == Lines(taken), Utf8(section + u"/" + key));
+            } else {
+                taken.WriteString(section, key, value);
                 kept.emplace_back(section, key, value);
+            }
         }
     }
     written.UpdateFile();

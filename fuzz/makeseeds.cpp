@@ -4,8 +4,10 @@
 // again after a writer changes: `ninja fuzz_make_seeds && fuzz_make_seeds
 // fuzz/corpus`. Inputs that found faults (found-*) are never touched.
 #include "fuzz/fuzz.h"
+#include "fuzz/kxbuttonregion.h"
 
 #include "buttons/kxtreeview.h"
+#include "foundation/kxbitmap.h"
 #include "platform/controls/forms.h"
 
 #include "platform/classes/inifiles.h"
@@ -280,6 +282,47 @@ void Texts() {
     }
 }
 
+// The shaped button's region records, as it writes them after cutting its
+// region, and its face bitmaps in the target's palette form.
+void ButtonRegions() {
+    const std::pair<TkxButtonShape, const char*> shapes[] = {
+        {kxbsRoundRect, "roundrect"}, {kxbsEllipse, "ellipse"}, {kxbsStar, "star"},
+        {kxbsDiamond, "diamond"},     {kxbsArrow, "arrow"},     {kxbsTriangle, "triangle"},
+    };
+    for (const auto& [shape, name] : shapes) {
+        fuzz::TStoringBitBtn button(nullptr);
+        button.SetBounds(0, 0, 24, 16);
+        button.SetShape(shape);
+        DeleteObject(button.CreateRegion(true, false));
+        TBytesStream record;
+        button.WriteRegionData(&record);
+        TBytes bytes = record.GetBytes();
+        bytes.resize(std::size_t(record.GetSize()));
+        Put("kxbuttonregion", std::string("record-") + name, std::string(1, char(fuzz::RecordInput)) +
+                                                             std::string(bytes.begin(), bytes.end()));
+        // The face: the key colour is palette colour 1; the others take the
+        // next free palette places.
+        TkxBitmap face;
+        button.GetDrawBitmap(&face, true, kxbsNormal, false, false);
+        const TkxColor key = kxGetColor(button.UnusableColor());
+        std::vector<TkxColor> palette{key};
+        std::string pixels;
+        for (Integer y = 0; y < face.GetHeight(); ++y)
+            for (Integer x = 0; x < face.GetWidth(); ++x) {
+                const TkxColor c = face.Pixels[y][x];
+                std::size_t i = 0;
+                while (i < palette.size() && !(palette[i] == c)) ++i;
+                if (i == palette.size() && palette.size() < 4) palette.push_back(c);
+                pixels.push_back(char(i < palette.size() ? i : 3));
+            }
+        palette.resize(4, key);
+        std::string seed{char(fuzz::FaceInput), char(face.GetWidth() - 1), char(face.GetHeight() - 1), char(1)};
+        for (const TkxColor& c : palette) seed += std::string{char(c.b), char(c.g), char(c.r)};
+        Put("kxbuttonregion", std::string("face-") + name, seed + pixels);
+    }
+    Put("kxbuttonregion", "record-none", std::string(5, '\0'));
+}
+
 // Node streams of small trees: plain, nested, with check boxes, radio
 // groups, string data and long texts.
 void TreeStreams() {
@@ -335,5 +378,6 @@ int main(int argc, char** argv) {
     Forms();
     Texts();
     TreeStreams();
+    ButtonRegions();
     return 0;
 }

@@ -572,7 +572,7 @@ private:
         case toFloat: {
             double v = FParser.TokenFloat();
             switch (FParser.FloatType()) {
-            case u's': FWriter.WriteSingle(static_cast<Single>(v)); break;
+            case u's': FWriter.WriteSingle(ToSingle(v)); break;
             case u'c': FWriter.WriteCurrency(ParseCurrency(FParser.TokenString())); break;
             case u'd': FWriter.WriteDate(v); break;
             default: FWriter.WriteFloat(v); break;
@@ -678,6 +678,16 @@ private:
     }
 
     // Currency text keeps its exact four decimals.
+    // The single nearest v: what lies half a step or more beyond the largest
+    // single would round to infinity and is not a number this form holds.
+    Single ToSingle(double v) {
+        constexpr double rounding = 0x1.ffffffp127; // largest single + half its step
+        if (std::fabs(v) >= rounding) FParser.Error(SNumberExpected);
+        if (std::fabs(v) > std::numeric_limits<Single>::max())
+            return std::copysign(std::numeric_limits<Single>::max(), Single(v < 0 ? -1 : 1));
+        return static_cast<Single>(v);
+    }
+
     Currency ParseCurrency(const String& text) {
         std::string s = StringToUtf8(text);
         bool neg = !s.empty() && s[0] == '-';

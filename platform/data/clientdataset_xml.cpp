@@ -735,8 +735,12 @@ void TClientDataPacket::Read(TCustomClientDataSet& DataSet, const std::string& P
     // Definitions first, so the store is laid out for them.
     TFieldDefs* defs = DataSet.GetFieldDefs();
     defs->Clear();
+    // A field without a size takes its type's usual one (a string 20
+    // characters), and its values are held to that.
+    std::vector<Integer> sizes;
     for (const auto& f : fields) {
         TFieldDef* d = defs->Add(f.Name, f.Type, f.Size, f.Required);
+        sizes.push_back(d->GetSize());
         d->SetPrecision(f.Precision);
         if (f.ReadOnly) d->SetAttributes(d->GetAttributes() + TFieldAttributes{faReadonly});
     }
@@ -781,7 +785,7 @@ void TClientDataPacket::Read(TCustomClientDataSet& DataSet, const std::string& P
                         r.Fail(u"unknown attribute '" + Utf8ToString(a.Name) + u"' in <ROW>");
                     Integer c = static_cast<Integer>(col);
                     const auto& column = store.Column(c);
-                    const Integer size = fields[c].Size;
+                    const Integer size = sizes[std::size_t(c)];
                     // A value that does not fit its field is refused, never
                     // wrapped or cut: the packet would not read back as written.
                     Boolean parsed = true;

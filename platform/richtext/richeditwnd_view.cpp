@@ -130,7 +130,7 @@ void Relaid(TRichEditWnd& e) {
     if ((e.Bars & WS_VSCROLL) && !(e.Style() & WS_VSCROLL) &&
         Int64(e.Doc.ParagraphCount()) * kThinnestLine > VisibleHeight(e))
         ShowScrollBar(e.Wnd, SB_VERT, TRUE);
-    if (e.Scroll != TPoint(0, 0)) SetScroll(e, e.Scroll);
+    if (e.Scroll != Point(0, 0)) SetScroll(e, e.Scroll);
     UpdateScrollBars(e);
     if ((e.EventMask & ENM_REQUESTRESIZE) && Layout(e).Height() != e.RequestedHeight) RequestResize(e);
 }

@@ -195,6 +195,9 @@ struct TRtfReader::TImpl {
     Boolean ScanKeep = false;
     Integer ScanDepth = 0;
     std::string Raw;
+    // The control word being handled as it stands in the input (backslash,
+    // letters, parameter digits, delimiting space).
+    std::string_view WordText;
 
     // \binN data still to come
     Int64 BinLeft = 0;
@@ -558,7 +561,7 @@ struct TRtfReader::TImpl {
         TakeText(&c, 1);
     }
 
-    void ControlWord(std::string_view w, Boolean hasParam, Integer param, Boolean spaceDelim) {
+    void ControlWord(std::string_view w, Boolean hasParam, Integer param, Boolean) {
         // a \u's fallback: control words count as one character
         if (SkipChars > 0) {
             --SkipChars;
@@ -605,10 +608,9 @@ struct TRtfReader::TImpl {
             }
             if (w == "object") {
                 FlushText();
-                // the group as it came, its first control word included
-                if (s.Dest == dRtf)
-                    BeginScan(true, "{\\object" + (hasParam ? std::to_string(param) : std::string()) +
-                                        (spaceDelim ? " " : ""));
+                // the group as it came, its first control word included as
+                // written: its parameter may hold more digits than are read
+                if (s.Dest == dRtf) BeginScan(true, "{" + std::string(WordText));
                 else BeginScan(false, {});
                 return;
             }
@@ -1040,6 +1042,7 @@ struct TRtfReader::TImpl {
                         ++j;
                     }
                     v = std::clamp<Int64>(neg ? -v : v, -2147483647 - 1, 2147483647);
+                    WordText = std::string_view(reinterpret_cast<const char*>(p + i), j - i);
                     ControlWord(std::string_view(reinterpret_cast<const char*>(p + i + 1), wordEnd - i - 1), hasParam,
                          Integer(v), space);
                     i = j;

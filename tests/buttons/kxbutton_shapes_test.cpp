@@ -12,6 +12,7 @@
 #include "platform/windows/paint.h"
 #include "tests/support/fixture.h"
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 
@@ -335,13 +336,42 @@ TEST_F(ShapedButton, MalformedRegionDataIsRefused) {
              return b;
          }()},
     };
+    // A refused record leaves the region the button held.
+    const TBytes held = RegionRecord(RegionToBytes(TRegionShape(Rect(0, 0, 3, 3))));
+    TMemoryStream holding;
+    holding.WriteBuffer(held.data(), Integer(held.size()));
+    holding.SetPosition(0);
+    button->ReadRegionData(&holding);
+    const std::vector<Byte> before = button->GetRegionData().rgnData;
     for (auto& c : cases) {
         TMemoryStream s;
         s.WriteBuffer(c.record.data(), Integer(c.record.size()));
         s.SetPosition(0);
         EXPECT_THROW(button->ReadRegionData(&s), EReadError) << c.name;
-        EXPECT_FALSE(button->GetRegionData().HasData()) << c.name;
+        EXPECT_EQ(button->GetRegionData().rgnData, before) << c.name;
     }
+}
+
+// Remembers the largest read it was asked for.
+class TReadSizeStream : public TMemoryStream {
+public:
+    using TMemoryStream::Read;
+    Integer Read(void* Buffer, Integer Count) override {
+        Largest = std::max(Largest, Count);
+        return TMemoryStream::Read(Buffer, Count);
+    }
+    Integer Largest = 0;
+};
+
+TEST_F(ShapedButton, ACountPastTheStreamIsRefusedBeforeItsBufferIsMade) {
+    TBytes record = RegionRecord(ValidRegionBytes());
+    const DWORD claimed = (16u << 20) - 1;
+    std::memcpy(record.data(), &claimed, 4);
+    TReadSizeStream s;
+    s.WriteBuffer(record.data(), Integer(record.size()));
+    s.SetPosition(0);
+    EXPECT_THROW(button->ReadRegionData(&s), EReadError);
+    EXPECT_LE(s.Largest, Integer(record.size()));
 }
 
 // A button that keeps its region data in the form file.

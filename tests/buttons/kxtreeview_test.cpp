@@ -5,6 +5,7 @@
 
 #include "platform/classes/classregistry.h"
 #include "platform/classes/filer.h"
+#include "platform/graphics/bitmap.h"
 #include "platform/rtl/clock.h"
 #include "platform/rtl/fileutils.h"
 #include "platform/rtl/unicode.h"
@@ -201,6 +202,43 @@ TEST_F(KxTreeViewTest, StreamEdgeCases) {
     Nodes->Clear();
     Tree->LoadFromStream(&s);
     EXPECT_EQ(Nodes->GetCount(), 1);
+}
+
+TEST_F(KxTreeViewTest, OverlayIndicesBeyondTheSlotsTakeTheLastOne) {
+    TImageList images(nullptr);
+    images.SetWidth(16);
+    images.SetHeight(16);
+    TBitmap face(Integer(16), Integer(16));
+    images.Add(&face, nullptr);
+    Tree->SetImages(&images);
+    // A stored overlay index is any 32-bit value; this one is the largest.
+    TBytes stored = Stream(1, {Entry("a", 0)});
+    for (int i = 0; i < 4; ++i) stored[20 + size_t(i)] = Byte(Cardinal(INT32_MAX) >> (8 * i));
+    Load(stored);
+    TkxTreeNode* n = Nodes->GetFirstNode();
+    ASSERT_NE(n, nullptr);
+    n->SetImageIndex(0);
+    struct Case {
+        Integer index;
+        UINT slot;
+    } cases[] = {{INT32_MAX, 15}, {-1, 0}, {0, 1}, {14, 15}, {15, 15}, {1000, 15}, {INT32_MIN, 0}};
+    for (const Case& c : cases) {
+        n->SetOverlayIndex(c.index);
+        TTVItem item{};
+        item.mask = TVIF_STATE;
+        item.hItem = n->GetItemId();
+        item.stateMask = TVIS_OVERLAYMASK;
+        SendMessage(Tree->GetHandle(), TVM_GETITEM, 0, reinterpret_cast<LPARAM>(&item));
+        EXPECT_EQ(item.state & TVIS_OVERLAYMASK, INDEXTOOVERLAYMASK(c.slot)) << c.index;
+        // Painting draws the image with the node's overlay.
+        Tree->Repaint();
+        EXPECT_EQ(n->GetOverlayIndex(), c.index);
+    }
+    // The stream keeps the index as it was set.
+    n->SetOverlayIndex(INT32_MAX);
+    Load(Saved());
+    EXPECT_EQ(Nodes->GetFirstNode()->GetOverlayIndex(), INT32_MAX);
+    Tree->SetImages(nullptr);
 }
 
 TEST_F(KxTreeViewTest, StoredDataIsNeverPutBackAsAPointer) {

@@ -412,6 +412,24 @@ TEST_F(FilerTest, TextErrorsNameTheLine) {
     }
 }
 
+TEST_F(FilerTest, SingleValuesBeyondTheirRangeAreRefusedInText) {
+    // The largest single's text reads back as the largest single, also
+    // written with more digits than it needs.
+    const String largest = u"object S: TSampleShape\n  Width = 3.4028235E+38s\nend";
+    EXPECT_EQ(ObjectBinaryToText(ObjectTextToBinary(largest)), largest);
+    EXPECT_EQ(ObjectBinaryToText(ObjectTextToBinary(u"object S: TSampleShape\n  Width = -3.40282356e38s\nend")),
+              u"object S: TSampleShape\n  Width = -3.4028235E+38s\nend");
+    // Half a step beyond it rounds to infinity, which the text cannot give back.
+    for (const Char* value : {u"3.4028236E38s", u"-1e39s", u"1" u"22222222222222222222222222222222222222222222222222s"}) {
+        try {
+            ObjectTextToBinary(u"object S: TSampleShape\n  Width = " + String(value) + u"\nend");
+            ADD_FAILURE() << StringToUtf8(value) << " parsed";
+        } catch (const EParserError& e) {
+            EXPECT_EQ(e.Message(), u"Number expected on line 2") << StringToUtf8(value);
+        }
+    }
+}
+
 TEST_F(FilerTest, InheritedComponentsReadIntoExistingOnes) {
     TSampleForm root(nullptr);
     auto* shape = new TSampleShape(&root);

@@ -12,6 +12,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <tuple>
 
 namespace velmora {
 namespace {
@@ -350,10 +351,34 @@ TEST_F(ClientDataSetTest, APacketValueThatDoesNotFitItsFieldIsRefusedWithTheFiel
         EXPECT_FALSE(bad->GetActive());
         delete bad;
     }
-    // Blobs and memos have no size limit; a size-less string neither.
+    // Blobs and memos have no size limit.
     auto* blob = new TClientDataSet(nullptr);
     EXPECT_NO_THROW(blob->LoadFromString(packet("ftBlob", "YWJjZGVmZ2g="), u"fit.xml"));
     delete blob;
+    // A field without a size has its type's usual one, and is held to it:
+    // the packet written says so, and must read back.
+    auto sizeless = [](const char* type, const std::string& value) {
+        return std::string("<DATAPACKET Version=\"1\"><METADATA><FIELDS><FIELD Name=\"F\" Type=\"") + type +
+               "\"/></FIELDS></METADATA><ROWDATA><ROW f0=\"" + value + "\"/></ROWDATA></DATAPACKET>";
+    };
+    const std::tuple<const char*, std::string, std::string> usual[] = {
+        {"ftString", std::string(20, 'x'), std::string(21, 'x')},
+        {"ftWideString", std::string(20, 'x'), std::string(20, 'x') + "&#x0;"},
+        {"ftBytes", "AAAAAAAAAAAAAAAAAAAAAA==", "AAAAAAAAAAAAAAAAAAAAAAA="},
+    };
+    for (const auto& [type, fits, beyond] : usual) {
+        SCOPED_TRACE(type);
+        auto* fit = new TClientDataSet(nullptr);
+        EXPECT_NO_THROW(fit->LoadFromString(sizeless(type, fits), u"fit.xml"));
+        auto* again = new TClientDataSet(nullptr);
+        EXPECT_NO_THROW(again->LoadFromString(fit->SaveToString(), u"again.xml"));
+        delete again;
+        delete fit;
+        auto* bad = new TClientDataSet(nullptr);
+        EXPECT_THROW(bad->LoadFromString(sizeless(type, beyond), u"fit.xml"), EDatabaseError);
+        EXPECT_FALSE(bad->GetActive());
+        delete bad;
+    }
 
     // The packets fuzzing found, each loading values that did not fit.
     const std::pair<const char*, const char*> found[] = {

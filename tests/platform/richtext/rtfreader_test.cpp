@@ -205,6 +205,23 @@ TEST_F(RtfReaderTest, SkippedAndOpaqueGroupsStepOverBinaryData) {
     }
 }
 
+TEST_F(RtfReaderTest, AnOpaqueObjectKeepsItsFirstControlWordAsWritten) {
+    // A parameter is read to ten digits; the group keeps all of them, so the
+    // object writes back as it came and reads the same again.
+    for (const char* group : {"{\\object00000000000}", "{\\object0000000000012 x}", "{\\object-0007}",
+                              "{\\object99999999999}", "{\\object x}"}) {
+        SCOPED_TRACE(group);
+        Boolean error = true;
+        const TRichDocument d = TRtfReader::Read(std::string("{\\rtf1 a") + group + "}", TRichCharFormat(), &error);
+        EXPECT_FALSE(error);
+        ASSERT_NE(d.ObjectAt(1), nullptr);
+        EXPECT_EQ(d.ObjectAt(1)->Raw, group);
+        const TRichDocument back = TRtfReader::Read(WriteRtf(d), TRichCharFormat(), &error);
+        EXPECT_FALSE(error);
+        EXPECT_TRUE(back.SameContent(d));
+    }
+}
+
 TEST_F(RtfReaderTest, CutInputEndsCleanly) {
     // every prefix of a fixture reads without a fault
     for (const char* name : {"objects.rtf", "pictures.rtf", "unicode.rtf"}) {
