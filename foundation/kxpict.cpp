@@ -302,8 +302,26 @@ inline void TkxPictureValidator::Write(Integer Pos, Char C) {
     if (target != C) {
         if (FLogWrites) FUndo.emplace_back(Pos, target);
         target = C;
-        ++FWrites;
+        FState = ++FLastState;
     }
+}
+
+Boolean TkxPictureValidator::Unchanged(size_t Mark, UInt64 State) {
+    if (FState == State) return true;
+    // The general matcher logs every change, so the entries since Mark hold,
+    // for each position changed, its character back then (in the first
+    // entry for it). Looking costs no more than the writes it looks at did,
+    // and dropping the entries keeps them from being looked at again.
+    ++FSeenMark;
+    for (size_t n = Mark; n < FUndo.size(); ++n) {
+        const auto [pos, before] = FUndo[n];
+        if (FSeen[size_t(pos)] == FSeenMark) continue;
+        FSeen[size_t(pos)] = FSeenMark;
+        if (FText[pos] != before) return false;
+    }
+    FUndo.resize(Mark);
+    FState = State;
+    return true;
 }
 
 inline void TkxPictureValidator::Consume(Char C) {
@@ -407,6 +425,7 @@ TkxPicResult TkxPictureValidator::Match() {
     FTextLength = Length(*Input);
     if (FLinear) return MatchLinear();
     FEmptyMatches.clear();
+    if (FSeen.size() < size_t(FTextLength)) FSeen.resize(size_t(FTextLength));
     return Process(Length(Pic) + 1);
 }
 
@@ -555,14 +574,15 @@ TkxPicResult TkxPictureValidator::Process(Integer TermCh) {
     if (!FHasRepeat) return MatchLevel(TermCh);
     const UInt64 key = PairKey(I, J);
     if (auto it = FEmptyMatches.find(key);
-        it != FEmptyMatches.end() && it->second.TermCh == TermCh && it->second.Writes == FWrites) {
+        it != FEmptyMatches.end() && it->second.TermCh == TermCh && it->second.State == FState) {
         I = it->second.EndI;
         return it->second.Result;
     }
     const Integer startJ = J;
-    const UInt64 writes = FWrites;
+    const UInt64 state = FState;
+    const size_t mark = FUndo.size();
     const TkxPicResult r = MatchLevel(TermCh);
-    if (J == startJ && FWrites == writes) FEmptyMatches[key] = TEmptyMatch{TermCh, I, writes, r};
+    if (J == startJ && Unchanged(mark, state)) FEmptyMatches[key] = TEmptyMatch{TermCh, I, state, r};
     return r;
 }
 
@@ -690,15 +710,17 @@ TkxPicResult TkxPictureValidator::Iteration() {
         for (Int64 round = 0; round < count; ++round) {
             I = k;
             const Integer jBefore = J;
-            const UInt64 writesBefore = FWrites;
+            const UInt64 stateBefore = FState;
+            const size_t mark = FUndo.size();
             r = Process(e);
             if (!Complete(r)) {
                 if (r == prEmpty) r = PicAt(I) == u'[' ? prComplete : prIncomplete;
                 return r;
             }
-            // A round that consumed and changed nothing would repeat itself
-            // exactly: the remaining rounds answer the same.
-            if (J == jBefore && FWrites == writesBefore) break;
+            // A round that consumed nothing and left the text as it was
+            // (whatever it rewrote on the way) would repeat itself exactly:
+            // the remaining rounds answer the same.
+            if (J == jBefore && Unchanged(mark, stateBefore)) break;
         }
         I = e;
         return r;
