@@ -195,6 +195,19 @@ private:
     // log held Mark entries; if so, the entries since (which cancel out) are
     // dropped and State is the text's number again.
     Boolean Unchanged(size_t Mark, UInt64 State);
+    // Whether the text is as it was when the undo log held Mark entries.
+    Boolean SameTextAs(size_t Mark);
+    // A digest of the text, kept up to date by every logged write: equal
+    // texts have equal digests, so only texts with the digest of an earlier
+    // one need comparing with it.
+    UInt64 FDigest = 0;
+    // Where a round of a counted repetition that consumed nothing began: the
+    // text's digest and the undo log's length then.
+    struct TRoundStart {
+        Int64 Round;
+        UInt64 Digest;
+        size_t Mark;
+    };
     // Memos of one matching pass of a picture with repetitions, so that a
     // check costs at most about the picture's length times the text's length
     // however deeply repetitions nest (each level would otherwise re-scan and

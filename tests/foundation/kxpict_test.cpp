@@ -350,6 +350,12 @@ TEST_F(KxPictTest, RoundsThatRewriteAndPutBackAreNotRepeated) {
         // repeat: the second round matches the letter the first one wrote.
         {u"*2{\u00c9,&#,,}?", u"\u00e9a", prComplete, u"\u00c9a"},
         {u"*1{\u00c9,&#,,}?", u"\u00e9a", prError, u"\u00c9a"},
+        // Here each round flips the case of a letter that only one case of
+        // matches, so the rounds alternate between two texts: whole cycles
+        // of them are left out (a round per count took minutes), and the
+        // count's parity still decides the text.
+        {u"*99999992{{[]*\u00e9~,,}*4{&},[]{}}{{}}", u"\u00e9\u00e91Y", prError, u"\u00e9\u00c91Y"},
+        {u"*99999993{{[]*\u00e9~,,}*4{&},[]{}}{{}}", u"\u00e9\u00e91Y", prError, u"\u00e9\u00e91Y"},
     };
     for (const auto& c : cases) {
         for (bool fill : {false, true}) {
