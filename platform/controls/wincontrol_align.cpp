@@ -19,6 +19,7 @@ void TWinControl::EnableAlign() {
 
 void TWinControl::AlignControl(TControl* AControl) {
     if (!FHandle || FComponentState.Contains(csDestroying)) return;
+    if (AControl && AControl->FAligningLoaded) AControl = nullptr;
     if (FAlignLevel != 0) {
         FControlState.Include(csAlignmentNeeded);
         return;

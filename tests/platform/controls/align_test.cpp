@@ -1,8 +1,11 @@
 // Placing aligned and anchored children.
 #include "platform/controls/forms.h"
 #include "platform/controls/graphiccontrol.h"
+#include "platform/controls/panels.h"
 #include "tests/support/controlstest.h"
+#include "tests/support/formtext.h"
 
+#include <memory>
 #include <vector>
 
 namespace velmora {
@@ -122,6 +125,45 @@ TEST_F(AlignTest, AlignmentsAndAnchorsPlaceChildren) {
         for (size_t i = 0; i < made.size(); ++i) EXPECT_EQ(made[i]->GetBoundsRect(), c.Expected[i]) << "child " << i;
         for (TControl* m : made) delete m;
     }
+}
+
+TEST_F(AlignTest, BarsReadAtTheSamePlaceKeepTheOrderTheyWereWrittenIn) {
+    // A collapsed bar (no height) written above another: both stand at 0.
+    const String text = uR"(object Form1: TForm
+  ClientHeight = 161
+  ClientWidth = 304
+  object Collapsed: TPanel
+    Left = 0
+    Top = 0
+    Width = 304
+    Height = 0
+    Align = alTop
+  end
+  object Bar: TPanel
+    Left = 0
+    Top = 0
+    Width = 304
+    Height = 41
+    Align = alTop
+  end
+end)";
+    std::unique_ptr<TComponent> read;
+    auto* form = test::ReadFormTextAs<TForm>(text, read);
+    ASSERT_NE(form, nullptr);
+    form->HandleNeeded();
+    auto* collapsed = test::FindComponentAs<TPanel>(form, u"Collapsed");
+    auto* bar = test::FindComponentAs<TPanel>(form, u"Bar");
+    ASSERT_TRUE(collapsed && bar);
+    EXPECT_EQ(collapsed->GetBoundsRect(), Bounds(0, 0, 304, 0));
+    EXPECT_EQ(bar->GetBoundsRect(), Bounds(0, 0, 304, 41));
+    // Opened, the collapsed bar is still the first.
+    collapsed->SetHeight(30);
+    EXPECT_EQ(collapsed->GetBoundsRect(), Bounds(0, 0, 304, 30));
+    EXPECT_EQ(bar->GetBoundsRect(), Bounds(0, 30, 304, 41));
+    // A bar moved onto another's place still goes before it.
+    bar->SetTop(0);
+    EXPECT_EQ(bar->GetBoundsRect(), Bounds(0, 0, 304, 41));
+    EXPECT_EQ(collapsed->GetBoundsRect(), Bounds(0, 41, 304, 30));
 }
 
 TEST_F(AlignTest, ConstraintsLimitAnAlignedControlAndTheRestMovesUp) {
