@@ -280,6 +280,17 @@ TEST_F(FormsTest, AFormWiderThanTheScreenTakesTheLargestSizeItsWindowMayHave) {
         EXPECT_EQ(static_cast<TControl*>(read->FindComponent(u"Beyond"))->GetWidth(), 5000)
             << "a child window is not limited to the screen";
     }
+    // Form files keep the client size: the largest one there is, frame added, does not wrap round.
+    std::unique_ptr<TComponent> holder = test::ReadFormText(
+        u"object Wide: TForm\n  ClientWidth = 2147483647\n  ClientHeight = 2147483647\nend\n");
+    auto* f = dynamic_cast<TForm*>(holder.get());
+    ASSERT_NE(f, nullptr);
+    EXPECT_NO_THROW({
+        f->Show();
+        Application->ProcessMessages();
+    });
+    EXPECT_EQ(f->GetWidth(), mx);
+    EXPECT_EQ(f->GetHeight(), GetSystemMetrics(SM_CYMAXTRACK));
 }
 
 // A form class read from a form file.
