@@ -127,6 +127,24 @@ TEST_F(AlignTest, AlignmentsAndAnchorsPlaceChildren) {
     }
 }
 
+TEST_F(AlignTest, AWindowedControlNeverHoldsANegativeSize) {
+    // With a window and without one yet, as its window has or will have.
+    auto* windowed = new TWinControl(Form);
+    auto* unparented = new TWinControl(Form);
+    windowed->SetParent(Box);
+    windowed->HandleNeeded();
+    for (TWinControl* c : {windowed, unparented}) {
+        c->SetBounds(1, 2, -5, -7);
+        EXPECT_EQ(c->GetBoundsRect(), Bounds(1, 2, 0, 0));
+        c->SetBounds(1, 2, 30, -7);
+        EXPECT_EQ(c->GetBoundsRect(), Bounds(1, 2, 30, 0));
+    }
+    // A graphic control has no window to hold it to that.
+    auto* graphic = new TGraphicControl(Form);
+    graphic->SetBounds(1, 2, -5, -7);
+    EXPECT_EQ(graphic->GetHeight(), -7);
+}
+
 TEST_F(AlignTest, BarsReadAtTheSamePlaceKeepTheOrderTheyWereWrittenIn) {
     // A collapsed bar (no height) written above another: both stand at 0.
     const String text = uR"(object Form1: TForm
