@@ -19,6 +19,7 @@ void TWinControl::EnableAlign() {
 
 void TWinControl::AlignControl(TControl* AControl) {
     if (!FHandle || FComponentState.Contains(csDestroying)) return;
+    if (AControl && AControl->FAligningLoaded) AControl = nullptr;
     if (FAlignLevel != 0) {
         FControlState.Include(csAlignmentNeeded);
         return;
@@ -141,24 +142,30 @@ void TWinControl::DoPosition(TControl* Control, TAlign Align, const TAlignInfo& 
     // inside it.
     const TRoom room = RoomOf(Control);
     Integer newWidth = Rect.Right - Rect.Left;
-    if (newWidth < 0 || Align == alLeft || Align == alRight || Align == alCustom) newWidth = room.Width;
+    if (Align == alLeft || Align == alRight || Align == alCustom) newWidth = room.Width;
     Integer newHeight = Rect.Bottom - Rect.Top;
-    if (newHeight < 0 || Align == alTop || Align == alBottom || Align == alCustom) newHeight = room.Height;
+    if (Align == alTop || Align == alBottom || Align == alCustom) newHeight = room.Height;
+    // A control of negative size (a form file can hold one) is given none,
+    // as its window would be: left negative, it would take room back from
+    // its neighbours and reorder them each time the form is read again.
+    // Where the client area is used up, a control stretched across it gets
+    // no size either, rather than keeping the one it had: that would depend
+    // on the order the sizes were set in, and not read back the same.
+    if (Align != alCustom) {
+        newWidth = std::max(newWidth, mw);
+        newHeight = std::max(newHeight, mh);
+    }
     Integer newLeft = Rect.Left;
     Integer newTop = Rect.Top;
-    // A control of negative size (a form file can hold one) keeps it but
-    // takes no room: giving back room it never had would stack the next
-    // control on top of it, and the order of the tops would change each
-    // time the form is read again.
     switch (Align) {
-    case alTop: Rect.Top += std::max(newHeight, 0); break;
+    case alTop: Rect.Top += newHeight; break;
     case alBottom:
-        Rect.Bottom -= std::max(newHeight, 0);
+        Rect.Bottom -= newHeight;
         newTop = Rect.Bottom;
         break;
-    case alLeft: Rect.Left += std::max(newWidth, 0); break;
+    case alLeft: Rect.Left += newWidth; break;
     case alRight:
-        Rect.Right -= std::max(newWidth, 0);
+        Rect.Right -= newWidth;
         newLeft = Rect.Right;
         break;
     case alCustom:
@@ -182,14 +189,11 @@ void TWinControl::DoPosition(TControl* Control, TAlign Align, const TAlignInfo& 
     Control->FAnchorMove = false;
     // A control that refused the size (constraints) gives the rest back.
     if (Control->FWidth != wantWidth || Control->FHeight != wantHeight) {
-        const Integer tookHeight = std::max(newHeight, 0), tookWidth = std::max(newWidth, 0);
-        const Integer takesHeight = std::max(Control->FHeight + mh, 0);
-        const Integer takesWidth = std::max(Control->FWidth + mw, 0);
         switch (Align) {
-        case alTop: Rect.Top -= tookHeight - takesHeight; break;
-        case alBottom: Rect.Bottom += tookHeight - takesHeight; break;
-        case alLeft: Rect.Left -= tookWidth - takesWidth; break;
-        case alRight: Rect.Right += tookWidth - takesWidth; break;
+        case alTop: Rect.Top -= wantHeight - Control->FHeight; break;
+        case alBottom: Rect.Bottom += wantHeight - Control->FHeight; break;
+        case alLeft: Rect.Left -= wantWidth - Control->FWidth; break;
+        case alRight: Rect.Right += wantWidth - Control->FWidth; break;
         case alClient:
             Rect.Right += Control->FWidth - wantWidth;
             Rect.Bottom += Control->FHeight - wantHeight;
