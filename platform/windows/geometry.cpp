@@ -198,6 +198,13 @@ TRect ScrollBarRectInWindow(const TWindowRec& w, bool vertical) {
     return {c.Left, c.Bottom, c.Right, c.Bottom + GetSystemMetrics(SM_CYHSCROLL)};
 }
 
+void KeepInCoordinateRange(Integer& x, Integer& y, Integer& cx, Integer& cy) {
+    x = std::clamp(x, -WindowCoordinateLimit, WindowCoordinateLimit);
+    y = std::clamp(y, -WindowCoordinateLimit, WindowCoordinateLimit);
+    cx = std::clamp(cx, 0, WindowCoordinateLimit);
+    cy = std::clamp(cy, 0, WindowCoordinateLimit);
+}
+
 TSize LimitedWindowSize(HWND h, TSize size) {
     TWindowRec* w = Find(h);
     if (!w || !IsTopLevel(*w)) return size;
@@ -354,6 +361,7 @@ BOOL SetWindowPos(HWND hWnd, HWND hWndInsertAfter, Integer x, Integer y, Integer
         wp.cx = size.cx;
         wp.cy = size.cy;
     }
+    KeepInCoordinateRange(wp.x, wp.y, wp.cx, wp.cy);
     const bool wasShown = IsWindowVisible(hWnd);
     const TRect oldRect = w->Rect;
     const TRect oldClient = w->Client;

@@ -10,13 +10,18 @@
 // A top-level window is never larger than the maximum tracking size its
 // WM_GETMINMAXINFO answers (by default SM_CXMAXTRACK x SM_CYMAXTRACK), when
 // it is made and whenever it is sized; a negative size is taken as 0. Child
-// windows keep the size they are given.
+// windows keep the size they are given, within the coordinate range every
+// window keeps to: a position of at most WindowCoordinateLimit either way
+// and a size of at most that much, so that the edges of windows nested in
+// one another, on the screen, stay far inside the range of Integer.
 #pragma once
 
 #include "platform/graphics/region.h"
 #include "platform/windows/window.h"
 
 namespace velmora {
+
+inline constexpr Integer WindowCoordinateLimit = 1 << 27;
 
 BOOL GetWindowRect(HWND hWnd, TRect& rect);  // screen coordinates
 BOOL GetClientRect(HWND hWnd, TRect& rect);  // (0, 0, width, height)

@@ -462,6 +462,7 @@ HWND CreateWindowEx(DWORD dwExStyle, const String& className, const String& wind
         if (x == CW_USEDEFAULT) x = y = 0;
         if (nWidth == CW_USEDEFAULT) nWidth = nHeight = 0;
     }
+    KeepInCoordinateRange(x, y, nWidth, nHeight);
 
     TWindowRec& w = NewRecord();
     const HWND h = w.Handle;

@@ -89,6 +89,8 @@ TRect ScrollBarRectInWindow(const TWindowRec& w, bool vertical);
 // frame), so no window needs a surface larger than the screen; children
 // keep any size. Answers size unchanged when the window went meanwhile.
 TSize LimitedWindowSize(HWND h, TSize size);
+// A position and size held to the coordinate range windows keep to.
+void KeepInCoordinateRange(Integer& x, Integer& y, Integer& cx, Integer& cy);
 // Recomputes the client area through WM_NCCALCSIZE.
 void RecalcClient(HWND h);
 // The window under a screen point for mouse input, with the hit-test code.

@@ -230,7 +230,7 @@ TEST_F(GeometryTest, TheWindowMayNarrowItsTrackingSizeButChildrenAreNotLimited) 
     TRect r;
     GetWindowRect(top, r);
     EXPECT_EQ(r, Bounds(0, 0, 500, 300));
-    const TSize huge{320000000, 5000};
+    const TSize huge{100000000, 5000};
     HWND child = Make("child", WS_CHILD | WS_VISIBLE, Bounds(10, 10, huge.cx, huge.cy), top);
     GetWindowRect(child, r);
     EXPECT_EQ(r, Bounds(10, 10, huge.cx, huge.cy)) << "made larger than the screen";
@@ -243,6 +243,44 @@ TEST_F(GeometryTest, TheWindowMayNarrowItsTrackingSizeButChildrenAreNotLimited) 
     ASSERT_NE(dc, nullptr);
     EXPECT_NO_THROW(PatBlt(dc, 0, 0, huge.cx, huge.cy, BLACKNESS));
     ReleaseDC(child, dc);
+}
+
+TEST_F(GeometryTest, WindowsKeepToTheCoordinateRange) {
+    HWND top = Make("top", WS_POPUP | WS_VISIBLE, Bounds(0, 0, 300, 300));
+    // (The least Integer asks for the default place, so the far left is one more.)
+    const Integer limit = WindowCoordinateLimit, maxInt = 2147483647, minInt = -maxInt - 1;
+    struct TCase {
+        const char* name;
+        Integer x, y, cx, cy; // asked
+        TRect kept;
+    };
+    const TCase cases[] = {
+        {"within", -5, 7, 100, 50, Bounds(-5, 7, 100, 50)},
+        {"at the limit", -limit, limit, limit, limit, Bounds(-limit, limit, limit, limit)},
+        {"far right and down", maxInt, maxInt, maxInt, maxInt, Bounds(limit, limit, limit, limit)},
+        {"far left and up", minInt + 1, minInt + 1, 10, 10, Bounds(-limit, -limit, 10, 10)},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        HWND moved = Make("moved", WS_CHILD | WS_VISIBLE, Bounds(0, 0, 1, 1), top);
+        MoveWindow(moved, c.x, c.y, c.cx, c.cy, TRUE);
+        TRect r;
+        GetWindowRect(moved, r);
+        EXPECT_EQ(r, c.kept) << "moved";
+        HWND made = CreateWindowEx(0, u"TestWndPlain", u"", WS_CHILD | WS_VISIBLE, c.x, c.y, c.cx, c.cy, top, 0,
+                                   nullptr, nullptr);
+        ASSERT_NE(made, nullptr);
+        GetWindowRect(made, r);
+        EXPECT_EQ(r, c.kept) << "made";
+        // A window nested in one at the far edge still has its place on the screen.
+        HWND inner = CreateWindowEx(0, u"TestWndPlain", u"", WS_CHILD | WS_VISIBLE, maxInt, maxInt, maxInt, maxInt,
+                                    made, 0, nullptr, nullptr);
+        ASSERT_NE(inner, nullptr);
+        GetWindowRect(inner, r);
+        EXPECT_EQ(r, Bounds(c.kept.Left + limit, c.kept.Top + limit, limit, limit)) << "nested";
+        DestroyWindow(made);
+        DestroyWindow(moved);
+    }
 }
 
 TEST_F(GeometryTest, FindingTheWindowAtAPoint) {
