@@ -126,7 +126,7 @@ constexpr size_t kSideBySide = 8;
 struct TCustomClientDataSet::TProbe {
     TIndex* Ix = nullptr;
     TIndexEntry Entry;
-    size_t Block = 0;
+    TCountedTree<TIndexEntry>::TPlace Block;
     size_t Place = 0;
     Boolean Done = false; // Place is known without a search
 };
