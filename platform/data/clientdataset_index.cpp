@@ -117,7 +117,7 @@ void TCustomClientDataSet::BuildIndex(TIndex& Ix) {
 namespace {
 
 // At most this many indexes are searched side by side; more go in turns.
-constexpr size_t kSideBySide = 8;
+constexpr size_t kSideBySide = 4;
 
 } // namespace
 

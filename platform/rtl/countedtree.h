@@ -8,9 +8,11 @@
 // to the previous one are O(1), as loops do. Reads from several threads at
 // once are safe, as with the standard containers.
 //
-// Leaves that empty are freed; leaves are not merged when they thin out,
-// so a sequence that shrank a lot keeps some room until it is cleared or
-// assigned again.
+// Nodes come from pools that grow into large-page regions (see
+// largepages.h): a search's few random reads then cost no page-table walks.
+// Leaves that empty are reused; leaves are not merged when they thin out,
+// and the pools keep their regions, so a sequence that shrank a lot keeps
+// its room until it is cleared or assigned again.
 #pragma once
 
 #include <algorithm>
@@ -18,16 +20,20 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <new>
 #include <stdexcept>
 #include <type_traits>
 #include <vector>
 
+#include "platform/rtl/largepages.h"
+
 namespace velmora {
 
-template <class T, std::size_t LeafMax = 64, std::size_t InnerMax = 64>
+template <class T, std::size_t LeafMax = 64, std::size_t InnerMax = 16>
 class TCountedTree {
     static_assert(std::is_trivially_copyable_v<T>, "entries are moved as bytes");
     static_assert(LeafMax >= 4 && InnerMax >= 4);
+    static_assert(alignof(T) <= 64, "nodes are 64-byte aligned");
 
     struct TInner;
     struct TNode {
@@ -44,7 +50,8 @@ class TCountedTree {
         T Items[LeafMax + 1];
     };
     struct TInner : TNode {
-        std::size_t Counts[InnerMax + 1]; // entries below each child
+        bool LeafChildren = false;
+        std::uint32_t Counts[InnerMax + 1]; // entries below each child
         TNode* Child[InnerMax + 1];
         T Last[InnerMax + 1];             // each child's last entry
     };
@@ -72,12 +79,20 @@ public:
 
     void insert(std::size_t i, const T& value) {
         if (i > FCount) throw std::out_of_range("TCountedTree::insert");
-        Forget();
+        if (FCount == UINT32_MAX) throw std::length_error("TCountedTree::insert");
         if (!FRoot) FRoot = NewLeaf();
-        // Down to the leaf: a place between two children goes to the start
-        // of the second, the end to the last leaf.
+        // The leaf a search or a read just found, else down to the leaf: a
+        // place between two children goes to the start of the second, the
+        // end to the last leaf.
         TNode* n = FRoot;
         std::size_t rest = i, start = 0;
+        if (const TLeaf* known = Remembered(start); known && i >= start && i <= start + known->N) {
+            n = const_cast<TLeaf*>(known);
+            rest = i - start;
+        } else {
+            start = 0;
+        }
+        Forget();
         while (!n->IsLeaf) {
             TInner* in = static_cast<TInner*>(n);
             std::uint32_t k = 0;
@@ -116,7 +131,6 @@ public:
 
     T erase(std::size_t i) {
         if (i >= FCount) throw std::out_of_range("TCountedTree::erase");
-        Forget();
         std::size_t off;
         TLeaf* leaf = const_cast<TLeaf*>(Locate(i, off));
         Forget();
@@ -130,7 +144,9 @@ public:
     }
 
     void clear() {
-        if (FRoot) Free(FRoot);
+        // Nodes hold plain values only: their memory goes back whole.
+        FLeafPool.Clear();
+        FInnerPool.Clear();
         FRoot = nullptr;
         FCount = 0;
         FLeaves.clear();
@@ -167,7 +183,7 @@ public:
         while (level.size() > 1) {
             std::vector<TNode*> up;
             for (std::size_t at = 0; at < level.size(); at += perInner) {
-                TInner* in = new TInner;
+                TInner* in = NewInner();
                 const std::size_t end = std::min(level.size(), at + perInner);
                 for (std::size_t k = at; k < end; ++k) Put(in, std::uint32_t(k - at), level[k]);
                 in->N = std::uint32_t(end - at);
@@ -207,11 +223,10 @@ public:
             if (a == in->N) return {nullptr, FCount}; // true everywhere
             for (std::uint32_t k = 0; k < a; ++k) start += in->Counts[k];
             n = in->Child[a];
+            Fetch(n, in->LeafChildren ? sizeof(TLeaf) : sizeof(TInner));
         }
-        const TLeaf* leaf = static_cast<const TLeaf*>(n);
-        const char* bytes = reinterpret_cast<const char*>(leaf->Items);
-        for (std::size_t b = 0; b < leaf->N * sizeof(T); b += 64) __builtin_prefetch(bytes + b);
-        return {leaf, start};
+        // (Fetched whole on the way down.)
+        return {static_cast<const TLeaf*>(n), start};
     }
 
     template <class Pred>
@@ -240,6 +255,14 @@ public:
     }
 
 private:
+    // A node's lines are fetched at once as soon as its address is known,
+    // rather than one by one as a search's steps reach them (an inner node
+    // is a few lines).
+    static void Fetch(const void* node, std::size_t size) {
+        const char* bytes = static_cast<const char*>(node);
+        for (std::size_t b = 0; b < size; b += 64) __builtin_prefetch(bytes + b);
+    }
+
     static std::size_t CountOf(const TNode* n) {
         if (n->IsLeaf) return n->N;
         const TInner* in = static_cast<const TInner*>(n);
@@ -258,7 +281,8 @@ private:
     // Child k of In is C, with its count and last entry.
     static void Put(TInner* in, std::uint32_t k, TNode* c) {
         in->Child[k] = c;
-        in->Counts[k] = CountOf(c);
+        in->LeafChildren = c->IsLeaf;
+        in->Counts[k] = std::uint32_t(CountOf(c));
         in->Last[k] = LastOf(c);
         c->Parent = in;
     }
@@ -268,7 +292,7 @@ private:
     static void Up(TNode* n, std::ptrdiff_t delta, bool lastChanged) {
         for (TInner* p = n->Parent; p; n = p, p = p->Parent) {
             const std::uint32_t k = IndexIn(p, n);
-            p->Counts[k] += std::size_t(delta);
+            p->Counts[k] += std::uint32_t(delta);
             if (lastChanged) {
                 p->Last[k] = LastOf(n);
                 lastChanged = k + 1 == p->N;
@@ -281,7 +305,7 @@ private:
     void InsertAfter(TNode* left, TNode* right) {
         TInner* p = left->Parent;
         if (!p) {
-            TInner* root = new TInner;
+            TInner* root = NewInner();
             Put(root, 0, left);
             Put(root, 1, right);
             root->N = 2;
@@ -290,7 +314,7 @@ private:
         }
         const std::uint32_t k = IndexIn(p, left);
         const std::uint32_t move = p->N - k - 1;
-        std::memmove(p->Counts + k + 2, p->Counts + k + 1, move * sizeof(std::size_t));
+        std::memmove(p->Counts + k + 2, p->Counts + k + 1, move * sizeof(std::uint32_t));
         std::memmove(static_cast<void*>(p->Child + k + 2), p->Child + k + 1, move * sizeof(TNode*));
         std::memmove(static_cast<void*>(p->Last + k + 2), p->Last + k + 1, move * sizeof(T));
         Put(p, k, left);
@@ -298,7 +322,7 @@ private:
         ++p->N;
         if (k + 2 == p->N) Up(p, 0, true);
         if (p->N <= InnerMax) return;
-        TInner* q = new TInner;
+        TInner* q = NewInner();
         const std::uint32_t keep = p->N / 2;
         for (std::uint32_t j = keep; j < p->N; ++j) Put(q, j - keep, p->Child[j]);
         q->N = p->N - keep;
@@ -315,9 +339,9 @@ private:
             if (leaf->Prev) leaf->Prev->Next = leaf->Next;
             if (leaf->Next) leaf->Next->Prev = leaf->Prev;
             FreeSlot(leaf);
-            delete leaf;
+            FLeafPool.Free(leaf);
         } else {
-            delete static_cast<TInner*>(n);
+            FInnerPool.Free(n);
         }
         if (!p) {
             FRoot = nullptr;
@@ -325,7 +349,7 @@ private:
         }
         const std::uint32_t k = IndexIn(p, n);
         const std::uint32_t move = p->N - k - 1;
-        std::memmove(p->Counts + k, p->Counts + k + 1, move * sizeof(std::size_t));
+        std::memmove(p->Counts + k, p->Counts + k + 1, move * sizeof(std::uint32_t));
         std::memmove(static_cast<void*>(p->Child + k), p->Child + k + 1, move * sizeof(TNode*));
         std::memmove(static_cast<void*>(p->Last + k), p->Last + k + 1, move * sizeof(T));
         --p->N;
@@ -339,12 +363,13 @@ private:
             TInner* old = static_cast<TInner*>(FRoot);
             FRoot = old->Child[0];
             FRoot->Parent = nullptr;
-            delete old;
+            FInnerPool.Free(old);
         }
     }
 
+    TInner* NewInner() { return new (FInnerPool.Allocate()) TInner; }
     TLeaf* NewLeaf() {
-        TLeaf* leaf = new TLeaf;
+        TLeaf* leaf = new (FLeafPool.Allocate()) TLeaf;
         leaf->IsLeaf = true;
         if (!FFreeSlots.empty()) {
             leaf->Slot = FFreeSlots.back();
@@ -359,15 +384,6 @@ private:
     void FreeSlot(TLeaf* leaf) {
         FLeaves[leaf->Slot] = nullptr;
         FFreeSlots.push_back(leaf->Slot);
-    }
-    static void Free(TNode* n) {
-        if (n->IsLeaf) {
-            delete static_cast<TLeaf*>(n);
-            return;
-        }
-        TInner* in = static_cast<TInner*>(n);
-        for (std::uint32_t k = 0; k < in->N; ++k) Free(in->Child[k]);
-        delete in;
     }
     const TLeaf* First() const {
         const TNode* n = FRoot;
@@ -385,14 +401,20 @@ private:
     }
     void Forget() const { FCache.store(kNone, std::memory_order_relaxed); }
 
+    // The last leaf read and its first index, or null.
+    const TLeaf* Remembered(std::size_t& start) const {
+        const std::uint64_t cache = FCache.load(std::memory_order_relaxed);
+        if (cache == kNone) return nullptr;
+        const std::size_t slot = std::size_t(cache >> kStartBits);
+        start = std::size_t(cache & ((std::uint64_t(1) << kStartBits) - 1));
+        return slot < FLeaves.size() ? FLeaves[slot] : nullptr;
+    }
+
     // The leaf holding entry i (< size()) and i's place in it.
     const TLeaf* Locate(std::size_t i, std::size_t& off) const {
-        const std::uint64_t cache = FCache.load(std::memory_order_relaxed);
-        if (cache != kNone) {
-            const std::size_t slot = std::size_t(cache >> kStartBits);
-            const std::size_t start = std::size_t(cache & ((std::uint64_t(1) << kStartBits) - 1));
-            if (slot < FLeaves.size() && FLeaves[slot]) {
-                const TLeaf* leaf = FLeaves[slot];
+        {
+            std::size_t start = 0;
+            if (const TLeaf* leaf = Remembered(start)) {
                 const std::size_t end = start + leaf->N;
                 if (i >= start && i < end) {
                     off = i - start;
@@ -412,6 +434,7 @@ private:
             std::uint32_t k = 0;
             while (rest >= in->Counts[k]) rest -= in->Counts[k++];
             n = in->Child[k];
+            if (!in->LeafChildren) Fetch(n, sizeof(TInner));
         }
         const TLeaf* leaf = static_cast<const TLeaf*>(n);
         Remember(leaf, i - rest);
@@ -423,6 +446,7 @@ private:
     std::size_t FCount = 0;
     std::vector<TLeaf*> FLeaves; // by slot; null for a freed one
     std::vector<std::uint32_t> FFreeSlots;
+    TSlotPool FLeafPool{sizeof(TLeaf)}, FInnerPool{sizeof(TInner)};
     mutable std::atomic<std::uint64_t> FCache{kNone};
 };
 
