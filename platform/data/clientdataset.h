@@ -187,10 +187,14 @@ private:
     struct TProbe;
     // Ix's order is searched by record id (see FSeqFollowsIds).
     Boolean ById(const TIndex& Ix) const;
-    // Where P's record stands in P's index, in two steps (see IndexInsert);
+    // Where P's record stands in P's index, in steps (see IndexInsert);
     // -1 when it is not there.
     void StartFind(TProbe& P) const;
+    Boolean StepFind(TProbe& P) const;
     Integer FinishFind(const TProbe& P) const;
+    // Steps the searches of N probes side by side down to their leaves:
+    // where each record goes (Inserting) or where it is.
+    void StepAll(TProbe* Probes, size_t N, Boolean Inserting) const;
     // Into and out of every index; both answer the place in the current one.
     Integer IndexInsert(TRecId Id);
     Integer IndexRemove(TRecId Id);

@@ -121,8 +121,8 @@ constexpr size_t kSideBySide = 4;
 
 } // namespace
 
-// A search for where a record is in an index, or goes: the entry and, once
-// the first step ran, the block.
+// A search for where a record is in an index, or goes: the entry, and how
+// far down the index's tree the search went.
 struct TCustomClientDataSet::TProbe {
     TIndex* Ix = nullptr;
     TIndexEntry Entry;
@@ -134,12 +134,32 @@ struct TCustomClientDataSet::TProbe {
 Boolean TCustomClientDataSet::ById(const TIndex& Ix) const { return Ix.Natural && FSeqFollowsIds; }
 
 void TCustomClientDataSet::StartFind(TProbe& P) const {
+    P.Block = P.Ix->Order.find_begin();
+}
+
+Boolean TCustomClientDataSet::StepFind(TProbe& P) const {
     const TIndex& ix = *P.Ix;
     const TIndexEntry& e = P.Entry;
     // The natural order, while it follows the ids, is found by id alone
     // (without reading the record's sequence number).
-    if (ById(ix)) P.Block = ix.Order.find_block([&](const TIndexEntry& x) { return x.Id < e.Id; });
-    else P.Block = ix.Order.find_block([&](const TIndexEntry& x) { return Less(ix, x, e); });
+    if (ById(ix)) return ix.Order.find_step(P.Block, [&](const TIndexEntry& x) { return x.Id < e.Id; });
+    return ix.Order.find_step(P.Block, [&](const TIndexEntry& x) { return Less(ix, x, e); });
+}
+
+void TCustomClientDataSet::StepAll(TProbe* Probes, size_t N, Boolean Inserting) const {
+    for (Boolean more = true; more;) {
+        more = false;
+        for (size_t k = 0; k < N; ++k) {
+            TProbe& q = Probes[k];
+            if (q.Done) continue;
+            if (Inserting) {
+                const TIndex& x = *q.Ix;
+                more |= x.Order.find_step(q.Block, [&](const TIndexEntry& y) { return !Less(x, q.Entry, y); });
+            } else {
+                more |= StepFind(q);
+            }
+        }
+    }
 }
 
 Integer TCustomClientDataSet::FinishFind(const TProbe& P) const {
@@ -158,8 +178,11 @@ Integer TCustomClientDataSet::FinishFind(const TProbe& P) const {
 Integer TCustomClientDataSet::PositionIn(const TIndex& Ix, TRecId Id) const {
     TProbe probe;
     probe.Ix = const_cast<TIndex*>(&Ix);
-    probe.Entry = EntryFor(Ix, Id);
+    if (ById(Ix)) probe.Entry.Id = Id;
+    else probe.Entry = EntryFor(Ix, Id);
     StartFind(probe);
+    while (StepFind(probe)) {
+    }
     return FinishFind(probe);
 }
 
@@ -171,8 +194,8 @@ Integer TCustomClientDataSet::PositionOf(TRecId Id) const {
     return PositionIn(*FCurrent, Id);
 }
 
-// Each index is searched in two steps, all first steps before any second,
-// so that the blocks of all the searches are fetched from memory at once
+// The indexes are searched side by side, one level of their trees at a
+// time, so that the nodes of all the searches come from memory together
 // rather than one after another.
 Integer TCustomClientDataSet::IndexInsert(TRecId Id) {
     Integer current = -1;
@@ -187,13 +210,14 @@ Integer TCustomClientDataSet::IndexInsert(TRecId Id) {
             // Records often come in the order's own order (the natural one,
             // rising numbers): then the place is the end.
             const size_t size = x.Order.size();
-            if (size > 0 && !Less(x, q.Entry, x.Order[size - 1])) {
+            if (size > 0 && !Less(x, q.Entry, x.Order.back())) {
                 q.Place = size;
                 q.Done = true;
             } else {
-                q.Block = x.Order.find_block([&](const TIndexEntry& y) { return !Less(x, q.Entry, y); });
+                q.Block = x.Order.find_begin();
             }
         }
+        StepAll(probes, n, true);
         for (size_t k = 0; k < n; ++k) {
             TProbe& q = probes[k];
             TIndex& x = *q.Ix;
@@ -213,6 +237,8 @@ Integer TCustomClientDataSet::IndexRemove(TRecId Id) {
     for (size_t from = 0; from < FIndexes.size(); from += kSideBySide) {
         const size_t n = std::min(kSideBySide, FIndexes.size() - from);
         TProbe probes[kSideBySide];
+        // The record's row is read for most indexes' entries: fetched first.
+        FStore.Prefetch(Id);
         for (size_t k = 0; k < n; ++k) {
             TProbe& q = probes[k];
             q.Ix = FIndexes[from + k].get();
@@ -223,9 +249,12 @@ Integer TCustomClientDataSet::IndexRemove(TRecId Id) {
                 q.Done = true;
                 continue;
             }
-            q.Entry = EntryFor(*q.Ix, Id);
+            // Found by id alone, the natural order needs no entry read.
+            if (ById(*q.Ix)) q.Entry.Id = Id;
+            else q.Entry = EntryFor(*q.Ix, Id);
             StartFind(q);
         }
+        StepAll(probes, n, false);
         for (size_t k = 0; k < n; ++k) {
             TProbe& q = probes[k];
             Integer p = q.Done ? Integer(q.Place) : FinishFind(q);

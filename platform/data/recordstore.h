@@ -107,6 +107,10 @@ public:
     Boolean Get(TRecId Id, Integer Col, void* Native) const;
     void Set(TRecId Id, Integer Col, const void* Native);
     Boolean IsNull(TRecId Id, Integer Col) const { return !NullBit(Row(Id), Col); }
+    // Starts reading record Id's row, for a caller that needs it soon.
+    void Prefetch(TRecId Id) const {
+        if (IsLive(Id)) __builtin_prefetch(Row(Id));
+    }
 
     // Whole records to and from values.
     void Read(TRecId Id, TRowValues& V) const;

@@ -61,6 +61,7 @@ public:
     struct TPlace {
         const void* Leaf = nullptr;
         std::size_t Start = 0;
+        const void* Node = nullptr; // the next to search, while stepping
     };
 
     TCountedTree() = default;
@@ -75,6 +76,13 @@ public:
         std::size_t off;
         const TLeaf* leaf = Locate(i, off);
         return leaf->Items[off];
+    }
+
+    // The last entry (the sequence must not be empty).
+    const T& back() const {
+        const TNode* n = FRoot;
+        while (!n->IsLeaf) n = static_cast<const TInner*>(n)->Child[n->N - 1];
+        return static_cast<const TLeaf*>(n)->Items[n->N - 1];
     }
 
     void insert(std::size_t i, const T& value) {
@@ -209,24 +217,52 @@ public:
     // searches come from memory together; partition_point_in finishes in it.
     template <class Pred>
     TPlace find_block(Pred pred) const {
-        if (!FRoot) return {nullptr, 0};
-        const TNode* n = FRoot;
-        std::size_t start = 0;
-        while (!n->IsLeaf) {
-            const TInner* in = static_cast<const TInner*>(n);
-            std::uint32_t a = 0, z = in->N;
-            while (a < z) {
-                const std::uint32_t mid = (a + z) / 2;
-                if (pred(in->Last[mid])) a = mid + 1;
-                else z = mid;
-            }
-            if (a == in->N) return {nullptr, FCount}; // true everywhere
-            for (std::uint32_t k = 0; k < a; ++k) start += in->Counts[k];
-            n = in->Child[a];
-            Fetch(n, in->LeafChildren ? sizeof(TLeaf) : sizeof(TInner));
+        TPlace place = find_begin();
+        while (find_step(place, pred)) {
         }
-        // (Fetched whole on the way down.)
-        return {static_cast<const TLeaf*>(n), start};
+        return place;
+    }
+
+    // find_block one level at a time, for searches of several sequences
+    // side by side: each step starts fetching the node the next one reads,
+    // so that the searches wait for memory together. find_step answers
+    // whether there are more steps before partition_point_in.
+    TPlace find_begin() const {
+        TPlace place;
+        place.Node = FRoot;
+        return place;
+    }
+    template <class Pred>
+    bool find_step(TPlace& place, Pred pred) const {
+        const TNode* n = static_cast<const TNode*>(place.Node);
+        if (!n) return false;
+        if (n->IsLeaf) { // a root leaf
+            place.Leaf = n;
+            place.Node = nullptr;
+            return false;
+        }
+        const TInner* in = static_cast<const TInner*>(n);
+        std::uint32_t a = 0, z = in->N;
+        while (a < z) {
+            const std::uint32_t mid = (a + z) / 2;
+            if (pred(in->Last[mid])) a = mid + 1;
+            else z = mid;
+        }
+        if (a == in->N) { // true everywhere
+            place.Start = FCount;
+            place.Node = nullptr;
+            return false;
+        }
+        for (std::uint32_t k = 0; k < a; ++k) place.Start += in->Counts[k];
+        n = in->Child[a];
+        if (FCount >= kFarCount) Fetch(n, in->LeafChildren ? sizeof(TLeaf) : sizeof(TInner));
+        if (in->LeafChildren) {
+            place.Leaf = n;
+            place.Node = nullptr;
+            return false;
+        }
+        place.Node = n;
+        return true;
     }
 
     template <class Pred>
@@ -255,12 +291,23 @@ public:
     }
 
 private:
+    // From this size on, nodes are mostly not in cache when a search or
+    // read reaches them; below, fetching ahead only costs instructions.
+    static constexpr std::size_t kFarCount = std::size_t(1) << 16;
+
     // A node's lines are fetched at once as soon as its address is known,
     // rather than one by one as a search's steps reach them (an inner node
     // is a few lines).
     static void Fetch(const void* node, std::size_t size) {
         const char* bytes = static_cast<const char*>(node);
         for (std::size_t b = 0; b < size; b += 64) __builtin_prefetch(bytes + b);
+    }
+
+    // An inner node's bytes up to its copies of the last entries (address
+    // arithmetic only: the node is not read).
+    static std::size_t LinksBytes(const TNode* n) {
+        const TInner* in = static_cast<const TInner*>(n);
+        return std::size_t(reinterpret_cast<const char*>(in->Last) - reinterpret_cast<const char*>(in));
     }
 
     static std::size_t CountOf(const TNode* n) {
@@ -434,7 +481,8 @@ private:
             std::uint32_t k = 0;
             while (rest >= in->Counts[k]) rest -= in->Counts[k++];
             n = in->Child[k];
-            if (!in->LeafChildren) Fetch(n, sizeof(TInner));
+            // Only the counts and the children are read on the way.
+            if (!in->LeafChildren && FCount >= kFarCount) Fetch(n, LinksBytes(n));
         }
         const TLeaf* leaf = static_cast<const TLeaf*>(n);
         Remember(leaf, i - rest);

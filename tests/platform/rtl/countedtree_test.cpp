@@ -25,6 +25,7 @@ template <class Tree>
 void ExpectSame(const Tree& tree, const std::vector<TItem>& model) {
     ASSERT_EQ(tree.size(), model.size());
     for (size_t i = 0; i < model.size(); ++i) ASSERT_EQ(tree[i], model[i]) << "at " << i;
+    if (!model.empty()) ASSERT_EQ(tree.back(), model.back());
     // Reads out of order too (the last-leaf shortcut must not answer them).
     std::mt19937 rng(unsigned(model.size()));
     for (size_t k = 0; k < std::min<size_t>(model.size(), 64); ++k) {
