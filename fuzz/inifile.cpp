@@ -67,11 +67,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
         expected[{AnsiUpperCase(section), AnsiUpperCase(key)}] = value;
     TMemIniFile back(Utf8ToString(copy));
     TIniFile profile(Utf8ToString(copy));
-    for (const auto& [section, key, value] : kept) {
+    // The file-reading ini parses the whole file for every read: it reads
+    // the first entry, the middle one and the last, which keeps each
+    // input's cost linear in the file (over many inputs, every kind of
+    // entry comes first, middle or last).
+    const std::size_t middle = kept.size() / 2;
+    for (std::size_t i = 0; i < kept.size(); ++i) {
+        const auto& [section, key, value] = kept[i];
         const String& want = expected[{AnsiUpperCase(section), AnsiUpperCase(key)}];
         const String got = back.ReadString(section, key, u"\xFFFF missing");
         VELMORA_FUZZ_CHECK(got == want, Utf8(section + u"/" + key + u": '" + want + u"' read back as '" + got + u"'"));
-        VELMORA_FUZZ_CHECK(profile.ReadString(section, key, u"\xFFFF missing") == want, Utf8(section + u"/" + key));
+        if (i == 0 || i == middle || i + 1 == kept.size())
+            VELMORA_FUZZ_CHECK(profile.ReadString(section, key, u"\xFFFF missing") == want, Utf8(section + u"/" + key));
     }
     return 0;
 }

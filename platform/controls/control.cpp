@@ -1131,7 +1131,18 @@ void TControl::Loaded() {
     TComponent::Loaded();
     if (FActionLink) ActionChange(FActionLink->GetAction(), true);
     UpdateAnchorRules();
-    RequestAlign();
+    // A control just read was not moved: its parent realigns without giving
+    // it the first place among equals, so controls at the same position
+    // (one of them of zero size) keep the order they were written in.
+    TControlGuard alive(this);
+    FAligningLoaded = true;
+    try {
+        RequestAlign();
+    } catch (...) {
+        if (alive) FAligningLoaded = false;
+        throw;
+    }
+    if (alive) FAligningLoaded = false;
 }
 
 void TControl::Notification(TComponent* AComponent, TOperation Operation) {

@@ -375,6 +375,7 @@ protected:
     TControlStyle FControlStyle;
     TControlState FControlState;
     bool FAnchorMove = false;
+    bool FAligningLoaded = false; // asking to be aligned after being read, not moved
     TPoint FAnchorRules;
     TPoint FOriginalParentSize;
     Integer FCurrentPPI = 96;

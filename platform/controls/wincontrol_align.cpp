@@ -8,6 +8,8 @@
 #include "platform/controls/wincontrol.h"
 #include "platform/rtl/mathutils.h"
 
+#include <algorithm>
+
 namespace velmora {
 
 void TWinControl::EnableAlign() {
@@ -17,6 +19,7 @@ void TWinControl::EnableAlign() {
 
 void TWinControl::AlignControl(TControl* AControl) {
     if (!FHandle || FComponentState.Contains(csDestroying)) return;
+    if (AControl && AControl->FAligningLoaded) AControl = nullptr;
     if (FAlignLevel != 0) {
         FControlState.Include(csAlignmentNeeded);
         return;
@@ -142,6 +145,13 @@ void TWinControl::DoPosition(TControl* Control, TAlign Align, const TAlignInfo& 
     if (newWidth < 0 || Align == alLeft || Align == alRight || Align == alCustom) newWidth = room.Width;
     Integer newHeight = Rect.Bottom - Rect.Top;
     if (newHeight < 0 || Align == alTop || Align == alBottom || Align == alCustom) newHeight = room.Height;
+    // A control of negative size (a form file can hold one) is given none,
+    // as its window would be: left negative, it would take room back from
+    // its neighbours and reorder them each time the form is read again.
+    if (Align != alCustom) {
+        newWidth = std::max(newWidth, mw);
+        newHeight = std::max(newHeight, mh);
+    }
     Integer newLeft = Rect.Left;
     Integer newTop = Rect.Top;
     switch (Align) {

@@ -1,8 +1,11 @@
 // Placing aligned and anchored children.
 #include "platform/controls/forms.h"
 #include "platform/controls/graphiccontrol.h"
+#include "platform/controls/panels.h"
 #include "tests/support/controlstest.h"
+#include "tests/support/formtext.h"
 
+#include <memory>
 #include <vector>
 
 namespace velmora {
@@ -80,6 +83,18 @@ TEST_F(AlignTest, AlignmentsAndAnchorsPlaceChildren) {
          {},
          {400, 250},
          {Bounds(0, 0, 400, 20), Bounds(0, 20, 400, 230)}},
+        {"a bar of negative height is given none, as its window would be",
+         {{alTop, Bounds(0, 0, 5, -42)}, {alTop, Bounds(0, 10, 5, 20)}, {alBottom, Bounds(0, 150, 5, -7)},
+          {alBottom, Bounds(0, 100, 5, 15)}},
+         {},
+         {},
+         {Bounds(0, 0, 300, 0), Bounds(0, 0, 300, 20), Bounds(0, 200, 300, 0), Bounds(0, 185, 300, 15)}},
+        {"a side of negative width is given none",
+         {{alLeft, Bounds(0, 0, -30, 5)}, {alLeft, Bounds(10, 0, 40, 5)}, {alRight, Bounds(250, 0, -5, 5)},
+          {alClient, Bounds(0, 0, 5, 5)}},
+         {},
+         {},
+         {Bounds(0, 0, 0, 200), Bounds(0, 0, 40, 200), Bounds(300, 0, 0, 200), Bounds(40, 0, 260, 200)}},
         {"anchors keep the distances to their edges",
          {{alNone, Bounds(250, 150, 40, 30), false, {akRight, akBottom}},
           {alNone, Bounds(10, 10, 280, 20), false, {akLeft, akTop, akRight}},
@@ -110,6 +125,45 @@ TEST_F(AlignTest, AlignmentsAndAnchorsPlaceChildren) {
         for (size_t i = 0; i < made.size(); ++i) EXPECT_EQ(made[i]->GetBoundsRect(), c.Expected[i]) << "child " << i;
         for (TControl* m : made) delete m;
     }
+}
+
+TEST_F(AlignTest, BarsReadAtTheSamePlaceKeepTheOrderTheyWereWrittenIn) {
+    // A collapsed bar (no height) written above another: both stand at 0.
+    const String text = uR"(object Form1: TForm
+  ClientHeight = 161
+  ClientWidth = 304
+  object Collapsed: TPanel
+    Left = 0
+    Top = 0
+    Width = 304
+    Height = 0
+    Align = alTop
+  end
+  object Bar: TPanel
+    Left = 0
+    Top = 0
+    Width = 304
+    Height = 41
+    Align = alTop
+  end
+end)";
+    std::unique_ptr<TComponent> read;
+    auto* form = test::ReadFormTextAs<TForm>(text, read);
+    ASSERT_NE(form, nullptr);
+    form->HandleNeeded();
+    auto* collapsed = test::FindComponentAs<TPanel>(form, u"Collapsed");
+    auto* bar = test::FindComponentAs<TPanel>(form, u"Bar");
+    ASSERT_TRUE(collapsed && bar);
+    EXPECT_EQ(collapsed->GetBoundsRect(), Bounds(0, 0, 304, 0));
+    EXPECT_EQ(bar->GetBoundsRect(), Bounds(0, 0, 304, 41));
+    // Opened, the collapsed bar is still the first.
+    collapsed->SetHeight(30);
+    EXPECT_EQ(collapsed->GetBoundsRect(), Bounds(0, 0, 304, 30));
+    EXPECT_EQ(bar->GetBoundsRect(), Bounds(0, 30, 304, 41));
+    // A bar moved onto another's place still goes before it.
+    bar->SetTop(0);
+    EXPECT_EQ(bar->GetBoundsRect(), Bounds(0, 0, 304, 41));
+    EXPECT_EQ(collapsed->GetBoundsRect(), Bounds(0, 41, 304, 30));
 }
 
 TEST_F(AlignTest, ConstraintsLimitAnAlignedControlAndTheRestMovesUp) {
