@@ -249,9 +249,18 @@ Integer TCustomClientDataSet::IndexRemove(TRecId Id) {
                 q.Done = true;
                 continue;
             }
-            // Found by id alone, the natural order needs no entry read.
-            if (ById(*q.Ix)) q.Entry.Id = Id;
-            else q.Entry = EntryFor(*q.Ix, Id);
+            // Found by id alone, the natural order needs no entry read: it
+            // is searched while the row comes.
+            if (!ById(*q.Ix)) continue;
+            q.Entry.Id = Id;
+            StartFind(q);
+            while (StepFind(q)) {
+            }
+        }
+        for (size_t k = 0; k < n; ++k) {
+            TProbe& q = probes[k];
+            if (q.Done || ById(*q.Ix)) continue;
+            q.Entry = EntryFor(*q.Ix, Id);
             StartFind(q);
         }
         StepAll(probes, n, false);
