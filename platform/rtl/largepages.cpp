@@ -2,10 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <mutex>
 #include <new>
-#include <utility>
-#include <vector>
 
 #if defined(__linux__)
 #include <sys/mman.h>
@@ -18,37 +15,9 @@ namespace {
 constexpr std::size_t kLine = 64;
 constexpr std::size_t kFirstRegion = std::size_t(64) << 10;
 
-// Regions given back are kept for the next of the same size, up to a
-// bound: fresh memory costs a page fault and the zeroing of a large page for
-// every large page touched, which for an index rebuilt again and again (as
-// IndexFieldNames does) would cost more than building it.
-constexpr std::size_t kKeptBytes = std::size_t(256) << 20;
-
-struct TKept {
-    std::mutex Lock;
-    std::vector<std::pair<void*, std::size_t>> Regions;
-    std::size_t Bytes = 0;
-};
-
-TKept& Kept() {
-    static TKept* kept = new TKept; // never destroyed: regions may go back during exit
-    return *kept;
-}
-
 } // namespace
 
 void* AllocateLargeRegion(std::size_t Bytes) {
-    {
-        TKept& kept = Kept();
-        std::lock_guard<std::mutex> guard(kept.Lock);
-        for (std::size_t k = kept.Regions.size(); k-- > 0;)
-            if (kept.Regions[k].second == Bytes) {
-                void* p = kept.Regions[k].first;
-                kept.Regions.erase(kept.Regions.begin() + std::ptrdiff_t(k));
-                kept.Bytes -= Bytes;
-                return p;
-            }
-    }
 #if defined(__linux__)
     // Mapped one large page over, then cut to an aligned start.
     const std::size_t mapped = Bytes + LargePageBytes;
@@ -70,15 +39,6 @@ void* AllocateLargeRegion(std::size_t Bytes) {
 
 void FreeLargeRegion(void* P, std::size_t Bytes) {
     if (!P) return;
-    {
-        TKept& kept = Kept();
-        std::lock_guard<std::mutex> guard(kept.Lock);
-        if (kept.Bytes + Bytes <= kKeptBytes) {
-            kept.Regions.emplace_back(P, Bytes);
-            kept.Bytes += Bytes;
-            return;
-        }
-    }
 #if defined(__linux__)
     munmap(P, Bytes);
 #else

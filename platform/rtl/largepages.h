@@ -15,9 +15,7 @@ inline constexpr std::size_t LargePageBytes = std::size_t(2) << 20;
 
 // A region of Bytes (a multiple of LargePageBytes), aligned to a large
 // page and marked for large pages where the system has them; throws
-// std::bad_alloc when there is no memory. A region given back is kept (up
-// to 256 MB in all) for the next request of the same size, as fresh memory
-// costs a fault and the zeroing of each large page on first touch.
+// std::bad_alloc when there is no memory.
 void* AllocateLargeRegion(std::size_t Bytes);
 void FreeLargeRegion(void* P, std::size_t Bytes);
 
