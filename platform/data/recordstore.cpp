@@ -511,11 +511,22 @@ void TRecordStore::SummarizeValues(const TRowValues& V, Integer Col, Boolean Cas
                 E);
 }
 
+namespace {
+
+// Gives back a small chunk's spare room. A chunk in large pages keeps it:
+// shrinking it would make the next record copy the whole chunk into fresh
+// memory (and fault in its large pages) again, for at most one chunk saved.
+void Shrink(TRecordStore::TChunk& Chunk) {
+    if (Chunk.capacity() < LargePageBytes) Chunk.shrink_to_fit();
+}
+
+} // namespace
+
 void TRecordStore::ShrinkToFit() {
     // Only the last chunks have room to give back.
-    if (!FRows.empty()) FRows.back().shrink_to_fit();
-    FLive.shrink_to_fit();
-    if (!FArena.empty()) FArena.back().shrink_to_fit();
+    if (!FRows.empty()) Shrink(FRows.back());
+    Shrink(FLive);
+    if (!FArena.empty()) Shrink(FArena.back());
 }
 
 size_t TRecordStore::MemoryUsed() const {

@@ -83,6 +83,8 @@ struct TIndexEntry {
 
 class TRecordStore {
 public:
+    // A chunk of rows or of the arena (see below).
+    using TChunk = std::vector<Byte, TLargeAllocator<Byte>>;
     struct TColumn {
         TFieldType Type = ftUnknown;
         TNativeKind Kind = TNativeKind::None;
@@ -160,7 +162,6 @@ private:
     // so that reading records at random costs no page-table walks: an
     // arena chunk is one large page, and a row chunk holds as many rows as
     // fill whole large pages with little left over (see Define).
-    using TChunk = std::vector<Byte, TLargeAllocator<Byte>>;
     static constexpr unsigned ArenaChunkBits = 21; // arena bytes per chunk: 2 MiB
     static constexpr std::uint32_t ArenaChunkSize = std::uint32_t(1) << ArenaChunkBits;
     const Byte* Row(TRecId Id) const {

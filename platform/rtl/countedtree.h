@@ -8,7 +8,7 @@
 // to the previous one are O(1), as loops do. Reads from several threads at
 // once are safe, as with the standard containers.
 //
-// Nodes come from pools that grow into large-page regions (see
+// The nodes of a sequence assigned whole come from large-page regions (see
 // largepages.h): a search's few random reads then cost no page-table walks.
 // Leaves that empty are reused; leaves are not merged when they thin out,
 // and the pools keep their regions, so a sequence that shrank a lot keeps
@@ -177,6 +177,9 @@ public:
         clear();
         if (items.empty()) return;
         const std::size_t perLeaf = LeafMax * 3 / 4, perInner = InnerMax * 3 / 4;
+        const std::size_t leaves = (items.size() + perLeaf - 1) / perLeaf;
+        FLeafPool.Reserve(leaves);
+        FInnerPool.Reserve(leaves / (perInner - 1) + 2);
         std::vector<TNode*> level;
         TLeaf* prev = nullptr;
         for (std::size_t at = 0; at < items.size(); at += perLeaf) {

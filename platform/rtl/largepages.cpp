@@ -14,6 +14,7 @@ namespace {
 
 constexpr std::size_t kLine = 64;
 constexpr std::size_t kFirstRegion = std::size_t(64) << 10;
+constexpr std::size_t kLastRegion = std::size_t(1) << 20;
 
 } // namespace
 
@@ -81,22 +82,33 @@ void TSlotPool::Clear() {
     FBytes = 0;
 }
 
-void TSlotPool::Grow() {
-    // Each region as large as all before it (a pool stays within twice what
-    // it needs), from the heap until regions reach a large page.
-    std::size_t bytes = std::max(kFirstRegion, FBytes);
-    bytes = std::max(bytes, FSlot);
+void TSlotPool::Reserve(std::size_t Slots) {
+    if (std::size_t(FEnd - FNext) / FSlot >= Slots) return;
+    std::size_t bytes = Slots * FSlot;
     TRegion r{nullptr, 0, false};
     if (bytes >= LargePageBytes) {
-        bytes = std::max(LargePageBytes, (std::min(bytes, 16 * LargePageBytes) / LargePageBytes) * LargePageBytes);
+        bytes = (bytes + LargePageBytes - 1) / LargePageBytes * LargePageBytes;
         r = {AllocateLargeRegion(bytes), bytes, true};
     } else {
         r = {::operator new(bytes, std::align_val_t(kLine)), bytes, false};
     }
-    FRegions.push_back(r);
-    FBytes += bytes;
-    FNext = static_cast<char*>(r.P);
-    FEnd = FNext + bytes;
+    Use(r);
+}
+
+void TSlotPool::Grow() {
+    // Each region as large as all before it, up to a bound, from the heap:
+    // slots taken one by one come from memory the heap may have touched
+    // before, where a fresh large page costs its zeroing at first touch.
+    std::size_t bytes = std::min(std::max(kFirstRegion, FBytes), kLastRegion);
+    bytes = std::max(bytes, FSlot);
+    Use({::operator new(bytes, std::align_val_t(kLine)), bytes, false});
+}
+
+void TSlotPool::Use(const TRegion& R) {
+    FRegions.push_back(R);
+    FBytes += R.Bytes;
+    FNext = static_cast<char*>(R.P);
+    FEnd = FNext + R.Bytes;
 }
 
 } // namespace velmora

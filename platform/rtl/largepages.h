@@ -2,7 +2,7 @@
 // million records, the chunks of a record store): regions the system may
 // back with large pages, so that a random read costs one cache miss rather
 // than a page-table walk as well. Small structures stay on the ordinary
-// heap: a pool grows from small regions to large-page ones only as it fills.
+// heap.
 #pragma once
 
 #include <cstddef>
@@ -19,9 +19,10 @@ inline constexpr std::size_t LargePageBytes = std::size_t(2) << 20;
 void* AllocateLargeRegion(std::size_t Bytes);
 void FreeLargeRegion(void* P, std::size_t Bytes);
 
-// Slots of one size, 64-byte aligned, carved from regions of growing size
-// (the heap's up to LargePageBytes, then large-page regions). A freed slot
-// is reused; the regions go back only with Clear or the pool.
+// Slots of one size, 64-byte aligned. Room made ahead for many slots at once
+// (Reserve, as a structure built whole does) is a large-page region; slots
+// taken one by one beyond it come from heap regions of growing size. A freed
+// slot is reused; the regions go back only with Clear or the pool.
 class TSlotPool {
 public:
     explicit TSlotPool(std::size_t SlotBytes);
@@ -31,6 +32,8 @@ public:
 
     void* Allocate();
     void Free(void* P);
+    // Room for Slots more slots in one region.
+    void Reserve(std::size_t Slots);
     // Gives every region back; no slot may be in use after.
     void Clear();
     // Bytes held in regions.
@@ -43,6 +46,7 @@ private:
         bool Large;
     };
     void Grow();
+    void Use(const TRegion& R);
 
     std::size_t FSlot;
     std::vector<TRegion> FRegions;

@@ -1,5 +1,5 @@
 // Slot pools and the large-page allocator: every slot usable and apart from
-// the others, through the growth from heap regions to large-page ones.
+// the others, in large-page regions made ahead and in heap regions after.
 #include "platform/rtl/largepages.h"
 #include "tests/support/fixture.h"
 
@@ -19,7 +19,9 @@ TEST_F(LargePagesTest, PoolSlotsStayApartThroughLargeRegions) {
     constexpr std::size_t slot = 1560; // rounded up to whole cache lines
     TSlotPool pool(slot);
     std::vector<unsigned char*> slots;
-    // Past several large pages' worth.
+    // Room made ahead in large pages (past one), then slots one by one
+    // beyond it from the heap.
+    pool.Reserve(3000);
     for (int k = 0; k < 6000; ++k) {
         auto* p = static_cast<unsigned char*>(pool.Allocate());
         ASSERT_EQ(reinterpret_cast<std::uintptr_t>(p) % 64, 0u);
