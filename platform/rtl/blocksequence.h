@@ -145,49 +145,23 @@ public:
     // the first entry for which it is false: O(log n) calls of Pred.
     template <class Pred>
     std::size_t partition_point(Pred pred) const {
-        return partition_point_in(find_block(pred), pred);
-    }
-
-    // partition_point in two steps, for a caller that runs several searches
-    // at once: find_block answers the block the answer lies in (from the
-    // copies of each block's last entry, which stay in cache) and starts
-    // fetching the places of that block the search will read first, so that
-    // the blocks of several searches come from memory together;
-    // partition_point_in finishes in that block.
-    template <class Pred>
-    std::size_t find_block(Pred pred) const {
         std::size_t lo = 0, hi = FBlocks.size();
         while (lo < hi) {
             std::size_t mid = (lo + hi) / 2;
             if (pred(Last(mid))) lo = mid + 1;
             else hi = mid;
         }
-        if (lo < FBlocks.size()) {
-            // The first three steps of the search in the block.
-            const T* data = FBlocks[lo].data();
-            const std::size_t n = FBlocks[lo].size();
-            for (std::size_t k = 1; k < 8; ++k) __builtin_prefetch(data + n * k / 8);
-        }
-        return lo;
-    }
-
-    template <class Pred>
-    std::size_t partition_point_in(std::size_t block, Pred pred) const {
-        if (block >= FBlocks.size()) return FCount;
-        const T* data = FBlocks[block].data();
-        std::size_t a = 0, z = FBlocks[block].size();
+        if (lo == FBlocks.size()) return FCount;
+        const auto& block = FBlocks[lo];
+        std::size_t a = 0, z = block.size();
         while (a < z) {
             std::size_t mid = (a + z) / 2;
-            // Fetch both places the next step may read while this one is
-            // decided.
-            __builtin_prefetch(data + (a + mid) / 2);
-            __builtin_prefetch(data + (mid + 1 + z) / 2);
-            if (pred(data[mid])) a = mid + 1;
+            if (pred(block[mid])) a = mid + 1;
             else z = mid;
         }
         // The caller mostly inserts or reads here next: let its Locate know.
-        const std::size_t start = Prefix(block);
-        Remember(block, start);
+        const std::size_t start = Prefix(lo);
+        Remember(lo, start);
         return start + a;
     }
 
