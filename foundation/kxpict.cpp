@@ -24,6 +24,15 @@ inline Char AsciiUpper(Char C) { return (C >= u'a' && C <= u'z') ? Char(C - 32) 
 
 inline UInt64 PairKey(Integer A, Integer B) { return UInt64(std::uint32_t(A)) << 32 | std::uint32_t(B); }
 
+// A character at a position, spread over 64 bits (a text's digest is these
+// of all its characters, exclusive-ored).
+inline UInt64 Spread(Integer Pos, Char C) {
+    UInt64 x = (UInt64(std::uint32_t(Pos)) << 16 | C) + 0x9E3779B97F4A7C15ull;
+    x = (x ^ (x >> 30)) * 0xBF58476D1CE4E5B9ull;
+    x = (x ^ (x >> 27)) * 0x94D049BB133111EBull;
+    return x ^ (x >> 31);
+}
+
 inline Boolean Complete(TkxPicResult R) { return R == prComplete || R == prAmbiguous; }
 inline Boolean Incomplete(TkxPicResult R) { return R == prIncomplete || R == prIncompNoFill; }
 
@@ -300,10 +309,37 @@ Boolean TkxPictureValidator::CompileLinear() {
 inline void TkxPictureValidator::Write(Integer Pos, Char C) {
     Char& target = FText[Pos];
     if (target != C) {
-        if (FLogWrites) FUndo.emplace_back(Pos, target);
+        if (FLogWrites) {
+            FUndo.emplace_back(Pos, target);
+            FDigest ^= Spread(Pos, target) ^ Spread(Pos, C);
+        }
         target = C;
-        ++FWrites;
+        FState = ++FLastState;
     }
+}
+
+Boolean TkxPictureValidator::SameTextAs(size_t Mark) {
+    // The general matcher logs every change, so the entries since Mark hold,
+    // for each position changed, its character back then (in the first
+    // entry for it). Looking costs no more than the writes it looks at did.
+    ++FSeenMark;
+    for (size_t n = Mark; n < FUndo.size(); ++n) {
+        const auto [pos, before] = FUndo[n];
+        if (FSeen[size_t(pos)] == FSeenMark) continue;
+        FSeen[size_t(pos)] = FSeenMark;
+        if (FText[pos] != before) return false;
+    }
+    return true;
+}
+
+Boolean TkxPictureValidator::Unchanged(size_t Mark, UInt64 State) {
+    if (FState == State) return true;
+    if (!SameTextAs(Mark)) return false;
+    // The entries since cancel out: dropping them keeps them from being
+    // looked at again.
+    FUndo.resize(Mark);
+    FState = State;
+    return true;
 }
 
 inline void TkxPictureValidator::Consume(Char C) {
@@ -407,6 +443,8 @@ TkxPicResult TkxPictureValidator::Match() {
     FTextLength = Length(*Input);
     if (FLinear) return MatchLinear();
     FEmptyMatches.clear();
+    FDigest = 0;
+    if (FSeen.size() < size_t(FTextLength)) FSeen.resize(size_t(FTextLength));
     return Process(Length(Pic) + 1);
 }
 
@@ -555,14 +593,15 @@ TkxPicResult TkxPictureValidator::Process(Integer TermCh) {
     if (!FHasRepeat) return MatchLevel(TermCh);
     const UInt64 key = PairKey(I, J);
     if (auto it = FEmptyMatches.find(key);
-        it != FEmptyMatches.end() && it->second.TermCh == TermCh && it->second.Writes == FWrites) {
+        it != FEmptyMatches.end() && it->second.TermCh == TermCh && it->second.State == FState) {
         I = it->second.EndI;
         return it->second.Result;
     }
     const Integer startJ = J;
-    const UInt64 writes = FWrites;
+    const UInt64 state = FState;
+    const size_t mark = FUndo.size();
     const TkxPicResult r = MatchLevel(TermCh);
-    if (J == startJ && FWrites == writes) FEmptyMatches[key] = TEmptyMatch{TermCh, I, writes, r};
+    if (J == startJ && Unchanged(mark, state)) FEmptyMatches[key] = TEmptyMatch{TermCh, I, state, r};
     return r;
 }
 
@@ -687,18 +726,39 @@ TkxPicResult TkxPictureValidator::Iteration() {
     const Integer e = CalcTerm();
     TkxPicResult r = prComplete;
     if (count > 0) {
+        std::vector<TRoundStart> starts;
         for (Int64 round = 0; round < count; ++round) {
             I = k;
             const Integer jBefore = J;
-            const UInt64 writesBefore = FWrites;
+            const UInt64 stateBefore = FState;
+            const UInt64 digestBefore = FDigest;
+            const size_t mark = FUndo.size();
             r = Process(e);
             if (!Complete(r)) {
                 if (r == prEmpty) r = PicAt(I) == u'[' ? prComplete : prIncomplete;
                 return r;
             }
-            // A round that consumed and changed nothing would repeat itself
-            // exactly: the remaining rounds answer the same.
-            if (J == jBefore && FWrites == writesBefore) break;
+            // A round that consumed nothing and left the text as it was
+            // (whatever it rewrote on the way) would repeat itself exactly:
+            // the remaining rounds answer the same.
+            if (J == jBefore && Unchanged(mark, stateBefore)) break;
+            if (J != jBefore) {
+                starts.clear();
+                continue;
+            }
+            // Rounds that consume nothing but rewrite (a letter beyond ASCII
+            // whose case decides which alternative matches may flip at each
+            // round) go from text to text: once a round ends with the text an
+            // earlier one of them began with, the rounds from there repeat in
+            // a cycle, and whole cycles can be left out.
+            starts.push_back(TRoundStart{round, digestBefore, mark});
+            for (const TRoundStart& s : starts) {
+                if (s.Digest != FDigest || !SameTextAs(s.Mark)) continue;
+                const Int64 period = round + 1 - s.Round;
+                round += (count - round - 1) / period * period;
+                starts.clear();
+                break;
+            }
         }
         I = e;
         return r;

@@ -181,21 +181,45 @@ private:
     // between calls so that its storage is reused.
     String FScratch;
 
-    // Counts the characters Consume actually changed, so a repetition can tell
-    // a round that left the text as it was.
-    UInt64 FWrites = 0;
+    // Which text the matcher holds: every change a write makes gives it a new
+    // number, and a stretch of matching that wrote but put every character
+    // back (a failed alternative upper-cases a letter, the next one
+    // lower-cases it again) gives it back the number it had before. Equal
+    // numbers thus mean equal texts, and a number is never reused for
+    // another text. FSeen marks the positions one such comparison looked at.
+    UInt64 FState = 0;
+    UInt64 FLastState = 0;
+    std::vector<UInt64> FSeen;
+    UInt64 FSeenMark = 0;
+    // Whether the text is as it was when its number was State and the undo
+    // log held Mark entries; if so, the entries since (which cancel out) are
+    // dropped and State is the text's number again.
+    Boolean Unchanged(size_t Mark, UInt64 State);
+    // Whether the text is as it was when the undo log held Mark entries.
+    Boolean SameTextAs(size_t Mark);
+    // A digest of the text, kept up to date by every logged write: equal
+    // texts have equal digests, so only texts with the digest of an earlier
+    // one need comparing with it.
+    UInt64 FDigest = 0;
+    // Where a round of a counted repetition that consumed nothing began: the
+    // text's digest and the undo log's length then.
+    struct TRoundStart {
+        Int64 Round;
+        UInt64 Digest;
+        size_t Mark;
+    };
     // Memos of one matching pass of a picture with repetitions, so that a
     // check costs at most about the picture's length times the text's length
     // however deeply repetitions nest (each level would otherwise re-scan and
     // re-try all those inside it): where an element ends within a level's end
     // that cuts it short, and what a level starting at a picture and text
-    // position answered when it consumed and changed nothing (it answers the
-    // same again). Without repetitions every level is entered at most once
-    // in a pass and needs no memo.
+    // position answered when it consumed nothing and left the text as it
+    // was (on the same text it answers the same again). Without repetitions
+    // every level is entered at most once in a pass and needs no memo.
     struct TEmptyMatch {
         Integer TermCh;
         Integer EndI;
-        UInt64 Writes;
+        UInt64 State;
         TkxPicResult Result;
     };
     std::unordered_map<UInt64, Integer> FTermMemo;

@@ -22,6 +22,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <limits>
 
 namespace velmora {
 
@@ -420,14 +421,26 @@ void TControl::UpdateBoundsRect(const TRect& R) {
 
 TRect TControl::GetClientRect() { return Rect(0, 0, FWidth, FHeight); }
 
+namespace {
+
+// The outer size for a client size, the non-client part added; a client
+// size near the limit of Integer takes the largest size there is rather
+// than wrapping round to a negative one.
+Integer OuterSize(Integer Outer, Integer Client, Integer Value) {
+    const Int64 size = Int64(Outer) - Client + Value;
+    return Integer(std::clamp<Int64>(size, std::numeric_limits<Integer>::min(), std::numeric_limits<Integer>::max()));
+}
+
+} // namespace
+
 void TControl::SetClientWidth(Integer Value) {
     TRect c = GetClientRect();
-    SetBounds(FLeft, FTop, FWidth - c.Right + Value, FHeight);
+    SetBounds(FLeft, FTop, OuterSize(FWidth, c.Right, Value), FHeight);
 }
 
 void TControl::SetClientHeight(Integer Value) {
     TRect c = GetClientRect();
-    SetBounds(FLeft, FTop, FWidth, FHeight - c.Bottom + Value);
+    SetBounds(FLeft, FTop, FWidth, OuterSize(FHeight, c.Bottom, Value));
 }
 
 TPoint TControl::GetClientOrigin() {

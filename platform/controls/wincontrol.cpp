@@ -821,6 +821,11 @@ void TWinControl::SetChildOrder(TComponent* Child, Integer Order) {
 
 void TWinControl::SetBounds(Integer ALeft, Integer ATop, Integer AWidth, Integer AHeight) {
     if (!CheckNewSize(AWidth, AHeight)) return;
+    // A window is never of negative size: without one yet, the control
+    // holds the size its window will have, so it does not change (and
+    // write differently) once the window is made.
+    AWidth = std::max(AWidth, 0);
+    AHeight = std::max(AHeight, 0);
     if (ALeft == FLeft && ATop == FTop && AWidth == FWidth && AHeight == FHeight) return;
     TControlGuard alive(this);
     if (FHandle && !IsIconic(FHandle)) {

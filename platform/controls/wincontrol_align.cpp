@@ -142,12 +142,15 @@ void TWinControl::DoPosition(TControl* Control, TAlign Align, const TAlignInfo& 
     // inside it.
     const TRoom room = RoomOf(Control);
     Integer newWidth = Rect.Right - Rect.Left;
-    if (newWidth < 0 || Align == alLeft || Align == alRight || Align == alCustom) newWidth = room.Width;
+    if (Align == alLeft || Align == alRight || Align == alCustom) newWidth = room.Width;
     Integer newHeight = Rect.Bottom - Rect.Top;
-    if (newHeight < 0 || Align == alTop || Align == alBottom || Align == alCustom) newHeight = room.Height;
+    if (Align == alTop || Align == alBottom || Align == alCustom) newHeight = room.Height;
     // A control of negative size (a form file can hold one) is given none,
     // as its window would be: left negative, it would take room back from
     // its neighbours and reorder them each time the form is read again.
+    // Where the client area is used up, a control stretched across it gets
+    // no size either, rather than keeping the one it had: that would depend
+    // on the order the sizes were set in, and not read back the same.
     if (Align != alCustom) {
         newWidth = std::max(newWidth, mw);
         newHeight = std::max(newHeight, mh);

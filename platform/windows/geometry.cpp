@@ -198,6 +198,21 @@ TRect ScrollBarRectInWindow(const TWindowRec& w, bool vertical) {
     return {c.Left, c.Bottom, c.Right, c.Bottom + GetSystemMetrics(SM_CYHSCROLL)};
 }
 
+TSize LimitedWindowSize(HWND h, TSize size) {
+    TWindowRec* w = Find(h);
+    if (!w || !IsTopLevel(*w)) return size;
+    const TSize f = FrameSize(*w);
+    TMinMaxInfo info;
+    info.ptMaxSize = {GetSystemMetrics(SM_CXMAXIMIZED), GetSystemMetrics(SM_CYMAXIMIZED)};
+    info.ptMaxPosition = {-f.cx, -f.cy};
+    info.ptMinTrackSize = {GetSystemMetrics(SM_CXMINTRACK), GetSystemMetrics(SM_CYMINTRACK)};
+    info.ptMaxTrackSize = {GetSystemMetrics(SM_CXMAXTRACK), GetSystemMetrics(SM_CYMAXTRACK)};
+    Send(h, WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&info));
+    // Only the upper bound is kept: hidden helper windows and popups live
+    // at sizes below any minimum tracking size.
+    return {std::min(size.cx, info.ptMaxTrackSize.X), std::min(size.cy, info.ptMaxTrackSize.Y)};
+}
+
 void RecalcClient(HWND h) {
     TWindowRec* w = Find(h);
     if (!w || w->IsDesktop) return;
@@ -333,6 +348,12 @@ BOOL SetWindowPos(HWND hWnd, HWND hWndInsertAfter, Integer x, Integer y, Integer
         if (!(w = Find(hWnd))) return FALSE;
     }
     flags = wp.flags;
+    if (!(flags & SWP_NOSIZE)) {
+        const TSize size = LimitedWindowSize(hWnd, {wp.cx, wp.cy});
+        if (!(w = Find(hWnd))) return FALSE;
+        wp.cx = size.cx;
+        wp.cy = size.cy;
+    }
     const bool wasShown = IsWindowVisible(hWnd);
     const TRect oldRect = w->Rect;
     const TRect oldClient = w->Client;

@@ -6,6 +6,11 @@
 // top-level window's in screen coordinates. The client area is the window
 // minus its non-client parts (borders and edges from the styles, caption,
 // scroll bars); a window procedure may answer WM_NCCALCSIZE itself.
+//
+// A top-level window is never larger than the maximum tracking size its
+// WM_GETMINMAXINFO answers (by default SM_CXMAXTRACK x SM_CYMAXTRACK), when
+// it is made and whenever it is sized; a negative size is taken as 0. Child
+// windows keep the size they are given.
 #pragma once
 
 #include "platform/graphics/region.h"

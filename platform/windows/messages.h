@@ -764,6 +764,18 @@ struct TWindowPos {
 };
 using WINDOWPOS = TWindowPos;
 
+// WM_GETMINMAXINFO's LParam: the window layer fills in the defaults, the
+// window may change them; a top-level window is kept within the tracking
+// sizes.
+struct TMinMaxInfo {
+    TPoint ptReserved;
+    TPoint ptMaxSize;
+    TPoint ptMaxPosition;
+    TPoint ptMinTrackSize;
+    TPoint ptMaxTrackSize;
+};
+using MINMAXINFO = TMinMaxInfo;
+
 struct TNCCalcSizeParams {
     TRect rgrc[3];
     TWindowPos* lppos = nullptr;

@@ -476,12 +476,23 @@ HWND CreateWindowEx(DWORD dwExStyle, const String& className, const String& wind
     w.Instance = hInstance;
     w.Parent = parent;
     w.Owner = owner;
-    w.Rect = Bounds(x, y, std::max(nWidth, 0), std::max(nHeight, 0));
+    // A top-level window takes its size once WM_GETMINMAXINFO has limited it.
+    w.Rect = child ? Bounds(x, y, std::max(nWidth, 0), std::max(nHeight, 0)) : Bounds(x, y, 0, 0);
     w.NormalRect = w.Rect;
     w.Client = DefaultClientRect(w, w.Rect);
     InsertChild(*Find(parent), h, true);
 
     const String classNameCopy = cls->lpszClassName;
+    if (!child) {
+        const TSize size = LimitedWindowSize(h, {nWidth, nHeight});
+        TWindowRec* limited = Find(h);
+        if (!limited) return nullptr;
+        nWidth = size.cx;
+        nHeight = size.cy;
+        limited->Rect = Bounds(x, y, std::max(nWidth, 0), std::max(nHeight, 0));
+        limited->NormalRect = limited->Rect;
+        limited->Client = DefaultClientRect(*limited, limited->Rect);
+    }
     TCreateStruct cs;
     cs.lpCreateParams = lpParam;
     cs.hInstance = hInstance;

@@ -84,6 +84,11 @@ TRect ClientRectInParent(const TWindowRec& w);
 TRect DefaultClientRect(const TWindowRec& w, const TRect& windowRect);
 LRESULT DefaultHitTest(HWND h, TPoint screen);
 TRect ScrollBarRectInWindow(const TWindowRec& w, bool vertical);
+// The size a window may take: a top-level window stays within the tracking
+// sizes WM_GETMINMAXINFO answers (by default the virtual screen and its
+// frame), so no window needs a surface larger than the screen; children
+// keep any size. Answers size unchanged when the window went meanwhile.
+TSize LimitedWindowSize(HWND h, TSize size);
 // Recomputes the client area through WM_NCCALCSIZE.
 void RecalcClient(HWND h);
 // The window under a screen point for mouse input, with the hit-test code.

@@ -69,6 +69,34 @@ public:
         return s;
     }
 
+    // Counted repetitions of groups whose alternatives rewrite a character
+    // and then fail, or match nothing, so that a round may consume nothing
+    // yet rewrite the text on the way (and put it back, or not). Letters
+    // beyond ASCII compare by case, so a rewritten one can change which
+    // alternative matches next.
+    String Rewriting(Integer Depth) {
+        static const String singles = u"&&~~!?#xY\u00e9\u00c9\u00e9\u00c9 ";
+        const Integer pick = Below(Depth > 0 ? 9 : 4);
+        if (pick < 4) return String(1, singles[size_t(Below(Integer(singles.size())))]);
+        if (pick < 7) {
+            String count = Below(4) == 0 ? String() : String(1, Char(u'1' + Below(5)));
+            return u"*" + count + Rewriting(Depth - 1);
+        }
+        String s;
+        for (Integer a = 1 + Below(4); a > 0; --a) {
+            if (!s.empty() || Below(4) == 0) s += u',';
+            for (Integer e = Below(4); e > 0; --e) s += Rewriting(Depth - 1);
+        }
+        return pick == 7 ? u"{" + s + u"}" : u"[" + s + u"]";
+    }
+
+    String RewritingText() {
+        static const String chars = u"aAxXyY1 \u00e9\u00c9\u00e9\u00c9\u00df\u0131";
+        String s;
+        for (Integer n = Below(6); n > 0; --n) s += chars[size_t(Below(Integer(chars.size())))];
+        return s;
+    }
+
     // A text the picture would mostly take: one alternative of each group,
     // an optional group taken or not, a repetition a few times; then cut
     // short or changed at one place, or, now and then, random characters.
@@ -220,6 +248,23 @@ TEST_F(KxPictCompareTest, GeneratedPicturesAnswerAsThePlainEngine) {
         }
     }
     EXPECT_GT(cases, 200000);
+}
+
+TEST_F(KxPictCompareTest, RepetitionsOfRewritingAlternativesAnswerAsThePlainEngine) {
+    TGenerator gen(28);
+    Integer failures = 0;
+    for (Integer p = 0; p < 6000 && failures < 20; ++p) {
+        String pic;
+        for (Integer e = 1 + gen.Below(3); e > 0; --e) pic += gen.Rewriting(1 + gen.Below(4));
+        const bool fill = gen.Below(2) == 0;
+        TkxPictureValidator fast(pic, fill);
+        reference::TPictureReference plain(pic, fill);
+        ASSERT_EQ(fast.Status, plain.Status) << StringToUtf8(pic);
+        for (Integer t = 0; t < 6; ++t) {
+            const String text = t % 2 ? gen.TextFor(pic) : gen.RewritingText();
+            for (bool f : {false, true}) Compare(fast, plain, text, f, failures);
+        }
+    }
 }
 
 // Every picture of up to five characters the language gives a meaning

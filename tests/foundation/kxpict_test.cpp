@@ -322,6 +322,54 @@ TEST_F(KxPictTest, DeeplyNestedRepetitionsAnswerAsTheirShallowFormInLittleTime) 
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
 }
 
+TEST_F(KxPictTest, RoundsThatRewriteAndPutBackAreNotRepeated) {
+    // A round of a counted repetition that upper-cases a letter in one failed
+    // alternative, lower-cases it in the next and then matches nothing
+    // leaves the text as it was, and would repeat itself exactly. Taken for a
+    // change, it made nested counts multiply: the deep picture below took 9
+    // to the power of its depth rounds (never finishing at 100 levels), and
+    // the shape fuzzing found (here with counts of 99999) about the square of
+    // its counts: over 20 minutes; a few milliseconds now.
+    String deep;
+    for (Integer k = 0; k < 100; ++k) deep += u"*9";
+    deep += u"{&#,~#,,x}??";
+    const String found = u"z,{{s,*99999{*}{*}*}}z,{Y,{*99999*{z,{~Y,**&{*}}*}z,{@Y*}*}N,s}";
+    const struct {
+        String pic;
+        const char16_t* input;
+        TkxPicResult expected;
+        const char16_t* text;
+    } cases[] = {
+        {deep, u"ab", prComplete, u"ab"},
+        {deep, u"aB", prComplete, u"aB"},
+        {deep, u"a", prIncomplete, u"a"},
+        {found, u"a a", prError, u"A a"},
+        {found, u"a ", prIncomplete, u"aY"},
+        {found, u"aYa", prIncomplete, u"aYA"},
+        // A round that consumed nothing but left the text changed is no
+        // repeat: the second round matches the letter the first one wrote.
+        {u"*2{\u00c9,&#,,}?", u"\u00e9a", prComplete, u"\u00c9a"},
+        {u"*1{\u00c9,&#,,}?", u"\u00e9a", prError, u"\u00c9a"},
+        // Here each round flips the case of a letter that only one case of
+        // matches, so the rounds alternate between two texts: whole cycles
+        // of them are left out (a round per count took minutes), and the
+        // count's parity still decides the text.
+        {u"*99999992{{[]*\u00e9~,,}*4{&},[]{}}{{}}", u"\u00e9\u00e91Y", prError, u"\u00e9\u00c91Y"},
+        {u"*99999993{{[]*\u00e9~,,}*4{&},[]{}}{{}}", u"\u00e9\u00e91Y", prError, u"\u00e9\u00e91Y"},
+    };
+    for (const auto& c : cases) {
+        for (bool fill : {false, true}) {
+            SCOPED_TRACE(StringToUtf8(c.pic.substr(0, 40)) + " \"" + StringToUtf8(c.input) + "\"" +
+                         (fill ? " fill" : ""));
+            TkxPictureValidator v(c.pic, fill);
+            ASSERT_FALSE(v.isSyntaxError());
+            String s = c.input;
+            EXPECT_STREQ(ResultName(v.Picture(s, fill)), ResultName(c.expected));
+            EXPECT_EQ(StringToUtf8(s), StringToUtf8(c.text));
+        }
+    }
+}
+
 TEST_F(KxPictTest, LongTextsKeepFullPositions) {
     // Positions and counts beyond 16 bits neither wrap nor truncate.
     const Integer n = 70000;

@@ -95,6 +95,11 @@ TEST_F(AlignTest, AlignmentsAndAnchorsPlaceChildren) {
          {},
          {},
          {Bounds(0, 0, 0, 200), Bounds(0, 0, 40, 200), Bounds(300, 0, 0, 200), Bounds(40, 0, 260, 200)}},
+        {"with the client area used up, what stretches across it gets no size",
+         {{alTop, Bounds(0, 0, 50, 20)}, {alClient, Bounds(0, 0, 5, 5)}, {alLeft, Bounds(0, 0, 10, 5)}},
+         Rect(200, 0, 200, 0),
+         {},
+         {Bounds(200, 0, 0, 20), Bounds(210, 20, 0, 180), Bounds(200, 20, 10, 180)}},
         {"anchors keep the distances to their edges",
          {{alNone, Bounds(250, 150, 40, 30), false, {akRight, akBottom}},
           {alNone, Bounds(10, 10, 280, 20), false, {akLeft, akTop, akRight}},
@@ -125,6 +130,24 @@ TEST_F(AlignTest, AlignmentsAndAnchorsPlaceChildren) {
         for (size_t i = 0; i < made.size(); ++i) EXPECT_EQ(made[i]->GetBoundsRect(), c.Expected[i]) << "child " << i;
         for (TControl* m : made) delete m;
     }
+}
+
+TEST_F(AlignTest, AWindowedControlNeverHoldsANegativeSize) {
+    // With a window and without one yet, as its window has or will have.
+    auto* windowed = new TWinControl(Form);
+    auto* unparented = new TWinControl(Form);
+    windowed->SetParent(Box);
+    windowed->HandleNeeded();
+    for (TWinControl* c : {windowed, unparented}) {
+        c->SetBounds(1, 2, -5, -7);
+        EXPECT_EQ(c->GetBoundsRect(), Bounds(1, 2, 0, 0));
+        c->SetBounds(1, 2, 30, -7);
+        EXPECT_EQ(c->GetBoundsRect(), Bounds(1, 2, 30, 0));
+    }
+    // A graphic control has no window to hold it to that.
+    auto* graphic = new TGraphicControl(Form);
+    graphic->SetBounds(1, 2, -5, -7);
+    EXPECT_EQ(graphic->GetHeight(), -7);
 }
 
 TEST_F(AlignTest, BarsReadAtTheSamePlaceKeepTheOrderTheyWereWrittenIn) {

@@ -11,10 +11,13 @@
 #include "platform/controls/maskedit.h"
 #include "platform/controls/memo.h"
 #include "platform/controls/pagecontrol.h"
+#include "platform/controls/panels.h"
 #include "platform/controls/splitter.h"
 #include "platform/controls/statusbar.h"
 #include "platform/controls/toolbar.h"
+#include "platform/graphics/bitmap.h"
 #include "platform/rtl/exceptions.h"
+#include "platform/rtl/numconv.h"
 #include "platform/rtl/streams.h"
 #include "platform/rtl/unicode.h"
 #include "platform/windows/application.h"
@@ -22,6 +25,7 @@
 #include "platform/windows/geometry.h"
 #include "platform/windows/queue.h"
 #include "platform/windows/screen.h"
+#include "platform/windows/sysmetrics.h"
 #include "tests/support/controlstest.h"
 #include "tests/support/formtext.h"
 
@@ -238,6 +242,55 @@ TEST_F(FormsTest, PositionAndStylesShapeTheWindow) {
     }
     TForm f(nullptr);
     EXPECT_THROW(f.SetFormStyle(fsMDIChild), EInvalidOperation);
+}
+
+TEST_F(FormsTest, AFormWiderThanTheScreenTakesTheLargestSizeItsWindowMayHave) {
+    const Integer mx = GetSystemMetrics(SM_CXMAXTRACK);
+    struct TCase {
+        Integer Asked;
+        Integer Kept;
+    };
+    const TCase cases[] = {{640, 640}, {mx, mx}, {mx + 1, mx}, {320000000, mx}};
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Asked);
+        // As read from a form file, and as set on a form already shown.
+        std::unique_ptr<TComponent> holder = test::ReadFormText(
+            u"object Wide: TForm\n"
+            u"  Left = 10\n  Top = 20\n  Width = " + IntToStr(c.Asked) + u"\n  Height = 200\n"
+            u"  object Top1: TPanel\n    Align = alTop\n    Height = 41\n  end\n"
+            u"  object Beyond: TPanel\n    Left = 8\n    Top = 50\n    Width = 5000\n  end\n"
+            u"end\n");
+        auto* read = dynamic_cast<TForm*>(holder.get());
+        ASSERT_NE(read, nullptr);
+        auto set = std::make_unique<TForm>(nullptr);
+        set->SetBounds(10, 20, 300, 200);
+        set->Show();
+        set->SetWidth(c.Asked);
+        for (TForm* f : {read, set.get()}) {
+            EXPECT_NO_THROW({
+                f->Show();
+                Application->ProcessMessages();
+                TBitmap bitmap(Integer(320), Integer(240));
+                f->PaintTo(bitmap.GetCanvas()->GetHandle(), 0, 0);
+            });
+            EXPECT_EQ(f->GetWidth(), c.Kept);
+            EXPECT_EQ(f->GetHeight(), 200);
+        }
+        EXPECT_EQ(static_cast<TControl*>(read->FindComponent(u"Top1"))->GetWidth(), read->GetClientWidth());
+        EXPECT_EQ(static_cast<TControl*>(read->FindComponent(u"Beyond"))->GetWidth(), 5000)
+            << "a child window is not limited to the screen";
+    }
+    // Form files keep the client size: the largest one there is, frame added, does not wrap round.
+    std::unique_ptr<TComponent> holder = test::ReadFormText(
+        u"object Wide: TForm\n  ClientWidth = 2147483647\n  ClientHeight = 2147483647\nend\n");
+    auto* f = dynamic_cast<TForm*>(holder.get());
+    ASSERT_NE(f, nullptr);
+    EXPECT_NO_THROW({
+        f->Show();
+        Application->ProcessMessages();
+    });
+    EXPECT_EQ(f->GetWidth(), mx);
+    EXPECT_EQ(f->GetHeight(), GetSystemMetrics(SM_CYMAXTRACK));
 }
 
 // A form class read from a form file.

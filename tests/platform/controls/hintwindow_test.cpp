@@ -125,8 +125,9 @@ TEST_F(HintWindowTest, ActivateHintKeepsTheHintInTheWorkArea) {
         {"past the bottom", Bounds(40, work.Bottom - 5, 80, 20), Bounds(40, work.Bottom - 20, 80, 20)},
         {"before the left and top", Bounds(work.Left - 30, work.Top - 7, 80, 20),
          Bounds(work.Left, work.Top, 80, 20)},
-        {"wider than the area", Bounds(10, 10, work.Width() + 50, 20),
-         Bounds(work.Left, 10, work.Width() + 50, 20)},
+        // (a top-level window is never wider than the virtual screen and its frame)
+        {"wider than the area", Bounds(10, 10, work.Width() + 10, 20),
+         Bounds(work.Left, 10, work.Width() + 10, 20)},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Name);

@@ -166,6 +166,85 @@ TEST_F(GeometryTest, MaximizeMinimizeAndRestore) {
     EXPECT_EQ(Logged(h, WM_SIZE).back().WParam, SIZE_RESTORED);
 }
 
+TEST_F(GeometryTest, ATopLevelWindowStaysWithinItsMaximumTrackingSize) {
+    const Integer mx = GetSystemMetrics(SM_CXMAXTRACK), my = GetSystemMetrics(SM_CYMAXTRACK);
+    ASSERT_GT(mx, GetSystemMetrics(SM_CXVIRTUALSCREEN));
+    struct TCase {
+        const char* name;
+        TSize asked;
+        TSize kept;
+    };
+    const TCase cases[] = {
+        {"normal", {640, 480}, {640, 480}},
+        {"at the limit", {mx, my}, {mx, my}},
+        {"beyond it", {mx + 1, my + 1}, {mx, my}},
+        {"huge width", {320000000, 200}, {mx, 200}},
+        {"huge height", {200, 1 << 30}, {200, my}},
+    };
+    for (const TCase& c : cases) {
+        for (DWORD style : {DWORD(WS_OVERLAPPEDWINDOW), DWORD(WS_POPUP)}) {
+            SCOPED_TRACE(std::string(c.name) + (style == WS_POPUP ? ", popup" : ", overlapped"));
+            // when the window is made
+            HWND made = Make("made", style | WS_VISIBLE, Bounds(10, 20, c.asked.cx, c.asked.cy));
+            TRect r;
+            GetWindowRect(made, r);
+            EXPECT_EQ(r, Bounds(10, 20, c.kept.cx, c.kept.cy));
+            // and when it is sized later; what the window is told is what it got
+            HWND sized = Make("sized", style | WS_VISIBLE, Bounds(10, 20, 100, 100));
+            TSize told;
+            On(sized, WM_WINDOWPOSCHANGED, [&](HWND, UINT, WPARAM, LPARAM lp, bool&) {
+                const auto* wp = reinterpret_cast<const TWindowPos*>(lp);
+                told = {wp->cx, wp->cy};
+                return LRESULT(0);
+            });
+            ClearLog();
+            MoveWindow(sized, 30, 40, c.asked.cx, c.asked.cy, TRUE);
+            GetWindowRect(sized, r);
+            EXPECT_EQ(r, Bounds(30, 40, c.kept.cx, c.kept.cy));
+            EXPECT_EQ(told, c.kept);
+            EXPECT_EQ(Trace({WM_WINDOWPOSCHANGING, WM_GETMINMAXINFO}),
+                      (Strings{"sized:WM_WINDOWPOSCHANGING", "sized:WM_GETMINMAXINFO"}));
+            // both paint without raising
+            for (HWND h : {made, sized}) {
+                InvalidateRect(h, nullptr, TRUE);
+                EXPECT_NO_THROW(Pump());
+                HDC dc = GetWindowDC(h);
+                ASSERT_NE(dc, nullptr);
+                EXPECT_NO_THROW(PatBlt(dc, 0, 0, c.asked.cx, c.asked.cy, WHITENESS));
+                ReleaseDC(h, dc);
+                DestroyWindow(h);
+            }
+        }
+    }
+}
+
+TEST_F(GeometryTest, TheWindowMayNarrowItsTrackingSizeButChildrenAreNotLimited) {
+    OnAny(WM_GETMINMAXINFO, [](HWND, UINT, WPARAM, LPARAM lp, bool& handled) {
+        auto* info = reinterpret_cast<TMinMaxInfo*>(lp);
+        EXPECT_EQ(info->ptMaxTrackSize, Point(GetSystemMetrics(SM_CXMAXTRACK), GetSystemMetrics(SM_CYMAXTRACK)));
+        info->ptMaxTrackSize = {500, 400};
+        handled = true;
+        return LRESULT(0);
+    });
+    HWND top = Make("top", WS_POPUP | WS_VISIBLE, Bounds(0, 0, 800, 300));
+    TRect r;
+    GetWindowRect(top, r);
+    EXPECT_EQ(r, Bounds(0, 0, 500, 300));
+    const TSize huge{320000000, 5000};
+    HWND child = Make("child", WS_CHILD | WS_VISIBLE, Bounds(10, 10, huge.cx, huge.cy), top);
+    GetWindowRect(child, r);
+    EXPECT_EQ(r, Bounds(10, 10, huge.cx, huge.cy)) << "made larger than the screen";
+    MoveWindow(child, 0, 0, huge.cx + 1, huge.cy + 1, TRUE);
+    GetWindowRect(child, r);
+    EXPECT_EQ(r, Bounds(0, 0, huge.cx + 1, huge.cy + 1)) << "and sized so";
+    EXPECT_EQ(Count(child, WM_GETMINMAXINFO), 0u);
+    EXPECT_NO_THROW(Pump());
+    HDC dc = GetDC(child);
+    ASSERT_NE(dc, nullptr);
+    EXPECT_NO_THROW(PatBlt(dc, 0, 0, huge.cx, huge.cy, BLACKNESS));
+    ReleaseDC(child, dc);
+}
+
 TEST_F(GeometryTest, FindingTheWindowAtAPoint) {
     HWND top = Make("top", WS_POPUP | WS_VISIBLE, Bounds(0, 0, 300, 300));
     HWND a = Make("a", WS_CHILD | WS_VISIBLE, Bounds(10, 10, 100, 100), top);
