@@ -195,6 +195,9 @@ private:
     // Steps the searches of N probes side by side down to their leaves:
     // where each record goes (Inserting) or where it is.
     void StepAll(TProbe* Probes, size_t N, Boolean Inserting) const;
+    // Starts reading the first key value of record Id for each of the
+    // probes that search by key.
+    void PrefetchKeys(TRecId Id, const TProbe* Probes, size_t N) const;
     // Into and out of every index; both answer the place in the current one.
     Integer IndexInsert(TRecId Id);
     Integer IndexRemove(TRecId Id);

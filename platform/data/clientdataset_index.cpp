@@ -232,6 +232,11 @@ Integer TCustomClientDataSet::IndexInsert(TRecId Id) {
     return current;
 }
 
+void TCustomClientDataSet::PrefetchKeys(TRecId Id, const TProbe* Probes, size_t N) const {
+    for (size_t k = 0; k < N; ++k)
+        if (!Probes[k].Done && !Probes[k].Ix->Natural) FStore.PrefetchValue(Id, Probes[k].Ix->Cols[0]);
+}
+
 Integer TCustomClientDataSet::IndexRemove(TRecId Id) {
     Integer current = -1;
     for (size_t from = 0; from < FIndexes.size(); from += kSideBySide) {
@@ -247,15 +252,19 @@ Integer TCustomClientDataSet::IndexRemove(TRecId Id) {
                 FCurrent->Order[size_t(FCursor)].Id == Id) {
                 q.Place = size_t(FCursor);
                 q.Done = true;
-                continue;
             }
+        }
+        for (size_t k = 0; k < n; ++k) {
+            TProbe& q = probes[k];
             // Found by id alone, the natural order needs no entry read: it
             // is searched while the row comes.
-            if (!ById(*q.Ix)) continue;
+            if (q.Done || !ById(*q.Ix)) continue;
             q.Entry.Id = Id;
             StartFind(q);
-            while (StepFind(q)) {
-            }
+            for (int step = 0; StepFind(q); ++step)
+                // The row has come by now: the texts the other indexes'
+                // entries read start to come as well.
+                if (step == 1) PrefetchKeys(Id, probes, n);
         }
         for (size_t k = 0; k < n; ++k) {
             TProbe& q = probes[k];

@@ -522,6 +522,15 @@ void Shrink(TRecordStore::TChunk& Chunk) {
 
 } // namespace
 
+void TRecordStore::PrefetchValue(TRecId Id, Integer Col) const {
+    if (!IsLive(Id) || Col < 0 || Col >= ColumnCount()) return;
+    const TColumn& c = FColumns[Col];
+    const Byte* row = Row(Id);
+    if ((c.Kind != TNativeKind::Str && c.Kind != TNativeKind::Bytes) || !NullBit(row, Col)) return;
+    if (Load<std::uint32_t>(row + c.Offset + 4) == 0) return;
+    __builtin_prefetch(ArenaAt(Load<std::uint32_t>(row + c.Offset)));
+}
+
 void TRecordStore::ShrinkToFit() {
     // Only the last chunks have room to give back.
     if (!FRows.empty()) Shrink(FRows.back());

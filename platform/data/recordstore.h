@@ -113,6 +113,9 @@ public:
     void Prefetch(TRecId Id) const {
         if (IsLive(Id)) __builtin_prefetch(Row(Id));
     }
+    // Starts reading the text or blob of column Col of record Id (the row is
+    // read for where it is).
+    void PrefetchValue(TRecId Id, Integer Col) const;
 
     // Whole records to and from values.
     void Read(TRecId Id, TRowValues& V) const;
