@@ -1,8 +1,8 @@
 // Binary form streams: the input is the stream. A stream that does not read
 // raises the platform's error with nothing left behind (LeakSanitizer sees
 // a half-built component); a component read is written, and what it writes
-// reads back and writes the same again (a form but for its place on the
-// screen). Freeing it never raises.
+// reads back and writes the same again (a form laid out, but for its place
+// on the screen). Freeing it never raises.
 #include "fuzz/fuzz.h"
 
 #include "platform/classes/component.h"
@@ -31,6 +31,29 @@ std::string Placeless(const TBytes& Binary) {
         at = end;
     }
     return out;
+}
+
+TBytes Written(TComponent* C);
+
+// Makes the windows of a form and of every windowed control in it. A
+// control is aligned once its parent has a window, and reading may or may
+// not make one (a nested form, a memo's lines), so two reads of one stream
+// can stand laid out and not yet laid out: forms are compared laid out, as
+// they are in use.
+void LayOut(TWinControl* C) {
+    C->HandleNeeded();
+    for (Integer i = 0; i < C->GetControlCount(); ++i)
+        if (auto* child = dynamic_cast<TWinControl*>(C->GetControls(i))) LayOut(child);
+}
+
+// A form laid out and written.
+TBytes LaidOutForm(TCustomForm* Form) {
+    try {
+        LayOut(Form);
+    } catch (const std::exception& e) {
+        fuzz::Fail("making the windows of a form read raised", e.what());
+    }
+    return Written(Form);
 }
 
 TBytes Written(TComponent* C) {
@@ -71,11 +94,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
                        "what the component wrote does not read");
     std::unique_ptr<TComponent> second(copy);
     const TBytes rewritten = Written(second.get());
-    if (dynamic_cast<TCustomForm*>(first.get()))
-        VELMORA_FUZZ_CHECK(Placeless(rewritten) == Placeless(written),
-                           "written:\n" + Placeless(written) + "\nwritten again:\n" + Placeless(rewritten));
-    else
+    auto* form = dynamic_cast<TCustomForm*>(first.get());
+    if (form) {
+        auto* formAgain = dynamic_cast<TCustomForm*>(second.get());
+        VELMORA_FUZZ_CHECK(formAgain, "a form wrote what reads as another class");
+        const TBytes laidOut = LaidOutForm(form), laidOutAgain = LaidOutForm(formAgain);
+        VELMORA_FUZZ_CHECK(Placeless(laidOutAgain) == Placeless(laidOut),
+                           "written:\n" + Placeless(laidOut) + "\nwritten again:\n" + Placeless(laidOutAgain));
+    } else {
         VELMORA_FUZZ_CHECK(rewritten == written, "written:\n" + fuzz::Utf8(ObjectBinaryToText(written)) +
                                                      "\nwritten again:\n" + fuzz::Utf8(ObjectBinaryToText(rewritten)));
+    }
     return 0;
 }
