@@ -316,6 +316,7 @@ void TCustomClientDataSet::DefineStore() {
     for (Integer i = 0; i < GetFieldDefs()->GetCount(); ++i) types.push_back(GetFieldDefs()->GetItems(i)->GetDataType());
     FStore.Define(types);
     FSeq.clear();
+    FSeqFollowsIds = true;
     FNextSeq = 0;
     FAutoIncValue = 0;
     FIndexes.clear();
@@ -393,6 +394,7 @@ void TCustomClientDataSet::InternalClose() {
     FCurrent = nullptr;
     FStore.Clear();
     FSeq.clear();
+    FSeqFollowsIds = true;
     FCursor = -1;
     FLo = FHi = 0;
     FMasterActive = false;
@@ -421,6 +423,7 @@ void TCustomClientDataSet::EmptyDataSet() {
     for (Integer i = 0; i < FStore.ColumnCount(); ++i) types.push_back(FStore.Column(i).Type);
     FStore.Define(types);
     FSeq.clear();
+    FSeqFollowsIds = true;
     FNextSeq = 0;
     for (auto& ix : FIndexes) ix->Order.clear();
     UpdateRange();
@@ -502,6 +505,9 @@ Int64 TCustomClientDataSet::NaturalSeqBefore(TRecId Next) {
         hi = FSeq[Next];
         lo = p > 0 ? FSeq[nat.Order[size_t(p) - 1].Id] : hi - 2 * SeqGap;
     }
+    // A record placed before others: the natural order no longer follows
+    // the ids.
+    FSeqFollowsIds = false;
     return lo + (hi - lo) / 2;
 }
 

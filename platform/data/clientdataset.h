@@ -184,6 +184,20 @@ private:
     Integer KeyBound(const TIndex& Ix, const TRowValues& Key, Integer Fields, Boolean After) const;
     Integer PositionOf(TRecId Id) const;
     Integer PositionIn(const TIndex& Ix, TRecId Id) const;
+    struct TProbe;
+    // Ix's order is searched by record id (see FSeqFollowsIds).
+    Boolean ById(const TIndex& Ix) const;
+    // Where P's record stands in P's index, in steps (see IndexInsert);
+    // -1 when it is not there.
+    void StartFind(TProbe& P) const;
+    Boolean StepFind(TProbe& P) const;
+    Integer FinishFind(const TProbe& P) const;
+    // Steps the searches of N probes side by side down to their leaves:
+    // where each record goes (Inserting) or where it is.
+    void StepAll(TProbe* Probes, size_t N, Boolean Inserting) const;
+    // Starts reading the first key value of record Id for each of the
+    // probes that search by key.
+    void PrefetchKeys(TRecId Id, const TProbe* Probes, size_t N) const;
     // Into and out of every index; both answer the place in the current one.
     Integer IndexInsert(TRecId Id);
     Integer IndexRemove(TRecId Id);
@@ -211,6 +225,10 @@ private:
 
     TRecordStore FStore;
     std::vector<Int64> FSeq;          // natural order key per record id
+    // While every record was added after all the others (no insert inside
+    // the natural order), ids are in the natural order too, and an index's
+    // ties go by the id its entries hold instead of reading FSeq.
+    Boolean FSeqFollowsIds = true;
     Int64 FNextSeq = 0;
     std::vector<std::unique_ptr<TIndex>> FIndexes; // [0] is the natural order
     TIndex* FCurrent = nullptr;

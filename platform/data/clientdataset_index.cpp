@@ -79,7 +79,7 @@ Boolean TCustomClientDataSet::Less(const TIndex& Ix, const TIndexEntry& A, const
         if (r == TRecordStore::Undecided) r = FStore.CompareRows(A.Id, B.Id, Ix.Cols[i], Ix.CaseIns[i]);
         if (r != 0) return Ix.Desc[i] ? r > 0 : r < 0;
     }
-    return FSeq[A.Id] < FSeq[B.Id];
+    return FSeqFollowsIds ? A.Id < B.Id : FSeq[A.Id] < FSeq[B.Id];
 }
 
 Integer TCustomClientDataSet::CompareKey(const TIndex& Ix, const TIndexEntry& A, const TRowValues& Key,
@@ -114,14 +114,76 @@ void TCustomClientDataSet::BuildIndex(TIndex& Ix) {
     Ix.Order.assign(std::move(order));
 }
 
-Integer TCustomClientDataSet::PositionIn(const TIndex& Ix, TRecId Id) const {
-    const TIndexEntry e = EntryFor(Ix, Id);
-    size_t p = Ix.Order.partition_point([&](const TIndexEntry& x) { return Less(Ix, x, e); });
-    if (p < Ix.Order.size() && Ix.Order[p].Id == Id) return static_cast<Integer>(p);
+namespace {
+
+// At most this many indexes are searched side by side; more go in turns.
+constexpr size_t kSideBySide = 4;
+
+} // namespace
+
+// A search for where a record is in an index, or goes: the entry, and how
+// far down the index's tree the search went.
+struct TCustomClientDataSet::TProbe {
+    TIndex* Ix = nullptr;
+    TIndexEntry Entry;
+    TCountedTree<TIndexEntry>::TPlace Block;
+    size_t Place = 0;
+    Boolean Done = false; // Place is known without a search
+};
+
+Boolean TCustomClientDataSet::ById(const TIndex& Ix) const { return Ix.Natural && FSeqFollowsIds; }
+
+void TCustomClientDataSet::StartFind(TProbe& P) const {
+    P.Block = P.Ix->Order.find_begin();
+}
+
+Boolean TCustomClientDataSet::StepFind(TProbe& P) const {
+    const TIndex& ix = *P.Ix;
+    const TIndexEntry& e = P.Entry;
+    // The natural order, while it follows the ids, is found by id alone
+    // (without reading the record's sequence number).
+    if (ById(ix)) return ix.Order.find_step(P.Block, [&](const TIndexEntry& x) { return x.Id < e.Id; });
+    return ix.Order.find_step(P.Block, [&](const TIndexEntry& x) { return Less(ix, x, e); });
+}
+
+void TCustomClientDataSet::StepAll(TProbe* Probes, size_t N, Boolean Inserting) const {
+    for (Boolean more = true; more;) {
+        more = false;
+        for (size_t k = 0; k < N; ++k) {
+            TProbe& q = Probes[k];
+            if (q.Done) continue;
+            if (Inserting) {
+                const TIndex& x = *q.Ix;
+                more |= x.Order.find_step(q.Block, [&](const TIndexEntry& y) { return !Less(x, q.Entry, y); });
+            } else {
+                more |= StepFind(q);
+            }
+        }
+    }
+}
+
+Integer TCustomClientDataSet::FinishFind(const TProbe& P) const {
+    const TIndex& ix = *P.Ix;
+    const TIndexEntry& e = P.Entry;
+    const TRecId id = e.Id;
+    size_t p = ById(ix) ? ix.Order.partition_point_in(P.Block, [&](const TIndexEntry& x) { return x.Id < id; })
+                        : ix.Order.partition_point_in(P.Block, [&](const TIndexEntry& x) { return Less(ix, x, e); });
+    if (p < ix.Order.size() && ix.Order[p].Id == id) return static_cast<Integer>(p);
     // A record whose stored keys changed behind the index (the collation
     // locale changed since it was built): find it by scan.
-    size_t f = Ix.Order.find_if([Id](const TIndexEntry& x) { return x.Id == Id; });
-    return f == Ix.Order.size() ? -1 : static_cast<Integer>(f);
+    size_t f = ix.Order.find_if([id](const TIndexEntry& x) { return x.Id == id; });
+    return f == ix.Order.size() ? -1 : static_cast<Integer>(f);
+}
+
+Integer TCustomClientDataSet::PositionIn(const TIndex& Ix, TRecId Id) const {
+    TProbe probe;
+    probe.Ix = const_cast<TIndex*>(&Ix);
+    if (ById(Ix)) probe.Entry.Id = Id;
+    else probe.Entry = EntryFor(Ix, Id);
+    StartFind(probe);
+    while (StepFind(probe)) {
+    }
+    return FinishFind(probe);
 }
 
 Integer TCustomClientDataSet::PositionOf(TRecId Id) const {
@@ -132,29 +194,91 @@ Integer TCustomClientDataSet::PositionOf(TRecId Id) const {
     return PositionIn(*FCurrent, Id);
 }
 
+// The indexes are searched side by side, one level of their trees at a
+// time, so that the nodes of all the searches come from memory together
+// rather than one after another.
 Integer TCustomClientDataSet::IndexInsert(TRecId Id) {
     Integer current = -1;
-    for (auto& ix : FIndexes) {
-        TIndex& x = *ix;
-        const TIndexEntry e = EntryFor(x, Id);
-        // Records often come in the order's own order (the natural one,
-        // rising numbers): then the place is the end.
-        const size_t n = x.Order.size();
-        size_t p = n > 0 && !Less(x, e, x.Order[n - 1])
-                       ? n
-                       : x.Order.partition_point([&](const TIndexEntry& y) { return !Less(x, e, y); });
-        x.Order.insert(p, e);
-        if (&x == FCurrent) current = static_cast<Integer>(p);
+    for (size_t from = 0; from < FIndexes.size(); from += kSideBySide) {
+        const size_t n = std::min(kSideBySide, FIndexes.size() - from);
+        TProbe probes[kSideBySide];
+        for (size_t k = 0; k < n; ++k) {
+            TProbe& q = probes[k];
+            q.Ix = FIndexes[from + k].get();
+            TIndex& x = *q.Ix;
+            q.Entry = EntryFor(x, Id);
+            // Records often come in the order's own order (the natural one,
+            // rising numbers): then the place is the end.
+            const size_t size = x.Order.size();
+            if (size > 0 && !Less(x, q.Entry, x.Order.back())) {
+                q.Place = size;
+                q.Done = true;
+            } else {
+                q.Block = x.Order.find_begin();
+            }
+        }
+        StepAll(probes, n, true);
+        for (size_t k = 0; k < n; ++k) {
+            TProbe& q = probes[k];
+            TIndex& x = *q.Ix;
+            size_t p = q.Done ? q.Place
+                              : x.Order.partition_point_in(q.Block, [&](const TIndexEntry& y) {
+                                    return !Less(x, q.Entry, y);
+                                });
+            x.Order.insert(p, q.Entry);
+            if (&x == FCurrent) current = static_cast<Integer>(p);
+        }
     }
     return current;
 }
 
+void TCustomClientDataSet::PrefetchKeys(TRecId Id, const TProbe* Probes, size_t N) const {
+    for (size_t k = 0; k < N; ++k)
+        if (!Probes[k].Done && !Probes[k].Ix->Natural) FStore.PrefetchValue(Id, Probes[k].Ix->Cols[0]);
+}
+
 Integer TCustomClientDataSet::IndexRemove(TRecId Id) {
     Integer current = -1;
-    for (auto& ix : FIndexes) {
-        Integer p = ix.get() == FCurrent ? PositionOf(Id) : PositionIn(*ix, Id);
-        if (p >= 0) ix->Order.erase(size_t(p));
-        if (ix.get() == FCurrent) current = p;
+    for (size_t from = 0; from < FIndexes.size(); from += kSideBySide) {
+        const size_t n = std::min(kSideBySide, FIndexes.size() - from);
+        TProbe probes[kSideBySide];
+        // The record's row is read for most indexes' entries: fetched first.
+        FStore.Prefetch(Id);
+        for (size_t k = 0; k < n; ++k) {
+            TProbe& q = probes[k];
+            q.Ix = FIndexes[from + k].get();
+            // Most often the record removed is the one at the cursor.
+            if (q.Ix == FCurrent && FCursor >= 0 && size_t(FCursor) < FCurrent->Order.size() &&
+                FCurrent->Order[size_t(FCursor)].Id == Id) {
+                q.Place = size_t(FCursor);
+                q.Done = true;
+            }
+        }
+        for (size_t k = 0; k < n; ++k) {
+            TProbe& q = probes[k];
+            // Found by id alone, the natural order needs no entry read: it
+            // is searched while the row comes.
+            if (q.Done || !ById(*q.Ix)) continue;
+            q.Entry.Id = Id;
+            StartFind(q);
+            for (int step = 0; StepFind(q); ++step)
+                // The row has come by now: the texts the other indexes'
+                // entries read start to come as well.
+                if (step == 1) PrefetchKeys(Id, probes, n);
+        }
+        for (size_t k = 0; k < n; ++k) {
+            TProbe& q = probes[k];
+            if (q.Done || ById(*q.Ix)) continue;
+            q.Entry = EntryFor(*q.Ix, Id);
+            StartFind(q);
+        }
+        StepAll(probes, n, false);
+        for (size_t k = 0; k < n; ++k) {
+            TProbe& q = probes[k];
+            Integer p = q.Done ? Integer(q.Place) : FinishFind(q);
+            if (p >= 0) q.Ix->Order.erase(size_t(p));
+            if (q.Ix == FCurrent) current = p;
+        }
     }
     return current;
 }

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "platform/data/clientdataset.h"
-#include "platform/rtl/blocksequence.h"
+#include "platform/rtl/countedtree.h"
 
 #include <vector>
 
@@ -30,9 +30,9 @@ struct TCustomClientDataSet::TIndex {
     Boolean Natural = false;
     Boolean Temporary = false;  // made for IndexFieldNames
     // The records in order, each with the summary of its first column (of
-    // its natural sequence number in the natural order), in blocks with
+    // its natural sequence number in the natural order), in a tree with
     // counts: positions, inserts and deletes all in O(log n).
-    TBlockSequence<TIndexEntry> Order;
+    TCountedTree<TIndexEntry> Order;
 };
 
 } // namespace velmora

@@ -59,6 +59,20 @@ void TRecordStore::Define(const std::vector<TFieldType>& Types) {
         FColumns.push_back(c);
     }
     FRowSize = std::max<Integer>(off, 1);
+    // Rows per chunk: a power of two (a row is found by shifts), the first
+    // whose chunk fills large pages to within an eighth; else the small
+    // chunks of 16,384 rows.
+    FRowChunkBits = 14;
+    for (unsigned bits = 14; bits <= 22; ++bits) {
+        const size_t bytes = size_t(FRowSize) << bits;
+        if (bytes < LargePageBytes) continue;
+        const size_t rounded = TLargeAllocator<Byte>::RegionBytes(bytes);
+        if ((rounded - bytes) * 8 <= bytes) {
+            FRowChunkBits = bits;
+            break;
+        }
+    }
+    FRowMask = (TRecId(1) << FRowChunkBits) - 1;
 }
 
 void TRecordStore::Clear() {
@@ -77,7 +91,7 @@ void TRecordStore::Clear() {
 TRecId TRecordStore::AddRow() {
     if (FLive.size() >= NoRec - 1) DatabaseError(SArenaFull);
     TRecId id = static_cast<TRecId>(FLive.size());
-    const size_t chunk = size_t(FRowSize) << RowChunkBits;
+    const size_t chunk = size_t(FRowSize) << FRowChunkBits;
     if (FRows.empty() || FRows.back().size() >= chunk) {
         // The first chunk grows as a small dataset does; later ones are
         // made whole at once.
@@ -107,7 +121,7 @@ void TRecordStore::ReleaseVar(const Byte* RowData, Integer Col) {
     FGarbage += c.Kind == TNativeKind::Str ? size_t(len) * 2 : len;
 }
 
-bool TRecordStore::Allocate(std::vector<std::vector<Byte>>& Arena, bool& Open, const void* Data, std::uint32_t Bytes,
+bool TRecordStore::Allocate(std::vector<TChunk>& Arena, bool& Open, const void* Data, std::uint32_t Bytes,
                            Boolean Text, std::uint32_t& Offset) {
     const size_t maxChunks = size_t(1) << (32 - ArenaChunkBits);
     if (Bytes > ArenaChunkSize) {
@@ -131,7 +145,7 @@ bool TRecordStore::Allocate(std::vector<std::vector<Byte>>& Arena, bool& Open, c
         Open = true;
         at = 0;
     }
-    std::vector<Byte>& chunk = Arena.back();
+    TChunk& chunk = Arena.back();
     chunk.resize(at);
     if (Bytes) chunk.insert(chunk.end(), static_cast<const Byte*>(Data), static_cast<const Byte*>(Data) + Bytes);
     Offset = std::uint32_t(((Arena.size() - 1) << ArenaChunkBits) | at);
@@ -157,7 +171,7 @@ void TRecordStore::PutVar(Byte* RowData, Integer Col, const void* Data, std::uin
 }
 
 void TRecordStore::CompactArena() {
-    std::vector<std::vector<Byte>> arena;
+    std::vector<TChunk> arena;
     bool open = false;
     size_t bytes = 0;
     for (TRecId id = 0; id < IdCount(); ++id) {
@@ -497,11 +511,31 @@ void TRecordStore::SummarizeValues(const TRowValues& V, Integer Col, Boolean Cas
                 E);
 }
 
+namespace {
+
+// Gives back a small chunk's spare room. A chunk in large pages keeps it:
+// shrinking it would make the next record copy the whole chunk into fresh
+// memory (and fault in its large pages) again, for at most one chunk saved.
+void Shrink(TRecordStore::TChunk& Chunk) {
+    if (Chunk.capacity() < LargePageBytes) Chunk.shrink_to_fit();
+}
+
+} // namespace
+
+void TRecordStore::PrefetchValue(TRecId Id, Integer Col) const {
+    if (!IsLive(Id) || Col < 0 || Col >= ColumnCount()) return;
+    const TColumn& c = FColumns[Col];
+    const Byte* row = Row(Id);
+    if ((c.Kind != TNativeKind::Str && c.Kind != TNativeKind::Bytes) || !NullBit(row, Col)) return;
+    if (Load<std::uint32_t>(row + c.Offset + 4) == 0) return;
+    __builtin_prefetch(ArenaAt(Load<std::uint32_t>(row + c.Offset)));
+}
+
 void TRecordStore::ShrinkToFit() {
     // Only the last chunks have room to give back.
-    if (!FRows.empty()) FRows.back().shrink_to_fit();
-    FLive.shrink_to_fit();
-    if (!FArena.empty()) FArena.back().shrink_to_fit();
+    if (!FRows.empty()) Shrink(FRows.back());
+    Shrink(FLive);
+    if (!FArena.empty()) Shrink(FArena.back());
 }
 
 size_t TRecordStore::MemoryUsed() const {

@@ -9,6 +9,7 @@
 #include "platform/data/dbcommon.h"
 #include "platform/data/field.h"
 #include "platform/rtl/casing.h"
+#include "platform/rtl/largepages.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -82,6 +83,8 @@ struct TIndexEntry {
 
 class TRecordStore {
 public:
+    // A chunk of rows or of the arena (see below).
+    using TChunk = std::vector<Byte, TLargeAllocator<Byte>>;
     struct TColumn {
         TFieldType Type = ftUnknown;
         TNativeKind Kind = TNativeKind::None;
@@ -106,6 +109,13 @@ public:
     Boolean Get(TRecId Id, Integer Col, void* Native) const;
     void Set(TRecId Id, Integer Col, const void* Native);
     Boolean IsNull(TRecId Id, Integer Col) const { return !NullBit(Row(Id), Col); }
+    // Starts reading record Id's row, for a caller that needs it soon.
+    void Prefetch(TRecId Id) const {
+        if (IsLive(Id)) __builtin_prefetch(Row(Id));
+    }
+    // Starts reading the text or blob of column Col of record Id (the row is
+    // read for where it is).
+    void PrefetchValue(TRecId Id, Integer Col) const;
 
     // Whole records to and from values.
     void Read(TRecId Id, TRowValues& V) const;
@@ -151,14 +161,17 @@ public:
     size_t MemoryUsed() const;
 
 private:
-    static constexpr unsigned RowChunkBits = 14;   // rows per chunk: 16384
-    static constexpr unsigned ArenaChunkBits = 20; // arena bytes per chunk: 1 MiB
+    // Chunks live in large pages once they are large (see largepages.h),
+    // so that reading records at random costs no page-table walks: an
+    // arena chunk is one large page, and a row chunk holds as many rows as
+    // fill whole large pages with little left over (see Define).
+    static constexpr unsigned ArenaChunkBits = 21; // arena bytes per chunk: 2 MiB
     static constexpr std::uint32_t ArenaChunkSize = std::uint32_t(1) << ArenaChunkBits;
     const Byte* Row(TRecId Id) const {
-        return FRows[Id >> RowChunkBits].data() + size_t(Id & ((1u << RowChunkBits) - 1)) * FRowSize;
+        return FRows[Id >> FRowChunkBits].data() + size_t(Id & FRowMask) * FRowSize;
     }
     Byte* Row(TRecId Id) {
-        return FRows[Id >> RowChunkBits].data() + size_t(Id & ((1u << RowChunkBits) - 1)) * FRowSize;
+        return FRows[Id >> FRowChunkBits].data() + size_t(Id & FRowMask) * FRowSize;
     }
     // An arena offset: the chunk in the high bits, the place in it below.
     const Byte* ArenaAt(std::uint32_t Offset) const {
@@ -166,7 +179,7 @@ private:
     }
     // Copies Bytes bytes into Arena (texts at even places) and answers
     // their offset; false when the offsets are used up.
-    static bool Allocate(std::vector<std::vector<Byte>>& Arena, bool& Open, const void* Data, std::uint32_t Bytes,
+    static bool Allocate(std::vector<TChunk>& Arena, bool& Open, const void* Data, std::uint32_t Bytes,
                          Boolean Text, std::uint32_t& Offset);
     static Boolean NullBit(const Byte* Row, Integer Col) { return (Row[Col >> 3] >> (Col & 7)) & 1; }
     static void SetNullBit(Byte* Row, Integer Col, Boolean HasValue) {
@@ -191,12 +204,14 @@ private:
     std::vector<TColumn> FColumns;
     Integer FRowSize = 0;
     Integer FNullBytes = 0;
-    std::vector<std::vector<Byte>> FRows;  // chunks of rows; only the last grows
-    std::vector<Byte> FLive;
+    unsigned FRowChunkBits = 14;            // rows per chunk: 1 << FRowChunkBits
+    TRecId FRowMask = (1u << 14) - 1;
+    std::vector<TChunk> FRows;             // chunks of rows; only the last grows
+    TChunk FLive;
     Integer FLiveCount = 0;
     // Chunks of the arena; only the last takes more (while Open: a value
     // larger than a chunk has chunks of its own).
-    std::vector<std::vector<Byte>> FArena;
+    std::vector<TChunk> FArena;
     bool FArenaOpen = false;
     size_t FArenaBytes = 0;
     size_t FGarbage = 0;
