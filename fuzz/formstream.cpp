@@ -33,7 +33,13 @@ std::string Placeless(const TBytes& Binary) {
     return out;
 }
 
-TBytes Written(TComponent* C);
+TBytes Written(TComponent* C) {
+    TBytesStream out{TBytes()};
+    WriteComponent(&out, C);
+    TBytes bytes = out.GetBytes();
+    bytes.resize(std::size_t(out.GetSize()));
+    return bytes;
+}
 
 // Makes the windows of a form and of every windowed control in it. A
 // control is aligned once its parent has a window, and reading may or may
@@ -54,14 +60,6 @@ TBytes LaidOutForm(TCustomForm* Form) {
         fuzz::Fail("making the windows of a form read raised", e.what());
     }
     return Written(Form);
-}
-
-TBytes Written(TComponent* C) {
-    TBytesStream out{TBytes()};
-    WriteComponent(&out, C);
-    TBytes bytes = out.GetBytes();
-    bytes.resize(std::size_t(out.GetSize()));
-    return bytes;
 }
 
 } // namespace
@@ -93,7 +91,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
     VELMORA_FUZZ_CHECK(!fuzz::Refused<Exception>([&] { copy = ReadComponent(&again); }, "ReadComponent"),
                        "what the component wrote does not read");
     std::unique_ptr<TComponent> second(copy);
-    const TBytes rewritten = Written(second.get());
     auto* form = dynamic_cast<TCustomForm*>(first.get());
     if (form) {
         auto* formAgain = dynamic_cast<TCustomForm*>(second.get());
@@ -102,6 +99,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
         VELMORA_FUZZ_CHECK(Placeless(laidOutAgain) == Placeless(laidOut),
                            "written:\n" + Placeless(laidOut) + "\nwritten again:\n" + Placeless(laidOutAgain));
     } else {
+        const TBytes rewritten = Written(second.get());
         VELMORA_FUZZ_CHECK(rewritten == written, "written:\n" + fuzz::Utf8(ObjectBinaryToText(written)) +
                                                      "\nwritten again:\n" + fuzz::Utf8(ObjectBinaryToText(rewritten)));
     }

@@ -840,6 +840,15 @@ TEST_F(StringListTest, SortedListMatchesAStableSortOfItsEntries) {
             }
         };
         // Single steps, each answer checked against the model.
+        // Deletes an entry at random; the model marks it gone.
+        auto deleteAtRandom = [&] {
+            const Integer at = Integer(random() % unsigned(list.GetCount()));
+            TObject* tag = list.GetObject(at);
+            list.Delete(at);
+            std::find_if(oldestFirst.begin(), oldestFirst.end(), [&](const TEntry& e) {
+                return e.Tag == tag;
+            })->Live = false;
+        };
         for (int step = 0; step < 1500; ++step) {
             const unsigned op = random() % 10;
             if (op < 6 || list.GetCount() < 10) {
@@ -851,12 +860,7 @@ TEST_F(StringListTest, SortedListMatchesAStableSortOfItsEntries) {
                 ASSERT_EQ(at, first) << "step " << step;
                 if (!present || duplicates == dupAccept) oldestFirst.push_back(entry);
             } else if (op < 8) {
-                const Integer at = Integer(random() % unsigned(list.GetCount()));
-                TObject* tag = list.GetObject(at);
-                list.Delete(at);
-                std::find_if(oldestFirst.begin(), oldestFirst.end(), [&](const TEntry& e) {
-                    return e.Tag == tag;
-                })->Live = false;
+                deleteAtRandom();
             } else {
                 const TEntry probe{text(), nullptr};
                 const auto [first, present] = place(probe);
@@ -882,12 +886,7 @@ TEST_F(StringListTest, SortedListMatchesAStableSortOfItsEntries) {
                 if (added) oldestFirst.push_back(entry);
             }
             for (int k = 0; k < 300; ++k) {
-                const Integer at = Integer(random() % unsigned(list.GetCount()));
-                TObject* tag = list.GetObject(at);
-                list.Delete(at);
-                std::find_if(oldestFirst.begin(), oldestFirst.end(), [&](const TEntry& e) {
-                    return e.Tag == tag;
-                })->Live = false;
+                deleteAtRandom();
             }
             check(2000 + round);
             const std::vector<TEntry> sorted = expected();
