@@ -425,7 +425,11 @@ void TCustomClientDataSet::EmptyDataSet() {
     FSeq.clear();
     FSeqFollowsIds = true;
     FNextSeq = 0;
-    for (auto& ix : FIndexes) ix->Order.clear();
+    for (auto& ix : FIndexes) {
+        ix->Order.clear();
+        ix->Where.clear();
+        ix->Where.shrink_to_fit();
+    }
     UpdateRange();
     First();
 }
@@ -924,7 +928,8 @@ std::vector<TRecId> TCustomClientDataSet::NaturalOrder() const {
 
 size_t TCustomClientDataSet::GetMemoryUsed() const {
     size_t n = FStore.MemoryUsed() + FSeq.capacity() * sizeof(Int64);
-    for (const auto& ix : FIndexes) n += ix->Order.size() * sizeof(TIndexEntry);
+    for (const auto& ix : FIndexes)
+        n += ix->Order.size() * sizeof(TIndexEntry) + ix->Where.capacity() * sizeof(std::uint32_t);
     return n;
 }
 

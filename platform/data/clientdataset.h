@@ -185,7 +185,8 @@ private:
     Integer PositionOf(TRecId Id) const;
     Integer PositionIn(const TIndex& Ix, TRecId Id) const;
     struct TProbe;
-    // Ix's order is searched by record id (see FSeqFollowsIds).
+    // Ix's order is that of the live ids (see FSeqFollowsIds): a record's
+    // place in it is the number of live ids below its own.
     Boolean ById(const TIndex& Ix) const;
     // Where P's record stands in P's index, in steps (see IndexInsert);
     // -1 when it is not there.
@@ -193,7 +194,8 @@ private:
     Boolean StepFind(TProbe& P) const;
     Integer FinishFind(const TProbe& P) const;
     // Steps the searches of N probes side by side down to their leaves:
-    // where each record goes (Inserting) or where it is.
+    // where each record goes (Inserting) or where it is (or, for a probe
+    // whose place is known, the way down to it).
     void StepAll(TProbe* Probes, size_t N, Boolean Inserting) const;
     // Starts reading the first key value of record Id for each of the
     // probes that search by key.

@@ -33,6 +33,16 @@ struct TCustomClientDataSet::TIndex {
     // its natural sequence number in the natural order), in a tree with
     // counts: positions, inserts and deletes all in O(log n).
     TCountedTree<TIndexEntry> Order;
+    // By record id, the slot of the leaf of Order its entry was last placed
+    // in (see TCountedTree::insert): a delete finds the entry there without
+    // reading the record for its key or searching. Checked before use, so
+    // an id it does not cover or a slot gone out of date only costs the
+    // search. Kept for the indexes on columns (the natural order has ranks).
+    std::vector<std::uint32_t, TLargeAllocator<std::uint32_t>> Where;
+    void Placed(const TIndexEntry& E, std::uint32_t Slot) {
+        if (E.Id >= Where.size()) Where.resize(size_t(E.Id) + 1);
+        Where[E.Id] = Slot;
+    }
 };
 
 } // namespace velmora
