@@ -427,8 +427,7 @@ void TCustomClientDataSet::EmptyDataSet() {
     FNextSeq = 0;
     for (auto& ix : FIndexes) {
         ix->Order.clear();
-        ix->Where.clear();
-        ix->Where.shrink_to_fit();
+        ix->Where.Clear();
     }
     UpdateRange();
     First();
@@ -929,7 +928,7 @@ std::vector<TRecId> TCustomClientDataSet::NaturalOrder() const {
 size_t TCustomClientDataSet::GetMemoryUsed() const {
     size_t n = FStore.MemoryUsed() + FSeq.capacity() * sizeof(Int64);
     for (const auto& ix : FIndexes)
-        n += ix->Order.size() * sizeof(TIndexEntry) + ix->Where.capacity() * sizeof(std::uint32_t);
+        n += ix->Order.size() * sizeof(TIndexEntry) + ix->Where.Bytes();
     return n;
 }
 

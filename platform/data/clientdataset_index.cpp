@@ -113,8 +113,8 @@ void TCustomClientDataSet::BuildIndex(TIndex& Ix) {
     });
     Ix.Order.assign(std::move(order));
     if (Ix.Natural) return;
-    Ix.Where.assign(FStore.IdCount(), 0);
-    Ix.Order.visit_slots([&Ix](const TIndexEntry& e, std::uint32_t slot) { Ix.Where[e.Id] = slot; });
+    Ix.Where.Clear();
+    Ix.Order.visit_slots([&Ix](const TIndexEntry& e, std::uint32_t slot) { Ix.Where.Set(e.Id, slot); });
 }
 
 namespace {
@@ -231,7 +231,7 @@ Integer TCustomClientDataSet::IndexInsert(TRecId Id) {
             if (x.Natural)
                 x.Order.insert(p, q.Entry);
             else
-                x.Order.insert(p, q.Entry, [&x](const TIndexEntry& e, std::uint32_t slot) { x.Placed(e, slot); });
+                x.Order.insert(p, q.Entry, [&x](const TIndexEntry& e, std::uint32_t slot) { x.Where.Set(e.Id, slot); });
             if (&x == FCurrent) current = static_cast<Integer>(p);
         }
     }
@@ -265,10 +265,10 @@ Integer TCustomClientDataSet::IndexRemove(TRecId Id) {
                 q.Place = size_t(FStore.LiveBefore(Id));
                 q.Seek = true;
                 StartFind(q);
-            } else if (q.Ix != FCurrent && Id < q.Ix->Where.size()) {
+            } else if (q.Ix != FCurrent && q.Ix->Where.At(Id)) {
                 // (The current order's place is answered: it is searched.)
                 q.Hinted = true;
-                __builtin_prefetch(&q.Ix->Where[Id]);
+                __builtin_prefetch(q.Ix->Where.At(Id));
             }
         }
         // The first steps down run while those come; then the leaves the
@@ -280,7 +280,7 @@ Integer TCustomClientDataSet::IndexRemove(TRecId Id) {
             for (size_t k = 0; k < n; ++k) {
                 TProbe& q = probes[k];
                 if (!q.Hinted) continue;
-                q.Slot = q.Ix->Where[Id];
+                q.Slot = *q.Ix->Where.At(Id);
                 q.Ix->Order.prefetch_slot(q.Slot);
             }
         }
