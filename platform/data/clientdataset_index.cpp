@@ -272,11 +272,15 @@ Integer TCustomClientDataSet::IndexRemove(TRecId Id) {
             }
         }
         // The first steps down run while those come; then the leaves the
-        // slots name start to come, and one more step runs while they do.
-        for (int step = 0; step < 2; ++step) {
+        // slots name start to come, and the rest of the way down runs while
+        // they do, so that its last node (a leaf) and those leaves come
+        // together.
+        for (Boolean more = true, named = false; more || !named;) {
+            more = false;
             for (size_t k = 0; k < n; ++k)
-                if (probes[k].Seek) StepFind(probes[k]);
-            if (step > 0) continue;
+                if (probes[k].Seek) more |= StepFind(probes[k]);
+            if (named) continue;
+            named = true;
             for (size_t k = 0; k < n; ++k) {
                 TProbe& q = probes[k];
                 if (!q.Hinted) continue;
