@@ -340,7 +340,10 @@ void BM_SqliteInsertTwoIndexes(benchmark::State& state) {
     sqlite3_stmt* ins = nullptr;
     sqlite3_prepare_v2(db, "INSERT INTO T VALUES (?, ?, ?, ?, ?, ?)", -1, &ins, nullptr);
     std::mt19937 rng(3);
-    int n = 0;
+    // Ids go on from the last repetition's: an id used again would fail the
+    // insert and time nothing.
+    static std::map<int, int> made;
+    int& n = made[count];
     for (auto _ : state) {
         std::string name = NameOf(Integer(rng() % count), count) + "a";
         sqlite3_bind_int64(ins, 1, count + ++n);
@@ -371,7 +374,10 @@ void BM_SqliteDeleteTwoIndexes(benchmark::State& state) {
     std::vector<int> ids(size_t(count) + Changes);
     for (size_t k = 0; k < ids.size(); ++k) ids[k] = int(k) + 1;
     std::shuffle(ids.begin(), ids.end(), std::mt19937(5));
-    size_t k = 0;
+    // Each repetition goes on where the last stopped: a row deleted again
+    // would time nothing.
+    static std::map<int, size_t> deleted;
+    size_t& k = deleted[count];
     for (auto _ : state) {
         sqlite3_bind_int64(del, 1, ids[k++]);
         sqlite3_step(del);
