@@ -163,6 +163,9 @@ public:
     bool erase_in(std::uint32_t slot, Fn fn) {
         if (slot >= FLeaves.size() || !FLeaves[slot]) return false;
         TLeaf* leaf = FLeaves[slot];
+        // The counts above change next, and this way up was not just come
+        // down: the parent starts to come while the leaf is read.
+        if (leaf->Parent && FCount >= kFarCount) Fetch(leaf->Parent, LinksBytes(leaf->Parent));
         for (std::uint32_t k = 0; k < leaf->N; ++k) {
             if (!fn(leaf->Items[k])) continue;
             EraseAt(leaf, k, NoStart);
