@@ -559,6 +559,13 @@ void TCustomClientDataSet::InternalCancel() {
     if (GetBufferedRecordCount() > 0) Buf(ActiveBuffer())->HasValues = false;
 }
 
+void TCustomClientDataSet::DoBeforeDelete() {
+    // What the delete reads first starts to come while the events before
+    // it run.
+    if (GetBufferedRecordCount() > 0) PrefetchRemove(Buf(ActiveBuffer())->RecId);
+    TDataSet::DoBeforeDelete();
+}
+
 void TCustomClientDataSet::InternalDelete() {
     TBuf* b = Buf(ActiveBuffer());
     TRecId id = b->RecId;

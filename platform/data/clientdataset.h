@@ -137,6 +137,7 @@ protected:
     void InternalPost() override;
     void InternalCancel() override;
     void InternalDelete() override;
+    void DoBeforeDelete() override;
     void InternalRefresh() override;
     void InternalGotoBookmark(const TBookmark& Bookmark) override;
     void InternalSetToRecord(TRecordBuffer Buffer) override;
@@ -203,6 +204,8 @@ private:
     // Into and out of every index; both answer the place in the current one.
     Integer IndexInsert(TRecId Id);
     Integer IndexRemove(TRecId Id);
+    // Starts reading what IndexRemove(Id) and the store's delete read first.
+    void PrefetchRemove(TRecId Id) const;
     void CheckUnique(TRecId Id, const TRowValues* Values);
     TIndex* FindIndexByName(const String& Name);
     TIndex* MakeIndex(const String& Name, const String& Fields, TIndexOptions Options, const String& DescFields,

@@ -243,6 +243,12 @@ void TCustomClientDataSet::PrefetchKeys(TRecId Id, const TProbe* Probes, size_t 
         if (!Probes[k].Done && !Probes[k].Ix->Natural) FStore.PrefetchValue(Id, Probes[k].Ix->Cols[0]);
 }
 
+void TCustomClientDataSet::PrefetchRemove(TRecId Id) const {
+    FStore.Prefetch(Id);
+    for (const auto& ix : FIndexes)
+        if (const std::uint32_t* slot = ix->Where.At(Id)) __builtin_prefetch(slot);
+}
+
 Integer TCustomClientDataSet::IndexRemove(TRecId Id) {
     Integer current = -1;
     for (size_t from = 0; from < FIndexes.size(); from += kSideBySide) {
