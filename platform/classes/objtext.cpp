@@ -594,10 +594,15 @@ private:
         }
         case toSymbol: {
             String ident = DottedName();
+            // A single that is not finite is written as INFs or NANs.
             if (SameText(ident, u"NAN"))
                 FWriter.WriteFloat(std::numeric_limits<double>::quiet_NaN());
             else if (SameText(ident, u"INF"))
                 FWriter.WriteFloat(HUGE_VAL);
+            else if (SameText(ident, u"NANs"))
+                FWriter.WriteSingle(std::numeric_limits<float>::quiet_NaN());
+            else if (SameText(ident, u"INFs"))
+                FWriter.WriteSingle(HUGE_VALF);
             else
                 FWriter.WriteIdent(ident);
             return;
@@ -608,8 +613,12 @@ private:
         switch (FParser.TokenChar()) {
         case u'-':
             FParser.NextToken();
-            if (!FParser.IsSymbol(u"INF")) FParser.Error(SNumberExpected);
-            FWriter.WriteFloat(-HUGE_VAL);
+            if (FParser.IsSymbol(u"INFs"))
+                FWriter.WriteSingle(-HUGE_VALF);
+            else if (FParser.IsSymbol(u"INF"))
+                FWriter.WriteFloat(-HUGE_VAL);
+            else
+                FParser.Error(SNumberExpected);
             FParser.NextToken();
             return;
         case u'[': {

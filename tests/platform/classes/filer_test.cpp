@@ -9,6 +9,10 @@
 #include "tests/support/formtext.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <limits>
 #include <memory>
 
 namespace velmora {
@@ -428,6 +432,31 @@ TEST_F(FilerTest, SingleValuesBeyondTheirRangeAreRefusedInText) {
             EXPECT_EQ(e.Message(), u"Number expected on line 2") << StringToUtf8(value);
         }
     }
+}
+
+TEST_F(FilerTest, SinglesThatAreNotFiniteConvertToTextAndBack) {
+    // Such a single can come only from a binary form: put its bits in place
+    // of a finite one's.
+    const TBytes finite = ObjectTextToBinary(u"object S: TSampleShape\n  Width = 1.5s\nend");
+    const float one_and_a_half = 1.5f;
+    const auto at = std::search(finite.begin(), finite.end(), reinterpret_cast<const std::uint8_t*>(&one_and_a_half),
+                                reinterpret_cast<const std::uint8_t*>(&one_and_a_half) + 4);
+    ASSERT_NE(at, finite.end());
+    struct Case {
+        float Value;
+        const char* Text;
+    };
+    for (const Case& c : {Case{HUGE_VALF, "INFs"}, Case{-HUGE_VALF, "-INFs"},
+                          Case{std::numeric_limits<float>::quiet_NaN(), "NANs"}}) {
+        TBytes binary = finite;
+        std::memcpy(&binary[size_t(at - finite.begin())], &c.Value, 4);
+        const String text = ObjectBinaryToText(binary);
+        EXPECT_EQ(text, u"object S: TSampleShape\n  Width = " + Utf8ToString(c.Text) + u"\nend");
+        EXPECT_EQ(ObjectTextToBinary(text), binary) << c.Text;
+    }
+    // A double keeps its own spelling.
+    const String doubles = u"object S: TSampleShape\n  Width = -INF\n  Height = NAN\nend";
+    EXPECT_EQ(ObjectBinaryToText(ObjectTextToBinary(doubles)), doubles);
 }
 
 TEST_F(FilerTest, InheritedComponentsReadIntoExistingOnes) {
