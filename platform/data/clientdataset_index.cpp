@@ -272,7 +272,8 @@ Integer TCustomClientDataSet::IndexRemove(TRecId Id) {
                 q.Seek = true;
                 StartFind(q);
             } else if (q.Ix != FCurrent && q.Ix->Where.At(Id)) {
-                // (The current order's place is answered: it is searched.)
+                // Not for the current order: IndexRemove answers the place
+                // in it, which a slot does not give.
                 q.Hinted = true;
                 __builtin_prefetch(q.Ix->Where.At(Id));
             }
