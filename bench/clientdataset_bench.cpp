@@ -334,13 +334,21 @@ sqlite3* SqliteChanging(int Count) {
     return db;
 }
 
+// The rows each size's insert benchmark added (ids go on from them).
+std::map<int, int>& SqliteAdded() {
+    static std::map<int, int> added;
+    return added;
+}
+
 void BM_SqliteInsertTwoIndexes(benchmark::State& state) {
     int count = static_cast<int>(state.range(0));
     sqlite3* db = SqliteChanging(count);
     sqlite3_stmt* ins = nullptr;
     sqlite3_prepare_v2(db, "INSERT INTO T VALUES (?, ?, ?, ?, ?, ?)", -1, &ins, nullptr);
     std::mt19937 rng(3);
-    int n = 0;
+    // Ids go on from the last repetition's: an id used again would fail the
+    // insert and time nothing.
+    int& n = SqliteAdded()[count];
     for (auto _ : state) {
         std::string name = NameOf(Integer(rng() % count), count) + "a";
         sqlite3_bind_int64(ins, 1, count + ++n);
@@ -367,12 +375,23 @@ void BM_SqliteDeleteTwoIndexes(benchmark::State& state) {
     sqlite3* db = SqliteChanging(count);
     sqlite3_stmt* del = nullptr;
     sqlite3_prepare_v2(db, "DELETE FROM T WHERE ID = ?", -1, &del, nullptr);
-    // Random rows, each once.
-    std::vector<int> ids(size_t(count) + Changes);
-    for (size_t k = 0; k < ids.size(); ++k) ids[k] = int(k) + 1;
-    std::shuffle(ids.begin(), ids.end(), std::mt19937(5));
-    size_t k = 0;
+    // Random rows, each once: the loaded ones and those the inserts added.
+    // Each repetition goes on where the last stopped (a row deleted again
+    // would time nothing).
+    static std::map<int, std::vector<int>> lists;
+    static std::map<int, size_t> deleted;
+    std::vector<int>& ids = lists[count];
+    if (ids.empty()) {
+        ids.resize(size_t(count) + size_t(SqliteAdded()[count]));
+        for (size_t k = 0; k < ids.size(); ++k) ids[k] = int(k) + 1;
+        std::shuffle(ids.begin(), ids.end(), std::mt19937(5));
+    }
+    size_t& k = deleted[count];
     for (auto _ : state) {
+        if (k == ids.size()) {
+            state.SkipWithError("no rows left to delete");
+            break;
+        }
         sqlite3_bind_int64(del, 1, ids[k++]);
         sqlite3_step(del);
         sqlite3_reset(del);

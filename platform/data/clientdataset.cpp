@@ -425,7 +425,10 @@ void TCustomClientDataSet::EmptyDataSet() {
     FSeq.clear();
     FSeqFollowsIds = true;
     FNextSeq = 0;
-    for (auto& ix : FIndexes) ix->Order.clear();
+    for (auto& ix : FIndexes) {
+        ix->Order.clear();
+        ix->Where.Clear();
+    }
     UpdateRange();
     First();
 }
@@ -554,6 +557,13 @@ void TCustomClientDataSet::InternalPost() {
 
 void TCustomClientDataSet::InternalCancel() {
     if (GetBufferedRecordCount() > 0) Buf(ActiveBuffer())->HasValues = false;
+}
+
+void TCustomClientDataSet::DoBeforeDelete() {
+    // What the delete reads first starts to come while the events before
+    // it run.
+    if (GetBufferedRecordCount() > 0) PrefetchRemove(Buf(ActiveBuffer())->RecId);
+    TDataSet::DoBeforeDelete();
 }
 
 void TCustomClientDataSet::InternalDelete() {
@@ -924,7 +934,8 @@ std::vector<TRecId> TCustomClientDataSet::NaturalOrder() const {
 
 size_t TCustomClientDataSet::GetMemoryUsed() const {
     size_t n = FStore.MemoryUsed() + FSeq.capacity() * sizeof(Int64);
-    for (const auto& ix : FIndexes) n += ix->Order.size() * sizeof(TIndexEntry);
+    for (const auto& ix : FIndexes)
+        n += ix->Order.size() * sizeof(TIndexEntry) + ix->Where.Bytes();
     return n;
 }
 

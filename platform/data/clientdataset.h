@@ -137,6 +137,7 @@ protected:
     void InternalPost() override;
     void InternalCancel() override;
     void InternalDelete() override;
+    void DoBeforeDelete() override;
     void InternalRefresh() override;
     void InternalGotoBookmark(const TBookmark& Bookmark) override;
     void InternalSetToRecord(TRecordBuffer Buffer) override;
@@ -185,7 +186,8 @@ private:
     Integer PositionOf(TRecId Id) const;
     Integer PositionIn(const TIndex& Ix, TRecId Id) const;
     struct TProbe;
-    // Ix's order is searched by record id (see FSeqFollowsIds).
+    // Ix's order is that of the live ids (see FSeqFollowsIds): a record's
+    // place in it is the number of live ids below its own.
     Boolean ById(const TIndex& Ix) const;
     // Where P's record stands in P's index, in steps (see IndexInsert);
     // -1 when it is not there.
@@ -193,7 +195,8 @@ private:
     Boolean StepFind(TProbe& P) const;
     Integer FinishFind(const TProbe& P) const;
     // Steps the searches of N probes side by side down to their leaves:
-    // where each record goes (Inserting) or where it is.
+    // where each record goes (Inserting) or where it is (or, for a probe
+    // whose place is known, the way down to it).
     void StepAll(TProbe* Probes, size_t N, Boolean Inserting) const;
     // Starts reading the first key value of record Id for each of the
     // probes that search by key.
@@ -201,6 +204,8 @@ private:
     // Into and out of every index; both answer the place in the current one.
     Integer IndexInsert(TRecId Id);
     Integer IndexRemove(TRecId Id);
+    // Starts reading what IndexRemove(Id) and the store's delete read first.
+    void PrefetchRemove(TRecId Id) const;
     void CheckUnique(TRecId Id, const TRowValues* Values);
     TIndex* FindIndexByName(const String& Name);
     TIndex* MakeIndex(const String& Name, const String& Fields, TIndexOptions Options, const String& DescFields,

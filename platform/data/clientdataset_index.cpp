@@ -112,6 +112,9 @@ void TCustomClientDataSet::BuildIndex(TIndex& Ix) {
         return Less(Ix, a, b);
     });
     Ix.Order.assign(std::move(order));
+    if (Ix.Natural) return;
+    Ix.Where.Clear();
+    Ix.Order.visit_slots([&Ix](const TIndexEntry& e, std::uint32_t slot) { Ix.Where.Set(e.Id, slot); });
 }
 
 namespace {
@@ -129,6 +132,9 @@ struct TCustomClientDataSet::TProbe {
     TCountedTree<TIndexEntry>::TPlace Block;
     size_t Place = 0;
     Boolean Done = false; // Place is known without a search
+    Boolean Seek = false; // Place is known: only the way down to it is taken
+    Boolean Hinted = false; // the entry is looked for in the leaf of Slot first
+    std::uint32_t Slot = 0;
 };
 
 Boolean TCustomClientDataSet::ById(const TIndex& Ix) const { return Ix.Natural && FSeqFollowsIds; }
@@ -139,10 +145,8 @@ void TCustomClientDataSet::StartFind(TProbe& P) const {
 
 Boolean TCustomClientDataSet::StepFind(TProbe& P) const {
     const TIndex& ix = *P.Ix;
+    if (P.Seek) return ix.Order.seek_step(P.Block, P.Place);
     const TIndexEntry& e = P.Entry;
-    // The natural order, while it follows the ids, is found by id alone
-    // (without reading the record's sequence number).
-    if (ById(ix)) return ix.Order.find_step(P.Block, [&](const TIndexEntry& x) { return x.Id < e.Id; });
     return ix.Order.find_step(P.Block, [&](const TIndexEntry& x) { return Less(ix, x, e); });
 }
 
@@ -166,8 +170,7 @@ Integer TCustomClientDataSet::FinishFind(const TProbe& P) const {
     const TIndex& ix = *P.Ix;
     const TIndexEntry& e = P.Entry;
     const TRecId id = e.Id;
-    size_t p = ById(ix) ? ix.Order.partition_point_in(P.Block, [&](const TIndexEntry& x) { return x.Id < id; })
-                        : ix.Order.partition_point_in(P.Block, [&](const TIndexEntry& x) { return Less(ix, x, e); });
+    size_t p = ix.Order.partition_point_in(P.Block, [&](const TIndexEntry& x) { return Less(ix, x, e); });
     if (p < ix.Order.size() && ix.Order[p].Id == id) return static_cast<Integer>(p);
     // A record whose stored keys changed behind the index (the collation
     // locale changed since it was built): find it by scan.
@@ -176,10 +179,10 @@ Integer TCustomClientDataSet::FinishFind(const TProbe& P) const {
 }
 
 Integer TCustomClientDataSet::PositionIn(const TIndex& Ix, TRecId Id) const {
+    if (ById(Ix)) return FStore.IsLive(Id) ? FStore.LiveBefore(Id) : -1;
     TProbe probe;
     probe.Ix = const_cast<TIndex*>(&Ix);
-    if (ById(Ix)) probe.Entry.Id = Id;
-    else probe.Entry = EntryFor(Ix, Id);
+    probe.Entry = EntryFor(Ix, Id);
     StartFind(probe);
     while (StepFind(probe)) {
     }
@@ -225,7 +228,10 @@ Integer TCustomClientDataSet::IndexInsert(TRecId Id) {
                               : x.Order.partition_point_in(q.Block, [&](const TIndexEntry& y) {
                                     return !Less(x, q.Entry, y);
                                 });
-            x.Order.insert(p, q.Entry);
+            if (x.Natural)
+                x.Order.insert(p, q.Entry);
+            else
+                x.Order.insert(p, q.Entry, [&x](const TIndexEntry& e, std::uint32_t slot) { x.Where.Set(e.Id, slot); });
             if (&x == FCurrent) current = static_cast<Integer>(p);
         }
     }
@@ -237,12 +243,19 @@ void TCustomClientDataSet::PrefetchKeys(TRecId Id, const TProbe* Probes, size_t 
         if (!Probes[k].Done && !Probes[k].Ix->Natural) FStore.PrefetchValue(Id, Probes[k].Ix->Cols[0]);
 }
 
+void TCustomClientDataSet::PrefetchRemove(TRecId Id) const {
+    FStore.Prefetch(Id);
+    for (const auto& ix : FIndexes)
+        if (const std::uint32_t* slot = ix->Where.At(Id)) __builtin_prefetch(slot);
+}
+
 Integer TCustomClientDataSet::IndexRemove(TRecId Id) {
     Integer current = -1;
     for (size_t from = 0; from < FIndexes.size(); from += kSideBySide) {
         const size_t n = std::min(kSideBySide, FIndexes.size() - from);
         TProbe probes[kSideBySide];
-        // The record's row is read for most indexes' entries: fetched first.
+        // The row goes with the record (and a search's entry reads it):
+        // fetched first, with the slots the entries were placed in.
         FStore.Prefetch(Id);
         for (size_t k = 0; k < n; ++k) {
             TProbe& q = probes[k];
@@ -252,30 +265,55 @@ Integer TCustomClientDataSet::IndexRemove(TRecId Id) {
                 FCurrent->Order[size_t(FCursor)].Id == Id) {
                 q.Place = size_t(FCursor);
                 q.Done = true;
+            } else if (ById(*q.Ix)) {
+                // The natural order needs no entry and no search, only the
+                // way down to the place.
+                q.Place = size_t(FStore.LiveBefore(Id));
+                q.Seek = true;
+                StartFind(q);
+            } else if (q.Ix != FCurrent && q.Ix->Where.At(Id)) {
+                // Not for the current order: IndexRemove answers the place
+                // in it, which a slot does not give.
+                q.Hinted = true;
+                __builtin_prefetch(q.Ix->Where.At(Id));
+            }
+        }
+        // The first steps down run while those come; then the leaves the
+        // slots name start to come, and the rest of the way down runs while
+        // they do, so that its last node (a leaf) and those leaves come
+        // together.
+        for (Boolean more = true, named = false; more || !named;) {
+            more = false;
+            for (size_t k = 0; k < n; ++k)
+                if (probes[k].Seek) more |= StepFind(probes[k]);
+            if (named) continue;
+            named = true;
+            for (size_t k = 0; k < n; ++k) {
+                TProbe& q = probes[k];
+                if (!q.Hinted) continue;
+                q.Slot = *q.Ix->Where.At(Id);
+                q.Ix->Order.prefetch_slot(q.Slot);
             }
         }
         for (size_t k = 0; k < n; ++k) {
             TProbe& q = probes[k];
-            // Found by id alone, the natural order needs no entry read: it
-            // is searched while the row comes.
-            if (q.Done || !ById(*q.Ix)) continue;
-            q.Entry.Id = Id;
-            StartFind(q);
-            for (int step = 0; StepFind(q); ++step)
-                // The row has come by now: the texts the other indexes'
-                // entries read start to come as well.
-                if (step == 1) PrefetchKeys(Id, probes, n);
+            if (q.Hinted && q.Ix->Order.erase_in(q.Slot, [Id](const TIndexEntry& e) { return e.Id == Id; }))
+                q.Done = true;
         }
+        // The others search by key: their records' texts start to come
+        // before their entries are made.
+        PrefetchKeys(Id, probes, n);
         for (size_t k = 0; k < n; ++k) {
             TProbe& q = probes[k];
-            if (q.Done || ById(*q.Ix)) continue;
+            if (q.Done || q.Seek) continue;
             q.Entry = EntryFor(*q.Ix, Id);
             StartFind(q);
         }
         StepAll(probes, n, false);
         for (size_t k = 0; k < n; ++k) {
             TProbe& q = probes[k];
-            Integer p = q.Done ? Integer(q.Place) : FinishFind(q);
+            if (q.Hinted && q.Done) continue; // erased above
+            Integer p = q.Done || q.Seek ? Integer(q.Place) : FinishFind(q);
             if (p >= 0) q.Ix->Order.erase(size_t(p));
             if (q.Ix == FCurrent) current = p;
         }

@@ -5,6 +5,7 @@
 #include "platform/data/clientdataset.h"
 #include "platform/rtl/countedtree.h"
 
+#include <memory>
 #include <vector>
 
 namespace velmora {
@@ -20,6 +21,30 @@ struct TCustomClientDataSet::TBuf {
 // negative): ordered as the numbers are.
 inline UInt64 NaturalKey(Int64 Seq) { return UInt64(Seq) ^ (UInt64(1) << 63); }
 
+// By record id, the slot of the leaf an index's entry stands in. A slot is
+// checked before use, so an id not covered (0) or a slot gone out of date
+// only costs a search. Kept in chunks: growing copies nothing and touches
+// only a new chunk's memory.
+class TEntrySlots {
+public:
+    // Where Id's slot is kept, or null.
+    const std::uint32_t* At(TRecId Id) const {
+        const size_t c = Id >> ChunkBits;
+        return c < FChunks.size() ? &FChunks[c][Id & ChunkMask] : nullptr;
+    }
+    void Set(TRecId Id, std::uint32_t Slot) {
+        while ((Id >> ChunkBits) >= FChunks.size()) FChunks.push_back(std::make_unique<std::uint32_t[]>(ChunkMask + 1));
+        FChunks[Id >> ChunkBits][Id & ChunkMask] = Slot;
+    }
+    void Clear() { FChunks.clear(); }
+    size_t Bytes() const { return FChunks.size() * (ChunkMask + 1) * sizeof(std::uint32_t); }
+
+private:
+    static constexpr unsigned ChunkBits = 16;
+    static constexpr TRecId ChunkMask = (TRecId(1) << ChunkBits) - 1;
+    std::vector<std::unique_ptr<std::uint32_t[]>> FChunks;
+};
+
 struct TCustomClientDataSet::TIndex {
     String Name;
     String Fields;
@@ -33,6 +58,11 @@ struct TCustomClientDataSet::TIndex {
     // its natural sequence number in the natural order), in a tree with
     // counts: positions, inserts and deletes all in O(log n).
     TCountedTree<TIndexEntry> Order;
+    // Where each record's entry was last placed in Order (see
+    // TCountedTree::insert): a delete finds the entry there without reading
+    // the record for its key or searching. Kept for the indexes on columns
+    // (the natural order has ranks).
+    TEntrySlots Where;
 };
 
 } // namespace velmora

@@ -81,7 +81,6 @@ void TRecordStore::Clear() {
     FArenaOpen = false;
     FArenaBytes = 0;
     FLive.clear();
-    FLive.shrink_to_fit();
     FArena.clear();
     FArena.shrink_to_fit();
     FLiveCount = 0;
@@ -100,7 +99,7 @@ TRecId TRecordStore::AddRow() {
         if (FRows.size() > 1) FRows.back().reserve(chunk);
     }
     FRows.back().resize(FRows.back().size() + FRowSize, 0);
-    FLive.push_back(1);
+    FLive.push_back(true);
     ++FLiveCount;
     return id;
 }
@@ -110,7 +109,7 @@ void TRecordStore::DeleteRow(TRecId Id) {
     Byte* row = Row(Id);
     for (Integer c = 0; c < ColumnCount(); ++c) ReleaseVar(row, c);
     std::memset(row, 0, FRowSize);
-    FLive[Id] = 0;
+    FLive.reset(Id);
     --FLiveCount;
 }
 
@@ -175,7 +174,7 @@ void TRecordStore::CompactArena() {
     bool open = false;
     size_t bytes = 0;
     for (TRecId id = 0; id < IdCount(); ++id) {
-        if (!FLive[id]) continue;
+        if (!FLive.test(id)) continue;
         Byte* row = Row(id);
         for (Integer col = 0; col < ColumnCount(); ++col) {
             const TColumn& c = FColumns[col];
@@ -534,12 +533,12 @@ void TRecordStore::PrefetchValue(TRecId Id, Integer Col) const {
 void TRecordStore::ShrinkToFit() {
     // Only the last chunks have room to give back.
     if (!FRows.empty()) Shrink(FRows.back());
-    Shrink(FLive);
+    FLive.shrink_to_fit();
     if (!FArena.empty()) Shrink(FArena.back());
 }
 
 size_t TRecordStore::MemoryUsed() const {
-    size_t n = FLive.capacity();
+    size_t n = FLive.capacity_bytes();
     for (const auto& chunk : FRows) n += chunk.capacity();
     for (const auto& chunk : FArena) n += chunk.capacity();
     return n;

@@ -10,6 +10,7 @@
 #include "platform/data/field.h"
 #include "platform/rtl/casing.h"
 #include "platform/rtl/largepages.h"
+#include "platform/rtl/rankedbits.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -101,9 +102,14 @@ public:
 
     TRecId AddRow();
     void DeleteRow(TRecId Id);
-    Boolean IsLive(TRecId Id) const { return Id < FLive.size() && FLive[Id]; }
+    Boolean IsLive(TRecId Id) const { return Id < FLive.size() && FLive.test(Id); }
     TRecId IdCount() const { return static_cast<TRecId>(FLive.size()); }
     Integer LiveCount() const { return FLiveCount; }
+    // The number of live records with ids below Id: while ids follow the
+    // natural order, a live record's place in it.
+    Integer LiveBefore(TRecId Id) const {
+        return static_cast<Integer>(FLive.rank(std::min<size_t>(Id, FLive.size())));
+    }
 
     // Native values (see field.h); Get answers false for null.
     Boolean Get(TRecId Id, Integer Col, void* Native) const;
@@ -207,7 +213,9 @@ private:
     unsigned FRowChunkBits = 14;            // rows per chunk: 1 << FRowChunkBits
     TRecId FRowMask = (1u << 14) - 1;
     std::vector<TChunk> FRows;             // chunks of rows; only the last grows
-    TChunk FLive;
+    // One bit per id (a bit for a live record) with ranks: small enough
+    // to stay in cache for the random reads of deletes and positions.
+    TRankedBits FLive;
     Integer FLiveCount = 0;
     // Chunks of the arena; only the last takes more (while Open: a value
     // larger than a chunk has chunks of its own).

@@ -86,6 +86,15 @@ public:
     }
 
     void insert(std::size_t i, const T& value) {
+        insert(i, value, [](const T&, std::uint32_t) {});
+    }
+
+    // insert, telling Placed the slot of the leaf each entry it places or
+    // moves now stands in (Placed(entry, slot)): the new one, and those a
+    // split moves. A caller that keeps each entry's slot can then find it
+    // again without a search (see erase_in).
+    template <class Placed>
+    void insert(std::size_t i, const T& value, Placed placed) {
         if (i > FCount) throw std::out_of_range("TCountedTree::insert");
         if (FCount == UINT32_MAX) throw std::length_error("TCountedTree::insert");
         if (!FRoot) FRoot = NewLeaf();
@@ -121,6 +130,7 @@ public:
         Up(leaf, 1, off + 1 == leaf->N);
         if (leaf->N <= LeafMax) {
             Remember(leaf, start);
+            placed(value, leaf->Slot);
             return;
         }
         // Full: an append starts a new leaf (entries mostly come in order
@@ -135,22 +145,64 @@ public:
         if (leaf->Next) leaf->Next->Prev = right;
         leaf->Next = right;
         InsertAfter(leaf, right);
+        if (off < keep) placed(value, leaf->Slot);
+        for (std::uint32_t k = 0; k < right->N; ++k) placed(right->Items[k], right->Slot);
     }
 
     T erase(std::size_t i) {
         if (i >= FCount) throw std::out_of_range("TCountedTree::erase");
         std::size_t off;
         TLeaf* leaf = const_cast<TLeaf*>(Locate(i, off));
-        Forget();
+        return EraseAt(leaf, off, i - off);
+    }
+
+    // Erases the entry for which Fn answers true from the leaf of Slot, a
+    // slot insert told of (or visit_slots), and answers true; answers false
+    // when that leaf holds no such entry now (the slot is out of date).
+    template <class Fn>
+    bool erase_in(std::uint32_t slot, Fn fn) {
+        if (slot >= FLeaves.size() || !FLeaves[slot]) return false;
+        TLeaf* leaf = FLeaves[slot];
+        // The counts above change next, and this way up was not just come
+        // down: the parent starts to come while the leaf is read.
+        if (leaf->Parent && FCount >= kFarCount) Fetch(leaf->Parent, LinksBytes(leaf->Parent));
+        for (std::uint32_t k = 0; k < leaf->N; ++k) {
+            if (!fn(leaf->Items[k])) continue;
+            EraseAt(leaf, k, NoStart);
+            return true;
+        }
+        return false;
+    }
+    // Starts fetching the leaf of Slot, for erase_in soon.
+    void prefetch_slot(std::uint32_t slot) const {
+        if (slot < FLeaves.size() && FLeaves[slot]) Fetch(FLeaves[slot], sizeof(TLeaf));
+    }
+    // Fn(entry, slot) for every entry, in order: where each stands.
+    template <class Fn>
+    void visit_slots(Fn fn) const {
+        for (const TLeaf* leaf = First(); leaf; leaf = leaf->Next)
+            for (std::uint32_t k = 0; k < leaf->N; ++k) fn(leaf->Items[k], leaf->Slot);
+    }
+
+private:
+    static constexpr std::size_t NoStart = SIZE_MAX;
+    // Erases entry Off of Leaf, whose first entry has index Start (NoStart:
+    // not known).
+    T EraseAt(TLeaf* leaf, std::size_t off, std::size_t start) {
         T value = leaf->Items[off];
         std::memmove(static_cast<void*>(leaf->Items + off), leaf->Items + off + 1, (leaf->N - off - 1) * sizeof(T));
         --leaf->N;
         --FCount;
         Up(leaf, -1, leaf->N > 0 && off == leaf->N);
+        // The entries before the leaf did not move: a read next to the
+        // erased place (as a cursor does next) starts from it.
+        if (leaf->N == 0 || start == NoStart) Forget();
+        else Remember(leaf, start);
         if (leaf->N == 0) Remove(leaf);
         return value;
     }
 
+public:
     void clear() {
         // Nodes hold plain values only: their memory goes back whole.
         FLeafPool.Clear();
@@ -266,6 +318,34 @@ public:
         }
         place.Node = n;
         return true;
+    }
+
+    // The way down to place i (<= size()) one level at a time, as
+    // find_step, for a caller that knows the place and will read, erase or
+    // insert there (which then start from the leaf found): seek_step
+    // answers whether there are more steps. Begin with find_begin.
+    bool seek_step(TPlace& place, std::size_t i) const {
+        const TNode* n = static_cast<const TNode*>(place.Node);
+        if (!n) return false;
+        if (!n->IsLeaf) {
+            const TInner* in = static_cast<const TInner*>(n);
+            std::size_t rest = i - place.Start;
+            std::uint32_t k = 0;
+            for (; k + 1 < in->N && rest >= in->Counts[k]; ++k) {
+                rest -= in->Counts[k];
+                place.Start += in->Counts[k];
+            }
+            n = in->Child[k];
+            if (FCount >= kFarCount) Fetch(n, in->LeafChildren ? sizeof(TLeaf) : LinksBytes(n));
+            if (!in->LeafChildren) {
+                place.Node = n;
+                return true;
+            }
+        }
+        place.Leaf = n;
+        place.Node = nullptr;
+        Remember(static_cast<const TLeaf*>(n), place.Start);
+        return false;
     }
 
     template <class Pred>
@@ -446,10 +526,17 @@ private:
     // reader never sees one without the other.
     static constexpr unsigned kStartBits = 40;
     static constexpr std::uint64_t kNone = UINT64_MAX;
+    // The leaf itself is kept beside, so that a large sequence's slot
+    // table (mostly not in cache) is read only when two readers' stores
+    // crossed; a leaf is freed only by a writer, which forgets it first.
     void Remember(const TLeaf* leaf, std::size_t start) const {
         FCache.store((std::uint64_t(leaf->Slot) << kStartBits) | std::uint64_t(start), std::memory_order_relaxed);
+        FCacheLeaf.store(leaf, std::memory_order_relaxed);
     }
-    void Forget() const { FCache.store(kNone, std::memory_order_relaxed); }
+    void Forget() const {
+        FCache.store(kNone, std::memory_order_relaxed);
+        FCacheLeaf.store(nullptr, std::memory_order_relaxed);
+    }
 
     // The last leaf read and its first index, or null.
     const TLeaf* Remembered(std::size_t& start) const {
@@ -457,6 +544,7 @@ private:
         if (cache == kNone) return nullptr;
         const std::size_t slot = std::size_t(cache >> kStartBits);
         start = std::size_t(cache & ((std::uint64_t(1) << kStartBits) - 1));
+        if (const TLeaf* leaf = FCacheLeaf.load(std::memory_order_relaxed); leaf && leaf->Slot == slot) return leaf;
         return slot < FLeaves.size() ? FLeaves[slot] : nullptr;
     }
 
@@ -499,6 +587,7 @@ private:
     std::vector<std::uint32_t> FFreeSlots;
     TSlotPool FLeafPool{sizeof(TLeaf)}, FInnerPool{sizeof(TInner)};
     mutable std::atomic<std::uint64_t> FCache{kNone};
+    mutable std::atomic<const TLeaf*> FCacheLeaf{nullptr};
 };
 
 } // namespace velmora

@@ -160,6 +160,70 @@ TEST_F(CountedTreeTest, AssignAndTakeAllKeepEveryEntry) {
     }
 }
 
+// Slots as insert and visit_slots tell them, kept per item: every entry is
+// found again in the leaf its slot names, through splits and emptied leaves;
+// erase_in with a slot that no longer holds the entry answers false. A walk
+// down to a known place (seek_step) leaves reads, erases and inserts there
+// right.
+template <size_t Leaf, size_t Inner>
+void SlotEdits(unsigned seed, int steps, size_t start) {
+    TCountedTree<TItem, Leaf, Inner> tree;
+    std::vector<TItem> model;
+    std::vector<std::uint32_t> slot; // by tag
+    auto placed = [&](const TItem& x, std::uint32_t s) {
+        if (x.Tag >= slot.size()) slot.resize(x.Tag + 1, UINT32_MAX);
+        slot[x.Tag] = s;
+    };
+    std::uint32_t tag = 0;
+    for (; tag < start; ++tag) model.push_back(TItem{tag / 2, tag});
+    std::vector<TItem> items = model;
+    tree.assign(std::move(items));
+    tree.visit_slots(placed);
+    std::mt19937 rng(seed);
+    for (int step = 0; step < steps; ++step) {
+        const bool grow = model.size() < 8 || rng() % 100 < (step < steps / 2 ? 65u : 35u);
+        if (grow) {
+            const TItem item{std::uint32_t(rng() % 1000), tag++};
+            auto after = [&](const TItem& x) { return x.Key <= item.Key; };
+            const size_t at = size_t(std::partition_point(model.begin(), model.end(), after) - model.begin());
+            tree.insert(at, item, placed);
+            model.insert(model.begin() + std::ptrdiff_t(at), item);
+        } else {
+            const size_t at = rng() % model.size();
+            const TItem gone = model[at];
+            ASSERT_TRUE(tree.erase_in(slot[gone.Tag], [&](const TItem& x) { return x.Tag == gone.Tag; }))
+                << "step " << step;
+            model.erase(model.begin() + std::ptrdiff_t(at));
+            EXPECT_FALSE(tree.erase_in(slot[gone.Tag], [&](const TItem& x) { return x.Tag == gone.Tag; }));
+        }
+        if (step % 7 == 0) {
+            const size_t at = rng() % (model.size() + 1);
+            auto place = tree.find_begin();
+            while (tree.seek_step(place, at)) {
+            }
+            if (at < model.size()) ASSERT_EQ(tree[at], model[at]) << "step " << step;
+            if (step % 14 == 0 && at < model.size()) {
+                ASSERT_EQ(tree.erase(at), model[at]);
+                model.erase(model.begin() + std::ptrdiff_t(at));
+            } else {
+                const std::uint32_t key = at < model.size() ? model[at].Key : model.empty() ? 0 : model.back().Key;
+                const TItem item{key, tag++};
+                tree.insert(at, item, placed);
+                model.insert(model.begin() + std::ptrdiff_t(at), item);
+            }
+        }
+        if (step % 503 == 0) ExpectSame(tree, model);
+    }
+    ExpectSame(tree, model);
+    EXPECT_FALSE(tree.erase_in(UINT32_MAX, [](const TItem&) { return true; }));
+}
+
+TEST_F(CountedTreeTest, SlotsFindEntriesAgain) {
+    SlotEdits<4, 4>(11, 8000, 0);
+    SlotEdits<4, 4>(12, 8000, 300);
+    SlotEdits<64, 16>(13, 30000, 20000);
+}
+
 TEST_F(CountedTreeTest, OutOfRangeEditsThrow) {
     TCountedTree<TItem> tree;
     EXPECT_THROW(tree.erase(0), std::out_of_range);
