@@ -315,9 +315,7 @@ void TCustomClientDataSet::DefineStore() {
     std::vector<TFieldType> types;
     for (Integer i = 0; i < GetFieldDefs()->GetCount(); ++i) types.push_back(GetFieldDefs()->GetItems(i)->GetDataType());
     FStore.Define(types);
-    FSeq.clear();
-    FSeqFollowsIds = true;
-    FNextSeq = 0;
+    ForgetNaturalOrder();
     FAutoIncValue = 0;
     FIndexes.clear();
     FCurrent = nullptr;
@@ -393,8 +391,7 @@ void TCustomClientDataSet::InternalClose() {
     FIndexes.clear();
     FCurrent = nullptr;
     FStore.Clear();
-    FSeq.clear();
-    FSeqFollowsIds = true;
+    ForgetNaturalOrder();
     FCursor = -1;
     FLo = FHi = 0;
     FMasterActive = false;
@@ -422,9 +419,7 @@ void TCustomClientDataSet::EmptyDataSet() {
     std::vector<TFieldType> types;
     for (Integer i = 0; i < FStore.ColumnCount(); ++i) types.push_back(FStore.Column(i).Type);
     FStore.Define(types);
-    FSeq.clear();
-    FSeqFollowsIds = true;
-    FNextSeq = 0;
+    ForgetNaturalOrder();
     for (auto& ix : FIndexes) {
         ix->Order.clear();
         ix->Where.Clear();
@@ -486,6 +481,12 @@ void TCustomClientDataSet::NextAutoInc(TRowValues& V) {
         v = ++FAutoIncValue;
         FStore.SetValue(V, c, &v);
     }
+}
+
+void TCustomClientDataSet::ForgetNaturalOrder() {
+    FSeq.clear();
+    FSeqFollowsIds = true;
+    FNextSeq = 0;
 }
 
 Int64 TCustomClientDataSet::NaturalSeqBefore(TRecId Next) {

@@ -220,6 +220,8 @@ private:
     // state again before the error goes on.
     void SetKeyValues(std::initializer_list<Variant> KeyValues);
     Int64 NaturalSeqBefore(TRecId Next);
+    // No record has a place in the natural order yet.
+    void ForgetNaturalOrder();
     void MasterChanged(TObject* Sender);
     void MasterDisabled(TObject* Sender);
     void LoadNested();
