@@ -1,7 +1,8 @@
 // The client dataset at scale: loading a data packet of records of six
 // fields, paging a 40-row window (what a grid does per page; the cost must
 // not grow with the record count), Locate on an indexed field, building an
-// index, and appending and deleting records while two indexes are kept.
+// index, and appending and deleting records while two indexes are kept (and
+// with no index but the natural order, for the cost around the index work).
 // The index paths run beside SQLite on the same rows in memory, in the same
 // run: CREATE INDEX, a prepared lookup by the indexed text, and INSERT and
 // DELETE on a table with two indexes.
