@@ -177,6 +177,13 @@ private:
     TIndexEntry EntryFor(const TIndex& Ix, TRecId Id) const;
     TIndexEntry KeyEntry(const TIndex& Ix, const TRowValues& Key) const;
     Boolean Less(const TIndex& Ix, const TIndexEntry& A, const TIndexEntry& B) const;
+    // Less when the first column's summaries (whose answer is First) do not
+    // decide alone.
+    Boolean LessByRecords(const TIndex& Ix, const TIndexEntry& A, const TIndexEntry& B, Integer First) const;
+    // Records equal in every column go in the natural order.
+    Boolean TieLess(const TIndexEntry& A, const TIndexEntry& B) const {
+        return FSeqFollowsIds ? A.Id < B.Id : FSeq[A.Id] < FSeq[B.Id];
+    }
     // A record against the first Fields columns of a key (KeySum: its KeyEntry).
     Integer CompareKey(const TIndex& Ix, const TIndexEntry& A, const TRowValues& Key, const TIndexEntry& KeySum,
                        Integer Fields) const;

@@ -72,14 +72,24 @@ TIndexEntry TCustomClientDataSet::KeyEntry(const TIndex& Ix, const TRowValues& K
     return e;
 }
 
-Boolean TCustomClientDataSet::Less(const TIndex& Ix, const TIndexEntry& A, const TIndexEntry& B) const {
+// Most comparisons of a search are decided by the first column's summaries:
+// that case is inline in the searches, the rest reads the records.
+inline Boolean TCustomClientDataSet::Less(const TIndex& Ix, const TIndexEntry& A, const TIndexEntry& B) const {
     if (Ix.Natural) return A.K1 < B.K1;
+    const Integer r = TRecordStore::CompareSummaries(A, B, Ix.FirstCaseIns);
+    if (r == TRecordStore::Undecided || (r == 0 && Ix.Cols.size() > 1)) return LessByRecords(Ix, A, B, r);
+    if (r != 0) return Ix.FirstDesc ? r > 0 : r < 0;
+    return TieLess(A, B);
+}
+
+Boolean TCustomClientDataSet::LessByRecords(const TIndex& Ix, const TIndexEntry& A, const TIndexEntry& B,
+                                            Integer First) const {
     for (size_t i = 0; i < Ix.Cols.size(); ++i) {
-        Integer r = i == 0 ? TRecordStore::CompareSummaries(A, B, Ix.CaseIns[0]) : TRecordStore::Undecided;
+        Integer r = i == 0 ? First : TRecordStore::Undecided;
         if (r == TRecordStore::Undecided) r = FStore.CompareRows(A.Id, B.Id, Ix.Cols[i], Ix.CaseIns[i]);
         if (r != 0) return Ix.Desc[i] ? r > 0 : r < 0;
     }
-    return FSeqFollowsIds ? A.Id < B.Id : FSeq[A.Id] < FSeq[B.Id];
+    return TieLess(A, B);
 }
 
 Integer TCustomClientDataSet::CompareKey(const TIndex& Ix, const TIndexEntry& A, const TRowValues& Key,
@@ -350,6 +360,8 @@ TCustomClientDataSet::TIndex* TCustomClientDataSet::MakeIndex(const String& Name
         ix->Desc.push_back(desc[i] || Options.Contains(ixDescending) || NameInList(names[i], DescFields));
         ix->CaseIns.push_back(ci[i] || Options.Contains(ixCaseInsensitive) || NameInList(names[i], CaseInsFields));
     }
+    ix->FirstDesc = ix->Desc[0];
+    ix->FirstCaseIns = ix->CaseIns[0];
     BuildIndex(*ix);
     if (Options.Contains(ixUnique) || Options.Contains(ixPrimary)) {
         for (size_t i = 1; i < ix->Order.size(); ++i) {

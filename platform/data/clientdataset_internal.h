@@ -52,6 +52,10 @@ struct TCustomClientDataSet::TIndex {
     std::vector<Integer> Cols;
     std::vector<Boolean> Desc;
     std::vector<Boolean> CaseIns;
+    // Desc[0] and CaseIns[0], where the searches read them for each
+    // comparison.
+    Boolean FirstDesc = false;
+    Boolean FirstCaseIns = false;
     Boolean Natural = false;
     Boolean Temporary = false;  // made for IndexFieldNames
     // The records in order, each with the summary of its first column (of

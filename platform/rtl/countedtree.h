@@ -78,12 +78,9 @@ public:
         return leaf->Items[off];
     }
 
-    // The last entry (the sequence must not be empty).
-    const T& back() const {
-        const TNode* n = FRoot;
-        while (!n->IsLeaf) n = static_cast<const TInner*>(n)->Child[n->N - 1];
-        return static_cast<const TLeaf*>(n)->Items[n->N - 1];
-    }
+    // The last entry (the sequence must not be empty): the root keeps a
+    // copy of it, so an append's check for the end reads one node.
+    const T& back() const { return LastOf(FRoot); }
 
     void insert(std::size_t i, const T& value) {
         insert(i, value, [](const T&, std::uint32_t) {});
@@ -374,9 +371,11 @@ public:
     }
 
 private:
-    // From this size on, nodes are mostly not in cache when a search or
-    // read reaches them; below, fetching ahead only costs instructions.
-    static constexpr std::size_t kFarCount = std::size_t(1) << 16;
+    // From this size on (a tree of ~100 KB and more, beside the records a
+    // search reads), nodes are mostly not in the nearest cache when a
+    // search or read reaches them; below, fetching ahead only costs
+    // instructions.
+    static constexpr std::size_t kFarCount = std::size_t(1) << 12;
 
     // A node's lines are fetched at once as soon as its address is known,
     // rather than one by one as a search's steps reach them (an inner node
