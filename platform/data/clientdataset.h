@@ -196,6 +196,13 @@ private:
     // Ix's order is that of the live ids (see FSeqFollowsIds): a record's
     // place in it is the number of live ids below its own.
     Boolean ById(const TIndex& Ix) const;
+    // While the natural order is the order of the ids and another order is
+    // current, nothing reads it (a record's place in it is its rank among
+    // the ids): inserts and deletes leave it, and it is built again when it
+    // is next read. SkipsNatural answers whether Ix is left so (marking it);
+    // Freshen builds a natural order left so.
+    Boolean SkipsNatural(TIndex& Ix);
+    void Freshen(TIndex& Ix);
     // Where P's record stands in P's index, in steps (see IndexInsert);
     // -1 when it is not there.
     void StartFind(TProbe& P) const;
