@@ -423,6 +423,7 @@ void TCustomClientDataSet::EmptyDataSet() {
     for (auto& ix : FIndexes) {
         ix->Order.clear();
         ix->Where.Clear();
+        ix->Stale = false;
     }
     UpdateRange();
     First();
@@ -491,6 +492,7 @@ void TCustomClientDataSet::ForgetNaturalOrder() {
 
 Int64 TCustomClientDataSet::NaturalSeqBefore(TRecId Next) {
     TIndex& nat = *FIndexes[0];
+    Freshen(nat);
     Integer p = PositionIn(nat, Next);
     if (p < 0) return FNextSeq += SeqGap;
     Int64 hi = FSeq[Next];
@@ -921,7 +923,8 @@ void TCustomClientDataSet::FetchFromProvider() {
 
 std::vector<TRecId> TCustomClientDataSet::NaturalOrder() const {
     std::vector<TRecId> order;
-    if (!FIndexes.empty()) {
+    // (A natural order left while it is the order of the ids is the ids.)
+    if (!FIndexes.empty() && !FIndexes[0]->Stale) {
         const auto& natural = FIndexes[0]->Order;
         order.reserve(natural.size());
         for (size_t k = 0; k < natural.size(); ++k) order.push_back(natural[k].Id);

@@ -177,6 +177,13 @@ private:
     TIndexEntry EntryFor(const TIndex& Ix, TRecId Id) const;
     TIndexEntry KeyEntry(const TIndex& Ix, const TRowValues& Key) const;
     Boolean Less(const TIndex& Ix, const TIndexEntry& A, const TIndexEntry& B) const;
+    // Less when the first column's summaries (whose answer is First) do not
+    // decide alone.
+    Boolean LessByRecords(const TIndex& Ix, const TIndexEntry& A, const TIndexEntry& B, Integer First) const;
+    // Records equal in every column go in the natural order.
+    Boolean TieLess(const TIndexEntry& A, const TIndexEntry& B) const {
+        return FSeqFollowsIds ? A.Id < B.Id : FSeq[A.Id] < FSeq[B.Id];
+    }
     // A record against the first Fields columns of a key (KeySum: its KeyEntry).
     Integer CompareKey(const TIndex& Ix, const TIndexEntry& A, const TRowValues& Key, const TIndexEntry& KeySum,
                        Integer Fields) const;
@@ -189,6 +196,13 @@ private:
     // Ix's order is that of the live ids (see FSeqFollowsIds): a record's
     // place in it is the number of live ids below its own.
     Boolean ById(const TIndex& Ix) const;
+    // While the natural order is the order of the ids and another order is
+    // current, nothing reads it (a record's place in it is its rank among
+    // the ids): inserts and deletes leave it, and it is built again when it
+    // is next read. SkipsNatural answers whether Ix is left so (marking it);
+    // Freshen builds a natural order left so.
+    Boolean SkipsNatural(TIndex& Ix);
+    void Freshen(TIndex& Ix);
     // Where P's record stands in P's index, in steps (see IndexInsert);
     // -1 when it is not there.
     void StartFind(TProbe& P) const;

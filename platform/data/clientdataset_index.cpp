@@ -72,14 +72,24 @@ TIndexEntry TCustomClientDataSet::KeyEntry(const TIndex& Ix, const TRowValues& K
     return e;
 }
 
-Boolean TCustomClientDataSet::Less(const TIndex& Ix, const TIndexEntry& A, const TIndexEntry& B) const {
+// Most comparisons of a search are decided by the first column's summaries:
+// that case is inline in the searches, the rest reads the records.
+inline Boolean TCustomClientDataSet::Less(const TIndex& Ix, const TIndexEntry& A, const TIndexEntry& B) const {
     if (Ix.Natural) return A.K1 < B.K1;
+    const Integer r = TRecordStore::CompareSummaries(A, B, Ix.FirstCaseIns);
+    if (r == TRecordStore::Undecided || (r == 0 && Ix.Cols.size() > 1)) return LessByRecords(Ix, A, B, r);
+    if (r != 0) return Ix.FirstDesc ? r > 0 : r < 0;
+    return TieLess(A, B);
+}
+
+Boolean TCustomClientDataSet::LessByRecords(const TIndex& Ix, const TIndexEntry& A, const TIndexEntry& B,
+                                            Integer First) const {
     for (size_t i = 0; i < Ix.Cols.size(); ++i) {
-        Integer r = i == 0 ? TRecordStore::CompareSummaries(A, B, Ix.CaseIns[0]) : TRecordStore::Undecided;
+        Integer r = i == 0 ? First : TRecordStore::Undecided;
         if (r == TRecordStore::Undecided) r = FStore.CompareRows(A.Id, B.Id, Ix.Cols[i], Ix.CaseIns[i]);
         if (r != 0) return Ix.Desc[i] ? r > 0 : r < 0;
     }
-    return FSeqFollowsIds ? A.Id < B.Id : FSeq[A.Id] < FSeq[B.Id];
+    return TieLess(A, B);
 }
 
 Integer TCustomClientDataSet::CompareKey(const TIndex& Ix, const TIndexEntry& A, const TRowValues& Key,
@@ -107,11 +117,14 @@ void TCustomClientDataSet::BuildIndex(TIndex& Ix) {
     for (TRecId id = 0; id < FStore.IdCount(); ++id)
         if (FStore.IsLive(id)) order.push_back(EntryFor(Ix, id));
     // The order is total (ties go by the natural order), so a plain sort
-    // gives what a stable one would.
-    std::sort(order.begin(), order.end(), [this, &Ix](const TIndexEntry& a, const TIndexEntry& b) {
-        return Less(Ix, a, b);
-    });
+    // gives what a stable one would; the ids are in order already when
+    // they follow the natural order.
+    if (!ById(Ix))
+        std::sort(order.begin(), order.end(), [this, &Ix](const TIndexEntry& a, const TIndexEntry& b) {
+            return Less(Ix, a, b);
+        });
     Ix.Order.assign(std::move(order));
+    Ix.Stale = false;
     if (Ix.Natural) return;
     Ix.Where.Clear();
     Ix.Order.visit_slots([&Ix](const TIndexEntry& e, std::uint32_t slot) { Ix.Where.Set(e.Id, slot); });
@@ -134,10 +147,25 @@ struct TCustomClientDataSet::TProbe {
     Boolean Done = false; // Place is known without a search
     Boolean Seek = false; // Place is known: only the way down to it is taken
     Boolean Hinted = false; // the entry is looked for in the leaf of Slot first
+    Boolean Skip = false;   // the index is not kept now (see SkipsNatural)
     std::uint32_t Slot = 0;
 };
 
 Boolean TCustomClientDataSet::ById(const TIndex& Ix) const { return Ix.Natural && FSeqFollowsIds; }
+
+Boolean TCustomClientDataSet::SkipsNatural(TIndex& Ix) {
+    if (!ById(Ix) || &Ix == FCurrent) return false;
+    if (!Ix.Stale) {
+        // What it holds goes out of date now: its memory goes back.
+        Ix.Order.clear();
+        Ix.Stale = true;
+    }
+    return true;
+}
+
+void TCustomClientDataSet::Freshen(TIndex& Ix) {
+    if (Ix.Stale) BuildIndex(Ix);
+}
 
 void TCustomClientDataSet::StartFind(TProbe& P) const {
     P.Block = P.Ix->Order.find_begin();
@@ -209,6 +237,10 @@ Integer TCustomClientDataSet::IndexInsert(TRecId Id) {
             TProbe& q = probes[k];
             q.Ix = FIndexes[from + k].get();
             TIndex& x = *q.Ix;
+            if (SkipsNatural(x)) {
+                q.Skip = q.Done = true;
+                continue;
+            }
             q.Entry = EntryFor(x, Id);
             // Records often come in the order's own order (the natural one,
             // rising numbers): then the place is the end.
@@ -223,6 +255,7 @@ Integer TCustomClientDataSet::IndexInsert(TRecId Id) {
         StepAll(probes, n, true);
         for (size_t k = 0; k < n; ++k) {
             TProbe& q = probes[k];
+            if (q.Skip) continue;
             TIndex& x = *q.Ix;
             size_t p = q.Done ? q.Place
                               : x.Order.partition_point_in(q.Block, [&](const TIndexEntry& y) {
@@ -260,9 +293,11 @@ Integer TCustomClientDataSet::IndexRemove(TRecId Id) {
         for (size_t k = 0; k < n; ++k) {
             TProbe& q = probes[k];
             q.Ix = FIndexes[from + k].get();
-            // Most often the record removed is the one at the cursor.
-            if (q.Ix == FCurrent && FCursor >= 0 && size_t(FCursor) < FCurrent->Order.size() &&
-                FCurrent->Order[size_t(FCursor)].Id == Id) {
+            if (SkipsNatural(*q.Ix)) {
+                q.Skip = q.Done = true;
+            } else if (q.Ix == FCurrent && FCursor >= 0 && size_t(FCursor) < FCurrent->Order.size() &&
+                       FCurrent->Order[size_t(FCursor)].Id == Id) {
+                // Most often the record removed is the one at the cursor.
                 q.Place = size_t(FCursor);
                 q.Done = true;
             } else if (ById(*q.Ix)) {
@@ -312,7 +347,7 @@ Integer TCustomClientDataSet::IndexRemove(TRecId Id) {
         StepAll(probes, n, false);
         for (size_t k = 0; k < n; ++k) {
             TProbe& q = probes[k];
-            if (q.Hinted && q.Done) continue; // erased above
+            if (q.Skip || (q.Hinted && q.Done)) continue; // left, or erased above
             Integer p = q.Done || q.Seek ? Integer(q.Place) : FinishFind(q);
             if (p >= 0) q.Ix->Order.erase(size_t(p));
             if (q.Ix == FCurrent) current = p;
@@ -350,6 +385,8 @@ TCustomClientDataSet::TIndex* TCustomClientDataSet::MakeIndex(const String& Name
         ix->Desc.push_back(desc[i] || Options.Contains(ixDescending) || NameInList(names[i], DescFields));
         ix->CaseIns.push_back(ci[i] || Options.Contains(ixCaseInsensitive) || NameInList(names[i], CaseInsFields));
     }
+    ix->FirstDesc = ix->Desc[0];
+    ix->FirstCaseIns = ix->CaseIns[0];
     BuildIndex(*ix);
     if (Options.Contains(ixUnique) || Options.Contains(ixPrimary)) {
         for (size_t i = 1; i < ix->Order.size(); ++i) {
@@ -376,6 +413,7 @@ void TCustomClientDataSet::SelectIndex(TIndex* Ix) {
                        FIndexes.end());
     }
     FCurrent = Ix ? Ix : FIndexes[0].get();
+    Freshen(*FCurrent);
     if (!FCursorOpen) return;
     if (FMasterLink && FMasterLink->GetActive()) MasterChanged(nullptr);
     UpdateRange();

@@ -52,8 +52,15 @@ struct TCustomClientDataSet::TIndex {
     std::vector<Integer> Cols;
     std::vector<Boolean> Desc;
     std::vector<Boolean> CaseIns;
+    // Desc[0] and CaseIns[0], where the searches read them for each
+    // comparison.
+    Boolean FirstDesc = false;
+    Boolean FirstCaseIns = false;
     Boolean Natural = false;
     Boolean Temporary = false;  // made for IndexFieldNames
+    // The natural order's Order does not hold the records (see
+    // TCustomClientDataSet::SkipsNatural): built again when next read.
+    Boolean Stale = false;
     // The records in order, each with the summary of its first column (of
     // its natural sequence number in the natural order), in a tree with
     // counts: positions, inserts and deletes all in O(log n).

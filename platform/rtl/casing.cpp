@@ -346,25 +346,34 @@ bool CollationPrefixOf(std::u16string_view s, bool caseSensitive, TCollationPref
     const PrintableOrder& printable = *found.printable;
     const auto& rank = printable.order.rank;
     std::size_t n = std::min<std::size_t>(s.size(), CollationPrefixChars);
-    for (std::size_t i = 0; i < n; ++i)
-        if (s[i] >= 128 || !rank[s[i]]) return false;
+    // One pass: every character covered must have a place; the first nine
+    // places go in High, the rest in Low.
+    UInt64 high = 0, low = 0;
+    std::uint32_t upper = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        const Char c = s[i];
+        if (c >= 128 || !rank[c]) return false;
+        const UInt64 place = rank[c];
+        if (i < 9)
+            high |= place << (56 - 7 * i);
+        else
+            low |= place << (56 - 7 * (i - 9));
+        upper |= std::uint32_t(c >= u'A' && c <= u'Z') << i;
+    }
     const bool complete = s.size() <= std::size_t(CollationPrefixChars);
-    // A contraction that starts near the end may take in what follows.
+    // A contraction that starts near the end may take in what follows:
+    // the summary then stops before it.
     if (!complete)
         for (std::size_t i = n - std::min<std::size_t>(n, std::size_t(printable.reach)); i < n; ++i)
             if (printable.starter[s[i]]) {
                 n = i;
+                high &= n >= 9 ? ~UInt64(0) : ~((UInt64(1) << (63 - 7 * n)) - 1);
+                low &= n <= 9 ? 0 : ~((UInt64(1) << (63 - 7 * (n - 9))) - 1);
+                upper &= (std::uint32_t(1) << n) - 1;
                 break;
             }
-    UInt64 words[2] = {0, 0};
-    std::uint32_t upper = 0;
-    for (std::size_t i = 0; i < n; ++i) {
-        const Char c = s[i];
-        words[i / 9] |= UInt64(rank[c]) << (56 - 7 * (i % 9));
-        if (c >= u'A' && c <= u'Z') upper |= std::uint32_t(1) << i;
-    }
-    Prefix.High = words[0];
-    Prefix.Low = words[1];
+    Prefix.High = high;
+    Prefix.Low = low;
     Prefix.Upper = upper;
     Prefix.Length = complete ? CollationPrefixChars : int(n);
     Prefix.Complete = complete;

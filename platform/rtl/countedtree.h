@@ -78,12 +78,9 @@ public:
         return leaf->Items[off];
     }
 
-    // The last entry (the sequence must not be empty).
-    const T& back() const {
-        const TNode* n = FRoot;
-        while (!n->IsLeaf) n = static_cast<const TInner*>(n)->Child[n->N - 1];
-        return static_cast<const TLeaf*>(n)->Items[n->N - 1];
-    }
+    // The last entry (the sequence must not be empty): the root keeps a
+    // copy of it, so an append's check for the end reads one node.
+    const T& back() const { return LastOf(FRoot); }
 
     void insert(std::size_t i, const T& value) {
         insert(i, value, [](const T&, std::uint32_t) {});
@@ -175,7 +172,7 @@ public:
     }
     // Starts fetching the leaf of Slot, for erase_in soon.
     void prefetch_slot(std::uint32_t slot) const {
-        if (slot < FLeaves.size() && FLeaves[slot]) Fetch(FLeaves[slot], sizeof(TLeaf));
+        if (slot < FLeaves.size() && FLeaves[slot]) FetchWhole<TLeaf>(FLeaves[slot]);
     }
     // Fn(entry, slot) for every entry, in order: where each stands.
     template <class Fn>
@@ -310,7 +307,12 @@ public:
         }
         for (std::uint32_t k = 0; k < a; ++k) place.Start += in->Counts[k];
         n = in->Child[a];
-        if (FCount >= kFarCount) Fetch(n, in->LeafChildren ? sizeof(TLeaf) : sizeof(TInner));
+        if (FCount >= kFarCount) {
+            if (in->LeafChildren)
+                FetchWhole<TLeaf>(n);
+            else
+                FetchWhole<TInner>(n);
+        }
         if (in->LeafChildren) {
             place.Leaf = n;
             place.Node = nullptr;
@@ -336,7 +338,12 @@ public:
                 place.Start += in->Counts[k];
             }
             n = in->Child[k];
-            if (FCount >= kFarCount) Fetch(n, in->LeafChildren ? sizeof(TLeaf) : LinksBytes(n));
+            if (FCount >= kFarCount) {
+                if (in->LeafChildren)
+                    FetchWhole<TLeaf>(n);
+                else
+                    Fetch(n, LinksBytes(n));
+            }
             if (!in->LeafChildren) {
                 place.Node = n;
                 return true;
@@ -374,9 +381,11 @@ public:
     }
 
 private:
-    // From this size on, nodes are mostly not in cache when a search or
-    // read reaches them; below, fetching ahead only costs instructions.
-    static constexpr std::size_t kFarCount = std::size_t(1) << 16;
+    // From this size on (a tree of ~100 KB and more, beside the records a
+    // search reads), nodes are mostly not in the nearest cache when a
+    // search or read reaches them; below, fetching ahead only costs
+    // instructions.
+    static constexpr std::size_t kFarCount = std::size_t(1) << 12;
 
     // A node's lines are fetched at once as soon as its address is known,
     // rather than one by one as a search's steps reach them (an inner node
@@ -384,6 +393,14 @@ private:
     static void Fetch(const void* node, std::size_t size) {
         const char* bytes = static_cast<const char*>(node);
         for (std::size_t b = 0; b < size; b += 64) __builtin_prefetch(bytes + b);
+    }
+    // A whole leaf or inner node: a run of fetches with no loop around
+    // them, as every search step makes one.
+    template <class Node>
+    static void FetchWhole(const void* node) {
+        const char* bytes = static_cast<const char*>(node);
+#pragma GCC unroll 64
+        for (std::size_t b = 0; b < sizeof(Node); b += 64) __builtin_prefetch(bytes + b);
     }
 
     // An inner node's bytes up to its copies of the last entries (address

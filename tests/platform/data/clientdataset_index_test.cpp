@@ -228,9 +228,15 @@ protected:
     std::mt19937 rnd{2027};
     std::vector<String> names;
     size_t current = 0;
+
+    void RunRandomChanges(int InsideFrom);
 };
 
-TEST_F(ClientDataSetIndexModel, RandomChangesKeepEveryOrderAsThePlainSort) {
+// Random appends, inserts, edits, deletes, searches, ranges, bookmarks and
+// index switches, every order checked against the model now and then.
+// Records are inserted inside the natural order from step InsideFrom on
+// (before that, every record comes after all the others).
+void ClientDataSetIndexModel::RunRandomChanges(int InsideFrom) {
     Integer nextId = 1;
     std::vector<std::pair<TBookmark, Integer>> marks;
     std::map<Integer, TBookmark> places; // each live record's bookmark
@@ -241,7 +247,8 @@ TEST_F(ClientDataSetIndexModel, RandomChangesKeepEveryOrderAsThePlainSort) {
         if (model.Natural.size() < 30 || step < 1000 || op < 35) {
             // Append, or (in the natural order, on a record) insert before it.
             Rec r = RandomRec(nextId++);
-            bool before = current == 0 && !ds->GetEof() && !model.Natural.empty() && rnd() % 2;
+            bool before =
+                step >= InsideFrom && current == 0 && !ds->GetEof() && !model.Natural.empty() && rnd() % 2;
             if (before) {
                 Integer at = id->GetAsInteger();
                 ds->Insert();
@@ -369,6 +376,13 @@ TEST_F(ClientDataSetIndexModel, RandomChangesKeepEveryOrderAsThePlainSort) {
         Check("at the end");
     }
 }
+
+TEST_F(ClientDataSetIndexModel, RandomChangesKeepEveryOrderAsThePlainSort) { RunRandomChanges(0); }
+
+// While the records come in the order of their ids, the natural order is
+// left alone under another order and made again when chosen, saved, or
+// inserted into.
+TEST_F(ClientDataSetIndexModel, RandomChangesInIdOrderThenInsideKeepEveryOrder) { RunRandomChanges(3000); }
 
 } // namespace
 } // namespace velmora
