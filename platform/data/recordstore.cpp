@@ -59,6 +59,7 @@ inline void CopyFixed(Byte* To, const Byte* From, Integer Width) {
 void TRecordStore::Define(const std::vector<TFieldType>& Types) {
     Clear();
     FColumns.clear();
+    FVarColumns.clear();
     FNullBytes = static_cast<Integer>((Types.size() + 7) / 8);
     Integer off = FNullBytes;
     for (TFieldType t : Types) {
@@ -68,6 +69,8 @@ void TRecordStore::Define(const std::vector<TFieldType>& Types) {
         c.Width = WidthOf(t, c.Kind);
         c.Offset = off;
         off += c.Width;
+        if (c.Kind == TNativeKind::Str || c.Kind == TNativeKind::Bytes)
+            FVarColumns.push_back(static_cast<Integer>(FColumns.size()));
         FColumns.push_back(c);
     }
     FRowSize = std::max<Integer>(off, 1);
@@ -121,7 +124,7 @@ TRecId TRecordStore::AddRow() {
 void TRecordStore::DeleteRow(TRecId Id) {
     if (!IsLive(Id)) return;
     Byte* row = Row(Id);
-    for (Integer c = 0; c < ColumnCount(); ++c) ReleaseVar(row, c);
+    for (Integer c : FVarColumns) ReleaseVar(row, c);
     std::memset(row, 0, FRowSize);
     FLive.reset(Id);
     --FLiveCount;

@@ -226,6 +226,7 @@ private:
     void SummarizeAt(const Byte* RowData, const String* Str, Integer Col, Boolean CaseIns, TIndexEntry& E) const;
 
     std::vector<TColumn> FColumns;
+    std::vector<Integer> FVarColumns; // the columns of texts and blobs (in the arena)
     Integer FRowSize = 0;
     Integer FNullBytes = 0;
     unsigned FRowChunkBits = 14;            // rows per chunk: 1 << FRowChunkBits
