@@ -226,11 +226,6 @@ void TDataSet::FreeAllBuffers() {
 
 // ---- the window
 
-TRecordBuffer TDataSet::ActiveBuffer() const {
-    if (FActiveRecord < 0 || FActiveRecord >= static_cast<Integer>(FSlots.size())) return nullptr;
-    return FSlots[FActiveRecord].Buffer;
-}
-
 TRecordBuffer TDataSet::GetActiveRecBuf() const {
     switch (FState) {
     case dsBrowse:
