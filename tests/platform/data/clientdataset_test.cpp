@@ -97,6 +97,38 @@ TEST_F(ClientDataSetTest, ChangingTheIndexKeepsTheCurrentRecord) {
     EXPECT_EQ(ds->GetRecNo(), 3);
 }
 
+// Changes made while another index is current leave the natural order to
+// be made again: saved, chosen again and inserted into, it is as it was.
+TEST_F(ClientDataSetTest, TheNaturalOrderHoldsChangesMadeUnderAnotherIndex) {
+    ds->AddIndex(u"ByName", u"Name", {});
+    ds->SetIndexName(u"ByName");
+    ds->AppendRecord({6, u"foxtrot", u"Oslo", 2});
+    ds->AppendRecord({7, u"golf", u"Rome", 3});
+    ASSERT_TRUE(ds->Locate(u"ID", 3, {}));
+    ds->Delete();
+    ASSERT_TRUE(ds->Locate(u"ID", 4, {}));
+    ds->Edit();
+    ds->FieldByName(u"Name")->SetAsString(u"Bz");
+    ds->Post();
+    const Col natural{u"delta", u"Alpha", u"Bz", u"echo", u"foxtrot", u"golf"};
+
+    auto* copy = new TClientDataSet(&owner);
+    copy->LoadFromString(ds->SaveToString());
+    EXPECT_EQ(test::Column(copy, u"Name"), natural);
+
+    ds->SetIndexName(u"");
+    EXPECT_EQ(Names(), natural);
+    ASSERT_TRUE(ds->Locate(u"ID", 6, {}));
+    EXPECT_EQ(ds->GetRecNo(), 5);
+    ds->Insert();
+    ds->FieldByName(u"ID")->SetAsInteger(8);
+    ds->FieldByName(u"Name")->SetAsString(u"hotel");
+    ds->Post();
+    EXPECT_EQ(Names(), (Col{u"delta", u"Alpha", u"Bz", u"echo", u"hotel", u"foxtrot", u"golf"}));
+    ds->SetIndexName(u"ByName");
+    EXPECT_EQ(Names(), (Col{u"Alpha", u"Bz", u"delta", u"echo", u"foxtrot", u"golf", u"hotel"}));
+}
+
 TEST_F(ClientDataSetTest, UniqueIndexesRefuseDuplicates) {
     ds->AddIndex(u"PK", u"ID", {ixPrimary, ixUnique});
     ds->Append();
