@@ -1,7 +1,8 @@
 // The client dataset at scale: loading a data packet of records of six
 // fields, paging a 40-row window (what a grid does per page; the cost must
 // not grow with the record count), Locate on an indexed field, building an
-// index, and appending and deleting records while two indexes are kept.
+// index, and appending and deleting records while two indexes are kept (and
+// with no index but the natural order, for the cost around the index work).
 // The index paths run beside SQLite on the same rows in memory, in the same
 // run: CREATE INDEX, a prepared lookup by the indexed text, and INSERT and
 // DELETE on a table with two indexes.
@@ -311,6 +312,59 @@ void BM_DeleteTwoIndexes(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_DeleteTwoIndexes)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Arg(1000000)
+    ->Unit(benchmark::kMicrosecond)
+    ->Iterations(Changes);
+
+// The same append and delete with no index but the natural order: what a
+// record costs around the index work (events, buffers, the record store).
+TClientDataSet* ChangingNatural(int Count) {
+    static std::map<int, std::unique_ptr<TClientDataSet>> sets;
+    auto& ds = sets[Count];
+    if (!ds) {
+        ds = std::make_unique<TClientDataSet>(nullptr);
+        ds->LoadFromFile(PacketFile(Count));
+    }
+    return ds.get();
+}
+
+void BM_AppendNaturalOrder(benchmark::State& state) {
+    int count = static_cast<int>(state.range(0));
+    TClientDataSet* ds = ChangingNatural(count);
+    TField* id = ds->FieldByName(u"ID");
+    TField* name = ds->FieldByName(u"Name");
+    TField* city = ds->FieldByName(u"City");
+    std::mt19937 rng(3);
+    int n = 0;
+    for (auto _ : state) {
+        ds->Append();
+        id->SetAsInteger(count + ++n);
+        name->SetAsString(Utf8ToString(NameOf(Integer(rng() % count), count)) + u"a");
+        city->SetAsString(Utf8ToString(Cities[n % 8]));
+        ds->Post();
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_AppendNaturalOrder)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Arg(1000000)
+    ->Unit(benchmark::kMicrosecond)
+    ->Iterations(Changes);
+
+void BM_DeleteNaturalOrder(benchmark::State& state) {
+    int count = static_cast<int>(state.range(0));
+    TClientDataSet* ds = ChangingNatural(count);
+    std::mt19937 rng(5);
+    for (auto _ : state) {
+        ds->SetRecNo(Integer(1 + rng() % ds->GetRecordCount()));
+        ds->Delete();
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_DeleteNaturalOrder)
     ->Arg(10000)
     ->Arg(100000)
     ->Arg(1000000)

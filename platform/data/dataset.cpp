@@ -226,11 +226,6 @@ void TDataSet::FreeAllBuffers() {
 
 // ---- the window
 
-TRecordBuffer TDataSet::ActiveBuffer() const {
-    if (FActiveRecord < 0 || FActiveRecord >= static_cast<Integer>(FSlots.size())) return nullptr;
-    return FSlots[FActiveRecord].Buffer;
-}
-
 TRecordBuffer TDataSet::GetActiveRecBuf() const {
     switch (FState) {
     case dsBrowse:
@@ -356,6 +351,11 @@ void TDataSet::UpdateCursorPos() {
 
 void TDataSet::MoveSlot(Integer From, Integer To) {
     if (From == To) return;
+    // Next to each other (a window of one record and its spare): a swap.
+    if (From - To == 1 || To - From == 1) {
+        std::swap(FSlots[From], FSlots[To]);
+        return;
+    }
     if (From < To)
         std::rotate(FSlots.begin() + From, FSlots.begin() + From + 1, FSlots.begin() + To + 1);
     else

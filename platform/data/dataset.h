@@ -338,7 +338,10 @@ protected:
     Variant ReadFieldsOf(TRecordBuffer Buffer, const std::vector<TField*>& Fields);
 
     // ---- the window
-    TRecordBuffer ActiveBuffer() const;
+    TRecordBuffer ActiveBuffer() const {
+        return FActiveRecord >= 0 && FActiveRecord < static_cast<Integer>(FSlots.size()) ? FSlots[FActiveRecord].Buffer
+                                                                                        : nullptr;
+    }
     TRecordBuffer GetBuffer(Integer Index) const { return FSlots[Index].Buffer; }
     // The spare buffer used while searching (not part of the window).
     TRecordBuffer TempBuffer() const { return FTempSlot.Buffer; }

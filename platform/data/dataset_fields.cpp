@@ -165,7 +165,13 @@ void TDataSet::WriteFieldData(TField* Field, const void* Buffer) {
 
 // ---- calculated and lookup fields
 
-void TDataSet::ClearCalcFields(std::vector<Variant>& Row) const { Row.assign(FCalcFieldCount, Variant()); }
+void TDataSet::ClearCalcFields(std::vector<Variant>& Row) const {
+    if (FCalcFieldCount == 0) {
+        Row.clear();
+        return;
+    }
+    Row.assign(FCalcFieldCount, Variant());
+}
 
 void TDataSet::GetCalcFields(Integer Index) {
     if (FCalcFieldCount == 0 || Index < 0 || Index >= static_cast<Integer>(FSlots.size())) return;

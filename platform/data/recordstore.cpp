@@ -42,11 +42,24 @@ void Store(Byte* P, T v) {
     std::memcpy(P, &v, sizeof(T));
 }
 
+// A fixed value's bytes, in one move for the usual widths (a copy of a
+// width not known when compiling is a call).
+inline void CopyFixed(Byte* To, const Byte* From, Integer Width) {
+    switch (Width) {
+    case 1: *To = *From; break;
+    case 2: std::memcpy(To, From, 2); break;
+    case 4: std::memcpy(To, From, 4); break;
+    case 8: std::memcpy(To, From, 8); break;
+    default: std::memcpy(To, From, size_t(Width)); break;
+    }
+}
+
 } // namespace
 
 void TRecordStore::Define(const std::vector<TFieldType>& Types) {
     Clear();
     FColumns.clear();
+    FVarColumns.clear();
     FNullBytes = static_cast<Integer>((Types.size() + 7) / 8);
     Integer off = FNullBytes;
     for (TFieldType t : Types) {
@@ -56,6 +69,8 @@ void TRecordStore::Define(const std::vector<TFieldType>& Types) {
         c.Width = WidthOf(t, c.Kind);
         c.Offset = off;
         off += c.Width;
+        if (c.Kind == TNativeKind::Str || c.Kind == TNativeKind::Bytes)
+            FVarColumns.push_back(static_cast<Integer>(FColumns.size()));
         FColumns.push_back(c);
     }
     FRowSize = std::max<Integer>(off, 1);
@@ -98,7 +113,9 @@ TRecId TRecordStore::AddRow() {
         FRows.emplace_back();
         if (FRows.size() > 1) FRows.back().reserve(chunk);
     }
-    FRows.back().resize(FRows.back().size() + FRowSize, 0);
+    TChunk& rows = FRows.back();
+    rows.resize(rows.size() + FRowSize);
+    std::memset(rows.data() + rows.size() - FRowSize, 0, FRowSize);
     FLive.push_back(true);
     ++FLiveCount;
     return id;
@@ -107,7 +124,7 @@ TRecId TRecordStore::AddRow() {
 void TRecordStore::DeleteRow(TRecId Id) {
     if (!IsLive(Id)) return;
     Byte* row = Row(Id);
-    for (Integer c = 0; c < ColumnCount(); ++c) ReleaseVar(row, c);
+    for (Integer c : FVarColumns) ReleaseVar(row, c);
     std::memset(row, 0, FRowSize);
     FLive.reset(Id);
     --FLiveCount;
@@ -144,9 +161,13 @@ bool TRecordStore::Allocate(std::vector<TChunk>& Arena, bool& Open, const void* 
         Open = true;
         at = 0;
     }
+    // The resize leaves the new bytes unset (see TChunkAllocator): the
+    // value is copied in whole, and a text's padding byte cleared.
     TChunk& chunk = Arena.back();
-    chunk.resize(at);
-    if (Bytes) chunk.insert(chunk.end(), static_cast<const Byte*>(Data), static_cast<const Byte*>(Data) + Bytes);
+    const size_t end = chunk.size();
+    chunk.resize(at + Bytes);
+    if (at > end) std::memset(chunk.data() + end, 0, at - end);
+    if (Bytes) std::memcpy(chunk.data() + at, Data, Bytes);
     Offset = std::uint32_t(((Arena.size() - 1) << ArenaChunkBits) | at);
     return true;
 }
@@ -308,6 +329,14 @@ void TRecordStore::Set(TRecId Id, Integer Col, const void* Native) {
 }
 
 void TRecordStore::InitValues(TRowValues& V) const {
+    // A buffer used before keeps its vectors (and its texts' room): only
+    // the values are cleared.
+    if (V.Fixed.size() == size_t(FRowSize) && V.Str.size() == FColumns.size() && V.Bin.size() == FColumns.size()) {
+        std::memset(V.Fixed.data(), 0, V.Fixed.size());
+        for (String& s : V.Str) s.clear();
+        for (TBytes& b : V.Bin) b.clear();
+        return;
+    }
     V.Fixed.assign(FRowSize, 0);
     V.Str.assign(FColumns.size(), String());
     V.Bin.assign(FColumns.size(), TBytes());
@@ -328,19 +357,29 @@ void TRecordStore::Read(TRecId Id, TRowValues& V) const {
 
 void TRecordStore::Write(TRecId Id, const TRowValues& V) {
     if (!IsLive(Id)) return;
-    for (Integer col = 0; col < ColumnCount(); ++col) {
+    // The row stays where it is while texts go to the arena (compaction
+    // moves only the arena), so it is found once.
+    Byte* row = Row(Id);
+    const Byte* from = V.Fixed.data();
+    const Integer count = ColumnCount();
+    for (Integer col = 0; col < count; ++col) {
         const TColumn& c = FColumns[col];
-        Boolean has = NullBit(V.Fixed.data(), col);
-        if (!has) {
-            Set(Id, col, nullptr);
-        } else if (c.Kind == TNativeKind::Str) {
-            Set(Id, col, &V.Str[col]);
-        } else if (c.Kind == TNativeKind::Bytes) {
-            Set(Id, col, &V.Bin[col]);
+        const Boolean has = NullBit(from, col);
+        if (c.Kind == TNativeKind::Str || c.Kind == TNativeKind::Bytes) {
+            if (!has) {
+                ReleaseVar(row, col);
+                SetNullBit(row, col, false);
+            } else if (c.Kind == TNativeKind::Str) {
+                const String& s = V.Str[col];
+                PutVar(row, col, s.data(), static_cast<std::uint32_t>(s.size() * 2), static_cast<std::uint32_t>(s.size()));
+            } else {
+                const TBytes& b = V.Bin[col];
+                PutVar(row, col, b.data(), static_cast<std::uint32_t>(b.size()), static_cast<std::uint32_t>(b.size()));
+            }
         } else {
-            Byte* row = Row(Id);
-            std::memcpy(row + c.Offset, V.Fixed.data() + c.Offset, c.Width);
-            SetNullBit(row, col, true);
+            // A null keeps the bytes it had, as Set does.
+            if (has) CopyFixed(row + c.Offset, from + c.Offset, c.Width);
+            SetNullBit(row, col, has);
         }
     }
 }

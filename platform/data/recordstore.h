@@ -17,6 +17,7 @@
 #include <cstring>
 #include <span>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace velmora {
@@ -82,10 +83,27 @@ struct TIndexEntry {
     int Covered() const { return int((Tag >> CoveredShift) & 31); }
 };
 
+// The allocator of the store's chunks: bytes a resize adds are left as they
+// come, since the store writes them at once (a row is cleared, a text copied
+// in). The standard containers otherwise set them one at a time when the
+// allocator is not the standard one.
+template <class T>
+struct TChunkAllocator : TLargeAllocator<T> {
+    TChunkAllocator() = default;
+    template <class U>
+    TChunkAllocator(const TChunkAllocator<U>&) {}
+    template <class U>
+    void construct(U*) noexcept {}
+    template <class U, class A, class... R>
+    void construct(U* P, A&& First, R&&... Rest) {
+        ::new (static_cast<void*>(P)) U(std::forward<A>(First), std::forward<R>(Rest)...);
+    }
+};
+
 class TRecordStore {
 public:
     // A chunk of rows or of the arena (see below).
-    using TChunk = std::vector<Byte, TLargeAllocator<Byte>>;
+    using TChunk = std::vector<Byte, TChunkAllocator<Byte>>;
     struct TColumn {
         TFieldType Type = ftUnknown;
         TNativeKind Kind = TNativeKind::None;
@@ -208,6 +226,7 @@ private:
     void SummarizeAt(const Byte* RowData, const String* Str, Integer Col, Boolean CaseIns, TIndexEntry& E) const;
 
     std::vector<TColumn> FColumns;
+    std::vector<Integer> FVarColumns; // the columns of texts and blobs (in the arena)
     Integer FRowSize = 0;
     Integer FNullBytes = 0;
     unsigned FRowChunkBits = 14;            // rows per chunk: 1 << FRowChunkBits

@@ -42,8 +42,8 @@ public:
         const std::size_t block = i >> BlockShift;
         std::size_t n = Prefix(block);
         const std::size_t word = i >> 6;
-        for (std::size_t w = block << (BlockShift - 6); w < word; ++w) n += std::size_t(std::popcount(FWords[w]));
-        if (i & 63) n += std::size_t(std::popcount(FWords[word] & ((std::uint64_t(1) << (i & 63)) - 1)));
+        for (std::size_t w = block << (BlockShift - 6); w < word; ++w) n += CountBits(FWords[w]);
+        if (i & 63) n += CountBits(FWords[word] & ((std::uint64_t(1) << (i & 63)) - 1));
         return n;
     }
 
@@ -63,6 +63,20 @@ public:
     }
 
 private:
+    // The set bits of a word: the instruction where the build may use it,
+    // else a few shifts and adds in place (the library's count is a call,
+    // and a rank makes up to eight).
+    static std::size_t CountBits(std::uint64_t W) {
+#if defined(__POPCNT__) || !(defined(__x86_64__) || defined(__i386__))
+        return std::size_t(std::popcount(W));
+#else
+        W = W - ((W >> 1) & 0x5555555555555555ull);
+        W = (W & 0x3333333333333333ull) + ((W >> 2) & 0x3333333333333333ull);
+        W = (W + (W >> 4)) & 0x0F0F0F0F0F0F0F0Full;
+        return std::size_t((W * 0x0101010101010101ull) >> 56);
+#endif
+    }
+
     static constexpr unsigned BlockShift = 9;
     static constexpr std::size_t BlockBits = std::size_t(1) << BlockShift;
 

@@ -37,9 +37,21 @@ void AppendUtf8(std::string& out, char32_t cp) {
 } // namespace
 
 String Utf8ToString(std::string_view in) {
+    // A run of ASCII (most texts are all of it) is one char per byte,
+    // written in place; decoding goes on from the first byte that is not.
     String out;
     out.reserve(in.size());
+    out.resize(in.size());
+    const auto* from = reinterpret_cast<const unsigned char*>(in.data());
+    Char* to = out.data();
+    const size_t n = in.size();
     size_t i = 0;
+    while (i < n && from[i] < 0x80) {
+        to[i] = Char(from[i]);
+        ++i;
+    }
+    if (i == n) return out;
+    out.resize(i);
     while (i < in.size()) {
         unsigned char c = static_cast<unsigned char>(in[i]);
         char32_t cp;

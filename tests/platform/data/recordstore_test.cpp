@@ -72,5 +72,61 @@ TEST_F(RecordStoreTest, ValuesSurviveChunksLargeValuesAndCompaction) {
     EXPECT_GT(store.MemoryUsed(), big.size());
 }
 
+// Whole records through one values buffer used again and again, as the
+// dataset's edit buffers are: a rewrite replaces and clears columns of a
+// row that had values, and a cleared buffer holds nothing of before.
+TEST_F(RecordStoreTest, WholeRecordsThroughAReusedValuesBuffer) {
+    TRecordStore store;
+    store.Define({ftInteger, ftString, ftBlob, ftFloat});
+    TRecId a = store.AddRow(), b = store.AddRow();
+    TRowValues v;
+    store.InitValues(v);
+    Int64 i = 42;
+    String s = u"a text longer than a short one";
+    TBytes y = {9, 8, 7};
+    Double d = 2.5;
+    store.SetValue(v, 0, &i);
+    store.SetValue(v, 1, &s);
+    store.SetValue(v, 2, &y);
+    store.SetValue(v, 3, &d);
+    store.Write(a, v);
+
+    // Read back, clear two columns, change one, and write over the row.
+    store.Read(a, v);
+    store.SetValue(v, 0, nullptr);
+    store.SetValue(v, 2, nullptr);
+    String t = u"another";
+    store.SetValue(v, 1, &t);
+    store.Write(a, v);
+    Int64 gi = 0;
+    String gs;
+    TBytes gy;
+    Double gd = 0;
+    EXPECT_FALSE(store.Get(a, 0, &gi));
+    ASSERT_TRUE(store.Get(a, 1, &gs));
+    EXPECT_EQ(gs, t);
+    EXPECT_FALSE(store.Get(a, 2, &gy));
+    ASSERT_TRUE(store.Get(a, 3, &gd));
+    EXPECT_EQ(gd, 2.5);
+
+    // The same buffer cleared: every column null and empty, in the buffer
+    // and in a row written from it.
+    store.Read(a, v);
+    store.InitValues(v);
+    for (Integer c = 0; c < 4; ++c) EXPECT_FALSE(store.GetValue(v, c, nullptr)) << c;
+    EXPECT_TRUE(v.Str[1].empty());
+    EXPECT_TRUE(v.Bin[2].empty());
+    store.SetValue(v, 2, &y);
+    store.Write(b, v);
+    EXPECT_FALSE(store.Get(b, 0, &gi));
+    EXPECT_FALSE(store.Get(b, 1, &gs));
+    ASSERT_TRUE(store.Get(b, 2, &gy));
+    EXPECT_EQ(gy, y);
+    EXPECT_FALSE(store.Get(b, 3, &gd));
+    // The first row is as it was.
+    ASSERT_TRUE(store.Get(a, 1, &gs));
+    EXPECT_EQ(gs, t);
+}
+
 } // namespace
 } // namespace velmora
