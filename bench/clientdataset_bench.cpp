@@ -276,9 +276,8 @@ TClientDataSet* Changing(int Count) {
 
 constexpr int Changes = 20000;
 
-void BM_AppendTwoIndexes(benchmark::State& state) {
-    int count = static_cast<int>(state.range(0));
-    TClientDataSet* ds = Changing(count);
+// Appends records with random names (each an existing one and "a").
+void AppendRecords(benchmark::State& state, TClientDataSet* ds, int count) {
     TField* id = ds->FieldByName(u"ID");
     TField* name = ds->FieldByName(u"Name");
     TField* city = ds->FieldByName(u"City");
@@ -293,6 +292,21 @@ void BM_AppendTwoIndexes(benchmark::State& state) {
     }
     state.SetItemsProcessed(state.iterations());
 }
+
+// Deletes records from random places.
+void DeleteRecords(benchmark::State& state, TClientDataSet* ds) {
+    std::mt19937 rng(5);
+    for (auto _ : state) {
+        ds->SetRecNo(Integer(1 + rng() % ds->GetRecordCount()));
+        ds->Delete();
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+
+void BM_AppendTwoIndexes(benchmark::State& state) {
+    const int count = static_cast<int>(state.range(0));
+    AppendRecords(state, Changing(count), count);
+}
 BENCHMARK(BM_AppendTwoIndexes)
     ->Arg(10000)
     ->Arg(100000)
@@ -302,14 +316,7 @@ BENCHMARK(BM_AppendTwoIndexes)
 
 // Deletes the appended records again, from random places.
 void BM_DeleteTwoIndexes(benchmark::State& state) {
-    int count = static_cast<int>(state.range(0));
-    TClientDataSet* ds = Changing(count);
-    std::mt19937 rng(5);
-    for (auto _ : state) {
-        ds->SetRecNo(Integer(1 + rng() % ds->GetRecordCount()));
-        ds->Delete();
-    }
-    state.SetItemsProcessed(state.iterations());
+    DeleteRecords(state, Changing(static_cast<int>(state.range(0))));
 }
 BENCHMARK(BM_DeleteTwoIndexes)
     ->Arg(10000)
@@ -331,21 +338,8 @@ TClientDataSet* ChangingNatural(int Count) {
 }
 
 void BM_AppendNaturalOrder(benchmark::State& state) {
-    int count = static_cast<int>(state.range(0));
-    TClientDataSet* ds = ChangingNatural(count);
-    TField* id = ds->FieldByName(u"ID");
-    TField* name = ds->FieldByName(u"Name");
-    TField* city = ds->FieldByName(u"City");
-    std::mt19937 rng(3);
-    int n = 0;
-    for (auto _ : state) {
-        ds->Append();
-        id->SetAsInteger(count + ++n);
-        name->SetAsString(Utf8ToString(NameOf(Integer(rng() % count), count)) + u"a");
-        city->SetAsString(Utf8ToString(Cities[n % 8]));
-        ds->Post();
-    }
-    state.SetItemsProcessed(state.iterations());
+    const int count = static_cast<int>(state.range(0));
+    AppendRecords(state, ChangingNatural(count), count);
 }
 BENCHMARK(BM_AppendNaturalOrder)
     ->Arg(10000)
@@ -355,14 +349,7 @@ BENCHMARK(BM_AppendNaturalOrder)
     ->Iterations(Changes);
 
 void BM_DeleteNaturalOrder(benchmark::State& state) {
-    int count = static_cast<int>(state.range(0));
-    TClientDataSet* ds = ChangingNatural(count);
-    std::mt19937 rng(5);
-    for (auto _ : state) {
-        ds->SetRecNo(Integer(1 + rng() % ds->GetRecordCount()));
-        ds->Delete();
-    }
-    state.SetItemsProcessed(state.iterations());
+    DeleteRecords(state, ChangingNatural(static_cast<int>(state.range(0))));
 }
 BENCHMARK(BM_DeleteNaturalOrder)
     ->Arg(10000)

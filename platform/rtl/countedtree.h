@@ -162,7 +162,7 @@ public:
         TLeaf* leaf = FLeaves[slot];
         // The counts above change next, and this way up was not just come
         // down: the parent starts to come while the leaf is read.
-        if (leaf->Parent && FCount >= kFarCount) Fetch(leaf->Parent, LinksBytes(leaf->Parent));
+        if (leaf->Parent && FCount >= kFarCount) FetchLinks(leaf->Parent);
         for (std::uint32_t k = 0; k < leaf->N; ++k) {
             if (!fn(leaf->Items[k])) continue;
             EraseAt(leaf, k, NoStart);
@@ -342,7 +342,7 @@ public:
                 if (in->LeafChildren)
                     FetchWhole<TLeaf>(n);
                 else
-                    Fetch(n, LinksBytes(n));
+                    FetchLinks(n);
             }
             if (!in->LeafChildren) {
                 place.Node = n;
@@ -388,10 +388,13 @@ private:
     static constexpr std::size_t kFarCount = std::size_t(1) << 12;
 
     // A node's lines are fetched at once as soon as its address is known,
-    // rather than one by one as a search's steps reach them (an inner node
-    // is a few lines).
-    static void Fetch(const void* node, std::size_t size) {
-        const char* bytes = static_cast<const char*>(node);
+    // rather than one by one as a search's steps reach them: of an inner
+    // node, its counts and children (address arithmetic only: the node is
+    // not read), which a walk by place or a change of counts reads.
+    static void FetchLinks(const TNode* n) {
+        const TInner* in = static_cast<const TInner*>(n);
+        const char* bytes = reinterpret_cast<const char*>(in);
+        const std::size_t size = std::size_t(reinterpret_cast<const char*>(in->Last) - bytes);
         for (std::size_t b = 0; b < size; b += 64) __builtin_prefetch(bytes + b);
     }
     // A whole leaf or inner node: a run of fetches with no loop around
@@ -401,13 +404,6 @@ private:
         const char* bytes = static_cast<const char*>(node);
 #pragma GCC unroll 64
         for (std::size_t b = 0; b < sizeof(Node); b += 64) __builtin_prefetch(bytes + b);
-    }
-
-    // An inner node's bytes up to its copies of the last entries (address
-    // arithmetic only: the node is not read).
-    static std::size_t LinksBytes(const TNode* n) {
-        const TInner* in = static_cast<const TInner*>(n);
-        return std::size_t(reinterpret_cast<const char*>(in->Last) - reinterpret_cast<const char*>(in));
     }
 
     static std::size_t CountOf(const TNode* n) {
@@ -590,7 +586,7 @@ private:
             while (rest >= in->Counts[k]) rest -= in->Counts[k++];
             n = in->Child[k];
             // Only the counts and the children are read on the way.
-            if (!in->LeafChildren && FCount >= kFarCount) Fetch(n, LinksBytes(n));
+            if (!in->LeafChildren && FCount >= kFarCount) FetchLinks(n);
         }
         const TLeaf* leaf = static_cast<const TLeaf*>(n);
         Remember(leaf, i - rest);
