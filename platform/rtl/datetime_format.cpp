@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstring>
 #include <string_view>
 #include <vector>
@@ -85,7 +86,6 @@ struct TStep {
 // The parts written into a template: two digits at At (a fixed-width
 // number is one or two such pairs and, for milliseconds, one more digit),
 // a separator at At, or the am or pm text (Pool at Am or Pm, Width long).
-enum class TDigitsOf : std::uint8_t { Day, Month, Century, YearOfCentury, Hour, Hour12, Min, Sec, CentiSec, MSecDigit };
 struct TDigitsPatch {
     std::uint32_t At;
     TDigitsOf Of;
@@ -374,18 +374,17 @@ void BuildTemplate(TCompiledFormat& f, const TFormatSettings& s) {
     f.FixedWidth = true;
 }
 
-// "00" to "99", two characters each, so a two-digit part is one copy.
-constexpr std::array<Char, 200> kDigitPairs = [] {
-    std::array<Char, 200> pairs{};
-    for (unsigned v = 0; v < 100; ++v) {
-        pairs[2 * v] = Char(u'0' + v / 10);
-        pairs[2 * v + 1] = Char(u'0' + v % 10);
-    }
+// "00" to "99", the two characters of each as they lie in memory, so a
+// two-digit part is one load and one store.
+constexpr std::array<std::uint32_t, 100> kDigitPairs = [] {
+    std::array<std::uint32_t, 100> pairs{};
+    for (unsigned v = 0; v < 100; ++v)
+        pairs[v] = std::bit_cast<std::uint32_t>(std::array<Char, 2>{Char(u'0' + v / 10), Char(u'0' + v % 10)});
     return pairs;
 }();
 
 void PutPair(Char* at, unsigned v) {
-    std::memcpy(at, &kDigitPairs[2 * v], 2 * sizeof(Char));
+    std::memcpy(at, &kDigitPairs[v], sizeof(std::uint32_t));
 }
 
 // Writes a number of at least `digits` digits at `o`; answers the end.
@@ -415,24 +414,20 @@ Char* PutNumber(Char* o, unsigned value, unsigned digits) {
 
 const String& NameOf(const TStep& step, const TDateTimeParts& p, const TFormatSettings& s) {
     switch (step.Kind) {
-    case TStepKind::ShortDayName: return s.ShortDayNames[p.DayOfWeek - 1];
-    case TStepKind::LongDayName: return s.LongDayNames[p.DayOfWeek - 1];
-    case TStepKind::ShortMonthName: return s.ShortMonthNames[p.Month - 1];
-    case TStepKind::LongMonthName: return s.LongMonthNames[p.Month - 1];
-    default: return p.Hour >= 12 ? s.TimePMString : s.TimeAMString;
+    case TStepKind::ShortDayName: return s.ShortDayNames[p.DayOfWeek() - 1];
+    case TStepKind::LongDayName: return s.LongDayNames[p.DayOfWeek() - 1];
+    case TStepKind::ShortMonthName: return s.ShortMonthNames[p.Month() - 1];
+    case TStepKind::LongMonthName: return s.LongMonthNames[p.Month() - 1];
+    default: return p.Hour() >= 12 ? s.TimePMString : s.TimeAMString;
     }
 }
 
-// The steps write straight into text as long as the longest they can make:
-// the fixed parts' longest plus this value's names.
-String RunDirect(const TCompiledFormat& f, const TDateTimeParts& p, const TFormatSettings& s) {
-    size_t longest = f.MaxLength;
-    for (std::uint32_t n : f.NameSteps) longest += NameOf(f.Steps[n], p, s).size();
-    String out(longest, u'\0');
-    Char* o = out.data();
-    const unsigned hour12 = p.Hour % 12 == 0 ? 12 : p.Hour % 12;
+// Runs the steps into o, which has room for the longest text they can
+// make; answers the end.
+Char* WriteSteps(const TCompiledFormat& f, const TDateTimeParts& p, const TFormatSettings& s, Char* o) {
     // In the order of TField.
-    const unsigned values[] = {p.Day, p.Month, p.Year, unsigned(p.Year % 100), p.Hour, hour12, p.Min, p.Sec, p.MSec};
+    const unsigned values[] = {p.Day(), p.Month(), p.Year(),  p.Group(TDigitsOf::YearOfCentury),
+                               p.Hour(), p.Group(TDigitsOf::Hour12), p.Min(), p.Sec(), p.MSec()};
     const TStep* step = f.Steps.data();
     const TStep* end = step + f.Steps.size();
     for (; step < end; ++step) {
@@ -446,7 +441,7 @@ String RunDirect(const TCompiledFormat& f, const TDateTimeParts& p, const TForma
         case TStepKind::TimeSeparator: *o++ = s.TimeSeparator; break;
         case TStepKind::Number: o = PutNumber(o, values[unsigned(step->Field)], step->Digits); break;
         case TStepKind::AmPmLiteral: {
-            const Char* text = f.Pool.data() + (p.Hour >= 12 ? step->C : step->A);
+            const Char* text = f.Pool.data() + (p.Hour() >= 12 ? step->C : step->A);
             for (std::uint32_t k = 0; k < step->B; ++k) *o++ = text[k];
             break;
         }
@@ -459,30 +454,44 @@ String RunDirect(const TCompiledFormat& f, const TDateTimeParts& p, const TForma
         }
         }
     }
-    out.resize(size_t(o - out.data()));
+    return o;
+}
+
+// The steps write into room for the longest text they can make: the fixed
+// parts' longest plus this value's names. Most texts fit on the stack and
+// are copied once into a string of their exact length.
+[[gnu::noinline]] String RunDirect(const TCompiledFormat& f, const TDateTimeParts& p, const TFormatSettings& s) {
+    size_t longest = f.MaxLength;
+    for (std::uint32_t n : f.NameSteps) longest += NameOf(f.Steps[n], p, s).size();
+    constexpr size_t kOnStack = 128;
+    if (longest <= kOnStack) {
+        Char text[kOnStack];
+        return String(text, WriteSteps(f, p, s, text));
+    }
+    String out(longest, u'\0');
+    out.resize(size_t(WriteSteps(f, p, s, out.data()) - out.data()));
     return out;
 }
 
-String RunTemplate(const TCompiledFormat& f, const TDateTimeParts& p, const TFormatSettings& s) {
+// Inlined into the hit path, so the parts stay in registers.
+[[gnu::always_inline]] inline String RunTemplate(const TCompiledFormat& f, const TDateTimeParts& p,
+                                                 const TFormatSettings& s) {
     String out(f.Template);
     Char* o = out.data();
-    const unsigned hour12 = p.Hour % 12 == 0 ? 12 : p.Hour % 12;
-    // In the order of TDigitsOf.
-    const unsigned values[] = {p.Day, p.Month, p.Year / 100u, p.Year % 100u, p.Hour,
-                               hour12, p.Min,   p.Sec,         p.MSec / 10u,  p.MSec % 10u};
+    const std::uint8_t* values = p.Groups.data();
     for (const TDigitsPatch& patch : f.Pairs) PutPair(o + patch.At, values[unsigned(patch.Of)]);
     for (const TDigitsPatch& patch : f.Digits) o[patch.At] = Char(u'0' + values[unsigned(patch.Of)]);
     if (s.DateSeparator != f.TemplateDateSeparator || s.TimeSeparator != f.TemplateTimeSeparator) [[unlikely]]
         for (const TSeparatorPatch& patch : f.Separators)
             o[patch.At] = patch.Time ? s.TimeSeparator : s.DateSeparator;
     for (const TAmPmPatch& patch : f.AmPms) {
-        const Char* text = f.Pool.data() + (p.Hour >= 12 ? patch.Pm : patch.Am);
+        const Char* text = f.Pool.data() + (p.Hour() >= 12 ? patch.Pm : patch.Am);
         std::memcpy(o + patch.At, text, patch.Width * sizeof(Char));
     }
     return out;
 }
 
-String Run(const TCompiledFormat& f, const TDateTimeParts& p, const TFormatSettings& s) {
+[[gnu::always_inline]] inline String Run(const TCompiledFormat& f, const TDateTimeParts& p, const TFormatSettings& s) {
     return f.FixedWidth ? RunTemplate(f, p, s) : RunDirect(f, p, s);
 }
 
@@ -495,6 +504,37 @@ struct TCacheSlot {
     String Format;
     TCompiledFormat Compiled;
 };
+
+struct TFormatCache {
+    std::array<TCacheSlot, kCacheSlots> Slots;
+};
+
+// Each thread has a cache of its own, made at its first format and freed
+// when the thread ends. The thread reaches it through a plain pointer in
+// its static TLS block, one load instead of a call into the dynamic linker
+// per format; only the object that frees it needs the thread-exit
+// machinery, and it is touched once, when the cache is made.
+[[gnu::tls_model("initial-exec")]] thread_local TFormatCache* tFormatCache = nullptr;
+// Set once the cache is freed: a format from a later thread-exit
+// destructor is compiled for the call and not kept.
+[[gnu::tls_model("initial-exec")]] thread_local bool tFormatCacheGone = false;
+
+struct TFormatCacheOwner {
+    TFormatCache* Cache = nullptr;
+    ~TFormatCacheOwner() {
+        delete Cache;
+        tFormatCache = nullptr;
+        tFormatCacheGone = true;
+    }
+};
+
+TFormatCache* MakeThreadFormatCache() {
+    if (tFormatCacheGone) return nullptr;
+    thread_local TFormatCacheOwner owner;
+    owner.Cache = new TFormatCache();
+    tFormatCache = owner.Cache;
+    return owner.Cache;
+}
 
 // A slot from the length and a few characters: cheap, and a collision
 // only costs a compile (the whole text is compared before use).
@@ -518,36 +558,37 @@ bool StillValid(const TCompiledFormat& f, const TFormatSettings& s) {
     return true;
 }
 
-// Compiles a format into its slot: the rare path, kept out of the caller
-// so the common one (a hit) stays a few instructions.
-[[gnu::noinline]] const TCompiledFormat& CompileInto(TCacheSlot& slot, Fmt format, const TFormatSettings& settings) {
+// The rare path, kept out of the caller so the common one (a hit) stays a
+// few instructions: makes the thread's cache, compiles the format into its
+// slot, or for a format too long to keep, compiles it for this call only.
+[[gnu::noinline]] String FormatMissed(Fmt format, const TDateTimeParts& parts, const TFormatSettings& settings) {
+    TFormatCache* cache = tFormatCache ? tFormatCache : MakeThreadFormatCache();
+    if (cache == nullptr || format.size() > kCachedFormatLength) {
+        TCompiledFormat compiled;
+        TFormatCompiler(settings, compiled).Compile(format, 0);
+        return RunDirect(compiled, parts, settings);
+    }
+    TCacheSlot& slot = cache->Slots[SlotOf(format)];
     slot.Used = false;
     slot.Format.assign(format);
     slot.Compiled = TCompiledFormat();
     TFormatCompiler(settings, slot.Compiled).Compile(format, 0);
     BuildTemplate(slot.Compiled, settings);
     slot.Used = true;
-    return slot.Compiled;
-}
-
-[[gnu::noinline]] String FormatUncached(Fmt format, const TDateTimeParts& parts, const TFormatSettings& settings) {
-    TCompiledFormat compiled;
-    TFormatCompiler(settings, compiled).Compile(format, 0);
-    return Run(compiled, parts, settings);
+    return Run(slot.Compiled, parts, settings);
 }
 
 String FormatWith(const String& Format, TDateTime DateTime, const TFormatSettings& settings) {
     const Fmt format = Format.empty() ? Fmt(u"c") : Fmt(Format);
-    TDateTimeParts parts;
     // Even a format with no date part refuses a value outside the calendar.
+    TDateTimeParts parts;
     DecodeDateTimeParts(DateTime, parts);
-    if (format.size() > kCachedFormatLength) [[unlikely]]
-        return FormatUncached(format, parts, settings);
-    thread_local std::array<TCacheSlot, kCacheSlots> cache;
-    TCacheSlot& slot = cache[SlotOf(format)];
-    if (slot.Used && SameText(slot.Format, format) && StillValid(slot.Compiled, settings)) [[likely]]
-        return Run(slot.Compiled, parts, settings);
-    return Run(CompileInto(slot, format, settings), parts, settings);
+    if (TFormatCache* cache = tFormatCache; cache != nullptr && format.size() <= kCachedFormatLength) [[likely]] {
+        const TCacheSlot& slot = cache->Slots[SlotOf(format)];
+        if (slot.Used && SameText(slot.Format, format) && StillValid(slot.Compiled, settings)) [[likely]]
+            return Run(slot.Compiled, parts, settings);
+    }
+    return FormatMissed(format, parts, settings);
 }
 
 } // namespace
