@@ -65,6 +65,13 @@ enum class TStepKind : std::uint8_t {
     DateSeparator,
     TimeSeparator,
     Number,       // Field, at least Digits digits
+    // What the steps of numbers become once compiled, for the run to write
+    // them without dividing: a group as two digits, a group as one or two,
+    // the year as four, the milliseconds as three.
+    GroupPair,
+    GroupShort,
+    Year4,
+    MSec3,
     ShortDayName,
     LongDayName,
     ShortMonthName,
@@ -80,6 +87,7 @@ struct TStep {
     TStepKind Kind;
     TField Field = TField::Day;
     std::uint8_t Digits = 1;
+    TDigitsOf Group = TDigitsOf::Day; // of GroupPair and GroupShort
     std::uint32_t A = 0, B = 0, C = 0;
 };
 
@@ -106,6 +114,9 @@ struct TCompiledFormat {
     String Pool;
     std::array<String, nsCount> NestedText;
     std::uint8_t NestedUsed = 0; // bits of TNested
+    // The same, in the order first met, for the check at every call.
+    std::array<TNested, nsCount> NestedList{};
+    std::uint8_t NestedCount = 0;
     // The steps that read names or the settings' am/pm strings, whose
     // lengths are known only when the format runs.
     std::vector<std::uint32_t> NameSteps;
@@ -124,13 +135,12 @@ struct TCompiledFormat {
     Char TemplateDateSeparator = 0, TemplateTimeSeparator = 0;
 };
 
+// In the order of TNested.
+constexpr String TFormatSettings::*kNestedFormats[] = {&TFormatSettings::ShortDateFormat, &TFormatSettings::LongDateFormat,
+                                                        &TFormatSettings::ShortTimeFormat, &TFormatSettings::LongTimeFormat};
+
 const String& NestedOf(const TFormatSettings& s, TNested n) {
-    switch (n) {
-    case nsShortDate: return s.ShortDateFormat;
-    case nsLongDate: return s.LongDateFormat;
-    case nsShortTime: return s.ShortTimeFormat;
-    default: return s.LongTimeFormat;
-    }
+    return s.*kNestedFormats[n];
 }
 
 // Compiles a format as the formatter of old read it: the same tokens, the
@@ -302,6 +312,7 @@ private:
         const String& text = NestedOf(FSettings, which);
         if (!(FOut.NestedUsed & (1u << which))) {
             FOut.NestedUsed |= std::uint8_t(1u << which);
+            FOut.NestedList[FOut.NestedCount++] = which;
             FOut.NestedText[which] = text;
         }
         if (depth < 2) Compile(text, depth + 1);
@@ -330,6 +341,36 @@ bool HasOneWidth(const TStep& step) {
     }
 }
 
+// The group of a field below 100.
+TDigitsOf GroupOf(TField field) {
+    switch (field) {
+    case TField::Day: return TDigitsOf::Day;
+    case TField::Month: return TDigitsOf::Month;
+    case TField::Year2: return TDigitsOf::YearOfCentury;
+    case TField::Hour: return TDigitsOf::Hour;
+    case TField::Hour12: return TDigitsOf::Hour12;
+    case TField::Min: return TDigitsOf::Min;
+    default: return TDigitsOf::Sec;
+    }
+}
+
+// Turns the steps of numbers into the kinds that write digit pairs; what
+// is left as Number (a year or milliseconds of fewer digits than they can
+// have) is written digit by digit.
+void LowerNumbers(TCompiledFormat& f) {
+    for (TStep& step : f.Steps) {
+        if (step.Kind != TStepKind::Number) continue;
+        if (step.Field == TField::Year) {
+            if (step.Digits == 4) step.Kind = TStepKind::Year4;
+        } else if (step.Field == TField::MSec) {
+            if (step.Digits == 3) step.Kind = TStepKind::MSec3;
+        } else {
+            step.Kind = step.Digits == 2 ? TStepKind::GroupPair : TStepKind::GroupShort;
+            step.Group = GroupOf(step.Field);
+        }
+    }
+}
+
 // Makes the template of a format of one width, when it is one.
 void BuildTemplate(TCompiledFormat& f, const TFormatSettings& s) {
     for (const TStep& step : f.Steps)
@@ -355,13 +396,7 @@ void BuildTemplate(TCompiledFormat& f, const TFormatSettings& s) {
                 f.Pairs.push_back({at, TDigitsOf::CentiSec});
                 f.Digits.push_back({at + 2, TDigitsOf::MSecDigit});
                 break;
-            case TField::Day: f.Pairs.push_back({at, TDigitsOf::Day}); break;
-            case TField::Month: f.Pairs.push_back({at, TDigitsOf::Month}); break;
-            case TField::Year2: f.Pairs.push_back({at, TDigitsOf::YearOfCentury}); break;
-            case TField::Hour: f.Pairs.push_back({at, TDigitsOf::Hour}); break;
-            case TField::Hour12: f.Pairs.push_back({at, TDigitsOf::Hour12}); break;
-            case TField::Min: f.Pairs.push_back({at, TDigitsOf::Min}); break;
-            case TField::Sec: f.Pairs.push_back({at, TDigitsOf::Sec}); break;
+            default: f.Pairs.push_back({at, GroupOf(step.Field)});
             }
             break;
         default: { // a separator
@@ -425,21 +460,56 @@ const String& NameOf(const TStep& step, const TDateTimeParts& p, const TFormatSe
 // Runs the steps into o, which has room for the longest text they can
 // make; answers the end.
 Char* WriteSteps(const TCompiledFormat& f, const TDateTimeParts& p, const TFormatSettings& s, Char* o) {
-    // In the order of TField.
-    const unsigned values[] = {p.Day(), p.Month(), p.Year(),  p.Group(TDigitsOf::YearOfCentury),
-                               p.Hour(), p.Group(TDigitsOf::Hour12), p.Min(), p.Sec(), p.MSec()};
+    const std::uint32_t* groups = p.Groups.data();
     const TStep* step = f.Steps.data();
     const TStep* end = step + f.Steps.size();
     for (; step < end; ++step) {
         switch (step->Kind) {
         case TStepKind::Literal: {
             const Char* text = f.Pool.data() + step->A;
+            if (step->B == 1) {
+                *o++ = *text;
+                break;
+            }
             for (std::uint32_t k = 0; k < step->B; ++k) *o++ = text[k];
             break;
         }
         case TStepKind::DateSeparator: *o++ = s.DateSeparator; break;
         case TStepKind::TimeSeparator: *o++ = s.TimeSeparator; break;
-        case TStepKind::Number: o = PutNumber(o, values[unsigned(step->Field)], step->Digits); break;
+        case TStepKind::GroupPair:
+            PutPair(o, groups[unsigned(step->Group)]);
+            o += 2;
+            break;
+        case TStepKind::GroupShort: {
+            const unsigned v = groups[unsigned(step->Group)];
+            if (v < 10) {
+                *o++ = Char(u'0' + v);
+            } else {
+                PutPair(o, v);
+                o += 2;
+            }
+            break;
+        }
+        case TStepKind::Year4:
+            PutPair(o, p.Group(TDigitsOf::Century));
+            PutPair(o + 2, p.Group(TDigitsOf::YearOfCentury));
+            o += 4;
+            break;
+        case TStepKind::MSec3:
+            PutPair(o, p.Group(TDigitsOf::CentiSec));
+            o[2] = Char(u'0' + p.Group(TDigitsOf::MSecDigit));
+            o += 3;
+            break;
+        case TStepKind::Number: {
+            unsigned value;
+            switch (step->Field) {
+            case TField::Year: value = p.Year(); break;
+            case TField::MSec: value = p.MSec(); break;
+            default: value = groups[unsigned(GroupOf(step->Field))];
+            }
+            o = PutNumber(o, value, step->Digits);
+            break;
+        }
         case TStepKind::AmPmLiteral: {
             const Char* text = f.Pool.data() + (p.Hour() >= 12 ? step->C : step->A);
             for (std::uint32_t k = 0; k < step->B; ++k) *o++ = text[k];
@@ -478,8 +548,15 @@ Char* WriteSteps(const TCompiledFormat& f, const TDateTimeParts& p, const TForma
                                                  const TFormatSettings& s) {
     String out(f.Template);
     Char* o = out.data();
-    const std::uint8_t* values = p.Groups.data();
-    for (const TDigitsPatch& patch : f.Pairs) PutPair(o + patch.At, values[unsigned(patch.Of)]);
+    const std::uint32_t* values = p.Groups.data();
+    // Two pairs a turn: a date and time is mostly pairs.
+    const TDigitsPatch* pair = f.Pairs.data();
+    const TDigitsPatch* pairsEnd = pair + f.Pairs.size();
+    for (; pairsEnd - pair >= 2; pair += 2) {
+        PutPair(o + pair[0].At, values[unsigned(pair[0].Of)]);
+        PutPair(o + pair[1].At, values[unsigned(pair[1].Of)]);
+    }
+    if (pair != pairsEnd) PutPair(o + pair->At, values[unsigned(pair->Of)]);
     for (const TDigitsPatch& patch : f.Digits) o[patch.At] = Char(u'0' + values[unsigned(patch.Of)]);
     if (s.DateSeparator != f.TemplateDateSeparator || s.TimeSeparator != f.TemplateTimeSeparator) [[unlikely]]
         for (const TSeparatorPatch& patch : f.Separators)
@@ -538,7 +615,7 @@ TFormatCache* MakeThreadFormatCache() {
 
 // A slot from the length and a few characters: cheap, and a collision
 // only costs a compile (the whole text is compared before use).
-size_t SlotOf(Fmt format) {
+[[gnu::always_inline]] inline size_t SlotOf(Fmt format) {
     const size_t n = format.size();
     if (n == 0) return 0;
     const std::uint32_t h = std::uint32_t(n) * 2654435761u ^ format[0] * 40503u ^ format[n / 2] * 9973u ^
@@ -552,9 +629,10 @@ bool SameText(const String& cached, Fmt format) {
 }
 
 bool StillValid(const TCompiledFormat& f, const TFormatSettings& s) {
-    if (f.NestedUsed == 0) return true;
-    for (unsigned n = 0; n < nsCount; ++n)
-        if ((f.NestedUsed & (1u << n)) && !SameText(f.NestedText[n], NestedOf(s, TNested(n)))) return false;
+    for (unsigned k = 0; k < f.NestedCount; ++k) {
+        const TNested n = f.NestedList[k];
+        if (!SameText(f.NestedText[n], NestedOf(s, n))) return false;
+    }
     return true;
 }
 
@@ -566,6 +644,7 @@ bool StillValid(const TCompiledFormat& f, const TFormatSettings& s) {
     if (cache == nullptr || format.size() > kCachedFormatLength) {
         TCompiledFormat compiled;
         TFormatCompiler(settings, compiled).Compile(format, 0);
+        LowerNumbers(compiled);
         return RunDirect(compiled, parts, settings);
     }
     TCacheSlot& slot = cache->Slots[SlotOf(format)];
@@ -574,11 +653,13 @@ bool StillValid(const TCompiledFormat& f, const TFormatSettings& s) {
     slot.Compiled = TCompiledFormat();
     TFormatCompiler(settings, slot.Compiled).Compile(format, 0);
     BuildTemplate(slot.Compiled, settings);
+    LowerNumbers(slot.Compiled);
     slot.Used = true;
     return Run(slot.Compiled, parts, settings);
 }
 
-String FormatWith(const String& Format, TDateTime DateTime, const TFormatSettings& settings) {
+[[gnu::always_inline]] inline String FormatWith(const String& Format, TDateTime DateTime,
+                                                 const TFormatSettings& settings) {
     const Fmt format = Format.empty() ? Fmt(u"c") : Fmt(Format);
     // Even a format with no date part refuses a value outside the calendar.
     TDateTimeParts parts;

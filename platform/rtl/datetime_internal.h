@@ -56,7 +56,7 @@ enum class TDigitsOf : std::uint8_t { Day, Month, Century, YearOfCentury, Hour, 
 inline constexpr unsigned kDigitGroups = 10;
 
 struct TDateTimeParts {
-    std::array<std::uint8_t, kDigitGroups> Groups{}; // in the order of TDigitsOf
+    std::array<std::uint32_t, kDigitGroups> Groups{}; // in the order of TDigitsOf
     // Days since 0000-03-01, a Wednesday; the weekday only when asked.
     std::uint32_t DayCount = 0;
 
@@ -79,7 +79,7 @@ struct TDateTimeParts {
 // value; raises EConvertError as they do for a value outside the calendar.
 [[gnu::always_inline]] inline void DecodeDateTimeParts(TDateTime Value, TDateTimeParts& p) {
     const TDaySplit s = SplitDateTime(Value);
-    auto set = [&p](TDigitsOf g, std::uint32_t v) { p.Groups[unsigned(g)] = static_cast<std::uint8_t>(v); };
+    auto set = [&p](TDigitsOf g, std::uint32_t v) { p.Groups[unsigned(g)] = v; };
     // The calendar from the day count in closed form, without DayToDate's
     // walk through the months: eras of 400 years and then years counted
     // from 0000-03-01, each step a multiply and a shift (Euclidean affine
