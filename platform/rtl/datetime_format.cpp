@@ -628,7 +628,7 @@ bool SameText(const String& cached, Fmt format) {
            std::memcmp(cached.data(), format.data(), format.size() * sizeof(Char)) == 0;
 }
 
-bool StillValid(const TCompiledFormat& f, const TFormatSettings& s) {
+[[gnu::always_inline]] inline bool StillValid(const TCompiledFormat& f, const TFormatSettings& s) {
     for (unsigned k = 0; k < f.NestedCount; ++k) {
         const TNested n = f.NestedList[k];
         if (!SameText(f.NestedText[n], NestedOf(s, n))) return false;
