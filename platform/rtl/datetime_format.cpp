@@ -422,6 +422,13 @@ void PutPair(Char* at, unsigned v) {
     std::memcpy(at, &kDigitPairs[v], sizeof(std::uint32_t));
 }
 
+// Copies text of a few characters four at a time; answers the end.
+Char* PutChars(Char* o, const Char* text, size_t n) {
+    for (; n >= 4; n -= 4, o += 4, text += 4) std::memcpy(o, text, 4 * sizeof(Char));
+    for (; n > 0; --n) *o++ = *text++;
+    return o;
+}
+
 // Writes a number of at least `digits` digits at `o`; answers the end.
 Char* PutNumber(Char* o, unsigned value, unsigned digits) {
     if (value < 100 && digits <= 2) {
@@ -467,11 +474,10 @@ Char* WriteSteps(const TCompiledFormat& f, const TDateTimeParts& p, const TForma
         switch (step->Kind) {
         case TStepKind::Literal: {
             const Char* text = f.Pool.data() + step->A;
-            if (step->B == 1) {
+            if (step->B == 1)
                 *o++ = *text;
-                break;
-            }
-            for (std::uint32_t k = 0; k < step->B; ++k) *o++ = text[k];
+            else
+                o = PutChars(o, text, step->B);
             break;
         }
         case TStepKind::DateSeparator: *o++ = s.DateSeparator; break;
@@ -510,17 +516,15 @@ Char* WriteSteps(const TCompiledFormat& f, const TDateTimeParts& p, const TForma
             o = PutNumber(o, value, step->Digits);
             break;
         }
-        case TStepKind::AmPmLiteral: {
-            const Char* text = f.Pool.data() + (p.Hour() >= 12 ? step->C : step->A);
-            for (std::uint32_t k = 0; k < step->B; ++k) *o++ = text[k];
+        case TStepKind::AmPmLiteral:
+            o = PutChars(o, f.Pool.data() + (p.Hour() >= 12 ? step->C : step->A), step->B);
             break;
-        }
         case TStepKind::SkipUnlessTime:
             if (!p.HasTime()) step += step->A;
             break;
         default: { // a name
             const String& name = NameOf(*step, p, s);
-            for (Char c : name) *o++ = c;
+            o = PutChars(o, name.data(), name.size());
         }
         }
     }
