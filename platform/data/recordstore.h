@@ -162,6 +162,12 @@ public:
     static constexpr Integer Undecided = 2;
     static Integer CompareSummaries(const TIndexEntry& A, const TIndexEntry& B, Boolean CaseIns) {
         const std::uint32_t ka = A.Kind(), kb = B.Kind();
+        if ((ka & kb) == TIndexEntry::SumWhole) {
+            // The common case: two whole values, their summaries decide.
+            if (A.K1 != B.K1) return A.K1 < B.K1 ? -1 : 1;
+            if (A.K2 != B.K2) return A.K2 < B.K2 ? -1 : 1;
+            return CaseIns ? 0 : CaseOrder(A, B);
+        }
         if (ka == TIndexEntry::SumNone || kb == TIndexEntry::SumNone) return Undecided;
         if (ka == TIndexEntry::SumNull || kb == TIndexEntry::SumNull)
             return ka == kb ? 0 : (ka == TIndexEntry::SumNull ? -1 : 1);
@@ -171,9 +177,12 @@ public:
                 return Undecided;
             return A.K1 < B.K1 || (A.K1 == B.K1 && A.K2 < B.K2) ? -1 : 1;
         }
-        if (ka != TIndexEntry::SumWhole || kb != TIndexEntry::SumWhole) return Undecided;
-        if (CaseIns) return 0;
-        // The same letters: the first difference in case decides, lower first.
+        // Equal summaries of which one at least is a text's first part.
+        return Undecided;
+    }
+    // Two whole texts of the same letters: the first difference in case
+    // decides, lower first.
+    static Integer CaseOrder(const TIndexEntry& A, const TIndexEntry& B) {
         const std::uint32_t diff = (A.Tag ^ B.Tag) >> TIndexEntry::UpperShift;
         if (!diff) return 0;
         return ((A.Tag >> TIndexEntry::UpperShift) & diff & (~diff + 1)) ? 1 : -1;
