@@ -588,6 +588,9 @@ struct TCacheSlot {
 
 struct TFormatCache {
     std::array<TCacheSlot, kCacheSlots> Slots;
+    // The slot of the last hit, tried before the format's own: a column
+    // or a loop formats with one format many times over.
+    const TCacheSlot* Last = &Slots[0];
 };
 
 // Each thread has a cache of its own, made at its first format and freed
@@ -669,9 +672,14 @@ bool SameText(const String& cached, Fmt format) {
     TDateTimeParts parts;
     DecodeDateTimeParts(DateTime, parts);
     if (TFormatCache* cache = tFormatCache; cache != nullptr && format.size() <= kCachedFormatLength) [[likely]] {
-        const TCacheSlot& slot = cache->Slots[SlotOf(format)];
-        if (slot.Used && SameText(slot.Format, format) && StillValid(slot.Compiled, settings)) [[likely]]
-            return Run(slot.Compiled, parts, settings);
+        const TCacheSlot* slot = cache->Last;
+        if (!SameText(slot->Format, format)) {
+            slot = &cache->Slots[SlotOf(format)];
+            if (!SameText(slot->Format, format)) return FormatMissed(format, parts, settings);
+            cache->Last = slot;
+        }
+        if (slot->Used && StillValid(slot->Compiled, settings)) [[likely]]
+            return Run(slot->Compiled, parts, settings);
     }
     return FormatMissed(format, parts, settings);
 }
