@@ -235,6 +235,36 @@ TEST_F(KxPictTest, ValidatorIsReusable) {
     }
 }
 
+// The picture is a public field: a character changed in place, wherever it
+// stands, is seen by the next check, and so is the picture put back.
+TEST_F(KxPictTest, PictureChangedInPlaceIsCompiledAgain) {
+    const String phone = u"(###) ###-####[x###]";
+    struct Change {
+        size_t at;
+        Char to;
+        const char16_t* text;
+        TkxPicResult expected;
+    };
+    const Change changes[] = {
+        {2, u'?', u"(555) 123-4567", prError},
+        {9, u'/', u"(555) 123-4567", prError},
+        {16, u'?', u"(555) 123-4567x890", prError},
+        {16, u'?', u"(555) 123-4567", prComplete},
+        {19, u'}', u"(555) 123-4567", prSyntax},
+    };
+    for (const Change& c : changes) {
+        SCOPED_TRACE(testing::Message() << "at " << c.at);
+        TkxPictureValidator v(phone, false);
+        String s = c.text;
+        ASSERT_EQ(v.Picture(s, false), prComplete);
+        v.Pic[c.at] = c.to;
+        EXPECT_STREQ(ResultName(v.Picture(s, false)), ResultName(c.expected));
+        EXPECT_EQ(s, c.text);
+        v.Pic = phone;
+        EXPECT_EQ(v.Picture(s, false), prComplete);
+    }
+}
+
 String Nested(const String& open, const String& inner, const String& close, Integer n) {
     String s;
     for (Integer k = 0; k < n; ++k) s += open;
