@@ -335,23 +335,28 @@ Boolean TkxPictureValidator::CompileLinear() {
     // The shapes: the picture up to each optional group from which only
     // optional groups remain, every group before it taken, and the whole.
     std::vector<const TAtom*> taken;
+    std::vector<std::pair<Integer, Integer>> ranges; // by length, in FWhole
     for (const TAtom& a : FAtoms) {
-        if (a.Kind == akGroup && a.RestOptional) AddShape(taken);
+        if (a.Kind == akGroup && a.RestOptional) AddShape(taken, ranges);
         if (a.Kind != akGroup && a.Kind != akGroupEnd) taken.push_back(&a);
     }
-    AddShape(taken);
+    AddShape(taken, ranges);
+    FShapes.assign(ranges.size(), TShape{});
+    for (size_t n = 0; n < ranges.size(); ++n)
+        FShapes[n] = TShape{FWhole.data() + ranges[n].first, FWhole.data() + ranges[n].second};
     return true;
 }
 
-void TkxPictureValidator::AddShape(const std::vector<const TAtom*>& Atoms) {
+void TkxPictureValidator::AddShape(const std::vector<const TAtom*>& Atoms,
+                                   std::vector<std::pair<Integer, Integer>>& Ranges) {
     const Integer length = Integer(Atoms.size());
     if (length < 8) return;
-    if (FShapes.size() <= size_t(length)) FShapes.resize(size_t(length) + 1);
-    TShape& shape = FShapes[size_t(length)];
+    if (Ranges.size() <= size_t(length)) Ranges.resize(size_t(length) + 1, {0, 0});
+    auto& [from, to] = Ranges[size_t(length)];
     // Two places with the same length have only empty groups between them,
     // and so the same atoms before them.
-    if (shape.From < shape.To) return;
-    shape.From = Integer(FWhole.size());
+    if (from < to) return;
+    from = Integer(FWhole.size());
     for (Integer k = 0; k < length; k += 8) {
         TWholeChunk c{};
         c.Offset = std::min(k, length - 8);
@@ -362,7 +367,7 @@ void TkxPictureValidator::AddShape(const std::vector<const TAtom*>& Atoms) {
         }
         FWhole.push_back(c);
     }
-    shape.To = Integer(FWhole.size());
+    to = Integer(FWhole.size());
 }
 
 inline void TkxPictureValidator::Write(Integer Pos, Char C) {
@@ -440,9 +445,8 @@ TkxPicResult TkxPictureValidator::Picture(String& AInput, Boolean AutoFill) {
 inline Boolean TkxPictureValidator::CompleteAsTyped(const String& Text) const {
     const size_t n = Text.size();
     if (n >= FShapes.size()) return false;
-    const TShape shape = FShapes[n];
-    const TWholeChunk* c = FWhole.data() + shape.From;
-    const TWholeChunk* const end = FWhole.data() + shape.To;
+    const TWholeChunk* c = FShapes[n].From;
+    const TWholeChunk* const end = FShapes[n].To;
     if (c == end) return false;
     // A complete text is the common case: every chunk is tested, and the
     // answer once.

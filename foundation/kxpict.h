@@ -135,11 +135,11 @@ private:
         Integer Offset;
     };
     std::vector<TWholeChunk> FWhole;
-    // By the text's length, the chunks of its shape: From to To - 1 in
+    // By the text's length, the chunks of its shape: From up to To in
     // FWhole (none when no shape has the length, or it is under eight).
     struct TShape {
-        Integer From = 0;
-        Integer To = 0;
+        const TWholeChunk* From = nullptr;
+        const TWholeChunk* To = nullptr;
     };
     std::vector<TShape> FShapes;
     // The hot path is kept out of the library's exported symbols, so it
@@ -147,7 +147,7 @@ private:
     // dynamic linker's indirection.
     [[gnu::visibility("hidden")]] Boolean CompleteAsTyped(const String& Text) const;
     [[gnu::visibility("hidden"), gnu::noinline]] TkxPicResult PictureMatch(String& Input, Boolean AutoFill);
-    void AddShape(const std::vector<const TAtom*>& Atoms);
+    void AddShape(const std::vector<const TAtom*>& Atoms, std::vector<std::pair<Integer, Integer>>& Ranges);
     [[gnu::visibility("hidden")]] TkxPicResult MatchLinear();
     [[gnu::visibility("hidden")]] Integer MatchRun(const TAtom* A, Integer Pos, Integer Len);
     [[gnu::visibility("hidden")]] Boolean MatchAtom(const TAtom& A, Integer Pos, Integer Len);
