@@ -241,7 +241,8 @@ void TkxPictureValidator::Compile() {
 
 Boolean TkxPictureValidator::CompileLinear() {
     const Integer len = Length(Pic);
-    Integer open = -1; // the atom of the optional group being read
+    std::vector<Integer> open; // the atoms of the optional groups being read
+    Boolean nested = false;
     for (Integer k = 1; k <= len; ++k) {
         TAtom a{akLiteral, 0, 0, 0, 0, 0, 0, 0, -1, false};
         switch (Pic[k - 1]) {
@@ -252,15 +253,15 @@ Boolean TkxPictureValidator::CompileLinear() {
         case u'!': a.Kind = akAnyUpper; break;
         case u'@': a.Kind = akAny; break;
         case u'[':
-            if (open >= 0) return false;
+            nested = nested || !open.empty();
             a.Kind = akGroup;
-            open = Integer(FAtoms.size());
+            open.push_back(Integer(FAtoms.size()));
             break;
         case u']':
-            if (open < 0) return false;
+            if (open.empty()) return false;
             a.Kind = akGroupEnd;
-            FAtoms[size_t(open)].Close = Integer(FAtoms.size());
-            open = -1;
+            FAtoms[size_t(open.back())].Close = Integer(FAtoms.size());
+            open.pop_back();
             break;
         case u'*': case u'{': case u'}': case u',':
             return false;
@@ -288,7 +289,11 @@ Boolean TkxPictureValidator::CompileLinear() {
         }
         FAtoms.push_back(a);
     }
-    if (open >= 0) return false;
+    if (!open.empty()) return false;
+    AddShapes();
+    // Groups inside groups are left to the general matcher; their shapes
+    // stand, as they do not depend on the matcher that answers the rest.
+    if (nested) return false;
     Integer fill = 0, run = 0;
     Boolean restOptional = true, inGroup = false;
     for (size_t n = FAtoms.size(); n-- > 0;) {
@@ -332,19 +337,38 @@ Boolean TkxPictureValidator::CompileLinear() {
         }
         n += size_t(run);
     }
-    // The shapes: the picture up to each optional group from which only
-    // optional groups remain, every group before it taken, and the whole.
+    return true;
+}
+
+void TkxPictureValidator::AddShapes() {
+    // A place is where a text may end complete when every single-character
+    // atom after it lies in an optional group opened there or later: the
+    // shape is every atom before it (each group before it taken). The
+    // innermost group around each atom tells: from the end, the earliest
+    // such group of all atoms after a place.
+    std::vector<Integer> inner(FAtoms.size(), -1); // for an atom, the innermost group around it
+    std::vector<Integer> open;
+    for (size_t n = 0; n < FAtoms.size(); ++n) {
+        if (FAtoms[n].Kind == akGroup) open.push_back(Integer(n));
+        else if (FAtoms[n].Kind == akGroupEnd) open.pop_back();
+        else inner[n] = open.empty() ? -1 : open.back();
+    }
+    std::vector<Boolean> endsHere(FAtoms.size(), false);
+    Integer earliest = Integer(FAtoms.size());
+    for (size_t n = FAtoms.size(); n-- > 0;) {
+        if (FAtoms[n].Kind == akGroup) endsHere[n] = earliest >= Integer(n);
+        else if (FAtoms[n].Kind != akGroupEnd) earliest = std::min(earliest, inner[n]);
+    }
     std::vector<const TAtom*> taken;
     std::vector<std::pair<Integer, Integer>> ranges; // by length, in FWhole
-    for (const TAtom& a : FAtoms) {
-        if (a.Kind == akGroup && a.RestOptional) AddShape(taken, ranges);
-        if (a.Kind != akGroup && a.Kind != akGroupEnd) taken.push_back(&a);
+    for (size_t n = 0; n < FAtoms.size(); ++n) {
+        if (endsHere[n]) AddShape(taken, ranges);
+        if (FAtoms[n].Kind != akGroup && FAtoms[n].Kind != akGroupEnd) taken.push_back(&FAtoms[n]);
     }
     AddShape(taken, ranges);
     FShapes.assign(ranges.size(), TShape{});
     for (size_t n = 0; n < ranges.size(); ++n)
         FShapes[n] = TShape{FWhole.data() + ranges[n].first, FWhole.data() + ranges[n].second};
-    return true;
 }
 
 void TkxPictureValidator::AddShape(const std::vector<const TAtom*>& Atoms,

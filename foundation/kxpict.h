@@ -122,13 +122,15 @@ private:
     };
     std::vector<TChunk> FChunks;
     // A text whose characters are all taken as typed, as long as the picture
-    // with every optional group up to some point and none after it, where
+    // with every optional group up to some place and none after it, where
     // only optional groups remain (the whole picture, or the picture up to
-    // any of its trailing optional groups), is complete: the matcher would
-    // take each of those groups, reach the end of the text where nothing
-    // more is needed, and change nothing. Such a shape is tested eight
-    // characters at a time from Offset, the last eight ending where the text
-    // ends.
+    // any of its trailing optional groups, at any depth), is complete: the
+    // matcher would take each of those groups, reach the end of the text
+    // where nothing more is needed, and change nothing. Pictures of
+    // single-character elements and optional groups have such shapes,
+    // whether groups nest (the general matcher answers the rest) or not.
+    // A shape is tested eight characters at a time from Offset, the last
+    // eight ending where the text ends.
     struct alignas(16) TWholeChunk {
         Word First[8];
         Word Limit[8];
@@ -147,6 +149,7 @@ private:
     // dynamic linker's indirection.
     [[gnu::visibility("hidden")]] Boolean CompleteAsTyped(const String& Text) const;
     [[gnu::visibility("hidden"), gnu::noinline]] TkxPicResult PictureMatch(String& Input, Boolean AutoFill);
+    void AddShapes();
     void AddShape(const std::vector<const TAtom*>& Atoms, std::vector<std::pair<Integer, Integer>>& Ranges);
     [[gnu::visibility("hidden")]] TkxPicResult MatchLinear();
     [[gnu::visibility("hidden")]] Integer MatchRun(const TAtom* A, Integer Pos, Integer Len);

@@ -122,8 +122,8 @@ public:
     String OptionalTails() {
         String s = Singles(4 + Below(10));
         if (Below(4) == 0) s += u"[" + Singles(Below(4)) + u"]" + Singles(1 + Below(4));
-        if (Below(4) == 0) {
-            s += u"[" + Singles(1 + Below(4)) + u"[" + Singles(1 + Below(4)) + u"]" + Singles(Below(2)) + u"]";
+        if (Below(3) == 0) {
+            s += Nest(2 + Below(3));
         } else {
             for (Integer g = 1 + Below(3); g > 0; --g) s += u"[" + Singles(Below(5)) + u"]";
         }
@@ -151,6 +151,16 @@ public:
     }
 
 private:
+    // Optional groups inside one another, each with elements before and
+    // now and then after the group it holds.
+    String Nest(Integer Depth) {
+        String s = u"[" + Singles(Below(4));
+        if (Depth > 1) s += Nest(Depth - 1);
+        if (Below(3) == 0) s += Singles(1 + Below(2));
+        if (Below(4) == 0) s += u"[" + Singles(1 + Below(3)) + u"]";
+        return s + u"]";
+    }
+
     String Singles(Integer N) {
         static const String singles = u"####??&&~~!@--//  ::x()";
         String s;

@@ -123,6 +123,17 @@ TEST_F(KxPictTest, OptionalGroupsAndAlternatives) {
         // After an open repetition nothing may be filled in: more digits may come.
         {u"*#-", u"12", true, prIncomplete, u"12"},
         {u"#-#", u"1", true, prIncomplete, u"1-"},
+        // Groups inside groups: a text may stop before any group after which
+        // nothing else is needed, at any depth, and nowhere else.
+        {u"#####[-####[-##]]", u"12345", false, prComplete, u"12345"},
+        {u"#####[-####[-##]]", u"12345-6789", false, prComplete, u"12345-6789"},
+        {u"#####[-####[-##]]", u"12345-6789", true, prComplete, u"12345-6789"},
+        {u"#####[-####[-##]]", u"12345-6789-12", false, prComplete, u"12345-6789-12"},
+        {u"#####[-####[-##]]", u"12345-6789-1", true, prIncomplete, u"12345-6789-1"},
+        {u"#####[-####[-##]]", u"12345-678a", false, prError, u"12345-678a"},
+        {u"#####[-####[-##]#]", u"12345-6789", false, prIncomplete, u"12345-6789"},
+        {u"#####[-####[-##]#]", u"12345-6789-", true, prIncomplete, u"12345-6789-"},
+        {u"#####[-####[-##]]#", u"12345-6789", false, prIncomplete, u"12345-6789"},
     });
 }
 
