@@ -3,8 +3,9 @@
 // picture with optional seconds: a complete text (with and without
 // auto-fill, with and without the optional part), a text typed halfway
 // (auto-filled), every keystroke of a number typed digit by digit with
-// auto-fill, and a text that fails. The peer is the same pattern as a
-// PCRE2-16 JIT full match of the same text, measured in the same run.
+// auto-fill, and a text that fails; and a complete postal code of a picture
+// whose optional parts nest. The peer is the same pattern as a PCRE2-16 JIT
+// full match of the same text, measured in the same run.
 #include "foundation/kxpict.h"
 
 #include <benchmark/benchmark.h>
@@ -17,6 +18,7 @@ using namespace velmora;
 
 const String kPhone = u"(###) ###-####[x###]"; // 20 characters
 const String kDate = u"##/##/#### ##:##[:##]"; // 21 characters
+const String kPostal = u"#####[-####[-##]]";     // optional groups inside one another
 
 // The text is put back before each check (into the same storage), so each
 // check sees the text as typed.
@@ -64,6 +66,9 @@ BENCHMARK(BM_DateComplete);
 
 void BM_DateCompleteNoSeconds(benchmark::State& state) { CheckComplete(state, kDate, u"12/31/1999 23:59", false); }
 BENCHMARK(BM_DateCompleteNoSeconds);
+
+void BM_PostalCompleteNested(benchmark::State& state) { CheckComplete(state, kPostal, u"12345-6789", false); }
+BENCHMARK(BM_PostalCompleteNested);
 
 void BM_DateCompleteAutoFill(benchmark::State& state) { CheckComplete(state, kDate, u"12/31/1999 23:59:59", true); }
 BENCHMARK(BM_DateCompleteAutoFill);
@@ -153,6 +158,11 @@ void BM_PeerPcre2JitDateNoSeconds(benchmark::State& state) {
     Pcre2Full(state, u"\\d{2}/\\d{2}/\\d{4} \\d{2}:\\d{2}(?::\\d{2})?", u"12/31/1999 23:59");
 }
 BENCHMARK(BM_PeerPcre2JitDateNoSeconds);
+
+void BM_PeerPcre2JitPostalNested(benchmark::State& state) {
+    Pcre2Full(state, u"\\d{5}(?:-\\d{4}(?:-\\d{2})?)?", u"12345-6789");
+}
+BENCHMARK(BM_PeerPcre2JitPostalNested);
 
 } // namespace
 
