@@ -77,7 +77,7 @@ TIndexEntry TCustomClientDataSet::KeyEntry(const TIndex& Ix, const TRowValues& K
 inline Boolean TCustomClientDataSet::Less(const TIndex& Ix, const TIndexEntry& A, const TIndexEntry& B) const {
     if (Ix.Natural) return A.K1 < B.K1;
     const Integer r = TRecordStore::CompareSummaries(A, B, Ix.FirstCaseIns);
-    if (r == TRecordStore::Undecided || (r == 0 && Ix.Cols.size() > 1)) return LessByRecords(Ix, A, B, r);
+    if (r == TRecordStore::Undecided || (r == 0 && !Ix.OneColumn)) return LessByRecords(Ix, A, B, r);
     if (r != 0) return Ix.FirstDesc ? r > 0 : r < 0;
     return TieLess(A, B);
 }
@@ -387,6 +387,7 @@ TCustomClientDataSet::TIndex* TCustomClientDataSet::MakeIndex(const String& Name
     }
     ix->FirstDesc = ix->Desc[0];
     ix->FirstCaseIns = ix->CaseIns[0];
+    ix->OneColumn = ix->Cols.size() == 1;
     BuildIndex(*ix);
     if (Options.Contains(ixUnique) || Options.Contains(ixPrimary)) {
         for (size_t i = 1; i < ix->Order.size(); ++i) {

@@ -56,6 +56,7 @@ struct TCustomClientDataSet::TIndex {
     // comparison.
     Boolean FirstDesc = false;
     Boolean FirstCaseIns = false;
+    Boolean OneColumn = true;
     Boolean Natural = false;
     Boolean Temporary = false;  // made for IndexFieldNames
     // The natural order's Order does not hold the records (see

@@ -540,6 +540,20 @@ void TRecordStore::SummarizeAt(const Byte* RowData, const String* Str, Integer C
     E.Tag = TIndexEntry::SumWhole | (std::uint32_t(CollationPrefixChars) << TIndexEntry::CoveredShift);
 }
 
+Integer TRecordStore::ComparePartSummaries(const TIndexEntry& A, const TIndexEntry& B) {
+    const std::uint32_t ka = A.Kind(), kb = B.Kind();
+    if (ka == TIndexEntry::SumNone || kb == TIndexEntry::SumNone) return Undecided;
+    if (ka == TIndexEntry::SumNull || kb == TIndexEntry::SumNull)
+        return ka == kb ? 0 : (ka == TIndexEntry::SumNull ? -1 : 1);
+    if (A.K1 != B.K1 || A.K2 != B.K2) {
+        // A text's summary may cover fewer places than it has.
+        if (CollationPrefixDifference(A.K1, A.K2, B.K1, B.K2) >= std::min(A.Covered(), B.Covered())) return Undecided;
+        return A.K1 < B.K1 || (A.K1 == B.K1 && A.K2 < B.K2) ? -1 : 1;
+    }
+    // Equal summaries of which one at least is a text's first part.
+    return Undecided;
+}
+
 void TRecordStore::Summarize(TIndexEntry& E, Integer Col, Boolean CaseIns) const {
     SummarizeAt(Row(E.Id), nullptr, Col, CaseIns, E);
 }

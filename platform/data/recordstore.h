@@ -161,19 +161,20 @@ public:
     // only the records can tell.
     static constexpr Integer Undecided = 2;
     static Integer CompareSummaries(const TIndexEntry& A, const TIndexEntry& B, Boolean CaseIns) {
-        const std::uint32_t ka = A.Kind(), kb = B.Kind();
-        if (ka == TIndexEntry::SumNone || kb == TIndexEntry::SumNone) return Undecided;
-        if (ka == TIndexEntry::SumNull || kb == TIndexEntry::SumNull)
-            return ka == kb ? 0 : (ka == TIndexEntry::SumNull ? -1 : 1);
-        if (A.K1 != B.K1 || A.K2 != B.K2) {
-            // A text's summary may cover fewer places than it has.
-            if (CollationPrefixDifference(A.K1, A.K2, B.K1, B.K2) >= std::min(A.Covered(), B.Covered()))
-                return Undecided;
-            return A.K1 < B.K1 || (A.K1 == B.K1 && A.K2 < B.K2) ? -1 : 1;
+        if ((A.Kind() & B.Kind()) == TIndexEntry::SumWhole) {
+            // The common case, inline in the searches: two whole values,
+            // their summaries decide.
+            if (A.K1 != B.K1) return A.K1 < B.K1 ? -1 : 1;
+            if (A.K2 != B.K2) return A.K2 < B.K2 ? -1 : 1;
+            return CaseIns ? 0 : CaseOrder(A, B);
         }
-        if (ka != TIndexEntry::SumWhole || kb != TIndexEntry::SumWhole) return Undecided;
-        if (CaseIns) return 0;
-        // The same letters: the first difference in case decides, lower first.
+        return ComparePartSummaries(A, B);
+    }
+    // CompareSummaries when one at least is not a whole value.
+    static Integer ComparePartSummaries(const TIndexEntry& A, const TIndexEntry& B);
+    // Two whole texts of the same letters: the first difference in case
+    // decides, lower first.
+    static Integer CaseOrder(const TIndexEntry& A, const TIndexEntry& B) {
         const std::uint32_t diff = (A.Tag ^ B.Tag) >> TIndexEntry::UpperShift;
         if (!diff) return 0;
         return ((A.Tag >> TIndexEntry::UpperShift) & diff & (~diff + 1)) ? 1 : -1;

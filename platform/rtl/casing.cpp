@@ -46,8 +46,11 @@ struct CollatorDeleter {
 struct LocaleSetting {
     std::mutex lock;
     std::string id = "en_US";
-    std::atomic<unsigned> generation{1};
 };
+
+// Outside LocaleSetting so that a comparison reads it without the guard of
+// a function's static.
+constinit std::atomic<unsigned> gLocaleGeneration{1};
 
 LocaleSetting& Locale() {
     static LocaleSetting setting;
@@ -275,13 +278,21 @@ UCollator* Open(const std::string& locale, bool caseSensitive) {
     return c;
 }
 
-CollatorAndOrder CollatorFor(bool caseSensitive) {
+// This thread's collators, current for the locale generation: the slow path
+// of CollatorFor.
+__attribute__((noinline)) Collators* ReopenCollators(unsigned gen);
+
+// The thread's collators once opened, read without the call a shared
+// library's thread-local object otherwise costs (the library is loaded
+// with the program, so its few bytes of thread storage are set aside then).
+__attribute__((tls_model("initial-exec"))) thread_local Collators* tCollators = nullptr;
+
+Collators* ReopenCollators(unsigned gen) {
     thread_local Collators mine;
-    LocaleSetting& setting = Locale();
-    unsigned gen = setting.generation.load(std::memory_order_acquire);
     if (mine.generation != gen) {
         std::string id;
         {
+            LocaleSetting& setting = Locale();
             std::lock_guard<std::mutex> guard(setting.lock);
             id = setting.id;
         }
@@ -293,9 +304,17 @@ CollatorAndOrder CollatorFor(bool caseSensitive) {
         mine.printableInsensitive = PrintableOrderOf(mine.caseInsensitive.get());
         mine.generation = gen;
     }
+    tCollators = &mine;
+    return &mine;
+}
+
+inline CollatorAndOrder CollatorFor(bool caseSensitive) {
+    const unsigned gen = gLocaleGeneration.load(std::memory_order_acquire);
+    Collators* mine = tCollators;
+    if (!mine || mine->generation != gen) mine = ReopenCollators(gen);
     return caseSensitive
-               ? CollatorAndOrder{mine.caseSensitive.get(), &mine.plainSensitive, &mine.printableSensitive}
-               : CollatorAndOrder{mine.caseInsensitive.get(), &mine.plainInsensitive, &mine.printableInsensitive};
+               ? CollatorAndOrder{mine->caseSensitive.get(), &mine->plainSensitive, &mine->printableSensitive}
+               : CollatorAndOrder{mine->caseInsensitive.get(), &mine->plainInsensitive, &mine->printableInsensitive};
 }
 
 Integer Collate(std::u16string_view a, std::u16string_view b, bool caseSensitive) {
@@ -346,20 +365,25 @@ bool CollationPrefixOf(std::u16string_view s, bool caseSensitive, TCollationPref
     const PrintableOrder& printable = *found.printable;
     const auto& rank = printable.order.rank;
     std::size_t n = std::min<std::size_t>(s.size(), CollationPrefixChars);
-    // One pass: every character covered must have a place; the first nine
-    // places go in High, the rest in Low.
+    // One pass: every character covered must have a place, 7 bits each from
+    // the top, the first nine in High and the rest in Low.
     UInt64 high = 0, low = 0;
     std::uint32_t upper = 0;
-    for (std::size_t i = 0; i < n; ++i) {
+    const std::size_t inHigh = std::min<std::size_t>(n, 9);
+    for (std::size_t i = 0; i < inHigh; ++i) {
         const Char c = s[i];
         if (c >= 128 || !rank[c]) return false;
-        const UInt64 place = rank[c];
-        if (i < 9)
-            high |= place << (56 - 7 * i);
-        else
-            low |= place << (56 - 7 * (i - 9));
-        upper |= std::uint32_t(c >= u'A' && c <= u'Z') << i;
+        high = high << 7 | rank[c];
+        upper |= std::uint32_t(Char(c - u'A') < 26) << i;
     }
+    for (std::size_t i = inHigh; i < n; ++i) {
+        const Char c = s[i];
+        if (c >= 128 || !rank[c]) return false;
+        low = low << 7 | rank[c];
+        upper |= std::uint32_t(Char(c - u'A') < 26) << i;
+    }
+    high <<= 7 * (9 - inHigh);
+    low <<= 7 * (9 - (n - inHigh));
     const bool complete = s.size() <= std::size_t(CollationPrefixChars);
     // A contraction that starts near the end may take in what follows:
     // the summary then stops before it.
@@ -448,7 +472,7 @@ void SetCollationLocale(const std::string& localeId) {
         if (setting.id == localeId) return;
         setting.id = localeId;
     }
-    setting.generation.fetch_add(1, std::memory_order_acq_rel);
+    gLocaleGeneration.fetch_add(1, std::memory_order_acq_rel);
 }
 
 std::string GetCollationLocale() {
