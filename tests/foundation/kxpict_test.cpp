@@ -123,6 +123,17 @@ TEST_F(KxPictTest, OptionalGroupsAndAlternatives) {
         // After an open repetition nothing may be filled in: more digits may come.
         {u"*#-", u"12", true, prIncomplete, u"12"},
         {u"#-#", u"1", true, prIncomplete, u"1-"},
+        // Groups inside groups: a text may stop before any group after which
+        // nothing else is needed, at any depth, and nowhere else.
+        {u"#####[-####[-##]]", u"12345", false, prComplete, u"12345"},
+        {u"#####[-####[-##]]", u"12345-6789", false, prComplete, u"12345-6789"},
+        {u"#####[-####[-##]]", u"12345-6789", true, prComplete, u"12345-6789"},
+        {u"#####[-####[-##]]", u"12345-6789-12", false, prComplete, u"12345-6789-12"},
+        {u"#####[-####[-##]]", u"12345-6789-1", true, prIncomplete, u"12345-6789-1"},
+        {u"#####[-####[-##]]", u"12345-678a", false, prError, u"12345-678a"},
+        {u"#####[-####[-##]#]", u"12345-6789", false, prIncomplete, u"12345-6789"},
+        {u"#####[-####[-##]#]", u"12345-6789-", true, prIncomplete, u"12345-6789-"},
+        {u"#####[-####[-##]]#", u"12345-6789", false, prIncomplete, u"12345-6789"},
     });
 }
 
@@ -232,6 +243,36 @@ TEST_F(KxPictTest, ValidatorIsReusable) {
         EXPECT_EQ(b, u"XY-123");
         String c = u"1";
         EXPECT_EQ(v.Picture(c, true), prError);
+    }
+}
+
+// The picture is a public field: a character changed in place, wherever it
+// stands, is seen by the next check, and so is the picture put back.
+TEST_F(KxPictTest, PictureChangedInPlaceIsCompiledAgain) {
+    const String phone = u"(###) ###-####[x###]";
+    struct Change {
+        size_t at;
+        Char to;
+        const char16_t* text;
+        TkxPicResult expected;
+    };
+    const Change changes[] = {
+        {2, u'?', u"(555) 123-4567", prError},
+        {9, u'/', u"(555) 123-4567", prError},
+        {16, u'?', u"(555) 123-4567x890", prError},
+        {16, u'?', u"(555) 123-4567", prComplete},
+        {19, u'}', u"(555) 123-4567", prSyntax},
+    };
+    for (const Change& c : changes) {
+        SCOPED_TRACE(testing::Message() << "at " << c.at);
+        TkxPictureValidator v(phone, false);
+        String s = c.text;
+        ASSERT_EQ(v.Picture(s, false), prComplete);
+        v.Pic[c.at] = c.to;
+        EXPECT_STREQ(ResultName(v.Picture(s, false)), ResultName(c.expected));
+        EXPECT_EQ(s, c.text);
+        v.Pic = phone;
+        EXPECT_EQ(v.Picture(s, false), prComplete);
     }
 }
 
