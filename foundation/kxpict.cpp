@@ -360,30 +360,37 @@ void TkxPictureValidator::AddShapes() {
         else if (FAtoms[n].Kind != akGroupEnd) earliest = std::min(earliest, inner[n]);
     }
     std::vector<const TAtom*> taken;
-    std::vector<std::pair<Integer, Integer>> ranges; // by length, in FWhole
+    std::vector<Integer> ends; // the lengths of the shapes, shortest first
     for (size_t n = 0; n < FAtoms.size(); ++n) {
-        if (endsHere[n]) AddShape(taken, ranges);
+        if (endsHere[n]) ends.push_back(Integer(taken.size()));
         if (FAtoms[n].Kind != akGroup && FAtoms[n].Kind != akGroupEnd) taken.push_back(&FAtoms[n]);
     }
-    AddShape(taken, ranges);
+    // The whole picture first, then the longest of the others (a text is
+    // most often short of its last optional parts) as long as they fit in
+    // a bound: all of them would grow with the square of the picture. A
+    // text of a shape left out goes to the matcher.
+    std::vector<std::pair<Integer, Integer>> ranges; // by length, in FWhole
+    AddShape(taken, Integer(taken.size()), ranges);
+    const size_t bound = std::max<size_t>(FWhole.size() * 4, 64);
+    for (size_t n = ends.size(); n-- > 0;)
+        if (FWhole.size() + size_t(ends[n] + 7) / 8 <= bound) AddShape(taken, ends[n], ranges);
     FShapes.assign(ranges.size(), TShape{});
     for (size_t n = 0; n < ranges.size(); ++n)
         FShapes[n] = TShape{FWhole.data() + ranges[n].first, FWhole.data() + ranges[n].second};
 }
 
-void TkxPictureValidator::AddShape(const std::vector<const TAtom*>& Atoms,
+void TkxPictureValidator::AddShape(const std::vector<const TAtom*>& Atoms, Integer Length,
                                    std::vector<std::pair<Integer, Integer>>& Ranges) {
-    const Integer length = Integer(Atoms.size());
-    if (length < 8) return;
-    if (Ranges.size() <= size_t(length)) Ranges.resize(size_t(length) + 1, {0, 0});
-    auto& [from, to] = Ranges[size_t(length)];
+    if (Length < 8) return;
+    if (Ranges.size() <= size_t(Length)) Ranges.resize(size_t(Length) + 1, {0, 0});
+    auto& [from, to] = Ranges[size_t(Length)];
     // Two places with the same length have only empty groups between them,
     // and so the same atoms before them.
     if (from < to) return;
     from = Integer(FWhole.size());
-    for (Integer k = 0; k < length; k += 8) {
+    for (Integer k = 0; k < Length; k += 8) {
         TWholeChunk c{};
-        c.Offset = std::min(k, length - 8);
+        c.Offset = std::min(k, Length - 8);
         for (Integer l = 0; l < 8; ++l) {
             const TAtom& a = *Atoms[size_t(c.Offset + l)];
             c.First[l] = Word(a.First);

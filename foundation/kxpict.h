@@ -150,7 +150,9 @@ private:
     [[gnu::visibility("hidden")]] Boolean CompleteAsTyped(const String& Text) const;
     [[gnu::visibility("hidden"), gnu::noinline]] TkxPicResult PictureMatch(String& Input, Boolean AutoFill);
     void AddShapes();
-    void AddShape(const std::vector<const TAtom*>& Atoms, std::vector<std::pair<Integer, Integer>>& Ranges);
+    // Adds the shape of the first Length of Atoms.
+    void AddShape(const std::vector<const TAtom*>& Atoms, Integer Length,
+                  std::vector<std::pair<Integer, Integer>>& Ranges);
     [[gnu::visibility("hidden")]] TkxPicResult MatchLinear();
     [[gnu::visibility("hidden")]] Integer MatchRun(const TAtom* A, Integer Pos, Integer Len);
     [[gnu::visibility("hidden")]] Boolean MatchAtom(const TAtom& A, Integer Pos, Integer Len);

@@ -363,6 +363,24 @@ TEST_F(KxPictTest, DeeplyNestedRepetitionsAnswerAsTheirShallowFormInLittleTime) 
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
 }
 
+TEST_F(KxPictTest, ManyTrailingOptionalGroupsCompileInLittleTime) {
+    // Every trailing optional group is a place a complete text may end; a
+    // table of all of them would grow with the square of the picture.
+    String pic = u"########";
+    for (Integer k = 0; k < 20000; ++k) pic += u"[#]";
+    const auto start = std::chrono::steady_clock::now();
+    TkxPictureValidator v(pic, false);
+    for (const Integer digits : {8, 9, 5000, 19999, 20008}) {
+        String s(size_t(digits), u'7');
+        EXPECT_EQ(v.Picture(s, false), prComplete) << digits;
+    }
+    String tooLong(20009, u'7');
+    EXPECT_EQ(v.Picture(tooLong, false), prError);
+    String letter = String(5000, u'7') + u"x";
+    EXPECT_EQ(v.Picture(letter, false), prError);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+}
+
 TEST_F(KxPictTest, RoundsThatRewriteAndPutBackAreNotRepeated) {
     // A round of a counted repetition that upper-cases a letter in one failed
     // alternative, lower-cases it in the next and then matches nothing
