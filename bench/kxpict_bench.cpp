@@ -1,10 +1,11 @@
 // Throughput of the picture-mask engine on a 20-character phone-number
 // picture with an optional extension and a 21-character date-and-time
 // picture with optional seconds: a complete text (with and without
-// auto-fill), a text typed halfway (auto-filled), every keystroke of a
-// number typed digit by digit with auto-fill, and a text that fails. The
-// peer is the same pattern as a PCRE2-16 JIT full match of the same text,
-// measured in the same run.
+// auto-fill, with and without the optional part), a text typed halfway
+// (auto-filled), every keystroke of a number typed digit by digit with
+// auto-fill, and a text that fails; and a complete postal code of a picture
+// whose optional parts nest. The peer is the same pattern as a PCRE2-16 JIT
+// full match of the same text, measured in the same run.
 #include "foundation/kxpict.h"
 
 #include <benchmark/benchmark.h>
@@ -17,6 +18,7 @@ using namespace velmora;
 
 const String kPhone = u"(###) ###-####[x###]"; // 20 characters
 const String kDate = u"##/##/#### ##:##[:##]"; // 21 characters
+const String kPostal = u"#####[-####[-##]]";     // optional groups inside one another
 
 // The text is put back before each check (into the same storage), so each
 // check sees the text as typed.
@@ -61,6 +63,12 @@ BENCHMARK(BM_PhoneTypingAutoFill);
 
 void BM_DateComplete(benchmark::State& state) { CheckComplete(state, kDate, u"12/31/1999 23:59:59", false); }
 BENCHMARK(BM_DateComplete);
+
+void BM_DateCompleteNoSeconds(benchmark::State& state) { CheckComplete(state, kDate, u"12/31/1999 23:59", false); }
+BENCHMARK(BM_DateCompleteNoSeconds);
+
+void BM_PostalCompleteNested(benchmark::State& state) { CheckComplete(state, kPostal, u"12345-6789", false); }
+BENCHMARK(BM_PostalCompleteNested);
 
 void BM_DateCompleteAutoFill(benchmark::State& state) { CheckComplete(state, kDate, u"12/31/1999 23:59:59", true); }
 BENCHMARK(BM_DateCompleteAutoFill);
@@ -136,10 +144,25 @@ void BM_PeerPcre2JitPhone(benchmark::State& state) {
 }
 BENCHMARK(BM_PeerPcre2JitPhone);
 
+void BM_PeerPcre2JitPhoneNoExtension(benchmark::State& state) {
+    Pcre2Full(state, u"\\(\\d{3}\\) \\d{3}-\\d{4}(?:x\\d{3})?", u"(555) 123-4567");
+}
+BENCHMARK(BM_PeerPcre2JitPhoneNoExtension);
+
 void BM_PeerPcre2JitDate(benchmark::State& state) {
     Pcre2Full(state, u"\\d{2}/\\d{2}/\\d{4} \\d{2}:\\d{2}(?::\\d{2})?", u"12/31/1999 23:59:59");
 }
 BENCHMARK(BM_PeerPcre2JitDate);
+
+void BM_PeerPcre2JitDateNoSeconds(benchmark::State& state) {
+    Pcre2Full(state, u"\\d{2}/\\d{2}/\\d{4} \\d{2}:\\d{2}(?::\\d{2})?", u"12/31/1999 23:59");
+}
+BENCHMARK(BM_PeerPcre2JitDateNoSeconds);
+
+void BM_PeerPcre2JitPostalNested(benchmark::State& state) {
+    Pcre2Full(state, u"\\d{5}(?:-\\d{4}(?:-\\d{2})?)?", u"12345-6789");
+}
+BENCHMARK(BM_PeerPcre2JitPostalNested);
 
 } // namespace
 

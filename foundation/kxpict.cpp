@@ -8,6 +8,10 @@
 #include <cstring>
 #include <limits>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace velmora {
 
 namespace {
@@ -59,6 +63,48 @@ Char LowerOf(Char C) {
     if (C < 128) return (C >= u'A' && C <= u'Z') ? Char(C + 32) : C;
     const String s = AnsiLowerCase(String(1, C));
     return s.empty() ? C : s[0];
+}
+
+typedef Word TWords __attribute__((vector_size(16)));
+typedef UInt64 TQuads __attribute__((vector_size(16)));
+
+// Non-zero in the places of eight characters whose character minus First is
+// above Limit: those not taken as typed.
+inline TWords Outside(const Char* Text, const Word* First, const Word* Limit) {
+    TWords chars, first, limit;
+    std::memcpy(&chars, Text, sizeof chars);
+    std::memcpy(&first, First, sizeof first);
+    std::memcpy(&limit, Limit, sizeof limit);
+#if defined(__SSE2__)
+    // Subtracting the limit with saturation leaves a place non-zero exactly
+    // when it is above, in one instruction.
+    return TWords(_mm_subs_epu16(__m128i(chars - first), __m128i(limit)));
+#else
+    return TWords((chars - first) > limit);
+#endif
+}
+
+inline Boolean NoneSet(TWords W) {
+#if defined(__SSE2__)
+    return _mm_movemask_epi8(_mm_cmpeq_epi16(__m128i(W), _mm_setzero_si128())) == 0xFFFF;
+#else
+    UInt64 halves[2];
+    std::memcpy(halves, &W, sizeof halves);
+    return (halves[0] | halves[1]) == 0;
+#endif
+}
+
+// Whether each of eight characters minus its First is at most its Limit.
+inline Boolean AllTakenAsTyped(const Char* Text, const Word* First, const Word* Limit) {
+    return NoneSet(Outside(Text, First, Limit));
+}
+
+// The bits in which eight characters at A differ from eight at B.
+inline TQuads EightDiffer(const Char* A, const Char* B) {
+    TQuads a, b;
+    std::memcpy(&a, A, sizeof a);
+    std::memcpy(&b, B, sizeof b);
+    return a ^ b;
 }
 
 enum : Byte { akDigit, akLetter, akUpper, akLower, akAnyUpper, akAny, akLiteral, akGroup, akGroupEnd };
@@ -166,14 +212,14 @@ inline Boolean TkxPictureValidator::SamePicture() const {
     if (n != FCompiledPic.size()) return false;
     const Char* a = Pic.data();
     const Char* b = FCompiledPic.data();
-    size_t k = 0;
-    for (; k + 4 <= n; k += 4) {
-        UInt64 x, y;
-        std::memcpy(&x, a + k, sizeof x);
-        std::memcpy(&y, b + k, sizeof y);
-        if (x != y) return false;
+    if (n >= 8) {
+        // Eight characters at a time, the last eight ending where the
+        // pictures end.
+        TQuads diff = EightDiffer(a + n - 8, b + n - 8);
+        for (size_t k = 0; k + 8 < n; k += 8) diff |= EightDiffer(a + k, b + k);
+        return (diff[0] | diff[1]) == 0;
     }
-    for (; k < n; ++k)
+    for (size_t k = 0; k < n; ++k)
         if (a[k] != b[k]) return false;
     return true;
 }
@@ -184,7 +230,7 @@ void TkxPictureValidator::Compile() {
     FSyntaxOk = SyntaxCheck();
     FAtoms.clear();
     FWhole.clear();
-    FWholeLength = 0;
+    FShapes.clear();
     FEnds.clear();
     FTermMemo.clear();
     FLinear = FSyntaxOk && CompileLinear();
@@ -195,7 +241,8 @@ void TkxPictureValidator::Compile() {
 
 Boolean TkxPictureValidator::CompileLinear() {
     const Integer len = Length(Pic);
-    Integer open = -1; // the atom of the optional group being read
+    std::vector<Integer> open; // the atoms of the optional groups being read
+    Boolean nested = false;
     for (Integer k = 1; k <= len; ++k) {
         TAtom a{akLiteral, 0, 0, 0, 0, 0, 0, 0, -1, false};
         switch (Pic[k - 1]) {
@@ -206,15 +253,15 @@ Boolean TkxPictureValidator::CompileLinear() {
         case u'!': a.Kind = akAnyUpper; break;
         case u'@': a.Kind = akAny; break;
         case u'[':
-            if (open >= 0) return false;
+            nested = nested || !open.empty();
             a.Kind = akGroup;
-            open = Integer(FAtoms.size());
+            open.push_back(Integer(FAtoms.size()));
             break;
         case u']':
-            if (open < 0) return false;
+            if (open.empty()) return false;
             a.Kind = akGroupEnd;
-            FAtoms[size_t(open)].Close = Integer(FAtoms.size());
-            open = -1;
+            FAtoms[size_t(open.back())].Close = Integer(FAtoms.size());
+            open.pop_back();
             break;
         case u'*': case u'{': case u'}': case u',':
             return false;
@@ -242,7 +289,11 @@ Boolean TkxPictureValidator::CompileLinear() {
         }
         FAtoms.push_back(a);
     }
-    if (open >= 0) return false;
+    if (!open.empty()) return false;
+    AddShapes();
+    // Groups inside groups are left to the general matcher; their shapes
+    // stand, as they do not depend on the matcher that answers the rest.
+    if (nested) return false;
     Integer fill = 0, run = 0;
     Boolean restOptional = true, inGroup = false;
     for (size_t n = FAtoms.size(); n-- > 0;) {
@@ -286,24 +337,68 @@ Boolean TkxPictureValidator::CompileLinear() {
         }
         n += size_t(run);
     }
-    FWhole.clear();
-    std::vector<const TAtom*> whole;
-    for (const TAtom& a : FAtoms)
-        if (a.Kind != akGroup && a.Kind != akGroupEnd) whole.push_back(&a);
-    FWholeLength = Integer(whole.size());
-    if (FWholeLength >= 8) {
-        for (Integer k = 0; k < FWholeLength; k += 8) {
-            TWholeChunk c{};
-            c.Offset = std::min(k, FWholeLength - 8);
-            for (Integer l = 0; l < 8; ++l) {
-                const TAtom& a = *whole[size_t(c.Offset + l)];
-                c.First[l] = Word(a.First);
-                c.Limit[l] = Word(a.Span - 1);
-            }
-            FWhole.push_back(c);
-        }
-    }
     return true;
+}
+
+void TkxPictureValidator::AddShapes() {
+    // A place is where a text may end complete when every single-character
+    // atom after it lies in an optional group opened there or later: the
+    // shape is every atom before it (each group before it taken). The
+    // innermost group around each atom tells: from the end, the earliest
+    // such group of all atoms after a place.
+    std::vector<Integer> inner(FAtoms.size(), -1); // for an atom, the innermost group around it
+    std::vector<Integer> open;
+    for (size_t n = 0; n < FAtoms.size(); ++n) {
+        if (FAtoms[n].Kind == akGroup) open.push_back(Integer(n));
+        else if (FAtoms[n].Kind == akGroupEnd) open.pop_back();
+        else inner[n] = open.empty() ? -1 : open.back();
+    }
+    std::vector<Boolean> endsHere(FAtoms.size(), false);
+    Integer earliest = Integer(FAtoms.size());
+    for (size_t n = FAtoms.size(); n-- > 0;) {
+        if (FAtoms[n].Kind == akGroup) endsHere[n] = earliest >= Integer(n);
+        else if (FAtoms[n].Kind != akGroupEnd) earliest = std::min(earliest, inner[n]);
+    }
+    std::vector<const TAtom*> taken;
+    std::vector<Integer> ends; // the lengths of the shapes, shortest first
+    for (size_t n = 0; n < FAtoms.size(); ++n) {
+        if (endsHere[n]) ends.push_back(Integer(taken.size()));
+        if (FAtoms[n].Kind != akGroup && FAtoms[n].Kind != akGroupEnd) taken.push_back(&FAtoms[n]);
+    }
+    // The whole picture first, then the longest of the others (a text is
+    // most often short of its last optional parts) as long as they fit in
+    // a bound: all of them would grow with the square of the picture. A
+    // text of a shape left out goes to the matcher.
+    std::vector<std::pair<Integer, Integer>> ranges; // by length, in FWhole
+    AddShape(taken, Integer(taken.size()), ranges);
+    const size_t bound = std::max<size_t>(FWhole.size() * 4, 64);
+    for (size_t n = ends.size(); n-- > 0;)
+        if (FWhole.size() + size_t(ends[n] + 7) / 8 <= bound) AddShape(taken, ends[n], ranges);
+    FShapes.assign(ranges.size(), TShape{});
+    for (size_t n = 0; n < ranges.size(); ++n)
+        FShapes[n] = TShape{FWhole.data() + ranges[n].first, FWhole.data() + ranges[n].second};
+}
+
+void TkxPictureValidator::AddShape(const std::vector<const TAtom*>& Atoms, Integer Length,
+                                   std::vector<std::pair<Integer, Integer>>& Ranges) {
+    if (Length < 8) return;
+    if (Ranges.size() <= size_t(Length)) Ranges.resize(size_t(Length) + 1, {0, 0});
+    auto& [from, to] = Ranges[size_t(Length)];
+    // Two places with the same length have only empty groups between them,
+    // and so the same atoms before them.
+    if (from < to) return;
+    from = Integer(FWhole.size());
+    for (Integer k = 0; k < Length; k += 8) {
+        TWholeChunk c{};
+        c.Offset = std::min(k, Length - 8);
+        for (Integer l = 0; l < 8; ++l) {
+            const TAtom& a = *Atoms[size_t(c.Offset + l)];
+            c.First[l] = Word(a.First);
+            c.Limit[l] = Word(a.Span - 1);
+        }
+        FWhole.push_back(c);
+    }
+    to = Integer(FWhole.size());
 }
 
 inline void TkxPictureValidator::Write(Integer Pos, Char C) {
@@ -372,8 +467,27 @@ TkxPicResult TkxPictureValidator::Picture(String& AInput, Boolean AutoFill) {
     if (!FSyntaxOk) return prSyntax;
     ProcessLevel = -1;
     if (ProcessArray.size() != size_t(kxMaxPictureLevels)) ProcessArray.assign(kxMaxPictureLevels, {});
+    // Most checks are of a complete text as it stands; they are answered
+    // here, and the matcher's longer frame is set up only for the others.
+    if (CompleteAsTyped(AInput)) return prComplete;
+    return PictureMatch(AInput, AutoFill);
+}
+
+inline Boolean TkxPictureValidator::CompleteAsTyped(const String& Text) const {
+    const size_t n = Text.size();
+    if (n >= FShapes.size()) return false;
+    const TWholeChunk* c = FShapes[n].From;
+    const TWholeChunk* const end = FShapes[n].To;
+    if (c == end) return false;
+    // A complete text is the common case: every chunk is tested, and the
+    // answer once.
+    TWords outside = Outside(Text.data() + c->Offset, c->First, c->Limit);
+    while (++c != end) outside |= Outside(Text.data() + c->Offset, c->First, c->Limit);
+    return NoneSet(outside);
+}
+
+TkxPicResult TkxPictureValidator::PictureMatch(String& AInput, Boolean AutoFill) {
     if (AInput.empty()) return prEmpty;
-    if (!FWhole.empty() && Length(AInput) == FWholeLength && WholeTakenAsTyped(AInput.data())) return prComplete;
     if (FLinear && !AutoFill) {
         // The common check: nothing to complete, nothing to put back.
         FText = AInput.data();
@@ -473,24 +587,6 @@ inline Boolean TkxPictureValidator::MatchAtom(const TAtom& A, Integer Pos, Integ
     }
 }
 
-namespace {
-
-typedef Word TWords __attribute__((vector_size(16)));
-
-// Whether each of eight characters minus its First is at most its Limit.
-inline Boolean AllTakenAsTyped(const Char* Text, const Word* First, const Word* Limit) {
-    TWords chars, first, limit;
-    std::memcpy(&chars, Text, sizeof chars);
-    std::memcpy(&first, First, sizeof first);
-    std::memcpy(&limit, Limit, sizeof limit);
-    const TWords outside = (chars - first) > limit;
-    UInt64 halves[2];
-    std::memcpy(halves, &outside, sizeof halves);
-    return (halves[0] | halves[1]) == 0;
-}
-
-} // namespace
-
 // Matches the run of single-character atoms at A against the text at Pos,
 // which holds all of it: the position past the run, or -1 when a character
 // fails. Eight characters at a time; the last chunk of a run takes the eight
@@ -515,12 +611,6 @@ inline Integer TkxPictureValidator::MatchRun(const TAtom* A, Integer Pos, Intege
     for (; A != stop; ++A, ++Pos)
         if (Cardinal(Integer(text[Pos]) - A->First) >= A->Span && !MatchAtom(*A, Pos, Len)) return -1;
     return Pos;
-}
-
-inline Boolean TkxPictureValidator::WholeTakenAsTyped(const Char* Text) const {
-    for (const TWholeChunk& c : FWhole)
-        if (!AllTakenAsTyped(Text + c.Offset, c.First, c.Limit)) return false;
-    return true;
 }
 
 // The general matcher's steps for a picture of atoms: the whole picture is

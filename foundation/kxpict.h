@@ -121,21 +121,38 @@ private:
         Integer Count;
     };
     std::vector<TChunk> FChunks;
-    // A text as long as the picture with all its optional groups, all of
-    // whose characters are taken as typed, is complete: the matcher would
-    // take every group and change nothing. Eight characters at a time from
-    // Offset, the last eight ending where the text ends.
+    // A text whose characters are all taken as typed, as long as the picture
+    // with every optional group up to some place and none after it, where
+    // only optional groups remain (the whole picture, or the picture up to
+    // any of its trailing optional groups, at any depth), is complete: the
+    // matcher would take each of those groups, reach the end of the text
+    // where nothing more is needed, and change nothing. Pictures of
+    // single-character elements and optional groups have such shapes,
+    // whether groups nest (the general matcher answers the rest) or not.
+    // A shape is tested eight characters at a time from Offset, the last
+    // eight ending where the text ends.
     struct alignas(16) TWholeChunk {
         Word First[8];
         Word Limit[8];
         Integer Offset;
     };
     std::vector<TWholeChunk> FWhole;
-    Integer FWholeLength = 0;
+    // By the text's length, the chunks of its shape: From up to To in
+    // FWhole (none when no shape has the length, or it is under eight).
+    struct TShape {
+        const TWholeChunk* From = nullptr;
+        const TWholeChunk* To = nullptr;
+    };
+    std::vector<TShape> FShapes;
     // The hot path is kept out of the library's exported symbols, so it
     // calls itself directly (and may inline) rather than through the
     // dynamic linker's indirection.
-    [[gnu::visibility("hidden")]] Boolean WholeTakenAsTyped(const Char* Text) const;
+    [[gnu::visibility("hidden")]] Boolean CompleteAsTyped(const String& Text) const;
+    [[gnu::visibility("hidden"), gnu::noinline]] TkxPicResult PictureMatch(String& Input, Boolean AutoFill);
+    void AddShapes();
+    // Adds the shape of the first Length of Atoms.
+    void AddShape(const std::vector<const TAtom*>& Atoms, Integer Length,
+                  std::vector<std::pair<Integer, Integer>>& Ranges);
     [[gnu::visibility("hidden")]] TkxPicResult MatchLinear();
     [[gnu::visibility("hidden")]] Integer MatchRun(const TAtom* A, Integer Pos, Integer Len);
     [[gnu::visibility("hidden")]] Boolean MatchAtom(const TAtom& A, Integer Pos, Integer Len);

@@ -115,7 +115,83 @@ public:
         return s;
     }
 
+    // A picture of single-character elements as phone numbers, dates and
+    // codes are written, with optional groups after it: one to three in a
+    // row at its end (an extension, seconds), now and then one between
+    // required parts, or groups nested in one another.
+    String OptionalTails() {
+        String s = Singles(4 + Below(10));
+        if (Below(4) == 0) s += u"[" + Singles(Below(4)) + u"]" + Singles(1 + Below(4));
+        if (Below(3) == 0) {
+            s += Nest(2 + Below(3));
+        } else {
+            for (Integer g = 1 + Below(3); g > 0; --g) s += u"[" + Singles(Below(5)) + u"]";
+        }
+        if (Below(5) == 0) s += Singles(1 + Below(3));
+        return s;
+    }
+
+    // A text of such a picture in the form the picture writes back (digits,
+    // capitals, small letters, literals in the picture's case), each
+    // optional group taken or left out; then, half the time, cut short,
+    // lengthened, or changed at one place.
+    String TypedTextFor(const String& Pic) {
+        String s;
+        Typed(Pic, 0, Pic.size(), s);
+        switch (Below(12)) {
+        case 0: if (!s.empty()) s.resize(size_t(Below(Integer(s.size())))); break;
+        case 1: if (!s.empty()) s.pop_back(); break;
+        case 2: s += TextChar(); break;
+        case 3: if (!s.empty()) s[size_t(Below(Integer(s.size())))] = TextChar(); break;
+        case 4: if (!s.empty()) s[size_t(Below(Integer(s.size())))] ^= 0x20; break;
+        case 5: if (!s.empty()) s.back() = u' '; break;
+        default: break;
+        }
+        return s;
+    }
+
 private:
+    // Optional groups inside one another, each with elements before and
+    // now and then after the group it holds.
+    String Nest(Integer Depth) {
+        String s = u"[" + Singles(Below(4));
+        if (Depth > 1) s += Nest(Depth - 1);
+        if (Below(3) == 0) s += Singles(1 + Below(2));
+        if (Below(4) == 0) s += u"[" + Singles(1 + Below(3)) + u"]";
+        return s + u"]";
+    }
+
+    String Singles(Integer N) {
+        static const String singles = u"####??&&~~!@--//  ::x()";
+        String s;
+        for (Integer k = 0; k < N; ++k) {
+            if (Below(16) == 0) s += u';';
+            s += singles[size_t(Below(Integer(singles.size())))];
+        }
+        return s;
+    }
+
+    void Typed(const String& Pic, size_t From, size_t To, String& Out) {
+        static const String anyBelowSmall = u"0A9Z-/ (:";
+        for (size_t k = From; k < To; ++k) {
+            switch (Pic[k]) {
+            case u'#': Out += Char(u'0' + Below(10)); break;
+            case u'?': case u'&': Out += Char(u'A' + Below(26)); break;
+            case u'~': Out += Char(u'a' + Below(26)); break;
+            case u'!': Out += anyBelowSmall[size_t(Below(Integer(anyBelowSmall.size())))]; break;
+            case u'@': Out += TextChar(); break;
+            case u';': if (++k < To) Out += Pic[k]; break;
+            case u'[': {
+                const size_t e = ElementEnd(Pic, k, To);
+                if (Below(3) != 0) Typed(Pic, k + 1, e - 1, Out);
+                k = e - 1;
+                break;
+            }
+            default: Out += Pic[k]; break;
+            }
+        }
+    }
+
     // Where the element at K ends (brackets matched by kind, escapes
     // skipped; an unmatched closing character is one element).
     static size_t ElementEnd(const String& Pic, size_t K, size_t End) {
@@ -265,6 +341,36 @@ TEST_F(KxPictCompareTest, RepetitionsOfRewritingAlternativesAnswerAsThePlainEngi
             for (bool f : {false, true}) Compare(fast, plain, text, f, failures);
         }
     }
+}
+
+// Complete texts as typed whose optional groups at the end are left out
+// (the common check of a phone number without its extension), and the
+// shapes beside them: groups left out in the middle, nested groups, texts one
+// character short or long or changed, with and without auto-fill; and each
+// text again in the form the plain engine hands back.
+TEST_F(KxPictCompareTest, TypedTextsOfPicturesWithOptionalTailsAnswerAsThePlainEngine) {
+    TGenerator gen(27);
+    Integer failures = 0, complete = 0, cases = 0;
+    for (Integer p = 0; p < 8000 && failures < 20; ++p) {
+        const String pic = gen.OptionalTails();
+        const bool fill = gen.Below(2) == 0;
+        TkxPictureValidator fast(pic, fill);
+        reference::TPictureReference plain(pic, fill);
+        ASSERT_EQ(fast.Status, plain.Status) << StringToUtf8(pic);
+        for (Integer t = 0; t < 6; ++t) {
+            const String text = gen.TypedTextFor(pic);
+            for (bool f : {false, true}) {
+                Compare(fast, plain, text, f, failures);
+                String back = text;
+                const TkxPicResult r = plain.Picture(back, f);
+                complete += r == prComplete;
+                if (back != text) Compare(fast, plain, back, f, failures);
+                ++cases;
+            }
+        }
+    }
+    // Most texts must be complete, or the path under test is not reached.
+    EXPECT_GT(complete, cases / 3);
 }
 
 // Every picture of up to five characters the language gives a meaning

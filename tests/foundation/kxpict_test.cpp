@@ -123,6 +123,17 @@ TEST_F(KxPictTest, OptionalGroupsAndAlternatives) {
         // After an open repetition nothing may be filled in: more digits may come.
         {u"*#-", u"12", true, prIncomplete, u"12"},
         {u"#-#", u"1", true, prIncomplete, u"1-"},
+        // Groups inside groups: a text may stop before any group after which
+        // nothing else is needed, at any depth, and nowhere else.
+        {u"#####[-####[-##]]", u"12345", false, prComplete, u"12345"},
+        {u"#####[-####[-##]]", u"12345-6789", false, prComplete, u"12345-6789"},
+        {u"#####[-####[-##]]", u"12345-6789", true, prComplete, u"12345-6789"},
+        {u"#####[-####[-##]]", u"12345-6789-12", false, prComplete, u"12345-6789-12"},
+        {u"#####[-####[-##]]", u"12345-6789-1", true, prIncomplete, u"12345-6789-1"},
+        {u"#####[-####[-##]]", u"12345-678a", false, prError, u"12345-678a"},
+        {u"#####[-####[-##]#]", u"12345-6789", false, prIncomplete, u"12345-6789"},
+        {u"#####[-####[-##]#]", u"12345-6789-", true, prIncomplete, u"12345-6789-"},
+        {u"#####[-####[-##]]#", u"12345-6789", false, prIncomplete, u"12345-6789"},
     });
 }
 
@@ -235,6 +246,36 @@ TEST_F(KxPictTest, ValidatorIsReusable) {
     }
 }
 
+// The picture is a public field: a character changed in place, wherever it
+// stands, is seen by the next check, and so is the picture put back.
+TEST_F(KxPictTest, PictureChangedInPlaceIsCompiledAgain) {
+    const String phone = u"(###) ###-####[x###]";
+    struct Change {
+        size_t at;
+        Char to;
+        const char16_t* text;
+        TkxPicResult expected;
+    };
+    const Change changes[] = {
+        {2, u'?', u"(555) 123-4567", prError},
+        {9, u'/', u"(555) 123-4567", prError},
+        {16, u'?', u"(555) 123-4567x890", prError},
+        {16, u'?', u"(555) 123-4567", prComplete},
+        {19, u'}', u"(555) 123-4567", prSyntax},
+    };
+    for (const Change& c : changes) {
+        SCOPED_TRACE(testing::Message() << "at " << c.at);
+        TkxPictureValidator v(phone, false);
+        String s = c.text;
+        ASSERT_EQ(v.Picture(s, false), prComplete);
+        v.Pic[c.at] = c.to;
+        EXPECT_STREQ(ResultName(v.Picture(s, false)), ResultName(c.expected));
+        EXPECT_EQ(s, c.text);
+        v.Pic = phone;
+        EXPECT_EQ(v.Picture(s, false), prComplete);
+    }
+}
+
 String Nested(const String& open, const String& inner, const String& close, Integer n) {
     String s;
     for (Integer k = 0; k < n; ++k) s += open;
@@ -320,6 +361,24 @@ TEST_F(KxPictTest, DeeplyNestedRepetitionsAnswerAsTheirShallowFormInLittleTime) 
     // The bound only has to tell the cubic cost (tens of seconds here, more
     // under the sanitizers) from the bounded one, on a machine that may be busy.
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+}
+
+TEST_F(KxPictTest, ManyTrailingOptionalGroupsCompileInLittleTime) {
+    // Every trailing optional group is a place a complete text may end; a
+    // table of all of them would grow with the square of the picture.
+    String pic = u"########";
+    for (Integer k = 0; k < 20000; ++k) pic += u"[#]";
+    const auto start = std::chrono::steady_clock::now();
+    TkxPictureValidator v(pic, false);
+    for (const Integer digits : {8, 9, 5000, 19999, 20008}) {
+        String s(size_t(digits), u'7');
+        EXPECT_EQ(v.Picture(s, false), prComplete) << digits;
+    }
+    String tooLong(20009, u'7');
+    EXPECT_EQ(v.Picture(tooLong, false), prError);
+    String letter = String(5000, u'7') + u"x";
+    EXPECT_EQ(v.Picture(letter, false), prError);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
 }
 
 TEST_F(KxPictTest, RoundsThatRewriteAndPutBackAreNotRepeated) {
