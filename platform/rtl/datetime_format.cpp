@@ -547,7 +547,8 @@ Char* WriteSteps(const TCompiledFormat& f, const TDateTimeParts& p, const TForma
     return out;
 }
 
-// Inlined into the hit path, so the parts stay in registers.
+// Inlined into the hit path, which then makes no call of its own but the
+// result's allocation.
 [[gnu::always_inline]] inline String RunTemplate(const TCompiledFormat& f, const TDateTimeParts& p,
                                                  const TFormatSettings& s) {
     String out(f.Template);
@@ -589,7 +590,8 @@ struct TCacheSlot {
 struct TFormatCache {
     std::array<TCacheSlot, kCacheSlots> Slots;
     // The slot of the last hit, tried before the format's own: a column
-    // or a loop formats with one format many times over.
+    // or a loop formats with one format many times over. At first a slot
+    // with no text, which no format matches (an empty one reads "c").
     const TCacheSlot* Last = &Slots[0];
 };
 
