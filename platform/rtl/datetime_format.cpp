@@ -547,8 +547,7 @@ Char* WriteSteps(const TCompiledFormat& f, const TDateTimeParts& p, const TForma
     return out;
 }
 
-// Inlined into the hit path, which then makes no call of its own but the
-// result's allocation.
+// Inlined into the hit path, which then calls nothing of ours.
 [[gnu::always_inline]] inline String RunTemplate(const TCompiledFormat& f, const TDateTimeParts& p,
                                                  const TFormatSettings& s) {
     String out(f.Template);
