@@ -14,45 +14,6 @@ namespace velmora {
 
 namespace {
 
-constexpr Int64 MinDay = -693593; // 0001-01-01
-constexpr Int64 MaxDay = 2958465; // 9999-12-31
-
-// A value taken apart: the calendar day and the milliseconds of its time.
-struct TDaySplit {
-    Int64 Day = 0;
-    Integer MSec = 0;
-};
-
-[[noreturn]] void RaiseInvalidValue(TDateTime value) {
-    char buf[32];
-    auto res = std::to_chars(buf, buf + sizeof buf, value);
-    String text = Utf8ToString(std::string_view(buf, res.ptr - buf));
-    String msg = SInvalidDateTime;
-    msg.replace(msg.find(u"%s"), 2, text);
-    throw EConvertError(msg);
-}
-
-// The day is the integral part and the time the absolute value of the
-// fraction. Rounding to the millisecond may carry into the next day.
-TDaySplit Split(TDateTime value) {
-    if (!std::isfinite(value) || value <= MinDay - 1.0 || value >= MaxDay + 1.0) RaiseInvalidValue(value);
-    // The range check above keeps the value far inside Int64, where the
-    // integral part and the fraction split exactly.
-    TDaySplit s;
-    s.Day = static_cast<Int64>(value);
-    const double frac = std::fabs(value - static_cast<double>(s.Day)) * MSecsPerDay;
-    // Rounded half away from zero, as llround, without the library call.
-    Int64 ms = static_cast<Int64>(frac);
-    if (frac - static_cast<double>(ms) >= 0.5) ++ms;
-    if (ms >= MSecsPerDay) {
-        ms = 0;
-        ++s.Day;
-    }
-    if (s.Day < MinDay || s.Day > MaxDay) RaiseInvalidValue(value);
-    s.MSec = static_cast<Integer>(ms);
-    return s;
-}
-
 TDateTime Compose(Int64 day, Integer msec) {
     double time = static_cast<double>(msec) / MSecsPerDay;
     return day >= 0 ? static_cast<double>(day) + time : static_cast<double>(day) - time;
@@ -91,6 +52,15 @@ Int64 DateToDay(Word year, Word month, Word day) {
 }
 
 } // namespace
+
+void RaiseInvalidDateTime(TDateTime Value) {
+    char buf[32];
+    auto res = std::to_chars(buf, buf + sizeof buf, Value);
+    String text = Utf8ToString(std::string_view(buf, res.ptr - buf));
+    String msg = SInvalidDateTime;
+    msg.replace(msg.find(u"%s"), 2, text);
+    throw EConvertError(msg);
+}
 
 Boolean IsLeapYear(Word Year) {
     return Year % 4 == 0 && (Year % 100 != 0 || Year % 400 == 0);
@@ -151,11 +121,11 @@ TDateTime EncodeDateTime(Word AYear, Word AMonth, Word ADay, Word AHour, Word AM
 }
 
 void DecodeDate(TDateTime DateTime, Word& Year, Word& Month, Word& Day) {
-    DayToDate(Split(DateTime).Day, Year, Month, Day);
+    DayToDate(SplitDateTime(DateTime).Day, Year, Month, Day);
 }
 
 void DecodeTime(TDateTime DateTime, Word& Hour, Word& Min, Word& Sec, Word& MSec) {
-    Integer ms = Split(DateTime).MSec;
+    Integer ms = SplitDateTime(DateTime).MSec;
     MSec = static_cast<Word>(ms % MSecsPerSec);
     ms /= MSecsPerSec;
     Sec = static_cast<Word>(ms % SecsPerMin);
@@ -176,48 +146,15 @@ Boolean DecodeDateFully(TDateTime DateTime, Word& Year, Word& Month, Word& Day, 
     return IsLeapYear(Year);
 }
 
-void DecodeDateTimeParts(TDateTime Value, TDateTimeParts& Parts) {
-    const TDaySplit s = Split(Value);
-    // The calendar from the day count in closed form, without DayToDate's
-    // walk through the months: eras of 400 years and then years counted
-    // from 0000-03-01, each step a multiply and a shift (Euclidean affine
-    // functions in place of the divisions by 1461, 36524 and 153). Every
-    // valid day is a positive count below 2^22 from there, so the sums
-    // run unsigned in 32 bits; the formatter's tests compare it with
-    // DecodeDate on every day of the calendar.
-    const std::uint32_t z = std::uint32_t(s.Day + 693899); // day 0 (1899-12-30) is day 693899
-    const std::uint32_t n1 = 4 * z + 3;
-    const std::uint32_t century = n1 / 146097;
-    const std::uint32_t n2 = (n1 % 146097) | 3; // 4 * (day of the century) + 3
-    const std::uint64_t p2 = std::uint64_t(2939745) * n2;
-    const std::uint32_t yearOfCentury = std::uint32_t(p2 >> 32);
-    const std::uint32_t dayOfYear = std::uint32_t(p2) / 2939745 / 4; // 0 = March 1
-    const std::uint32_t n3 = 2141 * dayOfYear + 197913;
-    const std::uint32_t month = n3 >> 16; // 3 = March ... 14 = February
-    const bool january = dayOfYear >= 306; // January or February: the next year
-    Parts.Day = static_cast<Word>((n3 & 0xFFFF) / 2141 + 1);
-    Parts.Month = static_cast<Word>(january ? month - 12 : month);
-    Parts.Year = static_cast<Word>(100 * century + yearOfCentury + (january ? 1 : 0));
-    // 0000-03-01 was a Wednesday: z + 3 counts from a Sunday.
-    Parts.DayOfWeek = static_cast<Word>((z + 3) % 7 + 1);
-    std::uint32_t ms = std::uint32_t(s.MSec);
-    Parts.MSec = static_cast<Word>(ms % MSecsPerSec);
-    ms /= MSecsPerSec;
-    Parts.Sec = static_cast<Word>(ms % SecsPerMin);
-    ms /= SecsPerMin;
-    Parts.Min = static_cast<Word>(ms % MinsPerHour);
-    Parts.Hour = static_cast<Word>(ms / MinsPerHour);
-}
-
 Word DayOfWeek(TDateTime DateTime) {
     // 1899-12-30 (day 0) was a Saturday.
-    Int64 r = (Split(DateTime).Day + 6) % 7;
+    Int64 r = (SplitDateTime(DateTime).Day + 6) % 7;
     if (r < 0) r += 7;
     return static_cast<Word>(r + 1);
 }
 
 TDateTime IncMonth(TDateTime DateTime, Integer NumberOfMonths) {
-    TDaySplit s = Split(DateTime);
+    TDaySplit s = SplitDateTime(DateTime);
     Word y, m, d;
     DayToDate(s.Day, y, m, d);
     Int64 months = Int64(y) * 12 + (m - 1) + NumberOfMonths;
@@ -230,26 +167,26 @@ TDateTime IncMonth(TDateTime DateTime, Integer NumberOfMonths) {
 }
 
 TDateTime IncDay(TDateTime AValue, Integer ANumberOfDays) {
-    TDaySplit s = Split(AValue);
+    TDaySplit s = SplitDateTime(AValue);
     Int64 day = s.Day + ANumberOfDays;
-    if (day < MinDay || day > MaxDay) throw EConvertError(SDateEncodeError);
+    if (day < MinDateTimeDay || day > MaxDateTimeDay) throw EConvertError(SDateEncodeError);
     return Compose(day, s.MSec);
 }
 
 TDateTime DateOf(TDateTime AValue) {
-    return static_cast<double>(Split(AValue).Day);
+    return static_cast<double>(SplitDateTime(AValue).Day);
 }
 
 TDateTime TimeOf(TDateTime AValue) {
-    return static_cast<double>(Split(AValue).MSec) / MSecsPerDay;
+    return static_cast<double>(SplitDateTime(AValue).MSec) / MSecsPerDay;
 }
 
 void ReplaceTime(TDateTime& DateTime, TDateTime NewTime) {
-    DateTime = Compose(Split(DateTime).Day, Split(NewTime).MSec);
+    DateTime = Compose(SplitDateTime(DateTime).Day, SplitDateTime(NewTime).MSec);
 }
 
 void ReplaceDate(TDateTime& DateTime, TDateTime NewDate) {
-    DateTime = Compose(Split(NewDate).Day, Split(DateTime).MSec);
+    DateTime = Compose(SplitDateTime(NewDate).Day, SplitDateTime(DateTime).MSec);
 }
 
 TDateTime Now() {

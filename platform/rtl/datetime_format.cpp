@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstring>
 #include <string_view>
 #include <vector>
@@ -64,6 +65,13 @@ enum class TStepKind : std::uint8_t {
     DateSeparator,
     TimeSeparator,
     Number,       // Field, at least Digits digits
+    // What the steps of numbers become once compiled, for the run to write
+    // them without dividing: a group as two digits, a group as one or two,
+    // the year as four, the milliseconds as three.
+    GroupPair,
+    GroupShort,
+    Year4,
+    MSec3,
     ShortDayName,
     LongDayName,
     ShortMonthName,
@@ -79,13 +87,13 @@ struct TStep {
     TStepKind Kind;
     TField Field = TField::Day;
     std::uint8_t Digits = 1;
+    TDigitsOf Group = TDigitsOf::Day; // of GroupPair and GroupShort
     std::uint32_t A = 0, B = 0, C = 0;
 };
 
 // The parts written into a template: two digits at At (a fixed-width
 // number is one or two such pairs and, for milliseconds, one more digit),
 // a separator at At, or the am or pm text (Pool at Am or Pm, Width long).
-enum class TDigitsOf : std::uint8_t { Day, Month, Century, YearOfCentury, Hour, Hour12, Min, Sec, CentiSec, MSecDigit };
 struct TDigitsPatch {
     std::uint32_t At;
     TDigitsOf Of;
@@ -106,6 +114,9 @@ struct TCompiledFormat {
     String Pool;
     std::array<String, nsCount> NestedText;
     std::uint8_t NestedUsed = 0; // bits of TNested
+    // The same, in the order first met, for the check at every call.
+    std::array<TNested, nsCount> NestedList{};
+    std::uint8_t NestedCount = 0;
     // The steps that read names or the settings' am/pm strings, whose
     // lengths are known only when the format runs.
     std::vector<std::uint32_t> NameSteps;
@@ -124,13 +135,12 @@ struct TCompiledFormat {
     Char TemplateDateSeparator = 0, TemplateTimeSeparator = 0;
 };
 
+// In the order of TNested.
+constexpr String TFormatSettings::*kNestedFormats[] = {&TFormatSettings::ShortDateFormat, &TFormatSettings::LongDateFormat,
+                                                        &TFormatSettings::ShortTimeFormat, &TFormatSettings::LongTimeFormat};
+
 const String& NestedOf(const TFormatSettings& s, TNested n) {
-    switch (n) {
-    case nsShortDate: return s.ShortDateFormat;
-    case nsLongDate: return s.LongDateFormat;
-    case nsShortTime: return s.ShortTimeFormat;
-    default: return s.LongTimeFormat;
-    }
+    return s.*kNestedFormats[n];
 }
 
 // Compiles a format as the formatter of old read it: the same tokens, the
@@ -302,6 +312,7 @@ private:
         const String& text = NestedOf(FSettings, which);
         if (!(FOut.NestedUsed & (1u << which))) {
             FOut.NestedUsed |= std::uint8_t(1u << which);
+            FOut.NestedList[FOut.NestedCount++] = which;
             FOut.NestedText[which] = text;
         }
         if (depth < 2) Compile(text, depth + 1);
@@ -330,6 +341,36 @@ bool HasOneWidth(const TStep& step) {
     }
 }
 
+// The group of a field below 100.
+TDigitsOf GroupOf(TField field) {
+    switch (field) {
+    case TField::Day: return TDigitsOf::Day;
+    case TField::Month: return TDigitsOf::Month;
+    case TField::Year2: return TDigitsOf::YearOfCentury;
+    case TField::Hour: return TDigitsOf::Hour;
+    case TField::Hour12: return TDigitsOf::Hour12;
+    case TField::Min: return TDigitsOf::Min;
+    default: return TDigitsOf::Sec;
+    }
+}
+
+// Turns the steps of numbers into the kinds that write digit pairs; what
+// is left as Number (a year or milliseconds of fewer digits than they can
+// have) is written digit by digit.
+void LowerNumbers(TCompiledFormat& f) {
+    for (TStep& step : f.Steps) {
+        if (step.Kind != TStepKind::Number) continue;
+        if (step.Field == TField::Year) {
+            if (step.Digits == 4) step.Kind = TStepKind::Year4;
+        } else if (step.Field == TField::MSec) {
+            if (step.Digits == 3) step.Kind = TStepKind::MSec3;
+        } else {
+            step.Kind = step.Digits == 2 ? TStepKind::GroupPair : TStepKind::GroupShort;
+            step.Group = GroupOf(step.Field);
+        }
+    }
+}
+
 // Makes the template of a format of one width, when it is one.
 void BuildTemplate(TCompiledFormat& f, const TFormatSettings& s) {
     for (const TStep& step : f.Steps)
@@ -355,13 +396,7 @@ void BuildTemplate(TCompiledFormat& f, const TFormatSettings& s) {
                 f.Pairs.push_back({at, TDigitsOf::CentiSec});
                 f.Digits.push_back({at + 2, TDigitsOf::MSecDigit});
                 break;
-            case TField::Day: f.Pairs.push_back({at, TDigitsOf::Day}); break;
-            case TField::Month: f.Pairs.push_back({at, TDigitsOf::Month}); break;
-            case TField::Year2: f.Pairs.push_back({at, TDigitsOf::YearOfCentury}); break;
-            case TField::Hour: f.Pairs.push_back({at, TDigitsOf::Hour}); break;
-            case TField::Hour12: f.Pairs.push_back({at, TDigitsOf::Hour12}); break;
-            case TField::Min: f.Pairs.push_back({at, TDigitsOf::Min}); break;
-            case TField::Sec: f.Pairs.push_back({at, TDigitsOf::Sec}); break;
+            default: f.Pairs.push_back({at, GroupOf(step.Field)});
             }
             break;
         default: { // a separator
@@ -374,18 +409,24 @@ void BuildTemplate(TCompiledFormat& f, const TFormatSettings& s) {
     f.FixedWidth = true;
 }
 
-// "00" to "99", two characters each, so a two-digit part is one copy.
-constexpr std::array<Char, 200> kDigitPairs = [] {
-    std::array<Char, 200> pairs{};
-    for (unsigned v = 0; v < 100; ++v) {
-        pairs[2 * v] = Char(u'0' + v / 10);
-        pairs[2 * v + 1] = Char(u'0' + v % 10);
-    }
+// "00" to "99", the two characters of each as they lie in memory, so a
+// two-digit part is one load and one store.
+constexpr std::array<std::uint32_t, 100> kDigitPairs = [] {
+    std::array<std::uint32_t, 100> pairs{};
+    for (unsigned v = 0; v < 100; ++v)
+        pairs[v] = std::bit_cast<std::uint32_t>(std::array<Char, 2>{Char(u'0' + v / 10), Char(u'0' + v % 10)});
     return pairs;
 }();
 
 void PutPair(Char* at, unsigned v) {
-    std::memcpy(at, &kDigitPairs[2 * v], 2 * sizeof(Char));
+    std::memcpy(at, &kDigitPairs[v], sizeof(std::uint32_t));
+}
+
+// Copies text of a few characters four at a time; answers the end.
+Char* PutChars(Char* o, const Char* text, size_t n) {
+    for (; n >= 4; n -= 4, o += 4, text += 4) std::memcpy(o, text, 4 * sizeof(Char));
+    for (; n > 0; --n) *o++ = *text++;
+    return o;
 }
 
 // Writes a number of at least `digits` digits at `o`; answers the end.
@@ -415,74 +456,123 @@ Char* PutNumber(Char* o, unsigned value, unsigned digits) {
 
 const String& NameOf(const TStep& step, const TDateTimeParts& p, const TFormatSettings& s) {
     switch (step.Kind) {
-    case TStepKind::ShortDayName: return s.ShortDayNames[p.DayOfWeek - 1];
-    case TStepKind::LongDayName: return s.LongDayNames[p.DayOfWeek - 1];
-    case TStepKind::ShortMonthName: return s.ShortMonthNames[p.Month - 1];
-    case TStepKind::LongMonthName: return s.LongMonthNames[p.Month - 1];
-    default: return p.Hour >= 12 ? s.TimePMString : s.TimeAMString;
+    case TStepKind::ShortDayName: return s.ShortDayNames[p.DayOfWeek() - 1];
+    case TStepKind::LongDayName: return s.LongDayNames[p.DayOfWeek() - 1];
+    case TStepKind::ShortMonthName: return s.ShortMonthNames[p.Month() - 1];
+    case TStepKind::LongMonthName: return s.LongMonthNames[p.Month() - 1];
+    default: return p.Hour() >= 12 ? s.TimePMString : s.TimeAMString;
     }
 }
 
-// The steps write straight into text as long as the longest they can make:
-// the fixed parts' longest plus this value's names.
-String RunDirect(const TCompiledFormat& f, const TDateTimeParts& p, const TFormatSettings& s) {
-    size_t longest = f.MaxLength;
-    for (std::uint32_t n : f.NameSteps) longest += NameOf(f.Steps[n], p, s).size();
-    String out(longest, u'\0');
-    Char* o = out.data();
-    const unsigned hour12 = p.Hour % 12 == 0 ? 12 : p.Hour % 12;
-    // In the order of TField.
-    const unsigned values[] = {p.Day, p.Month, p.Year, unsigned(p.Year % 100), p.Hour, hour12, p.Min, p.Sec, p.MSec};
+// Runs the steps into o, which has room for the longest text they can
+// make; answers the end.
+Char* WriteSteps(const TCompiledFormat& f, const TDateTimeParts& p, const TFormatSettings& s, Char* o) {
+    const std::uint32_t* groups = p.Groups.data();
     const TStep* step = f.Steps.data();
     const TStep* end = step + f.Steps.size();
     for (; step < end; ++step) {
         switch (step->Kind) {
         case TStepKind::Literal: {
             const Char* text = f.Pool.data() + step->A;
-            for (std::uint32_t k = 0; k < step->B; ++k) *o++ = text[k];
+            if (step->B == 1)
+                *o++ = *text;
+            else
+                o = PutChars(o, text, step->B);
             break;
         }
         case TStepKind::DateSeparator: *o++ = s.DateSeparator; break;
         case TStepKind::TimeSeparator: *o++ = s.TimeSeparator; break;
-        case TStepKind::Number: o = PutNumber(o, values[unsigned(step->Field)], step->Digits); break;
-        case TStepKind::AmPmLiteral: {
-            const Char* text = f.Pool.data() + (p.Hour >= 12 ? step->C : step->A);
-            for (std::uint32_t k = 0; k < step->B; ++k) *o++ = text[k];
+        case TStepKind::GroupPair:
+            PutPair(o, groups[unsigned(step->Group)]);
+            o += 2;
+            break;
+        case TStepKind::GroupShort: {
+            const unsigned v = groups[unsigned(step->Group)];
+            if (v < 10) {
+                *o++ = Char(u'0' + v);
+            } else {
+                PutPair(o, v);
+                o += 2;
+            }
             break;
         }
+        case TStepKind::Year4:
+            PutPair(o, p.Group(TDigitsOf::Century));
+            PutPair(o + 2, p.Group(TDigitsOf::YearOfCentury));
+            o += 4;
+            break;
+        case TStepKind::MSec3:
+            PutPair(o, p.Group(TDigitsOf::CentiSec));
+            o[2] = Char(u'0' + p.Group(TDigitsOf::MSecDigit));
+            o += 3;
+            break;
+        case TStepKind::Number: {
+            unsigned value;
+            switch (step->Field) {
+            case TField::Year: value = p.Year(); break;
+            case TField::MSec: value = p.MSec(); break;
+            default: value = groups[unsigned(GroupOf(step->Field))];
+            }
+            o = PutNumber(o, value, step->Digits);
+            break;
+        }
+        case TStepKind::AmPmLiteral:
+            o = PutChars(o, f.Pool.data() + (p.Hour() >= 12 ? step->C : step->A), step->B);
+            break;
         case TStepKind::SkipUnlessTime:
             if (!p.HasTime()) step += step->A;
             break;
         default: { // a name
             const String& name = NameOf(*step, p, s);
-            for (Char c : name) *o++ = c;
+            o = PutChars(o, name.data(), name.size());
         }
         }
     }
-    out.resize(size_t(o - out.data()));
+    return o;
+}
+
+// The steps write into room for the longest text they can make: the fixed
+// parts' longest plus this value's names. Most texts fit on the stack and
+// are copied once into a string of their exact length.
+[[gnu::noinline]] String RunDirect(const TCompiledFormat& f, const TDateTimeParts& p, const TFormatSettings& s) {
+    size_t longest = f.MaxLength;
+    for (std::uint32_t n : f.NameSteps) longest += NameOf(f.Steps[n], p, s).size();
+    constexpr size_t kOnStack = 128;
+    if (longest <= kOnStack) {
+        Char text[kOnStack];
+        return String(text, WriteSteps(f, p, s, text));
+    }
+    String out(longest, u'\0');
+    out.resize(size_t(WriteSteps(f, p, s, out.data()) - out.data()));
     return out;
 }
 
-String RunTemplate(const TCompiledFormat& f, const TDateTimeParts& p, const TFormatSettings& s) {
+// Inlined into the hit path, which then calls nothing of ours.
+[[gnu::always_inline]] inline String RunTemplate(const TCompiledFormat& f, const TDateTimeParts& p,
+                                                 const TFormatSettings& s) {
     String out(f.Template);
     Char* o = out.data();
-    const unsigned hour12 = p.Hour % 12 == 0 ? 12 : p.Hour % 12;
-    // In the order of TDigitsOf.
-    const unsigned values[] = {p.Day, p.Month, p.Year / 100u, p.Year % 100u, p.Hour,
-                               hour12, p.Min,   p.Sec,         p.MSec / 10u,  p.MSec % 10u};
-    for (const TDigitsPatch& patch : f.Pairs) PutPair(o + patch.At, values[unsigned(patch.Of)]);
+    const std::uint32_t* values = p.Groups.data();
+    // Two pairs a turn: a date and time is mostly pairs.
+    const TDigitsPatch* pair = f.Pairs.data();
+    const TDigitsPatch* pairsEnd = pair + f.Pairs.size();
+    for (; pairsEnd - pair >= 2; pair += 2) {
+        PutPair(o + pair[0].At, values[unsigned(pair[0].Of)]);
+        PutPair(o + pair[1].At, values[unsigned(pair[1].Of)]);
+    }
+    if (pair != pairsEnd) PutPair(o + pair->At, values[unsigned(pair->Of)]);
     for (const TDigitsPatch& patch : f.Digits) o[patch.At] = Char(u'0' + values[unsigned(patch.Of)]);
     if (s.DateSeparator != f.TemplateDateSeparator || s.TimeSeparator != f.TemplateTimeSeparator) [[unlikely]]
         for (const TSeparatorPatch& patch : f.Separators)
             o[patch.At] = patch.Time ? s.TimeSeparator : s.DateSeparator;
     for (const TAmPmPatch& patch : f.AmPms) {
-        const Char* text = f.Pool.data() + (p.Hour >= 12 ? patch.Pm : patch.Am);
+        const Char* text = f.Pool.data() + (p.Hour() >= 12 ? patch.Pm : patch.Am);
         std::memcpy(o + patch.At, text, patch.Width * sizeof(Char));
     }
     return out;
 }
 
-String Run(const TCompiledFormat& f, const TDateTimeParts& p, const TFormatSettings& s) {
+[[gnu::always_inline]] inline String Run(const TCompiledFormat& f, const TDateTimeParts& p, const TFormatSettings& s) {
     return f.FixedWidth ? RunTemplate(f, p, s) : RunDirect(f, p, s);
 }
 
@@ -496,9 +586,44 @@ struct TCacheSlot {
     TCompiledFormat Compiled;
 };
 
+struct TFormatCache {
+    std::array<TCacheSlot, kCacheSlots> Slots;
+    // The slot of the last hit, tried before the format's own: a column
+    // or a loop formats with one format many times over. At first a slot
+    // with no text, which no format matches (an empty one reads "c").
+    const TCacheSlot* Last = &Slots[0];
+};
+
+// Each thread has a cache of its own, made at its first format and freed
+// when the thread ends. The thread reaches it through a plain pointer in
+// its static TLS block, one load instead of a call into the dynamic linker
+// per format; only the object that frees it needs the thread-exit
+// machinery, and it is touched once, when the cache is made.
+[[gnu::tls_model("initial-exec")]] thread_local TFormatCache* tFormatCache = nullptr;
+// Set once the cache is freed: a format from a later thread-exit
+// destructor is compiled for the call and not kept.
+[[gnu::tls_model("initial-exec")]] thread_local bool tFormatCacheGone = false;
+
+struct TFormatCacheOwner {
+    TFormatCache* Cache = nullptr;
+    ~TFormatCacheOwner() {
+        delete Cache;
+        tFormatCache = nullptr;
+        tFormatCacheGone = true;
+    }
+};
+
+TFormatCache* MakeThreadFormatCache() {
+    if (tFormatCacheGone) return nullptr;
+    thread_local TFormatCacheOwner owner;
+    owner.Cache = new TFormatCache();
+    tFormatCache = owner.Cache;
+    return owner.Cache;
+}
+
 // A slot from the length and a few characters: cheap, and a collision
 // only costs a compile (the whole text is compared before use).
-size_t SlotOf(Fmt format) {
+[[gnu::always_inline]] inline size_t SlotOf(Fmt format) {
     const size_t n = format.size();
     if (n == 0) return 0;
     const std::uint32_t h = std::uint32_t(n) * 2654435761u ^ format[0] * 40503u ^ format[n / 2] * 9973u ^
@@ -511,43 +636,53 @@ bool SameText(const String& cached, Fmt format) {
            std::memcmp(cached.data(), format.data(), format.size() * sizeof(Char)) == 0;
 }
 
-bool StillValid(const TCompiledFormat& f, const TFormatSettings& s) {
-    if (f.NestedUsed == 0) return true;
-    for (unsigned n = 0; n < nsCount; ++n)
-        if ((f.NestedUsed & (1u << n)) && !SameText(f.NestedText[n], NestedOf(s, TNested(n)))) return false;
+[[gnu::always_inline]] inline bool StillValid(const TCompiledFormat& f, const TFormatSettings& s) {
+    for (unsigned k = 0; k < f.NestedCount; ++k) {
+        const TNested n = f.NestedList[k];
+        if (!SameText(f.NestedText[n], NestedOf(s, n))) return false;
+    }
     return true;
 }
 
-// Compiles a format into its slot: the rare path, kept out of the caller
-// so the common one (a hit) stays a few instructions.
-[[gnu::noinline]] const TCompiledFormat& CompileInto(TCacheSlot& slot, Fmt format, const TFormatSettings& settings) {
+// The rare path, kept out of the caller so the common one (a hit) stays a
+// few instructions: makes the thread's cache, compiles the format into its
+// slot, or for a format too long to keep, compiles it for this call only.
+[[gnu::noinline]] String FormatMissed(Fmt format, const TDateTimeParts& parts, const TFormatSettings& settings) {
+    TFormatCache* cache = tFormatCache ? tFormatCache : MakeThreadFormatCache();
+    if (cache == nullptr || format.size() > kCachedFormatLength) {
+        TCompiledFormat compiled;
+        TFormatCompiler(settings, compiled).Compile(format, 0);
+        LowerNumbers(compiled);
+        return RunDirect(compiled, parts, settings);
+    }
+    TCacheSlot& slot = cache->Slots[SlotOf(format)];
     slot.Used = false;
     slot.Format.assign(format);
     slot.Compiled = TCompiledFormat();
     TFormatCompiler(settings, slot.Compiled).Compile(format, 0);
     BuildTemplate(slot.Compiled, settings);
+    LowerNumbers(slot.Compiled);
     slot.Used = true;
-    return slot.Compiled;
+    return Run(slot.Compiled, parts, settings);
 }
 
-[[gnu::noinline]] String FormatUncached(Fmt format, const TDateTimeParts& parts, const TFormatSettings& settings) {
-    TCompiledFormat compiled;
-    TFormatCompiler(settings, compiled).Compile(format, 0);
-    return Run(compiled, parts, settings);
-}
-
-String FormatWith(const String& Format, TDateTime DateTime, const TFormatSettings& settings) {
+[[gnu::always_inline]] inline String FormatWith(const String& Format, TDateTime DateTime,
+                                                 const TFormatSettings& settings) {
     const Fmt format = Format.empty() ? Fmt(u"c") : Fmt(Format);
-    TDateTimeParts parts;
     // Even a format with no date part refuses a value outside the calendar.
+    TDateTimeParts parts;
     DecodeDateTimeParts(DateTime, parts);
-    if (format.size() > kCachedFormatLength) [[unlikely]]
-        return FormatUncached(format, parts, settings);
-    thread_local std::array<TCacheSlot, kCacheSlots> cache;
-    TCacheSlot& slot = cache[SlotOf(format)];
-    if (slot.Used && SameText(slot.Format, format) && StillValid(slot.Compiled, settings)) [[likely]]
-        return Run(slot.Compiled, parts, settings);
-    return Run(CompileInto(slot, format, settings), parts, settings);
+    if (TFormatCache* cache = tFormatCache; cache != nullptr && format.size() <= kCachedFormatLength) [[likely]] {
+        const TCacheSlot* slot = cache->Last;
+        if (!SameText(slot->Format, format)) {
+            slot = &cache->Slots[SlotOf(format)];
+            if (!SameText(slot->Format, format)) return FormatMissed(format, parts, settings);
+            cache->Last = slot;
+        }
+        if (slot->Used && StillValid(slot->Compiled, settings)) [[likely]]
+            return Run(slot->Compiled, parts, settings);
+    }
+    return FormatMissed(format, parts, settings);
 }
 
 } // namespace

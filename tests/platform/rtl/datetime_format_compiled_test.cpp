@@ -7,8 +7,11 @@
 #include "tests/platform/rtl/datetime_format_reference.h"
 #include "tests/support/fixture.h"
 
+#include <atomic>
 #include <cmath>
 #include <random>
+#include <thread>
+#include <vector>
 
 namespace velmora {
 namespace {
@@ -121,8 +124,59 @@ TEST_F(CompiledDateTimeFormat, LongFormatsAndInvalidValues) {
     for (int i = 0; i < 300; ++i) format += u"yyyy'-'";
     const TFormatSettings s = TFormatSettings::EnglishUS();
     EXPECT_EQ(FormatDateTime(format, 45000.0, s), reference::FormatDateTime(format, 45000.0, s));
+    // Kept in the cache, but its text is longer than the room most texts
+    // are written in.
+    String names;
+    for (int i = 0; i < 12; ++i) names += u"mmmm dddd, ";
+    for (const TDateTime value : {45000.25, 45123.75}) {
+        EXPECT_GT(reference::FormatDateTime(names, value, s).size(), 128u);
+        EXPECT_EQ(FormatDateTime(names, value, s), reference::FormatDateTime(names, value, s));
+        EXPECT_EQ(FormatDateTime(names, value, s), reference::FormatDateTime(names, value, s)); // from the cache
+    }
     EXPECT_THROW(FormatDateTime(u"'text only'", 1e300, s), EConvertError);
     EXPECT_THROW(FormatDateTime(u"yyyy", std::nan(""), s), EConvertError);
+}
+
+// Each thread keeps its own compiled formats: threads with different
+// settings formatting the same format texts at once must each get the text
+// of their own settings.
+TEST_F(CompiledDateTimeFormat, ThreadsFormatWithTheirOwnSettingsAtOnce) {
+    const TFormatSettings settings[] = {TFormatSettings::EnglishUS(), TFormatSettings::German(), Odd(),
+                                        TFormatSettings::Invariant()};
+    const String formats[] = {u"yyyy/mm/dd hh:nn:ss", u"c", u"ddddd t", u"dddd, d. mmmm yyyy", u"hh:nn am/pm"};
+    std::atomic<int> wrong{0};
+    std::vector<std::thread> threads;
+    for (const TFormatSettings& s : settings)
+        threads.emplace_back([&s, &formats, &wrong] {
+            for (int i = 0; i < 2000; ++i) {
+                const TDateTime value = 45000.0 + i * 0.7391;
+                for (const String& format : formats)
+                    if (FormatDateTime(format, value, s) != reference::FormatDateTime(format, value, s)) ++wrong;
+            }
+        });
+    for (std::thread& t : threads) t.join();
+    EXPECT_EQ(wrong.load(), 0);
+}
+
+// An object whose destructor formats, destroyed when its thread ends after
+// that thread's cache of formats is gone.
+struct TFormatsWhenDestroyed {
+    String* Text = nullptr;
+    ~TFormatsWhenDestroyed() {
+        if (Text) *Text = FormatDateTime(u"yyyy-mm-dd hh:nn", 45000.5, TFormatSettings::EnglishUS());
+    }
+};
+
+TEST_F(CompiledDateTimeFormat, FormatsFromAThreadsLastDestructors) {
+    String last, first;
+    std::thread([&] {
+        // Made before the thread's first format, so destroyed after its cache.
+        thread_local TFormatsWhenDestroyed late;
+        late.Text = &last;
+        first = FormatDateTime(u"yyyy-mm-dd hh:nn", 45000.5, TFormatSettings::EnglishUS());
+    }).join();
+    EXPECT_EQ(first, u"2023-03-15 12:00");
+    EXPECT_EQ(last, first);
 }
 
 } // namespace
