@@ -253,6 +253,7 @@ struct Collators {
     std::unique_ptr<UCollator, CollatorDeleter> caseInsensitive;
     PlainOrder plainSensitive, plainInsensitive;
     PrintableOrder printableSensitive, printableInsensitive;
+    ~Collators();
 };
 
 struct CollatorAndOrder {
@@ -286,8 +287,17 @@ __attribute__((noinline)) Collators* ReopenCollators(unsigned gen);
 // library's thread-local object otherwise costs (the library is loaded
 // with the program, so its few bytes of thread storage are set aside then).
 __attribute__((tls_model("initial-exec"))) thread_local Collators* tCollators = nullptr;
+// Set when the thread's collators are gone (the thread is ending): what its
+// last destructors compare goes by code units, as without a collator.
+__attribute__((tls_model("initial-exec"))) thread_local bool tCollatorsGone = false;
+
+Collators::~Collators() {
+    tCollators = nullptr;
+    tCollatorsGone = true;
+}
 
 Collators* ReopenCollators(unsigned gen) {
+    if (tCollatorsGone) return nullptr;
     thread_local Collators mine;
     if (mine.generation != gen) {
         std::string id;
@@ -312,6 +322,11 @@ inline CollatorAndOrder CollatorFor(bool caseSensitive) {
     const unsigned gen = gLocaleGeneration.load(std::memory_order_acquire);
     Collators* mine = tCollators;
     if (!mine || mine->generation != gen) mine = ReopenCollators(gen);
+    if (!mine) {
+        static const PlainOrder none;
+        static const PrintableOrder noneP;
+        return CollatorAndOrder{nullptr, &none, &noneP};
+    }
     return caseSensitive
                ? CollatorAndOrder{mine->caseSensitive.get(), &mine->plainSensitive, &mine->printableSensitive}
                : CollatorAndOrder{mine->caseInsensitive.get(), &mine->plainInsensitive, &mine->printableInsensitive};

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace velmora {
@@ -133,6 +134,28 @@ TEST_F(PlainCollation, PrintableTextsAndTheirSummariesAnswerAsTheCollator) {
             }
         }
     }
+}
+
+// An object whose destructor compares texts, destroyed when its thread ends
+// after that thread's collators are gone: a defined answer (by code units),
+// not a read of freed collators.
+struct TComparesWhenDestroyed {
+    Integer* Result = nullptr;
+    ~TComparesWhenDestroyed() {
+        if (Result) *Result = AnsiCompareText(u"\u00e9cole", u"Ecrire");
+    }
+};
+
+TEST_F(PlainCollation, ComparesFromAThreadsLastDestructors) {
+    Integer last = 0, first = 0;
+    std::thread([&] {
+        // Made before the thread's first comparison, so destroyed after its collators.
+        thread_local TComparesWhenDestroyed late;
+        late.Result = &last;
+        first = AnsiCompareText(u"\u00e9cole", u"Ecrire");
+    }).join();
+    EXPECT_LT(first, 0);
+    EXPECT_NE(last, 0);
 }
 
 } // namespace
