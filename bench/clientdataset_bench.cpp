@@ -65,15 +65,22 @@ String PacketFile(int Count) {
     return Utf8ToString(path.string());
 }
 
-// One loaded dataset per size, shared by the benchmarks that only read.
-TClientDataSet* Loaded(int Count) {
-    static std::map<int, std::unique_ptr<TClientDataSet>> sets;
-    auto& ds = sets[Count];
+// The dataset of Sets for Count records, loaded from the packet the first
+// time it is asked for (Fresh says whether it was just loaded).
+TClientDataSet* LoadedIn(std::map<int, std::unique_ptr<TClientDataSet>>& Sets, int Count, bool* Fresh = nullptr) {
+    auto& ds = Sets[Count];
+    if (Fresh) *Fresh = !ds;
     if (!ds) {
         ds = std::make_unique<TClientDataSet>(nullptr);
         ds->LoadFromFile(PacketFile(Count));
     }
     return ds.get();
+}
+
+// One loaded dataset per size, shared by the benchmarks that only read.
+TClientDataSet* Loaded(int Count) {
+    static std::map<int, std::unique_ptr<TClientDataSet>> sets;
+    return LoadedIn(sets, Count);
 }
 
 void BM_LoadFromFile(benchmark::State& state) {
@@ -263,18 +270,24 @@ BENCHMARK(BM_SqliteLookupText)->Arg(10000)->Arg(1000000)->Unit(benchmark::kMicro
 // Name with a City index kept beside.
 TClientDataSet* Changing(int Count) {
     static std::map<int, std::unique_ptr<TClientDataSet>> sets;
-    auto& ds = sets[Count];
-    if (!ds) {
-        ds = std::make_unique<TClientDataSet>(nullptr);
-        ds->LoadFromFile(PacketFile(Count));
+    bool fresh = false;
+    TClientDataSet* ds = LoadedIn(sets, Count, &fresh);
+    if (fresh) {
         ds->AddIndex(u"ByCity", u"City", {});
         ds->AddIndex(u"ByName", u"Name", {});
         ds->SetIndexName(u"ByName");
     }
-    return ds.get();
+    return ds;
 }
 
 constexpr int Changes = 20000;
+
+// The sizes the append and delete benchmarks run at, each a fixed number of
+// changes (each repetition goes on from the records the last one left).
+void ChangeSizes(benchmark::internal::Benchmark* B) {
+    B->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMicrosecond)->Iterations(Changes);
+}
+
 
 // Appends records with random names (each an existing one and "a").
 void AppendRecords(benchmark::State& state, TClientDataSet* ds, int count) {
@@ -307,56 +320,31 @@ void BM_AppendTwoIndexes(benchmark::State& state) {
     const int count = static_cast<int>(state.range(0));
     AppendRecords(state, Changing(count), count);
 }
-BENCHMARK(BM_AppendTwoIndexes)
-    ->Arg(10000)
-    ->Arg(100000)
-    ->Arg(1000000)
-    ->Unit(benchmark::kMicrosecond)
-    ->Iterations(Changes);
+BENCHMARK(BM_AppendTwoIndexes)->Apply(ChangeSizes);
 
 // Deletes the appended records again, from random places.
 void BM_DeleteTwoIndexes(benchmark::State& state) {
     DeleteRecords(state, Changing(static_cast<int>(state.range(0))));
 }
-BENCHMARK(BM_DeleteTwoIndexes)
-    ->Arg(10000)
-    ->Arg(100000)
-    ->Arg(1000000)
-    ->Unit(benchmark::kMicrosecond)
-    ->Iterations(Changes);
+BENCHMARK(BM_DeleteTwoIndexes)->Apply(ChangeSizes);
 
 // The same append and delete with no index but the natural order: what a
 // record costs around the index work (events, buffers, the record store).
 TClientDataSet* ChangingNatural(int Count) {
     static std::map<int, std::unique_ptr<TClientDataSet>> sets;
-    auto& ds = sets[Count];
-    if (!ds) {
-        ds = std::make_unique<TClientDataSet>(nullptr);
-        ds->LoadFromFile(PacketFile(Count));
-    }
-    return ds.get();
+    return LoadedIn(sets, Count);
 }
 
 void BM_AppendNaturalOrder(benchmark::State& state) {
     const int count = static_cast<int>(state.range(0));
     AppendRecords(state, ChangingNatural(count), count);
 }
-BENCHMARK(BM_AppendNaturalOrder)
-    ->Arg(10000)
-    ->Arg(100000)
-    ->Arg(1000000)
-    ->Unit(benchmark::kMicrosecond)
-    ->Iterations(Changes);
+BENCHMARK(BM_AppendNaturalOrder)->Apply(ChangeSizes);
 
 void BM_DeleteNaturalOrder(benchmark::State& state) {
     DeleteRecords(state, ChangingNatural(static_cast<int>(state.range(0))));
 }
-BENCHMARK(BM_DeleteNaturalOrder)
-    ->Arg(10000)
-    ->Arg(100000)
-    ->Arg(1000000)
-    ->Unit(benchmark::kMicrosecond)
-    ->Iterations(Changes);
+BENCHMARK(BM_DeleteNaturalOrder)->Apply(ChangeSizes);
 
 // SQLite: the same table with indexes on Name and City.
 sqlite3* SqliteChanging(int Count) {
@@ -404,12 +392,7 @@ void BM_SqliteInsertTwoIndexes(benchmark::State& state) {
     sqlite3_finalize(ins);
     state.SetItemsProcessed(state.iterations());
 }
-BENCHMARK(BM_SqliteInsertTwoIndexes)
-    ->Arg(10000)
-    ->Arg(100000)
-    ->Arg(1000000)
-    ->Unit(benchmark::kMicrosecond)
-    ->Iterations(Changes);
+BENCHMARK(BM_SqliteInsertTwoIndexes)->Apply(ChangeSizes);
 
 void BM_SqliteDeleteTwoIndexes(benchmark::State& state) {
     int count = static_cast<int>(state.range(0));
@@ -440,12 +423,7 @@ void BM_SqliteDeleteTwoIndexes(benchmark::State& state) {
     sqlite3_finalize(del);
     state.SetItemsProcessed(state.iterations());
 }
-BENCHMARK(BM_SqliteDeleteTwoIndexes)
-    ->Arg(10000)
-    ->Arg(100000)
-    ->Arg(1000000)
-    ->Unit(benchmark::kMicrosecond)
-    ->Iterations(Changes);
+BENCHMARK(BM_SqliteDeleteTwoIndexes)->Apply(ChangeSizes);
 
 } // namespace
 
