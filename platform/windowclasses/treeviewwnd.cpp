@@ -616,21 +616,36 @@ LRESULT SetItem(TTree& t, const TTVItem* in) {
     if (!in) return FALSE;
     TItem* item = t.Find(in->hItem);
     if (!item) return FALSE;
+    // Only what changes the row's look repaints it: a parent that sets an
+    // item's state while it paints that item would otherwise paint forever.
+    // Texts and images given as call-backs may answer anew, so they repaint.
+    bool repaint = false;
     if (in->mask & TVIF_TEXT) {
         SetText(*item, in->pszText);
         t.RowsDirty = true;
     }
-    if (in->mask & TVIF_IMAGE) item->Image = in->iImage;
-    if (in->mask & TVIF_SELECTEDIMAGE) item->SelImage = in->iSelectedImage;
+    if (in->mask & TVIF_IMAGE) {
+        repaint |= item->Image != in->iImage || in->iImage == I_IMAGECALLBACK;
+        item->Image = in->iImage;
+    }
+    if (in->mask & TVIF_SELECTEDIMAGE) {
+        repaint |= item->SelImage != in->iSelectedImage || in->iSelectedImage == I_IMAGECALLBACK;
+        item->SelImage = in->iSelectedImage;
+    }
     if (in->mask & TVIF_PARAM) item->Param = in->lParam;
-    if (in->mask & TVIF_CHILDREN) item->Children = in->cChildren;
+    if (in->mask & TVIF_CHILDREN) {
+        repaint |= item->Children != in->cChildren || in->cChildren == I_CHILDRENCALLBACK;
+        item->Children = in->cChildren;
+    }
     if (in->mask & TVIF_STATE) {
         UINT mask = in->stateMask;
+        const UINT before = ItemState(t, *item);
         if ((mask & TVIS_DROPHILITED) && t.Drop == item && !(in->state & TVIS_DROPHILITED)) t.Drop = nullptr;
         ApplyState(t, *item, in->state, mask);
+        repaint |= ItemState(t, *item) != before;
     }
     if (t.RowsDirty) InvalidateAll(t);
-    else InvalidateItem(t, item);
+    else if (repaint) InvalidateItem(t, item);
     return TRUE;
 }
 

@@ -9,6 +9,7 @@
 #include "platform/rtl/clock.h"
 #include "platform/rtl/fileutils.h"
 #include "platform/rtl/unicode.h"
+#include "platform/windows/paint.h"
 #include "platform/windows/shell.h"
 #include "tests/support/controlstest.h"
 #include "tests/support/input.h"
@@ -596,6 +597,21 @@ TEST_F(KxTreeViewTest, MultiSelectionWithShiftAndCtrl) {
     ClickOn(a, kxhtOnLabel);
     ClickOn(c, kxhtOnLabel, TShiftState{ssShift});
     EXPECT_EQ(MultiSelected(), (std::vector<String>{u"A", u"B", u"C"}));
+}
+
+// The check boxes that multi-selection gives its nodes are put in place as
+// the items paint; putting them again must not ask for another paint.
+TEST_F(KxTreeViewTest, MultiSelectionCheckBoxesPaintOnce) {
+    Tree->GetMultiSelectAttributes()->SetEnabled(true);
+    TkxTreeNode* a = Nodes->Add(nullptr, u"A");
+    Nodes->Add(nullptr, u"B");
+    Pump();
+    TRect pending;
+    ASSERT_FALSE(GetUpdateRect(Tree->GetHandle(), &pending, FALSE));
+    EXPECT_TRUE(Tree->UseStateImages(a));
+    ClickOn(a, kxhtOnStateIcon);
+    EXPECT_TRUE(a->GetChecked());
+    EXPECT_EQ(MultiSelected(), (std::vector<String>{u"A"}));
 }
 
 TEST_F(KxTreeViewTest, ChangeDelayReportsOnlyTheLastSelection) {

@@ -869,6 +869,53 @@ TEST_F(TreeViewWndTest, SettingsAnswerTheirPreviousValue) {
     }
 }
 
+// A parent may set an item's state while that item paints: only a change
+// asks for another paint.
+TEST_F(TreeViewWndTest, SettingAnItemRepaintsItsRowOnlyWhenItChanges) {
+    DestroyWindow(FTree);
+    FTree = MakeTree(TVS_CHECKBOXES | TVS_LINESATROOT);
+    Fill();
+    Pump();
+    const TRect row = Rect(B, false);
+    struct TCase {
+        const char* What;
+        UINT Mask;
+        UINT State, StateMask;
+        Integer Image, Children;
+        bool Repaints;
+    } cases[] = {
+        {"same state image", TVIF_STATE, INDEXTOSTATEIMAGEMASK(1), TVIS_STATEIMAGEMASK, 0, 0, false},
+        {"other state image", TVIF_STATE, INDEXTOSTATEIMAGEMASK(2), TVIS_STATEIMAGEMASK, 0, 0, true},
+        {"cut", TVIF_STATE, TVIS_CUT, TVIS_CUT, 0, 0, true},
+        {"cut again", TVIF_STATE, TVIS_CUT, TVIS_CUT, 0, 0, false},
+        {"same image", TVIF_IMAGE, 0, 0, 0, 0, false},
+        {"other image", TVIF_IMAGE, 0, 0, 3, 0, true},
+        {"image call-back", TVIF_IMAGE, 0, 0, I_IMAGECALLBACK, 0, true},
+        {"children flag", TVIF_CHILDREN, 0, 0, 0, 1, true},
+        {"same children flag", TVIF_CHILDREN, 0, 0, 0, 1, false},
+        {"param", TVIF_PARAM, 0, 0, 0, 0, false},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.What);
+        ValidateRect(FTree, nullptr);
+        TTVItem it;
+        it.mask = c.Mask;
+        it.hItem = B;
+        it.state = c.State;
+        it.stateMask = c.StateMask;
+        it.iImage = c.Image;
+        it.cChildren = c.Children;
+        it.lParam = 77;
+        ASSERT_TRUE(SendMessage(FTree, TVM_SETITEM, 0, reinterpret_cast<LPARAM>(&it)));
+        TRect pending;
+        const bool repaints = GetUpdateRect(FTree, &pending, FALSE);
+        EXPECT_EQ(repaints, c.Repaints);
+        if (repaints) {
+            EXPECT_EQ(pending.Top, row.Top);
+        }
+    }
+}
+
 TEST_F(TreeViewWndTest, EnsureVisibleOpensAndScrolls) {
     for (Integer i = 0; i < 40; ++i) Insert(TVI_ROOT, u"row " + IntToStr(i));
     const HTREEITEM parent = Insert(TVI_ROOT, u"parent");
