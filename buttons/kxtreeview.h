@@ -470,6 +470,7 @@ public:
     Boolean InLoading = false;
     Integer DisplayedItems = 0;
     THintWindow* HintWindow = nullptr;
+    std::unique_ptr<TTimer> HintTimer;
     Integer HintTimerCount = 0;
     TkxTreeNode* LastHintNode = nullptr;
     Variant Patch;
@@ -497,6 +498,11 @@ protected:
     virtual void EndItemPainting(TkxTreeNode* Node, TRect ARect, TkxItemStates State);
     virtual void PaintItem(TkxTreeNode* Node) { (void)Node; }
     virtual void MouseLoop(Integer X, Integer Y);
+    // The control's row height and its auto-scroll time, as the control has them.
+    Integer GetItemHeight();
+    void SetItemHeight(Integer Value);
+    Integer GetScrollTime();
+    void SetScrollTime(Integer Value);
 
     // painting helpers
     void LoadCanvasDefaults(TkxTreeNode* Node, TkxItemStates State);
@@ -586,7 +592,6 @@ private:
     Integer FSaveIndent = -1;
     std::unique_ptr<TTimer> FChangeTimer;
     TkxTreeNode* FChangeNode = nullptr;
-    std::unique_ptr<TTimer> FHintTimer;
     TFNWndProc FEditInstance = nullptr;
     TFNWndProc FDefEditProc = nullptr;
     HWND FEditHandle = nullptr;

@@ -195,7 +195,7 @@ TkxCustomTreeView::TkxCustomTreeView(TComponent* AOwner) : TWinControl(AOwner) {
 TkxCustomTreeView::~TkxCustomTreeView() {
     ReleaseEditor();
     FreeHintWindow();
-    FHintTimer.reset();
+    HintTimer.reset();
     FChangeTimer.reset();
     if (FSaved) {
         // nodes kept for a window that never came back
@@ -501,6 +501,22 @@ void TkxCustomTreeView::SetIndent(Integer Value) {
     }
     if (Value != Integer(SendMessage(GetHandle(), TVM_GETINDENT, 0, 0)))
         SendMessage(GetHandle(), TVM_SETINDENT, WPARAM(Value), 0);
+}
+
+Integer TkxCustomTreeView::GetItemHeight() {
+    return HandleAllocated() ? Integer(SendMessage(GetHandle(), TVM_GETITEMHEIGHT, 0, 0)) : 0;
+}
+
+void TkxCustomTreeView::SetItemHeight(Integer Value) {
+    if (HandleAllocated()) SendMessage(GetHandle(), TVM_SETITEMHEIGHT, WPARAM(Value), 0);
+}
+
+Integer TkxCustomTreeView::GetScrollTime() {
+    return HandleAllocated() ? Integer(SendMessage(GetHandle(), TVM_GETSCROLLTIME, 0, 0)) : 0;
+}
+
+void TkxCustomTreeView::SetScrollTime(Integer Value) {
+    if (HandleAllocated()) SendMessage(GetHandle(), TVM_SETSCROLLTIME, WPARAM(Value), 0);
 }
 
 Integer TkxCustomTreeView::PixelIndent() {
@@ -1268,7 +1284,7 @@ void TkxCustomTreeView::MouseMove(TShiftState Shift, Integer X, Integer Y) {
     // hints for texts too wide to show
     if (!node || node == EditNode || node == LastHintNode) return;
     FreeHintWindow();
-    FHintTimer.reset();
+    HintTimer.reset();
     const TRect t = node->DisplayRect(true);
     TCanvas* canvas = FCanvas.get();
     canvas->GetFont()->Assign(GetFont());
@@ -1277,9 +1293,9 @@ void TkxCustomTreeView::MouseMove(TShiftState Shift, Integer X, Integer Y) {
         LastHintNode = nullptr;
         return;
     }
-    FHintTimer = std::make_unique<TTimer>(nullptr);
-    FHintTimer->SetInterval(250);
-    FHintTimer->OnTimer = [this](TObject*) { HintTimerTick(); };
+    HintTimer = std::make_unique<TTimer>(nullptr);
+    HintTimer->SetInterval(250);
+    HintTimer->OnTimer = [this](TObject*) { HintTimerTick(); };
     LastHintNode = node;
     CreateHintWindow(node);
     const Integer h = canvas->TextHeight(node->FText);
@@ -1302,7 +1318,7 @@ void TkxCustomTreeView::FreeHintWindow() {
     HintTimerCount = 0;
     delete HintWindow;
     HintWindow = nullptr;
-    if (FHintTimer) FHintTimer->SetEnabled(false);
+    if (HintTimer) HintTimer->SetEnabled(false);
 }
 
 void TkxCustomTreeView::HintTimerTick() {

@@ -140,6 +140,10 @@ class TFieldTree : public TkxTreeView {
 public:
     explicit TFieldTree(TComponent* AOwner) : TkxTreeView(AOwner) { FNodeClass = TkxTreeNodeClass::Of<TFieldNode>(); }
     void SetNodeClass(TkxTreeNodeClass Value) { FNodeClass = Value; }
+    using TkxTreeView::GetItemHeight;
+    using TkxTreeView::GetScrollTime;
+    using TkxTreeView::SetItemHeight;
+    using TkxTreeView::SetScrollTime;
     bool ControlToolTips = false;
 
 protected:
@@ -691,6 +695,17 @@ TEST_F(KxTreeViewTest, ANodeThatCannotBeMadeLeavesTheTreeAsItWas) {
     EXPECT_THROW(nodes->AddChild(nodes->GetFirstNode(), u"refused"), EAbort);
     EXPECT_EQ(nodes->GetCount(), 1);
     EXPECT_EQ(nodes->GetFirstNode()->GetText(), u"kept");
+}
+
+TEST_F(KxTreeViewTest, ItemHeightAndScrollTimeAreTheControls) {
+    auto* tree = new TFieldTree(Form.get());
+    EXPECT_EQ(tree->GetItemHeight(), 0) << "no window yet";
+    tree->SetParent(Form.get());
+    tree->SetItemHeight(24);
+    EXPECT_EQ(tree->GetItemHeight(), Integer(SendMessage(tree->GetHandle(), TVM_GETITEMHEIGHT, 0, 0)));
+    EXPECT_EQ(tree->GetItemHeight(), 24);
+    tree->SetScrollTime(300);
+    EXPECT_EQ(tree->GetScrollTime(), 300);
 }
 
 // ---- drag mode, label editor, tool tips
