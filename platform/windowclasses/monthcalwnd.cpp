@@ -775,6 +775,9 @@ LRESULT Handle(TCal& c, UINT msg, WPARAM wp, LPARAM lp) {
         Invalidate(c);
         return 0;
     case WM_GETDLGCODE: return DLGC_WANTARROWS;
+    case WM_MOUSEACTIVATE:
+        if (c.NoFocus) return MA_NOACTIVATE;
+        return DefWindowProc(c.Wnd, msg, wp, lp);
     case WM_SETFOCUS: c.Focused = true; Invalidate(c); return 0;
     case WM_KILLFOCUS: c.Focused = false; Invalidate(c); return 0;
     case WM_KEYDOWN: KeyDown(c, Word(wp)); return 0;
