@@ -39,13 +39,14 @@ std::size_t QuoteEnd(const String& S, std::size_t Open) {
 
 Boolean IsQuote(Char C) { return C == u'\'' || C == u'"'; }
 
-// ReplaceStrWithStr outside quoted literal text: the text between quotes is
-// shown as it stands, so a "c" or "t" there is no macro.
-String ReplaceOutsideQuotes(const String& S, const String& Old, const String& New) {
+// Every Old in S replaced by New, from the left; with SkipQuoted the quoted
+// literal text is copied as it stands (a "c" or "t" there is shown, not
+// expanded).
+String ReplaceText(const String& S, const String& Old, const String& New, Boolean SkipQuoted) {
     String out;
     std::size_t i = 0;
     while (i < S.size()) {
-        if (IsQuote(S[i])) {
+        if (SkipQuoted && IsQuote(S[i])) {
             const std::size_t end = QuoteEnd(S, i);
             out.append(S, i, std::min(end + 1, S.size()) - i);
             i = end + 1;
@@ -60,6 +61,10 @@ String ReplaceOutsideQuotes(const String& S, const String& Old, const String& Ne
         }
     }
     return out;
+}
+
+String ReplaceOutsideQuotes(const String& S, const String& Old, const String& New) {
+    return ReplaceText(S, Old, New, true);
 }
 
 String ExpandFormatMacros(const String& Fmt) {
@@ -250,18 +255,7 @@ void getcurmillenium(Integer& Century, Integer& Year) {
 }
 
 String ReplaceStrWithStr(const String& S, const String& Old, const String& New) {
-    String out;
-    std::size_t i = 0;
-    while (i < S.size()) {
-        if (!Old.empty() && S.compare(i, Old.size(), Old) == 0) {
-            out += New;
-            i += Old.size();
-        } else {
-            out += S[i];
-            ++i;
-        }
-    }
-    return out;
+    return ReplaceText(S, Old, New, false);
 }
 
 Integer kxGetGridOptions(TControl* Control) {

@@ -250,7 +250,7 @@ public:
     void FollowCalendar(TDate Value);
     void HandleDropDownKeys(Word& Key, TShiftState Shift);
     void BtnClick(TObject* Sender);
-    void BtnMouseDown(TObject* Sender, TMouseButton Button, TShiftState Shift, Integer X, Integer Y) {}
+    void BtnMouseDown(TObject*, TMouseButton, TShiftState, Integer, Integer) {}
     void UpdateButtonGlyph();
     void UpdateButtonPosition();
     void InvalidateTransparentButton();

@@ -445,26 +445,26 @@ void TkxMonthCalendar::SetTime(TTime Value) {
 // for.
 void TkxMonthCalendar::SetStartDate(TDate Value) {
     const TDateTime d = WholeDay(Value);
-    if (d == 0) {
-        Invalidate();
-        return;
-    }
-    if (FMaxDate != 0 && d > FMaxDate) RaiseMax(FMaxDate);
-    if (FMinDate != 0 && d < FMinDate) RaiseMin(FMinDate);
+    if (!CheckRangeEnd(d)) return;
     FStartDate = d;
     if (FEndDate != 0 && FEndDate != d) SetSelRange(d, FEndDate);
 }
 
 void TkxMonthCalendar::SetEndDate(TDate Value) {
     const TDateTime d = WholeDay(Value);
-    if (d == 0) {
-        Invalidate();
-        return;
-    }
-    if (FMaxDate != 0 && d > FMaxDate) RaiseMax(FMaxDate);
-    if (FMinDate != 0 && d < FMinDate) RaiseMin(FMinDate);
+    if (!CheckRangeEnd(d)) return;
     FEndDate = d;
     if (FStartDate != 0 && FStartDate != d) SetSelRange(FStartDate, d);
+}
+
+Boolean TkxMonthCalendar::CheckRangeEnd(TDateTime Day) {
+    if (Day == 0) {
+        Invalidate();
+        return false;
+    }
+    if (FMaxDate != 0 && Day > FMaxDate) RaiseMax(FMaxDate);
+    if (FMinDate != 0 && Day < FMinDate) RaiseMin(FMinDate);
+    return true;
 }
 
 void TkxMonthCalendar::SetMaxDate(TDate Value) {

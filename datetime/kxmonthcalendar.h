@@ -241,6 +241,9 @@ protected:
     void CMFontChanged(TMessage& Message);
     void CMShowingChanged(TMessage& Message);
 
+    // Whether Day (a whole day) may end the range: False for 0 (nothing is
+    // set, the control repaints); EDateTimeError outside the bounds.
+    Boolean CheckRangeEnd(TDateTime Day);
     // The window's minimal size; false without a window or an answer.
     Boolean MinReqRect(TRect& R);
     // A hit test of a client point.
