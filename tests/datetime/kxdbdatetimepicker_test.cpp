@@ -13,7 +13,10 @@
 #include "platform/windows/screen.h"
 #include "platform/windows/sysmetrics.h"
 #include "platform/windows/window.h"
+#include "platform/data/datalink.h"
+#include "platform/data/field.h"
 #include "tests/support/controlstest.h"
+#include "tests/support/datasetbuilder.h"
 #include "tests/support/input.h"
 
 #include <cmath>
@@ -522,6 +525,50 @@ TEST_F(PickerTest, TheButtonDropsDownAndCloses) {
     EXPECT_TRUE(p->GetShowButton());
     p->SetShowButton(false);
     EXPECT_FALSE(p->GetButtonHost()->GetVisible());
+}
+
+// ---- bound to a field
+
+TEST_F(PickerTest, AFieldDecidesTheKind) {
+    TClientDataSet* ds = test::BuildDataSet(Form.get(), {{u"Born:Date", u"At:DateTime", u"Clock:Time"},
+                                                         {u"1970-03-05", u"2023-03-05 14:07", u"09:30"}});
+    auto* source = new TDataSource(Form.get());
+    source->SetDataSet(ds);
+    TkxDBDateTimePicker* p = NewPicker();
+    p->SetDataSource(source);
+    struct Case {
+        const char16_t* Field;
+        const char16_t* FieldFormat;
+        Boolean DateOnly, TimeOnly, cFormat;
+        const char16_t* Text;
+    } cases[] = {
+        {u"Born", u"", true, false, false, u"3/5/1970"},
+        {u"At", u"", false, false, true, u"3/5/2023 2:07:00 PM"},
+        {u"At", u"dd/mm/yyyy", true, false, false, u"05/03/2023"},
+        {u"At", u"hh:nn", false, true, false, u"14:07"},
+        {u"Clock", u"", false, true, false, u"9:30 AM"},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(testing::Message() << (&k - cases));
+        if (auto* f = dynamic_cast<TDateTimeField*>(ds->FieldByName(k.Field))) f->SetDisplayFormat(k.FieldFormat);
+        p->SetDataField(k.Field);
+        ASSERT_EQ(p->GetField(), ds->FieldByName(k.Field));
+        EXPECT_EQ(p->IsDateOnlyField(), k.DateOnly);
+        EXPECT_EQ(p->isTimeOnlyField(), k.TimeOnly);
+        EXPECT_EQ(p->IscFormat(), k.cFormat);
+        EXPECT_EQ(p->GetText(), String(k.Text));
+    }
+    // The drop-down of a bound picker puts the dataset into edit mode and
+    // takes the calendar's day.
+    p->SetDataField(u"Born");
+    p->SetFocus();
+    PressKey(VK_F4);
+    ASSERT_TRUE(p->IsDroppedDown());
+    PressKey(VK_RIGHT);
+    EXPECT_EQ(ds->GetState(), dsEdit);
+    PressKey(VK_RETURN);
+    EXPECT_EQ(p->GetDateTime(), D(1970, 3, 6));
+    EXPECT_EQ(p->GetText(), u"3/6/1970");
 }
 
 } // namespace
