@@ -242,7 +242,6 @@ TkxMonthCalendar::TkxMonthCalendar(TComponent* AOwner)
 }
 
 TkxMonthCalendar::~TkxMonthCalendar() {
-    if (FCalColors && FCalColors->Owner != this) FCalColors.release();
     FCalColors.reset();
     FPopupYearOptions.reset();
     delete FMonthPopupMenu;

@@ -13,6 +13,7 @@
 #include "platform/windows/screen.h"
 #include "platform/windows/sysmetrics.h"
 #include "platform/windows/window.h"
+#include "platform/classes/typinfo.h"
 #include "platform/data/datalink.h"
 #include "platform/data/field.h"
 #include "tests/support/controlstest.h"
@@ -525,6 +526,28 @@ TEST_F(PickerTest, TheButtonDropsDownAndCloses) {
     EXPECT_TRUE(p->GetShowButton());
     p->SetShowButton(false);
     EXPECT_FALSE(p->GetButtonHost()->GetVisible());
+}
+
+TEST_F(PickerTest, PublishedByName) {
+    TkxDBDateTimePicker* p = NewPicker();
+    const std::vector<String> names{u"DataSource", u"DataField", u"UnboundDataType", u"DisplayFormat", u"DateFormat", u"Date", u"Time",
+          u"MinDate", u"MaxDate", u"Epoch", u"Interval", u"AutoFillDateAndTime", u"CalendarAttributes", u"ShowButton",
+          u"ButtonStyle", u"ButtonGlyph", u"ButtonWidth", u"ButtonEffects", u"Frame", u"Controller", u"ReadOnly",
+          u"DisableThemes", u"Velmora", u"AutoSize", u"BorderStyle", u"Color", u"ParentColor", u"OnCalcBoldDay",
+          u"OnDropDown", u"OnCloseUp", u"OnMouseEnter", u"OnMouseLeave", u"BevelKind", u"StyleElements", u"Touch"};
+    for (std::size_t i = 0; i < names.size(); ++i) EXPECT_TRUE(IsPublishedProp(p, names[i])) << "property " << i;
+    EXPECT_EQ(GetOrdProp(p, u"Epoch"), 1950);
+    EXPECT_EQ(GetOrdProp(p, u"ShowButton"), 1);
+    TObject* attributes = GetObjectProp(p, u"CalendarAttributes");
+    ASSERT_TRUE(attributes);
+    EXPECT_EQ(GetOrdProp(attributes, u"FirstDayOfWeek"), Int64(kxdowLocaleDefault));
+    EXPECT_TRUE(IsPublishedProp(GetObjectProp(attributes, u"Colors"), u"TitleBackColor"));
+    EXPECT_FALSE(IsPublishedProp(GetObjectProp(attributes, u"Colors"), u"BackColor"));
+    auto* cal = new TkxMonthCalendar(Form.get());
+    EXPECT_EQ(GetOrdProp(cal, u"MaxSelectCount"), 31);
+    EXPECT_EQ(GetOrdProp(cal, u"Width"), 155);
+    EXPECT_TRUE(IsPublishedProp(cal, u"PopupYearOptions"));
+    EXPECT_EQ(GetOrdProp(GetObjectProp(cal, u"PopupYearOptions"), u"YearsPerColumn"), 10);
 }
 
 // ---- bound to a field

@@ -11,6 +11,7 @@
 #include "platform/windows/sysmetrics.h"
 #include "platform/windows/window.h"
 #include "tests/support/controlstest.h"
+#include "tests/support/input.h"
 #include "tests/support/menuscript.h"
 
 #include <cmath>
@@ -301,6 +302,29 @@ TEST_F(MonthCalendarTest, DaysOutsideTheBoundsHoldTheMouseOff) {
     Click(c, FindDay(c, D(2026, 12, 3)));
     EXPECT_EQ(c->GetDateTime(), D(2026, 12, 3));
     EXPECT_GE(Changes, 1);
+}
+
+TEST_F(MonthCalendarTest, AMultiSelectDragChangesOnceAtTheMouseUp) {
+    TkxMonthCalendar* c = NewCalendar(TkxMonthOptions{mdoMultiSelect});
+    c->SetDateTime(D(2026, 12, 8));
+    Integer ups = 0;
+    c->OnMouseUp = [&](TObject*, TMouseButton, TShiftState, Integer, Integer, Integer, Integer Day, Integer) {
+        EXPECT_EQ(Changes, 0); // the change follows the event
+        EXPECT_EQ(Day, 10);
+        ++ups;
+    };
+    test::DragTo(c->ClientToScreen(FindDay(c, D(2026, 12, 8))), c->ClientToScreen(FindDay(c, D(2026, 12, 10))));
+    EXPECT_EQ(ups, 1);
+    EXPECT_EQ(Changes, 1);
+    EXPECT_EQ(c->GetStartDate(), D(2026, 12, 8));
+    EXPECT_EQ(c->GetEndDate(), D(2026, 12, 10));
+    // Shift and an arrow move the range's far end, the value its anchor.
+    c->SetFocus();
+    Changes = 0;
+    PressKey(VK_RIGHT, {ssShift});
+    EXPECT_EQ(Changes, 1);
+    EXPECT_EQ(c->GetStartDate(), D(2026, 12, 8));
+    EXPECT_EQ(c->GetEndDate(), D(2026, 12, 11));
 }
 
 TEST_F(MonthCalendarTest, NextButtonBeyondTheMaximumBeeps) {
