@@ -318,6 +318,23 @@ TEST_F(PickerTest, CalendarStaysBelowWithoutRoomAbove) {
     SetMonitors({});
 }
 
+TEST_F(PickerTest, OnASecondMonitorTheCalendarStaysOnIt) {
+    SetMonitors({DefaultMonitor(), {Bounds(1920, 0, 1280, 1024), Bounds(1920, 0, 1280, 1024)}});
+    Form->SetBoundsRect(Bounds(2000, 100, 600, 300));
+    TkxDBDateTimePicker* p = NewPicker();
+    p->GetCalendarAttributes()->SetAlignment(kxdtaCenter);
+    p->SetFocus();
+    PressKey(VK_F4);
+    ASSERT_TRUE(p->IsDroppedDown());
+    const TRect cal = WindowRect(p->GetCalendar());
+    EXPECT_GE(cal.Left, 1920);
+    EXPECT_EQ(cal.Top, WindowRect(p).Bottom - 1);
+    PressKey(VK_RETURN);
+    PressKey(VK_F4);
+    EXPECT_TRUE(p->IsDroppedDown());
+    SetMonitors({});
+}
+
 TEST_F(PickerTest, CalendarTakesItsAttributesAndSize) {
     TkxDBDateTimePicker* p = NewPicker();
     p->SetMinDate(D(2026, 1, 1));
