@@ -471,22 +471,58 @@ TEST_F(PickerTest, AClickOnADayClosesAcceptingButNotOnAHeader) {
     EXPECT_TRUE(p->Focused());
 }
 
+// A press on a window outside the class library that never takes the
+// activation: only the hook can see it.
+class TForeignWindow {
+public:
+    explicit TForeignWindow(TRect R)
+        : FWnd(CreateWindowEx(WS_EX_NOACTIVATE, u"STATIC", u"", WS_POPUP | WS_VISIBLE, R.Left, R.Top, R.Width(),
+                              R.Height(), nullptr, 0, nullptr, nullptr)) {}
+    ~TForeignWindow() { DestroyWindow(FWnd); }
+    TPoint Centre() const {
+        TRect r;
+        GetWindowRect(FWnd, r);
+        return TPoint((r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2);
+    }
+
+private:
+    HWND FWnd;
+};
+
+void Press(TPoint Screen) {
+    test::MouseDown(Screen);
+    test::MouseUp(Screen);
+}
+
 TEST_F(PickerTest, AClickOutsideClosesThroughTheHook) {
+    TForeignWindow outside(Bounds(1000, 600, 100, 100));
     TkxDBDateTimePicker* p = NewPicker();
     p->SetDateTime(D(2026, 12, 10));
     p->SetFocus();
     PressKey(VK_F4);
     PressKey(VK_DOWN);
-    // A press on the form beside the controls: the focus stays, the hook
-    // closes the calendar accepting.
-    const TPoint outside = Form->ClientToScreen(TPoint(400, 120));
-    test::MouseDown(outside);
-    test::MouseUp(outside);
+    // A press inside the calendar's window (on its border) is no click
+    // outside.
+    TRect cal;
+    GetWindowRect(p->GetCalendar()->GetHandle(), cal);
+    Press(TPoint(cal.Left, (cal.Top + cal.Bottom) / 2));
+    Pump();
+    EXPECT_TRUE(p->IsDroppedDown());
+    Press(outside.Centre());
     Pump();
     EXPECT_FALSE(p->IsDroppedDown());
     EXPECT_TRUE(p->Focused());
     EXPECT_EQ(p->GetDateTime(), D(2026, 12, 17));
     EXPECT_FALSE(TkxDBCustomDateTimePicker::MouseHookInstalled());
+    // A click on another control closes accepting as well.
+    PressKey(VK_F4);
+    PressKey(VK_DOWN);
+    Click(Other);
+    Pump();
+    EXPECT_FALSE(p->IsDroppedDown());
+    EXPECT_TRUE(Other->Focused());
+    EXPECT_EQ(p->GetDateTime(), D(2026, 12, 24));
+    EXPECT_EQ(p->GetCalendar(), nullptr);
 }
 
 TEST_F(PickerTest, DestroyingAnotherPickerLeavesTheHook) {
@@ -498,9 +534,8 @@ TEST_F(PickerTest, DestroyingAnotherPickerLeavesTheHook) {
     ASSERT_TRUE(TkxDBCustomDateTimePicker::MouseHookInstalled());
     delete other;
     EXPECT_TRUE(TkxDBCustomDateTimePicker::MouseHookInstalled());
-    const TPoint outside = Form->ClientToScreen(TPoint(400, 120));
-    test::MouseDown(outside);
-    test::MouseUp(outside);
+    TForeignWindow outside(Bounds(1000, 600, 100, 100));
+    Press(outside.Centre());
     Pump();
     EXPECT_FALSE(p->IsDroppedDown());
     EXPECT_FALSE(TkxDBCustomDateTimePicker::MouseHookInstalled());
