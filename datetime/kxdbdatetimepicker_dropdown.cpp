@@ -873,7 +873,15 @@ void TkxDBCustomDateTimePicker::BtnClick(TObject* /*Sender*/) {
     if (CanFocus()) SetFocus();
     if (!alive) return;
     FSkipFocusSelect = false;
-    if (Focused()) DropDown();
+    if (Focused()) {
+        DropDown();
+        return;
+    }
+    // An MDI child that is not the active form keeps its active control
+    // without the focus.
+    if (TCustomForm* form = GetParentForm(this); form && form->GetFormStyle() == fsMDIChild &&
+                                                 form->GetActiveControl() == this)
+        DropDown();
 }
 
 void TkxDBCustomDateTimePicker::WndProc(TMessage& Message) {
