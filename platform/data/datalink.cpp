@@ -189,7 +189,12 @@ Integer TDataLink::UpdateRange(Integer Shift) {
     Integer old = FFirstRecord;
     Integer active = ds->FActiveRecord;
     Integer lo = std::max(0, active - FBufferCount + 1);
-    Integer first = std::clamp(FFirstRecord, lo, std::max(lo, active));
+    // A slice running past the window's last record while records before it
+    // go unshown is pulled back over them: a link that grew while the
+    // dataset stood at its end (records came in before the current one)
+    // would otherwise show fewer records than the window holds.
+    Integer full = std::max(0, ds->FRecordCount - FBufferCount);
+    Integer first = std::clamp(std::min(FFirstRecord, full), lo, std::max(lo, active));
     FFirstRecord = first;
     return first - old + Shift;
 }
