@@ -39,6 +39,12 @@ void TDataSource::SetDataSet(TDataSet* Value) {
     if (FDataSet) {
         FDataSet->RemoveDataSource(this);
         FDataSet->RemoveFreeNotification(this);
+        // The links let go of the old dataset before they take up the new
+        // one: they hear it close and the new one open, so that a control
+        // bound to fields of the old one rebuilds, also when both are open
+        // and the state stays the same.
+        FDataSet = nullptr;
+        NotifyState();
     }
     FDataSet = Value;
     if (Value) {
