@@ -315,15 +315,24 @@ TEST_F(KxDBGridTest, ColumnsAndRowsFollowTheSourcesDataset) {
     ASSERT_EQ(Grid->GetFieldCount(), 1);
     EXPECT_EQ(Grid->FieldName(1), u"Code");
 
+    // A grid new to its data learns how many rows it shows once it is bound.
     TClientDataSet* many = test::BuildNumbered(Form.get(), 500);
     many->AppendRecord({501, u"n501"});
-    Source->SetDataSet(many);
+    auto* fresh = new TTestDBGrid(Form.get());
+    fresh->SetBounds(10, 10, 400, 200);
+    fresh->SetParent(Form.get());
+    auto* source = new TDataSource(Form.get());
+    source->SetDataSet(many);
+    fresh->SetDataSource(source);
     Pump();
-    const Integer visible = Grid->GetDataLink()->GetBufferCount();
+    const Integer visible = fresh->GetDataLink()->GetBufferCount();
     ASSERT_GT(visible, 2);
-    EXPECT_EQ(Grid->GetDataLink()->GetRecordCount(), visible);
-    EXPECT_EQ(Grid->GetRowCount(), visible + 1);
-    EXPECT_EQ(Grid->GetRow(), visible);
+    EXPECT_EQ(fresh->GetDataLink()->GetRecordCount(), visible);
+    EXPECT_EQ(fresh->GetRowCount(), visible + 1);
+    EXPECT_EQ(fresh->GetRow(), visible);
+    EXPECT_EQ(fresh->GetFieldValue(0), u"501");
+    many->Last();
+    EXPECT_EQ(fresh->GetDataLink()->GetRecordCount(), visible);
 }
 
 TEST_F(KxDBGridTest, PixelWidthsBecomeCharactersWhenAColumnIsSized) {
