@@ -272,7 +272,7 @@ void TkxPopupListbox::DrawItem(Integer Index, const TRect& Rect, TOwnerDrawState
         }
     }
     if (!failed && c->GetTwoColumnDisplay() && Index >= 0 && Index < GetCount()) {
-        const Integer col1 = c->GetColumn1Width() != 0 ? c->GetColumn1Width() : GetClientWidth() / 2;
+        const Integer col1 = c->GetColumn1Width() != 0 ? c->GetColumn1Width() : GetWidth() / 2;
         const String row = GetItems()->Get(Index);
         canvas->FillRect(Rect);
         TRect first = Rect;
@@ -694,7 +694,20 @@ void TkxDBCustomComboBox::DropDown() {
     FListbox->SetSorted(FHistoryList->GetEnabled() && FHistoryList->GetMRUEnabled() ? false : GetSorted());
     const Integer rowHeight = FItemHeight != 0 ? FItemHeight : CalcItemHeight();
     FListbox->SetItemHeight(rowHeight);
-    const Integer height = std::min(RowCount(), FDropDownCount) * rowHeight + 4;
+    // A plain list box keeps the row height of its font whatever its
+    // ItemHeight says; its window is told the height itself, so that its
+    // rows fill the height worked out below.
+    if (style == lbStandard)
+        SendMessage(FListbox->GetHandle(), LB_SETITEMHEIGHT, 0, MAKELPARAM(Word(rowHeight), 0));
+    // The rows and the list's frame: four pixels with the client edge of the
+    // themed list. The classic list's border is thinner, and a list of
+    // whole rows would come out shorter than worked out (opening above the
+    // combo, it would leave a gap), so its own frame counts.
+    TRect listWindow, listClient;
+    GetWindowRect(FListbox->GetHandle(), listWindow);
+    ::velmora::GetClientRect(FListbox->GetHandle(), listClient);
+    const Integer frame = listWindow.Height() - listClient.Height();
+    const Integer height = std::min(RowCount(), FDropDownCount) * rowHeight + frame;
     Integer width = FDropDownWidth;
     if (width == 0) width = FColumn1Width != 0 ? FColumn1Width * 3 / 2 : GetWidth();
     Integer row;
@@ -832,12 +845,18 @@ void TkxDBCustomComboBox::WndProc(TMessage& Message) {
                 }
                 return;
             }
-            if (keyDown || key != VK_F4) {
+            // Characters skip the drop-down keys: the letter s has the code of
+            // F4 and goes to the list's search as every other letter does.
+            {
                 Word k = key;
                 TControlGuard alive(this);
+                const Boolean wasOpen = FListVisible;
                 if (keyDown) HandleDropDownKeys(k, KeyDataToShiftState(LONG(Message.LParam)));
                 if (!alive) return;
-                if (k == 0) return;
+                if (k == 0) {
+                    if (msg == WM_KEYDOWN && key == VK_ESCAPE && wasOpen && !FListVisible) DropEscapeCharacter();
+                    return;
+                }
                 if (FListVisible && FListbox) SendMessage(FListbox->GetHandle(), msg, Message.WParam, Message.LParam);
                 if (!alive) return;
             }
@@ -847,6 +866,14 @@ void TkxDBCustomComboBox::WndProc(TMessage& Message) {
         }
     }
     TkxDBCustomCombo::WndProc(Message);
+}
+
+// The Escape that closed the list has its character waiting in the queue;
+// handled, it would undo the edit as well (the edit's Escape), so it goes.
+void TkxDBCustomComboBox::DropEscapeCharacter() {
+    TMsg m;
+    if (PeekMessage(m, GetHandle(), WM_CHAR, WM_CHAR, PM_NOREMOVE) && m.wParam == WPARAM(VK_ESCAPE))
+        PeekMessage(m, GetHandle(), WM_CHAR, WM_CHAR, PM_REMOVE);
 }
 
 Boolean TkxDBCustomComboBox::SelectRowFromKeyboard(Integer Row) {

@@ -4,6 +4,7 @@
 #include "foundation/kxintl.h"
 #include "platform/controls/edit.h"
 #include "platform/controls/forms.h"
+#include "platform/graphics/styles.h"
 #include "platform/data/clientdataset.h"
 #include "platform/data/dataset.h"
 #include "platform/data/field.h"
@@ -139,6 +140,107 @@ TEST_F(ComboBoxTest, EscapeClosesWithoutChangeAndKeysOpenAndClose) {
     EXPECT_EQ(c->GetText(), u"Banana");
 }
 
+// Escape closes an open list and nothing more: the text the list left (a
+// row copied by the arrows, or what was typed) stays; only an Escape with
+// the list closed undoes the edit.
+TEST_F(ComboBoxTest, EscapeThatClosesTheListKeepsTheText) {
+    {
+        SCOPED_TRACE("unbound");
+        TkxDBComboBox* c = NewCombo({u"Apple", u"Banana", u"Cherry"});
+        c->SetText(u"Apple");
+        c->SetFocus();
+        PressKey(VK_F4);
+        PressKey(VK_DOWN);
+        ASSERT_EQ(c->GetText(), u"Banana");
+        PressKey(VK_ESCAPE);
+        EXPECT_FALSE(c->IsDroppedDown());
+        EXPECT_EQ(c->GetText(), u"Banana");
+        PressKey(VK_ESCAPE);
+        EXPECT_EQ(c->GetText(), u"Apple"); // the text at focus time
+        delete c;
+    }
+    {
+        SCOPED_TRACE("bound");
+        TClientDataSet* ds = test::BuildDataSet(FForm.get(), {{u"Fruit:String(10)"}, {u"Apple"}});
+        auto* source = new TDataSource(FForm.get());
+        source->SetDataSet(ds);
+        TkxDBComboBox* c = NewCombo({u"Apple", u"Banana", u"Cherry"});
+        c->SetDataSource(source);
+        c->SetDataField(u"Fruit");
+        c->SetFocus();
+        c->SelectAll();
+        TypeText(u"Ch");
+        ASSERT_EQ(c->GetText(), u"Ch");
+        PressKey(VK_F4);
+        ASSERT_TRUE(c->IsDroppedDown());
+        PressKey(VK_ESCAPE);
+        EXPECT_FALSE(c->IsDroppedDown());
+        EXPECT_EQ(c->GetText(), u"Ch");
+        EXPECT_TRUE(c->GetModified());
+        PressKey(VK_ESCAPE);
+        EXPECT_EQ(c->GetText(), u"Apple"); // from the field
+    }
+}
+
+// The letter s has the code of F4: typed into an open list it searches
+// as every other letter does.
+TEST_F(ComboBoxTest, TheLetterSReachesTheOpenListsSearch) {
+    for (TkxDBLookupComboStyle style : {csDropDown, csOwnerDrawFixed}) {
+        SCOPED_TRACE(style);
+        TkxDBComboBox* c = NewCombo({u"Apple", u"Banana", u"Sugar", u"Salt"});
+        c->SetStyle(style);
+        c->SetFocus();
+        PressKey(VK_F4);
+        ASSERT_TRUE(c->IsDroppedDown());
+        TypeText(u"s");
+        EXPECT_TRUE(c->IsDroppedDown());
+        EXPECT_EQ(c->GetListbox()->GetItemIndex(), 2);
+        EXPECT_EQ(c->GetListbox()->GetSearchText(), u"s");
+        c->CloseUp(false);
+        delete c;
+    }
+}
+
+// A plain list's rows are as high as the combo asks (ItemHeight, else the
+// measured height), so the list shows DropDownCount rows at the most.
+TEST_F(ComboBoxTest, APlainListTakesTheRowHeight) {
+    TkxDBComboBox* c = NewCombo({u"1", u"2", u"3", u"4", u"5"});
+    c->SetDropDownCount(3);
+    for (Integer height : {30, 0}) {
+        SCOPED_TRACE(height);
+        c->SetItemHeight(height);
+        const Integer row = height != 0 ? height : c->CalcItemHeight();
+        c->DropDown();
+        TkxPopupListbox* list = c->GetListbox();
+        EXPECT_EQ(list->GetStyle(), lbStandard);
+        EXPECT_EQ(Integer(SendMessage(list->GetHandle(), LB_GETITEMHEIGHT, 0, 0)), row);
+        EXPECT_EQ(list->ItemRect(1).Top, row);
+        EXPECT_EQ(list->GetClientHeight() / row, 3);
+        c->CloseUp(false);
+    }
+}
+
+// Column1Width 0 splits the rows at half the list's width (its window, not
+// its client area inside the border).
+TEST_F(ComboBoxTest, TwoColumnsSplitAtHalfTheListsWidth) {
+    test::TTraceScope trace;
+    TkxDBComboBox* c = NewCombo({u"Red\tR", u"Green\tG"});
+    c->SetTwoColumnDisplay(true);
+    c->SetDropDownWidth(200);
+    c->DropDown();
+    TkxPopupListbox* list = c->GetListbox();
+    ASSERT_EQ(list->GetWidth(), 200);
+    ASSERT_LT(list->GetClientWidth(), 200);
+    trace.Trace().Clear();
+    list->Invalidate();
+    UpdateWindow(list->GetHandle());
+    // The rows hold the stored parts; the second column shows the display part.
+    const TCanvasTraceEntry* second = test::FindTracedText(trace.Trace(), u"Red");
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(second->Rect.Left, 100 + 1);
+    c->CloseUp(false);
+}
+
 TEST_F(ComboBoxTest, TabAcceptsTheRowAndEnterAddsItToTheHistory) {
     TkxDBComboBox* c = NewCombo({u"Apple", u"Banana"});
     c->GetHistoryList()->SetEnabled(true);
@@ -175,7 +277,22 @@ TEST_F(ComboBoxTest, ListHeightAndPlacementNearTheWorkAreaEdges) {
     c->SetItemHeight(16);
     c->DropDown();
     TRect r = ListRect(c);
-    EXPECT_EQ(r.Height(), 8 * 16 + 4);
+    // Eight rows inside the list's frame (four pixels with the themed
+    // list's client edge, two with the classic border).
+    EXPECT_EQ(c->GetListbox()->GetClientHeight(), 8 * 16);
+    EXPECT_EQ(r.Height(), 8 * 16 + 2);
+    {
+        SetAppThemed(true);
+        struct TUnthemed {
+            ~TUnthemed() { SetAppThemed(false); }
+        } unthemed;
+        TkxDBComboBox* themed = NewCombo({u"1", u"2", u"3", u"4", u"5", u"6", u"7", u"8", u"9", u"10"}, 10, 40);
+        themed->SetItemHeight(16);
+        themed->DropDown();
+        EXPECT_EQ(ListRect(themed).Height(), 8 * 16 + 4);
+        themed->CloseUp(false);
+        delete themed;
+    }
     const TPoint p = c->GetClientOrigin();
     const TRect wr = [&] { TRect w; GetWindowRect(c->GetHandle(), w); return w; }();
     EXPECT_EQ(r.Top, wr.Top + c->GetHeight() - 1);
