@@ -560,6 +560,9 @@ void TkxDBCustomComboBox::DataChange(TObject* Sender) {
     if (PatchOn(1) || GetComponentState().Contains(csDestroying)) return;
     if (FMapList || FHistoryList->GetEnabled()) ListBoxItemsNeeded();
     TField* field = GetField();
+    // Mapped display texts are no field values: they take the unbound
+    // alignment, not the field's.
+    if (field) SetAlignment(FMapList ? GetUnboundAlignment() : field->GetAlignment());
     if (FMapList) {
         if (field)
             SetComboText(field->GetAsString());
@@ -986,11 +989,23 @@ void TkxDBCustomComboBox::KeyPress(Char& Key) {
             return;
         }
     }
+    // A key typed while browsing puts the record into edit mode, and the
+    // texts of a field whose display text is not its stored text are shown
+    // again, the caret at the start: the key still goes where it was typed.
+    TField* field = GetField();
+    const Boolean reshown = field && !FMapList && field->GetDataSet() && field->GetDataSet()->GetState() == dsBrowse &&
+                            field->GetAsString() != field->GetDisplayText();
+    const Integer selStart = GetSelStart(), selLength = GetSelLength();
     const Boolean autoFill = GetAutoFillDate();
     if (FMapList) SetAutoFillDate(false);
     TkxDBCustomCombo::KeyPress(Key);
     if (!alive) return;
     SetAutoFillDate(autoFill);
+    if (reshown && GetSelStart() == 0 && (selStart != 0 || GetSelLength() != selLength)) {
+        const Integer length = Integer(GetText().size());
+        SetSelStart(std::min(selStart, length));
+        SetSelLength(std::min(selLength, length - std::min(selStart, length)));
+    }
     if (Key == Char(VK_RETURN)) Key = 0;
 }
 

@@ -695,7 +695,9 @@ String TkxDBCustomEdit::GetDisplayFormat() {
 
 TAlignment TkxDBCustomEdit::GetEffectiveAlignment() const {
     if (kxIsClass(GetParent(), u"TkxDataInspector")) return taLeftJustify;
-    if (TField* f = GetField()) return f->GetAlignment();
+    // Bound, the alignment the data change took (the field's, or for a
+    // mapped combo its unbound one).
+    if (GetField()) return FAlignment;
     return FUnboundAlignment;
 }
 

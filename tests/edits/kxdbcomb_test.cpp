@@ -241,6 +241,69 @@ TEST_F(ComboBoxTest, TwoColumnsSplitAtHalfTheListsWidth) {
     c->CloseUp(false);
 }
 
+// A mapped combo shows display texts, not the field's numbers: it aligns
+// them as UnboundAlignment says. Unmapped, the field's alignment holds.
+TEST_F(ComboBoxTest, AMappedComboAlignsByUnboundAlignment) {
+    TClientDataSet* ds = test::BuildDataSet(FForm.get(), {{u"Size:Integer"}, {u"2"}});
+    auto* source = new TDataSource(FForm.get());
+    source->SetDataSet(ds);
+    struct Case {
+        Boolean MapList;
+        TAlignment Unbound;
+        const char16_t* Shown;
+        Boolean Right;
+    } cases[] = {{true, taLeftJustify, u"Two", false}, {true, taRightJustify, u"Two", true}, {false, taLeftJustify, u"2", true}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(testing::Message() << k.MapList << " " << k.Unbound);
+        TkxDBComboBox* c = NewCombo({u"One\t1", u"Two\t2"});
+        c->SetMapList(k.MapList);
+        c->SetUnboundAlignment(k.Unbound);
+        c->SetDataSource(source);
+        c->SetDataField(u"Size");
+        ASSERT_EQ(c->GetText(), k.Shown);
+        test::TTraceScope trace;
+        c->Invalidate();
+        UpdateWindow(c->GetHandle());
+        const TCanvasTraceEntry* text = test::FindTracedText(trace.Trace(), k.Shown);
+        ASSERT_NE(text, nullptr);
+        EXPECT_EQ(text->Rect.Left > c->GetClientWidth() / 2, k.Right);
+        delete c;
+    }
+}
+
+// Typing into a field whose display text is not its stored text puts the
+// record into edit mode, which shows the field's texts again; the key still
+// goes where it was typed, over the selection or at the caret.
+TEST_F(ComboBoxTest, TypingIntoAFormattedFieldKeepsTheSelection) {
+    TClientDataSet* ds = test::BuildDataSet(FForm.get(), {{u"Price:Float"}, {u"1.5"}});
+    auto* price = static_cast<TFloatField*>(ds->FieldByName(u"Price"));
+    price->SetDisplayFormat(u"0.00");
+    price->SetEditFormat(u"0.0");
+    auto* source = new TDataSource(FForm.get());
+    source->SetDataSet(ds);
+    TkxDBComboBox* c = NewCombo({u"1.5", u"2.5"});
+    c->SetDataSource(source);
+    c->SetDataField(u"Price");
+    struct Case {
+        Integer Start, Length;
+        const char16_t* Typed;
+        const char16_t* Text;
+    } cases[] = {{0, 3, u"3", u"3"}, {3, 0, u"7", u"1.57"}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.Start);
+        c->SetFocus();
+        Pump();
+        ASSERT_EQ(c->GetText(), u"1.5");
+        c->SetSelStart(k.Start);
+        c->SetSelLength(k.Length);
+        TypeText(k.Typed);
+        EXPECT_EQ(ds->GetState(), dsEdit);
+        EXPECT_EQ(c->GetText(), k.Text);
+        ds->Cancel();
+        Other->SetFocus();
+    }
+}
+
 TEST_F(ComboBoxTest, TabAcceptsTheRowAndEnterAddsItToTheHistory) {
     TkxDBComboBox* c = NewCombo({u"Apple", u"Banana"});
     c->GetHistoryList()->SetEnabled(true);
