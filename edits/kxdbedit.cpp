@@ -581,6 +581,7 @@ VELMORA_MESSAGES(TkxDBCustomEdit) {
     m.On(CN_KEYDOWN, &TkxDBCustomEdit::CNKeyDown);
     m.On(WM_PAINT, &TkxDBCustomEdit::WMPaint);
     m.On(WM_ERASEBKGND, &TkxDBCustomEdit::WMEraseBkgnd);
+    m.On(WM_NCPAINT, &TkxDBCustomEdit::WMNCPaint);
     m.On(WM_PASTE, &TkxDBCustomEdit::WMPaste);
     m.On(WM_CUT, &TkxDBCustomEdit::WMCut);
     m.On(WM_UNDO, &TkxDBCustomEdit::WMUndo);

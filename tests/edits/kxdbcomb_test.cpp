@@ -1,6 +1,7 @@
 #include "edits/kxdbcomb.h"
 #include "platform/classes/publishing.h"
 
+#include "foundation/kxcommon.h"
 #include "foundation/kxintl.h"
 #include "platform/controls/edit.h"
 #include "platform/controls/forms.h"
@@ -20,6 +21,7 @@
 #include "tests/support/controlstest.h"
 #include "tests/support/datasetbuilder.h"
 #include "tests/support/input.h"
+#include "tests/platform/controls/looks.h"
 
 #include <memory>
 #include <string>
@@ -478,6 +480,46 @@ TEST_F(ComboBoxTest, AddItemStripsTrailingBlanks) {
     c->AddItem(u"   ", true);
     ASSERT_EQ(c->GetHistoryList()->GetList()->GetCount(), 1);
     EXPECT_EQ(c->GetHistoryList()->GetList()->Get(0), u"Value");
+}
+
+// A themed combo that cannot be typed into looks like the system's
+// read-only combo box: its whole window is that element (pressed while
+// open, hot under the mouse), the client area is left to its own painting.
+TEST_F(ComboBoxTest, ANonEditableThemedComboDrawsItsWindowAsTheReadOnlyComboBox) {
+    SetAppThemed(true);
+    struct TUnthemed {
+        ~TUnthemed() { SetAppThemed(false); }
+    } unthemed;
+    TkxDBComboBox* c = NewCombo({u"One", u"Two"});
+    const auto frame = [&] {
+        test::TTraceScope trace;
+        SendMessage(c->GetHandle(), WM_NCPAINT, 1, 0);
+        std::vector<String> names;
+        for (const TCanvasTraceEntry* e : test::TraceEntries(trace.Trace(), ctElement)) {
+            if (e->Text.rfind(u"tcReadOnly", 0) != 0) continue;
+            EXPECT_EQ(e->Rect, Rect(-1, -1, c->GetWidth() + 1, c->GetHeight() + 1));
+            names.push_back(e->Text);
+        }
+        return names;
+    };
+    EXPECT_TRUE(frame().empty()); // editable: the edit's own border
+    c->SetStyle(csDropDownList);
+    ASSERT_TRUE(c->IsVistaComboNonEditable());
+    EXPECT_EQ(frame(), std::vector<String>{u"tcReadOnlyNormal"});
+    c->DropDown();
+    EXPECT_EQ(frame(), std::vector<String>{u"tcReadOnlyPressed"});
+    c->CloseUp(false);
+    c->Perform(CM_MOUSEENTER, 0, 0);
+    EXPECT_EQ(frame(), std::vector<String>{u"tcReadOnlyHot"});
+    // The middle of the window is not drawn over.
+    TSurface* surface = GetWindowSurface(FForm->GetHandle());
+    ASSERT_NE(surface, nullptr);
+    const TPoint middle = test::SurfacePoint(c, {c->GetClientWidth() / 2, c->GetClientHeight() / 2});
+    const COLORREF before = test::PixelAt(*surface, middle.X, middle.Y);
+    SendMessage(c->GetHandle(), WM_NCPAINT, 1, 0);
+    EXPECT_EQ(test::PixelAt(*surface, middle.X, middle.Y), before);
+    c->GetFrame()->SetEnabled(true); // a frame of its own draws the border
+    EXPECT_TRUE(frame().empty());
 }
 
 } // namespace
