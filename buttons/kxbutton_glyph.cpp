@@ -29,9 +29,8 @@ TButtonGlyph::TButtonGlyph() : TkxCachedGlyph(GlyphCache) { NeedCache(); }
 void TButtonGlyph::CalcButtonLayout(TCanvas* Canvas, const TRect& Client, TPoint Offset, const String& Caption,
                                     TButtonLayout Layout, Integer Margin, Integer Spacing, TPoint& GlyphPos,
                                     TRect& TextBounds, Integer BiDiFlags) {
-    TSize glyph{0, 0};
-    if (!FOriginal->GetEmpty()) glyph = TSize{FOriginal->GetWidth() / FNumGlyphs, FOriginal->GetHeight()};
-    CalcGlyphLayout(Canvas, Client, Offset, Caption, glyph, Layout, Margin, Spacing, GlyphPos, TextBounds, BiDiFlags);
+    CalcGlyphLayout(Canvas, Client, Offset, Caption, ImageSize(), Layout, Margin, Spacing, GlyphPos, TextBounds,
+                    BiDiFlags);
 }
 
 void TButtonGlyph::DrawButtonGlyph(TCanvas* Canvas, TPoint GlyphPos, TButtonState State, Boolean) {

@@ -139,6 +139,11 @@ void TkxCachedGlyph::SetNumGlyphs(TNumGlyphs Value) {
     GlyphChanged(FOriginal.get());
 }
 
+TSize TkxCachedGlyph::ImageSize() const {
+    if (FOriginal->GetEmpty()) return TSize{0, 0};
+    return TSize{FOriginal->GetWidth() / FNumGlyphs, FOriginal->GetHeight()};
+}
+
 Integer TkxCachedGlyph::CreateButtonGlyph(TButtonState State) {
     if (State == bsDown && FNumGlyphs < 3) State = bsUp;
     if (FIndexs[State] >= 0) return FIndexs[State];

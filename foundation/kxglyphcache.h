@@ -115,6 +115,9 @@ public:
     // Gives every built image back to the shared list, and the list back to
     // the cache.
     void Invalidate();
+    // One image of the strip: its width divided by the count, and its
+    // height; nothing without a strip.
+    TSize ImageSize() const;
 
     TNotifyEvent OnChange;
 
