@@ -237,6 +237,7 @@ void TkxComboButton::CMTextChanged(TMessage&) { Invalidate(); }
 void TkxComboButton::CMSysColorChange(TMessage&) {
     FGlyph->Invalidate();
     FGlyph->CreateButtonGlyph(FState);
+    Invalidate();
 }
 
 void TkxComboButton::Loaded() {
@@ -572,6 +573,11 @@ void TkxComboButtonActionLink::SetGroupIndex(Integer Value) {
 VELMORA_PUBLISHED(TkxComboButton) {
     controlpublish::Common(r);
     controlpublish::Caption(r);
+    r.Property(u"Action", &TkxComboButton::GetPublishedAction, &TkxComboButton::SetAction);
+    r.Property(u"BiDiMode", &TkxComboButton::GetBiDiMode, &TkxComboButton::SetBiDiMode)
+        .Stored(&TkxComboButton::IsBiDiModeStored);
+    r.Property(u"ParentBiDiMode", &TkxComboButton::GetParentBiDiMode, &TkxComboButton::SetParentBiDiMode)
+        .Default(true);
     r.Property(u"AllowAllUp", &TkxComboButton::GetAllowAllUp, &TkxComboButton::SetAllowAllUp).Default(false);
     r.Property(u"GroupIndex", &TkxComboButton::GetGroupIndex, &TkxComboButton::SetGroupIndex).Default(0);
     r.Property(u"Down", &TkxComboButton::GetDown, &TkxComboButton::SetDown).Default(false);

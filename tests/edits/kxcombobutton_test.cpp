@@ -8,6 +8,7 @@
 #include "platform/graphics/bitmap.h"
 #include "platform/graphics/imagelist.h"
 #include "platform/graphics/styles.h"
+#include "platform/rtl/unicode.h"
 #include "platform/windows/paint.h"
 #include "platform/windowclasses/stdpaint.h"
 #include "tests/support/canvastrace.h"
@@ -319,6 +320,9 @@ TEST_F(ComboButtonTest, PublishesItsDefaults) {
     EXPECT_EQ(GetOrdProp(b, u"Margin"), -1);
     EXPECT_EQ(GetOrdProp(b, u"Transparent"), 1);
     EXPECT_EQ(GetOrdProp(b, u"VisibleInGridRows"), 0);
+    EXPECT_EQ(GetOrdProp(b, u"ParentBiDiMode"), 1);
+    for (const char16_t* name : {u"Action", u"BiDiMode", u"ParentBiDiMode", u"PopupMenu", u"OnDblClick"})
+        EXPECT_NE(GetPropInfo(b, name), nullptr) << StringToUtf8(name);
     EXPECT_EQ(b->GetWidth(), 24);
 }
 
