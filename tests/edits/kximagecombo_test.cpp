@@ -169,6 +169,16 @@ TEST_F(ImageComboTest, MapListShowsTheItemOfTheFieldsValueAndStoresTheChosenOne)
     EXPECT_EQ(ds->FieldByName(u"Colour")->GetAsString(), u"G");
 }
 
+TEST_F(ImageComboTest, TheFieldsAlignmentHolds) {
+    TClientDataSet* ds = Colours(u"G");
+    TkxImageCombo* c = NewCombo();
+    c->SetDataSource(Source);
+    c->SetDataField(u"Colour");
+    EXPECT_EQ(c->GetEffectiveAlignment(), taLeftJustify);
+    ds->FieldByName(u"Colour")->SetAlignment(taRightJustify);
+    EXPECT_EQ(c->GetEffectiveAlignment(), taRightJustify);
+}
+
 TEST_F(ImageComboTest, AValueOfNoItemShowsTheNullTextAndNoImage) {
     TClientDataSet* ds = Colours(u"X");
     TkxImageCombo* c = NewCombo();
