@@ -59,6 +59,12 @@ protected:
         Source->SetDataSet(ds);
         return ds;
     }
+    // A source of its own for a dataset of a test.
+    TDataSource* SourceOf(TDataSet* DataSet) {
+        auto* source = new TDataSource(FForm.get());
+        source->SetDataSet(DataSet);
+        return source;
+    }
     TRect ListRect(TkxDBComboBox* C) {
         TRect r;
         GetWindowRect(C->GetListbox()->GetHandle(), r);
@@ -164,8 +170,7 @@ TEST_F(ComboBoxTest, EscapeThatClosesTheListKeepsTheText) {
     {
         SCOPED_TRACE("bound");
         TClientDataSet* ds = test::BuildDataSet(FForm.get(), {{u"Fruit:String(10)"}, {u"Apple"}});
-        auto* source = new TDataSource(FForm.get());
-        source->SetDataSet(ds);
+        auto* source = SourceOf(ds);
         TkxDBComboBox* c = NewCombo({u"Apple", u"Banana", u"Cherry"});
         c->SetDataSource(source);
         c->SetDataField(u"Fruit");
@@ -247,8 +252,7 @@ TEST_F(ComboBoxTest, TwoColumnsSplitAtHalfTheListsWidth) {
 // them as UnboundAlignment says. Unmapped, the field's alignment holds.
 TEST_F(ComboBoxTest, AMappedComboAlignsByUnboundAlignment) {
     TClientDataSet* ds = test::BuildDataSet(FForm.get(), {{u"Size:Integer"}, {u"2"}});
-    auto* source = new TDataSource(FForm.get());
-    source->SetDataSet(ds);
+    auto* source = SourceOf(ds);
     struct Case {
         Boolean MapList;
         TAlignment Unbound;
@@ -281,8 +285,7 @@ TEST_F(ComboBoxTest, TypingIntoAFormattedFieldKeepsTheSelection) {
     auto* price = static_cast<TFloatField*>(ds->FieldByName(u"Price"));
     price->SetDisplayFormat(u"0.00");
     price->SetEditFormat(u"0.0");
-    auto* source = new TDataSource(FForm.get());
-    source->SetDataSet(ds);
+    auto* source = SourceOf(ds);
     TkxDBComboBox* c = NewCombo({u"1.5", u"2.5"});
     c->SetDataSource(source);
     c->SetDataField(u"Price");
