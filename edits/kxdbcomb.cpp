@@ -857,7 +857,7 @@ void TkxDBCustomComboBox::WndProc(TMessage& Message) {
                 if (keyDown) HandleDropDownKeys(k, KeyDataToShiftState(LONG(Message.LParam)));
                 if (!alive) return;
                 if (k == 0) {
-                    if (msg == WM_KEYDOWN && key == VK_ESCAPE && wasOpen && !FListVisible) DropEscapeCharacter();
+                    if (msg == WM_KEYDOWN && key == VK_ESCAPE && wasOpen && !FListVisible) PassEscapeCharacterToList();
                     return;
                 }
                 if (FListVisible && FListbox) SendMessage(FListbox->GetHandle(), msg, Message.WParam, Message.LParam);
@@ -871,12 +871,14 @@ void TkxDBCustomComboBox::WndProc(TMessage& Message) {
     TkxDBCustomCombo::WndProc(Message);
 }
 
-// The Escape that closed the list has its character waiting in the queue;
-// handled, it would undo the edit as well (the edit's Escape), so it goes.
-void TkxDBCustomComboBox::DropEscapeCharacter() {
+// The Escape that closed the list has its character waiting in the queue.
+// It goes to the list, whose search forgets what was typed, and not to the
+// edit, whose Escape would undo the edit as well.
+void TkxDBCustomComboBox::PassEscapeCharacterToList() {
     TMsg m;
-    if (PeekMessage(m, GetHandle(), WM_CHAR, WM_CHAR, PM_NOREMOVE) && m.wParam == WPARAM(VK_ESCAPE))
-        PeekMessage(m, GetHandle(), WM_CHAR, WM_CHAR, PM_REMOVE);
+    if (!PeekMessage(m, GetHandle(), WM_CHAR, WM_CHAR, PM_NOREMOVE) || m.wParam != WPARAM(VK_ESCAPE)) return;
+    PeekMessage(m, GetHandle(), WM_CHAR, WM_CHAR, PM_REMOVE);
+    if (FListbox && FListbox->HandleAllocated()) SendMessage(FListbox->GetHandle(), WM_CHAR, m.wParam, m.lParam);
 }
 
 Boolean TkxDBCustomComboBox::SelectRowFromKeyboard(Integer Row) {

@@ -212,9 +212,9 @@ protected:
     void CMExit(TCMExit& Message);
     void CNKeyDown(TWMKeyDown& Message);
 
-    // Takes the character of the Escape key that closed the list out of the
-    // queue.
-    void DropEscapeCharacter();
+    // Hands the character of the Escape key that closed the list to the
+    // list instead of the edit.
+    void PassEscapeCharacterToList();
     // Selects a row from the keyboard: the record goes into edit mode first.
     Boolean SelectRowFromKeyboard(Integer Row);
     Integer MRUCount() const;

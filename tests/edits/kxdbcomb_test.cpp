@@ -453,6 +453,12 @@ TEST_F(ComboBoxTest, OwnerDrawTypeAheadKeepsTheSearchFor1500ms) {
     TypeText(u"c");
     EXPECT_EQ(c->GetListbox()->GetItemIndex(), 3);
     EXPECT_EQ(c->GetListbox()->GetSearchText(), u"c");
+    // Escape forgets the search at once.
+    PressKey(VK_ESCAPE);
+    EXPECT_EQ(c->GetListbox()->GetSearchText(), u"");
+    PressKey(VK_F4);
+    TypeText(u"b");
+    EXPECT_EQ(c->GetListbox()->GetSearchText(), u"b");
 }
 
 TEST_F(ComboBoxTest, MRURowsHeadTheListAndOwnerDrawnRowsNeverStayBlank) {
