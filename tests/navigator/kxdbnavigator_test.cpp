@@ -23,6 +23,9 @@
 #include <vector>
 
 namespace velmora {
+// Their own namespace keeps them apart from the pack's classes of the same
+// names (the real locate dialog is in the library too).
+namespace standin {
 
 // Stand-ins of the pack's dialogs, registered under their names: each
 // counts its Execute calls and publishes what the navigator sets by name.
@@ -61,6 +64,8 @@ VELMORA_STAND_IN(TkxFilterDialog, DataSource)
 VELMORA_STAND_IN(TkxLocateDialog, DataSource)
 VELMORA_STAND_IN(TkxRecordViewDialog, DataSource)
 VELMORA_STAND_IN(TkxSearchDialog, SearchTable)
+
+} // namespace standin
 
 namespace {
 
@@ -262,6 +267,9 @@ TEST_F(NavigatorTest, ButtonsAreEnabledByTheDataSetsState) {
 }
 
 TEST_F(NavigatorTest, DialogButtonsFindOrCreateTheirDialogByClassName) {
+    using namespace standin;
+    TPersistentClass real = GetClass(u"TkxLocateDialog");
+    if (real) UnRegisterClass(real);
     RegisterClasses({TkxFilterDialog::StaticClass(), TkxLocateDialog::StaticClass(),
                      TkxRecordViewDialog::StaticClass(), TkxSearchDialog::StaticClass()});
     Nav->GetButtons()->AddVelmoraDialogs();
@@ -306,6 +314,7 @@ TEST_F(NavigatorTest, DialogButtonsFindOrCreateTheirDialogByClassName) {
     Form.reset();
     UnRegisterClasses({TkxFilterDialog::StaticClass(), TkxLocateDialog::StaticClass(),
                        TkxRecordViewDialog::StaticClass(), TkxSearchDialog::StaticClass()});
+    if (real) RegisterClass(real);
 }
 
 TEST_F(NavigatorTest, LayoutWrapsAndSharesTheArea) {
