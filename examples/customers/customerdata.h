@@ -54,14 +54,15 @@ public:
     TDataSet* GetCustomers() const { return FCustomers; }
     // The orders of the current customer, through a master link.
     TDataSet* GetCustomerOrders() const { return FCustomerOrders; }
-    // Every order, by order number.
+    // Every order, by order number; its dates can be edited.
     TDataSet* GetOrders() const { return FOrders; }
     TDataSource* GetCustomersSource() const { return FCustomersSource; }
     TDataSource* GetCustomerOrdersSource() const { return FCustomerOrdersSource; }
     TDataSource* GetOrdersSource() const { return FOrdersSource; }
 
     const String& GetUserFolder() const { return FUserFolder; }
-    // Posts a pending edit and writes the customers to the user's copy.
+    // Posts pending edits and writes the customers and the orders to the
+    // user's copy.
     // Raises EFCreateError or EWriteError, naming the file, when the copy
     // cannot be written; the copy on disk is then the one of the last save.
     // In a database every post is already written: only the edit is posted.
@@ -74,6 +75,7 @@ private:
     void OpenDatabase();
     void LinkDataSets();
     String UserFile(const Char* Name) const;
+    void SavePacket(TDataSet* DataSet, const Char* File);
 
     String FUserFolder;
     TCustomerStore FStore;
