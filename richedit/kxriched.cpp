@@ -980,7 +980,7 @@ void TkxRulerPanel::Notification(TComponent* AComponent, TOperation Operation) {
 // ---- start-up
 
 VELMORA_INITIALIZATION(kxriched, 1300) {
-    RegisterClasses({TkxDBRichEdit::StaticClass()});
+    RegisterClasses({TkxDBRichEdit::StaticClass(), TkxRulerPanel::StaticClass()});
     gCF_RTFUTF8 = RegisterClipboardFormat(u"RTF in UTF8");
     gCF_RTFNCR = RegisterClipboardFormat(u"RTF with NCRs for nonASCII");
     gCF_RTF = RegisterClipboardFormat(u"Rich Text Format");

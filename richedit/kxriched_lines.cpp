@@ -77,7 +77,10 @@ Boolean IsValidUtf8(const std::vector<Byte>& Bytes, std::size_t At) {
 }
 
 Boolean StartsWith(const std::vector<Byte>& Bytes, std::size_t At, const char* Text, std::size_t Length) {
-    return Bytes.size() >= At + Length && std::equal(Text, Text + Length, Bytes.begin() + std::ptrdiff_t(At));
+    if (Bytes.size() < At + Length) return false;
+    for (std::size_t i = 0; i < Length; ++i)
+        if (Bytes[At + i] != Byte(Text[i])) return false;
+    return true;
 }
 
 // What a stream holds, read from its first bytes.
@@ -93,8 +96,11 @@ struct TSourceText {
 String DecodeText(const std::vector<Byte>& Bytes) {
     const TBytes all(Bytes.begin(), Bytes.end());
     TEncoding* encoding = nullptr;
-    const Integer mark = TEncoding::GetBufferEncoding(all, encoding, nullptr);
-    if (!encoding) encoding = IsValidUtf8(Bytes, 0) ? TEncoding::UTF8() : TEncoding::ANSI();
+    Integer mark = 0;
+    if (StartsWith(Bytes, 0, "\xEF\xBB\xBF", 3)) encoding = TEncoding::UTF8(), mark = 3;
+    else if (StartsWith(Bytes, 0, "\xFF\xFE", 2)) encoding = TEncoding::Unicode(), mark = 2;
+    else if (StartsWith(Bytes, 0, "\xFE\xFF", 2)) encoding = TEncoding::BigEndianUnicode(), mark = 2;
+    else encoding = IsValidUtf8(Bytes, 0) ? TEncoding::UTF8() : TEncoding::ANSI();
     return encoding->GetString(all, mark, Integer(all.size()) - mark);
 }
 
@@ -135,8 +141,11 @@ struct TTextFeed {
         for (; At < end; ++At) {
             const Char c = (*Text)[At];
             if (c == u'\n') {
-                if (!AfterCR) out.push_back(u'\r');
-                out.push_back(u'\n');
+                // the LF of a CR LF whose CR LF is written already
+                if (!AfterCR) {
+                    out.push_back(u'\r');
+                    out.push_back(u'\n');
+                }
                 AfterCR = false;
             } else if (c == u'\r') {
                 out.push_back(u'\r');
