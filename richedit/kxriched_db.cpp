@@ -22,6 +22,7 @@
 #include "platform/rtl/encoding.h"
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/format.h"
+#include "platform/rtl/numconv.h"
 #include "platform/rtl/list.h"
 #include "platform/rtl/streams.h"
 #include "platform/windows/application.h"
@@ -321,7 +322,7 @@ void TkxDBRichEdit::DataChange(TObject*) {
         if (!FAutoDisplay && (!FDataLink->GetEditing() || !FMemoLoaded)) {
             FMemoLoaded = false;
             TScopedValue<Boolean> skip(SkipChange, true);
-            SetText(Format(u"(%s)", {field->GetDisplayLabel()}));
+            SetText(u"(" + field->GetDisplayName() + u")");
         } else if (!FDataSave.empty()) {
             // editing is starting: only content changed meanwhile is read again
             if (FDataSave != field->GetAsString()) {
@@ -361,9 +362,8 @@ void TkxDBRichEdit::LoadMemo() {
     };
     try {
         if (IsWideMemo(field)) {
-            const String text = field->GetAsString();
-            if (GetPlainText()) ILines()->SetTextStr(text);
-            else StreamString(text);
+            // as text into a plain-text control, as RTF into a rich one
+            StreamString(field->GetAsString());
         } else {
             CopyRichEditFromBlob(field);
         }
@@ -469,8 +469,8 @@ void TkxDBRichEdit::UpdateField() {
         // A cut RTF text is no RTF: a text longer than the field is refused
         // and the field keeps its value.
         if (field->GetSize() > 0 && Integer(text.size()) > field->GetSize())
-            throw EDatabaseError(Format(u"The text of %s is %d characters long; the field holds %d",
-                                        {field->GetDisplayLabel(), Integer(text.size()), field->GetSize()}));
+            throw EDatabaseError(u"The text of " + field->GetDisplayName() + u" is " + IntToStr(Integer(text.size())) +
+                                 u" characters long; the field holds " + IntToStr(field->GetSize()));
         if (IsWideStringField(field)) field->SetAsString(text);
         else field->SetAsString(text);
         return;
@@ -745,7 +745,8 @@ void TkxDBRichEdit::WMPaint(TMessage& Message) {
         return;
     }
     TControlGuard alive(this);
-    if (!FMemoLoaded && GetField()) {
+    // Without AutoDisplay the content waits for Enter or a double click.
+    if (!FMemoLoaded && GetField() && (FAutoDisplay || !isBlob())) {
         const TCursor cursor = Screen ? Screen->GetCursor() : crDefault;
         if (Screen) Screen->SetCursor(crHourGlass);
         try {
