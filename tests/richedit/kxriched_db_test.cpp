@@ -2,6 +2,9 @@
 
 #include "platform/controls/forms.h"
 #include "platform/controls/grids.h"
+#include "platform/controls/panels.h"
+#include "platform/windows/clipboard.h"
+#include "platform/windows/globalmem.h"
 #include "platform/data/clientdataset.h"
 #include "platform/data/dataset.h"
 #include "platform/data/datalink.h"
@@ -11,7 +14,9 @@
 #include "platform/graphics/dc.h"
 #include "platform/richtext/richedit_messages.h"
 #include "platform/rtl/encoding.h"
+#include "platform/rtl/clock.h"
 #include "platform/rtl/exceptions.h"
+#include "platform/windows/mouse.h"
 #include "platform/rtl/streams.h"
 #include "platform/rtl/unicode.h"
 #include "platform/windows/keyboard.h"
@@ -41,6 +46,13 @@ protected:
         KeysHeard.push_back(Key);
         Key = 0;
     }
+};
+
+// The pack's grid as an in-cell rich edit knows it: by its class name.
+class TkxDBGrid : public TRichHostGrid {
+    VELMORA_CLASS(TkxDBGrid, TRichHostGrid)
+public:
+    using TRichHostGrid::TRichHostGrid;
 };
 
 // Counts the editor windows asked for.
@@ -271,6 +283,73 @@ TEST_F(KxDBRichEditTest, ANewWindowShowsTheFieldAgain) {
     EXPECT_EQ(reinterpret_cast<TFieldDataLink*>(edit->Perform(CM_GETDATALINK, 0, 0)), edit->GetDataLink());
 }
 
+TEST_F(KxDBRichEditTest, APasteOfRtfInUtf8IsMadeAsRichTextFormatOnly) {
+    Bind(u"Notes");
+    edit->SetFocus();
+    auto put = [](UINT format, const std::string& bytes) {
+        HGLOBAL mem = GlobalAlloc(GMEM_MOVEABLE, bytes.size() + 2);
+        auto* p = static_cast<char*>(GlobalLock(mem));
+        std::copy(bytes.begin(), bytes.end(), p);
+        p[bytes.size()] = 0;
+        p[bytes.size() + 1] = 0;
+        GlobalUnlock(mem);
+        SetClipboardData(format, THandle(mem));
+    };
+    const std::string text("p\0a\0s\0t\0e\0", 10);
+    // Text alone: the ordinary paste.
+    ASSERT_TRUE(OpenClipboard(nullptr));
+    EmptyClipboard();
+    put(CF_UNICODETEXT, text);
+    CloseClipboard();
+    edit->SetSelStart(0);
+    edit->Perform(WM_PASTE, 0, 0);
+    EXPECT_EQ(edit->GetText(), u"pastehi there");
+    EXPECT_EQ(data->GetState(), dsEdit);
+    // With "RTF in UTF8" on the clipboard only "Rich Text Format" is pasted,
+    // here none: the text stays.
+    ASSERT_TRUE(OpenClipboard(nullptr));
+    EmptyClipboard();
+    put(kxCF_RTFUTF8(), "{\\rtf1 utf8}");
+    put(CF_UNICODETEXT, text);
+    CloseClipboard();
+    edit->SetSelStart(0);
+    edit->Perform(WM_PASTE, 0, 0);
+    EXPECT_EQ(edit->GetText(), u"pastehi there");
+    ASSERT_TRUE(OpenClipboard(nullptr));
+    put(kxCF_RTF(), "{\\rtf1 \\b rich\\b0 }");
+    CloseClipboard();
+    edit->SetSelStart(0);
+    edit->Perform(WM_PASTE, 0, 0);
+    EXPECT_EQ(edit->GetText().substr(0, 4), u"rich");
+    EXPECT_TRUE(Bold(edit, 0, 4));
+    // The three formats are the ones registered at start-up.
+    EXPECT_EQ(kxCF_RTF(), RegisterClipboardFormat(u"Rich Text Format"));
+    EXPECT_EQ(kxCF_RTFNCR(), RegisterClipboardFormat(u"RTF with NCRs for nonASCII"));
+}
+
+TEST_F(KxDBRichEditTest, AnotherParentReadsABoundFieldAgainAndKeepsAnUnboundText) {
+    auto* panel = new TPanel(form);
+    panel->SetParent(form);
+    panel->SetBounds(0, 200, 300, 150);
+    auto* loose = new TkxDBRichEdit(form);
+    loose->SetParent(form);
+    TBytesStream rtf(TEncoding::UTF8()->GetBytes(kRtf));
+    loose->GetLines()->LoadFromStream(&rtf);
+    loose->SetParent(panel);
+    loose->HandleNeeded();
+    EXPECT_EQ(loose->GetText(), u"hi there");
+    EXPECT_TRUE(Bold(loose, 0, 2));
+    // A bound control shows the field, not what was typed and not posted.
+    Bind(u"Notes");
+    TypeAtStart(u"X");
+    EXPECT_EQ(edit->GetText(), u"Xhi there");
+    edit->SetParent(panel);
+    edit->HandleNeeded();
+    EXPECT_FALSE(edit->IsMemoLoaded());
+    edit->Repaint();
+    EXPECT_EQ(edit->GetText(), u"hi there");
+}
+
 // ---- inside a grid
 
 class KxDBRichEditGridTest : public KxDBRichEditTest {
@@ -317,6 +396,23 @@ TEST_F(KxDBRichEditGridTest, NavigationKeysGoToTheGridUnlessTheControlWantsThem)
     }
 }
 
+TEST_F(KxDBRichEditGridTest, EnterAndTabThatTheControlDoesNotKeepGoToTheGrid) {
+    edit->SetWantReturns(false);
+    edit->SetFocus();
+    PressKey(VK_RETURN);
+    EXPECT_TRUE(grid->Focused());
+    ASSERT_FALSE(grid->KeysHeard.empty());
+    EXPECT_EQ(grid->KeysHeard[0], VK_RETURN);
+    // Kept when the control wants returns; a Tab is never typed in a grid.
+    edit->SetWantReturns(true);
+    edit->SetWantTabs(true);
+    edit->SetFocus();
+    grid->KeysHeard.clear();
+    edit->SetSelStart(0);
+    PressKey(VK_TAB);
+    EXPECT_EQ(edit->GetText().find(u'\t'), String::npos);
+}
+
 TEST_F(KxDBRichEditGridTest, F2OpensTheEditorAndEnterWithoutWantReturnsInsertsNothing) {
     edit->SetFocus();
     PressKey(VK_F2);
@@ -332,6 +428,31 @@ TEST_F(KxDBRichEditGridTest, F2OpensTheEditorAndEnterWithoutWantReturnsInsertsNo
     PressKey(VK_RETURN);
     EXPECT_EQ(edit->GetSelStart(), 0);
     EXPECT_EQ(edit->GetText(), u"hi there");
+}
+
+TEST_F(KxDBRichEditTest, AClickSoonAfterTheGridsClickIsADoubleClick) {
+    auto* dbGrid = new TkxDBGrid(form);
+    dbGrid->SetParent(form);
+    dbGrid->SetBounds(10, 150, 400, 200);
+    edit->SetParent(dbGrid);
+    edit->SetBounds(0, 0, 200, 40);
+    Bind(u"Notes");
+    Integer doubleClicks = 0;
+    edit->OnDblClick = [&](TObject*) { ++doubleClicks; };
+    Clock::Advance(10000);
+    // The grid passed its click on just now: the next press doubles it.
+    edit->ClickTime = Integer(GetTickCount());
+    Click(edit, TPoint{5, 5});
+    EXPECT_EQ(doubleClicks, 1);
+    EXPECT_EQ(edit->ClickTime, 0);
+    // Too late, or with no click passed on: a single click.
+    edit->ClickTime = Integer(GetTickCount());
+    Clock::Advance(GetDoubleClickTime() + 100);
+    Click(edit, TPoint{5, 5});
+    EXPECT_EQ(doubleClicks, 1);
+    Clock::Advance(GetDoubleClickTime() + 100);
+    Click(edit, TPoint{5, 5});
+    EXPECT_EQ(doubleClicks, 1);
 }
 
 TEST_F(KxDBRichEditGridTest, APaintCopyDrawsTheFieldsTextIntoTheCell) {

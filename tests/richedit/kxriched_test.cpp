@@ -444,5 +444,32 @@ TEST_F(KxRichEditFormTest, StoredDataOfNoLengthLoadsNothingAndOlderFormsReadThei
     EXPECT_TRUE(Bold(old, 0, 3));
 }
 
+TEST_F(KxRichEditFormTest, AFormFileWithoutTheVersionMakesAPlainPlatformRichEdit) {
+    // Patch 11 tells which window class was made: the newest only for the
+    // pack's own window (version 2) that asks for it.
+    for (bool versioned : {false, true}) {
+        SCOPED_TRACE(versioned ? "version 2" : "no version");
+        const String text = String(u"object Form1: TForm\n"
+                                   u"  object Edit1: TkxDBRichEdit\n"
+                                   u"    MSVersion = 4\n") +
+                            (versioned ? u"    RichEditVersion = 2\n" : u"") +
+                            u"  end\n"
+                            u"end\n";
+        auto reader = std::make_unique<TForm>(nullptr);
+        const TBytes bytes = ObjectTextToBinary(text);
+        TBytesStream in(bytes);
+        ReadComponent(&in, reader.get());
+        auto* e = dynamic_cast<TkxDBRichEdit*>(reader->FindComponent(u"Edit1"));
+        ASSERT_NE(e, nullptr);
+        e->HandleNeeded();
+        EXPECT_EQ(e->PatchOn(11), versioned);
+        // Patch 10 keeps the newest class away.
+        e->Patch.PutElement({10}, Variant(true));
+        e->RecreateWnd();
+        e->HandleNeeded();
+        EXPECT_FALSE(e->PatchOn(11));
+    }
+}
+
 } // namespace
 } // namespace velmora
