@@ -2,7 +2,9 @@
 // formatting rectangle with its gutter, zoom and line width, the form-file
 // data, and the window messages it answers; the unit's start-up.
 #include "richedit/kxriched.h"
+#include "richedit/kxriched_internal.h"
 
+#include "edits/kxdbedit.h"
 #include "foundation/kxcommon.h"
 #include "foundation/kxframe.h"
 #include "platform/classes/classregistry.h"
@@ -42,6 +44,8 @@
 
 namespace velmora {
 
+using kxriched_detail::TScopedValue;
+
 namespace {
 
 UINT gCF_RTF = 0;
@@ -51,20 +55,6 @@ UINT gCF_RTFNCR = 0;
 LRESULT Send(TkxCustomRichEdit* Edit, UINT Msg, WPARAM wp = 0, LPARAM lp = 0) {
     return SendMessage(Edit->GetHandle(), Msg, wp, lp);
 }
-
-// A value set for the length of a scope, put back however it ends.
-template <class T>
-class TScopedValue {
-public:
-    TScopedValue(T& Ref, T Value) : FRef(Ref), FOld(Ref) { FRef = Value; }
-    ~TScopedValue() { FRef = FOld; }
-    TScopedValue(const TScopedValue&) = delete;
-    TScopedValue& operator=(const TScopedValue&) = delete;
-
-private:
-    T& FRef;
-    T FOld;
-};
 
 // One inch is 2.537 centimetres in the rich-edit family.
 constexpr Double kCentimetresPerInch = 2.537;
@@ -82,20 +72,6 @@ struct TPrinterPage {
 // The current printer's page; false while there is no printer.
 Boolean CurrentPrinterPage(TPrinterPage& Page) {
     (void)Page;
-    return false;
-}
-
-// Whether the grid's published Options hold Option (any grid, by name).
-Boolean kxGridOption(TControl* Grid, const String& Option) {
-    if (!Grid || !GetPropInfo(Grid, u"Options", TTypeKinds{tkSet})) return false;
-    const String options = GetSetProp(Grid, u"Options");
-    std::size_t start = 0;
-    while (start <= options.size()) {
-        std::size_t end = options.find(u',', start);
-        if (end == String::npos) end = options.size();
-        if (Trim(options.substr(start, end - start)) == Option) return true;
-        start = end + 1;
-    }
     return false;
 }
 
@@ -199,6 +175,8 @@ TkxCustomRichEdit::TkxCustomRichEdit(TComponent* AOwner) : TCustomRichEdit(AOwne
     FLines = std::make_unique<TkxRichEditStrings>(this);
     FHighlightColor = clYellow;
     FFrame = std::make_unique<TkxEditFrame>(this);
+    FCanvas = std::make_unique<TControlCanvas>();
+    FCanvas->SetControl(this);
     FZoomMultiplier = 1;
     FSaveFormat = kxrsfRTF;
 }
@@ -651,8 +629,10 @@ Byte TkxCustomRichEdit::GetCharSetOfFontName(const String& FaceName) {
 
 void TkxCustomRichEdit::CMFontChanged(TMessage& Message) {
     TControlGuard alive(this);
-    // The platform makes the new font the default format of what is typed.
-    VELMORA_INHERITED_MESSAGE(Message);
+    // The edit's handling, not the platform rich edit's, which would make
+    // every new font the default format: that is only so at 96 pixels per
+    // inch or less, or for plain text.
+    TCustomEdit::CMFontChanged(Message);
     if (!alive || !HandleAllocated()) return;
     if (ScreenPixelsPerInch <= 96 || GetPlainText()) AssignDefaultFont();
 }
@@ -676,8 +656,6 @@ String TkxCustomRichEdit::GetRTFText() {
 }
 
 void TkxCustomRichEdit::GetRTFSelection(TStream* Stream) {
-    TkxCustomRichEdit* self = this;
-    (void)self;
     TEditStream es;
     struct TCookie {
         TStream* S;
@@ -727,7 +705,6 @@ void TkxCustomRichEdit::ReadData(TStream* Stream) {
     if (length < 0) throw EReadError(u"The rich edit's stored text has a negative length");
     if (length > 0 && !GetField()) {
         TMemoryStream data;
-        Byte block[65536];
         constexpr std::int32_t kBlock = 1 << 20;
         std::int32_t left = length;
         std::vector<Byte> big;
@@ -738,7 +715,6 @@ void TkxCustomRichEdit::ReadData(TStream* Stream) {
             data.WriteBuffer(big.data(), part);
             left -= part;
         }
-        (void)block;
         data.SetPosition(0);
         if ((!PatchOn(12) || FComponentState.Contains(csDesigning)) && !GetPlainText()) FLines->LoadFromStream(&data);
         else ILines()->LoadFromStream(&data);
@@ -830,7 +806,7 @@ void TkxCustomRichEdit::CNKeyDown(TMessage& Message) {
         const Word key = Word(Message.WParam);
         const Boolean ctrl = GetKeyState(VK_CONTROL) < 0;
         TWinControl* grid = GetParent();
-        const Boolean gridTabs = kxGridOption(grid, u"dgTabs") || kxGridOption(grid, u"goTabs");
+        const Boolean gridTabs = kxGridHasOption(grid, u"dgTabs") || kxGridHasOption(grid, u"goTabs");
         const Boolean keepEnter = GetWantReturns() && !ctrl;
         if ((key == VK_RETURN && !keepEnter) || (key == VK_TAB && gridTabs)) {
             TControlGuard alive(this);

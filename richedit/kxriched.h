@@ -145,8 +145,6 @@ public:
     void LoadFromStream(TStream* Stream, TEncoding* Encoding) override;
     void SaveToFile(const String& FileName, TEncoding* Encoding) override;
     void SaveToStream(TStream* Stream, TEncoding* Encoding) override;
-    // Copies into the platform's line list of the control.
-    void Assign(TPersistent* Source) override;
 
     TkxCustomRichEdit* RichEdit;
 

@@ -4,6 +4,7 @@
 // inside a grid paints copies of itself into the cells and hands the grid
 // its navigation keys.
 #include "richedit/kxriched.h"
+#include "richedit/kxriched_internal.h"
 
 #include "foundation/kxcommon.h"
 #include "foundation/kxframe.h"
@@ -38,6 +39,8 @@
 
 namespace velmora {
 
+using kxriched_detail::TScopedValue;
+
 namespace {
 
 LRESULT Send(TWinControl* Edit, UINT Msg, WPARAM wp = 0, LPARAM lp = 0) {
@@ -56,8 +59,6 @@ Boolean IsWideMemo(TField* Field) {
 
 Boolean IsStringField(TField* Field) { return dynamic_cast<TStringField*>(Field) != nullptr; }
 
-Boolean IsWideStringField(TField* Field) { return dynamic_cast<TWideStringField*>(Field) != nullptr; }
-
 // The text a stream holds: its bytes read by their byte-order mark, else as UTF-8.
 String StreamText(TBytesStream& Stream) {
     TBytes bytes = Stream.GetBytes();
@@ -66,19 +67,6 @@ String StreamText(TBytesStream& Stream) {
     const Integer mark = TEncoding::GetBufferEncoding(bytes, encoding, TEncoding::UTF8());
     return encoding->GetString(bytes, mark, Integer(bytes.size()) - mark);
 }
-
-template <class T>
-class TScopedValue {
-public:
-    TScopedValue(T& Ref, T Value) : FRef(Ref), FOld(Ref) { FRef = Value; }
-    ~TScopedValue() { FRef = FOld; }
-    TScopedValue(const TScopedValue&) = delete;
-    TScopedValue& operator=(const TScopedValue&) = delete;
-
-private:
-    T& FRef;
-    T FOld;
-};
 
 TkxRichEditPopupOptions DefaultPopupOptions() {
     TkxRichEditPopupOptions o;
@@ -471,8 +459,8 @@ void TkxDBRichEdit::UpdateField() {
         if (field->GetSize() > 0 && Integer(text.size()) > field->GetSize())
             throw EDatabaseError(u"The text of " + field->GetDisplayName() + u" is " + IntToStr(Integer(text.size())) +
                                  u" characters long; the field holds " + IntToStr(field->GetSize()));
-        if (IsWideStringField(field)) field->SetAsString(text);
-        else field->SetAsString(text);
+        // the platform's strings are wide: one write serves both kinds
+        field->SetAsString(text);
         return;
     }
     field->SetAsString(GetText());

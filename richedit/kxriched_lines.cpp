@@ -295,8 +295,6 @@ void TkxRichEditStrings::SaveToStream(TStream* Stream, TEncoding* Encoding) {
     else RichEdit->ILines()->SaveToStream(Stream, Encoding);
 }
 
-void TkxRichEditStrings::Assign(TPersistent* Source) { TStrings::Assign(Source); }
-
 // ---- the stream loader
 
 void TkxCustomRichEdit::LoadPacketsFromStream(TStream* Stream, Boolean SelectionOnly, Integer NumPackets) {

@@ -144,7 +144,7 @@ TEST_F(KxDBRichEditTest, EachKindOfFieldShowsEditsAndPostsItsText) {
         TField* field = data->FieldByName(edit->GetDataField());
         EXPECT_EQ(edit->GetLines()->Get(0), c.Shown);
         EXPECT_TRUE(edit->IsMemoLoaded());
-        if (c.Formatted) EXPECT_TRUE(Bold(edit, 0, 2));
+        EXPECT_EQ(Bold(edit, 0, 2), c.Formatted);
         // The first key starts editing the record.
         EXPECT_EQ(data->GetState(), dsBrowse);
         TypeAtStart(u"X");

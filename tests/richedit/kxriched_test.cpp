@@ -382,6 +382,15 @@ protected:
         ReadComponent(&in, read.get());
         return read;
     }
+    // The rich edit Name of a form read from the text of a form file; the
+    // form is kept in Holder.
+    TkxDBRichEdit* ReadEdit(const String& FormText, const String& Name, std::unique_ptr<TForm>& Holder) {
+        Holder = std::make_unique<TForm>(nullptr);
+        const TBytes bytes = ObjectTextToBinary(FormText);
+        TBytesStream in(bytes);
+        ReadComponent(&in, Holder.get());
+        return dynamic_cast<TkxDBRichEdit*>(Holder->FindComponent(Name));
+    }
     String text;
 };
 
@@ -420,11 +429,8 @@ TEST_F(KxRichEditFormTest, StoredDataOfNoLengthLoadsNothingAndOlderFormsReadThei
                         u"    Data = {00000000}\n"
                         u"  end\n"
                         u"end\n";
-    auto holder = std::make_unique<TForm>(nullptr);
-    const TBytes noneBytes = ObjectTextToBinary(none);
-    TBytesStream noneIn(noneBytes);
-    ReadComponent(&noneIn, holder.get());
-    auto* back = dynamic_cast<TkxDBRichEdit*>(holder->FindComponent(u"Empty"));
+    std::unique_ptr<TForm> holder;
+    auto* back = ReadEdit(none, u"Empty", holder);
     ASSERT_NE(back, nullptr);
     EXPECT_EQ(back->GetText(), u"");
     // A form file of before the RTF block: its lines hold the RTF text.
@@ -434,11 +440,8 @@ TEST_F(KxRichEditFormTest, StoredDataOfNoLengthLoadsNothingAndOlderFormsReadThei
                          u"      '{\\rtf1 \\b old\\b0  text}')\n"
                          u"  end\n"
                          u"end\n";
-    auto reader = std::make_unique<TForm>(nullptr);
-    const TBytes bytes = ObjectTextToBinary(older);
-    TBytesStream in(bytes);
-    ReadComponent(&in, reader.get());
-    auto* old = dynamic_cast<TkxDBRichEdit*>(reader->FindComponent(u"Old"));
+    std::unique_ptr<TForm> reader;
+    auto* old = ReadEdit(older, u"Old", reader);
     ASSERT_NE(old, nullptr);
     EXPECT_EQ(old->GetText(), u"old text");
     EXPECT_TRUE(Bold(old, 0, 3));
@@ -449,17 +452,14 @@ TEST_F(KxRichEditFormTest, AFormFileWithoutTheVersionMakesAPlainPlatformRichEdit
     // pack's own window (version 2) that asks for it.
     for (bool versioned : {false, true}) {
         SCOPED_TRACE(versioned ? "version 2" : "no version");
-        const String text = String(u"object Form1: TForm\n"
+        const String form = String(u"object Form1: TForm\n"
                                    u"  object Edit1: TkxDBRichEdit\n"
                                    u"    MSVersion = 4\n") +
                             (versioned ? u"    RichEditVersion = 2\n" : u"") +
                             u"  end\n"
                             u"end\n";
-        auto reader = std::make_unique<TForm>(nullptr);
-        const TBytes bytes = ObjectTextToBinary(text);
-        TBytesStream in(bytes);
-        ReadComponent(&in, reader.get());
-        auto* e = dynamic_cast<TkxDBRichEdit*>(reader->FindComponent(u"Edit1"));
+        std::unique_ptr<TForm> reader;
+        auto* e = ReadEdit(form, u"Edit1", reader);
         ASSERT_NE(e, nullptr);
         e->HandleNeeded();
         EXPECT_EQ(e->PatchOn(11), versioned);
