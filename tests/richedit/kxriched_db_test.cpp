@@ -1,5 +1,7 @@
 #include "richedit/kxriched.h"
 
+#include "foundation/kxframe.h"
+
 #include "platform/controls/forms.h"
 #include "platform/controls/grids.h"
 #include "platform/controls/panels.h"
@@ -348,6 +350,27 @@ TEST_F(KxDBRichEditTest, AnotherParentReadsABoundFieldAgainAndKeepsAnUnboundText
     EXPECT_FALSE(edit->IsMemoLoaded());
     edit->Repaint();
     EXPECT_EQ(edit->GetText(), u"hi there");
+}
+
+TEST_F(KxDBRichEditTest, AFramesNonFocusColourShowsWhileTheControlHasNoFocus) {
+    edit->SetColor(clWindow);
+    edit->GetFrame()->SetEnabled(true);
+    edit->GetFrame()->SetNonFocusColor(clYellow);
+    edit->RecreateWnd();
+    edit->HandleNeeded();
+    EXPECT_EQ(edit->GetColor(), clYellow);
+    edit->SetFocus();
+    EXPECT_EQ(edit->GetColor(), clWindow);
+    auto* other = new TEdit(form);
+    other->SetParent(form);
+    other->SetBounds(10, 300, 100, 20);
+    other->SetFocus();
+    EXPECT_EQ(edit->GetColor(), clYellow);
+    // A new window while unfocused keeps the colour to come back to.
+    edit->RecreateWnd();
+    edit->HandleNeeded();
+    edit->SetFocus();
+    EXPECT_EQ(edit->GetColor(), clWindow);
 }
 
 // ---- inside a grid
