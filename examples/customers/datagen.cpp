@@ -103,7 +103,7 @@ String NoteText(const String& Note) {
     const auto blank = Note.find(u' ');
     const String first = blank == String::npos ? Note : Note.substr(0, blank);
     const String rest = blank == String::npos ? String() : Note.substr(blank);
-    return u"{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Segoe UI;}}\\f0\\fs18 \\b " + first + u"\\b0" + rest + u"}";
+    return u"{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Segoe UI;}}\\f0\\fs18 \\b " + first + u"\\b0 " + rest + u"}";
 }
 
 void WriteCustomers(const String& Folder, TSequence& Seq) {
