@@ -236,10 +236,28 @@ void TkxRichEditStrings::Delete(Integer Index) { RichEdit->ILines()->Delete(Inde
 void TkxRichEditStrings::Clear() { RichEdit->ILines()->Clear(); }
 
 void TkxRichEditStrings::AddStrings(TStrings* Strings) {
+    if (!Strings || Strings->GetCount() == 0) return;
     TNotifyEvent selectionChange = std::move(RichEdit->OnSelectionChange);
     RichEdit->OnSelectionChange = nullptr;
     try {
-        TStrings::AddStrings(Strings);
+        // The lines go in at once where Add would put them one by one: at
+        // the start of an empty last line, each with its break, or after a
+        // last line that has text, each after a break.
+        const Integer count = GetCount();
+        const Boolean afterText = count >= HardLineCount(RichEdit);
+        String block;
+        for (Integer i = 0; i < Strings->GetCount(); ++i) {
+            const String line = AdjustLineBreaks(Strings->Get(i), tlbsCRLF);
+            block += afterText ? u"\r\n" + line : line + u"\r\n";
+        }
+        Integer at = 0;
+        if (afterText) {
+            const Integer start = HardLineStart(RichEdit, count - 1);
+            at = start + HardLineLength(RichEdit, start);
+        } else {
+            at = HardLineStart(RichEdit, count);
+        }
+        ReplaceRange(RichEdit, at, at, block);
     } catch (...) {
         RichEdit->OnSelectionChange = std::move(selectionChange);
         throw;
@@ -257,10 +275,16 @@ void TkxRichEditStrings::SetUpdateState(Boolean Updating) {
 }
 
 void TkxRichEditStrings::SetTextStr(const String& Value) {
+    // What the base class makes line by line, each line ended by a break,
+    // set in one go; the change is not announced.
+    String text = AdjustLineBreaks(Value, tlbsCRLF);
+    if (!text.empty() && !text.ends_with(u"\r\n")) text += u"\r\n";
     const LPARAM mask = Send(RichEdit, EM_GETEVENTMASK);
     Send(RichEdit, EM_SETEVENTMASK, 0, mask & ~LPARAM(ENM_CHANGE));
     try {
-        TStrings::SetTextStr(Value);
+        // inserted as the text it is, even where it reads like RTF
+        RichEdit->ILines()->Clear();
+        if (!text.empty()) ReplaceRange(RichEdit, 0, 0, text);
     } catch (...) {
         Send(RichEdit, EM_SETEVENTMASK, 0, mask);
         throw;

@@ -298,6 +298,15 @@ TEST_F(KxRichEditTest, LinesPutAndInsertIgnoreLinesThatDoNotExist) {
     edit->SetText(u"solo");
     lines->Insert(1, u"next");
     EXPECT_EQ(edit->GetText(), u"solo\r\nnext");
+    // Added lines go where Add would put them one by one.
+    TStringList more;
+    more.Add(u"b");
+    more.Add(u"c");
+    lines->AddStrings(&more);
+    EXPECT_EQ(edit->GetText(), u"solo\r\nnext\r\nb\r\nc");
+    lines->SetText(u"x\r\n");
+    lines->AddStrings(&more);
+    EXPECT_EQ(edit->GetText(), u"x\r\nb\r\nc\r\n");
     edit->SetText(u"");
     lines->Insert(1, u"x");
     EXPECT_EQ(edit->GetText(), u"");
