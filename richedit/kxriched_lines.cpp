@@ -329,11 +329,16 @@ void TkxCustomRichEdit::LoadPacketsFromStream(TStream* Stream, Boolean Selection
     // The rest of the stream, through the conversion, in blocks.
     std::vector<Byte> bytes;
     Byte block[kReadBlock];
-    for (;;) {
-        const Integer n = conversion->ConvertReadStream(Stream, block, Integer(sizeof(block)));
-        if (n <= 0) break;
-        if (n > Integer(sizeof(block))) throw EReadError(u"The conversion read more than it was asked");
-        bytes.insert(bytes.end(), block, block + n);
+    try {
+        for (;;) {
+            const Integer n = conversion->ConvertReadStream(Stream, block, Integer(sizeof(block)));
+            if (n <= 0) break;
+            if (n > Integer(sizeof(block))) throw EReadError(u"The conversion read more than it was asked");
+            bytes.insert(bytes.end(), block, block + n);
+        }
+    } catch (const Exception& e) {
+        // a stream that cannot be read is a load that failed
+        throw EOutOfResources(u"The rich edit could not load the stream: " + e.Message());
     }
     const UINT selection = SelectionOnly ? SFF_SELECTION : 0;
     const TSourceText source = ReadSource(bytes);

@@ -14,6 +14,7 @@
 #include "platform/graphics/bitmap.h"
 #include "platform/graphics/canvas.h"
 #include "platform/graphics/dc.h"
+#include "platform/graphics/styles.h"
 #include "platform/richtext/richedit_messages.h"
 #include "platform/rtl/encoding.h"
 #include "platform/rtl/clock.h"
@@ -55,6 +56,14 @@ class TkxDBGrid : public TRichHostGrid {
     VELMORA_CLASS(TkxDBGrid, TRichHostGrid)
 public:
     using TRichHostGrid::TRichHostGrid;
+};
+
+// A conversion whose stream cannot be read.
+class TFailingConversion : public TConversion {
+    VELMORA_CLASS(TFailingConversion, TConversion)
+public:
+    TFailingConversion() = default;
+    Integer ConvertReadStream(TStream*, Byte*, Integer) override { throw EReadError(u"disk gone"); }
 };
 
 // Counts the editor windows asked for.
@@ -275,6 +284,19 @@ TEST_F(KxDBRichEditTest, TheGridsPartialLoadReadsTheBlobAndLeavesItUnloaded) {
     EXPECT_THROW(cell->LoadBlobStart(nullptr, 2), EInvalidOperation);
 }
 
+TEST_F(KxDBRichEditTest, ABlobThatCannotBeReadShowsWhyAndEscapeShowsTheFieldAgain) {
+    edit->SetDefaultConverter(TFailingConversion::StaticClass());
+    Bind(u"Blob");
+    EXPECT_EQ(edit->GetText(), u"(The rich edit could not load the stream: disk gone)");
+    edit->SetDefaultConverter(nullptr);
+    edit->SetDataField(u"");
+    Bind(u"Notes");
+    TypeAtStart(u"X");
+    EXPECT_EQ(edit->GetText(), u"Xhi there");
+    PressKey(VK_ESCAPE);
+    EXPECT_EQ(edit->GetText(), u"hi there");
+}
+
 TEST_F(KxDBRichEditTest, ANewWindowShowsTheFieldAgain) {
     Bind(u"Notes");
     edit->RecreateWnd();
@@ -371,6 +393,25 @@ TEST_F(KxDBRichEditTest, AFramesNonFocusColourShowsWhileTheControlHasNoFocus) {
     edit->HandleNeeded();
     edit->SetFocus();
     EXPECT_EQ(edit->GetColor(), clWindow);
+}
+
+TEST_F(KxDBRichEditTest, UnderACustomStyleOnlyPlainTextTakesTheStylesEditColour) {
+    TStyleManager::SetStyle(u"Velmora Slate");
+    const COLORREF styleEdit = ColorToRGB(StyleServices()->GetStyleColor(scEdit));
+    COLORREF backs[2] = {};
+    for (Integer plain = 0; plain < 2; ++plain) {
+        edit->SetSaveFormat(plain ? kxrsfPlainText : kxrsfRTF);
+        edit->SetColor(clAqua);
+        edit->RecreateWnd();
+        edit->HandleNeeded();
+        TBitmap bmp;
+        bmp.SetSize(300, 120);
+        SendMessage(edit->GetHandle(), WM_PRINTCLIENT, reinterpret_cast<WPARAM>(bmp.GetCanvas()->GetHandle()), 0);
+        backs[plain] = COLORREF(bmp.GetCanvas()->GetPixel(250, 100));
+    }
+    TStyleManager::SetStyle(TStyleManager::SystemStyle());
+    EXPECT_EQ(backs[0], ColorToRGB(clAqua));
+    EXPECT_EQ(backs[1], styleEdit);
 }
 
 // ---- inside a grid
