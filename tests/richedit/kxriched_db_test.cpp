@@ -23,6 +23,8 @@
 #include "platform/rtl/streams.h"
 #include "platform/rtl/unicode.h"
 #include "platform/windows/keyboard.h"
+#include "platform/windows/stylebits.h"
+#include "platform/windows/window.h"
 #include "platform/windows/messages.h"
 #include "tests/support/canvastrace.h"
 #include "tests/support/controlstest.h"
@@ -393,6 +395,17 @@ TEST_F(KxDBRichEditTest, AFramesNonFocusColourShowsWhileTheControlHasNoFocus) {
     edit->HandleNeeded();
     edit->SetFocus();
     EXPECT_EQ(edit->GetColor(), clWindow);
+    // A transparent frame: the window is transparent while it has no focus.
+    edit->GetFrame()->SetTransparent(true);
+    other->SetFocus();
+    edit->RecreateWnd();
+    edit->HandleNeeded();
+    auto transparent = [&] { return (GetWindowLong(edit->GetHandle(), GWL_EXSTYLE) & LONG(WS_EX_TRANSPARENT)) != 0; };
+    EXPECT_TRUE(transparent());
+    edit->SetFocus();
+    EXPECT_FALSE(transparent());
+    other->SetFocus();
+    EXPECT_TRUE(transparent());
 }
 
 TEST_F(KxDBRichEditTest, UnderACustomStyleOnlyPlainTextTakesTheStylesEditColour) {
@@ -517,6 +530,18 @@ TEST_F(KxDBRichEditTest, AClickSoonAfterTheGridsClickIsADoubleClick) {
     Clock::Advance(GetDoubleClickTime() + 100);
     Click(edit, TPoint{5, 5});
     EXPECT_EQ(doubleClicks, 1);
+    // While the grid has the focus the control is outlined in the highlight colour.
+    edit->SetFocus();
+    {
+        test::TTraceScope scope;
+        edit->Repaint();
+        EXPECT_TRUE(test::TraceEntries(scope.Trace(), ctFrameRect).empty());
+    }
+    dbGrid->SetFocus();
+    test::TTraceScope scope;
+    edit->Repaint();
+    EXPECT_FALSE(test::TraceEntries(scope.Trace(), ctFrameRect).empty());
+    EXPECT_FALSE(test::TraceEntries(scope.Trace(), ctFocusRect).empty());
 }
 
 TEST_F(KxDBRichEditGridTest, APaintCopyDrawsTheFieldsTextIntoTheCell) {
