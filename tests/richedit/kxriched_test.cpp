@@ -201,6 +201,9 @@ TEST_F(KxRichEditTest, StreamsOfRtfAndOfTextInAnyEncodingLoad) {
         {"ANSI", Ascii("caf\xE9 \x80"), cafe},
         {"LF and CR line ends", Ascii("one\ntwo\rthree\r\nfour"), u"one\r\ntwo\r\nthree\r\nfour"},
         {"broken RTF comes in as its text", Ascii("{\\rtf1 open"), u"{\\rtf1 open"},
+        {"UTF-8 cut in a character is ANSI", Ascii("caf\xC3"), u"caf\u00c3"},
+        {"UTF-16 with an odd last byte: a replacement character", Ascii(std::string("\xFF\xFEo\0k\0!", 7)), u"ok\ufffd"},
+        {"nothing", TBytes{}, u""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);
