@@ -13,6 +13,7 @@
 #include "platform/rtl/unicode.h"
 #include "platform/windows/messages.h"
 #include "tests/support/controlstest.h"
+#include "tests/support/tempfiles.h"
 
 #include <memory>
 #include <string>
@@ -329,6 +330,26 @@ TEST_F(KxRichEditTest, LinesSaveInTheSaveFormat) {
     TBytesStream rtf;
     edit->GetLines()->SaveToStream(&rtf);
     EXPECT_EQ(TEncoding::ANSI()->GetString(rtf.GetBytes(), 0, 5), u"{\\rtf");
+}
+
+TEST_F(KxRichEditTest, FilesLoadThroughTheLoaderAndSaveInTheSaveFormat) {
+    test::TTempFolder folder("kxriched");
+    const String rtfFile = Utf8ToString(folder.File("note.rtf"));
+    Load(edit, Ascii(kBoldRtf));
+    edit->GetLines()->SaveToFile(rtfFile);
+    edit->GetLines()->Clear();
+    edit->GetLines()->LoadFromFile(rtfFile);
+    EXPECT_EQ(edit->GetText(), u"plain bold end");
+    EXPECT_TRUE(Bold(edit, 6, 4));
+    // A UTF-16 text file of a plain-text control: its text, not its bytes.
+    edit->SetSaveFormat(kxrsfPlainTextUnicode);
+    const String textFile = Utf8ToString(folder.File("note.txt"));
+    edit->GetLines()->SetText(u"caf\u00e9");
+    edit->GetLines()->SaveToFile(textFile);
+    edit->GetLines()->Clear();
+    edit->GetLines()->LoadFromFile(textFile);
+    EXPECT_EQ(edit->GetLines()->Get(0), u"caf\u00e9");
+    EXPECT_THROW(edit->GetLines()->LoadFromFile(Utf8ToString(folder.File("missing.rtf"))), EFOpenError);
 }
 
 // ---- a new window
