@@ -435,6 +435,8 @@ TEST_F(KxRichEditFormTest, FormattedTextGoesThroughFormFilesBinaryAndText) {
     source->SetGutterWidth(12);
     source->SetZoomFactor(1.5);
     source->SetHideSelection(true);
+    const TkxRichEditOptions options = source->GetEditorOptions() + TkxRichEditOptions{reoShowHorzScroll};
+    source->SetEditorOptions(options);
     for (bool viaText : {false, true}) {
         SCOPED_TRACE(viaText ? "text" : "binary");
         std::unique_ptr<TForm> read = RoundTrip(form.get(), viaText);
@@ -444,7 +446,10 @@ TEST_F(KxRichEditFormTest, FormattedTextGoesThroughFormFilesBinaryAndText) {
         EXPECT_TRUE(Bold(back, 6, 4));
         EXPECT_EQ(back->GetGutterWidth(), 12);
         EXPECT_DOUBLE_EQ(back->GetZoomFactor(), 1.5);
+        // Both values of these two come back, not only the one that differs
+        // from a declared default.
         EXPECT_TRUE(back->GetHideSelection());
+        EXPECT_EQ(back->GetEditorOptions(), options);
         if (viaText) {
             // The text is one RTF block after the version, no Lines.
             EXPECT_NE(text.find(u"RichEditVersion = 2"), String::npos);
