@@ -307,7 +307,7 @@ public:
     void SetUserSpeedButton2(TSpeedButton* Value);
     TkxRichEditCopyMethod GetRichEditCopyMethod() const { return FRichEditCopyMethod; }
     void SetRichEditCopyMethod(TkxRichEditCopyMethod Value) { FRichEditCopyMethod = Value; }
-    // The platform's, with the typed text's format following the new font.
+    // The window's read-only state (the platform's).
     void SetReadOnly(Boolean Value);
 
     TkxURLOpenEvent OnURLOpen;
