@@ -2,6 +2,8 @@
 
 #include "foundation/kxframe.h"
 
+#include "platform/classes/filer.h"
+#include "platform/classes/objtext.h"
 #include "platform/controls/forms.h"
 #include "platform/controls/grids.h"
 #include "platform/controls/panels.h"
@@ -297,6 +299,27 @@ TEST_F(KxDBRichEditTest, ABlobThatCannotBeReadShowsWhyAndEscapeShowsTheFieldAgai
     EXPECT_EQ(edit->GetText(), u"Xhi there");
     PressKey(VK_ESCAPE);
     EXPECT_EQ(edit->GetText(), u"hi there");
+}
+
+TEST_F(KxDBRichEditTest, ABoundControlKeepsNoTextInTheFormFile) {
+    edit->SetName(u"Bound");
+    source->SetName(u"Source");
+    Bind(u"Notes");
+    TBytesStream binary;
+    WriteComponent(&binary, edit);
+    TBytes bytes = binary.GetBytes();
+    bytes.resize(std::size_t(binary.GetSize()));
+    const String text = ObjectBinaryToText(bytes);
+    EXPECT_NE(text.find(u"RichEditVersion = 2"), String::npos);
+    EXPECT_NE(text.find(u"DataField = 'Notes'"), String::npos);
+    EXPECT_EQ(text.find(u"Data = {"), String::npos);
+    // Unbound, the text goes with it.
+    edit->SetDataField(u"");
+    TBytesStream again;
+    WriteComponent(&again, edit);
+    TBytes more = again.GetBytes();
+    more.resize(std::size_t(again.GetSize()));
+    EXPECT_NE(ObjectBinaryToText(more).find(u"Data = {"), String::npos);
 }
 
 TEST_F(KxDBRichEditTest, ANewWindowShowsTheFieldAgain) {
