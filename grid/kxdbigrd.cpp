@@ -2,6 +2,7 @@
 // and the columns. The data link and scrolling are in kxdbigrd_link.cpp, the
 // cell values and the write-back in kxdbigrd_values.cpp.
 #include "grid/kxdbigrd.h"
+#include "grid/kxdbigrd_internal.h"
 
 #include "foundation/kxcommon.h"
 #include "foundation/kxpaintoptions.h"
@@ -358,10 +359,17 @@ TkxCustomDBGrid::TkxCustomDBGrid(TComponent* AOwner) : TCustomGrid(AOwner) {
     FPaintOptions = std::make_unique<TkxGridPaintOptions>(this, FPaintBitmap.get());
     FLineColors = std::make_unique<TkxGridLineColors>(this);
     DrawCellInfo = std::make_unique<TkxCustomDrawGridCellInfo>();
+    FDittoAttributes = std::make_unique<TkxDittoAttributes>();
     UsesBitmap();
 }
 
 TkxCustomDBGrid::~TkxCustomDBGrid() {
+    if (kxGridKeyboardHookInstalled()) kxRemoveGridKeyboardHook();
+    if (FIndicatorButton) {
+        TkxIButton* button = FIndicatorButton;
+        FIndicatorButton = nullptr;
+        delete button;
+    }
     // The link goes before the columns and lists it reaches through the
     // grid, and before the platform grid's editor calls back.
     FDataLink->SetDataSource(nullptr);
@@ -385,6 +393,10 @@ void TkxCustomDBGrid::ClearCache() {
 void TkxCustomDBGrid::Loaded() {
     TCustomGrid::Loaded();
     LayoutChanged();
+    if (GetParent() && FPaintOptions->GetBackgroundBitmap() && FPaintOptions->GetBackgroundBitmap()->GetWidth() > 0)
+        FPaintOptions->InitBlendBitmaps(true);
+    // The grid buffers its own painting.
+    if (GetDoubleBuffered()) SetDoubleBuffered(false);
 }
 
 void TkxCustomDBGrid::CreateParams(TCreateParams& Params) {
@@ -404,6 +416,8 @@ void TkxCustomDBGrid::Notification(TComponent* AComponent, TOperation Operation)
     TCustomGrid::Notification(AComponent, Operation);
     if (Operation == opRemove && FDataLink && AComponent == GetDataSource()) SetDataSource(nullptr);
     if (Operation == opRemove && AComponent == FTitleImageList) FTitleImageList = nullptr;
+    if (Operation == opRemove && AComponent == FImageList) FImageList = nullptr;
+    if (Operation == opRemove && AComponent == FIndicatorButton) FIndicatorButton = nullptr;
 }
 
 TDataSource* TkxCustomDBGrid::GetDataSource() const { return FDataLink ? FDataLink->GetDataSource() : nullptr; }
@@ -606,7 +620,7 @@ void TkxCustomDBGrid::SetSelectedIndex(Integer Value) {
     const Integer col = Value + FIndicatorOffset;
     if (col < 0 || col >= GetColCount()) return;
     if (col >= GetFixedCols()) {
-        MoveColRow(col, GetRow(), true, true);
+        MoveCol(Value);
     } else {
         FlushChanges();
         HideControls();

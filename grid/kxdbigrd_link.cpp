@@ -3,6 +3,7 @@
 // that shows and moves the dataset, the row, cell and top-row notifications
 // in their order, and the pending edit written when the focus leaves.
 #include "grid/kxdbigrd.h"
+#include "grid/kxdbigrd_internal.h"
 
 #include "foundation/kxcommon.h"
 #include "foundation/kxintl.h"
@@ -31,6 +32,16 @@ VELMORA_MESSAGES(TkxCustomDBGrid) {
     m.On(CM_EXIT, &TkxCustomDBGrid::CMExit);
     m.On(CM_FONTCHANGED, &TkxCustomDBGrid::CMFontChanged);
     m.On(CM_PARENTFONTCHANGED, &TkxCustomDBGrid::CMParentFontChanged);
+    m.On(WM_SETCURSOR, &TkxCustomDBGrid::WMSetCursor);
+    m.On(WM_HSCROLL, &TkxCustomDBGrid::WMHScroll);
+    m.On(WM_KILLFOCUS, &TkxCustomDBGrid::WMKillFocus);
+    m.On(WM_LBUTTONDOWN, &TkxCustomDBGrid::WMLButtonDown);
+    m.On(WM_RBUTTONDOWN, &TkxCustomDBGrid::WMRButtonDown);
+    m.On(WM_NCHITTEST, &TkxCustomDBGrid::WMNCHitTest);
+    m.On(CM_DESIGNHITTEST, &TkxCustomDBGrid::CMDesignHitTest);
+    m.On(CM_MOUSELEAVE, &TkxCustomDBGrid::CMMouseLeave);
+    m.On(CM_CANCELMODE, &TkxCustomDBGrid::CMCancelMode);
+    m.On(CM_SHOWINGCHANGED, &TkxCustomDBGrid::CMShowingChanged);
 }
 
 // ---- the link
@@ -671,6 +682,7 @@ Boolean TkxCustomDBGrid::AcquireFocus() {
 }
 
 void TkxCustomDBGrid::CMEnter(TMessage& Message) {
+    kxInstallGridKeyboardHook();
     VELMORA_INHERITED_MESSAGE(Message);
     FFocused = true;
 }
@@ -694,6 +706,8 @@ void TkxCustomDBGrid::CMExit(TMessage& Message) {
     }
     VELMORA_INHERITED_MESSAGE(Message);
     FFocused = false;
+    // Focus moving between a grid and a detail grid inside it keeps the hook.
+    if (!dynamic_cast<TkxCustomDBGrid*>(GetParent())) kxRemoveGridKeyboardHook();
 }
 
 void TkxCustomDBGrid::FlushChanges() { FDataLink->UpdateData(); }
