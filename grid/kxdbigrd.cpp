@@ -934,9 +934,9 @@ void TkxCustomDBGrid::ProportionalColWidths() {
     if (FOptions.Contains(dgIndicator) || FSizingIndex >= 0) {
         Integer right = 0;
         for (Integer c = 0; c <= s && c < GetColCount(); ++c) right += GetColWidths(c) + L;
-        A = GetClientWidth() - right - 2;
+        A = GetClientWidth() - right - L;
     } else {
-        A = GetClientWidth() - 2;
+        A = GetClientWidth() - L;
     }
     if (FShowVertScrollBar && GetWidth() - GetClientWidth() < 10) A -= GetSystemMetrics(SM_CXHTHUMB) + 1;
     const Integer first = FSizingIndex < 0 ? s + FIndicatorOffset : s + 1;

@@ -699,6 +699,8 @@ public:
     virtual TRect CellRect(Integer ACol, Integer ARow);
     virtual TRect TitleCellRect(Integer ACol, Integer ARow, Boolean EntireTitle);
     virtual TRect SearchCellRect(Integer ACol, Integer ARow);
+    // The text height of "W" in the title font + 2.
+    virtual Integer GetSearchRowHeight();
     void AutoSizeColumn(Integer ACol);
     // Forgets the link cell under the mouse and repaints it.
     void ClearURLPaint();
@@ -952,7 +954,6 @@ protected:
     void FillKeepingBrush(const TRect& Rect, TColor Color);
     // The title part of a title cell: above the search row when it shows.
     TRect TitleCellRect(Integer ACol, Integer ARow, const TRect& Rect, Boolean WithSearch);
-    virtual Integer GetSearchRowHeight();
     virtual Integer GetGridDataBottom();
     // The field text of the record after (before) the data row in the link's
     // window; empty outside it.

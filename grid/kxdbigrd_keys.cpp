@@ -108,8 +108,12 @@ void TkxCustomDBGrid::KeyDown(Word& Key, TShiftState Shift) {
         case VK_DELETE:
             if (CustomEditChildHasFocus()) SetFocus();
             if (FAcquireFocus && CanFocus() && !ds->GetComponentState().Contains(csDesigning)) {
+                // The search row's editor is the grid's own, as the in-place
+                // editor is: its Tab moves it between the columns.
                 TInplaceEdit* editor = GetInplaceEditor();
-                if (!Focused() && !(editor && editor->HandleAllocated() && editor->Focused())) return;
+                const bool searching = FSearchMode && FSearchEditor && FSearchEditor->Focused();
+                if (!Focused() && !(editor && editor->HandleAllocated() && editor->Focused()) && !searching)
+                    return;
             }
             break;
         default: break;
@@ -239,7 +243,8 @@ void TkxCustomDBGrid::Tab(Boolean GoForward) {
         if (GoForward && candidate > last) {
             HideControls();
             if (FOptions.Contains(dgTabExitsOnLastCol)) {
-                if (form) form->Perform(WM_NEXTDLGCTL, 0, 0);
+                // The next control of the form takes the focus.
+                if (form) form->SelectNext(this, true, true);
                 return;
             }
             if (selected == 0 && GetTabStops(FIndicatorOffset)) SuppressShowEditor = true;
@@ -248,7 +253,7 @@ void TkxCustomDBGrid::Tab(Boolean GoForward) {
         } else if (!GoForward && candidate < firstEditable) {
             HideControls();
             if (FOptions.Contains(dgTabExitsOnLastCol)) {
-                if (form) form->Perform(WM_NEXTDLGCTL, 1, 0);
+                if (form) form->SelectNext(this, false, true);
                 return;
             }
             if (last != selected && last >= 0 && GetTabStops(last + FIndicatorOffset)) SuppressShowEditor = true;

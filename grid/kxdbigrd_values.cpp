@@ -5,6 +5,7 @@
 
 #include "foundation/kxcommon.h"
 #include "foundation/kxintl.h"
+#include "foundation/kxpaintoptions.h"
 #include "foundation/kxpict.h"
 #include "foundation/kxstr.h"
 #include "foundation/kxsystem.h"
@@ -148,7 +149,10 @@ void TkxCustomDBGrid::GetURLLink(const String& value, String& URLDisplayString, 
     if (URLLinkAddress.empty()) URLLinkAddress = URLDisplayString;
 }
 
-TColor TkxCustomDBGrid::GetHighlightColor() { return clHighlight; }
+TColor TkxCustomDBGrid::GetHighlightColor() {
+    const TColor active = FPaintOptions->GetActiveRecordColor();
+    return active != clNone ? active : clHighlight;
+}
 
 // ---- masks
 
