@@ -7,6 +7,7 @@
 
 #include "foundation/kxcommon.h"
 #include "foundation/kxintl.h"
+#include "foundation/kxpaintoptions.h"
 #include "platform/controls/dialogs.h"
 #include "platform/rtl/resstrings.h"
 #include "platform/rtl/casing.h"
@@ -412,12 +413,26 @@ void TkxCustomDBGrid::Scroll(Integer Distance) {
             ended = true;
         } else {
             if (Distance % 2 != 0) AlternatingEven = !AlternatingEven;
-            // Without fast record scrolling the whole data area repaints.
             TRect data = GetClientRect();
             TGridDrawInfo info;
             CalcDrawInfo(info);
             data.Top = info.Vert.FixedBoundary;
-            InvalidateRect(GetHandle(), &data, FALSE);
+            if (FPaintOptions->GetFastRecordScrolling()) {
+                // The rows already painted move; only the uncovered rows,
+                // the indicator's row and the current row paint again.
+                const Integer L = info.Vert.EffectiveLineWidth;
+                ScrollWindowEx(GetHandle(), 0, -(GetDefaultRowHeight() + L) * Distance, &data, &data, nullptr,
+                               nullptr, SW_INVALIDATE);
+                // The first data row draws the line under the titles, which
+                // the rows moved into its place do not carry.
+                InvalidateRow(FTitleOffset);
+                if (FOptions.Contains(dgIndicator)) {
+                    InvalidateRow(FSelRow);
+                    InvalidateRow(GetRow());
+                }
+            } else {
+                InvalidateRect(GetHandle(), &data, FALSE);
+            }
         }
     }
     if (FOptions.Contains(dgAlwaysShowEditor) && !IsKXControl(GetCol(), GetRow()) &&

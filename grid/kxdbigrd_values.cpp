@@ -73,10 +73,15 @@ void TkxCustomDBGrid::InitCacheColInfo() {
         if (IsEditStyle(item->ControlType)) {
             std::vector<String> parts = SplitAt(item->ControlData, u';');
             item->AlwaysPaints = parts.size() > 1 && parts[1] == u"T";
-            // Finding the named control is the published grid's; without
-            // one the type goes, but rich text the grid paints itself.
-            item->AlwaysPaints = false;
-            if (!SameText(item->ControlType, u"RichEdit")) item->ControlType.clear();
+            TWinControl* control = nullptr;
+            if (IsCustomEditCell(c, 1, control) && control && control != FDateTimePicker) {
+                item->CustomControl = control;
+            } else {
+                // Without its control the type goes, but rich text the grid
+                // paints itself.
+                item->AlwaysPaints = false;
+                if (!SameText(item->ControlType, u"RichEdit")) item->ControlType.clear();
+            }
         }
     }
 }

@@ -8,6 +8,8 @@
 #include "foundation/kxpaintoptions.h"
 #include "platform/classes/stringlist.h"
 #include "platform/controls/panels.h"
+#include "platform/controls/customframe.h"
+#include "platform/controls/datamodule.h"
 #include "platform/controls/edit.h"
 #include "platform/rtl/clock.h"
 #include "platform/rtl/unicode.h"
@@ -717,6 +719,52 @@ TEST_F(KxDBGridInputTest, AColumnBorderDragReportsTheColumnToThePublishedGrid) {
     Pump();
     EXPECT_EQ(reported, (std::vector<Integer>{1}));
     EXPECT_EQ(Grid->PatchInteger(2), 1);
+}
+
+// ---- controls named by control-type lines
+
+TEST_F(KxDBGridInputTest, ControlTypeLinesFindTheirControlsByName) {
+    auto* phone = new TEdit(Form.get());
+    phone->SetName(u"PhoneEdit");
+    auto* frame = new TFrame(Form.get());
+    frame->SetName(u"Frame1");
+    auto* inFrame = new TEdit(frame);
+    inFrame->SetName(u"CityEdit");
+    auto* module = new TDataModule(nullptr);
+    module->SetName(u"Module1");
+    auto* inModule = new TEdit(module);
+    inModule->SetName(u"ModuleEdit");
+    TClientDataSet* ds = test::BuildDataSet(module, {{u"ID:Integer", u"Name:String(20)", u"City:String(20)"},
+                                                     {u"1", u"Ann", u"Oslo"}});
+    Grid->GetControlType()->SetText(u"Name;CustomEdit;PhoneEdit;T\nCity;CustomEdit;Frame1.CityEdit\n"
+                                    u"ID;CustomEdit;Missing\n");
+    Bind(ds);
+    EXPECT_EQ(Grid->GetComponent(u"PhoneEdit"), phone);
+    EXPECT_EQ(Grid->GetComponent(u"Frame1.CityEdit"), inFrame);
+    EXPECT_EQ(Grid->GetComponent(u"Module1.ModuleEdit"), inModule);
+    EXPECT_EQ(Grid->GetComponent(u"Frame1."), nullptr);
+    EXPECT_EQ(Grid->GetComponent(u"Module1.Nothing"), nullptr);
+    Source->SetName(u"Source1");
+    EXPECT_EQ(Grid->GetComponent(u"Source1"), nullptr);  // not a windowed control
+    TWinControl* found = nullptr;
+    EXPECT_TRUE(Grid->IsCustomEditCell(2, 1, found));
+    EXPECT_EQ(found, phone);
+    EXPECT_TRUE(Grid->IsCustomEditCell(3, 1, found));
+    EXPECT_EQ(found, inFrame);
+    EXPECT_FALSE(Grid->IsCustomEditCell(1, 1, found));
+    // The cache keeps what was found; a line without its control loses its type.
+    Grid->InitCacheColInfo();
+    EXPECT_EQ(Grid->GetCacheColInfo(2)->CustomControl, phone);
+    EXPECT_TRUE(Grid->GetCacheColInfo(2)->AlwaysPaints);
+    EXPECT_EQ(Grid->GetCacheColInfo(1)->ControlType, u"");
+    // The field name matches exactly, letter case included.
+    Grid->GetControlType()->SetText(u"name;CustomEdit;PhoneEdit\n");
+    EXPECT_FALSE(Grid->IsCustomEditCell(2, 1, found));
+    Grid->SetEditControlOptions({ecoSearchOwnerForm, ecoDisableCustomControls});
+    Grid->GetControlType()->SetText(u"Name;CustomEdit;PhoneEdit\n");
+    EXPECT_FALSE(Grid->IsCustomEditCell(2, 1, found));
+    Source->SetDataSet(nullptr);
+    delete module;
 }
 
 // ---- switches, geometry and the smaller faults

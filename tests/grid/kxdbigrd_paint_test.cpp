@@ -4,6 +4,8 @@
 
 #include "foundation/kxintl.h"
 #include "foundation/kxpaintoptions.h"
+#include "platform/graphics/gdiobjects.h"
+#include "platform/graphics/region.h"
 #include "platform/graphics/bitmap.h"
 #include "platform/graphics/canvas.h"
 #include "platform/graphics/dc.h"
@@ -756,6 +758,46 @@ TEST_F(KxDBGridPaintTest, GroupingAndBackgroundSnapshots) {
     Grid->GetPaintOptions()->SetBackgroundBitmap(&none);
     Paint();
     for (Integer x = cell.Left; x < cell.Right; x += 7) EXPECT_NE(At(x, cell.Bottom - 2), COLORREF(0xE0F0FF));
+}
+
+} // namespace
+} // namespace velmora
+
+namespace velmora {
+namespace {
+
+// Following the dataset one record down past the last row moves the rows
+// already painted and repaints only what they uncover: the window then
+// shows what a full repaint shows.
+TEST_F(KxDBGridPaintTest, FastRecordScrollingMovesThePaintedRows) {
+    Bind(test::BuildNumbered(Form.get(), 60));
+    Grid->SetFocus();
+    Pump();
+    TDataSet* ds = Source->GetDataSet();
+    ds->MoveBy(Grid->GetVisibleRowCount() - 1);
+    Pump();
+    ds->Next();
+    // The uncovered row and the rows the indicator left and reached (with
+    // the first, under the titles), not the rows between.
+    auto pendingAt = [this](Integer Row) {
+        HRGN rgn = CreateRectRgn(0, 0, 0, 0);
+        GetUpdateRgn(Grid->GetHandle(), rgn, FALSE);
+        const TRect cell = Grid->CellRect(1, Row);
+        const bool pending = PtInRegion(rgn, cell.Left + 2, (cell.Top + cell.Bottom) / 2);
+        DeleteObject(rgn);
+        return pending;
+    };
+    EXPECT_FALSE(pendingAt(3));
+    EXPECT_TRUE(pendingAt(Grid->GetRow()));
+    Pump();
+    const std::vector<COLORREF> scrolled = GridPixels();
+    RedrawWindow(Grid->GetHandle(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+    Pump();
+    EXPECT_EQ(scrolled, GridPixels());
+    // Without the fast path the whole data area repaints.
+    Grid->GetPaintOptions()->SetFastRecordScrolling(false);
+    ds->Next();
+    EXPECT_TRUE(pendingAt(3));
 }
 
 } // namespace
