@@ -436,6 +436,12 @@ public:
 LRESULT kxHookKeyProc(Integer Code, WPARAM WParam, LPARAM LParam);
 // Whether the hook is installed.
 Boolean kxGridKeyboardHookInstalled();
+// The grid's non-client hit test: whether a control has a border (its
+// border style or the client edge), whether it has the client edge, and
+// where its scroll bar lies in client coordinates (empty when hidden).
+Boolean HasBorder(TWinControl* Control);
+Boolean HasClientEdge(TWinControl* Control);
+TRect GetScrollRect(TWinControl* Control, Boolean Vertical);
 // The next control after CurControl in its parent's tab order, without
 // wrapping; null when there is none.
 TWinControl* FindNextControl(TWinControl* CurControl, Boolean GoForward, Boolean CheckTabStop);

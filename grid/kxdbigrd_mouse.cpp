@@ -553,7 +553,40 @@ void TkxCustomDBGrid::WMLButtonDown(TWMMouse& Message) {
 
 void TkxCustomDBGrid::WMRButtonDown(TWMMouse& Message) { WMLButtonDown(Message); }
 
-void TkxCustomDBGrid::WMNCHitTest(TWMNCHitTest& Message) { VELMORA_INHERITED_MESSAGE(Message); }
+Boolean HasBorder(TWinControl* Control) {
+    return kxGetBorder(Control) || HasClientEdge(Control);
+}
+
+Boolean HasClientEdge(TWinControl* Control) {
+    return Control->HandleAllocated() && (GetWindowLong(Control->GetHandle(), GWL_EXSTYLE) & LONG(WS_EX_CLIENTEDGE));
+}
+
+TRect GetScrollRect(TWinControl* Control, Boolean Vertical) {
+    TScrollBarInfo info;
+    info.cbSize = 60;
+    if (!Control->HandleAllocated() ||
+        !GetScrollBarInfo(Control->GetHandle(), Vertical ? OBJID_VSCROLL : OBJID_HSCROLL, info) ||
+        (info.rgstate[0] & STATE_SYSTEM_INVISIBLE))
+        return TRect{};
+    const TPoint topLeft = Control->ScreenToClient(TPoint{info.rcScrollBar.Left, info.rcScrollBar.Top});
+    TRect r{topLeft.X, topLeft.Y, topLeft.X + info.rcScrollBar.Width(), topLeft.Y + info.rcScrollBar.Height()};
+    if (HasBorder(Control)) {
+        const Integer by = HasClientEdge(Control) ? 2 : 1;
+        r = TRect{r.Left + by, r.Top + by, r.Right + by, r.Bottom + by};
+    }
+    return r;
+}
+
+void TkxCustomDBGrid::WMNCHitTest(TWMNCHitTest& Message) {
+    VELMORA_INHERITED_MESSAGE(Message);
+    // Under a custom style the bars are drawn by the style hook; a point
+    // beside them is the grid's own.
+    if (!TStyleManager::IsCustomStyleActive() || (Message.Result != HTVSCROLL && Message.Result != HTHSCROLL))
+        return;
+    const TRect bar = GetScrollRect(this, Message.Result == HTVSCROLL);
+    const TPoint p = ScreenToClient(TPoint{Message.XPos(), Message.YPos()});
+    if (!(p.X >= bar.Left && p.X < bar.Right && p.Y >= bar.Top && p.Y < bar.Bottom)) Message.Result = HTCLIENT;
+}
 
 void TkxCustomDBGrid::CMDesignHitTest(TMessage& Message) {
     Message.Result = 0;

@@ -127,6 +127,10 @@ void TkxCustomDBGrid::DrawTitleCell(Integer ACol, Integer /*ARow*/, const TRect&
     }
     if (field) DoCalcTitleImage(field, attributes);
     TCustomImageList* list = EffectiveTitleImageList();
+    // A name picks the image of a list that names its images.
+    if (!attributes.ImageName.empty())
+        if (auto* named = dynamic_cast<TVirtualImageList*>(list))
+            attributes.ImageIndex = named->GetIndexByName(attributes.ImageName);
     const Boolean image = attributes.ImageIndex >= 0 && list && info->DefaultDrawBackground;
     if (image) DrawTitleImage(attributes, FTitlePressed, FTitleTextRect);
 

@@ -8,6 +8,7 @@
 #include "foundation/kxpaintoptions.h"
 #include "platform/classes/stringlist.h"
 #include "platform/controls/panels.h"
+#include "platform/graphics/styles.h"
 #include "platform/controls/customframe.h"
 #include "platform/controls/datamodule.h"
 #include "platform/controls/edit.h"
@@ -809,6 +810,22 @@ TEST_F(KxDBGridInputTest, TitleSearchAndDataCellRectangles) {
     PressKey(VK_TAB);
     EXPECT_EQ(Grid->GetSearchEditor()->Column, 1);
     EXPECT_EQ(Grid->ColumnByName(u"ID")->GetSearchValue(), u"An");
+}
+
+TEST_F(KxDBGridInputTest, UnderACustomStyleTheScrollBarIsHitOnlyOnTheBar) {
+    Bind(test::BuildNumbered(Form.get(), 50));
+    TStyleManager::SetStyle(u"Velmora Slate");
+    Pump();
+    const TRect bar = GetScrollRect(Grid, true);
+    ASSERT_FALSE(bar.IsEmpty());
+    EXPECT_GE(bar.Left, Grid->GetClientWidth());
+    auto hit = [this](TPoint Client) {
+        const TPoint p = Grid->ClientToScreen(Client);
+        return SendMessage(Grid->GetHandle(), WM_NCHITTEST, 0, MAKELPARAM(p.X, p.Y));
+    };
+    EXPECT_EQ(hit(TPoint{(bar.Left + bar.Right) / 2, (bar.Top + bar.Bottom) / 2}), HTVSCROLL);
+    EXPECT_EQ(hit(TPoint{20, 40}), HTCLIENT);
+    EXPECT_TRUE(GetScrollRect(Grid, false).IsEmpty() || GetScrollRect(Grid, false).Top >= Grid->GetClientHeight());
 }
 
 TEST_F(KxDBGridInputTest, TheHighlightColourFollowsTheActiveRecordColour) {

@@ -477,6 +477,25 @@ TEST_F(KxDBGridPaintTest, TitleImagesComeFromTheEventAndTheSharedGlyphs) {
     EXPECT_GE(test::FindTracedText(t, u"City")->Rect.Left, city.Left + 3 + 16);
 }
 
+TEST_F(KxDBGridPaintTest, TitleImagesAreFoundByName) {
+    Bind(People());
+    auto* collection = new TImageCollection(Form.get());
+    collection->Add(u"star", TRasterImage(16, 16, 0xFFFF0000u));
+    auto* list = new TVirtualImageList(Form.get());
+    list->SetImageCollection(collection);
+    list->Add(u"star");
+    Grid->SetTitleImageList(list);
+    Grid->OnCalcTitleImage = [](TObject*, TField* f, TkxTitleImageAttributes& a) {
+        if (f->GetFieldName() == u"Name") a.ImageName = u"star";
+    };
+    TCanvasTrace& t = Paint();
+    const TRect name = Grid->CellRect(2, 0);
+    Integer inName = 0;
+    for (const TCanvasTraceEntry* e : test::TraceEntries(t, ctBlt))
+        if (e->Rect.Width() == 16 && e->Rect.Left == name.Right - 16 - 3) ++inName;
+    EXPECT_EQ(inName, 1);
+}
+
 TEST_F(KxDBGridPaintTest, BothBufferingModesGiveTheSamePixels) {
     Bind(People());
     Grid->GetPaintOptions()->SetAlternatingRowColor(clCream);
