@@ -909,7 +909,7 @@ void TkxCustomDBGrid::ProportionalColWidths() {
             Integer D = GetColWidths(k) - FPriorSizingWidth;
             Integer S = 0;
             for (Integer j = first; j <= last; ++j) S += (j == last ? FPriorSizingWidth : ref(j)) + L;
-            if (k == last && S > 0) {
+            if (k == last && S > 0 && !PatchBoolean(8)) {
                 ++FUpdatingColWidths;
                 try {
                     for (Integer j = first; j <= last; ++j) {

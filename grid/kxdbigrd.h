@@ -630,6 +630,8 @@ public:
     virtual void Sort(const String& FieldName, Boolean descending);
     // Writes the editor's text into the current column's field.
     virtual void UpdateData();
+    // The conversions of that write.
+    void WriteEditText(TField* Field);
     virtual void ValidationErrorUsingMask(TField* Field, const String& Msg);
     // Whether the cell shows one of the pack's in-cell controls; none here.
     virtual Boolean IsKXControl(Integer /*ACol*/, Integer /*ARow*/) { return false; }

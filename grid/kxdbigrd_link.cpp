@@ -110,7 +110,11 @@ void TkxGridDataLink::RecordChanged(TField* Field) {
         FModified = false;
     }
     TDataSet* ds = GetDataSet();
-    if (Field && ds && (ds->GetState() == dsEdit || ds->GetState() == dsInsert)) FGrid->FieldChanged(Field);
+    if (Field && ds && (ds->GetState() == dsEdit || ds->GetState() == dsInsert)) {
+        FGrid->FieldChanged(Field);
+        // The change is reported: the write-back need not report it again.
+        FGrid->SetPatch(0, Variant(true));
+    }
 }
 
 void TkxGridDataLink::UpdateData() {
@@ -515,6 +519,20 @@ void TkxCustomDBGrid::DoRowChanged() {
 
 void TkxCustomDBGrid::DoCellChanged() {
     if (DisableCellChangedEvent) return;
+    if (IsPublishedGrid()) {
+        // The cell last reported and the current one repaint so that the
+        // grouping merges again.
+        if (!FGroupFieldName.empty() && HandleAllocated()) {
+            for (const TRect& cell : {CellRect(PatchInteger(6), PatchInteger(7)), CellRect(GetCol(), GetRow())}) {
+                TRect r = cell;
+                r.Top -= 1;
+                InvalidateRect(GetHandle(), &r, FALSE);
+            }
+        }
+        SetPatch(6, Variant(GetCol()));
+        SetPatch(7, Variant(GetRow()));
+    }
+    CollapseChildGrid();
     if (OnCellChanged) OnCellChanged(this);
 }
 
@@ -669,13 +687,16 @@ void TkxCustomDBGrid::WMSize(TWMSize& Message) {
     if (IsProportionalColumns() && GetFieldCount() > 0) {
         if (FOptions.Contains(dgFixedProportionalResize) && GetFixedCols() > 1) {
             FSizingIndex = GetFixedCols() - 1;
+            SetPatch(8, Variant(true));
             try {
                 ProportionalColWidths();
             } catch (...) {
                 FSizingIndex = -1;
+                SetPatch(8, Variant(false));
                 throw;
             }
             FSizingIndex = -1;
+            SetPatch(8, Variant(false));
         } else {
             ProportionalColWidths();
         }
@@ -714,8 +735,10 @@ void TkxCustomDBGrid::CMExit(TMessage& Message) {
         }
     } catch (...) {
         // The record stays in edit mode with what the user typed; the
-        // grid takes the focus back and the error is shown, not dropped.
+        // grid takes the focus back and the error is shown, not dropped
+        // (raised again when the published grid's switch asks for it).
         SetFocus();
+        if (PatchBoolean(5)) throw;
         Application->HandleException(this);
         return;
     }

@@ -288,6 +288,14 @@ void TkxCustomDBGrid::UpdateData() {
         }
     }
     if (!f) return;
+    // The published grid reports the change itself when the field's own
+    // notification did not.
+    SetPatch(0, Variant(false));
+    WriteEditText(f);
+    if (IsPublishedGrid() && !PatchBoolean(0)) DoFieldChanged(f);
+}
+
+void TkxCustomDBGrid::WriteEditText(TField* f) {
     const String& text = FEditText;
     const TFieldType t = f->GetDataType();
     if (dynamic_cast<TDateTimeField*>(f) || t == ftDate || t == ftTime || t == ftDateTime || t == ftTimeStamp) {

@@ -790,6 +790,23 @@ TEST_F(KxDBGridInputTest, SwitchesReadAsTheirDefaultsInTheEngine) {
     EXPECT_TRUE(Grid->PatchBoolean(3));
 }
 
+TEST_F(KxDBGridInputTest, ThePublishedGridKeepsTheCellLastReportedAndReportsAFieldOnce) {
+    Make(true);
+    Bind(People());
+    std::vector<String> changed;
+    Grid->OnFieldChanged = [&](TObject*, TField* f) { changed.push_back(f->GetFieldName()); };
+    PressKey(VK_DOWN);
+    PressKey(VK_RIGHT);
+    EXPECT_EQ(Grid->PatchInteger(6), 2);
+    EXPECT_EQ(Grid->PatchInteger(7), 2);
+    PressKey(VK_F2);
+    TypeText(u"x");
+    PressKey(VK_RETURN);
+    EXPECT_EQ(DS()->FieldByName(u"Name")->GetAsString(), u"Bobx");
+    EXPECT_EQ(changed, (std::vector<String>{u"Name"}));
+    EXPECT_TRUE(Grid->PatchBoolean(0));
+}
+
 TEST_F(KxDBGridInputTest, TitleSearchAndDataCellRectangles) {
     Bind(People());
     const TRect cell = Grid->CellRect(1, 1);
