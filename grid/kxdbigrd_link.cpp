@@ -212,6 +212,9 @@ void TkxCustomDBGrid::LayoutChanged() {
         }
         --FUpdatingColWidths;
         UpdateActive();
+        ClearURLPaint();
+        // At design time a grid with dgPerfectRowFit snaps to whole rows.
+        if (AllowPerfectFit()) DoPerfectFit();
         Invalidate();
     } catch (...) {
         --FUpdateLock;
@@ -236,7 +239,16 @@ void TkxCustomDBGrid::CalcRowHeight() {
             GetCanvas()->GetFont()->Assign(GetFont());
         }
         if (!HaveAnyRowLines()) title += 1;
+        TitleTextOffset = 2;
+        // The corner button sets the title row's height at the least; the
+        // titles' text is centred against it.
+        if (FOptions.Contains(dgIndicator) && FIndicatorButton) {
+            const Integer m = std::max(title, FIndicatorButton->GetHeight());
+            TitleTextOffset = (m - title) / 2 + 2;
+            title = HaveAnyRowLines() ? m - 1 : m + 1;
+        }
         SetRowHeights(0, title);
+        return;
     }
     TitleTextOffset = 2;
 }

@@ -821,3 +821,29 @@ TEST_F(KxDBGridPaintTest, FastRecordScrollingMovesThePaintedRows) {
 
 } // namespace
 } // namespace velmora
+
+namespace velmora {
+namespace {
+
+TEST_F(KxDBGridPaintTest, TheIndicatorButtonShowsInTheCornerCell) {
+    Bind(People());
+    auto* button = new TkxIButton(Form.get());
+    button->SetCaption(u"ab");
+    button->SetParent(Grid);
+    Grid->SetIndicatorButton(button);
+    const Integer title = Grid->GetRowHeights(0);
+    button->SetBounds(7, 3, 20, title + 10);
+    EXPECT_EQ(button->GetLeft(), 0);
+    EXPECT_EQ(button->GetTop(), 0);
+    EXPECT_EQ(Grid->GetColWidths(0), 19);
+    // The title row grows to the button; the titles' text is centred on it.
+    EXPECT_EQ(Grid->GetRowHeights(0), title + 10 - 1);
+    EXPECT_EQ(Grid->GetTitleTextOffset(), 5 + 2);
+    TCanvasTrace& t = Paint();
+    const TCanvasTraceEntry* caption = test::FindTracedText(t, u"ab");
+    ASSERT_NE(caption, nullptr);
+    EXPECT_LT(caption->Rect.Left, Grid->GetColWidths(0) + 1);
+}
+
+} // namespace
+} // namespace velmora
