@@ -360,6 +360,7 @@ TkxCustomDBGrid::TkxCustomDBGrid(TComponent* AOwner) : TCustomGrid(AOwner) {
     FLineColors = std::make_unique<TkxGridLineColors>(this);
     DrawCellInfo = std::make_unique<TkxCustomDrawGridCellInfo>();
     FDittoAttributes = std::make_unique<TkxDittoAttributes>();
+    FTitleMenuAttributes = std::make_unique<TkxTitleMenuAttributes>(this);
     UsesBitmap();
 }
 

@@ -312,6 +312,33 @@ private:
     Boolean FInUpdateData = false;
 };
 
+// ---- the title menu's settings
+
+VELMORA_ENUM(TkxSortFilterOption, sfoSortAscending, sfoSortDescending, sfoFilter, sfoGrouping, sfoSelectColumns,
+             sfoCreateIndexes, sfoAutoTitleButtonSort, sfoClientCursor, sfoUseCurrentValueForFilter,
+             sfoAllowNullFilters);
+using TkxSortFilterOptions = TSet<TkxSortFilterOption>;
+
+// What the title drop-down menu offers; owned by its grid.
+class TkxTitleMenuAttributes : public TPersistent {
+    VELMORA_CLASS_PUBLISHED(TkxTitleMenuAttributes, TPersistent)
+public:
+    explicit TkxTitleMenuAttributes(TCustomGrid* AGrid = nullptr) : FGrid(AGrid) {}
+    TkxSortFilterOptions GetOptions() const { return FOptions; }
+    void SetOptions(TkxSortFilterOptions Value);
+    Boolean GetMenuEnabled() const { return FMenuEnabled; }
+    void SetMenuEnabled(Boolean Value);
+    // MenuEnabled, with at least one of the sort, filter, grouping and
+    // column-selection items.
+    virtual Boolean TitleMenuEnabled();
+    void Assign(TPersistent* Source) override;
+
+private:
+    TCustomGrid* FGrid;
+    TkxSortFilterOptions FOptions{sfoSortAscending, sfoFilter, sfoCreateIndexes, sfoAutoTitleButtonSort};
+    Boolean FMenuEnabled = false;
+};
+
 // ---- ditto, the search row's editor and the in-place editor
 
 // Which neighbour a ditto copies from, its two shortcuts and the fields it
@@ -668,6 +695,14 @@ public:
     void SetImageList(TCustomImageList* Value);
     TkxGridSearchEditor* GetSearchEditor() const { return FSearchEditor; }
     TkxDittoAttributes* GetDittoAttributes() const { return FDittoAttributes.get(); }
+    TkxTitleMenuAttributes* GetTitleMenuAttributes() const { return FTitleMenuAttributes.get(); }
+    void SetTitleMenuAttributes(TkxTitleMenuAttributes* Value) { FTitleMenuAttributes->Assign(Value); }
+    // Whether a field's title offers the drop-down (OnCanShowTitleDropDown
+    // may change the answer).
+    Boolean CanShowTitleDropDown(TField* Field);
+    // The sort and filter glyph of a field's title, from the dataset's
+    // index (OnQuerySortField may change the sort field).
+    void UpdateTitleImageIndex(TkxTitleImageAttributes& Attributes, TField* Field);
     void SetDittoAttributes(TkxDittoAttributes* Value) { FDittoAttributes->Assign(Value); }
 
     // ---- keyboard, ditto and the search row
@@ -1111,6 +1146,7 @@ private:
     TkxIButton* FIndicatorButton = nullptr;
     TkxGridSearchEditor* FSearchEditor = nullptr;
     std::unique_ptr<TkxDittoAttributes> FDittoAttributes;
+    std::unique_ptr<TkxTitleMenuAttributes> FTitleMenuAttributes;
     friend class TkxIButton;
     friend class TkxGridSearchEditor;
     friend class TkxInplaceEdit;

@@ -83,6 +83,73 @@ void TkxCustomDBGrid::SetIndicatorColor(TIndicatorColorType Value) {
     SetIndicatorIconColor(Value == icYellow ? clYellow : clBlack);
 }
 
+// ---- the title menu's settings and the title glyphs
+
+VELMORA_PUBLISHED(TkxTitleMenuAttributes) {
+    r.Property(u"Options", &TkxTitleMenuAttributes::GetOptions, &TkxTitleMenuAttributes::SetOptions)
+        .Default(TkxSortFilterOptions{sfoSortAscending, sfoFilter, sfoCreateIndexes, sfoAutoTitleButtonSort});
+    r.Property(u"MenuEnabled", &TkxTitleMenuAttributes::GetMenuEnabled, &TkxTitleMenuAttributes::SetMenuEnabled)
+        .Default(false);
+}
+
+void TkxTitleMenuAttributes::SetOptions(TkxSortFilterOptions Value) {
+    if (Value == FOptions) return;
+    FOptions = Value;
+    if (FGrid) FGrid->Invalidate();
+}
+
+void TkxTitleMenuAttributes::SetMenuEnabled(Boolean Value) {
+    FMenuEnabled = Value;
+    if (FGrid) FGrid->Invalidate();
+}
+
+Boolean TkxTitleMenuAttributes::TitleMenuEnabled() {
+    const TkxSortFilterOptions items{sfoSortAscending, sfoSortDescending, sfoFilter, sfoGrouping, sfoSelectColumns};
+    return FMenuEnabled && !(FOptions * items).Empty();
+}
+
+void TkxTitleMenuAttributes::Assign(TPersistent* Source) {
+    if (auto* s = dynamic_cast<TkxTitleMenuAttributes*>(Source)) {
+        FOptions = s->FOptions;
+        FMenuEnabled = s->FMenuEnabled;
+        if (FGrid) FGrid->Invalidate();
+        return;
+    }
+    TPersistent::Assign(Source);
+}
+
+Boolean TkxCustomDBGrid::CanShowTitleDropDown(TField* Field) {
+    const TkxSortFilterOptions options = FTitleMenuAttributes->GetOptions();
+    const TkxSortFilterOptions items{sfoSortAscending, sfoSortDescending, sfoFilter, sfoGrouping, sfoSelectColumns};
+    Boolean canShow = !(options * items).Empty();
+    if (canShow && Field && Field->IsBlob() && options.Contains(sfoFilter)) {
+        const TFieldType t = Field->GetDataType();
+        String type, parameters;
+        GetControlInfo(Field->GetFieldName(), type, parameters);
+        canShow = t == ftString || t == ftMemo || t == ftWideString || t == ftWideMemo || SameText(type, u"RichEdit");
+    }
+    if (OnCanShowTitleDropDown) OnCanShowTitleDropDown(this, Field ? Field->GetFieldName() : String(), canShow);
+    return canShow;
+}
+
+void TkxCustomDBGrid::UpdateTitleImageIndex(TkxTitleImageAttributes& Attributes, TField* Field) {
+    if (!Field || !CanShowTitleDropDown(Field)) return;
+    Attributes.Margin = 1;
+    // No title filter menu exists to hold a filter on the field.
+    const bool filtered = false;
+    if (Attributes.IsGroupHeader) return;
+    TDataSet* ds = FDataLink->GetDataSet();
+    String sortField = ds ? kxGetIndexFieldName(ds) : String();
+    Boolean descending = ds ? kxDataSetIsDescendingIndex(ds) : false;
+    if (OnQuerySortField) OnQuerySortField(this, sortField, descending);
+    if (!SameText(Field->GetFieldName(), sortField))
+        Attributes.ImageIndex = filtered ? 3 : 0;
+    else if (descending)
+        Attributes.ImageIndex = filtered ? 5 : 2;
+    else
+        Attributes.ImageIndex = filtered ? 4 : 1;
+}
+
 // ---- geometry
 
 TRect TkxCustomDBGrid::CellRect(Integer ACol, Integer ARow) {
@@ -225,7 +292,8 @@ void TkxCustomDBGrid::CallMouseDown(TMouseButton Button, TShiftState Shift, Inte
 }
 
 Boolean TkxCustomDBGrid::ProcessTitleClick(Integer ACol, Integer ARow, Integer /*X*/, Integer Y) {
-    if (!FTitleButtons || GetComponentState().Contains(csDesigning)) return false;
+    if (!(FTitleButtons || FTitleMenuAttributes->TitleMenuEnabled()) || GetComponentState().Contains(csDesigning))
+        return false;
     if (ACol < FIndicatorOffset || ARow >= FTitleOffset) return false;
     TitleClickColumn = ACol;
     TitleClickRow = ARow;
@@ -284,7 +352,7 @@ void TkxCustomDBGrid::MouseDown(TMouseButton Button, TShiftState Shift, Integer 
         const bool inTitle = !FShowSearchRow || Y < titlePart.Bottom;
         if (inTitle) {
             if (!AcquireFocus() || !alive) return;
-            if (ProcessTitleClick(cell.X, cell.Y, X, Y)) return;
+            if (Button == mbLeft && ProcessTitleClick(cell.X, cell.Y, X, Y)) return;
             // Column moving is the platform grid's (a drag by the title).
             TCustomGrid::MouseDown(Button, Shift, X, Y);
             return;

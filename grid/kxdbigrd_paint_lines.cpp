@@ -125,7 +125,10 @@ void TkxCustomDBGrid::DrawTitleCell(Integer ACol, Integer /*ARow*/, const TRect&
             FillWithTitleBitmaps(back);
         }
     }
-    if (field) DoCalcTitleImage(field, attributes);
+    if (field) {
+        if (FTitleMenuAttributes->TitleMenuEnabled()) UpdateTitleImageIndex(attributes, field);
+        DoCalcTitleImage(field, attributes);
+    }
     TCustomImageList* list = EffectiveTitleImageList();
     // A name picks the image of a list that names its images.
     if (!attributes.ImageName.empty())

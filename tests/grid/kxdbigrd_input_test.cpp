@@ -845,6 +845,33 @@ TEST_F(KxDBGridInputTest, UnderACustomStyleTheScrollBarIsHitOnlyOnTheBar) {
     EXPECT_TRUE(GetScrollRect(Grid, false).IsEmpty() || GetScrollRect(Grid, false).Top >= Grid->GetClientHeight());
 }
 
+TEST_F(KxDBGridInputTest, TitleGlyphsFollowTheSortOrderWhenTheTitleMenuIsOn) {
+    TClientDataSet* ds = People();
+    ds->SetIndexFieldNames(u"Name");
+    Bind(ds);
+    TkxTitleMenuAttributes* menu = Grid->GetTitleMenuAttributes();
+    EXPECT_FALSE(menu->TitleMenuEnabled());
+    menu->SetMenuEnabled(true);
+    EXPECT_TRUE(menu->TitleMenuEnabled());
+    auto glyph = [&](const String& Name) {
+        TkxTitleImageAttributes a;
+        Grid->UpdateTitleImageIndex(a, ds->FieldByName(Name));
+        return a.ImageIndex;
+    };
+    EXPECT_EQ(glyph(u"Name"), 1);  // sorted ascending
+    EXPECT_EQ(glyph(u"City"), 0);  // the drop-down mark
+    Grid->OnQuerySortField = [](TObject*, String& field, Boolean& descending) {
+        field = u"City";
+        descending = true;
+    };
+    EXPECT_EQ(glyph(u"City"), 2);
+    EXPECT_EQ(glyph(u"Name"), 0);
+    Grid->OnCanShowTitleDropDown = [](TObject*, const String& name, Boolean& can) { can = name != u"ID"; };
+    EXPECT_EQ(glyph(u"ID"), -1);
+    menu->SetOptions({sfoCreateIndexes});
+    EXPECT_FALSE(menu->TitleMenuEnabled());
+}
+
 TEST_F(KxDBGridInputTest, TheHighlightColourFollowsTheActiveRecordColour) {
     EXPECT_EQ(Grid->GetHighlightColor(), clHighlight);
     Grid->GetPaintOptions()->SetActiveRecordColor(clAqua);
