@@ -889,6 +889,11 @@ protected:
     bool DoMouseWheelDown(TShiftState Shift, TPoint MousePos) override;
     bool DoMouseWheelUp(TShiftState Shift, TPoint MousePos) override;
     void DoGesture(const TGestureEventInfo& EventInfo, bool& Handled) override;
+    // Dataset actions work on the grid's dataset.
+    bool ExecuteAction(TBasicAction* Action) override;
+    bool UpdateAction(TBasicAction* Action) override;
+    // The corner button and the controls placed in cells go with the form.
+    void GetChildren(TGetChildProc Proc, TComponent* Root) override;
     TInplaceEdit* CreateEditor() override;
     void CalcSizingState(Integer X, Integer Y, TGridState& State, Integer& Index, Integer& SizingPos,
                          Integer& SizingOfs, TGridDrawInfo& FixedInfo) override;

@@ -138,7 +138,8 @@ void TkxCustomDBGrid::KeyDown(Word& Key, TShiftState Shift) {
             break;
         case VK_RIGHT:
             if (CurrentCustomEdit && kxIsClass(CurrentCustomEdit, u"TkxExpandButton")) {
-                if (!IsDropDownGridShowing()) SetOrdProp(CurrentCustomEdit, u"Expanded", 1);
+                if (!IsDropDownGridShowing() && GetPropInfo(CurrentCustomEdit, u"Expanded"))
+                    SetOrdProp(CurrentCustomEdit, u"Expanded", 1);
             } else {
                 MoveCol(fieldCount - 1);
             }

@@ -438,8 +438,11 @@ void TkxCustomDBGrid::MouseDown(TMouseButton Button, TShiftState Shift, Integer 
     }
     if (!alive) return;
     CallMouseDown(Button, Shift, X, Y);
+    // The rich edit tells a click that put it into the cell from a later
+    // one by the click's time (published by name).
     if (CurrentCustomEdit && kxIsClass(CurrentCustomEdit, u"TkxDBRichEdit"))
-        SetOrdProp(CurrentCustomEdit, u"ClickTime", Int64(GetMessageTime()));
+        if (PPropInfo info = GetExtendedPropInfo(CurrentCustomEdit, u"ClickTime"))
+            SetOrdProp(CurrentCustomEdit, info, Int64(GetMessageTime()));
 }
 
 void TkxCustomDBGrid::MouseMove(TShiftState Shift, Integer X, Integer Y) {
@@ -684,6 +687,16 @@ void TkxCustomDBGrid::CMShowingChanged(TMessage& Message) {
         !PatchBoolean(1))
         RequestAlign();
 }
+
+bool TkxCustomDBGrid::ExecuteAction(TBasicAction* Action) {
+    return TCustomGrid::ExecuteAction(Action) || (FDataLink && FDataLink->ExecuteAction(Action));
+}
+
+bool TkxCustomDBGrid::UpdateAction(TBasicAction* Action) {
+    return TCustomGrid::UpdateAction(Action) || (FDataLink && FDataLink->UpdateAction(Action));
+}
+
+void TkxCustomDBGrid::GetChildren(TGetChildProc Proc, TComponent* Root) { TWinControl::GetChildren(Proc, Root); }
 
 void TkxCustomDBGrid::ScaleForPPI(Integer NewPPI) {
     TCustomGrid::ScaleForPPI(NewPPI);

@@ -6,6 +6,7 @@
 
 #include "foundation/kxintl.h"
 #include "foundation/kxpaintoptions.h"
+#include "platform/classes/publishing.h"
 #include "platform/classes/stringlist.h"
 #include "platform/controls/panels.h"
 #include "platform/graphics/styles.h"
@@ -17,6 +18,7 @@
 #include "platform/windows/application.h"
 #include "platform/windows/clipboard.h"
 #include "platform/windows/input.h"
+#include "platform/windows/queue.h"
 #include "platform/windows/services.h"
 #include "tests/support/controlstest.h"
 #include "tests/support/datasetbuilder.h"
@@ -38,6 +40,7 @@ public:
     }
     TkxInplaceEdit* Editor() { return dynamic_cast<TkxInplaceEdit*>(GetInplaceEditor()); }
     using TkxCustomDBGrid::Loaded;
+    void SetCurrentCustomEdit(TWinControl* Control) { CurrentCustomEdit = Control; }
     bool DetailFocused = false;
     Boolean IsDropDownGridFocused() override { return DetailFocused; }
     // The keys the hook posted (key downs without key data).
@@ -47,6 +50,23 @@ public:
         TkxCustomDBGrid::WndProc(Message);
     }
 };
+
+// Stands for the pack's rich edit, known to the grid by its class name and
+// its published click time.
+class TkxDBRichEdit : public TEdit {
+    VELMORA_CLASS_PUBLISHED(TkxDBRichEdit, TEdit)
+public:
+    using TEdit::TEdit;
+    Integer GetClickTime() const { return FClickTime; }
+    void SetClickTime(Integer Value) { FClickTime = Value; }
+
+private:
+    Integer FClickTime = 0;
+};
+
+VELMORA_PUBLISHED(TkxDBRichEdit) {
+    r.Property(u"ClickTime", &TkxDBRichEdit::GetClickTime, &TkxDBRichEdit::SetClickTime).Default(0).Public();
+}
 
 class KxDBGridInputTest : public test::ControlsTest {
 protected:
@@ -565,6 +585,19 @@ TEST_F(KxDBGridInputTest, AClickMovesTheCellAndTheRecordWithOneCellChange) {
     Clock::Advance(1000);
     Click(Grid, Centre(3, 3));
     EXPECT_TRUE(Grid->GetEditorMode());
+}
+
+TEST_F(KxDBGridInputTest, AClickTellsARichEditInTheCellTheClicksTime) {
+    Bind(People());
+    auto* rich = new TkxDBRichEdit(Form.get());
+    rich->SetParent(Grid);
+    rich->SetBounds(-100, 0, 40, 18);
+    Grid->SetCurrentCustomEdit(rich);
+    Clock::Advance(5000);
+    Click(Grid, Centre(2, 2));
+    EXPECT_EQ(rich->GetClickTime(), Integer(GetMessageTime()));
+    EXPECT_NE(rich->GetClickTime(), 0);
+    Grid->SetCurrentCustomEdit(nullptr);
 }
 
 TEST_F(KxDBGridInputTest, TitleButtonsClickOnceOnReleaseAndNotAfterADrag) {
