@@ -422,8 +422,9 @@ protected:
     void CMFontChanged(TMessage& Message);
 
 private:
-    // The text after Key as the edit would make it.
-    String NewText(Char Key);
+    // The text after Key as the edit would make it of Text with that
+    // selection (Backspace takes the character before the caret).
+    static String NewText(const String& Text, Integer SelStart, Integer SelLength, Char Key);
     void SetSelection(Integer Start, Integer Length);
     std::unique_ptr<TkxDBPicture> FkxPicture;
     std::unique_ptr<TkxRegexMask> FRegexMask;

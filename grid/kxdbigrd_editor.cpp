@@ -137,15 +137,14 @@ void TkxInplaceEdit::WMCut(TMessage& Message) {
     if (ParentGrid->CanEditModify()) DoRefreshValidationDisplay(GetText());
 }
 
-String TkxInplaceEdit::NewText(Char Key) {
-    const String text = GetText();
-    const Integer start = std::min<Integer>(GetSelStart(), Integer(text.size()));
+String TkxInplaceEdit::NewText(const String& Text, Integer SelStart, Integer SelLength, Char Key) {
+    const Integer start = std::clamp<Integer>(SelStart, 0, Integer(Text.size()));
     if (Key == Char(VK_BACK)) {
-        if (start <= 0) return text;
-        return text.substr(0, start - 1) + text.substr(start);
+        if (start <= 0) return Text;
+        return Text.substr(0, start - 1) + Text.substr(start);
     }
-    const Integer end = std::min<Integer>(start + GetSelLength(), Integer(text.size()));
-    return text.substr(0, start) + Key + text.substr(end);
+    const Integer end = std::clamp<Integer>(start + SelLength, start, Integer(Text.size()));
+    return Text.substr(0, start) + Key + Text.substr(end);
 }
 
 void TkxInplaceEdit::SetSelection(Integer Start, Integer Length) {
@@ -159,7 +158,7 @@ void TkxInplaceEdit::KeyPress(Char& Key) {
     const Integer oldStart = GetSelStart(), oldLength = GetSelLength();
     // The candidate is what the key would make of the text before the edit
     // handles it.
-    const String candidateForKey = NewText(Key);
+    const String candidateForKey = NewText(before, oldStart, oldLength, Key);
     const Char typed = Key;
     TControlGuard alive(this);
     TInplaceEdit::KeyPress(Key);
@@ -195,7 +194,7 @@ void TkxInplaceEdit::KeyPress(Char& Key) {
         TkxPicResult result = validator.Picture(candidate, autoFill);
         if (result == prError && autoFill && ParentGrid->IsPublishedGrid() && !ParentGrid->PatchBoolean(3)) {
             // A blank may be what the picture wanted before the character.
-            String spaced = NewText(u' ');
+            String spaced = NewText(before, oldStart, oldLength, u' ');
             TkxPicResult retry = validator.Picture(spaced, autoFill);
             if (retry != prError) {
                 spaced += typed;

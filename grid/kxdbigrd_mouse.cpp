@@ -699,8 +699,9 @@ bool TkxCustomDBGrid::UpdateAction(TBasicAction* Action) {
 void TkxCustomDBGrid::GetChildren(TGetChildProc Proc, TComponent* Root) { TWinControl::GetChildren(Proc, Root); }
 
 void TkxCustomDBGrid::ScaleForPPI(Integer NewPPI) {
-    TCustomGrid::ScaleForPPI(NewPPI);
-    LayoutChanged();
+    // The grid sizes its own columns and rows from the fonts: only the
+    // window control's scaling applies.
+    TWinControl::ScaleForPPI(NewPPI);
 }
 
 // ---- the active row's background

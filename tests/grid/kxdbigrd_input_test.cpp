@@ -200,6 +200,35 @@ TEST_F(KxDBGridInputTest, KeyScriptsMoveThroughCellsAndRecords) {
     }
 }
 
+TEST_F(KxDBGridInputTest, KeysReportTheirMovesInOrder) {
+    struct TCase {
+        const char* Name;
+        std::vector<std::pair<Word, TShiftState>> Keys;
+        std::vector<std::string> Heard;
+    };
+    const std::vector<TCase> cases = {
+        {"Down: a new record", {{VK_DOWN, None}}, {"RowChanged", "CellChanged"}},
+        {"Right: a new column", {{VK_RIGHT, None}}, {"ColExit", "ColEnter", "CellChanged"}},
+        {"Tab at the last column: the next record's first column",
+         {{VK_END, None}, {VK_TAB, None}},
+         {"ColExit", "ColEnter", "CellChanged", "RowChanged", "CellChanged", "ColExit", "ColEnter", "CellChanged"}},
+        {"Up on the first record: nothing", {{VK_UP, None}}, {}},
+        {"Ctrl+End: the last record", {{VK_END, Ctrl}}, {"RowChanged", "CellChanged"}},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Make(false);
+        Bind(People());
+        std::vector<std::string> heard;
+        Grid->OnRowChanged = [&](TObject*) { heard.push_back("RowChanged"); };
+        Grid->OnCellChanged = [&](TObject*) { heard.push_back("CellChanged"); };
+        Grid->OnColEnter = [&](TObject*) { heard.push_back("ColEnter"); };
+        Grid->OnColExit = [&](TObject*) { heard.push_back("ColExit"); };
+        for (const auto& [key, shift] : c.Keys) PressKey(key, shift);
+        EXPECT_EQ(heard, c.Heard);
+    }
+}
+
 TEST_F(KxDBGridInputTest, CtrlDeleteAsksTheDeleteQuestion) {
     Bind(test::BuildNumbered(Form.get(), 3));
     ScriptedDialogs().Answer(IDCANCEL);
@@ -492,6 +521,54 @@ TEST_F(KxInplaceEditTest, APictureMaskChecksEveryKeystroke) {
         EXPECT_EQ(BeepCount() - beeps, c.Beeps);
         EXPECT_EQ(Checks, c.Checks);
     }
+}
+
+TEST_F(KxInplaceEditTest, ThePublishedGridRetriesARefusedCharacterAfterABlank) {
+    struct TCase {
+        const char* Name;
+        bool Published;
+        bool NoRetry;  // switch 3
+        const char16_t* Text;
+        Integer Beeps;
+    };
+    const TCase cases[] = {
+        {"the published grid tries again after a blank", true, false, u"1 2", 0},
+        {"its switch 3 turns the retry off", true, true, u"1", 1},
+        {"the engine alone does not retry", false, false, u"1", 1},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Make(c.Published);
+        if (c.NoRetry) Grid->SetPatch(3, Variant(true));
+        Open(u"Phone\t# #\tT\tT");
+        // A text without its literal (as a paste may leave it).
+        DS()->Edit();
+        Grid->Editor()->SetText(u"1");
+        Grid->Editor()->SetSelStart(1);
+        Grid->Editor()->SetSelLength(0);
+        const Integer beeps = BeepCount();
+        TypeText(u"2");
+        EXPECT_EQ(Grid->Editor()->GetText(), c.Text);
+        EXPECT_EQ(BeepCount() - beeps, c.Beeps);
+    }
+}
+
+TEST_F(KxInplaceEditTest, KeysPastTheMaximumLengthAreNotCheckedAndLinksDoNotWrap) {
+    Open(String(), u"Phone\t^[0-9]*$\tT\t");
+    DS()->Edit();
+    Grid->Editor()->SetText(u"123456789012");  // the field's 12 characters
+    Grid->Editor()->SetSelStart(12);
+    Checks.clear();
+    TypeText(u"x");
+    EXPECT_TRUE(Checks.empty());
+    EXPECT_EQ(Grid->Editor()->GetText(), u"123456789012");
+    // Word wrap follows dgWordWrap, but never for a link column.
+    EXPECT_TRUE(Grid->Editor()->GetWordWrap());
+    Grid->GetControlType()->Add(u"Phone;URL-Link");
+    Grid->InitCacheColInfo();
+    Grid->HideEditor();
+    Grid->ShowEditor();
+    EXPECT_FALSE(Grid->Editor()->GetWordWrap());
 }
 
 TEST_F(KxInplaceEditTest, InsideTheTextARefusedCharacterIsTypedAndMarked) {
