@@ -146,6 +146,18 @@ TEST_F(KxDBGridInputTest, KeyScriptsMoveThroughCellsAndRecords) {
         {"Shift+Tab on the first column goes to the prior record's last column",
          [](KxDBGridInputTest&, TInputGrid* g) { g->GetDataSource()->GetDataSet()->Next(); },
          {{VK_TAB, ShiftKey}}, 1, 1, dsBrowse, 10},
+        {"Tab with column 0 the only tab stop goes to the next record's column 0",
+         [](KxDBGridInputTest&, TInputGrid* g) {
+             g->GetDataSource()->GetDataSet()->FieldByName(u"Name")->SetReadOnly(true);
+             g->LayoutChanged();
+         },
+         {{VK_TAB, None}}, 2, 0, dsBrowse, 10},
+        {"Shift+Tab with dgTabExitsOnLastCol on the first column stays on the record",
+         [](KxDBGridInputTest&, TInputGrid* g) {
+             g->SetOptions(g->GetOptions() + TkxDBGridOptions{dgTabExitsOnLastCol});
+             g->GetDataSource()->GetDataSet()->Next();
+         },
+         {{VK_TAB, ShiftKey}}, 2, 0, dsBrowse, 10},
         {"Down on the last record appends one", lastRecord, {{VK_DOWN, None}}, -1, 0, dsInsert, 10},
         {"Down on an unchanged appended record does nothing", lastRecord, {{VK_DOWN, None}, {VK_DOWN, None}}, -1, 0,
          dsInsert, 10},
