@@ -365,7 +365,9 @@ TkxCustomDBGrid::TkxCustomDBGrid(TComponent* AOwner) : TCustomGrid(AOwner) {
 }
 
 TkxCustomDBGrid::~TkxCustomDBGrid() {
-    if (kxGridKeyboardHookInstalled()) kxRemoveGridKeyboardHook();
+    // The hook goes with the grid that holds the focus: another grid
+    // destroyed meanwhile leaves it to the focused one.
+    if (FFocused && kxGridKeyboardHookInstalled()) kxRemoveGridKeyboardHook();
     if (FIndicatorButton) {
         TkxIButton* button = FIndicatorButton;
         FIndicatorButton = nullptr;

@@ -40,6 +40,7 @@ public:
     }
     TkxInplaceEdit* Editor() { return dynamic_cast<TkxInplaceEdit*>(GetInplaceEditor()); }
     using TkxCustomDBGrid::Loaded;
+    using TkxCustomDBGrid::DoGesture;
     void SetCurrentCustomEdit(TWinControl* Control) { CurrentCustomEdit = Control; }
     bool DetailFocused = false;
     Boolean IsDropDownGridFocused() override { return DetailFocused; }
@@ -388,6 +389,16 @@ TEST_F(KxDBGridInputTest, TheHookIsInstalledWhileAGridHasTheFocus) {
     other->SetFocus();
     Pump();
     EXPECT_FALSE(kxGridKeyboardHookInstalled());
+    // Another grid destroyed while this one has the focus leaves the hook.
+    Grid->SetFocus();
+    Pump();
+    delete new TInputGrid(Form.get());
+    EXPECT_TRUE(kxGridKeyboardHookInstalled());
+    // The focused grid destroyed takes it.
+    delete Grid;
+    Grid = nullptr;
+    EXPECT_FALSE(kxGridKeyboardHookInstalled());
+    Make(false);
 }
 
 TEST_F(KxDBGridInputTest, TheHookCarriesKeysFromAnEditInACellToTheGrid) {
@@ -743,6 +754,30 @@ TEST_F(KxDBGridInputTest, EachWheelNotchMovesOneRecord) {
     test::Wheel(WHEEL_DELTA);
     Pump();
     EXPECT_EQ(DS()->GetRecNo(), 3);
+}
+
+TEST_F(KxDBGridInputTest, APanMovesTheRecordsByWholeRows) {
+    Bind(test::BuildNumbered(Form.get(), 60));
+    auto pan = [this](TPoint At, bool Begin) {
+        TGestureEventInfo info;
+        info.GestureID = igiPan;
+        info.Location = At;
+        if (Begin) info.Flags.Include(gfBegin);
+        bool handled = false;
+        Grid->DoGesture(info, handled);
+        return handled;
+    };
+    const Integer row = Grid->GetRowHeights(1);
+    EXPECT_FALSE(pan({50, 150}, true));
+    pan({50, 150 - row}, false);
+    EXPECT_EQ(DS()->GetRecNo(), 1) << "without TouchPan nothing moves";
+    Grid->SetTouchPan(true);
+    pan({50, 150}, true);
+    EXPECT_TRUE(pan({50, 150 - row / 2}, false));
+    EXPECT_EQ(DS()->GetRecNo(), 1) << "less than a row";
+    pan({50, 150 - row - 1}, false);
+    // A finger moving up moves by the rows shown below the current one.
+    EXPECT_EQ(DS()->GetRecNo(), 1 + Grid->GetDataLink()->GetBufferCount());
 }
 
 TEST_F(KxDBGridInputTest, LinksOpenOnlyForWebAndMailAddresses) {
