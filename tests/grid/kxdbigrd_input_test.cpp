@@ -142,6 +142,9 @@ TEST_F(KxDBGridInputTest, KeyScriptsMoveThroughCellsAndRecords) {
          [](KxDBGridInputTest&, TInputGrid* g) { g->SetOptions(g->GetOptions() + TkxDBGridOptions{dgRowSelect}); },
          {{VK_END, None}}, 10, -1, dsBrowse, 10},
         {"PgDn moves by the rows shown", nullptr, {{VK_NEXT, None}}, -2, 0, dsBrowse, 10},
+        {"Ctrl+Down goes to the last record shown, Ctrl+Up back to the first",
+         [](KxDBGridInputTest&, TInputGrid* g) { g->SetBounds(10, 10, 400, 100); },
+         {{VK_DOWN, Ctrl}, {VK_DOWN, None}, {VK_UP, Ctrl}}, -3, 0, dsBrowse, 10},
         {"Tab goes right, then to the next record's first column", nullptr, {{VK_TAB, None}, {VK_TAB, None}}, 2, 0,
          dsBrowse, 10},
         {"Shift+Tab on the first column goes to the prior record's last column",
@@ -201,6 +204,10 @@ TEST_F(KxDBGridInputTest, KeyScriptsMoveThroughCellsAndRecords) {
         const Integer visible = Grid->GetVisibleRowCount();
         if (s.RecNo == -2) {
             EXPECT_EQ(DS()->GetRecNo(), std::min(10, 1 + visible));
+        } else if (s.RecNo == -3) {
+            // Down past the last row shown scrolled by one: the first shown is the second record.
+            EXPECT_EQ(DS()->GetRecNo(), 2);
+            EXPECT_LT(visible, 9);
         } else if (s.RecNo >= 0) {
             EXPECT_EQ(DS()->GetRecNo(), s.RecNo);
         }
