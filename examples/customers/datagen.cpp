@@ -12,6 +12,7 @@
 #include "platform/graphics/graphicformats.h"
 #include "platform/rtl/datetime.h"
 #include "platform/rtl/exceptions.h"
+#include "platform/rtl/numconv.h"
 #include "platform/rtl/streams.h"
 #include "platform/rtl/unicode.h"
 
@@ -153,6 +154,7 @@ void WriteOrders(const String& Folder, TSequence& Seq) {
         orders.FieldByName(u"Amount")->SetAsCurrency(Currency::FromScaled(Int64(Seq.Next(500000) + 1000) * 100));
         orders.FieldByName(u"Weight")->SetAsFloat(0.25 * (1 + Seq.Next(400)));
         orders.FieldByName(u"Paid")->SetAsBoolean(Seq.Next(4) != 0);
+        orders.FieldByName(u"Tracking")->SetAsString(u"https://parcels.example.org/track/" + IntToStr(i));
         orders.Post();
     }
     orders.SaveToFile(Folder + u"/" + kOrdersFile);

@@ -1,6 +1,7 @@
 #include "examples/customers/mainform.h"
 
 #include "foundation/kxpaintoptions.h"
+#include "platform/classes/stringlist.h"
 #include "platform/controls/buttons.h"
 #include "platform/controls/dialogs.h"
 #include "platform/data/clientdataset.h"
@@ -442,6 +443,10 @@ void TMainForm::BuildOrdersGrid() {
     FOrdersGrid->SetAlign(alTop);
     FOrdersGrid->SetHeight(260);
     FOrdersGrid->GetPaintOptions()->SetAlternatingRowColor(TColor(0xF7EFE6));
+    // Items are typed through a picture (one or two digits, checked at
+    // every key) and the tracking address opens in the browser on a click.
+    FOrdersGrid->GetPictureMasks()->Add(u"Items\t#[#]\tT\tT");
+    FOrdersGrid->GetControlType()->Add(u"Tracking;URL-Link");
     FOrdersGrid->SetParent(FOrdersPage);
     FOrdersGrid->SetDataSource(FData->GetOrdersSource());
 }
