@@ -2,6 +2,7 @@
 // and the columns. The data link and scrolling are in kxdbigrd_link.cpp, the
 // cell values and the write-back in kxdbigrd_values.cpp.
 #include "grid/kxdbigrd.h"
+#include "grid/kxdbigrd_internal.h"
 
 #include "foundation/kxcommon.h"
 #include "foundation/kxpaintoptions.h"
@@ -177,8 +178,13 @@ String TkxColumn::GetDisplayLabel() {
     if (IsDummy()) return String();
     TField* f = DataSetField();
     if (FGrid->GetUseTFields() && f) return f->GetDisplayLabel();
+    // A line's title counts when it has one: a line may end before it or
+    // leave it empty, and then the field's label shows.
     Integer line = FindLine(FGrid->GetSelected(), FFieldName);
-    if (line >= 0) return Token(FGrid->GetSelected()->GetStrings(line), 2);
+    if (line >= 0) {
+        String title = Token(FGrid->GetSelected()->GetStrings(line), 2);
+        if (!title.empty()) return title;
+    }
     if (!FDisplayLabel.empty()) return FDisplayLabel;
     TDataSet* ds = FGrid->GetDataLink()->GetDataSet();
     if (!ds) return String();
@@ -358,10 +364,20 @@ TkxCustomDBGrid::TkxCustomDBGrid(TComponent* AOwner) : TCustomGrid(AOwner) {
     FPaintOptions = std::make_unique<TkxGridPaintOptions>(this, FPaintBitmap.get());
     FLineColors = std::make_unique<TkxGridLineColors>(this);
     DrawCellInfo = std::make_unique<TkxCustomDrawGridCellInfo>();
+    FDittoAttributes = std::make_unique<TkxDittoAttributes>();
+    FTitleMenuAttributes = std::make_unique<TkxTitleMenuAttributes>(this);
     UsesBitmap();
 }
 
 TkxCustomDBGrid::~TkxCustomDBGrid() {
+    // The hook goes with the grid that holds the focus: another grid
+    // destroyed meanwhile leaves it to the focused one.
+    if (FFocused && kxGridKeyboardHookInstalled()) kxRemoveGridKeyboardHook();
+    if (FIndicatorButton) {
+        TkxIButton* button = FIndicatorButton;
+        FIndicatorButton = nullptr;
+        delete button;
+    }
     // The link goes before the columns and lists it reaches through the
     // grid, and before the platform grid's editor calls back.
     FDataLink->SetDataSource(nullptr);
@@ -385,6 +401,10 @@ void TkxCustomDBGrid::ClearCache() {
 void TkxCustomDBGrid::Loaded() {
     TCustomGrid::Loaded();
     LayoutChanged();
+    if (GetParent() && FPaintOptions->GetBackgroundBitmap() && FPaintOptions->GetBackgroundBitmap()->GetWidth() > 0)
+        FPaintOptions->InitBlendBitmaps(true);
+    // The grid buffers its own painting.
+    if (GetDoubleBuffered()) SetDoubleBuffered(false);
 }
 
 void TkxCustomDBGrid::CreateParams(TCreateParams& Params) {
@@ -404,6 +424,8 @@ void TkxCustomDBGrid::Notification(TComponent* AComponent, TOperation Operation)
     TCustomGrid::Notification(AComponent, Operation);
     if (Operation == opRemove && FDataLink && AComponent == GetDataSource()) SetDataSource(nullptr);
     if (Operation == opRemove && AComponent == FTitleImageList) FTitleImageList = nullptr;
+    if (Operation == opRemove && AComponent == FImageList) FImageList = nullptr;
+    if (Operation == opRemove && AComponent == FIndicatorButton) FIndicatorButton = nullptr;
 }
 
 TDataSource* TkxCustomDBGrid::GetDataSource() const { return FDataLink ? FDataLink->GetDataSource() : nullptr; }
@@ -606,7 +628,7 @@ void TkxCustomDBGrid::SetSelectedIndex(Integer Value) {
     const Integer col = Value + FIndicatorOffset;
     if (col < 0 || col >= GetColCount()) return;
     if (col >= GetFixedCols()) {
-        MoveColRow(col, GetRow(), true, true);
+        MoveCol(Value);
     } else {
         FlushChanges();
         HideControls();
@@ -839,10 +861,9 @@ void TkxCustomDBGrid::SetColumnAttributes() {
             String title;
             if (FUseTFields) {
                 if (f) title = f->GetDisplayLabel();
-            } else if (SplitLine(line).size() > 2) {
+            } else {
                 title = Token(line, 2);
-            } else if (f) {
-                title = f->GetDisplayLabel();
+                if (title.empty() && f) title = f->GetDisplayLabel();
             }
             GetCanvas()->GetFont()->Assign(FTitleFont.get());
             Integer widest = 0;
@@ -895,7 +916,7 @@ void TkxCustomDBGrid::ProportionalColWidths() {
             Integer D = GetColWidths(k) - FPriorSizingWidth;
             Integer S = 0;
             for (Integer j = first; j <= last; ++j) S += (j == last ? FPriorSizingWidth : ref(j)) + L;
-            if (k == last && S > 0) {
+            if (k == last && S > 0 && !PatchBoolean(8)) {
                 ++FUpdatingColWidths;
                 try {
                     for (Integer j = first; j <= last; ++j) {
@@ -920,9 +941,9 @@ void TkxCustomDBGrid::ProportionalColWidths() {
     if (FOptions.Contains(dgIndicator) || FSizingIndex >= 0) {
         Integer right = 0;
         for (Integer c = 0; c <= s && c < GetColCount(); ++c) right += GetColWidths(c) + L;
-        A = GetClientWidth() - right - 2;
+        A = GetClientWidth() - right - L;
     } else {
-        A = GetClientWidth() - 2;
+        A = GetClientWidth() - L;
     }
     if (FShowVertScrollBar && GetWidth() - GetClientWidth() < 10) A -= GetSystemMetrics(SM_CXHTHUMB) + 1;
     const Integer first = FSizingIndex < 0 ? s + FIndicatorOffset : s + 1;

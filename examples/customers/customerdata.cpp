@@ -37,7 +37,7 @@ void DefineCustomers(TDataSet* DataSet) {
     defs->Add(u"Since", ftDate);
     defs->Add(u"CallAfter", ftTime);
     defs->Add(u"Active", ftBoolean);
-    defs->Add(u"Notes", ftMemo);
+    defs->Add(u"Notes", ftBlob);
     defs->Add(u"Logo", ftGraphic);
 }
 
@@ -51,6 +51,7 @@ void DefineOrders(TDataSet* DataSet) {
     defs->Add(u"Amount", ftCurrency);
     defs->Add(u"Weight", ftFloat);
     defs->Add(u"Paid", ftBoolean);
+    defs->Add(u"Tracking", ftString, 60);
     defs->Add(u"ShipDate", ftDateTime);
 }
 
@@ -275,12 +276,12 @@ void TCustomerData::Save() {
     FCustomers->CheckBrowseMode();
     FOrders->CheckBrowseMode();
     if (FStore == csSQLite) return;
-    SavePacket(FCustomers, kCustomersFile);
-    SavePacket(FOrders, kOrdersFile);
+    SaveCopy(FCustomers, kCustomersFile);
+    SaveCopy(FOrders, kOrdersFile);
 }
 
-void TCustomerData::SavePacket(TDataSet* DataSet, const Char* File) {
-    const String target = UserFile(File);
+void TCustomerData::SaveCopy(TDataSet* DataSet, const Char* FileName) {
+    const String target = UserFile(FileName);
     const String fresh = target + u".new";
     try {
         static_cast<TClientDataSet*>(DataSet)->SaveToFile(fresh);

@@ -54,7 +54,7 @@ public:
     TDataSet* GetCustomers() const { return FCustomers; }
     // The orders of the current customer, through a master link.
     TDataSet* GetCustomerOrders() const { return FCustomerOrders; }
-    // Every order, by order number; its dates can be edited.
+    // Every order, by order number.
     TDataSet* GetOrders() const { return FOrders; }
     TDataSource* GetCustomersSource() const { return FCustomersSource; }
     TDataSource* GetCustomerOrdersSource() const { return FCustomerOrdersSource; }
@@ -62,20 +62,20 @@ public:
 
     const String& GetUserFolder() const { return FUserFolder; }
     // Posts pending edits and writes the customers and the orders to the
-    // user's copy.
-    // Raises EFCreateError or EWriteError, naming the file, when the copy
-    // cannot be written; the copy on disk is then the one of the last save.
-    // In a database every post is already written: only the edit is posted.
+    // user's copies. Raises EFCreateError or EWriteError, naming the file,
+    // when a copy cannot be written; that copy on disk is then the one of
+    // the last save. In a database every post is already written: only the
+    // edits are posted.
     void Save();
 
 private:
+    void SaveCopy(TDataSet* DataSet, const Char* FileName);
     void CopyShippedFiles(const String& ShippedFolder);
     void OpenPackets();
     void BuildDatabase(const String& ShippedFolder);
     void OpenDatabase();
     void LinkDataSets();
     String UserFile(const Char* Name) const;
-    void SavePacket(TDataSet* DataSet, const Char* File);
 
     String FUserFolder;
     TCustomerStore FStore;

@@ -363,7 +363,9 @@ TEST_F(PickerKeysTest, TypedDigitsBuildTheToken) {
         EXPECT_NEAR(p->GetDateTime(), k.Expected, 1e-7) << StringToUtf8(FormatDateTime(u"yyyy-mm-dd hh:nn", p->GetDateTime()));
         EXPECT_EQ(BeepCount() - beeps, k.Beeps);
         EXPECT_EQ(p->GetInDigitEdit(), k.Waiting);
-        if (k.Shown) EXPECT_EQ(p->GetText(), k.Shown);
+        if (k.Shown) {
+            EXPECT_EQ(p->GetText(), k.Shown);
+        }
         delete p;
     }
 }
