@@ -259,7 +259,11 @@ TEST_F(PickerKeysTest, EscapeThatClosesTheCalendarDoesNotReset) {
     PressKey(VK_UP);
     ASSERT_EQ(p->GetDateTime(), D(2026, 12, 11));
     PressKey(VK_F4);
+    // The arrows move the calendar's date, never the token.
     PressKey(VK_RIGHT);
+    PressKey(VK_RIGHT);
+    EXPECT_EQ(p->GetDateTime(), D(2026, 12, 13));
+    EXPECT_EQ(p->GetTokenPos(), 1);
     PressKey(VK_ESCAPE);
     EXPECT_FALSE(p->IsDroppedDown());
     EXPECT_EQ(p->GetDateTime(), D(2026, 12, 11));
