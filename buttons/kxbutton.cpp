@@ -860,6 +860,10 @@ VELMORA_PUBLISHED(TkxButton) {
     using Self = TkxButton;
     controlpublish::Common(r);
     controlpublish::Windowed(r, true);
+    r.Property(u"Action", &Self::GetPublishedAction, &Self::SetAction);
+    controlpublish::DoubleBuffered(r);
+    controlpublish::Drag(r);
+    controlpublish::StyleElements(r);
     r.Property(u"AllowAllUp", &Self::GetAllowAllUp, &Self::SetAllowAllUp).Default(false);
     r.Property(u"Cancel", &Self::GetCancel, &Self::SetCancel).Default(false);
     r.Property(u"Caption", &Self::GetCaption, &Self::SetCaption).Stored(&Self::CaptionStored);

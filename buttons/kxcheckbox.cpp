@@ -972,7 +972,12 @@ VELMORA_PUBLISHED(TkxCheckBox) {
     controlpublish::Drag(r);
     controlpublish::Caption(r);
     controlpublish::Windowed(r, true);
-    r.Property(u"Color", &TControl::GetColor, &TControl::SetColor).Stored(&TkxCheckBox::ColorStored);
+    r.Property(u"Action", &TkxCheckBox::GetPublishedAction, &TkxCheckBox::SetAction);
+    controlpublish::BiDi(r);
+    controlpublish::DoubleBuffered(r);
+    r.Property(u"Color", &TControl::GetColor, &TControl::SetColor)
+        .Type(TypeInfoColor())
+        .Stored(&TkxCheckBox::ColorStored);
     r.Property(u"ParentColor", &TControl::GetParentColor, &TControl::SetParentColor).Default(false);
     r.Property(u"Alignment", &TCustomCheckBox::GetAlignment, &TCustomCheckBox::SetAlignment).Default(taRightJustify);
     r.Property(u"AllowGrayed", &TCustomCheckBox::GetAllowGrayed, &TCustomCheckBox::SetAllowGrayed).Default(false);

@@ -668,10 +668,17 @@ VELMORA_PUBLISHED(TkxCustomRadioButton) {
     controlpublish::Ctl3D(r);
     controlpublish::Drag(r);
     controlpublish::Caption(r);
-    r.Property(u"Color", &TControl::GetColor, &TControl::SetColor).Default(clWindow);
+    r.Property(u"Action", &T::GetPublishedAction, &T::SetAction);
+    controlpublish::BiDi(r);
+    r.Property(u"Color", &TControl::GetColor, &TControl::SetColor).Type(TypeInfoColor()).Default(clWindow);
     r.Property(u"ParentColor", &TControl::GetParentColor, &TControl::SetParentColor).Default(false);
     r.Property(u"TabStop", &TWinControl::GetTabStop, &TWinControl::SetTabStop).Default(false);
     r.Property(u"TabOrder", &TWinControl::GetTabOrder, &TWinControl::SetTabOrder);
+    r.Event(u"OnEnter", &TWinControl::OnEnter);
+    r.Event(u"OnExit", &TWinControl::OnExit);
+    r.Event(u"OnKeyDown", &TWinControl::OnKeyDown);
+    r.Event(u"OnKeyPress", &TWinControl::OnKeyPress);
+    r.Event(u"OnKeyUp", &TWinControl::OnKeyUp);
     r.Property(u"Alignment", &TRadioButton::GetAlignment, &TRadioButton::SetAlignment).Default(taRightJustify);
     r.Property(u"Checked", &TRadioButton::GetChecked, &T::SetChecked).Default(false);
     r.Property(u"AlwaysTransparent", &T::GetAlwaysTransparent, &T::SetAlwaysTransparent).Default(false);

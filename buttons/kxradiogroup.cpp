@@ -713,6 +713,10 @@ VELMORA_PUBLISHED(TkxRadioGroup) {
     controlpublish::Drag(r);
     controlpublish::Caption(r);
     controlpublish::Windowed(r, true);
+    controlpublish::BiDi(r);
+    controlpublish::Touch(r);
+    controlpublish::DoubleBuffered(r);
+    controlpublish::DockEvents(r);
     r.Property(u"Color", &TControl::GetColor, &TControl::SetColor);
     r.Property(u"ParentColor", &TControl::GetParentColor, &TControl::SetParentColor).Default(false);
     r.Property(u"Controller", &T::GetController, &T::SetController);
@@ -749,6 +753,7 @@ VELMORA_PUBLISHED(TkRadioGroup) {
     using T = TkRadioGroup;
     controlpublish::Common(r);
     controlpublish::Ctl3D(r);
+    controlpublish::BiDi(r);
     controlpublish::Drag(r);
     controlpublish::Caption(r);
     controlpublish::Windowed(r, true);
