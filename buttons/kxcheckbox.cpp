@@ -848,6 +848,8 @@ void TkxDBCustomCheckBox::Notification(TComponent* AComponent, TOperation Operat
     if (Operation == opRemove && FDataLink && AComponent == GetDataSource()) SetDataSource(nullptr);
 }
 
+bool TkxDBCustomCheckBox::UseRightToLeftAlignment() { return DBUseRightToLeftAlignment(this, GetField()); }
+
 bool TkxDBCustomCheckBox::ExecuteAction(TBasicAction* Action) {
     return inherited::ExecuteAction(Action) || FDataLink->ExecuteAction(Action);
 }

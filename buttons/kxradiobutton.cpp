@@ -1,6 +1,7 @@
 #include "buttons/kxradiobutton.h"
 
 #include "buttons/kxglyph_internal.h"
+#include "buttons/kxradiogroup.h"
 #include "foundation/kxintl.h"
 #include "platform/classes/classregistry.h"
 #include "platform/classes/publishing.h"
@@ -91,6 +92,7 @@ VELMORA_MESSAGES(TkxCustomRadioButton) {
     m.On(CM_MOUSEENTER, &TkxCustomRadioButton::CMMouseEnter);
     m.On(CM_MOUSELEAVE, &TkxCustomRadioButton::CMMouseLeave);
     m.On(BM_SETCHECK, &TkxCustomRadioButton::BMSetCheck);
+    m.On(WM_LBUTTONDOWN, &TkxCustomRadioButton::WMLButtonDown);
 }
 
 TkxCustomRadioButton::TkxCustomRadioButton(TComponent* AOwner)
@@ -660,6 +662,25 @@ void TkxCustomRadioButton::BMSetCheck(TMessage& Message) {
         }
     }
     Invalidate();
+}
+
+// A press never leaves the button a tab stop of its own. Inside a grid a
+// press away from the circle only focuses the button, unless the button's
+// radio group takes any click.
+void TkxCustomRadioButton::WMLButtonDown(TWMLButtonDown& Message) {
+    SetTabStop(false);
+    TWinControl* parent = GetParent();
+    auto* group = dynamic_cast<TkxCustomRadioGroup*>(parent);
+    if (parent && IsInGrid(parent) && !(group && group->GetAnyClickToggles())) {
+        TRect g;
+        ComputeImageRect(g);
+        g.Left -= 3, g.Top -= 3, g.Right += 3, g.Bottom += 3;
+        if (!g.Contains(TPoint{Message.XPos(), Message.YPos()})) {
+            if (CanFocus()) SetFocus();
+            return;
+        }
+    }
+    VELMORA_INHERITED_MESSAGE(Message);
 }
 
 VELMORA_PUBLISHED(TkxCustomRadioButton) {
