@@ -873,7 +873,9 @@ VELMORA_PUBLISHED(TkxButton) {
     r.Property(u"AllowAllUp", &Self::GetAllowAllUp, &Self::SetAllowAllUp).Default(false);
     r.Property(u"Cancel", &Self::GetCancel, &Self::SetCancel).Default(false);
     r.Property(u"Caption", &Self::GetCaption, &Self::SetCaption).Stored(&Self::CaptionStored);
-    r.Property(u"Color", &Self::GetColor, &Self::SetColor).Type(TypeInfoColor()).Default(clWindow);
+    // The default is the face colour the button is made with, so that any
+    // other colour, the window colour too, is written.
+    r.Property(u"Color", &Self::GetColor, &Self::SetColor).Type(TypeInfoColor()).Default(clBtnFace);
     r.Property(u"Default", &Self::GetDefault, &Self::SetDefault).Default(false);
     r.Property(u"DataSource", &Self::GetDataSource, &Self::SetDataSource);
     r.Property(u"DataField", &Self::GetDataField, &Self::SetDataField);

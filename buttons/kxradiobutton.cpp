@@ -691,8 +691,9 @@ VELMORA_PUBLISHED(TkxCustomRadioButton) {
     controlpublish::Caption(r);
     r.Property(u"Action", &T::GetPublishedAction, &T::SetAction);
     controlpublish::BiDi(r);
-    r.Property(u"Color", &TControl::GetColor, &TControl::SetColor).Type(TypeInfoColor()).Default(clWindow);
-    r.Property(u"ParentColor", &TControl::GetParentColor, &TControl::SetParentColor).Default(false);
+    // A button is made with its parent's colour: its own is written while
+    // it has one.
+    controlpublish::Color(r, true);
     r.Property(u"TabStop", &TWinControl::GetTabStop, &TWinControl::SetTabStop).Default(false);
     r.Property(u"TabOrder", &TWinControl::GetTabOrder, &TWinControl::SetTabOrder);
     r.Event(u"OnEnter", &TWinControl::OnEnter);
