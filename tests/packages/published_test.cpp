@@ -9,6 +9,8 @@
 #include "buttons/kxcheckbox.h"
 #include "buttons/kxradiogroup.h"
 #include "buttons/kxtreeview.h"
+#include "edits/kxdbcomb.h"
+#include "edits/kxdbedit.h"
 #include "edits/kximagecombo.h"
 #include "edits/kxkeycb.h"
 #include "edits/kxmemo.h"
@@ -183,6 +185,9 @@ TEST_F(PublishedStreamingTest, FacesPublishThePlatformMembersTheyShow) {
         {TkxRadioGroup::StaticClass(),
          u"BiDiMode ParentBiDiMode Touch DoubleBuffered ParentDoubleBuffered OnEndDock OnStartDock OnGesture"},
         {TkRadioGroup::StaticClass(), u"BiDiMode ParentBiDiMode"},
+        {TkxDBEdit::StaticClass(), u"PopupMenu"},
+        {TkxDBComboBox::StaticClass(), u"PopupMenu"},
+        {TkxIncrementalSearch::StaticClass(), u"PopupMenu"},
         {TkxTreeView::StaticClass(),
          u"BiDiMode ParentBiDiMode Ctl3D ParentCtl3D DragCursor DragKind DragMode OnDragDrop OnDragOver "
          u"OnEndDrag OnStartDrag OnEndDock OnStartDock Touch OnGesture"},
