@@ -190,7 +190,8 @@ public:
 
     // ---- drag and drop (see dragdrop.h)
     TDragMode GetDragMode() const { return FDragMode; }
-    void SetDragMode(TDragMode Value) { FDragMode = Value; }
+    // Virtual: a control whose window detects drags itself follows the mode.
+    virtual void SetDragMode(TDragMode Value) { FDragMode = Value; }
     TDragKind GetDragKind() const { return FDragKind; }
     void SetDragKind(TDragKind Value) { FDragKind = Value; }
     TCursor GetDragCursor() const { return FDragCursor; }

@@ -11,6 +11,7 @@
 #include "platform/rtl/resstrings.h"
 #include "platform/rtl/streams.h"
 #include "platform/rtl/unicode.h"
+#include "platform/rtl/wholefile.h"
 
 #include <algorithm>
 #include <cstring>
@@ -828,11 +829,13 @@ void TCustomClientDataSet::SaveToFile(const String& FileName) {
 }
 
 void TCustomClientDataSet::WritePacketFile(const String& FileName) {
-    std::string packet = TClientDataPacket::Write(*this);
-    std::ofstream out(StringToUtf8(FileName), std::ios::binary | std::ios::trunc);
-    if (!out) throw EFCreateError(DbFormat(SFCreateError, {FileName, u""}));
-    out.write(packet.data(), static_cast<std::streamsize>(packet.size()));
-    if (!out) throw EWriteError(SWriteError);
+    // The new packet goes beside the file and replaces it only once it is
+    // complete on disk: a save that fails part way (a full disk) leaves the
+    // file as it was.
+    const std::string packet = TClientDataPacket::Write(*this);
+    String why;
+    if (!TryReplaceWholeFile(FileName, packet.data(), packet.size(), why))
+        throw EWriteError(DbFormat(SDataPacketWrite, {FileName, why}));
 }
 
 void TCustomClientDataSet::LoadFromFile(const String& FileName) {

@@ -360,6 +360,9 @@ TEST_F(ControlHelpersTest, ListIndexAndTitleLookupsIgnoreCase) {
     EXPECT_EQ(kxGetFieldNameFromTitle(ds.get(), u"last name"), u"LastName");
     EXPECT_EQ(kxGetFieldNameFromTitle(ds.get(), u"First Name"), u"First");
     EXPECT_EQ(kxGetFieldNameFromTitle(ds.get(), u"Nobody"), u"");
+    // A field without a label goes by its name.
+    ds->FieldByName(u"First")->SetDisplayLabel(u"");
+    EXPECT_EQ(kxGetFieldNameFromTitle(ds.get(), u"first"), u"First");
     EXPECT_EQ(kxGetFieldNameFromTitle(nullptr, u"x"), u"");
 
     for (const char16_t* kind : {u"CustomEdit", u"lookupcombo", u"COMBO", u"RichEdit"})
