@@ -9,6 +9,7 @@
 #include "buttons/kxcheckbox.h"
 #include "buttons/kxradiogroup.h"
 #include "buttons/kxtreeview.h"
+#include "datetime/kxmonthcalendar.h"
 #include "edits/kxdbcomb.h"
 #include "edits/kxdbedit.h"
 #include "edits/kximagecombo.h"
@@ -56,6 +57,7 @@ public:
     void NodeDrawTextHandler(TObject*, TkxTreeNode*, TRect, TkxItemStates, Boolean&) {}
     void NodeMouseHandler(TObject*, TkxTreeNode*, TMouseButton, TShiftState, Integer, Integer) {}
     void NodeMouseMoveHandler(TObject*, TkxTreeNode*, TShiftState, Integer, Integer) {}
+    void CalcBoldDayHandler(TObject*, TDate, Integer, Integer, Integer, Boolean&) {}
 };
 
 VELMORA_PUBLISHED(TPackRoundTripForm) {
@@ -82,6 +84,7 @@ VELMORA_PUBLISHED(TPackRoundTripForm) {
     r.Method(u"NodeDrawTextHandler", &T::NodeDrawTextHandler);
     r.Method(u"NodeMouseHandler", &T::NodeMouseHandler);
     r.Method(u"NodeMouseMoveHandler", &T::NodeMouseMoveHandler);
+    r.Method(u"CalcBoldDayHandler", &T::CalcBoldDayHandler);
 }
 
 bool IsPackClass(TClass c) {
@@ -109,8 +112,13 @@ test::TPublishedRoundTrip PackRoundTrip() {
     // A data-aware group stores ItemIndex only without a data source: the
     // field chooses the button.
     trip.Skip(u"TkxRadioGroup.ItemIndex");
-    // Shows the pack's version; it takes no value.
+    // Show the pack's version or name; they take no value.
     trip.Skip(u"TkxIntl.VersionVelmora");
+    trip.Skip(u"TkxDBCustomDateTimePicker.Velmora");
+    // The date-time picker's own: a picker with a border of its own and a
+    // height of its own read back without them.
+    trip.Skip(u"TkxDBCustomDateTimePicker.BorderStyle");
+    trip.Skip(u"TkxDBCustomDateTimePicker.Height");
     // A button that takes no focus leaves the tab order when it is loaded.
     trip.Skip(u"TkxButton.TabStop");
     // The data-aware edits align as their field (or UnboundAlignment) says;

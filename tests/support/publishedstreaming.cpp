@@ -279,7 +279,11 @@ private:
         }
         case tkFloat: {
             const double was = GetFloatProp(Object, p);
-            for (double v : {was + 1.25, was + 2.0, 2.5, 1.0}) {
+            // A time is a day's fraction, a date a whole day.
+            std::vector<double> tries = {was + 1.25, was + 2.0, 2.5, 1.0};
+            if (t->Name == u"TTime") tries = {0.25, 0.5};
+            else if (t->Name == u"TDate") tries = {double(Int64(was)) + 1.0, 45000.0};
+            for (double v : tries) {
                 if (attempt([&] { SetFloatProp(Object, p, v); }, [&] { return GetFloatProp(Object, p) == v; }))
                     return true;
             }
