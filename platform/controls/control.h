@@ -303,6 +303,9 @@ protected:
     // parent's value.
     void SetParentFlag(bool& ParentField, bool Value, UINT ParentChanged);
 
+    // The palette the control's picture needs (none here; a control showing
+    // a bitmap answers the bitmap's).
+    virtual HPALETTE GetPalette() { return nullptr; }
     // Mouse and click virtuals; the defaults fire the events.
     virtual void Click();
     virtual void DblClick();
