@@ -344,10 +344,6 @@ protected:
     // The control's device context: its parent's window, moved to the
     // control's origin; WindowHandle receives the window to release it to.
     virtual HDC GetDeviceContext(HWND& WindowHandle);
-    // The palette the control's pictures want realised while it paints; none
-    // here, a control showing a palette bitmap answers that bitmap's.
-    virtual HPALETTE GetPalette() { return nullptr; }
-
     virtual void ActionChange(TObject* Sender, bool CheckDefaults);
     // The class of the link SetAction makes (a TControlActionLink class
     // that can be made with the control as its client).
