@@ -1,10 +1,11 @@
 // Every published class of the packages, streamed to a form's text and back
-// with each of its published members set away from its default: a member a
-// class shows but does not publish, or publishes with the wrong default or
-// stored rule, comes back changed. The packages link every folder of the
+// with each of its published members set away from its default, and with
+// each at its declared default: a member published with a wrong default or
+// stored rule comes back changed. The packages link every folder of the
 // pack, so the classes are found where a form file finds them: in the class
 // registry (the pack's classes by their prefixes), with the faces that only
-// the design-time registration will register.
+// the design-time registration will register. Which platform members the
+// faces must publish at all is a list of names, checked last.
 #include "buttons/kxbutton.h"
 #include "buttons/kxcheckbox.h"
 #include "buttons/kxradiogroup.h"

@@ -1,7 +1,7 @@
 // A component streamed through a form's text and back with every published
 // member set away from its default: what does not come back the same (a
-// member left out of a table, a wrong default or stored rule, a setter that
-// loses the value) is reported.
+// default that is not the value at creation, a wrong stored rule, a setter
+// that loses the value or reads another field than it writes) is reported.
 //
 //     test::TPublishedRoundTrip trip([] { return new TMyRoundTripForm(nullptr); });
 //     test::TRoundTripResult r = trip.Run(TkxCheckBox::StaticClass());
