@@ -17,6 +17,7 @@
 #include "edits/kxkeycb.h"
 #include "edits/kxmemo.h"
 #include "foundation/kxintl.h"
+#include "richedit/kxriched.h"
 #include "platform/classes/classregistry.h"
 #include "platform/classes/publishing.h"
 #include "platform/controls/memo.h"
@@ -59,6 +60,12 @@ public:
     void NodeMouseHandler(TObject*, TkxTreeNode*, TMouseButton, TShiftState, Integer, Integer) {}
     void NodeMouseMoveHandler(TObject*, TkxTreeNode*, TShiftState, Integer, Integer) {}
     void CalcBoldDayHandler(TObject*, TDate, Integer, Integer, Integer, Boolean&) {}
+    void ProtectChangeHandler(TObject*, Integer, Integer, bool&) {}
+    void ResizeRequestHandler(TObject*, TRect) {}
+    void RichEditDialogHandler(TForm*) {}
+    void RichEditMenuHandler(TForm*, TkxCustomRichEdit*, Boolean&) {}
+    void HeaderFooterHandler(TkxCustomRichEdit*, TRect, Integer, String&, String&, String&, Boolean&) {}
+    void URLOpenHandler(TkxCustomRichEdit*, const String&, Boolean&) {}
 };
 
 VELMORA_PUBLISHED(TPackRoundTripForm) {
@@ -86,6 +93,12 @@ VELMORA_PUBLISHED(TPackRoundTripForm) {
     r.Method(u"NodeMouseHandler", &T::NodeMouseHandler);
     r.Method(u"NodeMouseMoveHandler", &T::NodeMouseMoveHandler);
     r.Method(u"CalcBoldDayHandler", &T::CalcBoldDayHandler);
+    r.Method(u"ProtectChangeHandler", &T::ProtectChangeHandler);
+    r.Method(u"ResizeRequestHandler", &T::ResizeRequestHandler);
+    r.Method(u"RichEditDialogHandler", &T::RichEditDialogHandler);
+    r.Method(u"RichEditMenuHandler", &T::RichEditMenuHandler);
+    r.Method(u"HeaderFooterHandler", &T::HeaderFooterHandler);
+    r.Method(u"URLOpenHandler", &T::URLOpenHandler);
 }
 
 bool IsPackClass(TClass c) {
@@ -135,6 +148,8 @@ test::TPublishedRoundTrip PackRoundTrip() {
     trip.Skip(u"TkxDBComboDlg.ButtonGlyph");
     trip.Skip(u"TkxDBComboDlg.Text");
     trip.Skip(u"TkxDBComboBox.Text");
+    // A data-aware rich edit shows its field's text.
+    trip.Skip(u"TkxDBRichEdit.Lines");
     // No form can publish a handler for it: the platform's dock drag object
     // is declared, not defined, as docking by dragging is not built.
     trip.Skip(u"OnStartDock");
