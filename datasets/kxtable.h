@@ -7,6 +7,7 @@
 // to come: the variables that report it answer False or empty.
 #pragma once
 
+#include "foundation/kxcommon.h"
 #include "foundation/kxtypes.h"
 #include "platform/classes/stringlist.h"
 #include "platform/data/clientdataset.h"
@@ -92,6 +93,8 @@ public:
     void FastCancelRange();
     // Shows the records from LookupTable's current key onwards.
     void SyncSQLTable(TkxTable* LookupTable);
+    // Whether the table has a field of that name.
+    Boolean IsValidField(const String& name) { return kxDataSetIsValidField(this, name); }
     Boolean IsParadoxTable() const;
     Boolean IsDBaseTable() const;
 

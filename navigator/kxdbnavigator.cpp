@@ -11,6 +11,7 @@
 #include "platform/graphics/canvas.h"
 #include "platform/graphics/frames.h"
 #include "platform/rtl/format.h"
+#include "platform/rtl/resstrings.h"
 #include "platform/windows/screen.h"
 #include "platform/rtl/exceptions.h"
 #include "platform/windows/messages.h"
@@ -376,7 +377,7 @@ TDataSet* TkxDBNavigator::GetDataSet(Boolean RaiseIfMissing) {
         if (RaiseIfMissing) throw EInvalidOperation(u"Error, DataSource not assigned");
         return nullptr;
     }
-    if (!ds->GetDataSet() && RaiseIfMissing) throw EInvalidOperation(u"Missing DataSet property");
+    if (!ds->GetDataSet() && RaiseIfMissing) throw EInvalidOperation(SNoDataSet);
     return ds->GetDataSet();
 }
 

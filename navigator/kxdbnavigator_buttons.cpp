@@ -495,8 +495,7 @@ VELMORA_PUBLISHED(TkxNavButton) {
     r.Property(u"Style", &Self::GetStyle, &Self::SetStyle);
     r.Property(u"Dialog", &Self::GetDialogProp, &Self::SetDialog);
     r.Property(u"Index", static_cast<Integer (Self::*)()>(&Self::GetIndex),
-               static_cast<void (Self::*)(Integer)>(&Self::SetIndex))
-        .Stored(false);
+               static_cast<void (Self::*)(Integer)>(&Self::SetIndex));
     r.Property(u"LineBreak", &Self::GetLineBreak, &Self::SetLineBreak).Default(false);
     r.Property(u"ScaleImageForHiDpi", &Self::GetScaleImageForHiDpi, &Self::SetScaleImageForHiDpi).Default(true);
     r.Property(u"Visible", &Self::GetVisibleProp, &Self::SetVisibleProp).Default(true);

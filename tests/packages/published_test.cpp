@@ -7,6 +7,7 @@
 // the design-time registration will register. Which platform members the
 // faces must publish at all is a list of names, checked last.
 #include "buttons/kxbutton.h"
+#include "dialogs/kxlocate.h"
 #include "buttons/kxcheckbox.h"
 #include "buttons/kxradiogroup.h"
 #include "buttons/kxtreeview.h"
@@ -66,6 +67,8 @@ public:
     void RichEditMenuHandler(TForm*, TkxCustomRichEdit*, Boolean&) {}
     void HeaderFooterHandler(TkxCustomRichEdit*, TRect, Integer, String&, String&, String&, Boolean&) {}
     void URLOpenHandler(TkxCustomRichEdit*, const String&, Boolean&) {}
+    void LocateDlgHandler(TkxLocateDlg*) {}
+    void LocateSelectFieldHandler(TkxLocateDlg*, const String&) {}
 };
 
 VELMORA_PUBLISHED(TPackRoundTripForm) {
@@ -99,10 +102,15 @@ VELMORA_PUBLISHED(TPackRoundTripForm) {
     r.Method(u"RichEditMenuHandler", &T::RichEditMenuHandler);
     r.Method(u"HeaderFooterHandler", &T::HeaderFooterHandler);
     r.Method(u"URLOpenHandler", &T::URLOpenHandler);
+    r.Method(u"LocateDlgHandler", &T::LocateDlgHandler);
+    r.Method(u"LocateSelectFieldHandler", &T::LocateSelectFieldHandler);
 }
 
+// A navigator's button lives only in a navigator (any other parent is
+// refused), so its form-file trip is the navigator's own test.
 bool IsPackClass(TClass c) {
     const String name = c->Name;
+    if (name == u"TkxNavButton") return false;
     return name.rfind(u"Tk", 0) == 0 || name.rfind(u"Tpq", 0) == 0;
 }
 
