@@ -162,16 +162,26 @@ void TkxDummyForm::OnFilterEvent(TDataSet* ADataSet, Boolean& Accept) {
     }
 }
 
+void TkxDummyForm::TestClass() {
+    const TClass cls = DataSet ? DataSet->ClassType() : nullptr;
+    if (cls == FTestedClass) return;
+    FTestedClass = cls;
+    FFilterFieldMethod = DataSet ? MethodAddress(DataSet, u"kxFilterField") : nullptr;
+    FOwnValuesOnly = kxIsClass(DataSet, u"TCustomADODataSet") || kxIsClass(DataSet, u"TIBCustomDataSet");
+    FIsBDEDataSet = kxIsClass(DataSet, u"TBDEDataSet");
+}
+
 TParam* TkxDummyForm::GetFilterField(const String& AFieldName) {
-    if (PMethodInfo method = MethodAddress(DataSet, u"kxFilterField")) {
-        auto* param = dynamic_cast<TParam*>(InvokeMethodObject(DataSet, method, {AFieldName}));
+    if (!DataSet) DatabaseErrorFmt(SFieldNotFound, {AFieldName});
+    TestClass();
+    if (FFilterFieldMethod) {
+        auto* param = dynamic_cast<TParam*>(InvokeMethodObject(DataSet, FFilterFieldMethod, {AFieldName}));
         if (!param) DatabaseErrorFmt(SFieldNotFound, {AFieldName});
         return param;
     }
     TField* field = DataSet->FindField(AFieldName);
     if (!field) DatabaseErrorFmt(SFieldNotFound, {AFieldName});
-    if (!kxIsClass(DataSet, u"TCustomADODataSet") && !kxIsClass(DataSet, u"TIBCustomDataSet") &&
-        IsLookupField(DataSet, field)) {
+    if (!FOwnValuesOnly && IsLookupField(DataSet, field)) {
         TkxFilterFieldMethod reader = [this](const String& Name) { return GetFilterField(Name); };
         if (TField* looked = kxDataSet_GetFilterLookupField(DataSet, field, reader))
             FFilterParam->AssignFieldValue(looked, looked->GetValue());
@@ -186,6 +196,7 @@ TParam* TkxDummyForm::GetFilterField(const String& AFieldName) {
 Boolean TkxDummyForm::CheckFilterField(Integer Index) {
     auto* dialog = dynamic_cast<TkxFilterDialog*>(DlgComponent);
     if (!dialog || !DataSet || Index < 0 || Index >= dialog->FieldInfo->GetCount()) return true;
+    TestClass();
     auto* info = static_cast<TkxFieldInfo*>(dialog->FieldInfo->Get(Index));
     const TkxFilterMatchType match = info->MatchType;
     // Keywords and "none" select nothing: such a criterion passes.
@@ -221,8 +232,7 @@ Boolean TkxDummyForm::CheckFilterField(Integer Index) {
         // Memo text is searched in the dialog's buffer; what does not fit
         // (the buffer's size less the terminator) is not searched.
         if (match != fdMatchStart && match != fdMatchAny && match != fdMatchExact) return true;
-        const String text = kxIsClass(DataSet, u"TBDEDataSet") ? GetFilterField(info->FieldName)->GetAsString()
-                                                               : field->GetAsString();
+        const String text = FIsBDEDataSet ? GetFilterField(info->FieldName)->GetAsString() : field->GetAsString();
         std::vector<Char>& buffer = dialog->MemoBuffer;
         const Integer capacity = Integer(buffer.size());
         if (capacity <= 0) return true;

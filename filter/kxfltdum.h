@@ -25,6 +25,7 @@ class TField;
 class TParam;
 class TRtfTextReader;
 class TStream;
+struct TMethodInfo;
 
 class TkxDummyForm : public TForm {
     VELMORA_CLASS(TkxDummyForm, TForm)
@@ -54,7 +55,15 @@ public:
     TRtfTextReader* TempRichEdit = nullptr;
 
 private:
+    // The class tests of DataSet's class, made once per class: the test
+    // runs for every record and a test by name walks the class chain.
+    void TestClass();
+
     std::unique_ptr<TParam> FFilterParam;
+    TClass FTestedClass = nullptr;
+    const TMethodInfo* FFilterFieldMethod = nullptr;
+    Boolean FOwnValuesOnly = false;
+    Boolean FIsBDEDataSet = false;
 };
 
 } // namespace velmora
