@@ -314,6 +314,7 @@ TkxFilterDialog::TkxFilterDialog(TComponent* AOwner)
     FDataLink->FilterDialog = this;
     FFilterForm = new TkxDummyForm(this);
     FFilterForm->DlgComponent = this;
+    FFilterFormSlot = std::make_shared<TkxDummyForm*>(FFilterForm);
     MemoBuffer.assign(size_t(std::max<Integer>(kxFilterMemoSize(), Integer(sizeof(Char))) / Integer(sizeof(Char))),
                       Char(0));
     Patch = VarArrayCreate({0, 5}, varVariant);
@@ -321,7 +322,9 @@ TkxFilterDialog::TkxFilterDialog(TComponent* AOwner)
 }
 
 TkxFilterDialog::~TkxFilterDialog() {
-    // The link must not call back into a dialog that is going.
+    // The link must not call back into a dialog that is going, nor an
+    // installed filter event into its form.
+    *FFilterFormSlot = nullptr;
     FDataLink->FilterDialog = nullptr;
     FDataLink->SetDataSource(nullptr);
     for (Integer i = 0; i < FDependentComponents->GetCount(); ++i)
@@ -592,8 +595,13 @@ void TkxFilterDialog::InstallLocalFilter() {
         return;
     }
 
-    TkxDummyForm* form = FFilterForm;
-    TFilterRecordEvent test = [form](TDataSet* DataSet, Boolean& Accept) { form->OnFilterEvent(DataSet, Accept); };
+    // The event may outlive the dialog in the dataset; once the dialog is
+    // gone it passes every record instead of reaching a freed form.
+    std::shared_ptr<TkxDummyForm*> form = FFilterFormSlot;
+    TFilterRecordEvent test = [form](TDataSet* DataSet, Boolean& Accept) {
+        if (*form) (*form)->OnFilterEvent(DataSet, Accept);
+        else Accept = true;
+    };
     if (onFilter) SetMethodProp(ds, onFilter, TMethod::From(test));
     else ds->SetOnFilterRecord(test);
 

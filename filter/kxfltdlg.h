@@ -424,6 +424,8 @@ private:
 
     std::unique_ptr<TkxFilterDataLink> FDataLink;
     TkxDummyForm* FFilterForm = nullptr; // owned (as a component of the dialog)
+    // What the installed filter events reach; emptied when the dialog goes.
+    std::shared_ptr<TkxDummyForm*> FFilterFormSlot;
     std::unique_ptr<TStringList> FOrigSQL;
     std::unique_ptr<TList> FFldList;
     Boolean FShowDialog = true;

@@ -265,6 +265,18 @@ TEST_F(FilterTest, EngineTablesGetTheRecordEventAndRefilter) {
     EXPECT_EQ(Ids(table), (std::vector<Integer>{1}));
 }
 
+TEST_F(FilterTest, AnEventLeftInTheDatasetOutlivesItsDialogSafely) {
+    TClientDataSet* ds = test::BuildNumbered(FOwner.get(), 3);
+    TkxFilterDialog* dialog = Dialog(ds);
+    AddCriterion(dialog, u"ID", fdMatchExact, u"2");
+    dialog->ApplyFilter();
+    EXPECT_EQ(Ids(ds), (std::vector<Integer>{2}));
+    delete dialog;
+    ds->SetFiltered(false);
+    ds->SetFiltered(true);
+    EXPECT_EQ(Ids(ds), (std::vector<Integer>{1, 2, 3}));
+}
+
 TEST_F(FilterTest, FilterTextAndSQLPathsAreNotAvailableYet) {
     TClientDataSet* ds = test::BuildNumbered(FOwner.get(), 3);
     TkxFilterDialog* dialog = Dialog(ds);
