@@ -7,7 +7,7 @@
 #include "platform/data/dataset.h"
 #include "platform/data/field.h"
 #include "platform/data/params.h"
-#include "platform/richtext/rtftotext.h"
+#include "platform/richtext/richedit.h"
 #include "platform/rtl/casing.h"
 #include "platform/rtl/datetime.h"
 #include "platform/rtl/formatsettings.h"
@@ -135,10 +135,10 @@ TkxDummyForm::TkxDummyForm(TComponent* AOwner)
     : TForm(AOwner), FFilterParam(std::make_unique<TParam>(static_cast<TCollection*>(nullptr))) {}
 
 TkxDummyForm::~TkxDummyForm() {
+    // The hidden rich edit is this form's component and child: the form
+    // frees it with its other controls, before this destructor runs.
     delete MemoryStream;
     MemoryStream = nullptr;
-    delete TempRichEdit;
-    TempRichEdit = nullptr;
 }
 
 Boolean TkxDummyForm::IsNullValue(const String& Token, const String& Value, const String& NullStr) {
@@ -243,7 +243,7 @@ Boolean TkxDummyForm::CheckFilterField(Integer Index) {
         if (kxIsRichEditField(field, false)) {
             Integer size = capacity;
             RichEditTextToPlainText(this, buffer.data(), size, TempRichEdit, MemoryStream);
-            length = Integer(std::find(buffer.begin(), buffer.end(), Char(0)) - buffer.begin());
+            length = std::clamp<Integer>(size, 0, capacity - 1);
         }
         String memo(buffer.data(), size_t(length));
         if (!info->CaseSensitive) {

@@ -23,7 +23,7 @@ class TComponent;
 class TDataSet;
 class TField;
 class TParam;
-class TRtfTextReader;
+class TCustomRichEdit;
 class TStream;
 struct TMethodInfo;
 
@@ -49,10 +49,10 @@ public:
     TComponent* DlgComponent = nullptr;
     // The dataset of the last filter call.
     TDataSet* DataSet = nullptr;
-    // The reusable stream and reader of the rich-text conversion, made on
-    // demand; the reader is owned by this form.
+    // The reusable stream and hidden rich edit of the rich-text
+    // conversion, made on demand; the rich edit sits on this form.
     TStream* MemoryStream = nullptr;
-    TRtfTextReader* TempRichEdit = nullptr;
+    TCustomRichEdit* TempRichEdit = nullptr;
 
 private:
     // The class tests of DataSet's class, made once per class: the test

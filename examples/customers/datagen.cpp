@@ -12,6 +12,7 @@
 #include "platform/graphics/graphicformats.h"
 #include "platform/rtl/datetime.h"
 #include "platform/rtl/exceptions.h"
+#include "platform/rtl/numconv.h"
 #include "platform/rtl/streams.h"
 #include "platform/rtl/unicode.h"
 
@@ -98,6 +99,14 @@ void WriteCountries(const String& Folder) {
     countries.SaveToFile(Folder + u"/" + kCountriesFile);
 }
 
+// A note as the rich edit keeps it: RTF, its first word bold.
+String NoteText(const String& Note) {
+    const auto blank = Note.find(u' ');
+    const String first = blank == String::npos ? Note : Note.substr(0, blank);
+    const String rest = blank == String::npos ? String() : Note.substr(blank);
+    return u"{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Segoe UI;}}\\f0\\fs18 \\b " + first + u"\\b0 " + rest + u"}";
+}
+
 void WriteCustomers(const String& Folder, TSequence& Seq) {
     TClientDataSet customers(nullptr);
     DefineCustomers(&customers);
@@ -124,7 +133,7 @@ void WriteCustomers(const String& Folder, TSequence& Seq) {
                                                                   Word(1 + Seq.Next(28))));
         customers.FieldByName(u"CallAfter")->SetAsDateTime(EncodeTime(Word(8 + Seq.Next(9)), Word(15 * Seq.Next(4)), 0, 0));
         customers.FieldByName(u"Active")->SetAsBoolean(Seq.Next(5) != 0);
-        customers.FieldByName(u"Notes")->SetAsString(Pick(Seq, kNotes));
+        customers.FieldByName(u"Notes")->SetAsString(NoteText(Pick(Seq, kNotes)));
         WriteLogo(customers.FieldByName(u"Logo"), Seq);
         customers.Post();
     }
@@ -145,6 +154,11 @@ void WriteOrders(const String& Folder, TSequence& Seq) {
         orders.FieldByName(u"Amount")->SetAsCurrency(Currency::FromScaled(Int64(Seq.Next(500000) + 1000) * 100));
         orders.FieldByName(u"Weight")->SetAsFloat(0.25 * (1 + Seq.Next(400)));
         orders.FieldByName(u"Paid")->SetAsBoolean(Seq.Next(4) != 0);
+        orders.FieldByName(u"Tracking")->SetAsString(u"https://parcels.example.org/track/" + IntToStr(i));
+        // Shipped a few days after the sale, in working hours; from the
+        // order's number, so that the other values keep their sequence.
+        orders.FieldByName(u"ShipDate")->SetAsDateTime(orders.FieldByName(u"SaleDate")->GetAsDateTime() + 1 + i % 9 +
+                                                       EncodeTime(Word(8 + i % 9), Word(15 * (i % 4)), 0, 0));
         orders.Post();
     }
     orders.SaveToFile(Folder + u"/" + kOrdersFile);

@@ -10,21 +10,23 @@
 #include "buttons/kxradiogroup.h"
 #include "buttons/kxtoolbar.h"
 #include "buttons/kxtreeview.h"
+#include "datetime/kxdbdatetimepicker.h"
 #include "edits/kxdbcomb.h"
 #include "edits/kxdbedit.h"
 #include "edits/kxkeycb.h"
 #include "edits/kxdbspin.h"
 #include "edits/kxdotdot.h"
 #include "edits/kximagecombo.h"
-#include "edits/kxmemo.h"
 #include "examples/customers/fieldedit.h"
 #include "grid/kxdbigrd.h"
+#include "richedit/kxriched.h"
 #include "platform/controls/forms.h"
 #include "platform/controls/image.h"
 #include "platform/controls/label.h"
 #include "platform/controls/listbox.h"
 #include "platform/controls/memo.h"
 #include "platform/controls/pagecontrol.h"
+#include "platform/controls/panels.h"
 #include "platform/controls/statusbar.h"
 #include "platform/controls/toolbar.h"
 
@@ -68,12 +70,15 @@ public:
     TkxImageCombo* GetStandingCombo() const { return FStandingCombo; }
     TCustomEdit* FindEdit(const String& FieldName) const;
     TListBox* GetCustomerOrders() const { return FCustomerOrders; }
-    // "Edit notes...": opens the memo editor on the customer's Notes.
-    TButton* GetEditNotesButton() const { return FEditNotes; }
-    TkxMemoDialog* GetNotesDialog() const { return FNotesDialog; }
+    // The customer's notes: formatted text bound to the Notes BLOB.
+    TkxDBRichEdit* GetNotes() const { return FNotes; }
     TListBox* GetAllOrders() const { return FAllOrders; }
     // Every order in the grid above the list.
     TkxCustomDBGrid* GetOrdersGrid() const { return FOrdersGrid; }
+    // Under the grid, the current order's sale date and ship date in
+    // date-time pickers (the grid cannot host them in its cells yet).
+    TkxDBDateTimePicker* GetOrderDatePicker() const { return FOrderDate; }
+    TkxDBDateTimePicker* GetShipDatePicker() const { return FShipDate; }
 
     // Posts and saves; a failure is shown and leaves the saved copy as it was.
     void SaveData();
@@ -84,6 +89,9 @@ private:
     void BuildCustomerPage();
     void BuildOrdersPage();
     void BuildOrdersGrid();
+    void BuildOrderDates();
+    TkxDBDateTimePicker* AddDatePicker(TWinControl* Parent, const String& Caption, const String& FieldName,
+                                       Integer Left);
     void BuildShapedButtons();
     void BuildCountryPage();
     void FillCountryTree();
@@ -124,13 +132,14 @@ private:
     TkxImageCombo* FStandingCombo = nullptr;
     TkxCheckBox* FActive = nullptr;
     TkxRadioGroup* FStatus = nullptr;
-    TMemo* FNotes = nullptr;
-    TButton* FEditNotes = nullptr;
-    TkxMemoDialog* FNotesDialog = nullptr;
+    TkxDBRichEdit* FNotes = nullptr;
     TImage* FLogo = nullptr;
     TListBox* FCustomerOrders = nullptr;
     TListBox* FAllOrders = nullptr;
     TkxCustomDBGrid* FOrdersGrid = nullptr;
+    TPanel* FOrderDates = nullptr;
+    TkxDBDateTimePicker* FOrderDate = nullptr;
+    TkxDBDateTimePicker* FShipDate = nullptr;
     std::vector<TkxButton*> FShapedButtons;
     std::vector<TToolButton*> FButtons;
     std::vector<TFieldEdit*> FEdits;

@@ -375,14 +375,36 @@ void TCustomClientDataSet::OpenStore() {
     FCursor = FLo - 1;
 }
 
-void TCustomClientDataSet::InternalClose() {
+void TCustomClientDataSet::DoBeforeClose() {
+    TDataSet::DoBeforeClose();
     // A dataset with a file keeps its records there between sessions.
     if (!FFileName.empty() && FCursorOpen && !GetDataSetField()) {
+        SaveForClose();
+        FSavedForClose = true;
+    }
+}
+
+void TCustomClientDataSet::SaveForClose() {
+    const std::string packet = TClientDataPacket::Write(*this);
+    String why;
+    if (TryReplaceWholeFile(FFileName, packet.data(), packet.size(), why)) return;
+    try {
+        if (ReadPacketFile(FFileName) == packet) return;
+    } catch (const Exception&) {
+    }
+    throw EWriteError(DbFormat(SDataPacketWrite, {FFileName, why}));
+}
+
+void TCustomClientDataSet::InternalClose() {
+    // Closed while being destroyed (no BeforeClose then): the last chance to
+    // save, and nowhere to raise to.
+    if (!FSavedForClose && !FFileName.empty() && FCursorOpen && !GetDataSetField()) {
         try {
-            WritePacketFile(FFileName);
+            SaveForClose();
         } catch (...) {
         }
     }
+    FSavedForClose = false;
     FCursorOpen = false;
     BindFields(false);
     Boolean ownFields = true;

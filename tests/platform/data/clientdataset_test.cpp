@@ -507,6 +507,34 @@ TEST_F(ClientDataSetTest, AFailedSaveRaisesAndLeavesTheOldFile) {
     EXPECT_EQ(back->GetRecordCount(), 3000);
 }
 
+// Closing a dataset with a file saves it; a save that fails raises and keeps
+// the dataset open with its records, unless the file already holds them.
+TEST_F(ClientDataSetTest, AFailedSaveOnCloseRaisesAndKeepsTheRecords) {
+    test::TTempFolder folder("velmora-packets");
+    const String path = Utf8ToString(folder.File("data.xml"));
+    ds->SaveToFile(path);
+    auto* file = new TClientDataSet(&owner);
+    file->SetFileName(path);
+    file->Open();
+    const Integer before = file->GetRecordCount();
+    {
+        // Unchanged: the file already holds the records, so nothing is lost.
+        TWriteFaultScope faults({1, -1});
+        EXPECT_NO_THROW(file->Close());
+    }
+    file->Open();
+    file->AppendRecord({99, u"hotel", u"Lima", 4});
+    {
+        TWriteFaultScope faults({0, 10});
+        EXPECT_THROW(file->Close(), EWriteError);
+    }
+    EXPECT_TRUE(file->GetActive());
+    EXPECT_EQ(file->GetRecordCount(), before + 1);
+    file->Close();
+    file->Open();
+    EXPECT_EQ(file->GetRecordCount(), before + 1);
+}
+
 TEST_F(ClientDataSetTest, StreamsAndProviders) {
     TMemoryStream m;
     ds->SaveToStream(&m);
