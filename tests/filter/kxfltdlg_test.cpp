@@ -5,6 +5,7 @@
 
 #include "platform/controls/controltypes.h"
 #include "platform/data/field.h"
+#include "platform/data/params.h"
 #include "platform/rtl/exceptions.h"
 #include "platform/windows/screen.h"
 #include "platform/windows/services.h"
@@ -263,6 +264,65 @@ TEST_F(FilterTest, EngineTablesGetTheRecordEventAndRefilter) {
     table->SetFiltered(false);
     table->SetFiltered(true);
     EXPECT_EQ(Ids(table), (std::vector<Integer>{1}));
+}
+
+// A dataset as the pack's datasets publish themselves to the filter: its
+// own OnFilter and OnFilterOptions, and kxFilterField, which gives the
+// values the record test compares (here every Name read as "x" + its ID).
+class TPackClient : public TClientDataSet {
+    VELMORA_CLASS_PUBLISHED(TPackClient, TClientDataSet)
+public:
+    explicit TPackClient(TComponent* AOwner) : TClientDataSet(AOwner) {
+        OnFilterRecord = [this](TDataSet* DataSet, Boolean& Accept) {
+            if (OnFilter && FOptions.Contains(ofoEnabled)) OnFilter(DataSet, Accept);
+        };
+    }
+    TkxOnFilterOptions GetOnFilterOptions() const { return FOptions; }
+    void SetOnFilterOptions(TkxOnFilterOptions Value) { FOptions = Value; }
+    TParam* kxFilterField(const String& AFieldName) {
+        ++Reads;
+        FParam.SetAsString(SameText(AFieldName, u"Name") ? u"x" + FieldByName(u"ID")->GetAsString()
+                                                          : FieldByName(AFieldName)->GetAsString());
+        return &FParam;
+    }
+
+    TkxDataSetFilterEvent OnFilter;
+    Integer Reads = 0;
+
+private:
+    TkxOnFilterOptions FOptions;
+    TParam FParam;
+};
+
+VELMORA_PUBLISHED(TPackClient) {
+    r.Event(u"OnFilter", &TPackClient::OnFilter);
+    r.Property(u"OnFilterOptions", &TPackClient::GetOnFilterOptions, &TPackClient::SetOnFilterOptions);
+    r.Method(u"kxFilterField", &TPackClient::kxFilterField);
+}
+
+TEST_F(FilterTest, APublishedOnFilterTakesTheTestAndkxFilterFieldTheValues) {
+    auto* ds = new TPackClient(FOwner.get());
+    ds->GetFieldDefs()->Add(u"ID", ftInteger);
+    ds->GetFieldDefs()->Add(u"Name", ftString, 10);
+    ds->CreateDataSet();
+    test::AppendRows(ds, {{u"1", u"x2"}, {u"2", u"x1"}, {u"3", u"x3"}});
+    TkxFilterDialog* dialog = Dialog(ds);
+    AddCriterion(dialog, u"Name", fdMatchExact, u"x2");
+    dialog->ApplyFilter();
+    EXPECT_TRUE(static_cast<bool>(ds->OnFilter));
+    EXPECT_TRUE(ds->GetOnFilterOptions().Contains(ofoEnabled));
+    EXPECT_EQ(Ids(ds), (std::vector<Integer>{2}));
+    EXPECT_GT(ds->Reads, 0);
+
+    // The window's unchanged criteria are still applied while the
+    // dataset's filter is switched off.
+    TWindowScript window;
+    window.Changed = false;
+    window.Edit = [](TList* Criteria) { static_cast<TkxFieldInfo*>(Criteria->Get(0))->FilterValue = u"x3"; };
+    ds->SetOnFilterOptions({});
+    EXPECT_TRUE(dialog->Execute());
+    EXPECT_EQ(static_cast<TkxFieldInfo*>(dialog->FieldInfo->Get(0))->FilterValue, u"x3");
+    EXPECT_EQ(Ids(ds), (std::vector<Integer>{3}));
 }
 
 TEST_F(FilterTest, AnEventLeftInTheDatasetOutlivesItsDialogSafely) {
