@@ -45,14 +45,6 @@ String ExtractQuoted(const String& s, size_t& i, Char quote) {
     return out;
 }
 
-bool IsValidUtf8(const TBytes& bytes, size_t from) {
-    // Valid UTF-8 is exactly what decodes and encodes back unchanged.
-    TEncoding* utf8 = TEncoding::UTF8();
-    String text = utf8->GetString(bytes.data() + from, bytes.size() - from);
-    TBytes back = utf8->GetBytes(text);
-    return back.size() == bytes.size() - from && std::equal(back.begin(), back.end(), bytes.begin() + from);
-}
-
 // Runs Body as one BeginUpdate/EndUpdate batch of Strings; the batch is
 // closed also when Body throws.
 template <class TBody> void InUpdate(TStrings* Strings, TBody&& Body) {
@@ -361,7 +353,7 @@ void TStrings::LoadFromStream(TStream* Stream, TEncoding* Encoding) {
     Stream->ReadBuffer(buffer.data(), Int64(buffer.size()));
     TEncoding* encoding = Encoding;
     Integer skip = TEncoding::GetBufferEncoding(buffer, encoding, FDefaultEncoding);
-    if (!Encoding && skip == 0 && encoding == TEncoding::Default() && !IsValidUtf8(buffer, 0))
+    if (!Encoding && skip == 0 && encoding == TEncoding::Default() && !IsValidUtf8(buffer.data(), buffer.size()))
         encoding = TEncoding::ANSI();
     String text = encoding->GetString(buffer.data() + skip, buffer.size() - size_t(skip));
     SetEncodingSlot(FEncoding, FOwnedEncoding, encoding);

@@ -124,7 +124,17 @@ struct TWriter {
             if (key.Pitch & 3) Out.Word("fprq", key.Pitch & 3);
             Out.Word("fcharset", key.Charset);
             Out.Delim();
-            Text(key.Face, key.Charset, true);
+            // a ';' ends the name and blanks before it are delimiters:
+            // those go escaped
+            for (std::size_t i = 0; i < key.Face.size(); ++i) {
+                if (key.Face[i] == u';' || (i == 0 && key.Face[i] == u' ')) {
+                    Out.Put("\\'");
+                    Out.Hex(Byte(key.Face[i]));
+                    Out.NoDelim();
+                } else {
+                    Text(std::u16string_view(key.Face).substr(i, 1), key.Charset, true);
+                }
+            }
             Out.Put(";}");
             Out.NoDelim();
         }
@@ -177,8 +187,10 @@ struct TWriter {
                 Out.NoDelim();
                 continue;
             }
+            // the fallback as an escape: some readers lose the character
+            // after a plain one
             Out.Word("u", Integer(SmallInt(c)));
-            Out.Put('?');
+            Out.Put("\\'3f");
             Out.NoDelim();
         }
     }
@@ -233,17 +245,26 @@ struct TWriter {
         if (p.Numbering) {
             Out.Put("{\\*");
             Out.Word("pn");
-            static constexpr std::string_view kinds[] = {"pndec", "pndec", "pndec", "pnlcltr", "pnucltr",
-                                                         "pnlcrm", "pnucrm", "pndec"};
             if (p.Numbering == PFN_BULLET) Out.Word("pnlvlblt");
             else {
                 Out.Word("pnlvlbody");
-                Out.Word(kinds[std::min<Integer>(p.Numbering, 7)]);
+                switch (p.Numbering) {
+                case PFN_LCLETTER: Out.Word("pnlcltr"); break;
+                case PFN_UCLETTER: Out.Word("pnucltr"); break;
+                case PFN_LCROMAN: Out.Word("pnlcrm"); break;
+                case PFN_UCROMAN: Out.Word("pnucrm"); break;
+                // RTF has no word for a sequence of characters; readers that
+                // do not know this one number the paragraphs
+                case PFN_CHARSEQUENCE: Out.Word("pnchrseq"); break;
+                default: Out.Word("pndec"); break;
+                }
             }
             Out.Word("pnstart", p.NumberingStart);
             Out.Word("pnindent", p.NumberingTab);
             if (p.Numbering == PFN_BULLET) {
-                Out.Put("{\\pntxtb\\'b7}");
+                Out.Put("{\\pntxtb");
+                Bullet();
+                Out.Put("}");
             } else {
                 switch (p.NumberingStyle & 0xFF00) {
                 case PFNS_PAREN: Out.Put("{\\pntxta )}"); break;
@@ -255,6 +276,30 @@ struct TWriter {
             Out.Put("}");
             Out.NoDelim();
         }
+    }
+
+    // U+2022 with the byte code page 1252 has for it, for readers of either
+    void Bullet() {
+        Out.Word("u", 0x2022);
+        Out.Put("\\'95");
+        Out.NoDelim();
+    }
+
+    // The marker of a numbered paragraph as text, for readers that do not
+    // number paragraphs themselves (ours skips it).
+    void Marker(Integer para, const TRichCharFormat* f) {
+        Out.Put("{");
+        Out.Word("pntext");
+        if (f) {
+            TRichCharFormat plain = *f;
+            plain.Effects &= ~CFE_LINK;
+            CharFormat(plain);
+        }
+        if (Doc.ParaFormat(para).Numbering == PFN_BULLET) Bullet();
+        else Text(NumberingText(Doc, para), f ? f->Charset : 0, false);
+        Out.Word("tab");
+        Out.Put("}");
+        Out.NoDelim();
     }
 
     void Object(const TRichObject& o) {
@@ -279,18 +324,30 @@ struct TWriter {
         Out.NoDelim();
     }
 
-    // Link text goes as a hyperlink field whose target is the text itself
-    // (the model keeps no other); Body writes the result's characters.
-    template <class TBody>
-    void Link(const TRichCharFormat& f, Integer start, Integer end, TBody body) {
+    // Link text goes as a hyperlink field to its address, or to the text
+    // itself when it keeps none. The instruction stands outside a group of
+    // its own: some readers show a grouped one instead of the result. In
+    // the address a '"' or '\\' is escaped for the field (a backslash
+    // before it), and that backslash once more for RTF.
+    void Link(const TRichCharFormat& f, Integer start, Integer end) {
         TRichCharFormat plain = f;
         plain.Effects &= ~CFE_LINK;
-        Out.Put("{\\field{\\*\\fldinst{HYPERLINK \"");
+        plain.Link.clear();
+        const std::u16string_view address =
+            f.Link.empty() ? std::u16string_view(Doc.GetText()).substr(std::size_t(start), std::size_t(end - start))
+                           : std::u16string_view(f.Link);
+        Out.Put("{\\field{\\*\\fldinst HYPERLINK \"");
         Out.NoDelim();
-        Text(std::u16string_view(Doc.GetText()).substr(std::size_t(start), std::size_t(end - start)), 0, true);
-        Out.Put("\"}}{\\fldrslt{");
+        for (std::size_t i = 0; i < address.size(); ++i) {
+            if (address[i] == u'"' || address[i] == u'\\') {
+                Out.NoDelim();
+                Out.Put("\\\\");
+            }
+            Text(address.substr(i, 1), 0, true);
+        }
+        Out.Put("\"}{\\fldrslt{");
         CharFormat(plain);
-        body();
+        RunText(start, end, f.Charset);
         Out.Put("}}}");
         Out.NoDelim();
     }
@@ -321,10 +378,11 @@ struct TWriter {
             }
             const Integer ps = std::max(start, Doc.ParagraphStart(p));
             const Integer pe = std::min(end, Doc.ParagraphEnd(p));
+            if (pf.Numbering && ps == Doc.ParagraphStart(p)) Marker(p, ps < end ? &Doc.CharFormatAt(ps) : nullptr);
             for (const auto& r : Doc.Runs(ps, pe)) {
                 const TRichCharFormat& f = *r.Format;
                 if (f.Effects & CFE_LINK) {
-                    Link(f, r.Start, r.End, [&] { RunText(r.Start, r.End, f.Charset); });
+                    Link(f, r.Start, r.End);
                     continue;
                 }
                 if (!written || !(f == *written)) {
@@ -337,10 +395,15 @@ struct TWriter {
                 // the paragraph mark has a format of its own
                 const TRichCharFormat& mark = Doc.CharFormatAt(Doc.ParagraphEnd(p));
                 if (mark.Effects & CFE_LINK) {
-                    Link(mark, 0, 0, [&] { Out.Word("par"); });
-                    continue;
-                }
-                if (!written || !(mark == *written)) {
+                    // a paragraph mark never goes inside a link: readers
+                    // that keep a field's result to one paragraph would
+                    // join the two
+                    TRichCharFormat plain = mark;
+                    plain.Effects &= ~CFE_LINK;
+                    plain.Link.clear();
+                    CharFormat(plain);
+                    written = nullptr;
+                } else if (!written || !(mark == *written)) {
                     CharFormat(mark);
                     written = &mark;
                 }
