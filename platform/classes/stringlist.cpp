@@ -372,10 +372,15 @@ void TStrings::SaveToStream(TStream* Stream) { SaveToStream(Stream, FEncoding); 
 void TStrings::SaveToStream(TStream* Stream, TEncoding* Encoding) {
     if (!Encoding) Encoding = FDefaultEncoding;
     TBytes bytes = Encoding->GetBytes(GetTextStr());
-    if (FWriteBOM) {
-        TBytes preamble = Encoding->GetPreamble();
-        Stream->WriteBuffer(preamble.data(), Int64(preamble.size()));
-    }
+    TBytes preamble = FWriteBOM ? Encoding->GetPreamble() : TBytes();
+    // A text whose bytes start as this encoding's byte-order mark (a first
+    // line starting with U+FEFF) would read back without that character,
+    // the mark being taken away: it goes after a mark of its own.
+    TEncoding* marked = nullptr;
+    if (preamble.empty() && TEncoding::GetBufferEncoding(bytes, marked) > 0 &&
+        marked->GetCodePage() == Encoding->GetCodePage())
+        preamble = marked->GetPreamble();
+    Stream->WriteBuffer(preamble.data(), Int64(preamble.size()));
     Stream->WriteBuffer(bytes.data(), Int64(bytes.size()));
 }
 

@@ -7,6 +7,7 @@
 #include <array>
 #include <charconv>
 #include <map>
+#include <optional>
 
 namespace velmora {
 
@@ -369,7 +370,9 @@ struct TWriter {
         const Integer p0 = Doc.ParagraphOf(start);
         const Integer p1 = Doc.ParagraphOf(end);
         const TRichParaFormat* last = nullptr;
-        const TRichCharFormat* written = nullptr;
+        // the character format in effect in the output (a mark's that had
+        // its link effect taken away is none of the document's)
+        std::optional<TRichCharFormat> written;
         for (Integer p = p0; p <= p1; ++p) {
             const TRichParaFormat& pf = Doc.ParaFormat(p);
             if (!last || !(pf == *last)) {
@@ -387,7 +390,7 @@ struct TWriter {
                 }
                 if (!written || !(f == *written)) {
                     CharFormat(f);
-                    written = &f;
+                    written = f;
                 }
                 RunText(r.Start, r.End, f.Charset);
             }
@@ -401,11 +404,13 @@ struct TWriter {
                     TRichCharFormat plain = mark;
                     plain.Effects &= ~CFE_LINK;
                     plain.Link.clear();
-                    CharFormat(plain);
-                    written = nullptr;
+                    if (!written || !(plain == *written)) {
+                        CharFormat(plain);
+                        written = plain;
+                    }
                 } else if (!written || !(mark == *written)) {
                     CharFormat(mark);
-                    written = &mark;
+                    written = mark;
                 }
                 Out.Word("par");
                 Out.Put("\r\n");

@@ -412,12 +412,15 @@ TEST_F(RtfReaderTest, LinksAreWrittenSoOtherReadersFollowThem) {
     link.Effects |= CFE_LINK;
     d.AppendText(u"http://a/", 9, link);
     d.AppendParagraph(TRichParaFormat(), link); // a mark with the link effect goes outside the field
-    d.AppendText(u"x", 1, TRichCharFormat());
+    d.AppendText(u"http://b/", 9, link);
     const std::string out = WriteRtf(d);
     EXPECT_NE(out.find("HYPERLINK \"http://a/\"}{\\fldrslt{\\plain\\f0\\fs20 http://a/}}}\\plain\\f0\\fs20\\par"),
               std::string::npos)
         << out;
-    EXPECT_EQ(Dump(TRtfReader::Read(out, TRichCharFormat())), "[](http://a/|link)\n[](x)");
+    const TRichDocument back = TRtfReader::Read(out, TRichCharFormat());
+    EXPECT_EQ(Dump(back), "[](http://a/|link)\n[](http://b/|link)");
+    // the mark that lost its link effect is written as the one read back is
+    EXPECT_EQ(WriteRtf(back), out);
 }
 
 TEST_F(RtfReaderTest, NumberingIsWrittenWithItsMarkerForReadersThatDoNotNumber) {
