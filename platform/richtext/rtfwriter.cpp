@@ -267,11 +267,13 @@ struct TWriter {
                 Bullet();
                 Out.Put("}");
             } else {
-                switch (p.NumberingStyle & 0xFF00) {
-                case PFNS_PAREN: Out.Put("{\\pntxta )}"); break;
+                // the style as the marker shows it: bits beyond the four
+                // styles leave the parenthesis after the number
+                switch (p.NumberingStyle & 0x0F00) {
                 case PFNS_PARENS: Out.Put("{\\pntxtb (}{\\pntxta )}"); break;
                 case PFNS_PERIOD: Out.Put("{\\pntxta .}"); break;
-                default: break;
+                case PFNS_PLAIN: break;
+                default: Out.Put("{\\pntxta )}"); break;
                 }
             }
             Out.Put("}");

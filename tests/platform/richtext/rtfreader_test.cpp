@@ -454,6 +454,19 @@ TEST_F(RtfReaderTest, NumberingIsWrittenWithItsMarkerForReadersThatDoNotNumber) 
     EXPECT_EQ(rtf.find("\\'b7"), std::string::npos) << rtf;
     EXPECT_EQ(back.ParaFormat(3).Numbering, PFN_CHARSEQUENCE);
     EXPECT_EQ(NumberingText(back, 4), u"(\u03B2)");
+
+    // a style with bits beyond the four is written as its marker shows it
+    TRichDocument odd;
+    TRichParaFormat p;
+    p.Numbering = PFN_LCROMAN;
+    p.NumberingStart = 4;
+    p.NumberingStyle = 0x0400;
+    odd.AppendText(u"x", 1, TRichCharFormat());
+    odd.SetLastParaFormat(p);
+    const std::string written = WriteRtf(odd);
+    const TRichDocument oddBack = TRtfReader::Read(written, TRichCharFormat());
+    EXPECT_EQ(NumberingText(oddBack, 0), NumberingText(odd, 0));
+    EXPECT_EQ(WriteRtf(oddBack), written);
 }
 
 // Word's lists: the list table's level gives the numbering as far as the
