@@ -199,7 +199,7 @@ struct TRtfReader::TImpl {
     Boolean ColorTouched = false;
     TFont NextFont;
     Integer NextFontNumber = -1;
-    std::string FontName;
+    String FontName;
 
     std::string Pending; // an unfinished token held between chunks
     // text waiting to be appended in the current format
@@ -235,7 +235,7 @@ struct TRtfReader::TImpl {
     Boolean PnStartSeen = false;
 
     // hyperlink fields
-    std::string FieldInst;
+    String FieldInst;
     Integer LinkStart = -1; // where the text of the open link began
 
     // Word lists, and the marker text of a list paragraph, kept until the
@@ -292,15 +292,18 @@ struct TRtfReader::TImpl {
             Marker.append(s, n);
             MarkerChp = Top().Chp;
             break;
+        // a face name and a field's instruction keep every character (half
+        // a surrogate pair too, as the model may hold one)
         case dFontTable:
+            FontName.append(s, n);
+            break;
+        case dFieldInst:
+            FieldInst.append(s, n);
+            break;
         case dPnBefore:
-        case dPnAfter:
-        case dFieldInst: {
-            // these hold short ASCII-ish names; keep them as UTF-8
-            std::string& to = Top().Dest == dFontTable ? FontName
-                              : Top().Dest == dPnBefore ? PnBefore
-                              : Top().Dest == dPnAfter  ? PnAfter
-                                                        : FieldInst;
+        case dPnAfter: {
+            // these hold a few characters of punctuation; kept as UTF-8
+            std::string& to = Top().Dest == dPnBefore ? PnBefore : PnAfter;
             for (std::size_t i = 0; i < n; ++i) {
                 const Char c = s[i];
                 if (c < 0x80) to.push_back(char(c));
@@ -405,7 +408,7 @@ struct TRtfReader::TImpl {
     void EndFontEntry() {
         if (NextFontNumber >= 0) {
             TFont f = NextFont;
-            f.Face = TEncoding::UTF8()->GetString(reinterpret_cast<const Byte*>(FontName.data()), FontName.size());
+            f.Face = FontName;
             // a face name holds 31 characters at most, without blanks at its
             // end (blanks before it are delimiters unless escaped)
             if (f.Face.size() >= std::size_t(LF_FACESIZE)) f.Face.resize(LF_FACESIZE - 1);
@@ -825,9 +828,9 @@ struct TRtfReader::TImpl {
             }
             if (w == "fldrslt") {
                 FlushText();
-                std::string_view inst(FieldInst);
-                while (!inst.empty() && inst.front() == ' ') inst.remove_prefix(1);
-                if (inst.substr(0, 9) == "HYPERLINK" && s.Dest == dRtf) {
+                std::u16string_view inst(FieldInst);
+                while (!inst.empty() && inst.front() == u' ') inst.remove_prefix(1);
+                if (inst.substr(0, 9) == u"HYPERLINK" && s.Dest == dRtf) {
                     s.Link = true;
                     s.LinkAddress = LinkAddress(inst.substr(9));
                     ResolveMarker();
@@ -915,32 +918,32 @@ struct TRtfReader::TImpl {
     // The address of a HYPERLINK field: its first argument that is not a
     // switch, quoted ("a \"b\" c", where a backslash escapes the next
     // character) or up to a blank. \l, \m, \o and \t take an argument.
-    static String LinkAddress(std::string_view inst) {
+    static String LinkAddress(std::u16string_view inst) {
         Boolean skipNext = false;
         std::size_t i = 0;
         while (i < inst.size()) {
-            if (inst[i] == ' ') {
+            if (inst[i] == u' ') {
                 ++i;
                 continue;
             }
-            std::string arg;
-            const Boolean quoted = inst[i] == '"';
-            const Boolean isSwitch = inst[i] == '\\';
+            String arg;
+            const Boolean quoted = inst[i] == u'"';
+            const Boolean isSwitch = inst[i] == u'\\';
             if (quoted) ++i;
-            while (i < inst.size() && (quoted ? inst[i] != '"' : inst[i] != ' ')) {
-                if (inst[i] == '\\' && !isSwitch && i + 1 < inst.size()) ++i;
+            while (i < inst.size() && (quoted ? inst[i] != u'"' : inst[i] != u' ')) {
+                if (inst[i] == u'\\' && !isSwitch && i + 1 < inst.size()) ++i;
                 arg.push_back(inst[i++]);
             }
             if (quoted && i < inst.size()) ++i; // the closing quote
             if (isSwitch) {
-                skipNext = arg == "\\l" || arg == "\\m" || arg == "\\o" || arg == "\\t";
+                skipNext = arg == u"\\l" || arg == u"\\m" || arg == u"\\o" || arg == u"\\t";
                 continue;
             }
             if (skipNext) {
                 skipNext = false;
                 continue;
             }
-            return TEncoding::UTF8()->GetString(reinterpret_cast<const Byte*>(arg.data()), arg.size());
+            return arg;
         }
         return String();
     }

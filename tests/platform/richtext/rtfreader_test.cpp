@@ -423,6 +423,23 @@ TEST_F(RtfReaderTest, LinksAreWrittenSoOtherReadersFollowThem) {
     EXPECT_EQ(WriteRtf(back), out);
 }
 
+// Typed or set text may hold half a surrogate pair: in a link, and so its
+// address, or in a face name it comes back as it was.
+TEST_F(RtfReaderTest, HalfSurrogatePairsInLinksAndFaceNamesComeBack) {
+    TRichDocument d;
+    TRichCharFormat link;
+    link.Effects |= CFE_LINK;
+    const String half = String(u"a") + Char(0xD821) + u"b";
+    d.AppendText(half.data(), half.size(), link);
+    link.Link = half + u"/x";
+    d.AppendText(u" c", 2, link);
+    TRichCharFormat face;
+    face.Face = String(u"F") + Char(0xDC00);
+    d.AppendText(u"d", 1, face);
+    const TRichDocument back = ReadWrittenBack(WriteRtf(d));
+    EXPECT_TRUE(back.SameContent(d)) << Dump(back);
+}
+
 TEST_F(RtfReaderTest, NumberingIsWrittenWithItsMarkerForReadersThatDoNotNumber) {
     TRichDocument d;
     auto para = [&d](const char16_t* text, Word kind, Word start, Word style) {
