@@ -89,8 +89,12 @@ void SendOne(HWND H, fuzz::TFuzzInput& In) {
         cf.crBackColor = COLORREF(In.TakeInt(0, 0xFFFFFF));
         cf.bCharSet = In.TakeByte();
         cf.bPitchAndFamily = In.TakeByte();
-        const String face = In.TakeString();
-        std::copy_n(face.begin(), std::min<std::size_t>(face.size(), LF_FACESIZE - 1), cf.szFaceName);
+        // faces from a few: every new name costs the font library a lookup
+        // whose caches outlive the input (the RTF fuzz target covers names)
+        static constexpr const char16_t* faces[] = {u"Arial", u"Courier New", u"Times New Roman", u"No Such Face",
+                                                    u"A;B{C}\\ D"};
+        const String face = faces[In.TakeByte() % 5];
+        std::copy_n(face.begin(), face.size(), cf.szFaceName);
         if (In.TakeByte() & 1) cf.cbSize = sizeof(TCharFormat);
         static constexpr WPARAM which[] = {SCF_SELECTION, SCF_ALL, SCF_DEFAULT, SCF_SELECTION | SCF_WORD, 0x77};
         Send(H, EM_SETCHARFORMAT, which[In.TakeByte() % 5], &cf);

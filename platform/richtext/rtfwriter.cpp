@@ -156,6 +156,10 @@ struct TWriter {
         Out.Word("uc", 1);
     }
 
+    // A character set that makes Text write every character past ASCII as
+    // Unicode (any but 0, whose code page 1252 it otherwise uses).
+    static constexpr Byte kUnicodeOnly = 1;
+
     // Characters of text, escaped; Plain leaves the special characters of
     // a document (tabs, line breaks, objects) as they are.
     void Text(std::u16string_view s, Byte charset, Boolean plain) {
@@ -299,7 +303,7 @@ struct TWriter {
             CharFormat(plain);
         }
         if (Doc.ParaFormat(para).Numbering == PFN_BULLET) Bullet();
-        else Text(NumberingText(Doc, para), f ? f->Charset : 0, false);
+        else Text(NumberingText(Doc, para), f ? f->Charset : kUnicodeOnly, false);
         Out.Word("tab");
         Out.Put("}");
         Out.NoDelim();
@@ -341,12 +345,14 @@ struct TWriter {
                            : std::u16string_view(f.Link);
         Out.Put("{\\field{\\*\\fldinst HYPERLINK \"");
         Out.NoDelim();
+        // the instruction is read in the code page of the font in effect,
+        // whichever that is: its other characters go as Unicode
         for (std::size_t i = 0; i < address.size(); ++i) {
             if (address[i] == u'"' || address[i] == u'\\') {
                 Out.NoDelim();
                 Out.Put("\\\\");
             }
-            Text(address.substr(i, 1), 0, true);
+            Text(address.substr(i, 1), kUnicodeOnly, true);
         }
         Out.Put("\"}{\\fldrslt{");
         CharFormat(plain);

@@ -424,8 +424,9 @@ TEST_F(RtfReaderTest, LinksAreWrittenSoOtherReadersFollowThem) {
 }
 
 // Typed or set text may hold half a surrogate pair: in a link, and so its
-// address, or in a face name it comes back as it was.
-TEST_F(RtfReaderTest, HalfSurrogatePairsInLinksAndFaceNamesComeBack) {
+// address, or in a face name it comes back as it was; so does an address
+// in a font of another code page.
+TEST_F(RtfReaderTest, LinksAndFaceNamesComeBackWhateverTheyHold) {
     TRichDocument d;
     TRichCharFormat link;
     link.Effects |= CFE_LINK;
@@ -436,6 +437,11 @@ TEST_F(RtfReaderTest, HalfSurrogatePairsInLinksAndFaceNamesComeBack) {
     TRichCharFormat face;
     face.Face = String(u"F") + Char(0xDC00);
     d.AppendText(u"d", 1, face);
+    TRichCharFormat oem;
+    oem.Face = u"Terminal";
+    oem.Charset = 255;
+    oem.Effects |= CFE_LINK;
+    d.AppendText(u"caf\u00E9", 4, oem);
     const TRichDocument back = ReadWrittenBack(WriteRtf(d));
     EXPECT_TRUE(back.SameContent(d)) << Dump(back);
 }
