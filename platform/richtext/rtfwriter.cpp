@@ -96,11 +96,18 @@ struct TWriter {
 
     TWriter(const TRichDocument& d, const TRichSink& sink) : Doc(d), Out(sink) {}
 
-    Integer FontOf(const TRichCharFormat& f) { return Fonts[{f.Face, f.Charset, f.Pitch}]; }
+    // The pitch and family as the font table can write them (a family of
+    // the six, a pitch of two bits): fonts that differ only in the rest are
+    // one font there.
+    static Byte WrittenPitch(Byte p) {
+        const Integer family = p >> 4;
+        return Byte((family < 6 ? family << 4 : 0) | (p & 3));
+    }
+    Integer FontOf(const TRichCharFormat& f) { return Fonts[{f.Face, f.Charset, WrittenPitch(f.Pitch)}]; }
 
     void Collect(Integer start, Integer end) {
         auto take = [this](const TRichCharFormat& f) {
-            Fonts.emplace(TFontKey{f.Face, f.Charset, f.Pitch}, 0);
+            Fonts.emplace(TFontKey{f.Face, f.Charset, WrittenPitch(f.Pitch)}, 0);
             if (!(f.Effects & CFE_AUTOCOLOR)) Colors.emplace(f.Color, 0);
             if (!(f.Effects & CFE_AUTOBACKCOLOR)) Colors.emplace(f.BackColor, 0);
         };
@@ -120,8 +127,7 @@ struct TWriter {
             Out.Word("f", index);
             static constexpr std::string_view families[] = {"fnil", "froman", "fswiss", "fmodern", "fscript",
                                                             "fdecor"};
-            const Integer family = key.Pitch >> 4;
-            Out.Word(family < 6 ? families[family] : "fnil");
+            Out.Word(families[key.Pitch >> 4]);
             if (key.Pitch & 3) Out.Word("fprq", key.Pitch & 3);
             Out.Word("fcharset", key.Charset);
             Out.Delim();

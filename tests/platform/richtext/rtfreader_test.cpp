@@ -446,6 +446,21 @@ TEST_F(RtfReaderTest, LinksAndFaceNamesComeBackWhateverTheyHold) {
     EXPECT_TRUE(back.SameContent(d)) << Dump(back);
 }
 
+// A pitch and family byte holds more than a font table writes: fonts that
+// differ only there are written as one, which reads back as itself.
+TEST_F(RtfReaderTest, FontsDifferingOnlyInUnwrittenPitchBitsAreOne) {
+    TRichDocument d;
+    TRichCharFormat a, b;
+    a.Pitch = 0x22;
+    b.Pitch = 0x2E; // bits 2 and 3 are no part of RTF's pitch
+    d.AppendText(u"a", 1, a);
+    d.AppendText(u"b", 1, b);
+    std::string rtf;
+    const TRichDocument back = ReadWrittenBack(WriteRtf(d), &rtf);
+    EXPECT_EQ(rtf.find("\\f1"), std::string::npos) << rtf;
+    EXPECT_EQ(Dump(back), "[](ab|pitch=34)");
+}
+
 TEST_F(RtfReaderTest, NumberingIsWrittenWithItsMarkerForReadersThatDoNotNumber) {
     TRichDocument d;
     auto para = [&d](const char16_t* text, Word kind, Word start, Word style) {
