@@ -63,6 +63,8 @@ public:
         FDelim = false;
     }
     void NoDelim() { FDelim = false; }
+    Boolean Delimited() const { return FDelim; }
+    void SetDelimited(Boolean V) { FDelim = V; }
     void Hex(Byte b) {
         static constexpr char digits[] = "0123456789abcdef";
         FBuf.push_back(digits[b >> 4]);
@@ -93,6 +95,16 @@ struct TWriter {
     TOut Out;
     std::map<TFontKey, Integer> Fonts;
     std::map<COLORREF, Integer> Colors;
+
+    // A paragraph's format is written into Scratch first: formats that
+    // differ only in what RTF cannot hold write the same, and are written
+    // once (so that the RTF read back writes the same again).
+    std::string ScratchText;
+    TRichSink ScratchSink = [this](const Byte* p, std::size_t n) {
+        ScratchText.append(reinterpret_cast<const char*>(p), n);
+    };
+    TOut Scratch{ScratchSink};
+    TOut* Dst = &Out; // where ParaFormat writes
 
     TWriter(const TRichDocument& d, const TRichSink& sink) : Doc(d), Out(sink) {}
 
@@ -220,82 +232,82 @@ struct TWriter {
     }
 
     void ParaFormat(const TRichParaFormat& p) {
-        Out.Word("pard");
+        Dst->Word("pard");
         switch (p.Alignment) {
-        case PFA_RIGHT: Out.Word("qr"); break;
-        case PFA_CENTER: Out.Word("qc"); break;
-        case PFA_JUSTIFY: Out.Word("qj"); break;
+        case PFA_RIGHT: Dst->Word("qr"); break;
+        case PFA_CENTER: Dst->Word("qc"); break;
+        case PFA_JUSTIFY: Dst->Word("qj"); break;
         default: break;
         }
-        if (p.Offset) Out.Word("fi", -p.Offset);
-        if (p.StartIndent + p.Offset) Out.Word("li", p.StartIndent + p.Offset);
-        if (p.RightIndent) Out.Word("ri", p.RightIndent);
-        if (p.SpaceBefore) Out.Word("sb", p.SpaceBefore);
-        if (p.SpaceAfter) Out.Word("sa", p.SpaceAfter);
+        if (p.Offset) Dst->Word("fi", -p.Offset);
+        if (p.StartIndent + p.Offset) Dst->Word("li", p.StartIndent + p.Offset);
+        if (p.RightIndent) Dst->Word("ri", p.RightIndent);
+        if (p.SpaceBefore) Dst->Word("sb", p.SpaceBefore);
+        if (p.SpaceAfter) Dst->Word("sa", p.SpaceAfter);
         switch (p.LineSpacingRule) {
-        case 1: Out.Word("sl", 360); Out.Word("slmult", 1); break;
-        case 2: Out.Word("sl", 480); Out.Word("slmult", 1); break;
-        case 3: Out.Word("sl", p.LineSpacing); Out.Word("slmult", 0); break;
-        case 4: Out.Word("sl", -p.LineSpacing); Out.Word("slmult", 0); break;
-        case 5: Out.Word("sl", p.LineSpacing * 12); Out.Word("slmult", 1); break;
+        case 1: Dst->Word("sl", 360); Dst->Word("slmult", 1); break;
+        case 2: Dst->Word("sl", 480); Dst->Word("slmult", 1); break;
+        case 3: Dst->Word("sl", p.LineSpacing); Dst->Word("slmult", 0); break;
+        case 4: Dst->Word("sl", -p.LineSpacing); Dst->Word("slmult", 0); break;
+        case 5: Dst->Word("sl", p.LineSpacing * 12); Dst->Word("slmult", 1); break;
         default: break;
         }
         for (Integer t = 0; t < p.TabCount; ++t) {
             const LONG tab = p.Tabs[t];
             switch ((tab >> 24) & 0xF) {
-            case 1: Out.Word("tqc"); break;
-            case 2: Out.Word("tqr"); break;
-            case 3: Out.Word("tqdec"); break;
+            case 1: Dst->Word("tqc"); break;
+            case 2: Dst->Word("tqr"); break;
+            case 3: Dst->Word("tqdec"); break;
             default: break;
             }
             static constexpr std::string_view leaders[] = {"", "tldot", "tlhyph", "tlul", "tlth", "tleq"};
             const Integer leader = (tab >> 28) & 0xF;
-            if (leader > 0 && leader < 6) Out.Word(leaders[leader]);
-            Out.Word("tx", tab & 0xFFFFFF);
+            if (leader > 0 && leader < 6) Dst->Word(leaders[leader]);
+            Dst->Word("tx", tab & 0xFFFFFF);
         }
         if (p.Numbering) {
-            Out.Put("{\\*");
-            Out.Word("pn");
-            if (p.Numbering == PFN_BULLET) Out.Word("pnlvlblt");
+            Dst->Put("{\\*");
+            Dst->Word("pn");
+            if (p.Numbering == PFN_BULLET) Dst->Word("pnlvlblt");
             else {
-                Out.Word("pnlvlbody");
+                Dst->Word("pnlvlbody");
                 switch (p.Numbering) {
-                case PFN_LCLETTER: Out.Word("pnlcltr"); break;
-                case PFN_UCLETTER: Out.Word("pnucltr"); break;
-                case PFN_LCROMAN: Out.Word("pnlcrm"); break;
-                case PFN_UCROMAN: Out.Word("pnucrm"); break;
+                case PFN_LCLETTER: Dst->Word("pnlcltr"); break;
+                case PFN_UCLETTER: Dst->Word("pnucltr"); break;
+                case PFN_LCROMAN: Dst->Word("pnlcrm"); break;
+                case PFN_UCROMAN: Dst->Word("pnucrm"); break;
                 // RTF has no word for a sequence of characters; readers that
                 // do not know this one number the paragraphs
-                case PFN_CHARSEQUENCE: Out.Word("pnchrseq"); break;
-                default: Out.Word("pndec"); break;
+                case PFN_CHARSEQUENCE: Dst->Word("pnchrseq"); break;
+                default: Dst->Word("pndec"); break;
                 }
             }
-            Out.Word("pnstart", p.NumberingStart);
-            Out.Word("pnindent", p.NumberingTab);
+            Dst->Word("pnstart", p.NumberingStart);
+            Dst->Word("pnindent", p.NumberingTab);
             if (p.Numbering == PFN_BULLET) {
-                Out.Put("{\\pntxtb");
+                Dst->Put("{\\pntxtb");
                 Bullet();
-                Out.Put("}");
+                Dst->Put("}");
             } else {
                 // the style as the marker shows it: bits beyond the four
                 // styles leave the parenthesis after the number
                 switch (p.NumberingStyle & 0x0F00) {
-                case PFNS_PARENS: Out.Put("{\\pntxtb (}{\\pntxta )}"); break;
-                case PFNS_PERIOD: Out.Put("{\\pntxta .}"); break;
+                case PFNS_PARENS: Dst->Put("{\\pntxtb (}{\\pntxta )}"); break;
+                case PFNS_PERIOD: Dst->Put("{\\pntxta .}"); break;
                 case PFNS_PLAIN: break;
-                default: Out.Put("{\\pntxta )}"); break;
+                default: Dst->Put("{\\pntxta )}"); break;
                 }
             }
-            Out.Put("}");
-            Out.NoDelim();
+            Dst->Put("}");
+            Dst->NoDelim();
         }
     }
 
     // U+2022 with the byte code page 1252 has for it, for readers of either
     void Bullet() {
-        Out.Word("u", 0x2022);
-        Out.Put("\\'95");
-        Out.NoDelim();
+        Dst->Word("u", 0x2022);
+        Dst->Put("\\'95");
+        Dst->NoDelim();
     }
 
     // The marker of a numbered paragraph as text, for readers that do not
@@ -383,16 +395,23 @@ struct TWriter {
     void Body(Integer start, Integer end) {
         const Integer p0 = Doc.ParagraphOf(start);
         const Integer p1 = Doc.ParagraphOf(end);
-        const TRichParaFormat* last = nullptr;
+        std::optional<std::string> last;
         // the character format in effect in the output (a mark's that had
         // its link effect taken away is none of the document's)
         std::optional<TRichCharFormat> written;
         for (Integer p = p0; p <= p1; ++p) {
             const TRichParaFormat& pf = Doc.ParaFormat(p);
-            if (!last || !(pf == *last)) {
-                ParaFormat(pf);
-                last = &pf;
+            Dst = &Scratch;
+            ParaFormat(pf);
+            Scratch.Flush();
+            Dst = &Out;
+            if (!last || ScratchText != *last) {
+                Out.Put(ScratchText);
+                Out.SetDelimited(Scratch.Delimited());
+                last = ScratchText;
             }
+            ScratchText.clear();
+            Scratch.NoDelim();
             const Integer ps = std::max(start, Doc.ParagraphStart(p));
             const Integer pe = std::min(end, Doc.ParagraphEnd(p));
             if (pf.Numbering && ps == Doc.ParagraphStart(p)) Marker(p, ps < end ? &Doc.CharFormatAt(ps) : nullptr);

@@ -446,6 +446,23 @@ TEST_F(RtfReaderTest, LinksAndFaceNamesComeBackWhateverTheyHold) {
     EXPECT_TRUE(back.SameContent(d)) << Dump(back);
 }
 
+// Paragraph formats that differ only in what RTF has no words for (a
+// numbering start without numbering, an alignment of none of the four) are
+// written alike, and so once.
+TEST_F(RtfReaderTest, ParagraphFormatsThatWriteAlikeAreWrittenOnce) {
+    TRichDocument d;
+    TRichParaFormat a, b;
+    a.NumberingStart = 5;
+    b.Alignment = 0;
+    d.AppendText(u"a", 1, TRichCharFormat());
+    d.AppendParagraph(a, TRichCharFormat());
+    d.AppendText(u"b", 1, TRichCharFormat());
+    d.SetLastParaFormat(b);
+    const std::string rtf = WriteRtf(d);
+    EXPECT_EQ(rtf.find("\\pard", rtf.find("\\pard") + 1), std::string::npos) << rtf;
+    ReadWrittenBack(rtf);
+}
+
 // A pitch and family byte holds more than a font table writes: fonts that
 // differ only there are written as one, which reads back as itself.
 TEST_F(RtfReaderTest, FontsDifferingOnlyInUnwrittenPitchBitsAreOne) {
