@@ -51,7 +51,8 @@ Double TakeFloat(fuzz::TFuzzInput& In) {
 
 void Values(TComponent* Owner, fuzz::TFuzzInput& In) {
     const Integer n = In.TakeInt(-2147483647 - 1, 2147483647);
-    const Int64 big = (Int64(In.TakeInt(-2147483647 - 1, 2147483647)) << 32) ^ In.TakeInt(0, 2147483647);
+    const Int64 high = In.TakeInt(-2147483647 - 1, 2147483647);
+    const Int64 big = high * (Int64(1) << 32) + In.TakeInt(0, 2147483647);
     const Double f = TakeFloat(In);
     String s = In.TakeString();
     if (s.size() > 40) s.resize(40);

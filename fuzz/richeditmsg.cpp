@@ -74,10 +74,18 @@ String Text(HWND H) {
 void SendOne(HWND H, fuzz::TFuzzInput& In) {
     switch (In.TakeByte() % 14) {
     case 0: SendMessage(H, WM_CHAR, In.TakeChar(), 0); break;
-    case 1: SendMessage(H, EM_SETSEL, WPARAM(In.TakeInt(-2, 300)), LPARAM(In.TakeInt(-2, 300))); break;
+    case 1: {
+        // (each value taken in a statement of its own: the order in which
+        // a call's arguments are evaluated differs between compilers)
+        const Integer from = In.TakeInt(-2, 300);
+        const Integer to = In.TakeInt(-2, 300);
+        SendMessage(H, EM_SETSEL, WPARAM(from), LPARAM(to));
+        break;
+    }
     case 2: {
         const String s = In.TakeString();
-        Send(H, EM_REPLACESEL, In.TakeByte() & 1, s.c_str());
+        const WPARAM canUndo = In.TakeByte() & 1;
+        Send(H, EM_REPLACESEL, canUndo, s.c_str());
         break;
     }
     case 3: {
@@ -121,7 +129,7 @@ void SendOne(HWND H, fuzz::TFuzzInput& In) {
         Send(H, EM_SETPARAFORMAT, 0, &pf);
         break;
     }
-    case 5: SendMessage(H, In.TakeByte() & 1 ? EM_UNDO : EM_REDO, 0, 0); break;
+    case 5: SendMessage(H, (In.TakeByte() & 1) ? EM_UNDO : EM_REDO, 0, 0); break;
     case 6: {
         static constexpr Word keys[] = {VK_LEFT, VK_RIGHT, VK_UP, VK_DOWN, VK_HOME, VK_END,
                                         VK_BACK, VK_DELETE, VK_RETURN, VK_PRIOR, VK_NEXT};
@@ -148,8 +156,9 @@ void SendOne(HWND H, fuzz::TFuzzInput& In) {
     }
     case 12: SendMessage(H, EM_AUTOURLDETECT, In.TakeByte() & 1, 0); break;
     default: {
-        const WPARAM format = In.TakeByte() & 1 ? SF_TEXT : SF_TEXT | SF_UNICODE;
-        StreamIn(H, format | (In.TakeByte() & 1 ? SFF_SELECTION : 0), In.TakeBytes(), 7);
+        WPARAM format = (In.TakeByte() & 1) ? SF_TEXT : SF_TEXT | SF_UNICODE;
+        if (In.TakeByte() & 1) format |= SFF_SELECTION;
+        StreamIn(H, format, In.TakeBytes(), 7);
         break;
     }
     }
@@ -169,7 +178,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
     try {
         for (Integer i = 0; i < 64 && !in.Empty(); ++i) SendOne(a, in);
         const std::string rtf = StreamOut(a, SF_RTF);
-        SendMessage(b, EM_EXLIMITTEXT, 0, SendMessage(a, EM_GETLIMITTEXT, 0, 0));
+        // room for all of the text (a limit lowered below it cuts nothing)
+        SendMessage(b, EM_EXLIMITTEXT, 0,
+                    std::max(SendMessage(a, EM_GETLIMITTEXT, 0, 0), SendMessage(a, WM_GETTEXTLENGTH, 0, 0)));
         VELMORA_FUZZ_CHECK(StreamIn(b, SF_RTF, rtf, 4096) == 0, "the control's RTF reads with an error:\n" + rtf);
         VELMORA_FUZZ_CHECK(Text(b) == Text(a), "the control's RTF reads another text:\n" + rtf);
         const std::string again = StreamOut(b, SF_RTF);
