@@ -159,6 +159,28 @@ void BM_TableFindKey(benchmark::State& state) {
 }
 BENCHMARK(BM_TableFindKey);
 
+// A prepared, parameterised query opened for one key at a time, as a
+// program looks up one record: set the parameter, open, read, close.
+void BM_QueryByKey(benchmark::State& state) {
+    TQuery q(nullptr);
+    q.SetDatabaseName(S(DbFile()));
+    q.GetSQL()->SetText(u"SELECT ID, Code, Name, Amount FROM T WHERE Code = :Code");
+    q.GetParams()->ParamByName(u"Code")->SetDataType(ftLargeint);
+    q.Prepare();
+    std::vector<Int64> keys = Keys();
+    size_t i = 0;
+    for (auto _ : state) {
+        q.GetParams()->ParamByName(u"Code")->SetValue(Variant(keys[i++ & 4095]));
+        q.Open();
+        if (q.GetEof()) state.SkipWithError("key not found");
+        benchmark::DoNotOptimize(q.FieldByName(u"ID")->GetAsInteger());
+        benchmark::DoNotOptimize(q.FieldByName(u"Name")->GetAsString());
+        benchmark::DoNotOptimize(q.FieldByName(u"Amount")->GetAsFloat());
+        q.Close();
+    }
+}
+BENCHMARK(BM_QueryByKey);
+
 // The same with a grid's window of 20 records around the key.
 void BM_TableFindKeyWindow(benchmark::State& state) {
     TTable t(nullptr);

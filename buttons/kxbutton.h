@@ -18,6 +18,7 @@
 
 #include "buttons/kxtext.h"
 #include "foundation/kxbitmap.h"
+#include "foundation/kxglyphcache.h"
 #include "platform/controls/buttons.h"
 #include "platform/controls/controlpublish.h"
 #include "platform/controls/wincontrol.h"
@@ -445,76 +446,26 @@ public:
 // ---- glyph speed buttons
 //
 // A speed button's glyph keeps its state images (up, disabled, down,
-// latched) in image lists shared by every glyph of the process: one list
-// per image size, whose slots are handed out and taken back. The shared
-// cache of those lists exists from the first glyph that needs it until a
-// glyph goes while the cache holds no list. The platform's own button glyph
-// keeps a private list per glyph; these classes live in their own namespace
-// so both can be used side by side.
+// latched) in image lists shared by every speed-button glyph of the
+// process (the foundation's glyph cache; the combo buttons keep a cache of
+// their own). The platform's own button glyph keeps a private list per
+// glyph; these classes live in their own namespace so both can be used
+// side by side.
 namespace kxbutton {
 
-// An image list of one image size whose slots are lent out: Delete only
-// marks a slot free, and the next AddMasked reuses it without reallocating.
-class TGlyphList : public TImageList {
-    VELMORA_CLASS(TGlyphList, TImageList)
-public:
-    explicit TGlyphList(TComponent* AOwner) : TImageList(AOwner) {}
-    static TGlyphList* CreateSize(Integer AWidth, Integer AHeight);
+using ::velmora::TGlyphCache;
+using ::velmora::TGlyphList;
 
-    // The first free slot, or a new empty image at the end; marked used.
-    Integer AllocateIndex();
-    // Image masked by MaskColor into a slot of its own; answers the slot.
-    Integer AddMasked(TBitmap* Image, TColor MaskColor);
-    // Frees a slot in use; its image stays for the next AddMasked.
-    void Delete(Integer Index);
-    // The slots in use (the images the list holds may be more).
-    Integer GetCount() const { return FCount; }
-
-private:
-    std::vector<bool> Used;
-    Integer FCount = 0;
-};
-
-// The lists of all glyphs, one per image size.
-class TGlyphCache : public TObject {
-    VELMORA_CLASS(TGlyphCache, TObject)
-public:
-    TGlyphCache() = default;
-    ~TGlyphCache() override;
-    // The list of that image size (the last made first), made when missing.
-    TGlyphList* GetList(Integer AWidth, Integer AHeight);
-    // Frees List when no slot of it is in use.
-    void ReturnList(TGlyphList* List);
-    Boolean Empty() const { return GlyphLists.empty(); }
-
-private:
-    std::vector<TGlyphList*> GlyphLists;
-};
-
-// Whether the shared cache exists now.
+// Whether the speed buttons' shared cache exists now.
 Boolean GlyphCacheAllocated();
 
 // One button's glyph: a strip of up to four state images, built into the
 // shared lists when first drawn, and the layout of glyph and caption.
-class TButtonGlyph : public TObject {
-    VELMORA_CLASS(TButtonGlyph, TObject)
+class TButtonGlyph : public TkxCachedGlyph {
+    VELMORA_CLASS(TButtonGlyph, TkxCachedGlyph)
 public:
+    // Makes the speed buttons' cache when it does not exist yet.
     TButtonGlyph();
-    ~TButtonGlyph() override;
-
-    TBitmap* GetGlyph() const { return FOriginal.get(); }
-    // Copies Value; a strip whose width is a whole multiple of its height
-    // takes that many images (one when that is above four).
-    void SetGlyph(TBitmap* Value);
-    TNumGlyphs GetNumGlyphs() const { return FNumGlyphs; }
-    // Values below 1 are ignored.
-    void SetNumGlyphs(TNumGlyphs Value);
-    // The shared list holding this glyph's images, or null.
-    TGlyphList* GetGlyphList() const { return FGlyphList; }
-    // The image index of a state, built on first need; -1 without a glyph.
-    Integer CreateButtonGlyph(TButtonState State);
-    // Gives every built image back to the shared list.
-    void Invalidate();
 
     void CalcButtonLayout(TCanvas* Canvas, const TRect& Client, TPoint Offset, const String& Caption,
                           TButtonLayout Layout, Integer Margin, Integer Spacing, TPoint& GlyphPos, TRect& TextBounds,
@@ -532,17 +483,6 @@ public:
     TThemedElementDetails FThemeDetails;
     Boolean FThemesEnabled = false;
     Boolean FThemeTextColor = true;
-
-    TNotifyEvent OnChange;
-
-private:
-    void GlyphChanged(TObject* Sender);
-
-    std::unique_ptr<TBitmap> FOriginal;
-    TGlyphList* FGlyphList = nullptr;
-    Integer FIndexs[4] = {-1, -1, -1, -1};
-    TColor FTransparentColor = clOlive;
-    TNumGlyphs FNumGlyphs = 1;
 };
 
 } // namespace kxbutton

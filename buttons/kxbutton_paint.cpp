@@ -1,6 +1,7 @@
 // The shaped button's paint pipeline: face off screen, then glyph, caption
 // and focus rectangle on it, then one copy to the screen.
 #include "buttons/kxbutton.h"
+#include "buttons/kxquietbitmap_internal.h"
 
 #include "foundation/kxcommon.h"
 #include "platform/graphics/dc.h"
@@ -167,6 +168,9 @@ std::unique_ptr<TBitmap> StripImage(TBitmap* strip, Integer numGlyphs, Integer i
 } // namespace
 
 void TkxCustomBitBtn::DrawButtonGlyph(TCanvas* ACanvas, TPoint GlyphPos) {
+    // Cutting the state's image out of the strip reads the glyph's pixels:
+    // that is no change of the glyph.
+    kxbutton::TQuietBitmap quiet(FGlyph.get());
     Integer index = 0;
     const bool enabled = GetEnabled();
     if (!enabled && FNumGlyphs >= 2)

@@ -2,26 +2,10 @@
 #pragma once
 
 #include "buttons/kxbutton.h"
+#include "buttons/kxquietbitmap_internal.h"
 #include "platform/classes/typinfo.h"
 
 namespace velmora::kxbutton {
-
-// Holds a bitmap's change event back while its pixels are read: reaching a
-// canvas's handle counts as a change, and a glyph that hears of its own
-// reading would rebuild and repaint without end.
-class TQuietBitmap {
-public:
-    explicit TQuietBitmap(TBitmap* Bitmap) : FBitmap(Bitmap), FHeld(std::move(Bitmap->OnChange)) {
-        Bitmap->OnChange = nullptr;
-    }
-    ~TQuietBitmap() { FBitmap->OnChange = std::move(FHeld); }
-    TQuietBitmap(const TQuietBitmap&) = delete;
-    TQuietBitmap& operator=(const TQuietBitmap&) = delete;
-
-private:
-    TBitmap* FBitmap;
-    TNotifyEvent FHeld;
-};
 
 template <class T>
 void PublishSpeedButton(TPublishedBuilder<T>& r) {

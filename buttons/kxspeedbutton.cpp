@@ -58,6 +58,10 @@ TkxSpeedButton::TkxSpeedButton(TComponent* AOwner)
     Patch = VarArrayCreate({0, 1}, varVariant);
     SetWidth(25);
     SetHeight(25);
+    // A press holds the mouse, so a release outside ends it too, and a
+    // release over the button clicks it; no double clicks.
+    FControlStyle.Include(csCaptureMouse);
+    FControlStyle.Include(csClickEvents);
     FControlStyle.Exclude(csDoubleClicks);
 }
 

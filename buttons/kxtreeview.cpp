@@ -56,6 +56,13 @@ Int64 Remaining(TStream* Stream) { return Stream->GetSize() - Stream->GetPositio
 
 } // namespace
 
+// ---- TkxTreeNodeClass
+
+TkxTreeNode* TkxTreeNodeClass::Create(TkxTreeNodes* AOwner) const {
+    if (!FCreate) throw EInvalidOperation(u"The tree view has no node class to make its nodes with");
+    return FCreate(AOwner);
+}
+
 // ---- TkxTreeNode
 
 TkxTreeNode::TkxTreeNode(TkxTreeNodes* AOwner) : FOwner(AOwner) {}

@@ -26,6 +26,7 @@
 
 #include <functional>
 #include <memory>
+#include <type_traits>
 #include <vector>
 
 namespace velmora {
@@ -185,7 +186,33 @@ private:
     Boolean FInTree = false;
     Boolean FGrayed = false;
 };
-using TkxTreeNodeClass = TClass;
+// A class reference of a node class: its class info and its virtual
+// constructor, which makes a node of exactly that class for a collection.
+// The view keeps one and makes every node it adds, inserts or reads with it,
+// so a descendant's nodes are of the descendant's own node class.
+class TkxTreeNodeClass {
+public:
+    using TCreate = TkxTreeNode* (*)(TkxTreeNodes* AOwner);
+    TkxTreeNodeClass() = default;
+    template <class T>
+    static TkxTreeNodeClass Of() {
+        static_assert(std::is_base_of_v<TkxTreeNode, T> && !std::is_abstract_v<T> &&
+                          std::is_constructible_v<T, TkxTreeNodes*>,
+                      "a node class derives from TkxTreeNode and is made with its collection");
+        return TkxTreeNodeClass(T::StaticClass(), [](TkxTreeNodes* AOwner) -> TkxTreeNode* { return new T(AOwner); });
+    }
+    TClass ClassInfo() const { return FClass; }
+    String ClassName() const { return FClass ? FClass->ClassName() : String(); }
+    // The virtual constructor. EInvalidOperation for a nil class reference.
+    TkxTreeNode* Create(TkxTreeNodes* AOwner) const;
+    explicit operator bool() const { return FCreate != nullptr; }
+    friend bool operator==(const TkxTreeNodeClass& A, const TkxTreeNodeClass& B) { return A.FClass == B.FClass; }
+
+private:
+    TkxTreeNodeClass(TClass Class, TCreate Create) : FClass(Class), FCreate(Create) {}
+    TClass FClass = nullptr;
+    TCreate FCreate = nullptr;
+};
 
 struct TkxNodeCache {
     TkxTreeNode* CacheNode = nullptr;
@@ -331,7 +358,10 @@ public:
     void UnselectAllNodes(TkxTreeNode* Keep);
     Boolean IsValidMultiSelectLevel(Integer Level) const;
 
+    // A node of the node class, made through its virtual constructor.
     virtual TkxTreeNode* CreateNode();
+    // Manual drag mode also turns the control's own drag detection off.
+    void SetDragMode(TDragMode Value) override;
     // The picture of the node being dragged, when the control made one.
     TDragImageList* GetDragImages() override;
     virtual void GetImageIndex(TkxTreeNode* Node);
@@ -440,6 +470,7 @@ public:
     Boolean InLoading = false;
     Integer DisplayedItems = 0;
     THintWindow* HintWindow = nullptr;
+    std::unique_ptr<TTimer> HintTimer;
     Integer HintTimerCount = 0;
     TkxTreeNode* LastHintNode = nullptr;
     Variant Patch;
@@ -452,10 +483,12 @@ protected:
     void Loaded() override;
     void Notification(TComponent* AComponent, TOperation Operation) override;
     void KeyDown(Word& Key, TShiftState Shift) override;
+    void KeyPress(Char& Key) override;
     void MouseDown(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) override;
     void MouseMove(TShiftState Shift, Integer X, Integer Y) override;
     void MouseUp(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) override;
     void DoStartDrag(TDragObject*& DragObject) override;
+    void DoEndDrag(TObject* Target, Integer X, Integer Y) override;
 
     virtual void BeginPainting();
     virtual void EndPainting() {}
@@ -465,6 +498,11 @@ protected:
     virtual void EndItemPainting(TkxTreeNode* Node, TRect ARect, TkxItemStates State);
     virtual void PaintItem(TkxTreeNode* Node) { (void)Node; }
     virtual void MouseLoop(Integer X, Integer Y);
+    // The control's row height and its auto-scroll time, as the control has them.
+    Integer GetItemHeight();
+    void SetItemHeight(Integer Value);
+    Integer GetScrollTime();
+    void SetScrollTime(Integer Value);
 
     // painting helpers
     void LoadCanvasDefaults(TkxTreeNode* Node, TkxItemStates State);
@@ -478,6 +516,7 @@ protected:
     void DottedLine(TPoint P1, TPoint P2);
 
     void CNNotify(TMessage& Message);
+    void WMNotify(TMessage& Message);
     void WMPaint(TMessage& Message);
     void WMEraseBkgnd(TMessage& Message);
     void WMLButtonDown(TMessage& Message);
@@ -486,6 +525,9 @@ protected:
     void CMFontChanged(TMessage& Message);
     void CMExit(TMessage& Message);
     void CMDrag(TMessage& Message);
+
+    // The class of the nodes CreateNode makes; a descendant sets its own.
+    TkxTreeNodeClass FNodeClass = TkxTreeNodeClass::Of<TkxTreeNode>();
 
 private:
     friend class TkxTreeNode;
@@ -503,6 +545,11 @@ private:
     Integer PixelIndent();
     void ApplyImageLists();
     static TCustomImageList* SharedStateImages();
+    // The label editor, while the view's procedure sits in front of its own.
+    void SubclassEditor(HWND Edit);
+    void ReleaseEditor();
+    void EditWndProc(TMessage& Message);
+    void EditorMoved(const TWindowPos& Pos);
 
     std::unique_ptr<TControlCanvas> FCanvas;
     std::unique_ptr<TkxTreeNodes> FTreeNodes;
@@ -545,7 +592,9 @@ private:
     Integer FSaveIndent = -1;
     std::unique_ptr<TTimer> FChangeTimer;
     TkxTreeNode* FChangeNode = nullptr;
-    std::unique_ptr<TTimer> FHintTimer;
+    TFNWndProc FEditInstance = nullptr;
+    TFNWndProc FDefEditProc = nullptr;
+    HWND FEditHandle = nullptr;
 };
 
 class TkxTreeView : public TkxCustomTreeView {

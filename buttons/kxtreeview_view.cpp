@@ -7,10 +7,12 @@
 #include "foundation/kxintl.h"
 #include "platform/classes/publishing.h"
 #include "platform/controls/controlpublish.h"
+#include "platform/controls/dragdrop.h"
 #include "platform/controls/forms.h"
 #include "platform/rtl/casing.h"
 #include "platform/rtl/fileutils.h"
 #include "platform/rtl/resstrings.h"
+#include "platform/windows/application.h"
 #include "platform/windows/geometry.h"
 #include "platform/windows/mouse.h"
 #include "platform/windows/keyboard.h"
@@ -80,6 +82,7 @@ VELMORA_PUBLISHED(TkxTreeView) {
 
 VELMORA_MESSAGES(TkxCustomTreeView) {
     m.On(CN_NOTIFY, &TkxCustomTreeView::CNNotify);
+    m.On(WM_NOTIFY, &TkxCustomTreeView::WMNotify);
     m.On(WM_PAINT, &TkxCustomTreeView::WMPaint);
     m.On(WM_ERASEBKGND, &TkxCustomTreeView::WMEraseBkgnd);
     m.On(WM_LBUTTONDOWN, &TkxCustomTreeView::WMLButtonDown);
@@ -179,7 +182,9 @@ TkxCustomTreeView::TkxCustomTreeView(TComponent* AOwner) : TWinControl(AOwner) {
     FBorderWidth = GetSystemMetrics(SM_CXBORDER);
     FLineColor = clBtnShadow;
     FInactiveFocusColor = clBtnFace;
-    Patch = Variant(false);
+    Patch = VarArrayCreate({0, 0}, varVariant);
+    Patch.PutElement({0}, Variant(false));
+    FEditInstance = MakeObjectInstance([this](TMessage& m) { EditWndProc(m); });
     if (SharedStateImagesUsers++ == 0) {
         GSharedStateImages = new TImageList(nullptr);
         GSharedStateImages->SetWidth(kxAdjustPixels(16, 96));
@@ -188,8 +193,9 @@ TkxCustomTreeView::TkxCustomTreeView(TComponent* AOwner) : TWinControl(AOwner) {
 }
 
 TkxCustomTreeView::~TkxCustomTreeView() {
+    ReleaseEditor();
     FreeHintWindow();
-    FHintTimer.reset();
+    HintTimer.reset();
     FChangeTimer.reset();
     if (FSaved) {
         // nodes kept for a window that never came back
@@ -208,12 +214,14 @@ TkxCustomTreeView::~TkxCustomTreeView() {
         delete GSharedStateImages;
         GSharedStateImages = nullptr;
     }
+    FreeObjectInstance(FEditInstance);
 }
 
 TkxTreeNode* TkxCustomTreeView::CreateNode() {
-    auto* node = new TkxTreeNode(FTreeNodes.get());
-    if (OnItemChange) OnItemChange(this, node, icaAdd, Variant());
-    return node;
+    // the node goes again when the event handler raises
+    std::unique_ptr<TkxTreeNode> node(FNodeClass.Create(FTreeNodes.get()));
+    if (OnItemChange) OnItemChange(this, node.get(), icaAdd, Variant());
+    return node.release();
 }
 
 // ---- window
@@ -337,6 +345,11 @@ void TkxCustomTreeView::SetOptions(TkxTreeViewOptions Value) {
     Invalidate();
 }
 
+void TkxCustomTreeView::SetDragMode(TDragMode Value) {
+    if (Value != GetDragMode()) SetStyle(TVS_DISABLEDRAGDROP, Value == dmManual);
+    TWinControl::SetDragMode(Value);
+}
+
 void TkxCustomTreeView::SetReadOnly(Boolean Value) {
     FReadOnly = Value;
     if (FOptions.Contains(kxtvoEditText)) SetStyle(TVS_EDITLABELS, !Value);
@@ -419,6 +432,11 @@ void TkxCustomTreeView::DoStartDrag(TDragObject*& DragObject) {
     ImageList_Destroy(image);
 }
 
+void TkxCustomTreeView::DoEndDrag(TObject* Target, Integer X, Integer Y) {
+    TWinControl::DoEndDrag(Target, X, Y);
+    FLastDropTarget = nullptr;
+}
+
 TDragImageList* TkxCustomTreeView::GetDragImages() {
     return FDragImage && FDragImage->GetCount() > 0 ? FDragImage.get() : nullptr;
 }
@@ -431,19 +449,32 @@ void TkxCustomTreeView::CMDrag(TMessage& Message) {
     VELMORA_INHERITED_MESSAGE(Message);
     if (!alive || !HandleAllocated()) return;
     const auto* rec = reinterpret_cast<const TDragRec*>(Message.LParam);
+    // The drag image is hidden while the highlight changes under it, so no
+    // trace of the old highlight stays in the picture it saved.
+    TDragObject* source = rec ? rec->Source : nullptr;
+    auto hide = [&] {
+        if (source) source->HideDragImage();
+    };
+    auto show = [&] {
+        if (source) source->ShowDragImage();
+    };
     switch (TDragMessage(Message.WParam)) {
     case dmDragLeave:
+        hide();
         FLastDropTarget = GetDropTarget();
         SendMessage(GetHandle(), TVM_SELECTITEM, TVGN_DROPHILITE, 0);
+        show();
         break;
     case dmDragEnter:
     case dmDragMove: {
-        FLastDropTarget = nullptr;
         const TPoint p = ScreenToClient(rec->Pos);
         TkxTreeNode* node = GetNodeAt(p.X, p.Y);
-        TkxTreeNode* current = FTreeNodes->GetNode(
-            reinterpret_cast<HTREEITEM>(SendMessage(GetHandle(), TVM_GETNEXTITEM, TVGN_DROPHILITE, 0)));
-        if (node != current) SetDropTarget(node);
+        const Boolean remembered = node == FLastDropTarget;
+        if (node == GetDropTarget() && !remembered) break;
+        FLastDropTarget = nullptr;
+        hide();
+        SetDropTarget(node);
+        show();
         break;
     }
     case dmDragDrop:
@@ -470,6 +501,22 @@ void TkxCustomTreeView::SetIndent(Integer Value) {
     }
     if (Value != Integer(SendMessage(GetHandle(), TVM_GETINDENT, 0, 0)))
         SendMessage(GetHandle(), TVM_SETINDENT, WPARAM(Value), 0);
+}
+
+Integer TkxCustomTreeView::GetItemHeight() {
+    return HandleAllocated() ? Integer(SendMessage(GetHandle(), TVM_GETITEMHEIGHT, 0, 0)) : 0;
+}
+
+void TkxCustomTreeView::SetItemHeight(Integer Value) {
+    if (HandleAllocated()) SendMessage(GetHandle(), TVM_SETITEMHEIGHT, WPARAM(Value), 0);
+}
+
+Integer TkxCustomTreeView::GetScrollTime() {
+    return HandleAllocated() ? Integer(SendMessage(GetHandle(), TVM_GETSCROLLTIME, 0, 0)) : 0;
+}
+
+void TkxCustomTreeView::SetScrollTime(Integer Value) {
+    if (HandleAllocated()) SendMessage(GetHandle(), TVM_SETSCROLLTIME, WPARAM(Value), 0);
 }
 
 Integer TkxCustomTreeView::PixelIndent() {
@@ -816,8 +863,9 @@ void TkxCustomTreeView::CNNotify(TMessage& Message) {
         if (FDragged || !CanEdit(node)) {
             Message.Result = 1;
         } else {
+            SubclassEditor(reinterpret_cast<HWND>(SendMessage(GetHandle(), TVM_GETEDITCONTROL, 0, 0)));
             EditNode = node;
-            Patch = Variant(true);
+            Patch.PutElement({0}, Variant(true));
         }
         break;
     }
@@ -948,16 +996,39 @@ void TkxCustomTreeView::WMLButtonDown(TMessage& Message) {
     if (!hit.Contains(kxhtOnButton)) InvalidateNoErase();
     FDragged = false;
     FDragNode = nullptr;
+    // In automatic drag mode the control itself tells whether the press
+    // becomes a drag, so the platform's own start of automatic drags (in its
+    // press handling) is stepped around while the control sees the press.
+    const Boolean automatic = GetDragMode() == dmAutomatic && GetDragKind() == dkDrag &&
+                              !GetComponentState().Contains(csDesigning);
     // the platform's handling: the control's own, then MouseDown
     TControlGuard alive(this);
+    if (automatic) TWinControl::SetDragMode(dmManual);
     try {
         VELMORA_INHERITED_MESSAGE(Message);
     } catch (...) {
-        if (alive) FDragNode = nullptr;
+        if (alive) {
+            if (automatic) TWinControl::SetDragMode(dmAutomatic);
+            FDragNode = nullptr;
+        }
         throw;
     }
     if (!alive) return;
+    if (automatic) TWinControl::SetDragMode(dmAutomatic);
     FDragNode = nullptr;
+    if (automatic) {
+        SetFocus();
+        if (!alive) return;
+        if (FDragged) {
+            // the node pressed is the one dragged: focused and selected first
+            if (TkxTreeNode* pressed = GetNodeAt(p.X, p.Y)) {
+                pressed->SetFocused(true);
+                pressed->SetSelected(true);
+                if (alive) BeginDrag(false);
+            }
+            return;
+        }
+    }
     // The control's drag detection swallows the button's release; without a
     // drag the view hears it all the same, so MouseUp (and a link's click)
     // follows every press.
@@ -1213,7 +1284,7 @@ void TkxCustomTreeView::MouseMove(TShiftState Shift, Integer X, Integer Y) {
     // hints for texts too wide to show
     if (!node || node == EditNode || node == LastHintNode) return;
     FreeHintWindow();
-    FHintTimer.reset();
+    HintTimer.reset();
     const TRect t = node->DisplayRect(true);
     TCanvas* canvas = FCanvas.get();
     canvas->GetFont()->Assign(GetFont());
@@ -1222,9 +1293,9 @@ void TkxCustomTreeView::MouseMove(TShiftState Shift, Integer X, Integer Y) {
         LastHintNode = nullptr;
         return;
     }
-    FHintTimer = std::make_unique<TTimer>(nullptr);
-    FHintTimer->SetInterval(250);
-    FHintTimer->OnTimer = [this](TObject*) { HintTimerTick(); };
+    HintTimer = std::make_unique<TTimer>(nullptr);
+    HintTimer->SetInterval(250);
+    HintTimer->OnTimer = [this](TObject*) { HintTimerTick(); };
     LastHintNode = node;
     CreateHintWindow(node);
     const Integer h = canvas->TextHeight(node->FText);
@@ -1247,7 +1318,7 @@ void TkxCustomTreeView::FreeHintWindow() {
     HintTimerCount = 0;
     delete HintWindow;
     HintWindow = nullptr;
-    if (FHintTimer) FHintTimer->SetEnabled(false);
+    if (HintTimer) HintTimer->SetEnabled(false);
 }
 
 void TkxCustomTreeView::HintTimerTick() {
@@ -1277,6 +1348,126 @@ void TkxCustomTreeView::KeyDown(Word& Key, TShiftState Shift) {
     } else if (Shift.Contains(ssCtrl)) {
         MultiSelectNode(sel, !sel->FMultiSelected, true);
     }
+}
+
+void TkxCustomTreeView::KeyPress(Char& Key) { TWinControl::KeyPress(Key); }
+
+// ---- the label editor
+
+void TkxCustomTreeView::SubclassEditor(HWND Edit) {
+    ReleaseEditor();
+    if (!Edit || !IsWindow(Edit)) return;
+    FEditHandle = Edit;
+    FDefEditProc = reinterpret_cast<TFNWndProc>(
+        SetWindowLongPtr(Edit, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(FEditInstance)));
+}
+
+void TkxCustomTreeView::ReleaseEditor() {
+    if (FEditHandle && IsWindow(FEditHandle) && FDefEditProc &&
+        reinterpret_cast<TFNWndProc>(GetWindowLongPtr(FEditHandle, GWLP_WNDPROC)) == FEditInstance)
+        SetWindowLongPtr(FEditHandle, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(FDefEditProc));
+    FEditHandle = nullptr;
+    FDefEditProc = nullptr;
+}
+
+// The editor hears keys after the view: what the view's key handling (and
+// its events) takes does not reach the editor. Keys the message loop hands
+// to a control first go to the view itself.
+void TkxCustomTreeView::EditWndProc(TMessage& Message) {
+    const HWND edit = FEditHandle;
+    const TFNWndProc next = FDefEditProc;
+    TControlGuard alive(this);
+    try {
+        switch (Message.Msg) {
+        case WM_KEYDOWN:
+        case WM_SYSKEYDOWN: {
+            TWMKey key(Message);
+            if (DoKeyDown(key) || !alive) return;
+            break;
+        }
+        case WM_KEYUP:
+        case WM_SYSKEYUP: {
+            TWMKey key(Message);
+            if (DoKeyUp(key) || !alive) return;
+            break;
+        }
+        case WM_CHAR: {
+            TWMKey key(Message);
+            if (DoKeyPress(key) || !alive) return;
+            break;
+        }
+        case CN_KEYDOWN:
+        case CN_CHAR:
+        case CN_SYSKEYDOWN:
+        case CN_SYSCHAR:
+            WndProc(Message);
+            return;
+        default: break;
+        }
+        if (!next || !IsWindow(edit)) return;
+        Message.Result = CallWindowProc(next, edit, Message.Msg, Message.WParam, Message.LParam);
+        if (!alive) return;
+        if (Message.Msg == WM_WINDOWPOSCHANGED && Message.LParam)
+            EditorMoved(*reinterpret_cast<const TWindowPos*>(Message.LParam));
+        else if (Message.Msg == WM_NCDESTROY && edit == FEditHandle) {
+            FEditHandle = nullptr;
+            FDefEditProc = nullptr;
+        }
+    } catch (...) {
+        if (alive) Application->HandleException(this);
+    }
+}
+
+// A node painted without its image has its text where the image would be:
+// the editor follows the text there. Otherwise the control's first sizing
+// of a new editor ends the edit's start, and later sizes leave the view's
+// picture as it is.
+void TkxCustomTreeView::EditorMoved(const TWindowPos& Pos) {
+    const HWND edit = FEditHandle;
+    if (!edit || !HandleAllocated()) return;
+    if (EditNode && EditNode->FImageIndex == -2 && FImages) {
+        const TRect t = EditNode->DisplayRect(true);
+        TRect r;
+        GetWindowRect(edit, r);
+        TPoint at = r.TopLeft();
+        ::velmora::ScreenToClient(GetHandle(), at);
+        const TPoint wanted{std::max(0, t.Left), t.Top};
+        if (at != wanted)
+            SetWindowPos(edit, nullptr, wanted.X, wanted.Y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+        ValidateRect(GetHandle(), nullptr);
+        return;
+    }
+    if (Pos.flags & SWP_NOSIZE) return;
+    if (VarIsArray(Patch) && Patch[0].AsBoolean())
+        Patch.PutElement({0}, Variant(false));
+    else
+        ValidateRect(GetHandle(), nullptr);
+}
+
+// ---- tool tips
+
+// A tool tip of the control asks for the text of the node under the mouse.
+// Common controls before 4.71 and texts of 80 characters or more take it
+// from the tool tip's own buffer, which holds 79 characters.
+void TkxCustomTreeView::WMNotify(TMessage& Message) {
+    auto* info = reinterpret_cast<TNMTTDispInfo*>(Message.LParam);
+    if (info && info->hdr.code == TTN_NEEDTEXTW && (info->uFlags & TTF_IDISHWND) && HandleAllocated()) {
+        TPoint p;
+        GetCursorPos(p);
+        p = ScreenToClient(p);
+        TkxTreeNode* node = GetNodeAt(p.X, p.Y);
+        if (node && !node->FText.empty() &&
+            (kxGetComCtlVersion() < Cardinal(4 * 65536 + 71) || node->FText.size() >= 80)) {
+            const size_t n = std::min<size_t>(node->FText.size(), 79);
+            std::copy_n(node->FText.data(), n, info->szText);
+            info->szText[n] = 0;
+            info->lpszText = info->szText;
+            SetWindowPos(info->hdr.hwndFrom, HWND_TOP, 0, 0, 0, 0, SWP_NOACTIVATE | SWP_NOSIZE | SWP_NOMOVE);
+            Message.Result = 1;
+            return;
+        }
+    }
+    VELMORA_INHERITED_MESSAGE(Message);
 }
 
 // ---- invalidation

@@ -1,13 +1,17 @@
 # Installation: `cmake --install` puts the headers under include/velmora, the
 # libraries under lib, a CMake package (find_package(Velmora) with the
-# imported targets Velmora::velmoraplatform and one per package) and a
-# pkg-config file beside them. A user's program includes the headers by the
+# imported targets Velmora::velmoraplatform and one per package library) and
+# pkg-config files beside them: velmora for the runtime package,
+# velmoradataset for the dataset package. A user's program includes the headers by the
 # same paths as the tree does ("platform/controls/forms.h").
 include(GNUInstallDirs)
 include(CMakePackageConfigHelpers)
 
 set(VELMORA_INSTALL_INCLUDEDIR "${CMAKE_INSTALL_INCLUDEDIR}/velmora")
-set(VELMORA_INSTALLED_LIBRARIES velmoraplatform velmorawin280 velmorawin270)
+# Every library the build delivers: the platform and each package, shared
+# and static.
+set(VELMORA_INSTALLED_LIBRARIES velmoraplatform velmorawin280 velmorawin270 velmorawindataset280
+                                velmorawindataset270)
 
 foreach(target ${VELMORA_INSTALLED_LIBRARIES})
   set_property(TARGET ${target} PROPERTY INTERFACE_INCLUDE_DIRECTORIES
@@ -40,5 +44,7 @@ write_basic_package_version_file("${PROJECT_BINARY_DIR}/VelmoraConfigVersion.cma
 install(FILES "${PROJECT_BINARY_DIR}/VelmoraConfig.cmake" "${PROJECT_BINARY_DIR}/VelmoraConfigVersion.cmake"
   DESTINATION ${VELMORA_CMAKEDIR})
 
-configure_file("${PROJECT_SOURCE_DIR}/cmake/install/velmora.pc.in" "${PROJECT_BINARY_DIR}/velmora.pc" @ONLY)
-install(FILES "${PROJECT_BINARY_DIR}/velmora.pc" DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
+foreach(pc velmora velmoradataset)
+  configure_file("${PROJECT_SOURCE_DIR}/cmake/install/${pc}.pc.in" "${PROJECT_BINARY_DIR}/${pc}.pc" @ONLY)
+  install(FILES "${PROJECT_BINARY_DIR}/${pc}.pc" DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
+endforeach()

@@ -13,6 +13,12 @@ endif()
 
 add_compile_options(-Wall -Wextra)
 
+# The shared libraries call their own functions directly rather than through
+# a symbol looked up at load time: their vtables alone hold tens of thousands
+# of function addresses, which otherwise cost a program a large part of its
+# start. Nothing of ours is meant to be interposed.
+string(APPEND CMAKE_SHARED_LINKER_FLAGS " -Wl,-Bsymbolic-functions")
+
 if(VELMORA_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   add_link_options(-fsanitize=address,undefined)

@@ -10,53 +10,79 @@
 #include "platform/graphics/frames.h"
 #include "platform/graphics/imagelist.h"
 #include "platform/graphics/styles.h"
+#include "platform/graphics/text.h"
 #include "platform/windows/focus.h"
 #include "platform/windows/mouse.h"
 #include "platform/windowclasses/stdpaint.h"
+
+#include <cstdint>
 
 namespace velmora {
 
 // ---- glyph
 
+namespace {
+
+// The combo buttons' cache: made by the first image a glyph builds, freed by
+// a glyph that goes while the cache holds no list.
+TkxGlyphCacheHome GlyphCache;
+
+} // namespace
+
+Boolean kxcombobutton::GlyphCacheAllocated() { return GlyphCache.Allocated(); }
+
 TkxComboButtonGlyph::TkxComboButtonGlyph(TkxComboButton* AButton)
-    : FGlyph(std::make_unique<TButtonGlyph>()), FComboButton(AButton) {
-    FGlyph->OnChange = [this](TObject* Sender) {
-        if (OnChange) OnChange(Sender);
-    };
+    : TkxCachedGlyph(GlyphCache), FComboButton(AButton) {}
+
+void TkxComboButtonGlyph::CalcButtonLayout(TCanvas* Canvas, const TRect& Client, TPoint Offset, const String& Caption,
+                                           TButtonLayout Layout, Integer Margin, Integer Spacing, TPoint& GlyphPos,
+                                           TRect& TextBounds, Integer BiDiFlags) {
+    CalcGlyphLayout(Canvas, Client, Offset, Caption, ImageSize(), Layout, Margin, Spacing, GlyphPos, TextBounds,
+                    BiDiFlags);
+    if (FComboButton && kxUseThemes(FComboButton)) TextBounds = MovedRect(TextBounds, -Offset.X, -Offset.Y);
 }
 
-TkxComboButtonGlyph::~TkxComboButtonGlyph() = default;
-
-void TkxComboButtonGlyph::SetGlyph(TBitmap* Value) {
-    const TNumGlyphs before = FGlyph->GetNumGlyphs();
-    FGlyph->SetGlyph(Value);
-    TBitmap* g = FGlyph->GetGlyph();
-    TNumGlyphs count = before;
-    if (g && g->GetHeight() > 0 && g->GetWidth() % g->GetHeight() == 0) {
-        count = g->GetWidth() / g->GetHeight();
-        if (count > 4) count = 1;
+void TkxComboButtonGlyph::DrawButtonGlyph(TCanvas* Canvas, TPoint GlyphPos, TButtonState State, Boolean Transparent) {
+    if (FOriginal->GetWidth() == 0 || FOriginal->GetHeight() == 0) return;
+    const Integer index = CreateButtonGlyph(State);
+    if (index < 0 || !FGlyphList) return;
+    HDC dc = Canvas->GetHandle();
+    if (FComboButton && kxUseThemes(FComboButton)) {
+        TCustomStyleServices* styles = StyleServices();
+        const TThemedButton element = State == bsDisabled                        ? tbPushButtonDisabled
+                                      : State == bsDown || State == bsExclusive ? tbPushButtonPressed
+                                                                                : tbPushButtonNormal;
+        const TRect r = Bounds(GlyphPos.X, GlyphPos.Y, FGlyphList->GetWidth(), FGlyphList->GetHeight());
+        styles->DrawIcon(dc, styles->GetElementDetails(element), r, FGlyphList->GetHandle(), index);
+        return;
     }
-    if (count < 1) count = 1;
-    if (FGlyph->GetNumGlyphs() != count) FGlyph->SetNumGlyphs(count);
+    const Boolean clear = Transparent || State == bsExclusive;
+    ImageList_DrawEx(FGlyphList->GetHandle(), index, dc, GlyphPos.X, GlyphPos.Y, 0, 0,
+                     clear ? CLR_NONE : std::uint32_t(ColorToRGB(LookColor(clBtnFace))), CLR_NONE,
+                     clear ? ILD_TRANSPARENT : ILD_NORMAL);
 }
 
-void TkxComboButtonGlyph::SetNumGlyphs(TNumGlyphs Value) {
-    if (Value <= 0) return;
-    if (Value > 4) Value = 4;
-    if (Value == FGlyph->GetNumGlyphs()) return;
-    FGlyph->SetNumGlyphs(Value);
-}
-
-TButtonState TkxComboButtonGlyph::ImageState(TButtonState State) const {
-    if (State == bsDown && FGlyph->GetNumGlyphs() < 3) return bsUp;
-    return State;
+void TkxComboButtonGlyph::DrawButtonText(TCanvas* Canvas, const String& Caption, TRect TextBounds, TButtonState State,
+                                         Integer BiDiFlags) {
+    if (Caption.empty()) return;
+    Canvas->GetBrush()->SetStyle(bsClear);
+    const UINT flags = DT_CENTER | DT_VCENTER | UINT(BiDiFlags);
+    if (State == bsDisabled) {
+        TRect shadow = MovedRect(TextBounds, 1, 1);
+        DrawControlText(Canvas, Caption, shadow, flags, clBtnHighlight);
+        DrawControlText(Canvas, Caption, TextBounds, flags, clBtnShadow);
+        return;
+    }
+    DrawControlText(Canvas, Caption, TextBounds, flags, Canvas->GetFont()->GetColor());
 }
 
 void TkxComboButtonGlyph::Draw(TCanvas* Canvas, const TRect& Client, TRect& TextBounds, const String& Caption,
                                TButtonLayout Layout, Integer Margin, Integer Spacing, TButtonState State,
                                Boolean Transparent, Integer BiDiFlags, TPoint Offset) {
-    TextBounds = FGlyph->Draw(Canvas, Client, Offset, Caption, Layout, Margin, Spacing, ImageState(State),
-                              Transparent || State == bsExclusive, BiDiFlags);
+    TPoint glyphPos;
+    CalcButtonLayout(Canvas, Client, Offset, Caption, Layout, Margin, Spacing, glyphPos, TextBounds, BiDiFlags);
+    DrawButtonGlyph(Canvas, glyphPos, State, Transparent);
+    DrawButtonText(Canvas, Caption, TextBounds, State, BiDiFlags);
 }
 
 // ---- button
@@ -198,18 +224,30 @@ void TkxComboButton::WMLButtonDblClk(TWMLButtonDblClk& Message) {
 
 void TkxComboButton::CMEnabledChanged(TMessage& Message) {
     VELMORA_INHERITED_MESSAGE(Message);
+    FGlyph->CreateButtonGlyph(GetEnabled() ? bsUp : bsDisabled);
     UpdateTracking();
     Repaint();
 }
 
 void TkxComboButton::CMFontChanged(TMessage&) { Invalidate(); }
 void TkxComboButton::CMTextChanged(TMessage&) { Invalidate(); }
-void TkxComboButton::CMSysColorChange(TMessage&) { Invalidate(); }
+
+// The disabled and face colours are in the built images: they are built
+// again.
+void TkxComboButton::CMSysColorChange(TMessage&) {
+    FGlyph->Invalidate();
+    FGlyph->CreateButtonGlyph(FState);
+    Invalidate();
+}
 
 void TkxComboButton::Loaded() {
     inherited::Loaded();
-    FState = GetEnabled() ? FState : bsDisabled;
+    FGlyph->CreateButtonGlyph(GetEnabled() ? bsUp : bsDisabled);
 }
+
+void TkxComboButton::Click() { inherited::Click(); }
+
+HPALETTE TkxComboButton::GetPalette() { return GetGlyph()->GetPalette(); }
 
 TClass TkxComboButton::GetActionLinkClass() const { return TkxComboButtonActionLink::StaticClass(); }
 
@@ -535,6 +573,11 @@ void TkxComboButtonActionLink::SetGroupIndex(Integer Value) {
 VELMORA_PUBLISHED(TkxComboButton) {
     controlpublish::Common(r);
     controlpublish::Caption(r);
+    r.Property(u"Action", &TkxComboButton::GetPublishedAction, &TkxComboButton::SetAction);
+    r.Property(u"BiDiMode", &TkxComboButton::GetBiDiMode, &TkxComboButton::SetBiDiMode)
+        .Stored(&TkxComboButton::IsBiDiModeStored);
+    r.Property(u"ParentBiDiMode", &TkxComboButton::GetParentBiDiMode, &TkxComboButton::SetParentBiDiMode)
+        .Default(true);
     r.Property(u"AllowAllUp", &TkxComboButton::GetAllowAllUp, &TkxComboButton::SetAllowAllUp).Default(false);
     r.Property(u"GroupIndex", &TkxComboButton::GetGroupIndex, &TkxComboButton::SetGroupIndex).Default(0);
     r.Property(u"Down", &TkxComboButton::GetDown, &TkxComboButton::SetDown).Default(false);

@@ -7,6 +7,7 @@
 // questions (IsVistaComboNonEditable ... ParentDroppedDown).
 #pragma once
 
+#include "foundation/kxglyphcache.h"
 #include "platform/classes/typinfo.h"
 #include "platform/controls/actions.h"
 #include "platform/controls/buttons.h"
@@ -19,34 +20,46 @@ namespace velmora {
 class TBitmap;
 class TkxComboButton;
 
+// The combo buttons' glyphs keep their state images in a cache of their
+// own, apart from the speed buttons'.
+namespace kxcombobutton {
+
+using ::velmora::TGlyphCache;
+using ::velmora::TGlyphList;
+
+// Whether the combo buttons' shared cache exists now.
+Boolean GlyphCacheAllocated();
+
+} // namespace kxcombobutton
+
 // The button's glyph strip: one image per state (up, disabled, down,
-// exclusive), with the strip's bottom-left pixel as its transparent colour.
-class TkxComboButtonGlyph : public TObject {
-    VELMORA_CLASS(TkxComboButtonGlyph, TObject)
+// exclusive), with the strip's bottom-left pixel as its transparent colour,
+// built on first need into the combo buttons' shared image lists.
+class TkxComboButtonGlyph : public TkxCachedGlyph {
+    VELMORA_CLASS(TkxComboButtonGlyph, TkxCachedGlyph)
 public:
     explicit TkxComboButtonGlyph(TkxComboButton* AButton);
-    ~TkxComboButtonGlyph() override;
 
-    TBitmap* GetGlyph() const { return FGlyph->GetGlyph(); }
-    // A strip whose width is a whole multiple of its height takes that many
-    // images, one when that is above four; any other strip keeps the count.
-    void SetGlyph(TBitmap* Value);
-    TNumGlyphs GetNumGlyphs() const { return FGlyph->GetNumGlyphs(); }
-    // Values below 1 are ignored, values above 4 count as 4.
-    void SetNumGlyphs(TNumGlyphs Value);
     // Lays out glyph and caption in Client and draws both; answers the
     // caption's rectangle in TextBounds.
     void Draw(TCanvas* Canvas, const TRect& Client, TRect& TextBounds, const String& Caption, TButtonLayout Layout,
               Integer Margin, Integer Spacing, TButtonState State, Boolean Transparent, Integer BiDiFlags,
               TPoint Offset);
-    // The state whose image is drawn: down with fewer than three images
-    // shows the up image.
-    TButtonState ImageState(TButtonState State) const;
-
-    TNotifyEvent OnChange;
+    // Places glyph and caption by Layout, Margin (-1: centred) and Spacing
+    // (-1: equal gaps), moved by the client's origin and Offset (the
+    // caption by Offset only without themes).
+    void CalcButtonLayout(TCanvas* Canvas, const TRect& Client, TPoint Offset, const String& Caption,
+                          TButtonLayout Layout, Integer Margin, Integer Spacing, TPoint& GlyphPos, TRect& TextBounds,
+                          Integer BiDiFlags);
+    // Themed, the style's icon drawing in the push button's state; else the
+    // image list's, transparent or over the button face.
+    void DrawButtonGlyph(TCanvas* Canvas, TPoint GlyphPos, TButtonState State, Boolean Transparent);
+    // Centred in TextBounds; disabled, embossed in the highlight and shadow
+    // colours.
+    void DrawButtonText(TCanvas* Canvas, const String& Caption, TRect TextBounds, TButtonState State,
+                        Integer BiDiFlags);
 
 private:
-    std::unique_ptr<TButtonGlyph> FGlyph;
     TkxComboButton* FComboButton;
 };
 
@@ -97,8 +110,11 @@ public:
     virtual Boolean ParentDroppedDown() { return false; }
 
     void Paint() override;
+    void Click() override;
 
 protected:
+    // The glyph's palette.
+    HPALETTE GetPalette() override;
     void Loaded() override;
     void MouseDown(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) override;
     void MouseMove(TShiftState Shift, Integer X, Integer Y) override;

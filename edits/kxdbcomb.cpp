@@ -272,7 +272,7 @@ void TkxPopupListbox::DrawItem(Integer Index, const TRect& Rect, TOwnerDrawState
         }
     }
     if (!failed && c->GetTwoColumnDisplay() && Index >= 0 && Index < GetCount()) {
-        const Integer col1 = c->GetColumn1Width() != 0 ? c->GetColumn1Width() : GetClientWidth() / 2;
+        const Integer col1 = c->GetColumn1Width() != 0 ? c->GetColumn1Width() : GetWidth() / 2;
         const String row = GetItems()->Get(Index);
         canvas->FillRect(Rect);
         TRect first = Rect;
@@ -560,6 +560,9 @@ void TkxDBCustomComboBox::DataChange(TObject* Sender) {
     if (PatchOn(1) || GetComponentState().Contains(csDestroying)) return;
     if (FMapList || FHistoryList->GetEnabled()) ListBoxItemsNeeded();
     TField* field = GetField();
+    // Mapped display texts are no field values: they take the unbound
+    // alignment, not the field's.
+    if (field) SetAlignment(FMapList ? GetUnboundAlignment() : field->GetAlignment());
     if (FMapList) {
         if (field)
             SetComboText(field->GetAsString());
@@ -694,7 +697,20 @@ void TkxDBCustomComboBox::DropDown() {
     FListbox->SetSorted(FHistoryList->GetEnabled() && FHistoryList->GetMRUEnabled() ? false : GetSorted());
     const Integer rowHeight = FItemHeight != 0 ? FItemHeight : CalcItemHeight();
     FListbox->SetItemHeight(rowHeight);
-    const Integer height = std::min(RowCount(), FDropDownCount) * rowHeight + 4;
+    // A plain list box keeps the row height of its font whatever its
+    // ItemHeight says; its window is told the height itself, so that its
+    // rows fill the height worked out below.
+    if (style == lbStandard)
+        SendMessage(FListbox->GetHandle(), LB_SETITEMHEIGHT, 0, MAKELPARAM(Word(rowHeight), 0));
+    // The rows and the list's frame: four pixels with the client edge of the
+    // themed list. The classic list's border is thinner, and a list of
+    // whole rows would come out shorter than worked out (opening above the
+    // combo, it would leave a gap), so its own frame counts.
+    TRect listWindow, listClient;
+    GetWindowRect(FListbox->GetHandle(), listWindow);
+    ::velmora::GetClientRect(FListbox->GetHandle(), listClient);
+    const Integer frame = listWindow.Height() - listClient.Height();
+    const Integer height = std::min(RowCount(), FDropDownCount) * rowHeight + frame;
     Integer width = FDropDownWidth;
     if (width == 0) width = FColumn1Width != 0 ? FColumn1Width * 3 / 2 : GetWidth();
     Integer row;
@@ -832,12 +848,18 @@ void TkxDBCustomComboBox::WndProc(TMessage& Message) {
                 }
                 return;
             }
-            if (keyDown || key != VK_F4) {
+            // Characters skip the drop-down keys: the letter s has the code of
+            // F4 and goes to the list's search as every other letter does.
+            {
                 Word k = key;
                 TControlGuard alive(this);
+                const Boolean wasOpen = FListVisible;
                 if (keyDown) HandleDropDownKeys(k, KeyDataToShiftState(LONG(Message.LParam)));
                 if (!alive) return;
-                if (k == 0) return;
+                if (k == 0) {
+                    if (msg == WM_KEYDOWN && key == VK_ESCAPE && wasOpen && !FListVisible) PassEscapeCharacterToList();
+                    return;
+                }
                 if (FListVisible && FListbox) SendMessage(FListbox->GetHandle(), msg, Message.WParam, Message.LParam);
                 if (!alive) return;
             }
@@ -847,6 +869,16 @@ void TkxDBCustomComboBox::WndProc(TMessage& Message) {
         }
     }
     TkxDBCustomCombo::WndProc(Message);
+}
+
+// The Escape that closed the list has its character waiting in the queue.
+// It goes to the list, whose search forgets what was typed, and not to the
+// edit, whose Escape would undo the edit as well.
+void TkxDBCustomComboBox::PassEscapeCharacterToList() {
+    TMsg m;
+    if (!PeekMessage(m, GetHandle(), WM_CHAR, WM_CHAR, PM_NOREMOVE) || m.wParam != WPARAM(VK_ESCAPE)) return;
+    PeekMessage(m, GetHandle(), WM_CHAR, WM_CHAR, PM_REMOVE);
+    if (FListbox && FListbox->HandleAllocated()) SendMessage(FListbox->GetHandle(), WM_CHAR, m.wParam, m.lParam);
 }
 
 Boolean TkxDBCustomComboBox::SelectRowFromKeyboard(Integer Row) {
@@ -959,11 +991,23 @@ void TkxDBCustomComboBox::KeyPress(Char& Key) {
             return;
         }
     }
+    // A key typed while browsing puts the record into edit mode, and the
+    // texts of a field whose display text is not its stored text are shown
+    // again, the caret at the start: the key still goes where it was typed.
+    TField* field = GetField();
+    const Boolean reshown = field && !FMapList && field->GetDataSet() && field->GetDataSet()->GetState() == dsBrowse &&
+                            field->GetAsString() != field->GetDisplayText();
+    const Integer selStart = GetSelStart(), selLength = GetSelLength();
     const Boolean autoFill = GetAutoFillDate();
     if (FMapList) SetAutoFillDate(false);
     TkxDBCustomCombo::KeyPress(Key);
     if (!alive) return;
     SetAutoFillDate(autoFill);
+    if (reshown && GetSelStart() == 0 && (selStart != 0 || GetSelLength() != selLength)) {
+        const Integer length = Integer(GetText().size());
+        SetSelStart(std::min(selStart, length));
+        SetSelLength(std::min(selLength, length - std::min(selStart, length)));
+    }
     if (Key == Char(VK_RETURN)) Key = 0;
 }
 

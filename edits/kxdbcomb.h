@@ -212,6 +212,9 @@ protected:
     void CMExit(TCMExit& Message);
     void CNKeyDown(TWMKeyDown& Message);
 
+    // Hands the character of the Escape key that closed the list to the
+    // list instead of the edit.
+    void PassEscapeCharacterToList();
     // Selects a row from the keyboard: the record goes into edit mode first.
     Boolean SelectRowFromKeyboard(Integer Row);
     Integer MRUCount() const;

@@ -581,6 +581,7 @@ VELMORA_MESSAGES(TkxDBCustomEdit) {
     m.On(CN_KEYDOWN, &TkxDBCustomEdit::CNKeyDown);
     m.On(WM_PAINT, &TkxDBCustomEdit::WMPaint);
     m.On(WM_ERASEBKGND, &TkxDBCustomEdit::WMEraseBkgnd);
+    m.On(WM_NCPAINT, &TkxDBCustomEdit::WMNCPaint);
     m.On(WM_PASTE, &TkxDBCustomEdit::WMPaste);
     m.On(WM_CUT, &TkxDBCustomEdit::WMCut);
     m.On(WM_UNDO, &TkxDBCustomEdit::WMUndo);
@@ -695,7 +696,9 @@ String TkxDBCustomEdit::GetDisplayFormat() {
 
 TAlignment TkxDBCustomEdit::GetEffectiveAlignment() const {
     if (kxIsClass(GetParent(), u"TkxDataInspector")) return taLeftJustify;
-    if (TField* f = GetField()) return f->GetAlignment();
+    // Bound, the alignment the data change took (the field's, or for a
+    // mapped combo its unbound one).
+    if (GetField()) return FAlignment;
     return FUnboundAlignment;
 }
 

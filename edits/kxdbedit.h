@@ -343,6 +343,9 @@ protected:
     void CNKeyDown(TWMKeyDown& Message);
     void WMPaint(TWMPaint& Message);
     void WMEraseBkgnd(TWMEraseBkgnd& Message);
+    // A non-editable themed combo draws its whole window as the style's
+    // read-only combo box; the client area is left to its own painting.
+    void WMNCPaint(TMessage& Message);
     void WMPaste(TMessage& Message);
     void WMCut(TMessage& Message);
     void WMUndo(TMessage& Message);

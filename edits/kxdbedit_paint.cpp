@@ -145,6 +145,25 @@ void TkxDBCustomEdit::WMEraseBkgnd(TWMEraseBkgnd& Message) {
     VELMORA_INHERITED_MESSAGE(Message);
 }
 
+void TkxDBCustomEdit::WMNCPaint(TMessage& Message) {
+    if (!HandleAllocated() || !IsVistaComboNonEditable()) {
+        VELMORA_INHERITED_MESSAGE(Message);
+        return;
+    }
+    TRect window;
+    GetWindowRect(GetHandle(), window);
+    const Integer w = window.Width(), h = window.Height();
+    const TThemedComboBox element = IsDroppedDown()    ? tcReadOnlyPressed
+                                    : FMouseInControl ? tcReadOnlyHot
+                                                      : tcReadOnlyNormal;
+    TCustomStyleServices* styles = StyleServices();
+    HDC dc = GetWindowDC(GetHandle());
+    ExcludeClipRect(dc, 3, 3, w - 3, h - 3);
+    styles->DrawElement(dc, styles->GetElementDetails(element), Rect(-1, -1, w + 1, h + 1));
+    ReleaseDC(GetHandle(), dc);
+    Message.Result = 0;
+}
+
 Boolean TkxDBCustomEdit::PaintsItself() {
     return ((GetEffectiveAlignment() != taLeftJustify || FFrame->IsFrameEffective()) && !FFocused) || !Editable() ||
            ParentGridFocused() || kxInPaintCopyState(FControlState);

@@ -332,6 +332,8 @@ String TkxCustomImageCombo::GetComboDisplay(const String& Value) {
 void TkxCustomImageCombo::DataChange(TObject*) {
     if (PatchOn(1)) return;
     if (TField* field = GetField()) {
+        // Its texts and images keep the field's alignment.
+        SetAlignment(field->GetAlignment());
         if (!GetComponentState().Contains(csDesigning) && field->GetDataType() == ftString && GetMaxLength() == 0)
             SetMaxLength(field->GetSize());
         FValue = field->GetAsString();

@@ -25,7 +25,6 @@ void Warn(const String& Text) { MessageDlg(Text, mtWarning, {mbOK}, 0); }
 
 String Label(TField* Field) {
     String s = Field->GetDisplayLabel();
-    if (s.empty()) s = Field->GetFieldName();
     for (Char& c : s)
         if (c == u'~') c = u' ';
     return s;

@@ -269,7 +269,8 @@ void TkxIncrementalSearch::FindValue() {
             TField* first = indexCount > 0 ? kxGetIndexFields(ds, 0) : nullptr;
             if (indexCount > 0 && FCaseSensitivity == kxcsAutoDetect &&
                 (k > 0 || FSearchField.empty() || (first && SameText(first->GetFieldName(), FSearchField)))) {
-                found = kxTableFindNearest(ds, T, k);
+                // k counts index fields from 1; the nearest search from 0.
+                found = kxTableFindNearest(ds, T, k > 0 ? k - 1 : 0);
             } else {
                 name = !FSearchField.empty() ? FirstPart(FSearchField) : FirstFieldName(ds);
                 found = kxDataSetFindRecord(ds, T, name, mtPartialMatchStart, cs);

@@ -32,7 +32,7 @@ class TList;
 class TMenu;
 class TkxController;
 class TPopupMenu;
-class TRtfTextReader;
+class TCustomRichEdit;
 class TStream;
 class TWinControl;
 class TCustomEdit;
@@ -486,14 +486,18 @@ Boolean kxIsCustomEditCell(TComponent* Owner, TComponent* Form, TField* Field, T
 // Whether a blob field holds rich text: its dataset's ControlType says so,
 // or, with CheckContent, its value starts with "{\rtf".
 Boolean kxIsRichEditField(TField* Field, Boolean CheckContent);
-// The plain text of an RTF text. The reader and the stream are kept in the
-// caller's variables and reused by the next call; a new reader is owned by
-// Parent, the stream by the caller.
-String RichEditTextToPlainText(TComponent* Parent, const String& Text, TRtfTextReader*& RichEdit, TStream*& Stream);
-// The same in place on a zero-terminated buffer: never reads or writes
-// more than Size characters, the terminator included (nothing for a Size of
-// 0 or less).
-void RichEditTextToPlainText(TComponent* Parent, Char* Buffer, Integer& Size, TRtfTextReader*& RichEdit,
+// The plain text of an RTF text (a text that is no RTF comes back as it
+// is), read by a hidden rich edit: the pack's TkxDBRichEdit, found by its
+// class name, else the platform's TRichEdit. The rich edit and the stream
+// are kept in the caller's variables and reused by the next call; a new rich
+// edit is owned by Parent (its window sits on Parent when that is a windowed
+// control), the stream by the caller.
+String RichEditTextToPlainText(TComponent* Parent, const String& Text, TCustomRichEdit*& RichEdit, TStream*& Stream);
+// The same in place on a zero-terminated buffer: the whole RTF text up to
+// its terminator is read; at most Size characters, the terminator included,
+// are written back (nothing for a Size of 0 or less), and Size becomes the
+// length of the plain text written.
+void RichEditTextToPlainText(TComponent* Parent, Char* Buffer, Integer& Size, TCustomRichEdit*& RichEdit,
                              TStream*& Stream);
 
 // ---- system versions

@@ -14,7 +14,10 @@
 #include "platform/graphics/dc.h"
 #include "platform/graphics/frames.h"
 #include "platform/graphics/text.h"
-#include "platform/richtext/rtftotext.h"
+#include "platform/classes/classregistry.h"
+#include "platform/classes/typinfo.h"
+#include "platform/richtext/richedit.h"
+#include "platform/windows/application.h"
 #include "platform/rtl/encoding.h"
 #include "platform/classes/stringlist.h"
 #include "platform/rtl/streams.h"
@@ -250,30 +253,60 @@ Boolean kxIsRichEditField(TField* Field, Boolean CheckContent) {
     return TEncoding::ANSI()->GetString(head) == u"{\\rtf";
 }
 
-String RichEditTextToPlainText(TComponent* Parent, const String& Text, TRtfTextReader*& RichEdit, TStream*& Stream) {
+namespace {
+
+// The hidden rich edit that reads rich text: the pack's own by class name
+// (it sits above the foundation), else the platform's.
+TCustomRichEdit* CreateHiddenRichEdit(TComponent* Parent) {
+    TCustomRichEdit* edit = nullptr;
+    TClass cls = GetClass(u"TkxDBRichEdit");
+    if (cls && cls->CreateOwned && cls->InheritsFrom(TCustomRichEdit::StaticClass()))
+        edit = static_cast<TCustomRichEdit*>(cls->CreateOwned(Parent));
+    else
+        edit = new TRichEdit(Parent);
+    try {
+        edit->SetVisible(false);
+        if (auto* parent = dynamic_cast<TWinControl*>(Parent)) edit->SetParent(parent);
+        else edit->SetParentWindow(Application->GetHandle());
+    } catch (...) {
+        delete edit;
+        throw;
+    }
+    return edit;
+}
+
+} // namespace
+
+String RichEditTextToPlainText(TComponent* Parent, const String& Text, TCustomRichEdit*& RichEdit, TStream*& Stream) {
     if (Stream) {
         Stream->SetPosition(0);
         Stream->SetSize(0);
     } else {
         Stream = new TStringStream();
     }
-    const TBytes bytes = TEncoding::Default()->GetBytes(Text);
+    const TBytes bytes = TEncoding::UTF8()->GetBytes(Text);
     if (!bytes.empty()) Stream->WriteBuffer(bytes.data(), Integer(bytes.size()));
-    if (!RichEdit) RichEdit = new TRtfTextReader(Parent);
+    if (!RichEdit) RichEdit = CreateHiddenRichEdit(Parent);
     Stream->SetPosition(0);
-    RichEdit->LoadFromStream(Stream);
+    // The published Lines: the pack's rich edit loads through its own loader.
+    auto* lines = dynamic_cast<TStrings*>(GetObjectProp(RichEdit, u"Lines"));
+    if (!lines) lines = RichEdit->GetLines();
+    if (bytes.empty()) lines->Clear();
+    else lines->LoadFromStream(Stream);
     return RichEdit->GetText();
 }
 
-void RichEditTextToPlainText(TComponent* Parent, Char* Buffer, Integer& Size, TRtfTextReader*& RichEdit,
+void RichEditTextToPlainText(TComponent* Parent, Char* Buffer, Integer& Size, TCustomRichEdit*& RichEdit,
                              TStream*& Stream) {
     if (!Buffer || Size <= 0) return;
-    Integer length = 0;
-    while (length < Size && Buffer[length] != 0) ++length;
-    const String text = RichEditTextToPlainText(Parent, String(Buffer, size_t(length)), RichEdit, Stream);
+    // the whole text is read; only what is written back is held to Size
+    std::size_t length = 0;
+    while (Buffer[length] != 0) ++length;
+    const String text = RichEditTextToPlainText(Parent, String(Buffer, length), RichEdit, Stream);
     const Integer written = std::min<Integer>(Integer(text.size()), Size - 1);
     std::copy_n(text.data(), written, Buffer);
     Buffer[written] = 0;
+    Size = written;
 }
 
 // ---- system versions

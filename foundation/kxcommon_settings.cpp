@@ -238,7 +238,7 @@ void kxDataSetUpdateSelected(TDataSet* DataSet, TStrings* List) {
     List->Clear();
     for (TField* f : *DataSet->GetFields())
         if (f->GetVisible())
-            List->Add(f->GetFieldName() + TAB + IntToStr(f->GetDisplayWidth()) + TAB + f->GetDisplayName());
+            List->Add(f->GetFieldName() + TAB + IntToStr(f->GetDisplayWidth()) + TAB + f->GetDisplayLabel());
 }
 
 void kxDataSetUpdateFieldProperties(TDataSet* DataSet, TStrings* List) {

@@ -7,7 +7,7 @@
 #include "platform/data/dataset.h"
 #include "platform/data/field.h"
 #include "platform/data/fielddefs.h"
-#include "platform/richtext/rtftotext.h"
+#include "platform/richtext/richedit.h"
 #include "platform/rtl/casing.h"
 #include "platform/rtl/numconv.h"
 #include "platform/rtl/streams.h"
@@ -47,10 +47,11 @@ Boolean FloatingType(TField* Field) {
     }
 }
 
-// The reader that turns rich text into plain text, with its stream. It has
-// no owner: the search needs no form to be active to compare rich text.
+// The hidden rich edit that turns rich text into plain text, with its
+// stream. It has no owner: the search needs no form to be active to compare
+// rich text.
 struct TPlainTextReader {
-    TRtfTextReader* Reader = nullptr;
+    TCustomRichEdit* Reader = nullptr;
     TStream* Stream = nullptr;
     ~TPlainTextReader() {
         delete Reader;

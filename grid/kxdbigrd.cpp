@@ -177,8 +177,13 @@ String TkxColumn::GetDisplayLabel() {
     if (IsDummy()) return String();
     TField* f = DataSetField();
     if (FGrid->GetUseTFields() && f) return f->GetDisplayLabel();
+    // A line's title counts when it has one: a line may end before it or
+    // leave it empty, and then the field's label shows.
     Integer line = FindLine(FGrid->GetSelected(), FFieldName);
-    if (line >= 0) return Token(FGrid->GetSelected()->GetStrings(line), 2);
+    if (line >= 0) {
+        String title = Token(FGrid->GetSelected()->GetStrings(line), 2);
+        if (!title.empty()) return title;
+    }
     if (!FDisplayLabel.empty()) return FDisplayLabel;
     TDataSet* ds = FGrid->GetDataLink()->GetDataSet();
     if (!ds) return String();
@@ -839,10 +844,9 @@ void TkxCustomDBGrid::SetColumnAttributes() {
             String title;
             if (FUseTFields) {
                 if (f) title = f->GetDisplayLabel();
-            } else if (SplitLine(line).size() > 2) {
+            } else {
                 title = Token(line, 2);
-            } else if (f) {
-                title = f->GetDisplayLabel();
+                if (title.empty() && f) title = f->GetDisplayLabel();
             }
             GetCanvas()->GetFont()->Assign(FTitleFont.get());
             Integer widest = 0;

@@ -1,29 +1,526 @@
-// The pack's rich edit and the ruler above it. TkxCustomRichEdit is the
-// platform's rich edit with the pack's services on top; so far its zoom
-// factor, read from the control and kept for when it has no window.
-// TkxRulerPanel is the ruler panel that owns the indent markers
-// (TkxTrackIcon) and tells them the zoom of the rich edit it serves.
+// The pack's rich edit and the ruler above it.
+//
+// TkxCustomRichEdit is the platform's rich edit with the pack's services on
+// top: it keeps its text in the form file as one RTF block ("RichEditVersion"
+// and "Data"), loads RTF and text of any encoding through a stream loader of
+// its own, keeps its text, selection and formats across a new window, zooms,
+// leaves a gutter left of the text and lays lines out at the window's or the
+// printer's width. TkxDBRichEdit is its published, data-aware face: it shows
+// and edits the RTF or plain text of memo, wide-memo, BLOB and string fields,
+// writes it back when the record is posted, paints copies of itself into grid
+// cells and hands navigation keys to a grid parent.
+//
+// TkxRulerPanel is the ruler panel that owns the indent markers (TkxTrackIcon)
+// and tells them the zoom of the rich edit it serves.
 #pragma once
 
 #include "buttons/kxtrackicon.h"
+#include "foundation/kxtypes.h"
+#include "platform/classes/filer.h"
 #include "platform/controls/panels.h"
 #include "platform/richtext/richedit.h"
+#include "platform/rtl/variant.h"
+
+#include <memory>
 
 namespace velmora {
 
-class TkxCustomRichEdit : public TCustomRichEdit {
-    VELMORA_CLASS_PUBLISHED(TkxCustomRichEdit, TCustomRichEdit)
-public:
-    explicit TkxCustomRichEdit(TComponent* AOwner) : TCustomRichEdit(AOwner) {}
+class TBasicAction;
+class TCanvas;
+class TControlCanvas;
+class TDataSource;
+class TField;
+class TFieldDataLink;
+class TFont;
+class TForm;
+class TList;
+class TPopupMenu;
+class TSpeedButton;
+class TkxController;
+class TkxCustomRichEdit;
+class TkxDBRichEdit;
+class TkxEditFrame;
 
-    // The control's zoom ratio while it has a window (1 for none or a ratio
-    // with a zero term), kept; without a window the value kept last (1
-    // until a zoom was read).
-    Double GetZoomFactor();
+VELMORA_ENUM(TkxRTFSaveFormat, kxrsfRTF, kxrsfPlainText, kxrsfPlainTextUnicode);
+VELMORA_ENUM(TkxMeasurementUnits, muInches, muCentimeters);
+VELMORA_ENUM(TkxRichEditWidth, rewWindowSize, rewPrinterSize);
+VELMORA_ENUM(TkxRichEditCopyMethod, recmByMemory, recmByTempFile);
+VELMORA_ENUM(TkxRichEditOleOption, reoAdjustPopupMenu, reoDisableOLE);
+using TkxRichEditOleOptions = TSet<TkxRichEditOleOption>;
+VELMORA_ENUM(TkxRichEditPopupOption, rpoPopupEdit, rpoPopupCut, rpoPopupCopy, rpoPopupPaste, rpoPopupBold,
+             rpoPopupItalic, rpoPopupUnderline, rpoPopupFont, rpoPopupBullet, rpoPopupParagraph, rpoPopupTabs,
+             rpoPopupFind, rpoPopupReplace, rpoPopupInsertObject, rpoPopupMSWordSpellCheck);
+using TkxRichEditPopupOptions = TSet<TkxRichEditPopupOption>;
+VELMORA_ENUM(TkxRichEditOption, reoShowLoad, reoShowSaveAs, reoShowSaveExit, reoShowPrint, reoShowPrintPreview,
+             reoShowPageSetup, reoShowFormatBar, reoShowToolBar, reoShowStatusBar, reoShowHints, reoShowRuler,
+             reoShowInsertObject, reoCloseOnEscape, reoFlatButtons, reoShowSpellCheck, reoShowMainMenuIcons,
+             reoShowJustifyButton, reoUseBackColor, reoNoConfirmation, reoShowZoomCombo, reoShowHorzScroll);
+using TkxRichEditOptions = TSet<TkxRichEditOption>;
+
+using TkxURLOpenEvent = std::function<void(TkxCustomRichEdit* Sender, const String& URLLink, Boolean& UseDefault)>;
+using TkxOnRichEditDlgEvent = std::function<void(TForm* Form)>;
+using TkxRTFNotifyEvent = std::function<void(TForm* Form, TkxCustomRichEdit* RichEdit, Boolean& DoDefault)>;
+using TkxRTFDrawHeaderFooter =
+    std::function<void(TkxCustomRichEdit* Sender, TRect DrawRect, Integer PageNumber, String& LeftText,
+                       String& CenterText, String& RightText, Boolean& DoDefault)>;
+
+// The margins of a printed page, in the control's MeasurementUnits.
+class TkxPrintMargins : public TPersistent {
+    VELMORA_CLASS_PUBLISHED(TkxPrintMargins, TPersistent)
+public:
+    TkxPrintMargins() = default;
+    void Assign(TPersistent* Source) override;
+
+    Double GetTop() const { return FTop; }
+    void SetTop(Double Value) { FTop = Value; }
+    Double GetBottom() const { return FBottom; }
+    void SetBottom(Double Value) { FBottom = Value; }
+    Double GetLeft() const { return FLeft; }
+    void SetLeft(Double Value) { FLeft = Value; }
+    Double GetRight() const { return FRight; }
+    void SetRight(Double Value) { FRight = Value; }
 
 private:
-    Double FZoomMultiplier = 1;
+    Double FTop = 1, FBottom = 1, FLeft = 1, FRight = 1;
 };
+
+// The three texts of a printed header or footer, their font and the line
+// that may separate them from the page's text.
+class TkxRTFHeaderFooter : public TPersistent {
+    VELMORA_CLASS_PUBLISHED(TkxRTFHeaderFooter, TPersistent)
+public:
+    TkxRTFHeaderFooter();
+    ~TkxRTFHeaderFooter() override;
+    void Assign(TPersistent* Source) override;
+
+    Double GetVertMargin() const { return FVertMargin; }
+    void SetVertMargin(Double Value) { FVertMargin = Value; }
+    const String& GetLeftText() const { return FLeftText; }
+    void SetLeftText(const String& Value) { FLeftText = Value; }
+    const String& GetCenterText() const { return FCenterText; }
+    void SetCenterText(const String& Value) { FCenterText = Value; }
+    const String& GetRightText() const { return FRightText; }
+    void SetRightText(const String& Value) { FRightText = Value; }
+    TFont* GetFont() const { return FFont.get(); }
+    void SetFont(TFont* Value);
+    Boolean GetLineSeparator() const { return FLineSeparator; }
+    void SetLineSeparator(Boolean Value) { FLineSeparator = Value; }
+
+private:
+    Double FVertMargin = 0.5;
+    String FLeftText, FCenterText, FRightText;
+    std::unique_ptr<TFont> FFont;
+    Boolean FLineSeparator = false;
+};
+
+// A memory stream of the rich edit's own: the text kept while its window is
+// made again.
+class TkxRichMemoryStream : public TMemoryStream {
+    VELMORA_CLASS(TkxRichMemoryStream, TMemoryStream)
+public:
+    TkxRichMemoryStream() = default;
+};
+
+// The lines of a TkxCustomRichEdit: its paragraphs, whole however long;
+// loading a rich control goes through the control's own stream loader.
+class TkxRichEditStrings : public TStrings {
+    VELMORA_CLASS(TkxRichEditStrings, TStrings)
+public:
+    explicit TkxRichEditStrings(TkxCustomRichEdit* ARichEdit) : RichEdit(ARichEdit) {}
+    ~TkxRichEditStrings() override;
+
+    String Get(Integer Index) const override;
+    Integer GetCount() const override;
+    void Put(Integer Index, const String& S) override;
+    void Insert(Integer Index, const String& S) override;
+    void Delete(Integer Index) override;
+    void Clear() override;
+    void AddStrings(TStrings* Strings) override;
+    void SetTextStr(const String& Value) override;
+    using TStrings::LoadFromFile;
+    using TStrings::LoadFromStream;
+    using TStrings::SaveToFile;
+    using TStrings::SaveToStream;
+    void LoadFromFile(const String& FileName, TEncoding* Encoding) override;
+    void LoadFromStream(TStream* Stream, TEncoding* Encoding) override;
+    void SaveToFile(const String& FileName, TEncoding* Encoding) override;
+    void SaveToStream(TStream* Stream, TEncoding* Encoding) override;
+
+    TkxCustomRichEdit* RichEdit;
+
+protected:
+    void SetUpdateState(Boolean Updating) override;
+
+private:
+    Boolean UsePlatformLines() const;
+};
+
+class TkxCustomRichEdit : public TCustomRichEdit {
+    VELMORA_CLASS_PUBLISHED(TkxCustomRichEdit, TCustomRichEdit)
+    VELMORA_MESSAGE_MAP(TkxCustomRichEdit)
+public:
+    explicit TkxCustomRichEdit(TComponent* AOwner);
+    ~TkxCustomRichEdit() override;
+
+    // ---- the virtual operations of the rich-edit family, in slot order.
+    // Those whose behaviour belongs to the editor window, printing, OLE,
+    // find and replace and the word processor do nothing here yet (their
+    // Boolean answers are False).
+    virtual void Print(const String& Caption);
+    virtual void ClearSelectedBackgroundColor();
+    // The platform's read-only state here; the data-aware control's own.
+    virtual Boolean GetReadOnly();
+    virtual void BeginEditing() {}
+    virtual void UpdateField() {}
+    virtual Boolean IsMemoLoaded() { return true; }
+    virtual TField* GetField() { return nullptr; }
+    virtual void DoURLOpen(const String& URLLink, Boolean& UseDefault);
+    // Streams the rest of Stream into the control: the whole text, or only
+    // the selection with SelectionOnly. RTF (also after a byte-order mark)
+    // is read as RTF; anything else as text in the encoding its byte-order
+    // mark names, else as UTF-8 when it is valid UTF-8, else in the ANSI
+    // code page. Line ends become CR LF. RTF the control cannot read is read
+    // again as text. NumPackets is not used. Raises EOutOfResources when
+    // nothing could be loaded.
+    virtual void LoadPacketsFromStream(TStream* Stream, Boolean SelectionOnly, Integer NumPackets);
+    virtual Boolean isTransparentEffective();
+    virtual void LoadMemo() {}
+    virtual void CreatePopup() {}
+    virtual void CreateRuntimeComponents() {}
+    // The selection replaced by S.
+    virtual void SetSelText(const String& S);
+    virtual Boolean FindTextAfter(const String& S, Integer Start, Integer Length, TSearchTypes Options);
+    virtual Boolean FindTextBefore(const String& S, Integer Start, Integer Length, TSearchTypes Options);
+    virtual Boolean InsertObjectDialog() { return false; }
+    virtual Boolean ObjectPropertiesDialog() { return false; }
+    virtual Boolean Execute() { return false; }
+    virtual void ExecuteFindDialog() {}
+    virtual void ExecuteReplaceDialog() {}
+    virtual void ExecuteFontDialog() {}
+    virtual void ExecuteParagraphDialog() {}
+    virtual void ExecuteTabDialog() {}
+    virtual void FindNextMatch() {}
+    virtual void FindReplace() {}
+    virtual Boolean FindReplaceText(const String& SearchText, const String& ReplaceText, TSearchTypes Options);
+    virtual void DoInitDialog(TForm* Form);
+    virtual void DoCloseDialog(TForm* Form);
+    virtual void DoCreateDialog(TForm* Form);
+    virtual Boolean MSWordSpellChecker() { return false; }
+    virtual Boolean MSWordPrintDocument(const String& TemplateFileName);
+    virtual void DoPrintHeader(TRect DrawRect, Integer PageNumber, String& LeftText, String& CenterText,
+                               String& RightText, Boolean& DoDefault);
+    virtual void DoPrintFooter(TRect DrawRect, Integer PageNumber, String& LeftText, String& CenterText,
+                               String& RightText, Boolean& DoDefault);
+
+    // ---- lines, loading and copying
+    TStrings* GetLines() const;
+    void SetLines(TStrings* Value);
+    // The platform's own line list of the control.
+    TStrings* ILines() const { return TCustomRichEdit::GetLines(); }
+    String GetSelText();
+    // The whole content of Field's BLOB (rich text unless the control is
+    // plain text), without change notifications.
+    void CopyRichEditFromBlob(TField* Field);
+
+    // ---- layout, zoom and gutter
+    // rewPrinterSize only while EditWidth asks for it and a printer is installed.
+    TkxRichEditWidth EffectiveEditWidth();
+    void SetEditRect();
+    Double GetZoomFactor();
+    void SetZoomFactor(Double Value);
+    void SendZoomFactor(Double Value);
+    Boolean StoreZoomFactor() const;
+    Integer ZoomPixelsPerInch();
+    Integer TwipsToPixels(Integer Twips) const;
+    Integer PixelsToTwips(Integer Pixels) const;
+    Integer GetEffectiveGutterWidth();
+    Integer GetGutterWidth() const { return FGutterWidth; }
+    void SetGutterWidth(Integer Value);
+    Integer GetRightMargin() const { return FRightMargin; }
+    void SetRightMargin(Integer Value);
+    void AssignDefaultFont();
+    Byte GetCharSetOfFontName(const String& FaceName);
+
+    // ---- form file
+    void Loaded() override;
+    void ReadState(TReader* Reader) override;
+    void ReadData(TStream* Stream);
+    void WriteData(TStream* Stream);
+    void ReadVersion(TReader* Reader);
+    void WriteVersion(TWriter* Writer);
+
+    // ---- RTF
+    void SetRtfText(const String& Value);
+    String GetRTFText();
+    void GetRTFSelection(TStream* Stream);
+    void PutRTFSelection(TStream* Stream);
+
+    // ---- properties
+    Integer GetMSVersion() const { return FMSVersion; }
+    void SetMSVersion(Integer Value) { FMSVersion = Value; }
+    TkxRTFSaveFormat GetSaveFormat() const { return FSaveFormat; }
+    void SetSaveFormat(TkxRTFSaveFormat Value);
+    Boolean StoreScrollBars() const;
+    Boolean GetAutoURLDetect() const { return FAutoURLDetect; }
+    void SetAutoURLDetect(Boolean Value);
+    TkxEditFrame* GetFrame() const { return FFrame.get(); }
+    void SetFrame(TkxEditFrame* Value);
+    Boolean GetHideSelection() const { return FHideSelection; }
+    void SetHideSelection(Boolean Value);
+    Boolean GetWordWrap() const { return FWordWrap; }
+    void SetWordWrap(Boolean Value);
+    Boolean GetWantNavigationKeys() const { return FWantNavigationKeys; }
+    void SetWantNavigationKeys(Boolean Value) { FWantNavigationKeys = Value; }
+    TkxRichEditOleOptions GetOleOptions() const { return FOleOptions; }
+    void SetOleOptions(TkxRichEditOleOptions Value);
+    TkxRichEditPopupOptions GetPopupOptions() const { return FPopupOptions; }
+    void SetPopupOptions(TkxRichEditPopupOptions Value) { FPopupOptions = Value; }
+    TkxRichEditOptions GetEditorOptions() const { return FEditorOptions; }
+    void SetEditorOptions(TkxRichEditOptions Value) { FEditorOptions = Value; }
+    const String& GetEditorCaption() const { return FEditorCaption; }
+    void SetEditorCaption(const String& Value) { FEditorCaption = Value; }
+    TkxFormPosition* GetEditorPosition() const { return FEditorPosition.get(); }
+    void SetEditorPosition(TkxFormPosition* Value);
+    TkxMeasurementUnits GetMeasurementUnits() const { return FMeasurementUnits; }
+    void SetMeasurementUnits(TkxMeasurementUnits Value) { FMeasurementUnits = Value; }
+    TkxRichEditWidth GetEditWidth() const { return FEditWidth; }
+    void SetEditWidth(TkxRichEditWidth Value);
+    TkxPrintMargins* GetPrintMargins() const { return FPrintMargins.get(); }
+    void SetPrintMargins(TkxPrintMargins* Value);
+    TkxRTFHeaderFooter* GetPrintHeader() const { return FHeader.get(); }
+    void SetPrintHeader(TkxRTFHeaderFooter* Value);
+    TkxRTFHeaderFooter* GetPrintFooter() const { return FFooter.get(); }
+    void SetPrintFooter(TkxRTFHeaderFooter* Value);
+    Integer GetPrintPageSize() const { return FPrintPageSize; }
+    void SetPrintPageSize(Integer Value) { FPrintPageSize = Value; }
+    const String& GetPrintJobName() const { return FPrintJobName; }
+    void SetPrintJobName(const String& Value) { FPrintJobName = Value; }
+    const String& GetPrintPreviewCaption() const { return FPrintPreviewCaption; }
+    void SetPrintPreviewCaption(const String& Value) { FPrintPreviewCaption = Value; }
+    TColor GetHighlightColor() const { return FHighlightColor; }
+    void SetHighlightColor(TColor Value) { FHighlightColor = Value; }
+    const String& GetTitle() const { return FTitle; }
+    void SetTitle(const String& Value) { FTitle = Value; }
+    TSpeedButton* GetUserSpeedButton1() const { return FUserSpeedButton1; }
+    void SetUserSpeedButton1(TSpeedButton* Value);
+    TSpeedButton* GetUserSpeedButton2() const { return FUserSpeedButton2; }
+    void SetUserSpeedButton2(TSpeedButton* Value);
+    TkxRichEditCopyMethod GetRichEditCopyMethod() const { return FRichEditCopyMethod; }
+    void SetRichEditCopyMethod(TkxRichEditCopyMethod Value) { FRichEditCopyMethod = Value; }
+    // The window's read-only state (the platform's).
+    void SetReadOnly(Boolean Value);
+
+    TkxURLOpenEvent OnURLOpen;
+    TkxOnRichEditDlgEvent OnInitDialog;
+    TkxOnRichEditDlgEvent OnCloseDialog;
+    TkxOnRichEditDlgEvent OnCreateDialog;
+    TkxRTFNotifyEvent OnMenuLoadClick;
+    TkxRTFNotifyEvent OnMenuPrintClick;
+    TkxRTFNotifyEvent OnMenuSaveAsClick;
+    TkxRTFNotifyEvent OnMenuSaveAndExitClick;
+    TNotifyEvent OnSpellCheck;
+    TkxRTFDrawHeaderFooter OnPrintHeader;
+    TkxRTFDrawHeaderFooter OnPrintFooter;
+    // Public, not published: after every horizontal scroll, and after the
+    // gutter changed while there is a window.
+    TNotifyEvent OnHorzScroll;
+    TNotifyEvent OnGutterWidthChange;
+
+    // Switch Index of Patch is on (equal to True); an Integer entry's value.
+    Boolean PatchOn(Integer Index) const;
+    Integer PatchInt(Integer Index) const;
+
+    // Behaviour switches, indices 0 to 14 (the data-aware control makes them).
+    Variant Patch;
+    // The text kept while the window is made again.
+    std::unique_ptr<TkxRichMemoryStream> ReloadStream;
+    Boolean UseReloadStream = false;
+    // The form file held "Data".
+    Boolean NewDataFormat = false;
+    // While set, change notifications are ignored by the data-aware control.
+    Boolean SkipChange = false;
+    Boolean SkipPaint = false;
+    Boolean SkipErase = false;
+    Boolean InParentChanging = false;
+    Boolean BoundMode = false;
+    // The screen's vertical resolution when the control was made.
+    Integer ScreenPixelsPerInch = 96;
+    TColor LastColor = clNone;
+    // Message time of the click a grid forwarded; see WndProc.
+    Integer ClickTime = 0;
+    Integer OldCharPos = -1;
+    Integer OldLineCount = -1;
+    Integer TotalPages = 0;
+
+protected:
+    void Notification(TComponent* AComponent, TOperation Operation) override;
+    void DefineProperties(TFiler* Filer) override;
+    void WriteState(TWriter* Writer) override;
+    void WndProc(TMessage& Message) override;
+    void ScaleForPPI(Integer NewPPI) override;
+    void CreateParams(TCreateParams& Params) override;
+    void CreateWnd() override;
+    void DestroyWnd() override;
+    void SelectionChange() override;
+    void Resize() override;
+    void MouseUp(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) override;
+
+    void WMEraseBkgnd(TMessage& Message);
+    void WMHScroll(TMessage& Message);
+    void WMVScroll(TMessage& Message);
+    void WMNCDestroy(TMessage& Message);
+    void WMGetDlgCode(TMessage& Message);
+    void CMShowingChanged(TMessage& Message);
+    void CMFontChanged(TMessage& Message);
+    void CNKeyDown(TMessage& Message);
+    void CNChar(TMessage& Message);
+
+    // The parent is a grid (TCustomGrid by class name) and the control is
+    // not being designed.
+    Boolean InGridParent() const;
+    void RepaintFrame();
+
+    std::unique_ptr<TkxRichEditStrings> FLines;
+    std::unique_ptr<TkxEditFrame> FFrame;
+    std::unique_ptr<TControlCanvas> FCanvas;
+    Integer FRichEditVersion = 2;
+    // The rich-edit library the window was made with (this platform builds
+    // its rich-edit classes in; the name records which one was asked for).
+    String FLibHandle;
+    Double FZoomMultiplier = 1;
+    Integer FGutterWidth = 0;
+    Integer FRightMargin = 0;
+    Boolean FFocused = false;
+    Boolean FHideSelection = true;
+    Boolean FWordWrap = true;
+    Boolean FInMouseUp = false;
+    // where the selection was, and whether the text was modified, when the
+    // window went
+    Integer FReloadSelStart = 0;
+    Integer FReloadSelEnd = 0;
+    Boolean FReloadModified = false;
+    TkxRichEditCopyMethod FRichEditCopyMethod = recmByMemory;
+
+private:
+    void LoadSavedLines(TStream* Stream);
+
+    Integer FMSVersion = 3;
+    TkxRTFSaveFormat FSaveFormat = kxrsfRTF;
+    Boolean FAutoURLDetect = false;
+    Boolean FWantNavigationKeys = false;
+    TkxRichEditOleOptions FOleOptions{reoAdjustPopupMenu};
+    TkxRichEditPopupOptions FPopupOptions;
+    TkxRichEditOptions FEditorOptions;
+    String FEditorCaption;
+    std::unique_ptr<TkxFormPosition> FEditorPosition;
+    TkxMeasurementUnits FMeasurementUnits = muInches;
+    TkxRichEditWidth FEditWidth = rewWindowSize;
+    std::unique_ptr<TkxPrintMargins> FPrintMargins;
+    std::unique_ptr<TkxRTFHeaderFooter> FHeader;
+    std::unique_ptr<TkxRTFHeaderFooter> FFooter;
+    Integer FPrintPageSize = 1;
+    String FPrintJobName;
+    String FPrintPreviewCaption;
+    TColor FHighlightColor = clYellow;
+    String FTitle;
+    TSpeedButton* FUserSpeedButton1 = nullptr;
+    TSpeedButton* FUserSpeedButton2 = nullptr;
+};
+
+// Protected text never blocks a load of field content.
+class TRichProtectClass : public TObject {
+    VELMORA_CLASS(TRichProtectClass, TObject)
+public:
+    TRichProtectClass() = default;
+    void RichProtectChange(TObject* Sender, Integer StartPos, Integer EndPos, bool& AllowChange);
+};
+
+class TkxDBRichEdit : public TkxCustomRichEdit {
+    VELMORA_CLASS_PUBLISHED(TkxDBRichEdit, TkxCustomRichEdit)
+    VELMORA_MESSAGE_MAP(TkxDBRichEdit)
+public:
+    explicit TkxDBRichEdit(TComponent* AOwner);
+    ~TkxDBRichEdit() override;
+
+    Boolean GetReadOnly() override;
+    void SetReadOnly(Boolean Value);
+    void BeginEditing() override;
+    void UpdateField() override;
+    Boolean IsMemoLoaded() override { return FMemoLoaded; }
+    TField* GetField() override;
+    void LoadMemo() override;
+
+    TDataSource* GetDataSource() const;
+    void SetDataSource(TDataSource* Value);
+    const String& GetDataField() const;
+    void SetDataField(const String& Value);
+    Boolean GetAutoDisplay() const { return FAutoDisplay; }
+    void SetAutoDisplay(Boolean Value);
+    TkxController* GetController() const { return FController; }
+    void SetController(TkxController* Value);
+    // The field is a BLOB of the platform (memo and wide memo included).
+    Boolean isBlob();
+    // Field's BLOB for display: read as plain text first (a rich control),
+    // then again as RTF; the content counts as not loaded afterwards.
+    // NumPackets goes to the stream loader, which does not use it.
+    void LoadBlobStart(TField* Field, Integer NumPackets);
+    void DataChange(TObject* Sender);
+    void EditingChange(TObject* Sender);
+    void UpdateData(TObject* Sender);
+    TFieldDataLink* GetDataLink() const { return FDataLink.get(); }
+
+    Boolean ExecuteAction(TBasicAction* Action) override;
+    Boolean UpdateAction(TBasicAction* Action) override;
+    void SetParent(TWinControl* AParent) override;
+
+protected:
+    void Notification(TComponent* AComponent, TOperation Operation) override;
+    void CreateWnd() override;
+    void KeyDown(Word& Key, TShiftState Shift) override;
+    void KeyPress(Char& Key) override;
+    void Change() override;
+
+    void CMEnter(TMessage& Message);
+    void CMExit(TMessage& Message);
+    void WMCut(TMessage& Message);
+    void WMPaste(TMessage& Message);
+    void WMLButtonDblClk(TMessage& Message);
+    void WMPaint(TMessage& Message);
+    void CMGetDataLink(TMessage& Message);
+
+private:
+    // Streams Text into the lines (RTF, or text for a plain-text control),
+    // without change notifications.
+    void StreamString(const String& Text);
+    void RenderCopy(TkxCustomRichEdit* Rendered, HDC DC);
+    void PaintCopy(HDC DC);
+
+    TkxController* FController = nullptr;
+    std::unique_ptr<TFieldDataLink> FDataLink;
+    Boolean FAutoDisplay = true;
+    Boolean FMemoLoaded = false;
+    String FDataSave;
+    std::unique_ptr<TStringList> FObjectVerbs;
+    std::unique_ptr<TList> OleMenuItemList;
+    TPopupMenu* FVerbMenu = nullptr;
+    TkxDBRichEdit* FPaintControl = nullptr;
+};
+
+// Under a custom style: the control erases its own background, a plain-text
+// control takes the style's edit colours, and the non-client area is the
+// style's only while the control's frame is off.
+class TkxRichEditStyleHook : public TRichEditStyleHook {
+    VELMORA_CLASS(TkxRichEditStyleHook, TRichEditStyleHook)
+public:
+    explicit TkxRichEditStyleHook(TComponent* AControl) : TRichEditStyleHook(AControl) {}
+    void WndProc(TMessage& Message) override;
+    void PaintNC(TCanvas* Canvas) override;
+};
+
+// The clipboard formats registered at start-up.
+UINT kxCF_RTF();
+UINT kxCF_RTFUTF8();
+UINT kxCF_RTFNCR();
 
 class TkxRulerPanel : public TPanel, public IkxTrackIconRuler {
     VELMORA_CLASS_PUBLISHED(TkxRulerPanel, TPanel)

@@ -37,7 +37,7 @@ void DefineCustomers(TDataSet* DataSet) {
     defs->Add(u"Since", ftDate);
     defs->Add(u"CallAfter", ftTime);
     defs->Add(u"Active", ftBoolean);
-    defs->Add(u"Notes", ftMemo);
+    defs->Add(u"Notes", ftBlob);
     defs->Add(u"Logo", ftGraphic);
 }
 

@@ -98,6 +98,14 @@ void WriteCountries(const String& Folder) {
     countries.SaveToFile(Folder + u"/" + kCountriesFile);
 }
 
+// A note as the rich edit keeps it: RTF, its first word bold.
+String NoteText(const String& Note) {
+    const auto blank = Note.find(u' ');
+    const String first = blank == String::npos ? Note : Note.substr(0, blank);
+    const String rest = blank == String::npos ? String() : Note.substr(blank);
+    return u"{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Segoe UI;}}\\f0\\fs18 \\b " + first + u"\\b0 " + rest + u"}";
+}
+
 void WriteCustomers(const String& Folder, TSequence& Seq) {
     TClientDataSet customers(nullptr);
     DefineCustomers(&customers);
@@ -124,7 +132,7 @@ void WriteCustomers(const String& Folder, TSequence& Seq) {
                                                                   Word(1 + Seq.Next(28))));
         customers.FieldByName(u"CallAfter")->SetAsDateTime(EncodeTime(Word(8 + Seq.Next(9)), Word(15 * Seq.Next(4)), 0, 0));
         customers.FieldByName(u"Active")->SetAsBoolean(Seq.Next(5) != 0);
-        customers.FieldByName(u"Notes")->SetAsString(Pick(Seq, kNotes));
+        customers.FieldByName(u"Notes")->SetAsString(NoteText(Pick(Seq, kNotes)));
         WriteLogo(customers.FieldByName(u"Logo"), Seq);
         customers.Post();
     }

@@ -330,21 +330,15 @@ void TMainForm::BuildCustomerPage() {
     FLogo->SetStretch(true);
     FLogo->SetParent(FCustomerPage);
 
-    FNotes = new TMemo(this);
-    FNotes->SetBounds(420, 72, 300, 80);
-    FNotes->SetReadOnly(true);
+    // The notes are formatted text in a BLOB field, edited in place and
+    // posted with the record, as the edits are.
+    FNotes = new TkxDBRichEdit(this);
+    FNotes->SetName(u"Notes");
+    FNotes->SetBounds(420, 72, 300, 109);
+    FNotes->SetScrollBars(ssVertical);
     FNotes->SetParent(FCustomerPage);
-    // The notes are read here and edited in the memo editor, which writes
-    // them back only when it closes with OK.
-    FNotesDialog = new TkxMemoDialog(this);
-    FNotesDialog->SetDataSource(FData->GetCustomersSource());
-    FNotesDialog->SetDataField(u"Notes");
-    FNotesDialog->SetCaption(u"Notes");
-    FEditNotes = new TButton(this);
-    FEditNotes->SetCaption(u"Edit &notes...");
-    FEditNotes->SetBounds(620, 156, 100, 25);
-    FEditNotes->SetParent(FCustomerPage);
-    FEditNotes->OnClick = [this](TObject*) { FNotesDialog->Execute(); };
+    FNotes->SetDataSource(FData->GetCustomersSource());
+    FNotes->SetDataField(u"Notes");
 
     BuildStandingCombo();
 
@@ -518,7 +512,6 @@ void TMainForm::CustomerChanged() {
     FShowingCustomer = true;
     try {
         FCountryName->SetCaption(customers->FieldByName(u"CountryName")->GetDisplayText());
-        FNotes->GetLines()->SetText(customers->FieldByName(u"Notes")->GetAsString());
         auto* logo = static_cast<TBlobField*>(customers->FieldByName(u"Logo"));
         if (logo->GetIsNull()) {
             FLogo->GetPicture()->SetGraphic(nullptr);

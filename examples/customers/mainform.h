@@ -16,9 +16,9 @@
 #include "edits/kxdbspin.h"
 #include "edits/kxdotdot.h"
 #include "edits/kximagecombo.h"
-#include "edits/kxmemo.h"
 #include "examples/customers/fieldedit.h"
 #include "grid/kxdbigrd.h"
+#include "richedit/kxriched.h"
 #include "platform/controls/forms.h"
 #include "platform/controls/image.h"
 #include "platform/controls/label.h"
@@ -68,9 +68,8 @@ public:
     TkxImageCombo* GetStandingCombo() const { return FStandingCombo; }
     TCustomEdit* FindEdit(const String& FieldName) const;
     TListBox* GetCustomerOrders() const { return FCustomerOrders; }
-    // "Edit notes...": opens the memo editor on the customer's Notes.
-    TButton* GetEditNotesButton() const { return FEditNotes; }
-    TkxMemoDialog* GetNotesDialog() const { return FNotesDialog; }
+    // The customer's notes: formatted text bound to the Notes BLOB.
+    TkxDBRichEdit* GetNotes() const { return FNotes; }
     TListBox* GetAllOrders() const { return FAllOrders; }
     // Every order in the grid above the list.
     TkxCustomDBGrid* GetOrdersGrid() const { return FOrdersGrid; }
@@ -124,9 +123,7 @@ private:
     TkxImageCombo* FStandingCombo = nullptr;
     TkxCheckBox* FActive = nullptr;
     TkxRadioGroup* FStatus = nullptr;
-    TMemo* FNotes = nullptr;
-    TButton* FEditNotes = nullptr;
-    TkxMemoDialog* FNotesDialog = nullptr;
+    TkxDBRichEdit* FNotes = nullptr;
     TImage* FLogo = nullptr;
     TListBox* FCustomerOrders = nullptr;
     TListBox* FAllOrders = nullptr;

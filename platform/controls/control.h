@@ -187,7 +187,8 @@ public:
 
     // ---- drag and drop (see dragdrop.h)
     TDragMode GetDragMode() const { return FDragMode; }
-    void SetDragMode(TDragMode Value) { FDragMode = Value; }
+    // Virtual: a control whose window detects drags itself follows the mode.
+    virtual void SetDragMode(TDragMode Value) { FDragMode = Value; }
     TDragKind GetDragKind() const { return FDragKind; }
     void SetDragKind(TDragKind Value) { FDragKind = Value; }
     TCursor GetDragCursor() const { return FDragCursor; }
@@ -299,6 +300,9 @@ protected:
     // parent's value.
     void SetParentFlag(bool& ParentField, bool Value, UINT ParentChanged);
 
+    // The palette the control's picture needs (none here; a control showing
+    // a bitmap answers the bitmap's).
+    virtual HPALETTE GetPalette() { return nullptr; }
     // Mouse and click virtuals; the defaults fire the events.
     virtual void Click();
     virtual void DblClick();

@@ -47,6 +47,7 @@ VELMORA_PUBLISHED(TCustomForm) {
     r.Event(u"OnHide", &TCustomForm::OnHide).Public();
     r.Event(u"OnClose", &TCustomForm::OnClose).Public();
     r.Event(u"OnCloseQuery", &TCustomForm::OnCloseQuery).Public();
+    r.Event(u"OnPaint", &TCustomForm::OnPaint).Public();
 }
 
 VELMORA_PUBLISHED(TForm) {
@@ -93,6 +94,7 @@ VELMORA_PUBLISHED(TForm) {
     r.Event(u"OnMouseMove", &TForm::OnMouseMove);
     r.Event(u"OnMouseUp", &TForm::OnMouseUp);
     r.Event(u"OnMouseWheel", &TForm::OnMouseWheel);
+    r.Event(u"OnPaint", &TForm::OnPaint);
     r.Event(u"OnResize", &TForm::OnResize);
     r.Event(u"OnShow", &TForm::OnShow);
 }
@@ -100,6 +102,7 @@ VELMORA_PUBLISHED(TForm) {
 VELMORA_MESSAGES(TCustomForm) {
     m.On(WM_ACTIVATE, &TCustomForm::WMActivate);
     m.On(WM_CLOSE, &TCustomForm::WMClose);
+    m.On(WM_PAINT, &TCustomForm::WMPaint);
     m.On(CM_ACTIVATE, &TCustomForm::CMActivate);
     m.On(CM_DEACTIVATE, &TCustomForm::CMDeactivate);
     m.On(CM_DIALOGKEY, &TCustomForm::CMDialogKey);
@@ -214,6 +217,8 @@ TCustomForm::TCustomForm(TComponent* AOwner) : TWinControl(AOwner) {
     SetVisible(false);
     SetColor(clBtnFace);
     SetParentFont(false);
+    FCanvas = std::make_unique<TControlCanvas>();
+    FCanvas->SetControl(this);
     Screen->AddForm(this, nullptr);
 }
 
@@ -545,6 +550,33 @@ void TCustomForm::Release() { PostMessage(GetHandle(), CM_RELEASE, 0, 0); }
 void TCustomForm::CMRelease(TMessage&) { delete this; }
 
 void TCustomForm::WMClose(TWMClose&) { Close(); }
+
+// ---- painting
+
+void TCustomForm::WMPaint(TWMPaint& Message) {
+    // A form paints its client area itself (OnPaint), also when it holds
+    // no controls: the paint handler comes round to PaintWindow.
+    FControlState.Include(csCustomPaint);
+    TControlGuard alive(this);
+    try {
+        VELMORA_INHERITED_MESSAGE(Message);
+    } catch (...) {
+        if (alive) FControlState.Exclude(csCustomPaint);
+        throw;
+    }
+    if (alive) FControlState.Exclude(csCustomPaint);
+}
+
+void TCustomForm::PaintWindow(HDC DC) {
+    PaintOnCanvas(FCanvas.get(), DC, [this] {
+        FCanvas->UpdateTextFlags();
+        Paint();
+    });
+}
+
+void TCustomForm::Paint() {
+    if (OnPaint) OnPaint(this);
+}
 
 // ---- activation and focus
 

@@ -14,6 +14,7 @@
 // control; Application->MainForm is the form whose closing ends the program.
 #pragma once
 
+#include "platform/controls/controlcanvas.h"
 #include "platform/controls/wincontrol.h"
 
 #include <functional>
@@ -98,6 +99,10 @@ public:
     IDesignerHook* GetDesigner() const { return FDesigner; }
     void SetDesigner(IDesignerHook* Value) { FDesigner = Value; }
 
+    // The form's client area to draw on: while the form paints it draws on
+    // the paint device context (OnPaint), at other times on the window's.
+    TCanvas* GetCanvas() const { return FCanvas.get(); }
+
     bool GetKeyPreview() const { return FKeyPreview; }
     void SetKeyPreview(bool Value) { FKeyPreview = Value; }
     // While the form is read from its form file the client size waits;
@@ -113,6 +118,9 @@ public:
     TNotifyEvent OnHide;
     TCloseEvent OnClose;
     TCloseQueryEvent OnCloseQuery;
+    // Fires each time the form paints its client area, before its graphic
+    // controls paint over it.
+    TNotifyEvent OnPaint;
 
 protected:
     void CreateParams(TCreateParams& Params) override;
@@ -129,9 +137,13 @@ protected:
     virtual void DoShow();
     virtual void DoHide();
     virtual void DoClose(TCloseAction& Action);
+    // Fires OnPaint; descendants draw here on Canvas.
+    virtual void Paint();
+    void PaintWindow(HDC DC) override;
 
     void WMActivate(TWMActivate& Message);
     void WMClose(TWMClose& Message);
+    void WMPaint(TWMPaint& Message);
     void CMActivate(TMessage& Message);
     void CMDeactivate(TMessage& Message);
     void CMDialogKey(TCMDialogKey& Message);
@@ -147,6 +159,7 @@ private:
     void PlaceOnShow();
 
     IDesignerHook* FDesigner = nullptr;
+    std::unique_ptr<TControlCanvas> FCanvas;
     TFormState FFormState;
     TModalResult FModalResult = mrNone;
     TWinControl* FActiveControl = nullptr;

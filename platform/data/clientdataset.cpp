@@ -11,6 +11,7 @@
 #include "platform/rtl/resstrings.h"
 #include "platform/rtl/streams.h"
 #include "platform/rtl/unicode.h"
+#include "platform/rtl/wholefile.h"
 
 #include <algorithm>
 #include <cstring>
@@ -374,14 +375,36 @@ void TCustomClientDataSet::OpenStore() {
     FCursor = FLo - 1;
 }
 
-void TCustomClientDataSet::InternalClose() {
+void TCustomClientDataSet::DoBeforeClose() {
+    TDataSet::DoBeforeClose();
     // A dataset with a file keeps its records there between sessions.
     if (!FFileName.empty() && FCursorOpen && !GetDataSetField()) {
+        SaveForClose();
+        FSavedForClose = true;
+    }
+}
+
+void TCustomClientDataSet::SaveForClose() {
+    const std::string packet = TClientDataPacket::Write(*this);
+    String why;
+    if (TryReplaceWholeFile(FFileName, packet.data(), packet.size(), why)) return;
+    try {
+        if (ReadPacketFile(FFileName) == packet) return;
+    } catch (const Exception&) {
+    }
+    throw EWriteError(DbFormat(SDataPacketWrite, {FFileName, why}));
+}
+
+void TCustomClientDataSet::InternalClose() {
+    // Closed while being destroyed (no BeforeClose then): the last chance to
+    // save, and nowhere to raise to.
+    if (!FSavedForClose && !FFileName.empty() && FCursorOpen && !GetDataSetField()) {
         try {
-            WritePacketFile(FFileName);
+            SaveForClose();
         } catch (...) {
         }
     }
+    FSavedForClose = false;
     FCursorOpen = false;
     BindFields(false);
     Boolean ownFields = true;
@@ -828,11 +851,13 @@ void TCustomClientDataSet::SaveToFile(const String& FileName) {
 }
 
 void TCustomClientDataSet::WritePacketFile(const String& FileName) {
-    std::string packet = TClientDataPacket::Write(*this);
-    std::ofstream out(StringToUtf8(FileName), std::ios::binary | std::ios::trunc);
-    if (!out) throw EFCreateError(DbFormat(SFCreateError, {FileName, u""}));
-    out.write(packet.data(), static_cast<std::streamsize>(packet.size()));
-    if (!out) throw EWriteError(SWriteError);
+    // The new packet goes beside the file and replaces it only once it is
+    // complete on disk: a save that fails part way (a full disk) leaves the
+    // file as it was.
+    const std::string packet = TClientDataPacket::Write(*this);
+    String why;
+    if (!TryReplaceWholeFile(FileName, packet.data(), packet.size(), why))
+        throw EWriteError(DbFormat(SDataPacketWrite, {FileName, why}));
 }
 
 void TCustomClientDataSet::LoadFromFile(const String& FileName) {

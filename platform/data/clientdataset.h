@@ -127,6 +127,9 @@ protected:
     TGetResult GetRecord(TRecordBuffer Buffer, TGetMode GetMode, Boolean DoCheck) override;
     void InternalOpen() override;
     void InternalClose() override;
+    // A dataset with a file saves it here, while it is still whole: a save
+    // that fails raises and the dataset stays open with its records.
+    void DoBeforeClose() override;
     Boolean IsCursorOpen() const override { return FCursorOpen; }
     void InternalInitFieldDefs() override;
     void InternalFirst() override;
@@ -168,6 +171,10 @@ private:
     void DefineStore();
     void OpenStore();
     void WritePacketFile(const String& FileName);
+    // Writes the dataset's file for its close; a failure counts only when
+    // the file does not already hold these records (an unchanged dataset in
+    // a folder it cannot write has nothing to lose).
+    void SaveForClose();
     // Opens on Packet as if read from FileName ('' for none); the dataset's
     // own file name is back as it was afterwards, whether the open succeeds.
     void OpenPacket(std::string Packet, const String& FileName);
@@ -259,6 +266,7 @@ private:
     Integer FCursor = -1;             // position in the current order
     Integer FLo = 0, FHi = 0;         // the range: positions [FLo, FHi)
     Boolean FCursorOpen = false;
+    Boolean FSavedForClose = false; // the close's save already happened
     Boolean FReadOnly = false;
     Boolean FCreating = false;
 

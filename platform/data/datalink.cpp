@@ -39,6 +39,12 @@ void TDataSource::SetDataSet(TDataSet* Value) {
     if (FDataSet) {
         FDataSet->RemoveDataSource(this);
         FDataSet->RemoveFreeNotification(this);
+        // The links let go of the old dataset before they take up the new
+        // one: they hear it close and the new one open, so that a control
+        // bound to fields of the old one rebuilds, also when both are open
+        // and the state stays the same.
+        FDataSet = nullptr;
+        NotifyState();
     }
     FDataSet = Value;
     if (Value) {
@@ -189,7 +195,12 @@ Integer TDataLink::UpdateRange(Integer Shift) {
     Integer old = FFirstRecord;
     Integer active = ds->FActiveRecord;
     Integer lo = std::max(0, active - FBufferCount + 1);
-    Integer first = std::clamp(FFirstRecord, lo, std::max(lo, active));
+    // A slice running past the window's last record while records before it
+    // go unshown is pulled back over them: a link that grew while the
+    // dataset stood at its end (records came in before the current one)
+    // would otherwise show fewer records than the window holds.
+    Integer full = std::max(0, ds->FRecordCount - FBufferCount);
+    Integer first = std::clamp(std::min(FFirstRecord, full), lo, std::max(lo, active));
     FFirstRecord = first;
     return first - old + Shift;
 }

@@ -136,8 +136,9 @@ void TField::SetFieldKind(TFieldKind Value) {
 }
 
 void TField::SetDisplayLabel(const String& Value) {
-    if (Value == FDisplayLabel) return;
-    FDisplayLabel = Value == FFieldName ? String() : Value;
+    String label = Value == FFieldName ? String() : Value;
+    if (label == FDisplayLabel) return;
+    FDisplayLabel = std::move(label);
     PropertyChanged(true);
 }
 

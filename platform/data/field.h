@@ -68,10 +68,12 @@ public:
     Boolean GetLookup() const { return FFieldKind == fkLookup; }
     void SetLookup(Boolean Value) { SetFieldKind(Value ? fkLookup : fkData); }
 
-    const String& GetDisplayLabel() const { return FDisplayLabel; }
+    // The label, or the field name when there is none (a label equal to the
+    // name, or empty, is none: form files keep only a label of its own).
+    const String& GetDisplayLabel() const { return FDisplayLabel.empty() ? FFieldName : FDisplayLabel; }
     void SetDisplayLabel(const String& Value);
-    // The label, or the field name when there is none.
-    String GetDisplayName() const { return FDisplayLabel.empty() ? FFieldName : FDisplayLabel; }
+    Boolean IsDisplayLabelStored() const { return !FDisplayLabel.empty(); }
+    String GetDisplayName() const { return GetDisplayLabel(); }
     // Characters; the default follows the field's type and size.
     Integer GetDisplayWidth() const;
     void SetDisplayWidth(Integer Value);

@@ -12,7 +12,8 @@ namespace velmora {
 
 VELMORA_PUBLISHED(TField) {
     r.Property(u"Alignment", &TField::GetAlignment, &TField::SetAlignment).Default(taLeftJustify);
-    r.Property(u"DisplayLabel", &TField::GetDisplayLabel, &TField::SetDisplayLabel);
+    r.Property(u"DisplayLabel", &TField::GetDisplayLabel, &TField::SetDisplayLabel)
+        .Stored(&TField::IsDisplayLabelStored);
     r.Property(u"DisplayWidth", &TField::GetDisplayWidth, &TField::SetDisplayWidth)
         .Stored(&TField::IsDisplayWidthStored);
     r.Property(u"EditMask", &TField::GetEditMask, &TField::SetEditMask);

@@ -552,6 +552,8 @@ Boolean TTableCursor::ReadRowById(Int64 RowId, TRecord& R) {
 TQueryCursor::TQueryCursor(hDBIDb ADb, std::unique_ptr<TStmt> Stmt, Integer RowIdCol, Boolean UniDirectional)
     : TCursor(ADb), FStmt(std::move(Stmt)), FRowIdCol(RowIdCol), FUni(UniDirectional), FGeneration(ADb->Generation) {}
 
+TQueryCursor::~TQueryCursor() { ReturnStatement(std::move(FStmt)); }
+
 Boolean TQueryCursor::FetchOne() {
     if (FDone) return false;
     if (FGeneration != Db->Generation) {

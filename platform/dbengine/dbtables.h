@@ -645,6 +645,7 @@ private:
     std::unique_ptr<TMasterDataLink> FDataLink;
     std::vector<String> FMasterParams; // parameters the master fills
     String FText;
+    std::vector<String> FParamNames; // the ":name"s of the SQL text, in the order FText's "?"s take them
     Boolean FPrepared = false;
     Boolean FRequestLive = false;
     Boolean FUniDirectional = false;

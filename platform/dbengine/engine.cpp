@@ -194,6 +194,7 @@ hDBIDb OpenDatabase(const String& FileName, Boolean Folder, Boolean ReadOnly, In
 
 void CloseDatabase(hDBIDb Db) {
     if (!Db) return;
+    Db->Idle.clear();
     if (Db->Conn) sqlite3_close_v2(C(Db));
     delete Db;
 }
@@ -316,6 +317,31 @@ TStmt::TStmt(hDBIDb Db, const std::string& Sql) : FDb(Db), FSql(Sql) {
         RaiseEngine(DBIERR_QRYSYNTAX, u"Only one statement can be run at a time.");
     }
     FStmt = reinterpret_cast<TSqlStmt*>(s);
+}
+
+namespace {
+constexpr size_t MaxIdleStatements = 16;
+}
+
+std::unique_ptr<TStmt> TakeStatement(hDBIDb Db, const std::string& Sql) {
+    if (Db) {
+        for (auto it = Db->Idle.rbegin(); it != Db->Idle.rend(); ++it)
+            if ((*it)->Sql() == Sql) {
+                std::unique_ptr<TStmt> s = std::move(*it);
+                Db->Idle.erase(std::next(it).base());
+                s->Reset();
+                return s;
+            }
+    }
+    return std::make_unique<TStmt>(Db, Sql);
+}
+
+void ReturnStatement(std::unique_ptr<TStmt> Stmt) {
+    if (!Stmt || !Stmt->Db() || !Stmt->Db()->Conn) return;
+    Stmt->Reset(); // no read stays open on the file while it waits
+    std::vector<std::unique_ptr<TStmt>>& idle = Stmt->Db()->Idle;
+    if (idle.size() >= MaxIdleStatements) idle.erase(idle.begin());
+    idle.push_back(std::move(Stmt));
 }
 
 TStmt::~TStmt() {
@@ -491,7 +517,7 @@ Boolean TStmt::IsReadOnly() const { return sqlite3_stmt_readonly(St(FStmt)) != 0
 
 namespace {
 
-Boolean HasWord(const String& Upper, const Char* Word) { return Pos(String(Word), Upper) > 0; }
+Boolean HasWord(const String& Upper, const Char* Word) { return Upper.find(Word) != String::npos; }
 
 Integer SizeIn(const String& Decl) {
     Integer open = Pos(u"(", Decl);

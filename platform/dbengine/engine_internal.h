@@ -23,6 +23,7 @@ namespace velmora::dbi {
 
 struct TSqlConn;   // sqlite3, seen only by engine.cpp
 struct TSqlStmt;   // sqlite3_stmt, seen only by engine.cpp
+class TStmt;
 
 // "name" with inner quotes doubled; a schema-qualified name is given as two.
 std::string QuoteIdent(const String& Name);
@@ -43,6 +44,10 @@ struct TDbiDatabase {
     // opened before it are not trusted to continue.
     Int64 Generation = 0;
     std::vector<String> Attached; // schema names of attached table files
+    // Prepared statements given back by closed query answers, kept for the
+    // next open of the same SQL (most recently returned last); finalised
+    // before the connection closes.
+    std::vector<std::unique_ptr<dbi::TStmt>> Idle;
 };
 
 } // namespace velmora
@@ -103,6 +108,14 @@ private:
 };
 
 enum { colInteger = 1, colFloat = 2, colText = 3, colBlob = 4, colNull = 5 };
+
+// A statement of this SQL: one the connection kept idle (reset, its values
+// cleared), else newly prepared. Preparing is most of the cost of opening a
+// small query again.
+std::unique_ptr<TStmt> TakeStatement(hDBIDb Db, const std::string& Sql);
+// Keeps a statement no longer used for a later TakeStatement of its SQL; the
+// connection holds a few, dropping the oldest.
+void ReturnStatement(std::unique_ptr<TStmt> Stmt);
 
 // The session of that name when the session list exists (never makes one:
 // safe while the list is being torn down).
@@ -417,6 +430,8 @@ public:
     // Stmt is prepared and bound; RowIdCol is the result column of the
     // rowid (-1 when the answer is not live).
     TQueryCursor(hDBIDb ADb, std::unique_ptr<TStmt> Stmt, Integer RowIdCol, Boolean UniDirectional);
+    // The statement goes back to the connection for the next open.
+    ~TQueryCursor() override;
     void SetToBegin() override;
     void SetToEnd() override;
     TGetResult GetNext(TRecord& R) override;

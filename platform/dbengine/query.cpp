@@ -166,8 +166,8 @@ void TQuery::QueryChanged(TObject* /*Sender*/) {
     old.Assign(FParams.get());
     FParams->Clear();
     FMasterParams.clear();
-    std::vector<String> names;
-    FText = ParamText(FSQL->GetText(), names);
+    FParamNames.clear();
+    FText = ParamText(FSQL->GetText(), FParamNames);
     FParams->ParseSQL(FSQL->GetText(), true);
     for (Integer i = 0; i < FParams->GetCount(); ++i) {
         TParam* p = FParams->GetItems(i);
@@ -233,7 +233,8 @@ void TQuery::Prepare() {
     // Preparing checks the statement against the file.
     TDatabase* db = OpenDatabase();
     try {
-        dbi::TStmt s(db->GetHandle(), StringToUtf8(FText));
+        // Kept for the first open.
+        dbi::ReturnStatement(dbi::TakeStatement(db->GetHandle(), StringToUtf8(FText)));
     } catch (...) {
         if (!GetActive()) CloseDatabase();
         throw;
@@ -262,9 +263,9 @@ std::unique_ptr<dbi::TStmt> TQuery::PrepareStatement(Integer& RowIdCol, std::str
     if (Trim(FSQL->GetText()).empty()) dbi::RaiseEngine(DBIERR_QRYEMPTY, String());
     SetParamsFromMaster();
     hDBIDb h = GetDatabase()->GetHandle();
-    std::vector<String> names;
-    String text = ParamText(FSQL->GetText(), names);
-    FText = text;
+    // FText and FParamNames follow the SQL text as it changes.
+    const std::vector<String>& names = FParamNames;
+    String text = FText;
     String live;
     if (FRequestLive) {
         size_t selectEnd = 0;
@@ -276,7 +277,7 @@ std::unique_ptr<dbi::TStmt> TQuery::PrepareStatement(Integer& RowIdCol, std::str
             RowIdCol = 0;
         }
     }
-    auto s = std::make_unique<dbi::TStmt>(h, StringToUtf8(text));
+    std::unique_ptr<dbi::TStmt> s = dbi::TakeStatement(h, StringToUtf8(text));
     for (size_t i = 0; i < names.size(); ++i) {
         TParam* p = FParams->FindParam(names[i]);
         if (!p) dbi::RaiseEngine(DBIERR_INVALIDPARAM, u"No value for parameter '" + names[i] + u"'.");
@@ -330,8 +331,12 @@ hDBICur TQuery::CreateHandle() {
         cur->Base = base;
         cur->Live = !GetDatabase()->GetHandle()->ReadOnly;
     }
-    // Expressions take their type from their first value.
-    if (raw->Step()) {
+    // Expressions take their type from their first value; when every column
+    // declares its type the statement is not stepped here (a step and a
+    // rewind cost a read transaction of their own).
+    Boolean typed = true;
+    for (size_t k = 0; k < cur->Columns.size(); ++k) typed = typed && !raw->ColumnDeclType(cur->ResultCol[k]).empty();
+    if (!typed && raw->Step()) {
         for (size_t k = 0; k < cur->Columns.size(); ++k) {
             dbi::TColumn& c = cur->Columns[k];
             if (!raw->ColumnDeclType(cur->ResultCol[k]).empty()) continue;
@@ -343,7 +348,7 @@ hDBICur TQuery::CreateHandle() {
             }
         }
     }
-    raw->Rewind();
+    if (!typed) raw->Rewind();
     FLive = live;
     FPrepared = true;
     return reinterpret_cast<hDBICur>(cur.release());

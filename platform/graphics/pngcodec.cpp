@@ -139,8 +139,15 @@ void WriteToMemory(png_structp png, png_bytep data, png_size_t count) {
 }
 void FlushMemory(png_structp) {}
 
-bool Encode(png_structp png, png_infop info, png_uint_32 w, png_uint_32 h, bool alpha, png_bytepp rows) {
+bool Encode(png_structp png, png_infop info, png_uint_32 w, png_uint_32 h, bool alpha, png_bytepp rows,
+            TPngEffort effort) {
     if (setjmp(png_jmpbuf(png))) return false;
+    if (effort == peFastest) {
+        // One filter and zlib's fastest level: trying every filter per row
+        // and the default level cost most of a snapshot's time.
+        png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_SUB);
+        png_set_compression_level(png, 1);
+    }
     png_set_IHDR(png, info, w, h, 8, alpha ? PNG_COLOR_TYPE_RGB_ALPHA : PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
                  PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_write_info(png, info);
@@ -157,7 +164,7 @@ struct TWriteStructs {
 
 } // namespace
 
-TBytes WritePng(const TRasterImage& image) {
+TBytes WritePng(const TRasterImage& image, TPngEffort Effort) {
     if (image.IsEmpty() || image.Pixels.size() != std::size_t(image.Width) * std::size_t(image.Height))
         throw EInvalidGraphicOperation(SInvalidImageSize);
     bool alpha = false;
@@ -184,7 +191,7 @@ TBytes WritePng(const TRasterImage& image) {
     if (!s.Info) throw EOutOfMemory(SOutOfResources);
     TMemoryOutput out;
     png_set_write_fn(s.Png, &out, WriteToMemory, FlushMemory);
-    if (!Encode(s.Png, s.Info, png_uint_32(image.Width), png_uint_32(image.Height), alpha, rows.data())) {
+    if (!Encode(s.Png, s.Info, png_uint_32(image.Width), png_uint_32(image.Height), alpha, rows.data(), Effort)) {
         if (out.Failed) throw EOutOfMemory(SOutOfResources);
         throw EInvalidGraphicOperation(SInvalidGraphicImage);
     }

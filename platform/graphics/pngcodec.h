@@ -9,6 +9,11 @@
 namespace velmora {
 
 TRasterImage ReadPng(const Byte* data, std::size_t size);
-TBytes WritePng(const TRasterImage& image);
+// How hard the writer compresses: the smallest file for images a program
+// keeps, or about three times the speed for a larger file (screen snapshots,
+// written often and thrown away).
+enum TPngEffort { peSmallest, peFastest };
+
+TBytes WritePng(const TRasterImage& image, TPngEffort Effort = peSmallest);
 
 } // namespace velmora

@@ -1,5 +1,9 @@
 #include "platform/graphics/surface.h"
 
+#include "platform/graphics/pngcodec.h"
+#include "platform/graphics/rasterimage.h"
+#include "platform/rtl/streams.h"
+
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/resstrings.h"
 #include "platform/rtl/unicode.h"
@@ -59,11 +63,20 @@ TPixelView TSurface::PixelView() {
 void TSurface::Changed() { cairo_surface_mark_dirty(FNative); }
 
 void TSurface::SaveToPNG(const String& fileName) {
-    cairo_surface_t* s = FNative;
-    cairo_surface_flush(s);
-    cairo_status_t st = CAIRO_STATUS_WRITE_ERROR;
-    if (FWidth > 0 && FHeight > 0) st = cairo_surface_write_to_png(s, StringToUtf8(fileName).c_str());
-    if (st != CAIRO_STATUS_SUCCESS) throw EFCreateError(Substitute1(SCannotWriteImage, fileName));
+    const auto failed = [&] { return EFCreateError(Substitute1(SCannotWriteImage, fileName)); };
+    if (FWidth <= 0 || FHeight <= 0) throw failed();
+    // The surface has no alpha (its top bytes are undefined): written opaque,
+    // at the writer's fast setting, since snapshots are many and short-lived.
+    TRasterImage image = CopyToRasterImage(PixelView());
+    for (std::uint32_t& px : image.Pixels) px |= 0xFF000000u;
+    image.HasAlpha = false;
+    const TBytes bytes = WritePng(image, peFastest);
+    try {
+        TFileStream file(fileName, fmCreate);
+        file.WriteBuffer(bytes.data(), Integer(bytes.size()));
+    } catch (const Exception&) {
+        throw failed();
+    }
 }
 
 void SetWindowDCProvider(TWindowDCProvider* provider) { Provider() = provider; }

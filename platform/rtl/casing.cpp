@@ -85,43 +85,80 @@ bool IsPlain(Char c) {
 // Printable ASCII, space to tilde: what most stored texts are made of.
 bool IsPrintable(Char c) { return c >= 0x20 && c < 0x7F; }
 
-// Whether ICU maps a string of Member characters through a contraction, or
-// (ByFirst) any string that starts with one, or a Member character through
-// an expansion: then a shortcut over those characters is off.
-bool ContractionsTouch(const UCollator* c, bool (*Member)(Char), bool ByFirst) {
+// A collator's contractions and expansions, read once when it opens: asking
+// ICU for them builds the whole set each time, the slowest part of opening a
+// collator, and the shortcut checks below need them several times over. They
+// come from the locale's tailoring, not from the strength or case attributes,
+// so the collators of one locale share one reading.
+struct TailoringItem {
+    bool failed = false;     // ICU could not give the item (a string too long for us)
+    UChar32 start = 0, end = 0; // a range of single characters, when text is empty
+    std::u16string text;     // a string the collator maps as one
+};
+
+struct TailoringSets {
+    bool failed = true;
+    std::vector<TailoringItem> contractions, expansions;
+};
+
+void ReadItems(const USet* set, std::vector<TailoringItem>& items) {
+    const int32_t count = uset_getItemCount(set);
+    items.reserve(std::size_t(std::max(count, 0)));
+    for (int32_t i = 0; i < count; ++i) {
+        TailoringItem item;
+        UChar buffer[64];
+        UErrorCode e = U_ZERO_ERROR;
+        const int32_t length = uset_getItem(set, i, &item.start, &item.end, buffer, 64, &e);
+        if (U_FAILURE(e))
+            item.failed = true;
+        else if (length > 0)
+            item.text.assign(reinterpret_cast<const Char*>(buffer), std::size_t(length));
+        items.push_back(std::move(item));
+    }
+}
+
+TailoringSets ReadTailoring(const UCollator* c) {
+    TailoringSets sets;
+    if (!c) return sets;
     UErrorCode err = U_ZERO_ERROR;
     USet* contractions = uset_openEmpty();
     USet* expansions = uset_openEmpty();
     ucol_getContractionsAndExpansions(c, contractions, expansions, 1, &err);
-    bool touched = U_FAILURE(err);
-    for (USet* set : {contractions, expansions}) {
-        const int32_t items = uset_getItemCount(set);
-        for (int32_t i = 0; i < items && !touched; ++i) {
-            UChar32 start = 0, end = 0;
-            UChar buffer[64];
-            UErrorCode e = U_ZERO_ERROR;
-            const int32_t length = uset_getItem(set, i, &start, &end, buffer, 64, &e);
-            if (U_FAILURE(e)) {
-                touched = true;
-            } else if (length > 0) {
-                bool members = true;
-                for (int32_t k = 0; k < (ByFirst ? 1 : length) && members; ++k)
-                    members = buffer[k] < 128 && Member(buffer[k]);
-                touched = members;
-            } else {
-                for (UChar32 ch = start; ch <= end && ch < 128 && !touched; ++ch) touched = Member(Char(ch));
-            }
-        }
+    sets.failed = U_FAILURE(err);
+    if (!sets.failed) {
+        ReadItems(contractions, sets.contractions);
+        ReadItems(expansions, sets.expansions);
     }
     uset_close(contractions);
     uset_close(expansions);
-    return touched;
+    return sets;
 }
 
-PlainOrder PlainOrderOf(const UCollator* collator) {
+// Whether ICU maps a string of Member characters through a contraction, or
+// a Member character through an expansion: then a shortcut over those
+// characters is off.
+bool ContractionsTouch(const TailoringSets& sets, bool (*Member)(Char)) {
+    if (sets.failed) return true;
+    for (const std::vector<TailoringItem>* items : {&sets.contractions, &sets.expansions}) {
+        for (const TailoringItem& item : *items) {
+            if (item.failed) return true;
+            if (!item.text.empty()) {
+                bool members = true;
+                for (Char ch : item.text) members = members && ch < 128 && Member(ch);
+                if (members) return true;
+            } else {
+                for (UChar32 ch = item.start; ch <= item.end && ch < 128; ++ch)
+                    if (Member(Char(ch))) return true;
+            }
+        }
+    }
+    return false;
+}
+
+PlainOrder PlainOrderOf(const UCollator* collator, const TailoringSets& sets) {
     PlainOrder order;
     // A Danish "aa" is a contraction of plain text: then the shortcut is off.
-    if (!collator || ContractionsTouch(collator, IsPlain, false)) return order;
+    if (!collator || ContractionsTouch(sets, IsPlain)) return order;
     UErrorCode err = U_ZERO_ERROR;
     UCollator* primary = ucol_clone(collator, &err);
     if (U_FAILURE(err) || !primary) return order;
@@ -165,30 +202,21 @@ struct PrintableOrder {
 
 // The printable starters of contractions and how far the longest reaches;
 // false when that cannot be told.
-bool PrintableStarters(const UCollator* c, PrintableOrder& order) {
-    UErrorCode err = U_ZERO_ERROR;
-    USet* contractions = uset_openEmpty();
-    ucol_getContractionsAndExpansions(c, contractions, nullptr, 1, &err);
-    bool ok = !U_FAILURE(err);
-    const int32_t items = uset_getItemCount(contractions);
-    for (int32_t i = 0; i < items && ok; ++i) {
-        UChar32 start = 0, end = 0;
-        UChar buffer[64];
-        UErrorCode e = U_ZERO_ERROR;
-        const int32_t length = uset_getItem(contractions, i, &start, &end, buffer, 64, &e);
-        ok = !U_FAILURE(e);
-        if (ok && length > 0 && buffer[0] < 128 && IsPrintable(buffer[0])) {
-            order.starter[buffer[0]] = true;
-            order.reach = std::max(order.reach, int(length) - 1);
+bool PrintableStarters(const TailoringSets& sets, PrintableOrder& order) {
+    if (sets.failed) return false;
+    for (const TailoringItem& item : sets.contractions) {
+        if (item.failed) return false;
+        if (!item.text.empty() && item.text[0] < 128 && IsPrintable(item.text[0])) {
+            order.starter[item.text[0]] = true;
+            order.reach = std::max(order.reach, int(item.text.size()) - 1);
         }
     }
-    uset_close(contractions);
-    return ok;
+    return true;
 }
 
-PrintableOrder PrintableOrderOf(const UCollator* collator) {
+PrintableOrder PrintableOrderOf(const UCollator* collator, const TailoringSets& sets) {
     PrintableOrder result;
-    if (!collator || ContractionsTouch(collator, IsPrintable, false)) return result;
+    if (!collator || ContractionsTouch(sets, IsPrintable)) return result;
     UErrorCode err = U_ZERO_ERROR;
     if (ucol_getAttribute(collator, UCOL_ALTERNATE_HANDLING, &err) != UCOL_NON_IGNORABLE ||
         ucol_getAttribute(collator, UCOL_NUMERIC_COLLATION, &err) != UCOL_OFF ||
@@ -214,7 +242,7 @@ PrintableOrder PrintableOrderOf(const UCollator* collator) {
     ok = ok && place == 95 - 26;
     ucol_close(primary);
     result.order.valid = ok;
-    result.prefixes = ok && PrintableStarters(collator, result) && result.reach < CollationPrefixChars;
+    result.prefixes = ok && PrintableStarters(sets, result) && result.reach < CollationPrefixChars;
     return result;
 }
 
@@ -308,10 +336,13 @@ Collators* ReopenCollators(unsigned gen) {
         }
         mine.caseSensitive.reset(Open(id, true));
         mine.caseInsensitive.reset(Open(id, false));
-        mine.plainSensitive = PlainOrderOf(mine.caseSensitive.get());
-        mine.plainInsensitive = PlainOrderOf(mine.caseInsensitive.get());
-        mine.printableSensitive = PrintableOrderOf(mine.caseSensitive.get());
-        mine.printableInsensitive = PrintableOrderOf(mine.caseInsensitive.get());
+        // Both collators come from the same locale: one reading of its tailoring serves both.
+        const TailoringSets sets = ReadTailoring(mine.caseSensitive ? mine.caseSensitive.get()
+                                                                    : mine.caseInsensitive.get());
+        mine.plainSensitive = PlainOrderOf(mine.caseSensitive.get(), sets);
+        mine.plainInsensitive = PlainOrderOf(mine.caseInsensitive.get(), sets);
+        mine.printableSensitive = PrintableOrderOf(mine.caseSensitive.get(), sets);
+        mine.printableInsensitive = PrintableOrderOf(mine.caseInsensitive.get(), sets);
         mine.generation = gen;
     }
     tCollators = &mine;

@@ -248,6 +248,7 @@ inline constexpr Char SDataPacketFieldType[] = u"Malformed data packet '%s': unk
 inline constexpr Char SDataPacketValue[] =
     u"Malformed data packet '%s', line %d: bad value '%s' for field '%s' in row %d";
 inline constexpr Char SDataPacketOpen[] = u"Cannot open data packet '%s'";
+inline constexpr Char SDataPacketWrite[] = u"Cannot write data packet '%s': %s";
 inline constexpr Char SNoProvider[] = u"Missing data provider or data packet";
 inline constexpr Char SArenaFull[] = u"Client dataset storage is full";
 inline constexpr Char SInvalidRecNo[] = u"Invalid record number %d";

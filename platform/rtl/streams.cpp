@@ -4,6 +4,7 @@
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/fileutils.h"
 #include "platform/rtl/format.h"
+#include "platform/rtl/iofaults.h"
 #include "platform/rtl/resstrings.h"
 #include "platform/rtl/unicode.h"
 
@@ -131,8 +132,7 @@ Integer THandleStream::Read(void* Buffer, Integer Count) {
 
 Integer THandleStream::Write(const void* Buffer, Integer Count) {
     const Byte* p = static_cast<const Byte*>(Buffer);
-    return TransferAll(Count,
-                       [&](Integer done, size_t left) { return ::write(Fd(FHandle), p + done, left); });
+    return TransferAll(Count, [&](Integer done, size_t left) { return WriteToHandle(FHandle, p + done, left); });
 }
 
 Int64 THandleStream::Seek(Int64 Offset, TSeekOrigin Origin) {

@@ -1,8 +1,10 @@
 #include "platform/rtl/wholefile.h"
 
 #include "platform/rtl/fileutils.h"
+#include "platform/rtl/iofaults.h"
 #include "platform/rtl/unicode.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <climits>
@@ -20,15 +22,20 @@ String Reason(int error) {
     return SysErrorMessage(error);
 }
 
-// Writes all of Data to the descriptor; answers 0 or the errno of the failure.
-int WriteAll(int fd, const TBytes& Data) {
+// The most one write hands the system: a large content goes in pieces.
+constexpr size_t WriteChunk = size_t(64) << 10;
+
+// Writes all of Data to the descriptor and flushes it to the disk; answers 0
+// or the errno of the failure.
+int WriteAll(int fd, const Byte* Data, size_t Size) {
     size_t done = 0;
-    while (done < Data.size()) {
-        ssize_t n = ::write(fd, Data.data() + done, Data.size() - done);
+    while (done < Size) {
+        const NativeInt n = WriteToHandle(THandle(fd), Data + done, std::min(Size - done, WriteChunk));
         if (n < 0) {
             if (errno == EINTR) continue;
             return errno;
         }
+        if (n == 0) return EIO;
         done += size_t(n);
     }
     return ::fsync(fd) == 0 ? 0 : errno;
@@ -51,13 +58,13 @@ std::string SiblingName(const std::string& target) {
 
 // Rewrites an existing file in place: the fallback for a folder that refuses
 // new files.
-Boolean RewriteInPlace(const std::string& target, const TBytes& Data, String& Why) {
+Boolean RewriteInPlace(const std::string& target, const Byte* Data, size_t Size, String& Why) {
     int fd = ::open(target.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
     if (fd < 0) {
         Why = Reason(errno);
         return false;
     }
-    int error = WriteAll(fd, Data);
+    int error = WriteAll(fd, Data, Size);
     if (::close(fd) != 0 && error == 0) error = errno;
     if (error != 0) Why = Reason(error);
     return error == 0;
@@ -97,6 +104,11 @@ Boolean TryReadWholeFile(const String& FileName, TBytes& Data, String& Why) {
 }
 
 Boolean TryReplaceWholeFile(const String& FileName, const TBytes& Data, String& Why) {
+    return TryReplaceWholeFile(FileName, Data.data(), Data.size(), Why);
+}
+
+Boolean TryReplaceWholeFile(const String& FileName, const void* Data, size_t Size, String& Why) {
+    const Byte* bytes = static_cast<const Byte*>(Data);
     if (FileName.empty()) {
         Why = u"No file name was given";
         return false;
@@ -126,11 +138,11 @@ Boolean TryReplaceWholeFile(const String& FileName, const TBytes& Data, String& 
     if (fd < 0) {
         int error = errno;
         if (exists && (error == EACCES || error == EPERM || error == EROFS))
-            return RewriteInPlace(target, Data, Why);
+            return RewriteInPlace(target, bytes, Size, Why);
         Why = Reason(error);
         return false;
     }
-    int error = WriteAll(fd, Data);
+    int error = WriteAll(fd, bytes, Size);
     if (error == 0 && exists && ::fchmod(fd, st.st_mode & 07777) != 0) error = errno;
     if (::close(fd) != 0 && error == 0) error = errno;
     if (error == 0 && ::rename(temp.c_str(), target.c_str()) != 0) error = errno;

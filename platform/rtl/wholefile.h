@@ -1,5 +1,6 @@
 // Reading a file whole and replacing a file's whole content safely, for the
-// settings stores (ini files, the registry store) that rewrite a file at once.
+// stores that rewrite a file at once (ini files, the registry store, the
+// client dataset's data packets).
 #pragma once
 
 #include "platform/rtl/types.h"
@@ -19,5 +20,7 @@ Boolean TryReadWholeFile(const String& FileName, TBytes& Data, String& Reason);
 // files, an existing writable file is rewritten in place. On failure answers
 // False with a sentence saying why in Reason.
 Boolean TryReplaceWholeFile(const String& FileName, const TBytes& Data, String& Reason);
+// The same with the Size bytes at Data.
+Boolean TryReplaceWholeFile(const String& FileName, const void* Data, size_t Size, String& Reason);
 
 } // namespace velmora

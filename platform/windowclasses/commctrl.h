@@ -31,6 +31,26 @@ inline constexpr UINT NM_CUSTOMDRAW = NM_FIRST - 12;
 // the window's parent as WM_NOTIFY; 0 without a parent.
 LRESULT NotifyParent(HWND Wnd, UINT Code, TNMHdr& Hdr);
 
+// ---- tool tips ("tooltips_class32"): a borderless pop-up that shows the
+// text a tool's window gives it. It asks for the text with TTN_NEEDTEXT
+// sent as WM_NOTIFY to the tool's window (idFrom: that window, uFlags:
+// TTF_IDISHWND); the answer is lpszText, which may point into szText.
+inline constexpr Char TOOLTIPS_CLASS[] = u"tooltips_class32";
+inline constexpr UINT TTN_FIRST = 0u - 520u;
+inline constexpr UINT TTN_GETDISPINFO = TTN_FIRST - 10; // the wide form
+inline constexpr UINT TTN_NEEDTEXT = TTN_GETDISPINFO;
+inline constexpr UINT TTN_NEEDTEXTW = TTN_GETDISPINFO;
+inline constexpr UINT TTF_IDISHWND = 0x0001;
+
+struct TNMTTDispInfo {
+    TNMHdr hdr;
+    Char* lpszText = nullptr;
+    Char szText[80] = {};
+    HINSTANCE hinst = nullptr;
+    UINT uFlags = 0;
+    LPARAM lParam = 0;
+};
+
 // ---- custom draw: stages, answers and item states
 inline constexpr DWORD CDDS_PREPAINT = 0x00000001;
 inline constexpr DWORD CDDS_POSTPAINT = 0x00000002;

@@ -199,7 +199,15 @@ bool FromSystemTime(const TSystemTime* st, Integer& day) {
 
 LRESULT Notify(TCal& c, UINT code, TNMHdr& hdr) {
     if (c.Dead) return 0;
-    const LRESULT r = NotifyParent(c.Wnd, code, hdr);
+    LRESULT r = 0;
+    if (c.Owner && IsWindow(c.Owner)) {
+        hdr.hwndFrom = c.Wnd;
+        hdr.idFrom = UINT_PTR(GetDlgCtrlID(c.Wnd));
+        hdr.code = code;
+        r = SendMessage(c.Owner, WM_NOTIFY, hdr.idFrom, reinterpret_cast<LPARAM>(&hdr));
+    } else {
+        r = NotifyParent(c.Wnd, code, hdr);
+    }
     if (!IsWindow(c.Wnd)) c.Dead = true;
     return r;
 }
@@ -488,7 +496,7 @@ LRESULT HitTestMessage(TCal& c, TMCHitTestInfo* info) {
 // ---- input
 
 void ButtonDown(TCal& c, TPoint p, WPARAM keys) {
-    if (GetFocus() != c.Wnd) {
+    if (!c.NoFocus && GetFocus() != c.Wnd) {
         SetFocus(c.Wnd);
         if (c.Dead) return;
     }
@@ -767,6 +775,9 @@ LRESULT Handle(TCal& c, UINT msg, WPARAM wp, LPARAM lp) {
         Invalidate(c);
         return 0;
     case WM_GETDLGCODE: return DLGC_WANTARROWS;
+    case WM_MOUSEACTIVATE:
+        if (c.NoFocus) return MA_NOACTIVATE;
+        return DefWindowProc(c.Wnd, msg, wp, lp);
     case WM_SETFOCUS: c.Focused = true; Invalidate(c); return 0;
     case WM_KILLFOCUS: c.Focused = false; Invalidate(c); return 0;
     case WM_KEYDOWN: KeyDown(c, Word(wp)); return 0;
@@ -825,6 +836,14 @@ LRESULT MonthCalWndProc(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam) {
 }
 
 void ResetMonthCalWindows() { Calendars().clear(); }
+
+void SetMonthCalOwner(HWND Calendar, HWND Owner) {
+    if (TCalPtr c = FindCal(Calendar)) c->Owner = Owner;
+}
+
+void SetMonthCalTakesFocus(HWND Calendar, bool TakesFocus) {
+    if (TCalPtr c = FindCal(Calendar)) c->NoFocus = !TakesFocus;
+}
 
 namespace {
 const bool gMonthCalClass = [] {

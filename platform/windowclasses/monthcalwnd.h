@@ -21,6 +21,15 @@ namespace velmora {
 
 LRESULT MonthCalWndProc(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam);
 
+// The window that hears a calendar's notifications in place of its parent
+// (a drop-down calendar over the desktop reports to the control that
+// dropped it down). Null: the parent again.
+void SetMonthCalOwner(HWND Calendar, HWND Owner);
+// Whether a click on the calendar takes the focus (it does unless told
+// otherwise); a drop-down calendar leaves the focus with its control and
+// its window is not activated by the mouse (MA_NOACTIVATE).
+void SetMonthCalTakesFocus(HWND Calendar, bool TakesFocus);
+
 // Forgets the state of every month-calendar window (the tests' reset drops
 // windows without destroying them).
 void ResetMonthCalWindows();

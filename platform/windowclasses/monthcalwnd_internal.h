@@ -34,6 +34,8 @@ struct TPanel {
 
 struct TCal {
     HWND Wnd = nullptr;
+    HWND Owner = nullptr; // hears the notifications instead of the parent
+    bool NoFocus = false; // a click leaves the focus where it is
     bool Dead = false;
     Integer Sel = 0;                // single selection
     TSystemTime SelTime;            // the time of day MCM_SETCURSEL brought

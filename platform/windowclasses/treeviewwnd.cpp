@@ -495,6 +495,7 @@ void FreeItem(TTree& t, TItem* item) {
     if (t.Drop == item) t.Drop = nullptr;
     if (t.Hot == item) t.Hot = nullptr;
     if (t.PendingEdit == item) t.PendingEdit = nullptr;
+    if (t.TipItem == item) HideTip(t);
     if (!t.Rows.empty()) {
         // the rows are built again before anyone reads them; dropped once,
         // they cost nothing for the next item freed
@@ -616,21 +617,36 @@ LRESULT SetItem(TTree& t, const TTVItem* in) {
     if (!in) return FALSE;
     TItem* item = t.Find(in->hItem);
     if (!item) return FALSE;
+    // Only what changes the row's look repaints it: a parent that sets an
+    // item's state while it paints that item would otherwise paint forever.
+    // Texts and images given as call-backs may answer anew, so they repaint.
+    bool repaint = false;
     if (in->mask & TVIF_TEXT) {
         SetText(*item, in->pszText);
         t.RowsDirty = true;
     }
-    if (in->mask & TVIF_IMAGE) item->Image = in->iImage;
-    if (in->mask & TVIF_SELECTEDIMAGE) item->SelImage = in->iSelectedImage;
+    if (in->mask & TVIF_IMAGE) {
+        repaint |= item->Image != in->iImage || in->iImage == I_IMAGECALLBACK;
+        item->Image = in->iImage;
+    }
+    if (in->mask & TVIF_SELECTEDIMAGE) {
+        repaint |= item->SelImage != in->iSelectedImage || in->iSelectedImage == I_IMAGECALLBACK;
+        item->SelImage = in->iSelectedImage;
+    }
     if (in->mask & TVIF_PARAM) item->Param = in->lParam;
-    if (in->mask & TVIF_CHILDREN) item->Children = in->cChildren;
+    if (in->mask & TVIF_CHILDREN) {
+        repaint |= item->Children != in->cChildren || in->cChildren == I_CHILDRENCALLBACK;
+        item->Children = in->cChildren;
+    }
     if (in->mask & TVIF_STATE) {
         UINT mask = in->stateMask;
+        const UINT before = ItemState(t, *item);
         if ((mask & TVIS_DROPHILITED) && t.Drop == item && !(in->state & TVIS_DROPHILITED)) t.Drop = nullptr;
         ApplyState(t, *item, in->state, mask);
+        repaint |= ItemState(t, *item) != before;
     }
     if (t.RowsDirty) InvalidateAll(t);
-    else InvalidateItem(t, item);
+    else if (repaint) InvalidateItem(t, item);
     return TRUE;
 }
 
@@ -785,8 +801,12 @@ LRESULT Handle(TTree& t, UINT msg, WPARAM wp, LPARAM lp) {
     switch (msg) {
     case WM_CREATE:
         UpdateScrollBar(t);
+        NeedTip(t);
         return 0;
     case WM_DESTROY:
+        if (t.OwnTip && t.Tip && IsWindow(t.Tip)) DestroyWindow(t.Tip);
+        t.Tip = nullptr;
+        t.TipItem = nullptr;
         if (t.Edit) EndEdit(t, true);
         if (!t.Dead) DeleteAll(t);
         return 0;
@@ -881,6 +901,10 @@ LRESULT Handle(TTree& t, UINT msg, WPARAM wp, LPARAM lp) {
         return LRESULT(t.Search.size());
     }
 
+    case WM_COMMAND:
+        if (t.Edit && reinterpret_cast<HWND>(lp) == t.Edit && HIWORD(wp) == EN_CHANGE) SizeEditor(t);
+        return 0;
+
     // ---- looks
     case TVM_GETINDENT: return t.Indent;
     case TVM_SETINDENT:
@@ -911,8 +935,24 @@ LRESULT Handle(TTree& t, UINT msg, WPARAM wp, LPARAM lp) {
     case TVM_GETIMAGELIST:
         return reinterpret_cast<LRESULT>(wp == TVSIL_STATE ? t.StateList : wp == TVSIL_NORMAL ? t.Normal : nullptr);
     case TVM_SETIMAGELIST: return SetImageList(t, wp, lp);
-    case TVM_GETTOOLTIPS: return 0;
-    case TVM_SETTOOLTIPS: return 0;
+    case TVM_GETTOOLTIPS: return reinterpret_cast<LRESULT>(NeedTip(t));
+    case TVM_SETTOOLTIPS: {
+        // the tool tip given stays its giver's; the one made here goes
+        HideTip(t);
+        const HWND old = t.Tip;
+        t.Tip = reinterpret_cast<HWND>(wp);
+        t.OwnTip = false;
+        return reinterpret_cast<LRESULT>(old);
+    }
+    case WM_NOTIFY: {
+        auto* hdr = reinterpret_cast<TNMHdr*>(lp);
+        if (hdr && t.Tip && hdr->hwndFrom == t.Tip && hdr->code == TTN_NEEDTEXT)
+            return AnswerTip(t, *reinterpret_cast<TNMTTDispInfo*>(lp));
+        return DefWindowProc(t.Wnd, msg, wp, lp);
+    }
+    case WM_MOUSELEAVE:
+        HideTip(t);
+        return DefWindowProc(t.Wnd, msg, wp, lp);
     case WM_SETFONT:
         TakeFont(t, reinterpret_cast<HFONT>(wp));
         if (LOWORD(std::uintptr_t(lp))) InvalidateAll(t);
@@ -934,6 +974,7 @@ LRESULT Handle(TTree& t, UINT msg, WPARAM wp, LPARAM lp) {
         InvalidateAll(t);
         return 0;
     case WM_VSCROLL: {
+        HideTip(t);
         EnsureRows(t);
         const Integer page = std::max(1, VisibleRows(t));
         switch (LOWORD(wp)) {
@@ -951,6 +992,7 @@ LRESULT Handle(TTree& t, UINT msg, WPARAM wp, LPARAM lp) {
         return 0;
     }
     case WM_MOUSEWHEEL:
+        HideTip(t);
         SetTop(t, t.Top - (GET_WHEEL_DELTA_WPARAM(wp) / WHEEL_DELTA) * 3);
         UpdateScrollBar(t);
         return 0;
@@ -986,6 +1028,7 @@ LRESULT Handle(TTree& t, UINT msg, WPARAM wp, LPARAM lp) {
             const UINT hit = HitTest(t, LParamToPoint(lp), &item);
             if (!t.Dead) SetHot(t, (hit & TVHT_ONITEM) ? item : nullptr);
         }
+        if (!t.Dead && (t.TipItem || !t.Has(TVS_NOTOOLTIPS))) TrackTip(t, LParamToPoint(lp));
         return 0;
     case WM_TIMER:
         if (wp == EditTimer) {

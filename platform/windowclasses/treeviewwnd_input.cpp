@@ -4,7 +4,9 @@
 // child whose keys the tree reads first.
 #include "platform/windowclasses/treeviewwnd_internal.h"
 
+#include "platform/graphics/gdiobjects.h"
 #include "platform/graphics/imagelist.h"
+#include "platform/graphics/text.h"
 #include "platform/rtl/casing.h"
 #include "platform/rtl/clock.h"
 #include "platform/windows/focus.h"
@@ -51,10 +53,9 @@ HWND BeginEdit(TTree& t, TItem* item) {
     UpdateWindow(t.Wnd);
     if (t.Dead || !(item = t.Find(reinterpret_cast<HTREEITEM>(id)))) return nullptr;
     const TItemGeometry g = Geometry(t, *item);
-    const Integer width = std::max(g.Text.Width() + 16, 48);
+    // Made over the label; sized to its text once the parent lets it open.
     HWND edit = CreateWindowEx(0, u"EDIT", text.c_str(), WS_CHILD | WS_BORDER | ES_AUTOHSCROLL | ES_LEFT, g.Text.Left,
-                               g.Text.Top, std::min(width, std::max(48, ClientRect(t).Width() - g.Text.Left)),
-                               g.Text.Height(), t.Wnd, 0, nullptr, nullptr);
+                               g.Text.Top, g.Text.Width(), g.Text.Height(), t.Wnd, 0, nullptr, nullptr);
     if (!edit) return nullptr;
     SendMessage(edit, WM_SETFONT, reinterpret_cast<WPARAM>(t.Font), 0);
     SendMessage(edit, EM_LIMITTEXT, WPARAM(LabelMax - 1), 0);
@@ -80,9 +81,30 @@ HWND BeginEdit(TTree& t, TItem* item) {
         if (IsWindow(edit)) DestroyWindow(edit);
         return nullptr;
     }
+    SizeEditor(t);
+    if (t.Dead || t.Edit != edit) return nullptr;
     ShowWindow(edit, SW_SHOW);
     SetFocus(edit);
     return edit;
+}
+
+// The editor as wide as its text and a margin (at least 48 pixels), up to
+// the client's right edge; it grows as the text does.
+void SizeEditor(TTree& t) {
+    const HWND edit = t.Edit;
+    if (!edit || !IsWindow(edit)) return;
+    TRect r;
+    GetWindowRect(edit, r);
+    TPoint topLeft = r.TopLeft();
+    ScreenToClient(t.Wnd, topLeft);
+    const String text = GetWindowTextString(edit);
+    SelectObject(t.MeasureDC, t.Font);
+    TSize extent{0, 0};
+    GetTextExtentPoint32(t.MeasureDC, text.c_str(), Integer(text.size()), &extent);
+    const Integer width =
+        std::min(std::max(extent.cx + 16, 48), std::max(48, ClientRect(t).Width() - topLeft.X));
+    if (width == r.Width()) return;
+    SetWindowPos(edit, nullptr, 0, 0, width, r.Height(), SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 void EndEdit(TTree& t, bool cancel) {
@@ -157,6 +179,76 @@ LRESULT EditorProc(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam) {
         }
     }
     return CallWindowProc(old, hWnd, Msg, wParam, lParam);
+}
+
+// ---- tool tips
+
+HWND NeedTip(TTree& t) {
+    if (t.Tip && !IsWindow(t.Tip)) {
+        t.Tip = nullptr;
+        t.OwnTip = false;
+    }
+    if (!t.Tip && !t.Has(TVS_NOTOOLTIPS)) {
+        t.Tip = CreateWindowEx(WS_EX_TOOLWINDOW | WS_EX_TOPMOST, TOOLTIPS_CLASS, u"", WS_POPUP | WS_BORDER, 0, 0, 0, 0,
+                               t.Wnd, 0, nullptr, nullptr);
+        t.OwnTip = t.Tip != nullptr;
+    }
+    return t.Tip;
+}
+
+void HideTip(TTree& t) {
+    t.TipItem = nullptr;
+    if (t.Tip && IsWindow(t.Tip) && IsWindowVisible(t.Tip)) ShowWindow(t.Tip, SW_HIDE);
+}
+
+void TrackTip(TTree& t, TPoint p) {
+    TItem* item = nullptr;
+    const UINT hit = HitTest(t, p, &item);
+    if (t.Dead) return;
+    if (!(hit & TVHT_ONITEMLABEL)) item = nullptr;
+    if (item == t.TipItem) return;
+    HideTip(t);
+    if (!item || t.Has(TVS_NOTOOLTIPS) || t.Edit) return;
+    const std::uintptr_t id = item->Id;
+    const TItemGeometry g = Geometry(t, *item);
+    if (t.Dead || !(item = t.Find(reinterpret_cast<HTREEITEM>(id)))) return;
+    if (g.Text.Right <= ClientRect(t).Right) return;
+    const HWND tip = NeedTip(t);
+    if (!tip) return;
+    t.TipItem = item;
+    // The tool's window answers first: the tree's owner may take the request.
+    TNMTTDispInfo info;
+    info.hdr.hwndFrom = tip;
+    info.hdr.idFrom = reinterpret_cast<UINT_PTR>(t.Wnd);
+    info.hdr.code = TTN_NEEDTEXT;
+    info.uFlags = TTF_IDISHWND;
+    info.lpszText = info.szText;
+    SendMessage(t.Wnd, WM_NOTIFY, info.hdr.idFrom, reinterpret_cast<LPARAM>(&info));
+    if (t.Dead || t.TipItem != t.Find(reinterpret_cast<HTREEITEM>(id)) || !IsWindow(tip)) return;
+    const String text = info.lpszText ? String(info.lpszText) : String();
+    if (text.empty()) return;
+    SetWindowText(tip, text.c_str());
+    SendMessage(tip, WM_SETFONT, reinterpret_cast<WPARAM>(t.Font), 0);
+    SelectObject(t.MeasureDC, t.Font);
+    TSize extent{0, 0};
+    GetTextExtentPoint32(t.MeasureDC, text.c_str(), Integer(text.size()), &extent);
+    TPoint at{g.Text.Left, g.Text.Top};
+    ClientToScreen(t.Wnd, at);
+    SetWindowPos(tip, HWND_TOP, at.X, at.Y, extent.cx + 6, std::max(g.Text.Height(), extent.cy + 2),
+                 SWP_NOACTIVATE | SWP_SHOWWINDOW);
+    TTrackMouseEvent leave;
+    leave.dwFlags = TME_LEAVE;
+    leave.hwndTrack = t.Wnd;
+    TrackMouseEvent(leave);
+}
+
+LRESULT AnswerTip(TTree& t, TNMTTDispInfo& info) {
+    TItem* item = t.TipItem;
+    if (!item || !t.Alive(item)) return 0;
+    t.TipText = DisplayText(t, *item);
+    if (t.Dead) return 0;
+    info.lpszText = t.TipText.data();
+    return 0;
 }
 
 // ---- check boxes
@@ -352,6 +444,7 @@ bool FocusAndHit(TTree& t, TPoint p, TItem*& item, UINT& hit) {
 }
 
 void ButtonDown(TTree& t, TPoint p) {
+    HideTip(t);
     const bool hadFocus = t.Focused;
     TItem* item;
     UINT hit;
@@ -411,6 +504,7 @@ void DoubleClick(TTree& t, TPoint p) {
 }
 
 void RightButtonDown(TTree& t, TPoint p) {
+    HideTip(t);
     TItem* item;
     UINT hit;
     if (!FocusAndHit(t, p, item, hit)) return;

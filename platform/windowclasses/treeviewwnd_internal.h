@@ -90,6 +90,11 @@ struct TTree {
     bool Ending = false;
     TItem* PendingEdit = nullptr; // a click on the selected label waits for the double-click time
     std::array<Integer, 3> ScrollShown{-1, -1, -1}; // range, page and position last given to the bar
+    // The tool tip that shows a label cut off by the right edge whole.
+    HWND Tip = nullptr;
+    bool OwnTip = false;
+    TItem* TipItem = nullptr;
+    String TipText;
     // Type-ahead.
     String Search;
     Cardinal SearchTime = 0;
@@ -152,8 +157,16 @@ inline constexpr UINT_PTR EditTimer = 1; // a second click on the selected label
 inline constexpr Cardinal SearchTimeout = 1000; // type-ahead keeps its prefix this long
 HWND BeginEdit(TTree& t, TItem* item);
 void EndEdit(TTree& t, bool cancel);
+void SizeEditor(TTree& t);
 void ForgetEditors();
 void ToggleCheck(TTree& t, TItem* item);
+// Tool tips: made with the window unless TVS_NOTOOLTIPS; TrackTip shows the
+// label under the mouse when the client's right edge cuts it off.
+HWND NeedTip(TTree& t);
+void TrackTip(TTree& t, TPoint p);
+void HideTip(TTree& t);
+// The answer of the window itself to its tool tip's text request.
+LRESULT AnswerTip(TTree& t, TNMTTDispInfo& info);
 void SetHot(TTree& t, TItem* item);
 void KeyDown(TTree& t, Word vk);
 void CharTyped(TTree& t, Char ch);

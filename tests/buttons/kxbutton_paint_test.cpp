@@ -138,6 +138,30 @@ TEST_F(KxButtonPaintTest, ADisabledButtonShowsItsDisabledImageAtEveryResolution)
     }
 }
 
+// Painting reads the glyph's pixels; that is no change of the glyph, so
+// the button comes to rest and a kind's glyph stays the kind's.
+TEST_F(KxButtonPaintTest, PaintingTheGlyphNeitherRepaintsNorModifiesIt) {
+    for (Integer ppi : {96, 192}) {
+        SCOPED_TRACE(ppi);
+        Screen->SetPixelsPerInch(ppi);
+        TkxButton* kind = Add(kxbsRect, 10, 10, u"");
+        kind->SetKind(bkOK);
+        TkxButton* own = Add(kxbsRect, 70, 10, u"Own");
+        TwoStateGlyph(own);
+        form->Show();
+        Pump();
+        for (TkxButton* b : {kind, own}) {
+            TRect pending;
+            EXPECT_FALSE(GetUpdateRect(b->GetHandle(), &pending, FALSE));
+        }
+        EXPECT_FALSE(kind->GlyphStored());
+        EXPECT_EQ(kind->GetKind(), bkOK);
+        form->Hide();
+        delete kind;
+        delete own;
+    }
+}
+
 TEST_F(KxButtonPaintTest, ShadeColorsFollowABaseColour) {
     TkxButton* b = Add(kxbsRect, 10, 10, u"");
     b->UpdateShadeColors(TColor(RGB(100, 100, 100)));

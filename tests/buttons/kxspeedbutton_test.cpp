@@ -133,6 +133,32 @@ TEST_F(KxImageSpeedButtonTest, EachStatePaintsItsOwnIndex) {
     }
 }
 
+// The button holds the mouse from the press on: a release anywhere ends
+// the press, and only a release over the button clicks it.
+TEST_F(KxImageSpeedButtonTest, APressReleasedOutsideLeavesTheButtonUp) {
+    TRecordingButton* b = Add(10, list);
+    b->SetImageIndex(10);
+    b->SetNumGlyphs(4);
+    Integer clicks = 0;
+    b->OnClick = [&](TObject*) { ++clicks; };
+    form->Show();
+    const TPoint centre = b->ClientToScreen({20, 20}), away = b->ClientToScreen({200, 100});
+    test::MouseMove(centre);
+    test::MouseDown(centre);
+    EXPECT_EQ(PaintedNow(b).first, 12);
+    test::MouseMove(away);
+    test::MouseUp(away);
+    EXPECT_FALSE(b->GetControlState().Contains(csLButtonDown));
+    EXPECT_NE(PaintedNow(b).first, 12);
+    test::MouseMove(TPoint(away.X + 1, away.Y + 1));
+    EXPECT_EQ(PaintedNow(b).first, 10);
+    EXPECT_EQ(clicks, 0);
+    test::MouseMove(centre);
+    test::MouseDown(centre);
+    test::MouseUp(centre);
+    EXPECT_EQ(clicks, 1);
+}
+
 TEST_F(KxImageSpeedButtonTest, NoIndexPaintsNoImageInAnyState) {
     TRecordingButton* b = Add(10, list);
     b->SetNumGlyphs(2);

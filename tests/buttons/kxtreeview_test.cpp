@@ -5,10 +5,16 @@
 
 #include "platform/classes/classregistry.h"
 #include "platform/classes/filer.h"
+#include "platform/controls/dragdrop.h"
+#include "platform/controls/edit.h"
+#include "platform/graphics/imagelist.h"
+#include "platform/windows/application.h"
+#include "platform/windows/geometry.h"
 #include "platform/graphics/bitmap.h"
 #include "platform/rtl/clock.h"
 #include "platform/rtl/fileutils.h"
 #include "platform/rtl/unicode.h"
+#include "platform/windows/paint.h"
 #include "platform/windows/shell.h"
 #include "tests/support/controlstest.h"
 #include "tests/support/input.h"
@@ -119,6 +125,33 @@ TBytes Stream(Integer roots, std::vector<TBytes> entries) {
     for (auto& e : entries) out.insert(out.end(), e.begin(), e.end());
     return out;
 }
+
+// A node class of a descendant view, with a field of its own.
+class TFieldNode : public TkxTreeNode {
+    VELMORA_CLASS(TFieldNode, TkxTreeNode)
+public:
+    using TkxTreeNode::TkxTreeNode;
+    String FieldName;
+};
+
+// A descendant view whose nodes are field nodes; its window may keep the
+// control's own tool tips.
+class TFieldTree : public TkxTreeView {
+public:
+    explicit TFieldTree(TComponent* AOwner) : TkxTreeView(AOwner) { FNodeClass = TkxTreeNodeClass::Of<TFieldNode>(); }
+    void SetNodeClass(TkxTreeNodeClass Value) { FNodeClass = Value; }
+    using TkxTreeView::GetItemHeight;
+    using TkxTreeView::GetScrollTime;
+    using TkxTreeView::SetItemHeight;
+    using TkxTreeView::SetScrollTime;
+    bool ControlToolTips = false;
+
+protected:
+    void CreateParams(TCreateParams& Params) override {
+        TkxTreeView::CreateParams(Params);
+        if (ControlToolTips) Params.Style &= ~TVS_NOTOOLTIPS;
+    }
+};
 
 // ---- the node stream
 
@@ -596,6 +629,253 @@ TEST_F(KxTreeViewTest, MultiSelectionWithShiftAndCtrl) {
     ClickOn(a, kxhtOnLabel);
     ClickOn(c, kxhtOnLabel, TShiftState{ssShift});
     EXPECT_EQ(MultiSelected(), (std::vector<String>{u"A", u"B", u"C"}));
+}
+
+// The check boxes that multi-selection gives its nodes are put in place as
+// the items paint; putting them again must not ask for another paint.
+TEST_F(KxTreeViewTest, MultiSelectionCheckBoxesPaintOnce) {
+    Tree->GetMultiSelectAttributes()->SetEnabled(true);
+    TkxTreeNode* a = Nodes->Add(nullptr, u"A");
+    Nodes->Add(nullptr, u"B");
+    Pump();
+    TRect pending;
+    ASSERT_FALSE(GetUpdateRect(Tree->GetHandle(), &pending, FALSE));
+    EXPECT_TRUE(Tree->UseStateImages(a));
+    ClickOn(a, kxhtOnStateIcon);
+    EXPECT_TRUE(a->GetChecked());
+    EXPECT_EQ(MultiSelected(), (std::vector<String>{u"A"}));
+}
+
+// ---- node class
+
+TEST_F(KxTreeViewTest, ADescendantsNodesAreOfItsNodeClassHoweverMade) {
+    auto* tree = new TFieldTree(Form.get());
+    tree->SetParent(Form.get());
+    tree->SetBoundsRect(Bounds(10, 10, 200, 150));
+    Integer added = 0;
+    tree->OnItemChange = [&](TObject*, TkxTreeNode* Node, TkxItemChangeAction Action, const Variant&) {
+        if (Action == icaAdd) {
+            ++added;
+            EXPECT_NE(dynamic_cast<TFieldNode*>(Node), nullptr);
+        }
+    };
+    TkxTreeNodes* nodes = tree->GetItems();
+    TkxTreeNode* a = nodes->Add(nullptr, u"a");
+    nodes->AddFirst(a, u"first");
+    nodes->AddChild(a, u"child");
+    nodes->AddChildFirst(a, u"child first");
+    nodes->Insert(a, u"before a");
+    EXPECT_EQ(added, 5);
+    // read from a stream and copied from another view: the same class
+    TBytesStream saved;
+    tree->SaveToStream(&saved);
+    tree->LoadFromStream(&saved);
+    EXPECT_EQ(added, 10);
+    Tree->GetItems()->Add(nullptr, u"from the plain view");
+    nodes->Assign(Tree->GetItems());
+    EXPECT_EQ(added, 11);
+    for (TkxTreeNode* n = nodes->GetFirstNode(); n; n = n->GetNext()) EXPECT_EQ(n->ClassName(), u"TFieldNode");
+    // the plain view's nodes stay plain
+    EXPECT_EQ(Tree->GetItems()->GetFirstNode()->ClassName(), u"TkxTreeNode");
+    EXPECT_EQ(TkxTreeNodeClass::Of<TFieldNode>().ClassName(), u"TFieldNode");
+}
+
+TEST_F(KxTreeViewTest, ANodeThatCannotBeMadeLeavesTheTreeAsItWas) {
+    auto* tree = new TFieldTree(Form.get());
+    tree->SetParent(Form.get());
+    TkxTreeNodes* nodes = tree->GetItems();
+    nodes->Add(nullptr, u"kept");
+    tree->SetNodeClass(TkxTreeNodeClass());
+    EXPECT_THROW(nodes->Add(nullptr, u"no class"), EInvalidOperation);
+    tree->SetNodeClass(TkxTreeNodeClass::Of<TFieldNode>());
+    // a handler that refuses the new node: the node goes, nothing is added
+    tree->OnItemChange = [](TObject*, TkxTreeNode*, TkxItemChangeAction Action, const Variant&) {
+        if (Action == icaAdd) throw EAbort(u"no more");
+    };
+    EXPECT_THROW(nodes->AddChild(nodes->GetFirstNode(), u"refused"), EAbort);
+    EXPECT_EQ(nodes->GetCount(), 1);
+    EXPECT_EQ(nodes->GetFirstNode()->GetText(), u"kept");
+}
+
+TEST_F(KxTreeViewTest, ItemHeightAndScrollTimeAreTheControls) {
+    auto* tree = new TFieldTree(Form.get());
+    EXPECT_EQ(tree->GetItemHeight(), 0) << "no window yet";
+    tree->SetParent(Form.get());
+    tree->SetItemHeight(24);
+    EXPECT_EQ(tree->GetItemHeight(), Integer(SendMessage(tree->GetHandle(), TVM_GETITEMHEIGHT, 0, 0)));
+    EXPECT_EQ(tree->GetItemHeight(), 24);
+    tree->SetScrollTime(300);
+    EXPECT_EQ(tree->GetScrollTime(), 300);
+}
+
+// ---- drag mode, label editor, tool tips
+
+TEST_F(KxTreeViewTest, DragModeTurnsTheControlsDragDetectionOnAndOff) {
+    auto style = [&] { return DWORD(GetWindowLong(Tree->GetHandle(), GWL_STYLE)); };
+    EXPECT_TRUE(style() & TVS_DISABLEDRAGDROP);
+    Tree->SetDragMode(dmAutomatic);
+    EXPECT_FALSE(style() & TVS_DISABLEDRAGDROP);
+    Tree->RecreateWnd();
+    Pump();
+    EXPECT_FALSE(style() & TVS_DISABLEDRAGDROP);
+    static_cast<TControl*>(Tree)->SetDragMode(dmManual);
+    EXPECT_TRUE(style() & TVS_DISABLEDRAGDROP);
+}
+
+// Records the drop target whenever the drag image is hidden or shown.
+class TRecordingDrag : public TDragControlObject {
+public:
+    TRecordingDrag(TkxCustomTreeView* View) : TDragControlObject(View), FView(View) {}
+    void HideDragImage() override { Seen.push_back({true, Target()}); }
+    void ShowDragImage() override { Seen.push_back({false, Target()}); }
+    struct TSeen {
+        bool Hidden;
+        String Target;
+    };
+    std::vector<TSeen> Seen;
+
+private:
+    String Target() {
+        TkxTreeNode* n = FView->GetDropTarget();
+        return n ? n->GetText() : u"-";
+    }
+    TkxCustomTreeView* FView;
+};
+
+TEST_F(KxTreeViewTest, AnAutomaticDragSelectsThePressedNodeAndHidesItsImageAroundHighlights) {
+    auto* edit = new TEdit(Form.get());
+    edit->SetParent(Form.get());
+    edit->SetBounds(220, 10, 80, 20);
+    TkxTreeNode* a = Nodes->Add(nullptr, u"a");
+    Nodes->Add(nullptr, u"b");
+    TkxTreeNode* c = Nodes->Add(nullptr, u"c");
+    a->SetSelected(true);
+    Pump();
+    edit->SetFocus();
+    Tree->SetDragMode(dmAutomatic);
+    TRecordingDrag drag(Tree);
+    String selectedAtStart;
+    bool focusedAtStart = false;
+    Tree->OnStartDrag = [&](TObject*, TDragObject*& Object) {
+        selectedAtStart = Tree->GetSelected() ? Tree->GetSelected()->GetText() : u"-";
+        focusedAtStart = Tree->Focused();
+        Object = &drag;
+    };
+    Tree->OnDragOver = [&](TObject*, TObject*, Integer, Integer, TDragState, bool& Accept) { Accept = true; };
+    test::DragTo(Tree->ClientToScreen(PointOn(c, kxhtOnLabel)), Tree->ClientToScreen(PointOn(a, kxhtOnLabel)), 8);
+    Pump();
+    EXPECT_EQ(selectedAtStart, u"c");
+    EXPECT_TRUE(focusedAtStart);
+    // the highlight changes only while the image is hidden
+    Integer changes = 0;
+    for (size_t i = 1; i < drag.Seen.size(); ++i) {
+        if (drag.Seen[i].Target == drag.Seen[i - 1].Target) continue;
+        ++changes;
+        EXPECT_TRUE(drag.Seen[i - 1].Hidden) << i;
+        EXPECT_FALSE(drag.Seen[i].Hidden) << i;
+    }
+    EXPECT_GE(changes, 2); // onto c, then b, then a
+    EXPECT_EQ(Tree->GetDropTarget(), nullptr);
+    // a press that does not become a drag is a click, heard on its release
+    Integer ups = 0;
+    Tree->OnMouseUp = [&](TObject*, TkxTreeNode*, TMouseButton, TShiftState, Integer, Integer) { ++ups; };
+    ClickOn(a, kxhtOnLabel);
+    EXPECT_EQ(ups, 1);
+    EXPECT_TRUE(a->GetSelected());
+}
+
+TEST_F(KxTreeViewTest, TheLabelEditorHearsKeysAfterTheView) {
+    Tree->SetOptions(Tree->GetOptions() + TkxTreeViewOptions{kxtvoEditText});
+    TkxTreeNode* n = Nodes->Add(nullptr, u"old");
+    std::vector<Word> downs;
+    Tree->OnKeyDown = [&](TObject*, Word& Key, TShiftState) { downs.push_back(Key); };
+    Tree->OnKeyPress = [&](TObject*, Char& Key) {
+        if (Key == u'x') Key = 0;
+        if (Key == u'u') Key = u'U';
+        if (Key == u'!') throw EConvertError(u"no marks");
+    };
+    ASSERT_TRUE(n->EditText());
+    PressKey(VK_END);
+    PressKey(VK_BACK, {});
+    PressKey(VK_BACK);
+    PressKey(VK_BACK);
+    TypeText(u"xnu!x");
+    EXPECT_EQ(Application->GetLastExceptionMessage(), u"no marks");
+    TypeText(u"w");
+    EXPECT_EQ(GetWindowTextString(reinterpret_cast<HWND>(SendMessage(Tree->GetHandle(), TVM_GETEDITCONTROL, 0, 0))),
+              u"nUw");
+    EXPECT_NE(std::find(downs.begin(), downs.end(), Word(VK_END)), downs.end());
+    PressKey(VK_RETURN);
+    Pump();
+    EXPECT_EQ(n->GetText(), u"nUw");
+    EXPECT_FALSE(Tree->IsEditing());
+    EXPECT_FALSE(Tree->Patch[0].AsBoolean());
+}
+
+TEST_F(KxTreeViewTest, TheEditorOfANodeWithoutItsImageSitsOnItsText) {
+    Tree->SetOptions(Tree->GetOptions() + TkxTreeViewOptions{kxtvoEditText});
+    auto* images = new TImageList(Form.get());
+    images->SetSize(16, 16);
+    TBitmap image(16, 16);
+    images->AddMasked(&image, clNone);
+    Tree->SetImages(images);
+    TkxTreeNode* plain = Nodes->Add(nullptr, u"with image");
+    TkxTreeNode* bare = Nodes->Add(nullptr, u"without");
+    bare->SetImageIndex(-2);
+    auto editorLeft = [&] {
+        const HWND edit = reinterpret_cast<HWND>(SendMessage(Tree->GetHandle(), TVM_GETEDITCONTROL, 0, 0));
+        TRect r;
+        GetWindowRect(edit, r);
+        return Tree->ScreenToClient(r.TopLeft());
+    };
+    ASSERT_TRUE(plain->EditText());
+    EXPECT_EQ(editorLeft(), plain->DisplayRect(true).TopLeft());
+    plain->EndEdit(true);
+    // the bare node's text starts where the image would be; a click on the
+    // selected node's label opens its editor there
+    bare->SetSelected(true);
+    Tree->SetFocus();
+    Pump();
+    ClickOn(bare, kxhtOnLabel);
+    ASSERT_TRUE(Tree->IsEditing());
+    EXPECT_EQ(Tree->EditNode, bare);
+    EXPECT_EQ(editorLeft(), bare->DisplayRect(true).TopLeft());
+    PressKey(VK_END);
+    TypeText(u" at all");
+    EXPECT_EQ(editorLeft(), bare->DisplayRect(true).TopLeft());
+    PressKey(VK_RETURN);
+    Pump();
+    EXPECT_EQ(bare->GetText(), u"without at all");
+}
+
+TEST_F(KxTreeViewTest, ToolTipsOfTheControlTakeLongTextsFromTheView) {
+    auto* tree = new TFieldTree(Form.get());
+    tree->ControlToolTips = true;
+    tree->SetParent(Form.get());
+    tree->SetBoundsRect(Bounds(10, 10, 200, 150));
+    tree->SetOptions(tree->GetOptions() - TkxTreeViewOptions{kxtvoToolTips});
+    TkxTreeNodes* nodes = tree->GetItems();
+    TkxTreeNode* shortNode = nodes->Add(nullptr, u"short");
+    TkxTreeNode* wide = nodes->Add(nullptr, String(40, u'W'));
+    TkxTreeNode* longNode = nodes->Add(nullptr, String(79, u'a') + u"bcd");
+    Pump();
+    const HWND tip = reinterpret_cast<HWND>(SendMessage(tree->GetHandle(), TVM_GETTOOLTIPS, 0, 0));
+    ASSERT_NE(tip, nullptr);
+    auto hover = [&](TkxTreeNode* Node) {
+        const TRect t = Node->DisplayRect(true);
+        test::MouseMove(tree->GetHandle(), TPoint(t.Left + 4, (t.Top + t.Bottom) / 2));
+        Pump();
+    };
+    hover(shortNode);
+    EXPECT_FALSE(IsWindowVisible(tip));
+    hover(wide); // the control answers a text below 80 characters itself
+    EXPECT_TRUE(IsWindowVisible(tip));
+    EXPECT_EQ(GetWindowTextString(tip), String(40, u'W'));
+    hover(longNode); // the view gives 79 characters of a longer one
+    EXPECT_TRUE(IsWindowVisible(tip));
+    EXPECT_EQ(GetWindowTextString(tip), String(79, u'a'));
+    // the view's own windows keep no tool tips of the control
+    EXPECT_EQ(SendMessage(Tree->GetHandle(), TVM_GETTOOLTIPS, 0, 0), 0);
 }
 
 TEST_F(KxTreeViewTest, ChangeDelayReportsOnlyTheLastSelection) {

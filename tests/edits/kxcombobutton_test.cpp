@@ -1,4 +1,5 @@
 #include "edits/kxcombobutton.h"
+#include "buttons/kxbutton.h"
 #include "platform/classes/publishing.h"
 
 #include "platform/controls/actions.h"
@@ -7,7 +8,9 @@
 #include "platform/graphics/bitmap.h"
 #include "platform/graphics/imagelist.h"
 #include "platform/graphics/styles.h"
+#include "platform/rtl/unicode.h"
 #include "platform/windows/paint.h"
+#include "platform/windowclasses/stdpaint.h"
 #include "tests/support/canvastrace.h"
 #include "tests/support/controlstest.h"
 #include "tests/support/input.h"
@@ -92,9 +95,9 @@ TEST_F(ComboButtonTest, DownStateWithTwoImagesShowsTheUpImage) {
     ASSERT_EQ(b->GetNumGlyphs(), 2);
     TkxComboButtonGlyph glyph(b);
     glyph.SetGlyph(&strip);
-    EXPECT_EQ(glyph.ImageState(bsDown), bsUp);
+    EXPECT_EQ(glyph.CreateButtonGlyph(bsDown), glyph.CreateButtonGlyph(bsUp));
     glyph.SetNumGlyphs(3);
-    EXPECT_EQ(glyph.ImageState(bsDown), bsDown);
+    EXPECT_NE(glyph.CreateButtonGlyph(bsDown), glyph.CreateButtonGlyph(bsUp));
 
     // Pressed, the face shows the red (up) image.
     MouseDown(b, {5, 5});
@@ -104,6 +107,105 @@ TEST_F(ComboButtonTest, DownStateWithTwoImagesShowsTheUpImage) {
     const TPoint centre = test::SurfacePoint(b, {12, 11});
     EXPECT_EQ(test::PixelAt(*surface, centre.X, centre.Y), ColorToRGB(clRed));
     MouseUp(b, {5, 5});
+}
+
+// A 16 by 16 strip on olive (its transparent colour) with a red square in
+// the middle of each image.
+std::unique_ptr<TBitmap> RedStrip(Integer Images) {
+    auto strip = std::make_unique<TBitmap>(16 * Images, 16);
+    TCanvas* c = strip->GetCanvas();
+    c->GetBrush()->SetColor(clOlive);
+    c->FillRect(Rect(0, 0, 16 * Images, 16));
+    c->GetBrush()->SetColor(clRed);
+    for (Integer i = 0; i < Images; ++i) c->FillRect(Bounds(16 * i + 5, 5, 6, 6));
+    return strip;
+}
+
+// The combo buttons' glyphs of one size share one image list of their own
+// cache, apart from the speed buttons'; the last glyph to go frees it.
+TEST_F(ComboButtonTest, GlyphsOfOneSizeShareTheCombosOwnList) {
+    auto strip = RedStrip(1);
+    TkxComboButton* a = NewButton(10);
+    TkxComboButton* b = NewButton(40);
+    a->SetGlyph(strip.get());
+    b->SetGlyph(strip.get());
+    EXPECT_FALSE(kxcombobutton::GlyphCacheAllocated()); // nothing built yet
+    TkxComboButtonGlyph ga(a), gb(b);
+    ga.SetGlyph(strip.get());
+    gb.SetGlyph(strip.get());
+    EXPECT_GE(ga.CreateButtonGlyph(bsUp), 0);
+    EXPECT_GE(gb.CreateButtonGlyph(bsDisabled), 0);
+    ASSERT_NE(ga.GetGlyphList(), nullptr);
+    EXPECT_EQ(ga.GetGlyphList(), gb.GetGlyphList());
+    EXPECT_EQ(ga.GetGlyphList()->GetCount(), 2);
+    EXPECT_TRUE(kxcombobutton::GlyphCacheAllocated());
+    {
+        kxbutton::TButtonGlyph speed;
+        speed.SetGlyph(strip.get());
+        speed.CreateButtonGlyph(bsUp);
+        EXPECT_NE(speed.GetGlyphList(), ga.GetGlyphList());
+    }
+    // A new strip gives the images back; the slots are taken again.
+    gb.SetGlyph(strip.get());
+    EXPECT_EQ(gb.GetGlyphList(), nullptr);
+    EXPECT_EQ(ga.GetGlyphList()->GetCount(), 1);
+    gb.CreateButtonGlyph(bsUp);
+    EXPECT_EQ(static_cast<TCustomImageList*>(ga.GetGlyphList())->GetCount(), 2);
+    delete a;
+    delete b;
+    EXPECT_TRUE(kxcombobutton::GlyphCacheAllocated()); // ga and gb still hold images
+}
+
+TEST_F(ComboButtonTest, TheCombosCacheGoesWithTheLastGlyph) {
+    auto strip = RedStrip(1);
+    {
+        TkxComboButton* b = NewButton();
+        b->SetGlyph(strip.get());
+        b->Repaint();
+        EXPECT_TRUE(kxcombobutton::GlyphCacheAllocated());
+        delete b;
+    }
+    EXPECT_FALSE(kxcombobutton::GlyphCacheAllocated());
+}
+
+// Without themes the image list draws the glyph: over the face colour, or
+// letting the background through when the button is transparent or
+// latched; a disabled caption is embossed.
+TEST_F(ComboButtonTest, ClassicGlyphAndCaption) {
+    auto strip = RedStrip(1);
+    TkxComboButtonGlyph glyph(NewButton());
+    glyph.SetGlyph(strip.get());
+    struct Case {
+        Boolean Transparent;
+        TButtonState State;
+        Boolean FaceShows;
+    } cases[] = {{false, bsUp, true}, {true, bsUp, false}, {false, bsExclusive, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.Transparent << " " << c.State);
+        TBitmap face(24, 22);
+        face.GetCanvas()->GetBrush()->SetColor(clBlue);
+        face.GetCanvas()->FillRect(Rect(0, 0, 24, 22));
+        TRect text;
+        glyph.Draw(face.GetCanvas(), Rect(0, 0, 24, 22), text, String(), blGlyphLeft, -1, 4, c.State,
+                   c.Transparent, 0, TPoint{0, 0});
+        // The glyph is centred: (4, 3) to (20, 19); its square at (9, 8).
+        EXPECT_EQ(ColorToRGB(face.GetCanvas()->GetPixel(11, 10)), ColorToRGB(clRed));
+        EXPECT_EQ(ColorToRGB(face.GetCanvas()->GetPixel(5, 4)),
+                  c.FaceShows ? ColorToRGB(LookColor(clBtnFace)) : ColorToRGB(clBlue));
+    }
+
+    test::TTraceScope trace;
+    TBitmap face(60, 22);
+    TRect text;
+    glyph.SetGlyph(nullptr);
+    glyph.Draw(face.GetCanvas(), Rect(0, 0, 60, 22), text, u"Go", blGlyphLeft, -1, 4, bsDisabled, true, 0,
+               TPoint{1, 1});
+    const auto texts = test::TraceEntries(trace.Trace(), ctText);
+    ASSERT_EQ(texts.size(), 2u);
+    EXPECT_EQ(texts[0]->Color, ColorToRGB(LookColor(clBtnHighlight)));
+    EXPECT_EQ(texts[1]->Color, ColorToRGB(LookColor(clBtnShadow)));
+    EXPECT_EQ(texts[0]->Rect.Left, texts[1]->Rect.Left + 1);
+    EXPECT_EQ(texts[0]->Rect.Top, texts[1]->Rect.Top + 1);
 }
 
 TEST_F(ComboButtonTest, DownOnlyInAGroupAndGroupsRaiseTheOthers) {
@@ -218,6 +320,9 @@ TEST_F(ComboButtonTest, PublishesItsDefaults) {
     EXPECT_EQ(GetOrdProp(b, u"Margin"), -1);
     EXPECT_EQ(GetOrdProp(b, u"Transparent"), 1);
     EXPECT_EQ(GetOrdProp(b, u"VisibleInGridRows"), 0);
+    EXPECT_EQ(GetOrdProp(b, u"ParentBiDiMode"), 1);
+    for (const char16_t* name : {u"Action", u"BiDiMode", u"ParentBiDiMode", u"PopupMenu", u"OnDblClick"})
+        EXPECT_NE(GetPropInfo(b, name), nullptr) << StringToUtf8(name);
     EXPECT_EQ(b->GetWidth(), 24);
 }
 

@@ -1,9 +1,11 @@
 #include "edits/kxdbcomb.h"
 #include "platform/classes/publishing.h"
 
+#include "foundation/kxcommon.h"
 #include "foundation/kxintl.h"
 #include "platform/controls/edit.h"
 #include "platform/controls/forms.h"
+#include "platform/graphics/styles.h"
 #include "platform/data/clientdataset.h"
 #include "platform/data/dataset.h"
 #include "platform/data/field.h"
@@ -19,6 +21,7 @@
 #include "tests/support/controlstest.h"
 #include "tests/support/datasetbuilder.h"
 #include "tests/support/input.h"
+#include "tests/platform/controls/looks.h"
 
 #include <memory>
 #include <string>
@@ -55,6 +58,12 @@ protected:
         Source = new TDataSource(FForm.get());
         Source->SetDataSet(ds);
         return ds;
+    }
+    // A source of its own for a dataset of a test.
+    TDataSource* SourceOf(TDataSet* DataSet) {
+        auto* source = new TDataSource(FForm.get());
+        source->SetDataSet(DataSet);
+        return source;
     }
     TRect ListRect(TkxDBComboBox* C) {
         TRect r;
@@ -139,6 +148,167 @@ TEST_F(ComboBoxTest, EscapeClosesWithoutChangeAndKeysOpenAndClose) {
     EXPECT_EQ(c->GetText(), u"Banana");
 }
 
+// Escape closes an open list and nothing more: the text the list left (a
+// row copied by the arrows, or what was typed) stays; only an Escape with
+// the list closed undoes the edit.
+TEST_F(ComboBoxTest, EscapeThatClosesTheListKeepsTheText) {
+    {
+        SCOPED_TRACE("unbound");
+        TkxDBComboBox* c = NewCombo({u"Apple", u"Banana", u"Cherry"});
+        c->SetText(u"Apple");
+        c->SetFocus();
+        PressKey(VK_F4);
+        PressKey(VK_DOWN);
+        ASSERT_EQ(c->GetText(), u"Banana");
+        PressKey(VK_ESCAPE);
+        EXPECT_FALSE(c->IsDroppedDown());
+        EXPECT_EQ(c->GetText(), u"Banana");
+        PressKey(VK_ESCAPE);
+        EXPECT_EQ(c->GetText(), u"Apple"); // the text at focus time
+        delete c;
+    }
+    {
+        SCOPED_TRACE("bound");
+        TClientDataSet* ds = test::BuildDataSet(FForm.get(), {{u"Fruit:String(10)"}, {u"Apple"}});
+        auto* source = SourceOf(ds);
+        TkxDBComboBox* c = NewCombo({u"Apple", u"Banana", u"Cherry"});
+        c->SetDataSource(source);
+        c->SetDataField(u"Fruit");
+        c->SetFocus();
+        c->SelectAll();
+        TypeText(u"Ch");
+        ASSERT_EQ(c->GetText(), u"Ch");
+        PressKey(VK_F4);
+        ASSERT_TRUE(c->IsDroppedDown());
+        PressKey(VK_ESCAPE);
+        EXPECT_FALSE(c->IsDroppedDown());
+        EXPECT_EQ(c->GetText(), u"Ch");
+        EXPECT_TRUE(c->GetModified());
+        PressKey(VK_ESCAPE);
+        EXPECT_EQ(c->GetText(), u"Apple"); // from the field
+    }
+}
+
+// The letter s has the code of F4: typed into an open list it searches
+// as every other letter does.
+TEST_F(ComboBoxTest, TheLetterSReachesTheOpenListsSearch) {
+    for (TkxDBLookupComboStyle style : {csDropDown, csOwnerDrawFixed}) {
+        SCOPED_TRACE(style);
+        TkxDBComboBox* c = NewCombo({u"Apple", u"Banana", u"Sugar", u"Salt"});
+        c->SetStyle(style);
+        c->SetFocus();
+        PressKey(VK_F4);
+        ASSERT_TRUE(c->IsDroppedDown());
+        TypeText(u"s");
+        EXPECT_TRUE(c->IsDroppedDown());
+        EXPECT_EQ(c->GetListbox()->GetItemIndex(), 2);
+        EXPECT_EQ(c->GetListbox()->GetSearchText(), u"s");
+        c->CloseUp(false);
+        delete c;
+    }
+}
+
+// A plain list's rows are as high as the combo asks (ItemHeight, else the
+// measured height), so the list shows DropDownCount rows at the most.
+TEST_F(ComboBoxTest, APlainListTakesTheRowHeight) {
+    TkxDBComboBox* c = NewCombo({u"1", u"2", u"3", u"4", u"5"});
+    c->SetDropDownCount(3);
+    for (Integer height : {30, 0}) {
+        SCOPED_TRACE(height);
+        c->SetItemHeight(height);
+        const Integer row = height != 0 ? height : c->CalcItemHeight();
+        c->DropDown();
+        TkxPopupListbox* list = c->GetListbox();
+        EXPECT_EQ(list->GetStyle(), lbStandard);
+        EXPECT_EQ(Integer(SendMessage(list->GetHandle(), LB_GETITEMHEIGHT, 0, 0)), row);
+        EXPECT_EQ(list->ItemRect(1).Top, row);
+        EXPECT_EQ(list->GetClientHeight() / row, 3);
+        c->CloseUp(false);
+    }
+}
+
+// Column1Width 0 splits the rows at half the list's width (its window, not
+// its client area inside the border).
+TEST_F(ComboBoxTest, TwoColumnsSplitAtHalfTheListsWidth) {
+    test::TTraceScope trace;
+    TkxDBComboBox* c = NewCombo({u"Red\tR", u"Green\tG"});
+    c->SetTwoColumnDisplay(true);
+    c->SetDropDownWidth(200);
+    c->DropDown();
+    TkxPopupListbox* list = c->GetListbox();
+    ASSERT_EQ(list->GetWidth(), 200);
+    ASSERT_LT(list->GetClientWidth(), 200);
+    trace.Trace().Clear();
+    list->Invalidate();
+    UpdateWindow(list->GetHandle());
+    // The rows hold the stored parts; the second column shows the display part.
+    const TCanvasTraceEntry* second = test::FindTracedText(trace.Trace(), u"Red");
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(second->Rect.Left, 100 + 1);
+    c->CloseUp(false);
+}
+
+// A mapped combo shows display texts, not the field's numbers: it aligns
+// them as UnboundAlignment says. Unmapped, the field's alignment holds.
+TEST_F(ComboBoxTest, AMappedComboAlignsByUnboundAlignment) {
+    TClientDataSet* ds = test::BuildDataSet(FForm.get(), {{u"Size:Integer"}, {u"2"}});
+    auto* source = SourceOf(ds);
+    struct Case {
+        Boolean MapList;
+        TAlignment Unbound;
+        const char16_t* Shown;
+        Boolean Right;
+    } cases[] = {{true, taLeftJustify, u"Two", false}, {true, taRightJustify, u"Two", true}, {false, taLeftJustify, u"2", true}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(testing::Message() << k.MapList << " " << k.Unbound);
+        TkxDBComboBox* c = NewCombo({u"One\t1", u"Two\t2"});
+        c->SetMapList(k.MapList);
+        c->SetUnboundAlignment(k.Unbound);
+        c->SetDataSource(source);
+        c->SetDataField(u"Size");
+        ASSERT_EQ(c->GetText(), k.Shown);
+        test::TTraceScope trace;
+        c->Invalidate();
+        UpdateWindow(c->GetHandle());
+        const TCanvasTraceEntry* text = test::FindTracedText(trace.Trace(), k.Shown);
+        ASSERT_NE(text, nullptr);
+        EXPECT_EQ(text->Rect.Left > c->GetClientWidth() / 2, k.Right);
+        delete c;
+    }
+}
+
+// Typing into a field whose display text is not its stored text puts the
+// record into edit mode, which shows the field's texts again; the key still
+// goes where it was typed, over the selection or at the caret.
+TEST_F(ComboBoxTest, TypingIntoAFormattedFieldKeepsTheSelection) {
+    TClientDataSet* ds = test::BuildDataSet(FForm.get(), {{u"Price:Float"}, {u"1.5"}});
+    auto* price = static_cast<TFloatField*>(ds->FieldByName(u"Price"));
+    price->SetDisplayFormat(u"0.00");
+    price->SetEditFormat(u"0.0");
+    auto* source = SourceOf(ds);
+    TkxDBComboBox* c = NewCombo({u"1.5", u"2.5"});
+    c->SetDataSource(source);
+    c->SetDataField(u"Price");
+    struct Case {
+        Integer Start, Length;
+        const char16_t* Typed;
+        const char16_t* Text;
+    } cases[] = {{0, 3, u"3", u"3"}, {3, 0, u"7", u"1.57"}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.Start);
+        c->SetFocus();
+        Pump();
+        ASSERT_EQ(c->GetText(), u"1.5");
+        c->SetSelStart(k.Start);
+        c->SetSelLength(k.Length);
+        TypeText(k.Typed);
+        EXPECT_EQ(ds->GetState(), dsEdit);
+        EXPECT_EQ(c->GetText(), k.Text);
+        ds->Cancel();
+        Other->SetFocus();
+    }
+}
+
 TEST_F(ComboBoxTest, TabAcceptsTheRowAndEnterAddsItToTheHistory) {
     TkxDBComboBox* c = NewCombo({u"Apple", u"Banana"});
     c->GetHistoryList()->SetEnabled(true);
@@ -175,7 +345,22 @@ TEST_F(ComboBoxTest, ListHeightAndPlacementNearTheWorkAreaEdges) {
     c->SetItemHeight(16);
     c->DropDown();
     TRect r = ListRect(c);
-    EXPECT_EQ(r.Height(), 8 * 16 + 4);
+    // Eight rows inside the list's frame (four pixels with the themed
+    // list's client edge, two with the classic border).
+    EXPECT_EQ(c->GetListbox()->GetClientHeight(), 8 * 16);
+    EXPECT_EQ(r.Height(), 8 * 16 + 2);
+    {
+        SetAppThemed(true);
+        struct TUnthemed {
+            ~TUnthemed() { SetAppThemed(false); }
+        } unthemed;
+        TkxDBComboBox* themed = NewCombo({u"1", u"2", u"3", u"4", u"5", u"6", u"7", u"8", u"9", u"10"}, 10, 40);
+        themed->SetItemHeight(16);
+        themed->DropDown();
+        EXPECT_EQ(ListRect(themed).Height(), 8 * 16 + 4);
+        themed->CloseUp(false);
+        delete themed;
+    }
     const TPoint p = c->GetClientOrigin();
     const TRect wr = [&] { TRect w; GetWindowRect(c->GetHandle(), w); return w; }();
     EXPECT_EQ(r.Top, wr.Top + c->GetHeight() - 1);
@@ -268,6 +453,12 @@ TEST_F(ComboBoxTest, OwnerDrawTypeAheadKeepsTheSearchFor1500ms) {
     TypeText(u"c");
     EXPECT_EQ(c->GetListbox()->GetItemIndex(), 3);
     EXPECT_EQ(c->GetListbox()->GetSearchText(), u"c");
+    // Escape forgets the search at once.
+    PressKey(VK_ESCAPE);
+    EXPECT_EQ(c->GetListbox()->GetSearchText(), u"");
+    PressKey(VK_F4);
+    TypeText(u"b");
+    EXPECT_EQ(c->GetListbox()->GetSearchText(), u"b");
 }
 
 TEST_F(ComboBoxTest, MRURowsHeadTheListAndOwnerDrawnRowsNeverStayBlank) {
@@ -298,6 +489,46 @@ TEST_F(ComboBoxTest, AddItemStripsTrailingBlanks) {
     c->AddItem(u"   ", true);
     ASSERT_EQ(c->GetHistoryList()->GetList()->GetCount(), 1);
     EXPECT_EQ(c->GetHistoryList()->GetList()->Get(0), u"Value");
+}
+
+// A themed combo that cannot be typed into looks like the system's
+// read-only combo box: its whole window is that element (pressed while
+// open, hot under the mouse), the client area is left to its own painting.
+TEST_F(ComboBoxTest, ANonEditableThemedComboDrawsItsWindowAsTheReadOnlyComboBox) {
+    SetAppThemed(true);
+    struct TUnthemed {
+        ~TUnthemed() { SetAppThemed(false); }
+    } unthemed;
+    TkxDBComboBox* c = NewCombo({u"One", u"Two"});
+    const auto frame = [&] {
+        test::TTraceScope trace;
+        SendMessage(c->GetHandle(), WM_NCPAINT, 1, 0);
+        std::vector<String> names;
+        for (const TCanvasTraceEntry* e : test::TraceEntries(trace.Trace(), ctElement)) {
+            if (e->Text.rfind(u"tcReadOnly", 0) != 0) continue;
+            EXPECT_EQ(e->Rect, Rect(-1, -1, c->GetWidth() + 1, c->GetHeight() + 1));
+            names.push_back(e->Text);
+        }
+        return names;
+    };
+    EXPECT_TRUE(frame().empty()); // editable: the edit's own border
+    c->SetStyle(csDropDownList);
+    ASSERT_TRUE(c->IsVistaComboNonEditable());
+    EXPECT_EQ(frame(), std::vector<String>{u"tcReadOnlyNormal"});
+    c->DropDown();
+    EXPECT_EQ(frame(), std::vector<String>{u"tcReadOnlyPressed"});
+    c->CloseUp(false);
+    c->Perform(CM_MOUSEENTER, 0, 0);
+    EXPECT_EQ(frame(), std::vector<String>{u"tcReadOnlyHot"});
+    // The middle of the window is not drawn over.
+    TSurface* surface = GetWindowSurface(FForm->GetHandle());
+    ASSERT_NE(surface, nullptr);
+    const TPoint middle = test::SurfacePoint(c, {c->GetClientWidth() / 2, c->GetClientHeight() / 2});
+    const COLORREF before = test::PixelAt(*surface, middle.X, middle.Y);
+    SendMessage(c->GetHandle(), WM_NCPAINT, 1, 0);
+    EXPECT_EQ(test::PixelAt(*surface, middle.X, middle.Y), before);
+    c->GetFrame()->SetEnabled(true); // a frame of its own draws the border
+    EXPECT_TRUE(frame().empty());
 }
 
 } // namespace

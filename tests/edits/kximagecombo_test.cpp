@@ -152,17 +152,31 @@ TEST_F(ImageComboTest, MapListShowsTheItemOfTheFieldsValueAndStoresTheChosenOne)
     Other->SetFocus();
     EXPECT_EQ(ds->FieldByName(u"Colour")->GetAsString(), u"G");
 
-    // Escape closes without a change.
+    // Escape closes and leaves the text the arrow copied; a second Escape,
+    // with the list closed, undoes the edit.
     Events.clear();
     c->SetFocus();
     PressKey(VK_F4);
     PressKey(VK_UP);
     PressKey(VK_ESCAPE);
     EXPECT_FALSE(c->IsDroppedDown());
-    EXPECT_EQ(c->GetValue(), u"G");
+    EXPECT_EQ(c->GetText(), u"Red");
     EXPECT_EQ(Events, (std::vector<std::string>{"CloseUp(False)"}));
+    PressKey(VK_ESCAPE);
+    EXPECT_EQ(c->GetText(), u"Green");
+    EXPECT_EQ(c->GetValue(), u"G");
     Other->SetFocus();
     EXPECT_EQ(ds->FieldByName(u"Colour")->GetAsString(), u"G");
+}
+
+TEST_F(ImageComboTest, TheFieldsAlignmentHolds) {
+    TClientDataSet* ds = Colours(u"G");
+    TkxImageCombo* c = NewCombo();
+    c->SetDataSource(Source);
+    c->SetDataField(u"Colour");
+    EXPECT_EQ(c->GetEffectiveAlignment(), taLeftJustify);
+    ds->FieldByName(u"Colour")->SetAlignment(taRightJustify);
+    EXPECT_EQ(c->GetEffectiveAlignment(), taRightJustify);
 }
 
 TEST_F(ImageComboTest, AValueOfNoItemShowsTheNullTextAndNoImage) {

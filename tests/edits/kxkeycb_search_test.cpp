@@ -132,6 +132,44 @@ TEST_F(IncrementalSearchTest, SeveralFieldsAtOnceOnATable) {
     FSource->SetDataSet(FData.get());
 }
 
+// A search field that is one of the table's index fields searches by the
+// nearest key of that index field: the first by itself, a later one with
+// the current record's values of the fields before it.
+TEST_F(IncrementalSearchTest, ASearchFieldOfTheIndexSearchesByTheNearestKey) {
+    TTable table(nullptr);
+    table.GetFieldDefs()->Add(u"Last", ftString, 20);
+    table.GetFieldDefs()->Add(u"First", ftString, 10);
+    table.GetIndexDefs()->Add(u"ByName", u"Last;First", {ixCaseInsensitive});
+    table.CreateDataSet();
+    test::AppendRows(&table, {{u"Adams", u"Dora"}, {u"Smith", u"Bob"}, {u"Smith", u"Jane"}, {u"Smythe", u"Ann"}});
+    table.SetIndexName(u"ByName");
+    FSource->SetDataSet(&table);
+    struct Case {
+        const char16_t* Field;
+        const char16_t* StartLast; // the record the search starts on
+        const char16_t* Typed;
+        const char16_t* Last;
+        const char16_t* First;
+    } cases[] = {
+        {u"Last", u"Adams", u"smy", u"Smythe", u"Ann"},
+        {u"", u"Adams", u"smi", u"Smith", u"Bob"},
+        {u"First", u"Smith", u"j", u"Smith", u"Jane"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "case " << (&c - cases));
+        Search->Clear();
+        Searches.clear();
+        Search->SetSearchField(c.Field);
+        ASSERT_TRUE(table.Locate(u"Last", Variant(String(c.StartLast)), {}));
+        TypeText(c.Typed);
+        Wait(200);
+        EXPECT_EQ(Searches, std::vector<Boolean>{true});
+        EXPECT_EQ(table.FieldByName(u"Last")->GetAsString(), c.Last);
+        EXPECT_EQ(table.FieldByName(u"First")->GetAsString(), c.First);
+    }
+    FSource->SetDataSet(FData.get());
+}
+
 TEST_F(IncrementalSearchTest, CaseSensitiveOnATableSearchesWithTheLocateRoutine) {
     TTable table(nullptr);
     table.GetFieldDefs()->Add(u"Last", ftString, 20);

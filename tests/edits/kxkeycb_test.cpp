@@ -77,6 +77,12 @@ TEST_F(KeyComboTest, AClientDatasetListsItsFieldsAndSortsByTheOneChosen) {
     // The dataset's change notice does not rebuild the list.
     EXPECT_EQ(items->GetCount(), 3);
     EXPECT_EQ(c->GetText(), u"Last Name");
+    // A field without a label is listed, and chosen, by its name.
+    PressKey(VK_DOWN);
+    EXPECT_EQ(c->GetText(), u"City");
+    EXPECT_EQ(Data->GetIndexFieldNames(), u"City");
+    EXPECT_EQ(Data->FieldByName(u"City")->GetAsString(), u"Bergen");
+    EXPECT_EQ(c->GetItemIndex(), 2);
 }
 
 TEST_F(KeyComboTest, AHostGridLimitsTheFieldsToThoseItShows) {

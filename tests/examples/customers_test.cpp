@@ -4,6 +4,7 @@
 #include "examples/customers/customerdata.h"
 #include "examples/customers/demoscript.h"
 #include "examples/customers/mainform.h"
+#include "richedit/kxriched.h"
 
 #include "platform/controls/buttons.h"
 #include "platform/controls/forms.h"
@@ -359,29 +360,33 @@ TEST_F(CustomersSample, TheDiscountStepsAndTheStandingIsChosenWithItsMark) {
     customers->Cancel();
 }
 
-TEST_F(CustomersSample, EditNotesOpensTheMemoEditorAndOkWritesTheNotes) {
+TEST_F(CustomersSample, NotesAreFormattedTextEditedInPlaceAndPostedAsRtf) {
     TMainForm* form = Open();
     form->Show();
     PumpMessages();
     TDataSet* customers = form->GetData()->GetCustomers();
-    const String before = customers->FieldByName(u"Notes")->GetAsString();
-    String title;
-    SetModalFormHandler([&](TCustomForm* f) {
-        title = f->GetCaption();
-        test::KeyPress(VK_END, {ssCtrl});
-        test::TypeText(u" Call on Mondays.");
-        test::KeyPress(VK_RETURN, {ssCtrl}); // OK
-    });
-    TButton* edit = form->GetEditNotesButton();
-    test::Click(edit->GetHandle(), TPoint{10, 10});
-    SetModalFormHandler(nullptr);
-    EXPECT_EQ(title, u"Notes");
-    const String after = customers->FieldByName(u"Notes")->GetAsString();
-    EXPECT_NE(after, before);
+    TField* notes = customers->FieldByName(u"Notes");
+    EXPECT_EQ(notes->GetDataType(), ftBlob);
+    TkxDBRichEdit* edit = form->GetNotes();
+    ASSERT_NE(edit, nullptr);
+    EXPECT_EQ(edit->GetField(), notes);
+    // The note shows as its text, its first word bold.
+    const String shown = edit->GetText();
+    EXPECT_EQ(shown.find(u"{\\rtf"), String::npos);
+    edit->SetSelStart(0);
+    edit->SetSelLength(2);
+    EXPECT_TRUE(edit->GetSelAttributes()->GetStyle().Contains(fsBold));
+    // Typed text goes into the record when it is posted, as RTF.
+    edit->SetFocus();
+    test::KeyPress(VK_END, {ssCtrl});
+    test::TypeText(u" Call on Mondays.");
+    PumpMessages();
+    EXPECT_EQ(customers->GetState(), dsEdit);
+    customers->Post();
+    const String after = notes->GetAsString();
+    EXPECT_EQ(after.substr(0, 5), u"{\\rtf");
     EXPECT_NE(after.find(u"Call on Mondays."), String::npos);
-    EXPECT_EQ(customers->GetState(), dsEdit); // posted with the record, as the edits are
-    EXPECT_NE(form->GetNotesDialog(), nullptr);
-    customers->Cancel();
+    EXPECT_NE(edit->GetText().find(u"Call on Mondays."), String::npos);
 }
 
 // On a real display (a private Xvfb in CI): typing on the display changes a

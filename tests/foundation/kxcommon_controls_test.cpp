@@ -11,7 +11,7 @@
 #include "platform/graphics/bitmap.h"
 #include "platform/graphics/canvas.h"
 #include "platform/graphics/text.h"
-#include "platform/richtext/rtftotext.h"
+#include "platform/richtext/richedit.h"
 #include "platform/classes/stringlist.h"
 #include "platform/rtl/streams.h"
 #include "platform/windows/keyboard.h"
@@ -360,6 +360,9 @@ TEST_F(ControlHelpersTest, ListIndexAndTitleLookupsIgnoreCase) {
     EXPECT_EQ(kxGetFieldNameFromTitle(ds.get(), u"last name"), u"LastName");
     EXPECT_EQ(kxGetFieldNameFromTitle(ds.get(), u"First Name"), u"First");
     EXPECT_EQ(kxGetFieldNameFromTitle(ds.get(), u"Nobody"), u"");
+    // A field without a label goes by its name.
+    ds->FieldByName(u"First")->SetDisplayLabel(u"");
+    EXPECT_EQ(kxGetFieldNameFromTitle(ds.get(), u"first"), u"First");
     EXPECT_EQ(kxGetFieldNameFromTitle(nullptr, u"x"), u"");
 
     for (const char16_t* kind : {u"CustomEdit", u"lookupcombo", u"COMBO", u"RichEdit"})
@@ -441,12 +444,16 @@ TEST_F(ControlHelpersTest, RichEditFieldByDeclarationOrContent) {
 
 TEST_F(ControlHelpersTest, RichTextToPlainTextReusesTheCallersReaderAndStream) {
     auto parent = std::make_unique<TForm>(nullptr);
-    TRtfTextReader* reader = nullptr;
+    TCustomRichEdit* reader = nullptr;
     TStream* stream = nullptr;
     EXPECT_EQ(RichEditTextToPlainText(parent.get(), u"{\\rtf1 one\\par two}", reader, stream), u"one\r\ntwo");
     ASSERT_NE(reader, nullptr);
     ASSERT_NE(stream, nullptr);
-    TRtfTextReader* firstReader = reader;
+    // The pack's rich edit reads it, hidden on the parent.
+    EXPECT_TRUE(kxIsClass(reader, u"TkxDBRichEdit"));
+    EXPECT_FALSE(reader->GetVisible());
+    EXPECT_EQ(reader->GetParent(), parent.get());
+    TCustomRichEdit* firstReader = reader;
     TStream* firstStream = stream;
     const Integer components = parent->GetComponentCount();
     EXPECT_EQ(RichEditTextToPlainText(parent.get(), u"{\\rtf1 x}", reader, stream), u"x");
@@ -455,7 +462,8 @@ TEST_F(ControlHelpersTest, RichTextToPlainTextReusesTheCallersReaderAndStream) {
     EXPECT_EQ(parent->GetComponentCount(), components);
     EXPECT_EQ(reader->GetOwner(), parent.get());
 
-    // The buffer form: at most Size characters, the terminator included.
+    // The buffer form reads the whole RTF text and writes back at most Size
+    // characters, the terminator included; Size becomes the plain length.
     String rtf = u"{\\rtf1 caf\\'e9 au lait}";
     std::vector<Char> buf(rtf.begin(), rtf.end());
     buf.push_back(0);
@@ -463,14 +471,23 @@ TEST_F(ControlHelpersTest, RichTextToPlainTextReusesTheCallersReaderAndStream) {
     Integer size = Integer(rtf.size());
     RichEditTextToPlainText(parent.get(), buf.data(), size, reader, stream);
     EXPECT_EQ(String(buf.data()), u"caf\u00e9 au lait");
+    EXPECT_EQ(size, 12);
     EXPECT_EQ(buf.back(), u'#');
-    String plain = u"0123456789";
-    std::vector<Char> small(plain.begin(), plain.end());
+    // A buffer smaller than the RTF still gets the start of the plain text.
+    std::vector<Char> small(rtf.begin(), rtf.end());
     small.push_back(0);
-    size = 4;
+    size = 5;
     RichEditTextToPlainText(parent.get(), small.data(), size, reader, stream);
-    EXPECT_EQ(String(small.data()), u"012");
-    EXPECT_EQ(small[4], u'4');
+    EXPECT_EQ(String(small.data()), u"caf\u00e9");
+    EXPECT_EQ(size, 4);
+    EXPECT_EQ(small[5], rtf[5]);
+    String plain = u"0123456789";
+    std::vector<Char> digits(plain.begin(), plain.end());
+    digits.push_back(0);
+    size = 4;
+    RichEditTextToPlainText(parent.get(), digits.data(), size, reader, stream);
+    EXPECT_EQ(String(digits.data()), u"012");
+    EXPECT_EQ(digits[4], u'4');
     EXPECT_EQ(reader, firstReader);
     delete stream; // the caller owns the stream; the reader goes with its parent
 }

@@ -436,7 +436,7 @@ TEST_F(KxSettingsTest, UpdateFieldPropertiesAppliesAFieldList) {
     list.Add(Tabbed({u"Gone", u"5", u"counted"})); // no such field, but its place counts
     list.Add(Tabbed({u"ID", u"4", u"No.", u"grid part"}));
     kxDataSetUpdateFieldProperties(ds, &list);
-    const std::vector<String> expected = {u"City+12:Town", u"Name-20:", u"ID+4:No."};
+    const std::vector<String> expected = {u"City+12:Town", u"Name-20:Name", u"ID+4:No."};
     EXPECT_EQ(Layout(ds), expected);
     EXPECT_FALSE(ds->ControlsDisabled());
 
@@ -455,8 +455,8 @@ TEST_F(KxSettingsTest, AMalformedLineHidesNoFieldAfterIt) {
         {"width not a number", Tabbed({u"Name", u"wide", u"Who"}), u"'wide' is not a valid integer value",
          {u"ID+4:No.", u"Name+20:Who", u"City+12:Town"}},
         {"too few parts", Tabbed({u"Name", u"30"}), u"List index out of bounds (2)",
-         {u"ID+4:No.", u"Name+30:", u"City+12:Town"}},
-        {"field alone", String(u"Name"), u"List index out of bounds (1)", {u"ID+4:No.", u"Name+20:", u"City+12:Town"}},
+         {u"ID+4:No.", u"Name+30:Name", u"City+12:Town"}},
+        {"field alone", String(u"Name"), u"List index out of bounds (1)", {u"ID+4:No.", u"Name+20:Name", u"City+12:Town"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -275,6 +275,66 @@ TEST_F(KxDBGridTest, AddFieldAndHidingAndShowingColumns) {
     EXPECT_EQ(Grid->GetSavedColumnCount(), 0);
 }
 
+// A field without a label of its own is titled by its name, wherever the
+// title comes from.
+TEST_F(KxDBGridTest, FieldsWithoutALabelAreTitledByTheirNames) {
+    TDataSet* ds = test::BuildDataSet(Form.get(), {{u"ID:Integer", u"Name:String(20)", u"City:String(8)"},
+                                                   {u"1", u"a", u"x"}});
+    ds->FieldByName(u"Name")->SetDisplayLabel(u"Customer");
+    Bind(ds);
+    Grid->AddField(u"City", -1, false);
+    Grid->AddField(u"Name", -1, false);
+    EXPECT_EQ(Grid->GetSelected()->GetText(), u"City\t8\tCity\nName\t20\tCustomer\n");
+    Grid->GetSelected()->Clear();
+    Grid->ColumnByName(u"City")->SetVisible(false);
+    Grid->ColumnByName(u"City")->SetVisible(true);
+    ASSERT_EQ(Grid->GetSelected()->GetCount(), 3);
+    EXPECT_EQ(Grid->GetSelected()->GetStrings(2), u"City\t8\tCity\tF");  // shown again
+
+    // Lines without a title (or with an empty one) show the field's label.
+    Grid->SetDataSource(nullptr);
+    Grid->GetSelected()->SetText(u"City\t1\nName\t1\t\tF\n");
+    Grid->SetUseTFields(false);
+    Bind(ds);
+    EXPECT_EQ(Grid->ColumnByName(u"City")->GetDisplayLabel(), u"City");
+    EXPECT_EQ(Grid->ColumnByName(u"Name")->GetDisplayLabel(), u"Customer");
+    Zero();
+    Grid->GetCanvas()->GetFont()->Assign(Grid->GetTitleFont());
+    EXPECT_EQ(Grid->GetColWidths(1), Grid->GetCanvas()->TextWidth(u"City") + 4);
+    EXPECT_EQ(Grid->GetColWidths(2), Grid->GetCanvas()->TextWidth(u"Customer") + 4);
+}
+
+// The grid follows its source to another open dataset, and fills its rows
+// from a dataset that stands on a record just appended.
+TEST_F(KxDBGridTest, ColumnsAndRowsFollowTheSourcesDataset) {
+    Bind(test::BuildNumbered(Form.get(), 5));
+    EXPECT_EQ(Grid->FieldName(1), u"ID");
+    TClientDataSet* other = test::BuildDataSet(Form.get(), {{u"Code:String(4)"}, {u"a"}});
+    Source->SetDataSet(other);
+    Pump();
+    ASSERT_EQ(Grid->GetFieldCount(), 1);
+    EXPECT_EQ(Grid->FieldName(1), u"Code");
+
+    // A grid new to its data learns how many rows it shows once it is bound.
+    TClientDataSet* many = test::BuildNumbered(Form.get(), 500);
+    many->AppendRecord({501, u"n501"});
+    auto* fresh = new TTestDBGrid(Form.get());
+    fresh->SetBounds(10, 10, 400, 200);
+    fresh->SetParent(Form.get());
+    auto* source = new TDataSource(Form.get());
+    source->SetDataSet(many);
+    fresh->SetDataSource(source);
+    Pump();
+    const Integer visible = fresh->GetDataLink()->GetBufferCount();
+    ASSERT_GT(visible, 2);
+    EXPECT_EQ(fresh->GetDataLink()->GetRecordCount(), visible);
+    EXPECT_EQ(fresh->GetRowCount(), visible + 1);
+    EXPECT_EQ(fresh->GetRow(), visible);
+    EXPECT_EQ(fresh->GetFieldValue(0), u"501");
+    many->Last();
+    EXPECT_EQ(fresh->GetDataLink()->GetRecordCount(), visible);
+}
+
 TEST_F(KxDBGridTest, PixelWidthsBecomeCharactersWhenAColumnIsSized) {
     TDataSet* ds = test::BuildNumbered(Form.get(), 3);
     Grid->GetSelected()->SetText(u"ID\t4\tKey\nName\t10\tN\n");

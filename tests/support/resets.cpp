@@ -24,6 +24,7 @@
 #include "platform/rtl/clock.h"
 #include "platform/rtl/encoding.h"
 #include "platform/rtl/formatsettings.h"
+#include "platform/rtl/iofaults.h"
 #include "platform/rtl/mathutils.h"
 #include "platform/rtl/registrystore.h"
 #include "platform/windowclasses/combownd.h"
@@ -46,7 +47,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Locale, clock, code page and random sequence.
+// Locale, clock, code page, random sequence and the I/O faults.
 void ResetRuntime() {
     FormatSettings = TFormatSettings::EnglishUS();
     SetCollationLocale("en_US");
@@ -54,6 +55,7 @@ void ResetRuntime() {
     Clock::UseVirtual(46377.0 + 10.0 / 24.0, 0);
     TEncoding::SetDefaultAnsiCodePage(1252);
     RandSeed = 0;
+    SetWriteFaults({});
 }
 
 // The configuration folder (XDG_CONFIG_HOME) of this test process, removed

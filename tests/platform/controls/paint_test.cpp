@@ -1,5 +1,6 @@
 // Painting: windowed controls paint on WM_PAINT, graphic controls through
 // their parent, PaintTo into any device context with csPaintCopy set.
+#include "platform/classes/typinfo.h"
 #include "platform/controls/customcontrol.h"
 #include "platform/controls/forms.h"
 #include "platform/controls/graphiccontrol.h"
@@ -8,6 +9,7 @@
 #include "platform/windows/paint.h"
 #include "tests/support/canvastrace.h"
 #include "tests/support/controlstest.h"
+#include "tests/platform/controls/pixelprobe.h"
 
 #include <vector>
 
@@ -101,6 +103,54 @@ TEST_F(PaintTest, PaintToDrawsACopyAtAnyPlace) {
     ASSERT_NE(chip, nullptr);
     EXPECT_EQ(chip->DeviceRect.Left, 50 + 30 + 2);
     EXPECT_EQ(bitmap.GetCanvas()->GetPixel(50 + 30 + 45, 10 + 40 + 25), clBlue);
+}
+
+// A form paints its client area through OnPaint on its Canvas, under its
+// controls, also when it holds none; the canvas draws outside painting too.
+TEST_F(PaintTest, AFormPaintsThroughOnPaintOnItsCanvas) {
+    std::vector<bool> copies;
+    auto paint = [](TForm* F, std::vector<bool>* Copies) {
+        return [F, Copies](TObject* Sender) {
+            EXPECT_EQ(Sender, F);
+            if (Copies) Copies->push_back(F->GetControlState().Contains(csPaintCopy));
+            F->GetCanvas()->GetBrush()->SetColor(clLime);
+            F->GetCanvas()->FillRect(Rect(0, 0, F->GetClientWidth(), F->GetClientHeight()));
+            F->GetCanvas()->TextOut(2, 2, u"form");
+        };
+    };
+    Form->OnPaint = paint(Form, &copies);
+    EXPECT_NE(GetPropInfo(Form, u"OnPaint"), nullptr);
+    TTraceScope scope;
+    RedrawWindow(Form->GetHandle(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
+    Pump();
+    EXPECT_EQ(test::TracedTexts(scope.Trace()), (std::vector<String>{u"form", u"box", u"chip"}));
+    EXPECT_EQ(test::PixelOf(Form, Form, {300, 200}), ColorToRGB(clLime));
+    EXPECT_EQ(test::PixelOf(Form, Box, {190, 140}), ColorToRGB(clYellow));
+    EXPECT_EQ(copies, std::vector<bool>{false});
+
+    TBitmap bitmap(400, 300);
+    Form->PaintTo(bitmap.GetCanvas()->GetHandle(), 0, 0);
+    EXPECT_EQ(copies, (std::vector<bool>{false, true}));
+    EXPECT_EQ(bitmap.GetCanvas()->GetPixel(300, 200), clLime);
+
+    // Outside painting the canvas takes the window's device context.
+    Form->GetCanvas()->GetBrush()->SetColor(clRed);
+    Form->GetCanvas()->FillRect(Rect(300, 200, 305, 205));
+    EXPECT_EQ(test::PixelOf(Form, Form, {301, 201}), ColorToRGB(clRed));
+    Form->Perform(WM_NULL);
+    SendMessage(Form->GetHandle(), WM_NULL);
+    EXPECT_FALSE(Form->GetCanvas()->HandleAllocated());
+
+    // A form without controls paints as well.
+    TForm* bare = ShowForm(Bounds(0, 0, 200, 100));
+    bare->OnPaint = paint(bare, nullptr);
+    scope.Trace().Clear();
+    bare->Invalidate();
+    Pump();
+    EXPECT_EQ(test::TracedTexts(scope.Trace()), (std::vector<String>{u"form"}));
+    EXPECT_EQ(test::PixelOf(bare, bare, {150, 60}), ColorToRGB(clLime));
+    delete bare;
+    Form->OnPaint = nullptr;
 }
 
 TEST_F(PaintTest, AGraphicControlDrawsOnItsParentOutsidePainting) {

@@ -3,6 +3,8 @@
 #include "platform/data/clientdataset.h"
 #include "platform/data/standins.h"
 #include "platform/rtl/datetime.h"
+#include "platform/rtl/iofaults.h"
+#include "platform/rtl/numconv.h"
 #include "platform/rtl/streams.h"
 #include "platform/rtl/unicode.h"
 #include "tests/support/datasetbuilder.h"
@@ -12,6 +14,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <tuple>
 
 namespace velmora {
@@ -454,6 +457,82 @@ TEST_F(ClientDataSetTest, ADatasetWithAFileKeepsItsRecordsThere) {
     EXPECT_EQ(d->FieldByName(u"ID")->GetAsInteger(), 7);
     d->SetFileName(u"");
     std::filesystem::remove(StringToUtf8(path));
+}
+
+std::string ReadBytes(const String& File) {
+    std::ifstream in(StringToUtf8(File), std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// A save writes the new packet beside the file and puts it in place only
+// once it is complete: one that fails part way raises, naming the file and
+// the reason, and leaves the old file as it was, with nothing beside it.
+TEST_F(ClientDataSetTest, AFailedSaveRaisesAndLeavesTheOldFile) {
+    test::TTempFolder folder("velmora-packets");
+    const String path = Utf8ToString(folder.File("data.xml"));
+    ds->SaveToFile(path);
+    const std::string old = ReadBytes(path);
+    auto* big = new TClientDataSet(&owner);
+    big->GetFieldDefs()->Add(u"ID", ftInteger);
+    big->GetFieldDefs()->Add(u"Text", ftString, 60);
+    big->CreateDataSet();
+    for (Integer i = 1; i <= 3000; ++i) big->AppendRecord({i, u"a line of text to make the packet longer " + IntToStr(i)});
+    ASSERT_GT(big->SaveToString().size(), 3u * 65536u);  // written in several pieces
+
+    struct Case {
+        const char* Name;
+        TWriteFaults Faults;
+        const char16_t* Reason;
+    };
+    const Case cases[] = {
+        {"the first write fails", {1, -1}, u"Input/output error"},
+        {"a write part way fails", {3, -1}, u"Input/output error"},
+        {"the disk fills up part way", {0, 100000}, u"No space left on device"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TWriteFaultScope faults(c.Faults);
+        try {
+            big->SaveToFile(path);
+            ADD_FAILURE() << "no error";
+        } catch (EWriteError& e) {
+            EXPECT_EQ(e.Message(), u"Cannot write data packet '" + path + u"': " + c.Reason);
+        }
+        EXPECT_EQ(ReadBytes(path), old);
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.GetPath()), {}), 1);
+    }
+    big->SaveToFile(path);
+    auto* back = new TClientDataSet(&owner);
+    back->LoadFromFile(path);
+    EXPECT_EQ(back->GetRecordCount(), 3000);
+}
+
+// Closing a dataset with a file saves it; a save that fails raises and keeps
+// the dataset open with its records, unless the file already holds them.
+TEST_F(ClientDataSetTest, AFailedSaveOnCloseRaisesAndKeepsTheRecords) {
+    test::TTempFolder folder("velmora-packets");
+    const String path = Utf8ToString(folder.File("data.xml"));
+    ds->SaveToFile(path);
+    auto* file = new TClientDataSet(&owner);
+    file->SetFileName(path);
+    file->Open();
+    const Integer before = file->GetRecordCount();
+    {
+        // Unchanged: the file already holds the records, so nothing is lost.
+        TWriteFaultScope faults({1, -1});
+        EXPECT_NO_THROW(file->Close());
+    }
+    file->Open();
+    file->AppendRecord({99, u"hotel", u"Lima", 4});
+    {
+        TWriteFaultScope faults({0, 10});
+        EXPECT_THROW(file->Close(), EWriteError);
+    }
+    EXPECT_TRUE(file->GetActive());
+    EXPECT_EQ(file->GetRecordCount(), before + 1);
+    file->Close();
+    file->Open();
+    EXPECT_EQ(file->GetRecordCount(), before + 1);
 }
 
 TEST_F(ClientDataSetTest, StreamsAndProviders) {

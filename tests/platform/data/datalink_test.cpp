@@ -2,6 +2,7 @@
 #include "platform/data/clientdataset.h"
 #include "platform/data/datalink.h"
 #include "platform/data/params.h"
+#include "platform/rtl/numconv.h"
 #include "tests/support/datasetbuilder.h"
 #include "tests/support/fixture.h"
 
@@ -119,6 +120,60 @@ TEST_F(FieldLinkTest, ClosingAndFreeingTheDataset) {
     delete ds;
     EXPECT_EQ(src->GetDataSet(), nullptr);
     EXPECT_EQ(src->GetState(), dsInactive);
+}
+
+// Pointing a source at another dataset: its links let go of the old one
+// and take up the new one, whatever state either is in.
+TEST_F(FieldLinkTest, ASourceTurnedToAnotherDatasetMovesItsLinksOver) {
+    TClientDataSet* other = test::BuildDataSet(&owner, {{u"Code:String(10)", u"ID:Integer"},
+                                                        {u"a", u"101"}, {u"b", u"102"}, {u"c", u"103"}});
+    TClientDataSet* closed = test::BuildNumbered(&owner, 2);
+    closed->Close();
+    Log heard;
+    test::TRecordingLink rows(&heard);
+    rows.SetDataSource(src);
+    rows.SetBufferCount(2);
+    Log events;
+    src->OnStateChange = [&](TObject*) { events.push_back("state:" + std::to_string(Integer(src->GetState()))); };
+    src->OnDataChange = [&](TObject*, TField*) { events.push_back("data"); };
+
+    struct Case {
+        const char* Name;
+        std::function<void()> Arrange;
+        TDataSet* Target;
+        Log Heard;
+        Integer Id;
+    };
+    const Case cases[] = {
+        {"open to open", [] {}, other, {"ActiveChanged(off)", "ActiveChanged(on)"}, 101},
+        {"editing to open", [&] { other->Edit(); }, ds,
+         {"ActiveChanged(off)", "EditingChanged(off)", "ActiveChanged(on)"}, 1},
+        {"open to closed", [] {}, closed, {"ActiveChanged(off)"}, -1},
+        {"closed to open", [&] { other->Cancel(); }, other, {"ActiveChanged(on)"}, 101},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        c.Arrange();
+        heard.clear();
+        events.clear();
+        log.clear();
+        src->SetDataSet(c.Target);
+        EXPECT_EQ(heard, c.Heard);
+        EXPECT_EQ(src->GetDataSet(), c.Target);
+        EXPECT_EQ(rows.GetDataSet(), c.Target);
+        if (c.Id < 0) {
+            EXPECT_EQ(link.GetField(), nullptr);
+            EXPECT_EQ(log.back(), "inactive");
+            continue;
+        }
+        EXPECT_EQ(link.GetField(), c.Target->FieldByName(u"ID"));
+        ASSERT_GE(log.size(), 2u);
+        EXPECT_EQ(Log(log.end() - 2, log.end()), (Log{"data:" + std::to_string(c.Id), "active"}));
+        EXPECT_EQ(rows.Visible(u"ID"), (std::vector<String>{IntToStr(c.Id), IntToStr(c.Id + 1)}));
+        EXPECT_EQ(events.back(), "data");
+        EXPECT_EQ(events[events.size() - 2], "state:" + std::to_string(Integer(dsBrowse)));
+    }
+    rows.SetDataSource(nullptr);
 }
 
 class ParamsTest : public test::VelmoraTest {};

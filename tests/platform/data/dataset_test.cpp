@@ -128,6 +128,50 @@ TEST_F(DataSetTest, BufferCountAboveRecordCountHoldsAllRecords) {
     l.SetDataSource(nullptr);
 }
 
+// A link that joins while the dataset stands at its end makes the window
+// grow backwards, over the records before the current one; the link must
+// show all of them, then and after later moves.
+TEST_F(DataSetTest, ALinkJoiningAtTheEndHoldsAFullSlice) {
+    const std::pair<const char*, std::function<void(TClientDataSet*)>> arrangements[] = {
+        {"on a record just appended", [](TClientDataSet* d) { d->AppendRecord({1001, u"n1001"}); }},
+        {"on the last record", [](TClientDataSet* d) {
+             d->AppendRecord({1001, u"n1001"});
+             d->First();
+             d->Last();
+         }},
+    };
+    for (const auto& [name, arrange] : arrangements) {
+        SCOPED_TRACE(name);
+        TComponent o(nullptr);
+        TClientDataSet* d = test::BuildNumbered(&o, 1000);
+        arrange(d);
+        TDataSource s(nullptr);
+        s.SetDataSet(d);
+        TRecordingLink l;
+        l.SetDataSource(&s);
+        l.SetBufferCount(44);
+        struct Step {
+            const char* Move;
+            std::function<void()> Run;
+            Integer FirstShown;
+            Integer ActiveRecord;
+        };
+        const Step steps[] = {
+            {"linked", [] {}, 958, 43},
+            {"SetRecNo(500)", [&] { d->SetRecNo(500); }, 479, 21},
+            {"Last", [&] { d->Last(); }, 958, 43},
+        };
+        for (const Step& step : steps) {
+            SCOPED_TRACE(step.Move);
+            step.Run();
+            EXPECT_EQ(l.GetRecordCount(), 44);
+            EXPECT_EQ(l.GetActiveRecord(), step.ActiveRecord);
+            EXPECT_EQ(l.Visible(u"ID"), Range(step.FirstShown, step.FirstShown + 43));
+        }
+        l.SetDataSource(nullptr);
+    }
+}
+
 TEST_F(DataSetTest, ShrinkingTheWindowKeepsTheCurrentRecord) {
     link.SetBufferCount(10);
     ds->MoveBy(8); // record 9, row 8

@@ -237,8 +237,17 @@ TEST_F(FieldTest, PublishedPropertiesByName) {
     ds->Cancel();
     TField* s = F("S");
     EXPECT_EQ(GetStrProp(s, u"FieldName"), u"S");
+    // Without a label of its own a field's label is its name, which form
+    // files do not keep.
+    EXPECT_EQ(s->GetDisplayLabel(), u"S");
+    EXPECT_EQ(GetStrProp(s, u"DisplayLabel"), u"S");
+    EXPECT_FALSE(IsStoredProp(s, u"DisplayLabel"));
     SetStrProp(s, u"DisplayLabel", u"Short");
     EXPECT_EQ(s->GetDisplayName(), u"Short");
+    EXPECT_EQ(s->GetDisplayLabel(), u"Short");
+    EXPECT_TRUE(IsStoredProp(s, u"DisplayLabel"));
+    s->SetDisplayLabel(u"");
+    EXPECT_EQ(GetStrProp(s, u"DisplayLabel"), u"S");
     SetOrdProp(s, u"Visible", 0);
     EXPECT_FALSE(s->GetVisible());
     EXPECT_EQ(GetOrdProp(s, u"Size"), 5);

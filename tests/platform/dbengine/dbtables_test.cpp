@@ -675,6 +675,40 @@ TEST_F(EngineTest, QueriesTakeParametersFromValuesAndFromAMaster) {
     EXPECT_EQ(Count(u"People"), 6);
 }
 
+// Closed answers keep their prepared statements for the next open of the
+// same text: each open still answers its own values and the file's rows.
+TEST_F(EngineTest, QueriesOpenedAgainAnswerTheirOwnValuesAndTheFilesRows) {
+    MakePeople();
+    const String text = u"SELECT First FROM People WHERE Last = :last ORDER BY First";
+    TQuery* a = Query(text);
+    TQuery* b = Query(text);
+    a->ParamByName(u"last")->SetAsString(u"Smith");
+    b->ParamByName(u"last")->SetAsString(u"Young");
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        // Both open at once: the same text never shares one statement.
+        a->Open();
+        b->Open();
+        EXPECT_EQ(Column(a, u"First"), (std::vector<String>{u"Al", u"Ann", u"Bob"}));
+        const std::vector<String> young =
+            round < 2 ? std::vector<String>{u"Eve"} : std::vector<String>{u"Eve", u"Fay"};
+        EXPECT_EQ(Column(b, u"First"), young);
+        a->Close();
+        b->Close();
+        if (round == 1) Sql(u"INSERT INTO People VALUES ('Young', 'Fay', 20)");
+    }
+    // A new text on the same query takes its own parameters.
+    a->GetSQL()->SetText(u"SELECT First FROM People WHERE Age = :age");
+    a->ParamByName(u"age")->SetAsInteger(25);
+    a->Open();
+    EXPECT_EQ(Column(a, u"First"), (std::vector<String>{u"Cid"}));
+    a->Close();
+    // The connection closes with statements waiting (no leak, no use after).
+    Session()->Close();
+    b->Open();
+    EXPECT_EQ(b->GetRecordCount(), 2);
+}
+
 TEST_F(EngineTest, LiveQueryEditsItsSingleTable) {
     MakePeople();
     TQuery* q = Query(u"SELECT First, Age, Age * 2 AS Twice FROM People WHERE Last = 'Smith' ORDER BY First");

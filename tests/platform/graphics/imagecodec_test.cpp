@@ -62,15 +62,18 @@ TEST_F(ImageCodecTest, PngFilesOfEveryKindReadToStraightArgb) {
 }
 
 TEST_F(ImageCodecTest, PngWriteReadsBack) {
-    for (bool alpha : {false, true}) {
-        TRasterImage img(5, 3);
-        for (Integer i = 0; i < 15; ++i)
-            img.Pixels[std::size_t(i)] = (alpha ? std::uint32_t(i * 17) << 24 : 0xFF000000u) | std::uint32_t(i * 0x0A0B0C);
-        TRasterImage back = ReadExact(ReadPng, WritePng(img));
-        EXPECT_EQ(back.Pixels, img.Pixels);
-        EXPECT_EQ(back.HasAlpha, alpha);
-        EXPECT_EQ(back.BitDepth, alpha ? 32 : 24);
-    }
+    for (TPngEffort effort : {peSmallest, peFastest})
+        for (bool alpha : {false, true}) {
+            SCOPED_TRACE(testing::Message() << "effort " << effort << ", alpha " << alpha);
+            TRasterImage img(5, 3);
+            for (Integer i = 0; i < 15; ++i)
+                img.Pixels[std::size_t(i)] =
+                    (alpha ? std::uint32_t(i * 17) << 24 : 0xFF000000u) | std::uint32_t(i * 0x0A0B0C);
+            TRasterImage back = ReadExact(ReadPng, WritePng(img, effort));
+            EXPECT_EQ(back.Pixels, img.Pixels);
+            EXPECT_EQ(back.HasAlpha, alpha);
+            EXPECT_EQ(back.BitDepth, alpha ? 32 : 24);
+        }
     EXPECT_THROW(WritePng(TRasterImage()), EInvalidGraphicOperation);
 }
 

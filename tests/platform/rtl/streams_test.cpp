@@ -1,5 +1,6 @@
 #include "platform/rtl/encoding.h"
 #include "platform/rtl/exceptions.h"
+#include "platform/rtl/iofaults.h"
 #include "platform/rtl/streams.h"
 #include "platform/rtl/unicode.h"
 #include "tests/support/fixture.h"
@@ -221,6 +222,49 @@ TEST_F(StreamsTest, FileStreamWritesReadsAndReopens) {
         EXPECT_EQ(f.GetSize(), 0);
     }
     EXPECT_EQ(ReadFile("data.bin"), "");
+}
+
+// The faults a test sets at the I/O boundary: the N-th write fails, or the
+// disk takes only so many bytes; the faults before come back with the scope.
+TEST_F(StreamsTest, WritesFailAsTheFaultsSetSay) {
+    struct Case {
+        const char* Name;
+        TWriteFaults Faults;
+        std::vector<Integer> Answers;  // of four writes of 4 bytes
+        std::string OnDisk;
+    };
+    const Case cases[] = {
+        {"none", {}, {4, 4, 4, 4}, "aaaabbbbccccdddd"},
+        {"the second write fails", {2, -1}, {4, -1, 4, 4}, "aaaaccccdddd"},
+        {"the disk fills up in the third", {0, 10}, {4, 4, 2, -1}, "aaaabbbbcc"},
+        {"a full disk", {0, 0}, {-1, -1, -1, -1}, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        std::vector<Integer> answers;
+        {
+            TFileStream f(PathOf("faults.bin"), fmCreate);
+            TWriteFaultScope faults(c.Faults);
+            for (const char* piece : {"aaaa", "bbbb", "cccc", "dddd"}) answers.push_back(f.Write(piece, 4));
+        }
+        EXPECT_EQ(answers, c.Answers);
+        EXPECT_EQ(ReadFile("faults.bin"), c.OnDisk);
+    }
+    {
+        TFileStream f(PathOf("faults.bin"), fmCreate);
+        TWriteFaultScope outer({0, 6});
+        {
+            TWriteFaultScope inner({1, -1});
+            EXPECT_THROW(f.WriteBuffer("xy", 2), EWriteError);
+        }
+        EXPECT_THROW(f.WriteBuffer("12345678", 8), EWriteError);  // six fit
+    }
+    EXPECT_EQ(ReadFile("faults.bin"), "123456");
+    {
+        TFileStream f(PathOf("faults.bin"), fmCreate);
+        f.WriteBuffer("free", 4);  // nothing set once the scopes are gone
+    }
+    EXPECT_EQ(ReadFile("faults.bin"), "free");
 }
 
 TEST_F(StreamsTest, FileErrorsNameThePathAndTheReason) {

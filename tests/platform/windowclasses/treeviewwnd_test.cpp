@@ -869,6 +869,124 @@ TEST_F(TreeViewWndTest, SettingsAnswerTheirPreviousValue) {
     }
 }
 
+// A parent may set an item's state while that item paints: only a change
+// asks for another paint.
+TEST_F(TreeViewWndTest, SettingAnItemRepaintsItsRowOnlyWhenItChanges) {
+    DestroyWindow(FTree);
+    FTree = MakeTree(TVS_CHECKBOXES | TVS_LINESATROOT);
+    Fill();
+    Pump();
+    const TRect row = Rect(B, false);
+    struct TCase {
+        const char* What;
+        UINT Mask;
+        UINT State, StateMask;
+        Integer Image, Children;
+        bool Repaints;
+    } cases[] = {
+        {"same state image", TVIF_STATE, INDEXTOSTATEIMAGEMASK(1), TVIS_STATEIMAGEMASK, 0, 0, false},
+        {"other state image", TVIF_STATE, INDEXTOSTATEIMAGEMASK(2), TVIS_STATEIMAGEMASK, 0, 0, true},
+        {"cut", TVIF_STATE, TVIS_CUT, TVIS_CUT, 0, 0, true},
+        {"cut again", TVIF_STATE, TVIS_CUT, TVIS_CUT, 0, 0, false},
+        {"same image", TVIF_IMAGE, 0, 0, 0, 0, false},
+        {"other image", TVIF_IMAGE, 0, 0, 3, 0, true},
+        {"image call-back", TVIF_IMAGE, 0, 0, I_IMAGECALLBACK, 0, true},
+        {"children flag", TVIF_CHILDREN, 0, 0, 0, 1, true},
+        {"same children flag", TVIF_CHILDREN, 0, 0, 0, 1, false},
+        {"param", TVIF_PARAM, 0, 0, 0, 0, false},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.What);
+        ValidateRect(FTree, nullptr);
+        TTVItem it;
+        it.mask = c.Mask;
+        it.hItem = B;
+        it.state = c.State;
+        it.stateMask = c.StateMask;
+        it.iImage = c.Image;
+        it.cChildren = c.Children;
+        it.lParam = 77;
+        ASSERT_TRUE(SendMessage(FTree, TVM_SETITEM, 0, reinterpret_cast<LPARAM>(&it)));
+        TRect pending;
+        const bool repaints = GetUpdateRect(FTree, &pending, FALSE);
+        EXPECT_EQ(repaints, c.Repaints);
+        if (repaints) {
+            EXPECT_EQ(pending.Top, row.Top);
+        }
+    }
+}
+
+// Without TVS_NOTOOLTIPS the tree keeps a tool tip that shows a label cut
+// off by the right edge whole while the mouse is on it; the text request
+// goes to the tree's own window, which a subclass may answer first.
+TEST_F(TreeViewWndTest, ToolTipsShowCutOffLabelsWhole) {
+    DestroyWindow(FTree);
+    FTree = MakeTree(TVS_LINESATROOT | TVS_NOTOOLTIPS);
+    EXPECT_EQ(SendMessage(FTree, TVM_GETTOOLTIPS, 0, 0), 0);
+    DestroyWindow(FTree);
+    FTree = MakeTree(TVS_LINESATROOT);
+    const HWND tip = reinterpret_cast<HWND>(SendMessage(FTree, TVM_GETTOOLTIPS, 0, 0));
+    ASSERT_NE(tip, nullptr);
+    EXPECT_EQ(GetClassName(tip), String(TOOLTIPS_CLASS));
+    const HTREEITEM fits = Insert(TVI_ROOT, u"fits");
+    const String longText = u"a label far too long for the two hundred pixels of this tree";
+    const HTREEITEM cut = Insert(TVI_ROOT, longText);
+    Pump();
+    test::MouseMove(FTree, LabelPoint(fits));
+    Pump();
+    EXPECT_FALSE(IsWindowVisible(tip));
+    test::MouseMove(FTree, LabelPoint(cut));
+    Pump();
+    EXPECT_TRUE(IsWindowVisible(tip));
+    EXPECT_EQ(GetWindowTextString(tip), longText);
+    TRect at;
+    GetWindowRect(tip, at);
+    TPoint label = Rect(cut).TopLeft();
+    ClientToScreen(FTree, label);
+    EXPECT_EQ(at.TopLeft(), label);
+    // off the label, a press, or the item gone: hidden
+    test::MouseMove(FTree, LabelPoint(fits));
+    Pump();
+    EXPECT_FALSE(IsWindowVisible(tip));
+    test::MouseMove(FTree, LabelPoint(cut));
+    Pump();
+    ASSERT_TRUE(IsWindowVisible(tip));
+    SendMessage(FTree, TVM_DELETEITEM, 0, reinterpret_cast<LPARAM>(cut));
+    EXPECT_FALSE(IsWindowVisible(tip));
+    // a tool tip given in its place is the giver's to keep
+    EXPECT_EQ(SendMessage(FTree, TVM_SETTOOLTIPS, 0, 0), reinterpret_cast<LRESULT>(tip));
+    DestroyWindow(FTree);
+    FTree = nullptr;
+    EXPECT_TRUE(IsWindow(tip));
+    DestroyWindow(tip);
+}
+
+TEST_F(TreeViewWndTest, TheLabelEditorGrowsWithItsText) {
+    DestroyWindow(FTree);
+    FTree = MakeTree(TVS_EDITLABELS | TVS_LINESATROOT);
+    const HTREEITEM item = Insert(TVI_ROOT, u"ab");
+    const HWND edit = reinterpret_cast<HWND>(SendMessage(FTree, TVM_EDITLABEL, 0, reinterpret_cast<LPARAM>(item)));
+    ASSERT_NE(edit, nullptr);
+    auto width = [&] {
+        TRect r;
+        GetWindowRect(edit, r);
+        return r.Width();
+    };
+    EXPECT_EQ(width(), 48) << "at least 48 pixels";
+    SendMessage(edit, EM_SETSEL, 2, 2);
+    Type(u" and a good deal more");
+    const Integer grown = width();
+    EXPECT_GT(grown, 48);
+    TRect client;
+    GetClientRect(FTree, client);
+    Type(u" and more still, well beyond the right edge of the tree");
+    TRect r;
+    GetWindowRect(edit, r);
+    TPoint right{r.Right, r.Top};
+    ScreenToClient(FTree, right);
+    EXPECT_LE(right.X, client.Right);
+}
+
 TEST_F(TreeViewWndTest, EnsureVisibleOpensAndScrolls) {
     for (Integer i = 0; i < 40; ++i) Insert(TVI_ROOT, u"row " + IntToStr(i));
     const HTREEITEM parent = Insert(TVI_ROOT, u"parent");
