@@ -218,17 +218,40 @@ struct TWriter {
         }
     }
 
+    // What Write puts out, as text (written into Scratch).
+    template <class TWrite>
+    std::string Rendered(TWrite write) {
+        Dst = &Scratch;
+        write();
+        Scratch.Flush();
+        Dst = &Out;
+        Scratch.NoDelim();
+        std::string s;
+        s.swap(ScratchText);
+        return s;
+    }
+
+    // F's format words, unless they are the ones in effect: formats that
+    // differ only in what RTF cannot hold write the same, and once.
+    void Format(const TRichCharFormat& f, std::optional<std::string>& written) {
+        std::string w = Rendered([&] { CharFormat(f); });
+        if (written && *written == w) return;
+        Out.Put(w);
+        Out.SetDelimited(true); // the words end with a control word
+        written = std::move(w);
+    }
+
     void CharFormat(const TRichCharFormat& f) {
-        Out.Word("plain");
-        Out.Word("f", FontOf(f));
-        Out.Word("fs", (f.Size + 5) / 10);
-        if (f.Effects & CFE_BOLD) Out.Word("b");
-        if (f.Effects & CFE_ITALIC) Out.Word("i");
-        if (f.Effects & CFE_UNDERLINE) Out.Word("ul");
-        if (f.Effects & CFE_STRIKEOUT) Out.Word("strike");
-        if (f.Effects & CFE_PROTECTED) Out.Word("protect");
-        if (!(f.Effects & CFE_AUTOCOLOR)) Out.Word("cf", Colors[f.Color]);
-        if (!(f.Effects & CFE_AUTOBACKCOLOR)) Out.Word("highlight", Colors[f.BackColor]);
+        Dst->Word("plain");
+        Dst->Word("f", FontOf(f));
+        Dst->Word("fs", (f.Size + 5) / 10);
+        if (f.Effects & CFE_BOLD) Dst->Word("b");
+        if (f.Effects & CFE_ITALIC) Dst->Word("i");
+        if (f.Effects & CFE_UNDERLINE) Dst->Word("ul");
+        if (f.Effects & CFE_STRIKEOUT) Dst->Word("strike");
+        if (f.Effects & CFE_PROTECTED) Dst->Word("protect");
+        if (!(f.Effects & CFE_AUTOCOLOR)) Dst->Word("cf", Colors[f.Color]);
+        if (!(f.Effects & CFE_AUTOBACKCOLOR)) Dst->Word("highlight", Colors[f.BackColor]);
     }
 
     void ParaFormat(const TRichParaFormat& p) {
@@ -396,9 +419,8 @@ struct TWriter {
         const Integer p0 = Doc.ParagraphOf(start);
         const Integer p1 = Doc.ParagraphOf(end);
         std::optional<std::string> last;
-        // the character format in effect in the output (a mark's that had
-        // its link effect taken away is none of the document's)
-        std::optional<TRichCharFormat> written;
+        // the character format words in effect in the output
+        std::optional<std::string> written;
         for (Integer p = p0; p <= p1; ++p) {
             const TRichParaFormat& pf = Doc.ParaFormat(p);
             Dst = &Scratch;
@@ -415,17 +437,23 @@ struct TWriter {
             const Integer ps = std::max(start, Doc.ParagraphStart(p));
             const Integer pe = std::min(end, Doc.ParagraphEnd(p));
             if (pf.Numbering && ps == Doc.ParagraphStart(p)) Marker(p, ps < end ? &Doc.CharFormatAt(ps) : nullptr);
-            for (const auto& r : Doc.Runs(ps, pe)) {
-                const TRichCharFormat& f = *r.Format;
+            const auto runs = Doc.Runs(ps, pe);
+            for (std::size_t i = 0; i < runs.size(); ++i) {
+                const TRichCharFormat& f = *runs[i].Format;
                 if (f.Effects & CFE_LINK) {
-                    Link(f, r.Start, r.End);
+                    // runs of one link that write alike are one field
+                    const Integer linkStart = runs[i].Start;
+                    Integer linkEnd = runs[i].End;
+                    const std::string words = Rendered([&] { CharFormat(f); });
+                    while (i + 1 < runs.size() && (runs[i + 1].Format->Effects & CFE_LINK) &&
+                           runs[i + 1].Format->Link == f.Link &&
+                           Rendered([&] { CharFormat(*runs[i + 1].Format); }) == words)
+                        linkEnd = runs[++i].End;
+                    Link(f, linkStart, linkEnd);
                     continue;
                 }
-                if (!written || !(f == *written)) {
-                    CharFormat(f);
-                    written = f;
-                }
-                RunText(r.Start, r.End, f.Charset);
+                Format(f, written);
+                RunText(runs[i].Start, runs[i].End, f.Charset);
             }
             if (p < p1) {
                 // the paragraph mark has a format of its own
@@ -437,13 +465,9 @@ struct TWriter {
                     TRichCharFormat plain = mark;
                     plain.Effects &= ~CFE_LINK;
                     plain.Link.clear();
-                    if (!written || !(plain == *written)) {
-                        CharFormat(plain);
-                        written = plain;
-                    }
-                } else if (!written || !(mark == *written)) {
-                    CharFormat(mark);
-                    written = mark;
+                    Format(plain, written);
+                } else {
+                    Format(mark, written);
                 }
                 Out.Word("par");
                 Out.Put("\r\n");

@@ -472,10 +472,16 @@ TEST_F(RtfReaderTest, FontsDifferingOnlyInUnwrittenPitchBitsAreOne) {
     b.Pitch = 0x2E; // bits 2 and 3 are no part of RTF's pitch
     d.AppendText(u"a", 1, a);
     d.AppendText(u"b", 1, b);
-    std::string rtf;
-    const TRichDocument back = ReadWrittenBack(WriteRtf(d), &rtf);
+    // so are two runs of one link
+    a.Effects |= CFE_LINK;
+    b.Effects |= CFE_LINK;
+    d.AppendText(u"c", 1, a);
+    d.AppendText(u"d", 1, b);
+    const std::string rtf = WriteRtf(d);
     EXPECT_EQ(rtf.find("\\f1"), std::string::npos) << rtf;
-    EXPECT_EQ(Dump(back), "[](ab|pitch=34)");
+    EXPECT_NE(rtf.find("\\plain\\f0\\fs20 ab{\\field{\\*\\fldinst HYPERLINK \"cd\"}"), std::string::npos) << rtf;
+    EXPECT_EQ(Dump(ReadWrittenBack(rtf)), "[](ab|pitch=34)(cd|link pitch=34)");
+    EXPECT_EQ(WriteRtf(TRtfReader::Read(rtf, TRichCharFormat())), rtf);
 }
 
 TEST_F(RtfReaderTest, NumberingIsWrittenWithItsMarkerForReadersThatDoNotNumber) {
