@@ -2,6 +2,7 @@
 // and the columns. The data link and scrolling are in kxdbigrd_link.cpp, the
 // cell values and the write-back in kxdbigrd_values.cpp.
 #include "grid/kxdbigrd.h"
+#include "grid/kxdbigrd_internal.h"
 
 #include "foundation/kxcommon.h"
 #include "foundation/kxpaintoptions.h"
@@ -363,10 +364,20 @@ TkxCustomDBGrid::TkxCustomDBGrid(TComponent* AOwner) : TCustomGrid(AOwner) {
     FPaintOptions = std::make_unique<TkxGridPaintOptions>(this, FPaintBitmap.get());
     FLineColors = std::make_unique<TkxGridLineColors>(this);
     DrawCellInfo = std::make_unique<TkxCustomDrawGridCellInfo>();
+    FDittoAttributes = std::make_unique<TkxDittoAttributes>();
+    FTitleMenuAttributes = std::make_unique<TkxTitleMenuAttributes>(this);
     UsesBitmap();
 }
 
 TkxCustomDBGrid::~TkxCustomDBGrid() {
+    // The hook goes with the grid that holds the focus: another grid
+    // destroyed meanwhile leaves it to the focused one.
+    if (FFocused && kxGridKeyboardHookInstalled()) kxRemoveGridKeyboardHook();
+    if (FIndicatorButton) {
+        TkxIButton* button = FIndicatorButton;
+        FIndicatorButton = nullptr;
+        delete button;
+    }
     // The link goes before the columns and lists it reaches through the
     // grid, and before the platform grid's editor calls back.
     FDataLink->SetDataSource(nullptr);
@@ -390,6 +401,10 @@ void TkxCustomDBGrid::ClearCache() {
 void TkxCustomDBGrid::Loaded() {
     TCustomGrid::Loaded();
     LayoutChanged();
+    if (GetParent() && FPaintOptions->GetBackgroundBitmap() && FPaintOptions->GetBackgroundBitmap()->GetWidth() > 0)
+        FPaintOptions->InitBlendBitmaps(true);
+    // The grid buffers its own painting.
+    if (GetDoubleBuffered()) SetDoubleBuffered(false);
 }
 
 void TkxCustomDBGrid::CreateParams(TCreateParams& Params) {
@@ -409,6 +424,8 @@ void TkxCustomDBGrid::Notification(TComponent* AComponent, TOperation Operation)
     TCustomGrid::Notification(AComponent, Operation);
     if (Operation == opRemove && FDataLink && AComponent == GetDataSource()) SetDataSource(nullptr);
     if (Operation == opRemove && AComponent == FTitleImageList) FTitleImageList = nullptr;
+    if (Operation == opRemove && AComponent == FImageList) FImageList = nullptr;
+    if (Operation == opRemove && AComponent == FIndicatorButton) FIndicatorButton = nullptr;
 }
 
 TDataSource* TkxCustomDBGrid::GetDataSource() const { return FDataLink ? FDataLink->GetDataSource() : nullptr; }
@@ -611,7 +628,7 @@ void TkxCustomDBGrid::SetSelectedIndex(Integer Value) {
     const Integer col = Value + FIndicatorOffset;
     if (col < 0 || col >= GetColCount()) return;
     if (col >= GetFixedCols()) {
-        MoveColRow(col, GetRow(), true, true);
+        MoveCol(Value);
     } else {
         FlushChanges();
         HideControls();
@@ -899,7 +916,7 @@ void TkxCustomDBGrid::ProportionalColWidths() {
             Integer D = GetColWidths(k) - FPriorSizingWidth;
             Integer S = 0;
             for (Integer j = first; j <= last; ++j) S += (j == last ? FPriorSizingWidth : ref(j)) + L;
-            if (k == last && S > 0) {
+            if (k == last && S > 0 && !PatchBoolean(8)) {
                 ++FUpdatingColWidths;
                 try {
                     for (Integer j = first; j <= last; ++j) {
@@ -924,9 +941,9 @@ void TkxCustomDBGrid::ProportionalColWidths() {
     if (FOptions.Contains(dgIndicator) || FSizingIndex >= 0) {
         Integer right = 0;
         for (Integer c = 0; c <= s && c < GetColCount(); ++c) right += GetColWidths(c) + L;
-        A = GetClientWidth() - right - 2;
+        A = GetClientWidth() - right - L;
     } else {
-        A = GetClientWidth() - 2;
+        A = GetClientWidth() - L;
     }
     if (FShowVertScrollBar && GetWidth() - GetClientWidth() < 10) A -= GetSystemMetrics(SM_CXHTHUMB) + 1;
     const Integer first = FSizingIndex < 0 ? s + FIndicatorOffset : s + 1;

@@ -13,8 +13,12 @@
 // the field cannot take raises, and nothing is written.
 #pragma once
 
+#include "edits/kxdbedit.h"
 #include "foundation/kxtypes.h"
+#include "buttons/kxbutton.h"
 #include "platform/controls/grids.h"
+#include "platform/controls/stylehooks.h"
+#include "platform/rtl/variant.h"
 #include "platform/data/datalink.h"
 #include "platform/data/dataset.h"
 #include "platform/data/field.h"
@@ -66,6 +70,19 @@ using TkxColumnMovedEvent = std::function<void(TObject* Sender, Integer FromInde
 using TkxColWidthChangedEvent = std::function<void(TObject* Sender, Integer Column)>;
 using TkxCheckValueEvent = std::function<void(TObject* Sender, Boolean PassesPictureTest)>;
 using TkxMenuSortEvent = std::function<void(TObject* Sender, const String& AFieldName, Boolean SortDescending)>;
+// A ditto copies a field's value from the record shown above or below.
+VELMORA_ENUM(TkxDittoDirection, kxDittoPrior, kxDittoNext, kxDittoPriorOrNext);
+VELMORA_ENUM(TkxDittoOption, kxdoSkipBlobFields, kxdoSkipReadOnlyFields, kxdoSkipHiddenFields);
+using TkxDittoOptions = TSet<TkxDittoOption>;
+using TkxDittoEvent = std::function<void(TObject* Sender, TDataSet* DataSet, TField* Field, String& DittoValue,
+                                         Boolean& AllowDitto)>;
+using TkxGridURLOpenEvent =
+    std::function<void(TObject* Sender, String& URLLink, TField* Field, Boolean& UseDefault)>;
+using TTitleButtonClickEvent = std::function<void(TObject* Sender, const String& AFieldName)>;
+using TkxCanShowTitleDropDownEvent =
+    std::function<void(TObject* Sender, const String& AFieldName, Boolean& CanShow)>;
+using TkxQuerySortFieldEvent =
+    std::function<void(TObject* Sender, String& SortFieldName, Boolean& IsDescending)>;
 using TkxBeforeMenuSortEvent =
     std::function<void(TObject* Sender, const String& AFieldName, Boolean SortDescending, Boolean& DoDefault)>;
 
@@ -295,6 +312,168 @@ private:
     Boolean FInUpdateData = false;
 };
 
+// ---- the title menu's settings
+
+VELMORA_ENUM(TkxSortFilterOption, sfoSortAscending, sfoSortDescending, sfoFilter, sfoGrouping, sfoSelectColumns,
+             sfoCreateIndexes, sfoAutoTitleButtonSort, sfoClientCursor, sfoUseCurrentValueForFilter,
+             sfoAllowNullFilters);
+using TkxSortFilterOptions = TSet<TkxSortFilterOption>;
+
+// What the title drop-down menu offers; owned by its grid.
+class TkxTitleMenuAttributes : public TPersistent {
+    VELMORA_CLASS_PUBLISHED(TkxTitleMenuAttributes, TPersistent)
+public:
+    explicit TkxTitleMenuAttributes(TCustomGrid* AGrid = nullptr) : FGrid(AGrid) {}
+    TkxSortFilterOptions GetOptions() const { return FOptions; }
+    void SetOptions(TkxSortFilterOptions Value);
+    Boolean GetMenuEnabled() const { return FMenuEnabled; }
+    void SetMenuEnabled(Boolean Value);
+    // MenuEnabled, with at least one of the sort, filter, grouping and
+    // column-selection items.
+    virtual Boolean TitleMenuEnabled();
+    void Assign(TPersistent* Source) override;
+
+private:
+    TCustomGrid* FGrid;
+    TkxSortFilterOptions FOptions{sfoSortAscending, sfoFilter, sfoCreateIndexes, sfoAutoTitleButtonSort};
+    Boolean FMenuEnabled = false;
+};
+
+// ---- ditto, the search row's editor and the in-place editor
+
+// Which neighbour a ditto copies from, its two shortcuts and the fields it
+// leaves alone. Owned by its grid.
+class TkxDittoAttributes : public TPersistent {
+    VELMORA_CLASS_PUBLISHED(TkxDittoAttributes, TPersistent)
+public:
+    TkxDittoAttributes() = default;
+    TkxDittoDirection GetDittoDirection() const { return FDittoDirection; }
+    void SetDittoDirection(TkxDittoDirection Value) { FDittoDirection = Value; }
+    TShortCut GetShortCutDittoField() const { return FShortCutDittoField; }
+    void SetShortCutDittoField(TShortCut Value) { FShortCutDittoField = Value; }
+    TShortCut GetShortCutDittoRecord() const { return FShortCutDittoRecord; }
+    void SetShortCutDittoRecord(TShortCut Value) { FShortCutDittoRecord = Value; }
+    TkxDittoOptions GetOptions() const { return FOptions; }
+    void SetOptions(TkxDittoOptions Value) { FOptions = Value; }
+    void Assign(TPersistent* Source) override;
+
+private:
+    TkxDittoDirection FDittoDirection = kxDittoPrior;
+    TShortCut FShortCutDittoField = 0;
+    TShortCut FShortCutDittoRecord = 0;
+    TkxDittoOptions FOptions;
+};
+
+// The search row's editor: the search text of one column at a time.
+class TkxGridSearchEditor : public TkxDBEdit {
+    VELMORA_CLASS(TkxGridSearchEditor, TkxDBEdit)
+public:
+    explicit TkxGridSearchEditor(TComponent* AOwner) : TkxDBEdit(AOwner) {}
+    // The field of the column whose search value it edits, and that
+    // column's data index.
+    String FieldName;
+    Integer Column = 0;
+
+protected:
+    // Leaving keeps the text as the column's search value and closes the row.
+    void DoExit() override;
+};
+
+// The editor over the current cell: checks every keystroke against the
+// field's picture and regular-expression masks (read each time it gets the
+// focus), auto-fills literals, shows the validation colours and fires the
+// grid's OnCheckValue. Its owner must be a grid engine (EInvalidCast).
+class TkxInplaceEdit : public TInplaceEdit {
+    VELMORA_CLASS(TkxInplaceEdit, TInplaceEdit)
+    VELMORA_MESSAGE_MAP(TkxInplaceEdit)
+public:
+    TkxInplaceEdit(TComponent* AOwner, Integer Dummy);
+    ~TkxInplaceEdit() override;
+
+    // Whether S passes the picture mask (empty text and no mask pass);
+    // fires the grid's OnCheckValue.
+    Boolean IsValidPictureValue(const String& S);
+    Boolean HavePictureMask() const;
+    Boolean GetWordWrap() const { return FWordWrap; }
+    // Re-creates the window, also for the same value.
+    void SetWordWrap(Boolean Value);
+    TkxDBPicture* GetkxPicture() const { return FkxPicture.get(); }
+    TkxRegexMask* GetRegexMask() const { return FRegexMask.get(); }
+    TkxCustomDBGrid* GetParentGrid() const { return ParentGrid; }
+    void UpdateContents() override;
+
+    virtual void ApplyValidationColors(Boolean Valid);
+    // clNone as ForeColor brings both saved colours back; otherwise the
+    // font and background take the colours given.
+    virtual void ResetValidationColors(TColor ForeColor, TColor BackColor);
+    virtual void DoRefreshValidationDisplay(Boolean Valid);
+    // The text given (the editor's own when empty) checked against both masks.
+    virtual void DoRefreshValidationDisplay(const String& Input);
+
+protected:
+    void BoundsChanged() override;
+    void CreateParams(TCreateParams& Params) override;
+    void KeyDown(Word& Key, TShiftState Shift) override;
+    void KeyUp(Word& Key, TShiftState Shift) override;
+    void KeyPress(Char& Key) override;
+    void WMSetFocus(TMessage& Message);
+    void WMPaste(TMessage& Message);
+    void WMCut(TMessage& Message);
+    void CMFontChanged(TMessage& Message);
+
+private:
+    // The text after Key as the edit would make it of Text with that
+    // selection (Backspace takes the character before the caret).
+    static String NewText(const String& Text, Integer SelStart, Integer SelLength, Char Key);
+    void SetSelection(Integer Start, Integer Length);
+    std::unique_ptr<TkxDBPicture> FkxPicture;
+    std::unique_ptr<TkxRegexMask> FRegexMask;
+    Boolean FWordWrap = false;
+    TkxCustomDBGrid* ParentGrid;
+    Boolean FUsePictureMask = false;
+    TColor OrigForeColor = clNone;
+    TColor OrigBackColor = clNone;
+};
+
+// The button in the grid's corner cell. It stays in the top-left corner and
+// its width is the grid's indicator width.
+class TkxIButton : public TkxGlyphSpeedButton {
+    VELMORA_CLASS_PUBLISHED(TkxIButton, TkxGlyphSpeedButton)
+public:
+    explicit TkxIButton(TComponent* AOwner) : TkxGlyphSpeedButton(AOwner) {}
+    void SetBounds(Integer ALeft, Integer ATop, Integer AWidth, Integer AHeight) override;
+
+protected:
+    void Loaded() override;
+};
+
+// Under a custom style: scroll bars only while the grid shows, no
+// background, and the grid's own non-client hit test.
+class TkxDBGridStyleHook : public TScrollingStyleHook {
+    VELMORA_CLASS(TkxDBGridStyleHook, TScrollingStyleHook)
+public:
+    explicit TkxDBGridStyleHook(TComponent* AControl);
+    void WndProc(TMessage& Message) override;
+    void PaintNC(TCanvas* Canvas) override;
+    void PaintBackground(TCanvas* Canvas) override;
+};
+
+// The keyboard hook every grid with the focus shares: keys typed in a
+// control placed in a grid that leave it (Tab, Enter with dgEnterToTab,
+// navigation) go to the grid as posted key downs, ditto shortcuts run.
+LRESULT kxHookKeyProc(Integer Code, WPARAM WParam, LPARAM LParam);
+// Whether the hook is installed.
+Boolean kxGridKeyboardHookInstalled();
+// The grid's non-client hit test: whether a control has a border (its
+// border style or the client edge), whether it has the client edge, and
+// where its scroll bar lies in client coordinates (empty when hidden).
+Boolean HasBorder(TWinControl* Control);
+Boolean HasClientEdge(TWinControl* Control);
+TRect GetScrollRect(TWinControl* Control, Boolean Vertical);
+// The next control after CurControl in its parent's tab order, without
+// wrapping; null when there is none.
+TWinControl* FindNextControl(TWinControl* CurControl, Boolean GoForward, Boolean CheckTabStop);
+
 // ---- the grid engine
 
 class TkxCustomDBGrid : public TCustomGrid {
@@ -352,7 +531,8 @@ public:
     Boolean GetShowHorzScrollBar() const { return FShowHorzScrollBar; }
     void SetShowHorzScrollBar(Boolean Value);
     TIndicatorColorType GetIndicatorColor() const { return FIndicatorColor; }
-    void SetIndicatorColor(TIndicatorColorType Value) { FIndicatorColor = Value; }
+    // icYellow colours the indicator glyphs yellow, anything else black.
+    void SetIndicatorColor(TIndicatorColorType Value);
     TColor GetIndicatorIconColor() const { return FIndicatorIconColor; }
     void SetIndicatorIconColor(TColor Value);
     TColor GetFooterColor() const { return FFooterColor; }
@@ -451,7 +631,7 @@ public:
     void ClearLastBookmarks();
     void InvalidateFooter();
     Integer GetEffectiveFooterHeight();
-    TRect GetFooterRect();
+    virtual TRect GetFooterRect();
     TRect GetClientRect() override;
     Boolean AcquireFocus();
     virtual Boolean CanEditGrid() { return FOptions.Contains(dgEditing) && !FReadOnly; }
@@ -478,6 +658,8 @@ public:
     virtual void Sort(const String& FieldName, Boolean descending);
     // Writes the editor's text into the current column's field.
     virtual void UpdateData();
+    // The conversions of that write.
+    void WriteEditText(TField* Field);
     virtual void ValidationErrorUsingMask(TField* Field, const String& Msg);
     // Whether the cell shows one of the pack's in-cell controls; none here.
     virtual Boolean IsKXControl(Integer /*ACol*/, Integer /*ARow*/) { return false; }
@@ -489,8 +671,98 @@ public:
     String GetEditMask(Integer ACol, Integer ARow) override;
     String GetEditText(Integer ACol, Integer ARow) override;
     void SetEditText(Integer ACol, Integer ARow, const String& Value) override;
-    using TCustomGrid::ShowEditor;
+    // Opens the in-place editor, except on a read-only column with
+    // ecoDisableEditorIfReadOnly.
+    void ShowEditor() override;
     using TCustomGrid::HideEditor;
+
+    // ---- the switches of the published grid
+    // Fifteen typed switches; empty in the engine, where every switch reads
+    // as its default (the published grid creates them, CreatePatch).
+    std::vector<Variant> Patch;
+    Variant GetPatch(Integer Index) const;
+    Boolean PatchBoolean(Integer Index) const { return GetPatch(Index).AsBoolean(); }
+    Integer PatchInteger(Integer Index) const { return GetPatch(Index).AsInteger(); }
+    // Writes a switch; nothing when the grid keeps none.
+    void SetPatch(Integer Index, const Variant& Value);
+    Boolean IsPublishedGrid() const { return !Patch.empty(); }
+    // The published grid's constructor: the fifteen switches at their defaults.
+    void CreatePatch();
+
+    // ---- sub-objects and settings of input
+    TkxIButton* GetIndicatorButton() const { return FIndicatorButton; }
+    void SetIndicatorButton(TkxIButton* Value);
+    TCustomImageList* GetImageList() const { return FImageList; }
+    void SetImageList(TCustomImageList* Value);
+    TkxGridSearchEditor* GetSearchEditor() const { return FSearchEditor; }
+    TkxDittoAttributes* GetDittoAttributes() const { return FDittoAttributes.get(); }
+    TkxTitleMenuAttributes* GetTitleMenuAttributes() const { return FTitleMenuAttributes.get(); }
+    void SetTitleMenuAttributes(TkxTitleMenuAttributes* Value) { FTitleMenuAttributes->Assign(Value); }
+    // Whether a field's title offers the drop-down (OnCanShowTitleDropDown
+    // may change the answer).
+    Boolean CanShowTitleDropDown(TField* Field);
+    // The sort and filter glyph of a field's title, from the dataset's
+    // index (OnQuerySortField may change the sort field).
+    void UpdateTitleImageIndex(TkxTitleImageAttributes& Attributes, TField* Field);
+    void SetDittoAttributes(TkxDittoAttributes* Value) { FDittoAttributes->Assign(Value); }
+
+    // ---- keyboard, ditto and the search row
+    void KeyDown(Word& Key, TShiftState Shift) override;
+    // The ditto shortcuts: performs the ditto when the key is one.
+    Boolean IsShortCut(TWMKey& Message);
+    virtual Boolean DittoField(TField* SelectedField, TkxDittoDirection Direction);
+    // The named field's text in the record shown one row above (below);
+    // false when there is none (no record is fetched).
+    Boolean GetPriorRecordText(const String& FieldName, String& Text);
+    Boolean GetNextRecordText(const String& FieldName, String& Text);
+    // Makes data column DataCol current (clamped to the columns).
+    void MoveCol(Integer DataCol);
+    // Scrolls until grid column ACol of the current row shows whole.
+    void UpdateLeftCol(Integer ACol);
+    Boolean IsCustomEditCell(Integer ACol, Integer ARow, TWinControl*& CustomEdit);
+    // A windowed control by name on the owner form (frame.control and
+    // datamodule.control too); null otherwise.
+    TWinControl* GetComponent(const String& Name);
+    virtual TkxGridSearchEditor* CreateSearchEditor();
+    virtual void UpdateSearchEditor(Integer Index);
+    // The expand-button services; nothing is expanded in the engine.
+    virtual Boolean IsDropDownGridFocused() { return false; }
+    virtual Boolean IsDropDownGridShowing() { return false; }
+    virtual void CollapseChildGrid() {}
+    // Shows the in-cell control of the current cell; the engine has none.
+    virtual void UpdateCustomEdit() {}
+    TWinControl* GetCurrentCustomEdit() const { return CurrentCustomEdit; }
+
+    // ---- mouse, title buttons and geometry
+    virtual void DoURLOpen(String& URLLink, TField* Field, Boolean& UseDefault);
+    virtual TRect TitleImageRect(Integer ACol);
+    virtual void InvalidateTitle();
+    virtual void DoTitleButtonClick(const String& AFieldName);
+    // The cell whole: from the platform's visible part, the full width, and
+    // the default height for data rows.
+    virtual TRect CellRect(Integer ACol, Integer ARow);
+    virtual TRect TitleCellRect(Integer ACol, Integer ARow, Boolean EntireTitle);
+    virtual TRect SearchCellRect(Integer ACol, Integer ARow);
+    // The text height of "W" in the title font + 2.
+    virtual Integer GetSearchRowHeight();
+    void AutoSizeColumn(Integer ACol);
+    // Forgets the link cell under the mouse and repaints it.
+    void ClearURLPaint();
+    void AdjustBoundsRect(TWinControl* /*Control*/) {}
+    // Paints the current cell's background into ARect of ACanvas, for a
+    // control placed there.
+    void PaintActiveRowBackground(TCanvas* ACanvas, const TRect& ARect);
+    Boolean GetSkipTitleButtonClick() const { return SkipTitleButtonClick; }
+    void SetSkipTitleButtonClick(Boolean Value) { SkipTitleButtonClick = Value; }
+    Integer GetTitleClickRow() const { return TitleClickRow; }
+    void ResetTitleClick();
+
+    // ---- perfect fit
+    Boolean AllowPerfectFit();
+    Boolean DoPerfectFit();
+    Integer CalcPerfectClientHeight();
+    void DoShrinkToFit();
+    Boolean IsScrollBarVisible();
 
     // ---- painting
     // Where every painting step draws: the title-drag capture while a title
@@ -538,6 +810,11 @@ public:
     // Multi-selection answers; nothing is selected here.
     virtual Boolean IsSelectedRow(Integer /*DataRow*/) { return false; }
     virtual Boolean IsSelected() { return false; }
+    // Multi-selection operations; nothing is kept here.
+    virtual void RefreshBookmarkList() {}
+    virtual void UnselectAll() {}
+    virtual void SelectRecord() {}
+    virtual void UnselectRecord() {}
     void WriteTextLines(TCanvas* ACanvas, const TRect& ARect, Integer DX, Integer DY, const String& S,
                         TAlignment Alignment, TkxWriteTextOptions WriteOptions);
     void WriteTitleLines(TCanvas* ACanvas, const TRect& ARect, Integer DX, Integer DY, const String& S,
@@ -554,7 +831,8 @@ public:
     // The title pressed as a button (grid column, -1 when none), and whether
     // the press is on its group header.
     Integer TitleClickColumn = -1;
-    Boolean TitleClickGroup = false;
+    Integer TitleClickRow = -1;
+    Boolean TitleClickGroupTitle = false;
 
     // ---- events
     TNotifyEvent OnBeforePaint;
@@ -580,6 +858,11 @@ public:
     TkxColWidthChangedEvent OnColWidthChanged;
     TkxBeforeMenuSortEvent OnBeforeMenuSort;
     TkxMenuSortEvent OnAfterMenuSort;
+    TkxGridURLOpenEvent OnURLOpen;
+    TkxDittoEvent OnDitto;
+    TTitleButtonClickEvent OnTitleButtonClick;
+    TkxCanShowTitleDropDownEvent OnCanShowTitleDropDown;
+    TkxQuerySortFieldEvent OnQuerySortField;
 
 protected:
     friend class TkxGridDataLink;
@@ -598,6 +881,53 @@ protected:
     void TimedScroll(TGridScrollDirections Direction) override;
     void UpdateScrollRange() override;
     void UpdateScrollPos() override;
+
+    // ---- input
+    void KeyPress(Char& Key) override;
+    void MouseDown(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) override;
+    void MouseMove(TShiftState Shift, Integer X, Integer Y) override;
+    void MouseUp(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) override;
+    bool DoMouseWheelDown(TShiftState Shift, TPoint MousePos) override;
+    bool DoMouseWheelUp(TShiftState Shift, TPoint MousePos) override;
+    void DoGesture(const TGestureEventInfo& EventInfo, bool& Handled) override;
+    // Dataset actions work on the grid's dataset.
+    bool ExecuteAction(TBasicAction* Action) override;
+    bool UpdateAction(TBasicAction* Action) override;
+    // The corner button and the controls placed in cells go with the form.
+    void GetChildren(TGetChildProc Proc, TComponent* Root) override;
+    TInplaceEdit* CreateEditor() override;
+    void CalcSizingState(Integer X, Integer Y, TGridState& State, Integer& Index, Integer& SizingPos,
+                         Integer& SizingOfs, TGridDrawInfo& FixedInfo) override;
+    void ScaleForPPI(Integer NewPPI) override;
+    void WMSetCursor(TWMSetCursor& Message);
+    void WMHScroll(TWMScroll& Message);
+    void WMKillFocus(TWMKillFocus& Message);
+    void WMLButtonDown(TWMMouse& Message);
+    void WMRButtonDown(TWMMouse& Message);
+    void WMNCHitTest(TWMNCHitTest& Message);
+    void CMDesignHitTest(TMessage& Message);
+    void CMMouseLeave(TMessage& Message);
+    void CMCancelMode(TMessage& Message);
+    void CMShowingChanged(TMessage& Message);
+    // Tab and Shift+Tab, the record moves and the delete question of the keys.
+    void Tab(Boolean GoForward);
+    void NextRow();
+    void PriorRow();
+    Boolean DeletePrompt();
+    Boolean ShouldShowEditor();
+    Boolean CustomEditChildHasFocus();
+    Boolean ProcessTitleClick(Integer ACol, Integer ARow, Integer X, Integer Y);
+    Boolean CheckAutoSizeColumn();
+    void CallMouseDown(TMouseButton Button, TShiftState Shift, Integer X, Integer Y);
+    void OpenURL(Integer ACol);
+    Boolean SuppressShowEditor = false;
+    Boolean FInColExit = false;
+    Boolean SkipTitleButtonClick = false;
+    Boolean ShiftSelectMode = false;
+    TBookmark ShiftSelectBookmark;
+    TPoint FPanPoint;
+    TWinControl* CurrentCustomEdit = nullptr;
+    TWinControl* FDateTimePicker = nullptr;
 
     virtual void LinkActive(Boolean Value);
     virtual void DefineFieldMap();
@@ -673,8 +1003,7 @@ protected:
     void FillKeepingBrush(const TRect& Rect, TColor Color);
     // The title part of a title cell: above the search row when it shows.
     TRect TitleCellRect(Integer ACol, Integer ARow, const TRect& Rect, Boolean WithSearch);
-    Integer GetSearchRowHeight();
-    Integer GetGridDataBottom();
+    virtual Integer GetGridDataBottom();
     // The field text of the record after (before) the data row in the link's
     // window; empty outside it.
     String GetNextRecordText(Integer DataRow, Integer DataCol);
@@ -819,6 +1148,15 @@ private:
     std::unique_ptr<TkxGridPaintOptions> FPaintOptions;
     std::unique_ptr<TkxGridLineColors> FLineColors;
     TCustomImageList* FTitleImageList = nullptr;
+    TCustomImageList* FImageList = nullptr;
+    TkxIButton* FIndicatorButton = nullptr;
+    TkxGridSearchEditor* FSearchEditor = nullptr;
+    std::unique_ptr<TkxDittoAttributes> FDittoAttributes;
+    std::unique_ptr<TkxTitleMenuAttributes> FTitleMenuAttributes;
+    friend class TkxIButton;
+    friend class TkxGridSearchEditor;
+    friend class TkxInplaceEdit;
+    friend LRESULT kxHookKeyProc(Integer, WPARAM, LPARAM);
 };
 
 } // namespace velmora

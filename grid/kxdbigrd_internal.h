@@ -12,4 +12,9 @@ class TCustomImageList;
 void DrawRecolouredImage(TCanvas* Canvas, TCustomImageList* List, Integer Index, Integer X, Integer Y,
                          TColor NewColor, TColor OldColor);
 
+// The grids' shared keyboard hook: installed by the first grid that gets
+// the focus, removed when the focus leaves for good (and by the destructor).
+void kxInstallGridKeyboardHook();
+void kxRemoveGridKeyboardHook();
+
 } // namespace velmora

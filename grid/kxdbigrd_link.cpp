@@ -3,9 +3,11 @@
 // that shows and moves the dataset, the row, cell and top-row notifications
 // in their order, and the pending edit written when the focus leaves.
 #include "grid/kxdbigrd.h"
+#include "grid/kxdbigrd_internal.h"
 
 #include "foundation/kxcommon.h"
 #include "foundation/kxintl.h"
+#include "foundation/kxpaintoptions.h"
 #include "platform/controls/dialogs.h"
 #include "platform/rtl/resstrings.h"
 #include "platform/rtl/casing.h"
@@ -31,6 +33,16 @@ VELMORA_MESSAGES(TkxCustomDBGrid) {
     m.On(CM_EXIT, &TkxCustomDBGrid::CMExit);
     m.On(CM_FONTCHANGED, &TkxCustomDBGrid::CMFontChanged);
     m.On(CM_PARENTFONTCHANGED, &TkxCustomDBGrid::CMParentFontChanged);
+    m.On(WM_SETCURSOR, &TkxCustomDBGrid::WMSetCursor);
+    m.On(WM_HSCROLL, &TkxCustomDBGrid::WMHScroll);
+    m.On(WM_KILLFOCUS, &TkxCustomDBGrid::WMKillFocus);
+    m.On(WM_LBUTTONDOWN, &TkxCustomDBGrid::WMLButtonDown);
+    m.On(WM_RBUTTONDOWN, &TkxCustomDBGrid::WMRButtonDown);
+    m.On(WM_NCHITTEST, &TkxCustomDBGrid::WMNCHitTest);
+    m.On(CM_DESIGNHITTEST, &TkxCustomDBGrid::CMDesignHitTest);
+    m.On(CM_MOUSELEAVE, &TkxCustomDBGrid::CMMouseLeave);
+    m.On(CM_CANCELMODE, &TkxCustomDBGrid::CMCancelMode);
+    m.On(CM_SHOWINGCHANGED, &TkxCustomDBGrid::CMShowingChanged);
 }
 
 // ---- the link
@@ -98,7 +110,11 @@ void TkxGridDataLink::RecordChanged(TField* Field) {
         FModified = false;
     }
     TDataSet* ds = GetDataSet();
-    if (Field && ds && (ds->GetState() == dsEdit || ds->GetState() == dsInsert)) FGrid->FieldChanged(Field);
+    if (Field && ds && (ds->GetState() == dsEdit || ds->GetState() == dsInsert)) {
+        FGrid->FieldChanged(Field);
+        // The change is reported: the write-back need not report it again.
+        FGrid->SetPatch(0, Variant(true));
+    }
 }
 
 void TkxGridDataLink::UpdateData() {
@@ -196,6 +212,9 @@ void TkxCustomDBGrid::LayoutChanged() {
         }
         --FUpdatingColWidths;
         UpdateActive();
+        ClearURLPaint();
+        // At design time a grid with dgPerfectRowFit snaps to whole rows.
+        if (AllowPerfectFit()) DoPerfectFit();
         Invalidate();
     } catch (...) {
         --FUpdateLock;
@@ -220,7 +239,16 @@ void TkxCustomDBGrid::CalcRowHeight() {
             GetCanvas()->GetFont()->Assign(GetFont());
         }
         if (!HaveAnyRowLines()) title += 1;
+        TitleTextOffset = 2;
+        // The corner button sets the title row's height at the least; the
+        // titles' text is centred against it.
+        if (FOptions.Contains(dgIndicator) && FIndicatorButton) {
+            const Integer m = std::max(title, FIndicatorButton->GetHeight());
+            TitleTextOffset = (m - title) / 2 + 2;
+            title = HaveAnyRowLines() ? m - 1 : m + 1;
+        }
         SetRowHeights(0, title);
+        return;
     }
     TitleTextOffset = 2;
 }
@@ -401,12 +429,26 @@ void TkxCustomDBGrid::Scroll(Integer Distance) {
             ended = true;
         } else {
             if (Distance % 2 != 0) AlternatingEven = !AlternatingEven;
-            // Without fast record scrolling the whole data area repaints.
             TRect data = GetClientRect();
             TGridDrawInfo info;
             CalcDrawInfo(info);
             data.Top = info.Vert.FixedBoundary;
-            InvalidateRect(GetHandle(), &data, FALSE);
+            if (FPaintOptions->GetFastRecordScrolling()) {
+                // The rows already painted move; only the uncovered rows,
+                // the indicator's row and the current row paint again.
+                const Integer L = info.Vert.EffectiveLineWidth;
+                ScrollWindowEx(GetHandle(), 0, -(GetDefaultRowHeight() + L) * Distance, &data, &data, nullptr,
+                               nullptr, SW_INVALIDATE);
+                // The first data row draws the line under the titles, which
+                // the rows moved into its place do not carry.
+                InvalidateRow(FTitleOffset);
+                if (FOptions.Contains(dgIndicator)) {
+                    InvalidateRow(FSelRow);
+                    InvalidateRow(GetRow());
+                }
+            } else {
+                InvalidateRect(GetHandle(), &data, FALSE);
+            }
         }
     }
     if (FOptions.Contains(dgAlwaysShowEditor) && !IsKXControl(GetCol(), GetRow()) &&
@@ -489,6 +531,20 @@ void TkxCustomDBGrid::DoRowChanged() {
 
 void TkxCustomDBGrid::DoCellChanged() {
     if (DisableCellChangedEvent) return;
+    if (IsPublishedGrid()) {
+        // The cell last reported and the current one repaint so that the
+        // grouping merges again.
+        if (!FGroupFieldName.empty() && HandleAllocated()) {
+            for (const TRect& cell : {CellRect(PatchInteger(6), PatchInteger(7)), CellRect(GetCol(), GetRow())}) {
+                TRect r = cell;
+                r.Top -= 1;
+                InvalidateRect(GetHandle(), &r, FALSE);
+            }
+        }
+        SetPatch(6, Variant(GetCol()));
+        SetPatch(7, Variant(GetRow()));
+    }
+    CollapseChildGrid();
     if (OnCellChanged) OnCellChanged(this);
 }
 
@@ -643,13 +699,16 @@ void TkxCustomDBGrid::WMSize(TWMSize& Message) {
     if (IsProportionalColumns() && GetFieldCount() > 0) {
         if (FOptions.Contains(dgFixedProportionalResize) && GetFixedCols() > 1) {
             FSizingIndex = GetFixedCols() - 1;
+            SetPatch(8, Variant(true));
             try {
                 ProportionalColWidths();
             } catch (...) {
                 FSizingIndex = -1;
+                SetPatch(8, Variant(false));
                 throw;
             }
             FSizingIndex = -1;
+            SetPatch(8, Variant(false));
         } else {
             ProportionalColWidths();
         }
@@ -671,6 +730,7 @@ Boolean TkxCustomDBGrid::AcquireFocus() {
 }
 
 void TkxCustomDBGrid::CMEnter(TMessage& Message) {
+    kxInstallGridKeyboardHook();
     VELMORA_INHERITED_MESSAGE(Message);
     FFocused = true;
 }
@@ -687,13 +747,17 @@ void TkxCustomDBGrid::CMExit(TMessage& Message) {
         }
     } catch (...) {
         // The record stays in edit mode with what the user typed; the
-        // grid takes the focus back and the error is shown, not dropped.
+        // grid takes the focus back and the error is shown, not dropped
+        // (raised again when the published grid's switch asks for it).
         SetFocus();
+        if (PatchBoolean(5)) throw;
         Application->HandleException(this);
         return;
     }
     VELMORA_INHERITED_MESSAGE(Message);
     FFocused = false;
+    // Focus moving between a grid and a detail grid inside it keeps the hook.
+    if (!dynamic_cast<TkxCustomDBGrid*>(GetParent())) kxRemoveGridKeyboardHook();
 }
 
 void TkxCustomDBGrid::FlushChanges() { FDataLink->UpdateData(); }

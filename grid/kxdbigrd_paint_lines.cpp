@@ -113,8 +113,8 @@ void TkxCustomDBGrid::DrawTitleCell(Integer ACol, Integer /*ARow*/, const TRect&
     FTitleTextRect = ARect;
 
     FTitlePressed = FTitleButtons && !UseDragCanvas && TitleClickColumn >= 0 &&
-                    ((TitleClickGroup && attributes.IsGroupHeader) ||
-                     (TitleClickColumn == ACol && (!TitleClickGroup && (!attributes.IsGroupHeader || group.empty()))));
+                    ((TitleClickGroupTitle && attributes.IsGroupHeader) ||
+                     (TitleClickColumn == ACol && (!TitleClickGroupTitle && (!attributes.IsGroupHeader || group.empty()))));
     if (info->DefaultDrawBackground) {
         if (UseThemesInTitle()) {
             DoThemeBackground(FTitlePressed, false, back);
@@ -125,8 +125,15 @@ void TkxCustomDBGrid::DrawTitleCell(Integer ACol, Integer /*ARow*/, const TRect&
             FillWithTitleBitmaps(back);
         }
     }
-    if (field) DoCalcTitleImage(field, attributes);
+    if (field) {
+        if (FTitleMenuAttributes->TitleMenuEnabled()) UpdateTitleImageIndex(attributes, field);
+        DoCalcTitleImage(field, attributes);
+    }
     TCustomImageList* list = EffectiveTitleImageList();
+    // A name picks the image of a list that names its images.
+    if (!attributes.ImageName.empty())
+        if (auto* named = dynamic_cast<TVirtualImageList*>(list))
+            attributes.ImageIndex = named->GetIndexByName(attributes.ImageName);
     const Boolean image = attributes.ImageIndex >= 0 && list && info->DefaultDrawBackground;
     if (image) DrawTitleImage(attributes, FTitlePressed, FTitleTextRect);
 
@@ -520,7 +527,7 @@ void TkxCustomDBGrid::PaintClickedTitleButton() {
         UseThemesInTitle())
         return;
     TRect r;
-    if (TitleClickGroup) {
+    if (TitleClickGroupTitle) {
         Integer first = 0, last = 0;
         r = GroupNameCellRect(TitleClickColumn, 0, first, last, true);
         r.Bottom -= 1;
@@ -533,7 +540,7 @@ void TkxCustomDBGrid::PaintClickedTitleButton() {
     VLine(c, clBlack, r.Left, r.Top, r.Bottom);
     HLine(c, clBlack, r.Left, r.Right, r.Top);
     VLine(c, clGray, r.Left + 1, r.Top + 1, r.Bottom);
-    if (!TitleClickGroup) HLine(c, clGray, r.Left + 1, r.Right, r.Bottom - 1);
+    if (!TitleClickGroupTitle) HLine(c, clGray, r.Left + 1, r.Right, r.Bottom - 1);
 }
 
 } // namespace velmora

@@ -5,6 +5,7 @@
 
 #include "foundation/kxcommon.h"
 #include "foundation/kxintl.h"
+#include "foundation/kxpaintoptions.h"
 #include "foundation/kxpict.h"
 #include "foundation/kxstr.h"
 #include "foundation/kxsystem.h"
@@ -72,10 +73,15 @@ void TkxCustomDBGrid::InitCacheColInfo() {
         if (IsEditStyle(item->ControlType)) {
             std::vector<String> parts = SplitAt(item->ControlData, u';');
             item->AlwaysPaints = parts.size() > 1 && parts[1] == u"T";
-            // Finding the named control is the published grid's; without
-            // one the type goes, but rich text the grid paints itself.
-            item->AlwaysPaints = false;
-            if (!SameText(item->ControlType, u"RichEdit")) item->ControlType.clear();
+            TWinControl* control = nullptr;
+            if (IsCustomEditCell(c, 1, control) && control && control != FDateTimePicker) {
+                item->CustomControl = control;
+            } else {
+                // Without its control the type goes, but rich text the grid
+                // paints itself.
+                item->AlwaysPaints = false;
+                if (!SameText(item->ControlType, u"RichEdit")) item->ControlType.clear();
+            }
         }
     }
 }
@@ -148,7 +154,10 @@ void TkxCustomDBGrid::GetURLLink(const String& value, String& URLDisplayString, 
     if (URLLinkAddress.empty()) URLLinkAddress = URLDisplayString;
 }
 
-TColor TkxCustomDBGrid::GetHighlightColor() { return clHighlight; }
+TColor TkxCustomDBGrid::GetHighlightColor() {
+    const TColor active = FPaintOptions->GetActiveRecordColor();
+    return active != clNone ? active : clHighlight;
+}
 
 // ---- masks
 
@@ -279,6 +288,14 @@ void TkxCustomDBGrid::UpdateData() {
         }
     }
     if (!f) return;
+    // The published grid reports the change itself when the field's own
+    // notification did not.
+    SetPatch(0, Variant(false));
+    WriteEditText(f);
+    if (IsPublishedGrid() && !PatchBoolean(0)) DoFieldChanged(f);
+}
+
+void TkxCustomDBGrid::WriteEditText(TField* f) {
     const String& text = FEditText;
     const TFieldType t = f->GetDataType();
     if (dynamic_cast<TDateTimeField*>(f) || t == ftDate || t == ftTime || t == ftDateTime || t == ftTimeStamp) {

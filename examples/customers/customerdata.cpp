@@ -51,6 +51,8 @@ void DefineOrders(TDataSet* DataSet) {
     defs->Add(u"Amount", ftCurrency);
     defs->Add(u"Weight", ftFloat);
     defs->Add(u"Paid", ftBoolean);
+    defs->Add(u"Tracking", ftString, 60);
+    defs->Add(u"ShipDate", ftDateTime);
 }
 
 String ShippedDataFolder() { return Utf8ToString(VELMORA_CUSTOMERS_DATA); }
@@ -149,7 +151,6 @@ void TCustomerData::OpenPackets() {
     FOrders = orders;
     orders->LoadFromFile(UserFile(kOrdersFile));
     orders->SetIndexFieldNames(u"OrderNo");
-    orders->SetReadOnly(true);
 }
 
 // Copies the shipped packets into a new database file, then renames it over
@@ -233,7 +234,6 @@ void TCustomerData::OpenDatabase() {
     TTable* orders = NewTable(this, file, u"Orders");
     FOrders = orders;
     orders->SetIndexFieldNames(u"OrderNo");
-    orders->SetReadOnly(true);
     orders->Open();
 }
 
@@ -274,11 +274,17 @@ void TCustomerData::CopyShippedFiles(const String& ShippedFolder) {
 
 void TCustomerData::Save() {
     FCustomers->CheckBrowseMode();
+    FOrders->CheckBrowseMode();
     if (FStore == csSQLite) return;
-    const String target = UserFile(kCustomersFile);
+    SaveCopy(FCustomers, kCustomersFile);
+    SaveCopy(FOrders, kOrdersFile);
+}
+
+void TCustomerData::SaveCopy(TDataSet* DataSet, const Char* FileName) {
+    const String target = UserFile(FileName);
     const String fresh = target + u".new";
     try {
-        static_cast<TClientDataSet*>(FCustomers)->SaveToFile(fresh);
+        static_cast<TClientDataSet*>(DataSet)->SaveToFile(fresh);
     } catch (...) {
         DeleteFile(fresh);
         throw;

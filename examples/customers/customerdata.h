@@ -61,13 +61,15 @@ public:
     TDataSource* GetOrdersSource() const { return FOrdersSource; }
 
     const String& GetUserFolder() const { return FUserFolder; }
-    // Posts a pending edit and writes the customers to the user's copy.
-    // Raises EFCreateError or EWriteError, naming the file, when the copy
-    // cannot be written; the copy on disk is then the one of the last save.
-    // In a database every post is already written: only the edit is posted.
+    // Posts pending edits and writes the customers and the orders to the
+    // user's copies. Raises EFCreateError or EWriteError, naming the file,
+    // when a copy cannot be written; that copy on disk is then the one of
+    // the last save. In a database every post is already written: only the
+    // edits are posted.
     void Save();
 
 private:
+    void SaveCopy(TDataSet* DataSet, const Char* FileName);
     void CopyShippedFiles(const String& ShippedFolder);
     void OpenPackets();
     void BuildDatabase(const String& ShippedFolder);

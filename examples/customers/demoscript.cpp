@@ -1,5 +1,7 @@
 #include "examples/customers/demoscript.h"
 
+#include "platform/data/dataset.h"
+#include "platform/data/field.h"
 #include "platform/windows/application.h"
 #include "platform/windows/input.h"
 #include "platform/windows/keyboard.h"
@@ -8,6 +10,7 @@
 namespace velmora {
 
 const Char* const kDemoEditSuffix = u" (edited)";
+const Char* const kDemoOrderItemsTyped = u"7";
 
 void PumpMessages() {
     for (int i = 0; i < 10000; ++i) {
@@ -66,7 +69,28 @@ const std::vector<TDemoStep>& DemoSteps() {
              QueueMouseInput(WM_LBUTTONDOWN, p);
              QueueMouseInput(WM_LBUTTONUP, p);
          },
+         nullptr},
+        // The first order ships a month later: back to the month, one up.
+        {[](TMainForm* f) {
+             QueueClickAt(f->GetShipDatePicker());
+             for (int i = 0; i < 5; ++i) QueueKey(VK_LEFT);
+             QueueKey(VK_UP);
+         },
          "orders.png"},
+        {[](TMainForm* f) {
+             // The first order's items, edited in place through its picture.
+             TkxCustomDBGrid* grid = f->GetOrdersGrid();
+             const Integer col = f->GetData()->GetOrders()->FieldByName(u"Items")->GetIndex() + 1;
+             const TRect cell = grid->CellRect(col, 1);
+             const TPoint p = grid->ClientToScreen({(cell.Left + cell.Right) / 2, (cell.Top + cell.Bottom) / 2});
+             QueueMouseInput(WM_MOUSEMOVE, p);
+             QueueMouseInput(WM_LBUTTONDOWN, p);
+             QueueMouseInput(WM_LBUTTONUP, p);
+             QueueKey(VK_F2);
+             QueueTyping(kDemoOrderItemsTyped);
+             QueueKey(VK_RETURN);
+         },
+         "orders_edited.png"},
         {[](TMainForm* f) { QueueClickAt(f->FindButton(u"Save")); }, nullptr},
     };
     return steps;

@@ -28,5 +28,7 @@ struct TDemoStep {
 const std::vector<TDemoStep>& DemoSteps();
 // The text the scripted run appends to the third customer's company.
 extern const Char* const kDemoEditSuffix;
+// What the scripted run types after the first order's items.
+extern const Char* const kDemoOrderItemsTyped;
 
 } // namespace velmora

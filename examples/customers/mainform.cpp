@@ -1,6 +1,7 @@
 #include "examples/customers/mainform.h"
 
 #include "foundation/kxpaintoptions.h"
+#include "platform/classes/stringlist.h"
 #include "platform/controls/buttons.h"
 #include "platform/controls/dialogs.h"
 #include "platform/data/clientdataset.h"
@@ -435,6 +436,7 @@ void TMainForm::BuildOrdersPage() {
     FAllOrders->SetParent(FOrdersPage);
     FillAllOrders();
     BuildOrdersGrid();
+    BuildOrderDates();
 }
 
 void TMainForm::BuildOrdersGrid() {
@@ -442,8 +444,35 @@ void TMainForm::BuildOrdersGrid() {
     FOrdersGrid->SetAlign(alTop);
     FOrdersGrid->SetHeight(260);
     FOrdersGrid->GetPaintOptions()->SetAlternatingRowColor(TColor(0xF7EFE6));
+    // Items are typed through a picture (one or two digits, checked at
+    // every key) and the tracking address opens in the browser on a click.
+    FOrdersGrid->GetPictureMasks()->Add(u"Items\t#[#]\tT\tT");
+    FOrdersGrid->GetControlType()->Add(u"Tracking;URL-Link");
     FOrdersGrid->SetParent(FOrdersPage);
     FOrdersGrid->SetDataSource(FData->GetOrdersSource());
+}
+
+void TMainForm::BuildOrderDates() {
+    FOrderDates = new TPanel(this);
+    FOrderDates->SetAlign(alTop);
+    FOrderDates->SetHeight(36);
+    FOrderDates->SetBevelOuter(bvNone);
+    FOrderDates->SetParent(FOrdersPage);
+    FOrderDate = AddDatePicker(FOrderDates, u"Sale date", u"SaleDate", 12);
+    FShipDate = AddDatePicker(FOrderDates, u"Shipped", u"ShipDate", 300);
+    // The day and the time of shipping, the minutes in quarters of an hour.
+    FShipDate->SetDisplayFormat(u"mm/dd/yyyy hh:nn");
+    FShipDate->GetInterval()->SetMinutesInterval(15);
+    FShipDate->GetInterval()->SetRoundMinutes(true);
+}
+
+TkxDBDateTimePicker* TMainForm::AddDatePicker(TWinControl* Parent, const String& Caption, const String& FieldName,
+                                              Integer Left) {
+    auto* picker = new TkxDBDateTimePicker(this);
+    PlaceEdit(picker, Parent, Caption, FieldName, Left, 6, 160);
+    picker->SetDataSource(FData->GetOrdersSource());
+    picker->SetDataField(FieldName);
+    return picker;
 }
 
 void TMainForm::BuildCountryPage() {

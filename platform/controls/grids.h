@@ -135,6 +135,9 @@ protected:
 
     void WMGetDlgCode(TMessage& Message);
     void CMFontChanged(TMessage& Message);
+    // Clipboard edits change the cell like typing: only when the grid lets
+    // the cell be modified (which puts its record into editing).
+    void WMClipboardEdit(TMessage& Message);
 
 private:
     friend class TCustomGrid;
@@ -327,7 +330,8 @@ protected:
     virtual String GetEditMask(Integer ACol, Integer ARow);
     virtual String GetEditText(Integer ACol, Integer ARow);
     virtual void SetEditText(Integer ACol, Integer ARow, const String& Value);
-    void ShowEditor();
+    // Editor mode on, and the editor over the current cell when it can show.
+    virtual void ShowEditor();
     void HideEditor();
     // Hands the editor's text to SetEditText.
     void UpdateText();

@@ -18,6 +18,10 @@ namespace velmora {
 VELMORA_MESSAGES(TInplaceEdit) {
     m.On(WM_GETDLGCODE, &TInplaceEdit::WMGetDlgCode);
     m.On(CM_FONTCHANGED, &TInplaceEdit::CMFontChanged);
+    m.On(WM_PASTE, &TInplaceEdit::WMClipboardEdit);
+    m.On(WM_CUT, &TInplaceEdit::WMClipboardEdit);
+    m.On(WM_CLEAR, &TInplaceEdit::WMClipboardEdit);
+    m.On(WM_UNDO, &TInplaceEdit::WMClipboardEdit);
 }
 
 namespace {
@@ -229,6 +233,11 @@ void TInplaceEdit::WMGetDlgCode(TMessage& Message) {
     VELMORA_INHERITED_MESSAGE(Message);
     Message.Result |= DLGC_WANTARROWS | DLGC_WANTCHARS;
     if (FGrid->GetOptions().Contains(goTabs)) Message.Result |= DLGC_WANTTAB;
+}
+
+void TInplaceEdit::WMClipboardEdit(TMessage& Message) {
+    if (!EditCanModify()) return;
+    VELMORA_INHERITED_MESSAGE(Message);
 }
 
 void TInplaceEdit::CMFontChanged(TMessage& Message) {

@@ -1,5 +1,8 @@
 #include "platform/windows/scrollbars.h"
 
+#include "platform/graphics/dc.h"
+#include "platform/graphics/gdiobjects.h"
+
 #include "platform/windows/geometry.h"
 #include "platform/windows/regionbridge.h"
 #include "platform/windows/sysmetrics.h"
@@ -355,7 +358,22 @@ Integer ScrollWindowEx(HWND hWnd, Integer dx, Integer dy, const TRect* prcScroll
     const TRect client = Rect(0, 0, w->Client.Width(), w->Client.Height());
     const TRect scroll = prcScroll ? IntersectRects(*prcScroll, client) : client;
     const TRect clip = prcClip ? IntersectRects(*prcClip, client) : client;
-    // The painted pixels move: the part of the scroll rectangle they leave is uncovered.
+    // The painted pixels move (through a copy: source and destination may
+    // overlap); the part of the scroll rectangle they leave is uncovered.
+    TRect source = IntersectRects(OffsetRectBy(IntersectRects(OffsetRectBy(scroll, dx, dy), clip), -dx, -dy), scroll);
+    if (!source.IsEmpty() && (dx != 0 || dy != 0) && IsWindowVisible(hWnd)) {
+        if (HDC dc = GetDC(hWnd)) {
+            HDC copy = CreateCompatibleDC(dc);
+            HBITMAP bits = CreateCompatibleBitmap(dc, source.Width(), source.Height());
+            HBITMAP old = SelectObject(copy, bits);
+            BitBlt(copy, 0, 0, source.Width(), source.Height(), dc, source.Left, source.Top, SRCCOPY);
+            BitBlt(dc, source.Left + dx, source.Top + dy, source.Width(), source.Height(), copy, 0, 0, SRCCOPY);
+            SelectObject(copy, old);
+            DeleteObject(bits);
+            DeleteDC(copy);
+            ReleaseDC(hWnd, dc);
+        }
+    }
     TRectSet uncovered(IntersectRects(scroll, clip));
     uncovered.Subtract(OffsetRectBy(scroll, dx, dy));
     // What was waiting to be painted moves with the pixels.

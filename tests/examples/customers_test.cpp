@@ -20,6 +20,8 @@
 #include "platform/windows/paint.h"
 #include "platform/windows/queue.h"
 #include "platform/rtl/clock.h"
+#include "platform/rtl/datetime.h"
+#include "platform/windows/keyboard.h"
 #include "platform/rtl/exceptions.h"
 #include "tests/support/canvastrace.h"
 #include "tests/support/fixture.h"
@@ -108,6 +110,10 @@ TEST_F(CustomersSample, TheScriptedEditIsPostedSavedAndReadBackAfterARestart) {
     ASSERT_TRUE(reread->Locate(u"CustNo", Variant(Integer(1003)), {}));
     EXPECT_EQ(reread->FieldByName(u"Company")->GetAsString(), company);
     EXPECT_EQ(reread->FieldByName(u"CountryName")->GetAsString().empty(), false);
+    // The first order's items were typed after in the orders grid.
+    TDataSet* orders = again->GetData()->GetOrders();
+    orders->First();
+    EXPECT_EQ(orders->FieldByName(u"Items")->GetAsString(), String(u"1") + kDemoOrderItemsTyped);
 }
 
 // The same forms on a SQLite database built from the shipped files: the
@@ -489,6 +495,93 @@ TEST_F(CustomersSample, TheOrdersPageShowsEveryOrderInAGrid) {
     PumpMessages();
     EXPECT_NE(test::FindTracedText(scope.Trace(), u"OrderNo"), nullptr);
     EXPECT_NE(test::FindTracedText(scope.Trace(), first), nullptr);
+}
+
+// The order's dates in pickers under the grid: the scripted run ships the
+// first order a month later; the sale date is typed; both are saved and read
+// back after a restart, the ship date with its time of day.
+TEST_F(CustomersSample, TheOrdersPageEditsTheSaleAndShipDatesWithPickers) {
+    TMainForm* form = Open();
+    TDataSet* orders = form->GetData()->GetOrders();
+    ASSERT_EQ(orders->FieldByName(u"OrderNo")->GetAsInteger(), 1);
+    const TDateTime shipped = orders->FieldByName(u"ShipDate")->GetAsDateTime();
+    Word y, m, d;
+    DecodeDate(shipped, y, m, d);
+    ASSERT_LT(m, 12);
+    const TDateTime expected = EncodeDate(y, Word(m + 1), d) + (shipped - std::trunc(shipped));
+    EXPECT_EQ(form->GetShipDatePicker()->GetText(), FormatDateTime(u"mm/dd/yyyy hh:nn", shipped));
+    EXPECT_EQ(form->GetShipDatePicker()->GetParent()->GetParent(), form->GetOrdersPage());
+    RunScript(form);
+    EXPECT_EQ(orders->GetState(), dsBrowse);
+    EXPECT_EQ(orders->FieldByName(u"ShipDate")->GetAsDateTime(), expected);
+
+    // The sale date, typed day by day into the date picker.
+    TkxDBDateTimePicker* sale = form->GetOrderDatePicker();
+    sale->SetFocus();
+    sale->SetTokenPos(1);
+    sale->HighlightToken(sale->GetDateTime());
+    QueueTyping(u"314"); // March, then (the day came next) the 14th
+    PumpMessages();
+    form->SaveData();
+    const TDateTime saleDate = orders->FieldByName(u"SaleDate")->GetAsDateTime();
+    Word sy, sm, sd;
+    DecodeDate(saleDate, sy, sm, sd);
+    EXPECT_EQ(sm, 3);
+    EXPECT_EQ(sd, 14);
+
+    TMainForm* again = Open();
+    TDataSet* reread = again->GetData()->GetOrders();
+    ASSERT_TRUE(reread->Locate(u"OrderNo", Variant(Integer(1)), {}));
+    EXPECT_EQ(reread->FieldByName(u"ShipDate")->GetAsDateTime(), expected);
+    EXPECT_EQ(reread->FieldByName(u"SaleDate")->GetAsDateTime(), saleDate);
+}
+
+TEST_F(CustomersSample, TheOrdersGridEditsItemsThroughItsPictureAndOpensTrackingLinks) {
+    TMainForm* form = Open();
+    form->Show();
+    form->GetPages()->SetActivePage(form->GetOrdersPage());
+    PumpMessages();
+    TkxCustomDBGrid* grid = form->GetOrdersGrid();
+    TDataSet* orders = form->GetData()->GetOrders();
+    orders->First();
+    grid->SetFocus();
+    PumpMessages();
+    auto centre = [grid](Integer ACol, Integer ARow) {
+        const TRect r = grid->CellRect(ACol, ARow);
+        return grid->ClientToScreen(TPoint{(r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2});
+    };
+    // Items: two digits at most, the third is refused with a beep.
+    const Integer items = orders->FieldByName(u"Items")->GetIndex() + 1;
+    test::Click(centre(items, 1));
+    Clock::Advance(1000);
+    test::KeyPress(VK_F2);
+    test::ProcessInput();
+    ASSERT_TRUE(grid->GetEditorMode());
+    grid->GetInplaceEditor()->SelectAll();
+    const Integer beeps = BeepCount();
+    test::TypeText(u"123");
+    test::ProcessInput();
+    EXPECT_EQ(grid->GetInplaceEditor()->GetText(), u"12");
+    EXPECT_EQ(BeepCount(), beeps + 1);
+    test::KeyPress(VK_RETURN);
+    test::ProcessInput();
+    orders->Post();
+    EXPECT_EQ(orders->FieldByName(u"Items")->GetAsInteger(), 12);
+    // Tracking: a click opens the parcel's page.
+    const Integer tracking = orders->FieldByName(u"Tracking")->GetIndex() + 1;
+    grid->SetLeftCol(tracking);
+    PumpMessages();
+    const size_t opened = ShellExecutesRecorded().size();
+    Clock::Advance(1000);
+    test::Click(centre(tracking, 1));
+    test::ProcessInput();
+    ASSERT_EQ(ShellExecutesRecorded().size(), opened + 1);
+    EXPECT_EQ(ShellExecutesRecorded().back().File, u"https://parcels.example.org/track/1");
+    // The edited order is saved with the customers and read back.
+    form->GetData()->Save();
+    TDataSet* again = Open()->GetData()->GetOrders();
+    again->First();
+    EXPECT_EQ(again->FieldByName(u"Items")->GetAsInteger(), 12);
 }
 
 } // namespace

@@ -4,6 +4,8 @@
 
 #include "foundation/kxintl.h"
 #include "foundation/kxpaintoptions.h"
+#include "platform/graphics/gdiobjects.h"
+#include "platform/graphics/region.h"
 #include "platform/graphics/bitmap.h"
 #include "platform/graphics/canvas.h"
 #include "platform/graphics/dc.h"
@@ -475,6 +477,25 @@ TEST_F(KxDBGridPaintTest, TitleImagesComeFromTheEventAndTheSharedGlyphs) {
     EXPECT_GE(test::FindTracedText(t, u"City")->Rect.Left, city.Left + 3 + 16);
 }
 
+TEST_F(KxDBGridPaintTest, TitleImagesAreFoundByName) {
+    Bind(People());
+    auto* collection = new TImageCollection(Form.get());
+    collection->Add(u"star", TRasterImage(16, 16, 0xFFFF0000u));
+    auto* list = new TVirtualImageList(Form.get());
+    list->SetImageCollection(collection);
+    list->Add(u"star");
+    Grid->SetTitleImageList(list);
+    Grid->OnCalcTitleImage = [](TObject*, TField* f, TkxTitleImageAttributes& a) {
+        if (f->GetFieldName() == u"Name") a.ImageName = u"star";
+    };
+    TCanvasTrace& t = Paint();
+    const TRect name = Grid->CellRect(2, 0);
+    Integer inName = 0;
+    for (const TCanvasTraceEntry* e : test::TraceEntries(t, ctBlt))
+        if (e->Rect.Width() == 16 && e->Rect.Left == name.Right - 16 - 3) ++inName;
+    EXPECT_EQ(inName, 1);
+}
+
 TEST_F(KxDBGridPaintTest, BothBufferingModesGiveTheSamePixels) {
     Bind(People());
     Grid->GetPaintOptions()->SetAlternatingRowColor(clCream);
@@ -756,6 +777,72 @@ TEST_F(KxDBGridPaintTest, GroupingAndBackgroundSnapshots) {
     Grid->GetPaintOptions()->SetBackgroundBitmap(&none);
     Paint();
     for (Integer x = cell.Left; x < cell.Right; x += 7) EXPECT_NE(At(x, cell.Bottom - 2), COLORREF(0xE0F0FF));
+}
+
+} // namespace
+} // namespace velmora
+
+namespace velmora {
+namespace {
+
+// Following the dataset one record down past the last row moves the rows
+// already painted and repaints only what they uncover: the window then
+// shows what a full repaint shows.
+TEST_F(KxDBGridPaintTest, FastRecordScrollingMovesThePaintedRows) {
+    Bind(test::BuildNumbered(Form.get(), 60));
+    Grid->SetFocus();
+    Pump();
+    TDataSet* ds = Source->GetDataSet();
+    ds->MoveBy(Grid->GetVisibleRowCount() - 1);
+    Pump();
+    ds->Next();
+    // The uncovered row and the rows the indicator left and reached (with
+    // the first, under the titles), not the rows between.
+    auto pendingAt = [this](Integer Row) {
+        HRGN rgn = CreateRectRgn(0, 0, 0, 0);
+        GetUpdateRgn(Grid->GetHandle(), rgn, FALSE);
+        const TRect cell = Grid->CellRect(1, Row);
+        const bool pending = PtInRegion(rgn, cell.Left + 2, (cell.Top + cell.Bottom) / 2);
+        DeleteObject(rgn);
+        return pending;
+    };
+    EXPECT_FALSE(pendingAt(3));
+    EXPECT_TRUE(pendingAt(Grid->GetRow()));
+    Pump();
+    const std::vector<COLORREF> scrolled = GridPixels();
+    RedrawWindow(Grid->GetHandle(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+    Pump();
+    EXPECT_EQ(scrolled, GridPixels());
+    // Without the fast path the whole data area repaints.
+    Grid->GetPaintOptions()->SetFastRecordScrolling(false);
+    ds->Next();
+    EXPECT_TRUE(pendingAt(3));
+}
+
+} // namespace
+} // namespace velmora
+
+namespace velmora {
+namespace {
+
+TEST_F(KxDBGridPaintTest, TheIndicatorButtonShowsInTheCornerCell) {
+    Bind(People());
+    auto* button = new TkxIButton(Form.get());
+    button->SetCaption(u"ab");
+    button->SetParent(Grid);
+    Grid->SetIndicatorButton(button);
+    const Integer title = Grid->GetRowHeights(0);
+    button->SetBounds(7, 3, 20, title + 10);
+    EXPECT_EQ(button->GetLeft(), 0);
+    EXPECT_EQ(button->GetTop(), 0);
+    EXPECT_EQ(Grid->GetColWidths(0), 19);
+    // The title row grows to the button; the titles' text is centred on it.
+    EXPECT_EQ(Grid->GetRowHeights(0), title + 10 - 1);
+    EXPECT_EQ(Grid->GetTitleTextOffset(), 5 + 2);
+    TCanvasTrace& t = Paint();
+    const TCanvasTraceEntry* caption = test::FindTracedText(t, u"ab");
+    ASSERT_NE(caption, nullptr);
+    EXPECT_LT(caption->Rect.Left, Grid->GetColWidths(0) + 1);
 }
 
 } // namespace

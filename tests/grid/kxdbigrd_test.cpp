@@ -431,9 +431,8 @@ TEST_F(KxDBGridTest, ProportionalColumnsShareTheClientWidth) {
     Pump();
     EXPECT_GT(Grid->GetColWidths(1), narrow);
     EXPECT_GT(total(), before);
-    // The last column takes what is left: the columns end at the client's edge.
-    EXPECT_LE(Grid->GetColWidths(0) + 1 + total() + 1, Grid->GetClientWidth());
-    EXPECT_LT(Grid->GetClientWidth() - (Grid->GetColWidths(0) + 1 + total() + 1), 16);
+    // The last column takes what is left: its line is the client's last pixel.
+    EXPECT_EQ(Grid->GetColWidths(0) + 1 + total() + 2, Grid->GetClientWidth());
 }
 
 TEST_F(KxDBGridTest, DraggingTheLastBorderOfAGroupSizesTheGroupInProportion) {

@@ -212,6 +212,31 @@ TEST_F(PaintTest, ScrollingMovesTheUpdateRegionAndUncoversTheRest) {
     DeleteObject(rgn);
 }
 
+TEST_F(PaintTest, ScrollingMovesThePaintedPixels) {
+    Pump();
+    HDC dc = GetDC(FTop);
+    HBRUSH red = CreateSolidBrush(RGB(255, 0, 0));
+    const TRect band = Rect(0, 40, 200, 50);
+    FillRect(dc, &band, red);
+    ReleaseDC(FTop, dc);
+    // Up by 20 inside the rows from 20 down: the band moves, the pixels
+    // above the scrolled part stay.
+    const TRect rows = Rect(0, 20, 200, 100);
+    ScrollWindowEx(FTop, 0, -20, &rows, &rows, nullptr, nullptr, 0);
+    dc = GetDC(FTop);
+    EXPECT_EQ(GetPixel(dc, 5, 25), RGB(255, 0, 0));
+    EXPECT_EQ(GetPixel(dc, 5, 29), RGB(255, 0, 0));
+    EXPECT_EQ(GetPixel(dc, 5, 30), RGB(255, 255, 255));
+    EXPECT_EQ(GetPixel(dc, 5, 45), RGB(255, 255, 255)) << "where the band was";
+    // What would move above the scroll rectangle is clipped: the rows
+    // there keep their pixels.
+    ScrollWindowEx(FTop, 0, -10, &rows, &rows, nullptr, nullptr, 0);
+    EXPECT_EQ(GetPixel(dc, 5, 15), RGB(255, 255, 255)) << "the band's lower half stays out";
+    EXPECT_EQ(GetPixel(dc, 5, 20), RGB(255, 255, 255)) << "the rows below it moved up";
+    ReleaseDC(FTop, dc);
+    DeleteObject(red);
+}
+
 TEST_F(PaintTest, ScrollWindowMovesTheChildren) {
     HWND child = Make("child", WS_CHILD | WS_VISIBLE, Bounds(20, 20, 40, 40), FTop);
     ScrollWindow(FTop, 5, 7, nullptr, nullptr);
