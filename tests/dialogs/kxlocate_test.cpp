@@ -1,5 +1,6 @@
 #include "dialogs/kxlocate.h"
 
+#include "filter/kxfltdlg.h"
 #include "buttons/kxcheckbox.h"
 #include "buttons/kxradiobutton.h"
 #include "navigator/kxdbnavigator.h"
@@ -275,6 +276,13 @@ TEST_F(LocateDialogTest, TheNavigatorsLocateButtonOpensThisDialog) {
     ASSERT_NE(made, nullptr);
     EXPECT_EQ(made->GetDataSource(), Source);
     EXPECT_EQ(made->GetOwner(), nav);
+    // The filter button finds the pack's filter dialog the same way; it
+    // belongs to the dataset.
+    TkxNavButton* filter = nav->GetButtons()->Add(nbsFilterDialog, nullptr);
+    auto* found = dynamic_cast<TkxFilterDialog*>(filter->GetDialog(Data));
+    ASSERT_NE(found, nullptr);
+    EXPECT_EQ(found->GetOwner(), Data);
+    EXPECT_EQ(found->GetDataSource(), Source);
 }
 
 } // namespace

@@ -268,8 +268,11 @@ TEST_F(NavigatorTest, ButtonsAreEnabledByTheDataSetsState) {
 
 TEST_F(NavigatorTest, DialogButtonsFindOrCreateTheirDialogByClassName) {
     using namespace standin;
-    TPersistentClass real = GetClass(u"TkxLocateDialog");
-    if (real) UnRegisterClass(real);
+    // The pack's own classes of these names give way to the stand-ins.
+    std::vector<TPersistentClass> real;
+    for (const Char* name : {u"TkxFilterDialog", u"TkxLocateDialog", u"TkxRecordViewDialog", u"TkxSearchDialog"})
+        if (TPersistentClass c = GetClass(name)) real.push_back(c);
+    for (TPersistentClass c : real) UnRegisterClass(c);
     RegisterClasses({TkxFilterDialog::StaticClass(), TkxLocateDialog::StaticClass(),
                      TkxRecordViewDialog::StaticClass(), TkxSearchDialog::StaticClass()});
     Nav->GetButtons()->AddVelmoraDialogs();
@@ -314,7 +317,7 @@ TEST_F(NavigatorTest, DialogButtonsFindOrCreateTheirDialogByClassName) {
     Form.reset();
     UnRegisterClasses({TkxFilterDialog::StaticClass(), TkxLocateDialog::StaticClass(),
                        TkxRecordViewDialog::StaticClass(), TkxSearchDialog::StaticClass()});
-    if (real) RegisterClass(real);
+    for (TPersistentClass c : real) RegisterClass(c);
 }
 
 TEST_F(NavigatorTest, LayoutWrapsAndSharesTheArea) {

@@ -8,6 +8,7 @@
 // faces must publish at all is a list of names, checked last.
 #include "buttons/kxbutton.h"
 #include "dialogs/kxlocate.h"
+#include "filter/kxfltdlg.h"
 #include "buttons/kxcheckbox.h"
 #include "buttons/kxradiogroup.h"
 #include "buttons/kxtreeview.h"
@@ -69,6 +70,12 @@ public:
     void URLOpenHandler(TkxCustomRichEdit*, const String&, Boolean&) {}
     void LocateDlgHandler(TkxLocateDlg*) {}
     void LocateSelectFieldHandler(TkxLocateDlg*, const String&) {}
+    void FilterSummaryHandler(TObject*, TList*, Boolean&) {}
+    void FilterEncodeValueHandler(TFieldType, const String&, String&) {}
+    void FilterEncodeDateTimeHandler(TDateTime, TFieldType, const String&, String&) {}
+    void FilterSelectFieldHandler(TObject*, const String&, String&, TStrings*) {}
+    void FilterTempDataSetHandler(TObject*, TDataSet*, TDataSet*) {}
+    void FilterAcceptRecordHandler(TObject*, TDataSet*, Boolean&, Boolean&) {}
 };
 
 VELMORA_PUBLISHED(TPackRoundTripForm) {
@@ -104,6 +111,12 @@ VELMORA_PUBLISHED(TPackRoundTripForm) {
     r.Method(u"URLOpenHandler", &T::URLOpenHandler);
     r.Method(u"LocateDlgHandler", &T::LocateDlgHandler);
     r.Method(u"LocateSelectFieldHandler", &T::LocateSelectFieldHandler);
+    r.Method(u"FilterSummaryHandler", &T::FilterSummaryHandler);
+    r.Method(u"FilterEncodeValueHandler", &T::FilterEncodeValueHandler);
+    r.Method(u"FilterEncodeDateTimeHandler", &T::FilterEncodeDateTimeHandler);
+    r.Method(u"FilterSelectFieldHandler", &T::FilterSelectFieldHandler);
+    r.Method(u"FilterTempDataSetHandler", &T::FilterTempDataSetHandler);
+    r.Method(u"FilterAcceptRecordHandler", &T::FilterAcceptRecordHandler);
 }
 
 // A navigator's button lives only in a navigator (any other parent is
@@ -164,6 +177,9 @@ test::TPublishedRoundTrip PackRoundTrip() {
     // No form can publish a handler for it: the platform's dock drag object
     // is declared, not defined, as docking by dragging is not built.
     trip.Skip(u"OnStartDock");
+    // Their handlers take the filter window, whose class is still to come.
+    trip.Skip(u"TkxFilterDialog.OnInitDialog");
+    trip.Skip(u"TkxFilterDialog.OnExecuteSQL");
     return trip;
 }
 
