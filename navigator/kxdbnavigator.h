@@ -248,7 +248,6 @@ public:
     String GetDisplayName() const override { return GetName(); }
     Integer GetIndex() const override { return const_cast<TkxNavButton*>(this)->GetIndex(); }
     TPersistent* GetInstance() override { return this; }
-    void SetIndex(Integer Index, Integer) { SetIndex(Index); }
     void SetOnUpdateName(const TkxUpdateNameEvent& Event) override { FOnUpdateName = Event; }
     void SetSelectionMethod(const TkxSelectionMethod& Method) override { FSelectionMethod = Method; }
 
