@@ -373,6 +373,25 @@ TEST_F(NavigatorTest, HintsAndNamesFollowTheNavigator) {
     EXPECT_EQ(Button(nbsLast)->GetName(), u"Other");
 }
 
+// At design time a new button is named after the navigator and its style,
+// with a number when the name is taken.
+TEST_F(NavigatorTest, ButtonsAreNamedAtDesignTime) {
+    Nav->GetButtons()->Clear();
+    Form->SetDesigning(true);
+    TkxNavButton* first = Nav->GetButtons()->Add(nbsFirst, nullptr);
+    TkxNavButton* again = Nav->GetButtons()->Add(nbsFirst, nullptr);
+    TkxNavButton* custom = Nav->GetButtons()->Add(nbsCustom, nullptr);
+    EXPECT_EQ(first->GetName(), u"Nav1First");
+    EXPECT_EQ(again->GetName(), u"Nav1First1");
+    EXPECT_EQ(custom->GetName(), u"Nav1Button");
+    // At design time hidden buttons count too.
+    again->SetVisibleProp(false);
+    EXPECT_EQ(Nav->GetButtons()->GetVisibleCount(), 3);
+    EXPECT_EQ(Nav->GetButtons()->GetItems(0)->GetDialog(Data), nullptr);
+    Form->SetDesigning(false);
+    EXPECT_EQ(Nav->GetButtons()->GetVisibleCount(), 2);
+}
+
 TEST_F(NavigatorTest, StoredButtonsStreamThroughFormFiles) {
     RegisterClasses({TkxDBNavigator::StaticClass(), TkxNavButton::StaticClass(), TDataSource::StaticClass(),
                        TClientDataSet::StaticClass()});
