@@ -133,6 +133,9 @@ test::TPublishedRoundTrip PackRoundTrip() {
     // height of its own read back without them.
     trip.Skip(u"TkxDBCustomDateTimePicker.BorderStyle");
     trip.Skip(u"TkxDBCustomDateTimePicker.Height");
+    // The round trip turns the picker into a date picker (UnboundDataType
+    // moves to kxDTEdtDate), whose time of day is always 0.
+    trip.Skip(u"TkxDBCustomDateTimePicker.Time");
     // A button that takes no focus leaves the tab order when it is loaded.
     trip.Skip(u"TkxButton.TabStop");
     // The data-aware edits align as their field (or UnboundAlignment) says;
