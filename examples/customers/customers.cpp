@@ -19,6 +19,7 @@
 #include "platform/host/headless.h"
 #include "platform/host/x11.h"
 #include "platform/rtl/exceptions.h"
+#include "platform/rtl/registrystore.h"
 #include "platform/rtl/unicode.h"
 #include "platform/windows/application.h"
 #include "platform/windows/queue.h"
@@ -117,6 +118,11 @@ int main(int argc, char** argv) {
                 }
             }
         } units;
+        // The notes' text converter, registered as an installer would; a
+        // scripted run leaves the user's registry alone.
+        if (!out.empty()) TRegistryStore::UseMemory();
+        RegisterNotesConverter();
+        TRegistryStore::Flush();
         const String userFolder = data.empty() ? UserDataFolder() : Utf8ToString(data);
         if (!out.empty()) std::filesystem::create_directories(out);
         const String outFolder = Utf8ToString(out);

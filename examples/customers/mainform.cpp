@@ -1,5 +1,9 @@
 #include "examples/customers/mainform.h"
 
+#include "platform/classes/registry.h"
+#include "platform/controls/commondialogs.h"
+#include "richedit/kxrtfconverter.h"
+
 #include "foundation/kxpaintoptions.h"
 #include "platform/classes/stringlist.h"
 #include "platform/controls/buttons.h"
@@ -12,6 +16,7 @@
 #include "platform/rtl/format.h"
 #include "platform/rtl/numconv.h"
 #include "platform/rtl/streams.h"
+#include "platform/rtl/unicode.h"
 
 namespace velmora {
 
@@ -128,6 +133,44 @@ void TMainForm::BuildToolBar() {
     });
     AddButton(u"Cancel", [customers](TObject*) { customers->Cancel(); });
     AddButton(u"Save", [this](TObject*) { SaveData(); });
+    AddButton(u"Import", [this](TObject*) {
+        TOpenDialog dialog(nullptr);
+        dialog.SetFilter(TkxRtfConverterList(true).FilterList);
+        if (dialog.Execute()) ImportNotes(dialog.GetFileName());
+    });
+    AddButton(u"Export", [this](TObject*) {
+        TSaveDialog dialog(nullptr);
+        dialog.SetFilter(TkxRtfConverterList(false).FilterList);
+        dialog.SetDefaultExt(u"txt");
+        if (dialog.Execute()) ExportNotes(dialog.GetFileName());
+    });
+}
+
+void TMainForm::ImportNotes(const String& FileName) {
+    TDataSet* customers = FData->GetCustomers();
+    if (customers->GetState() == dsBrowse) customers->Edit();
+    FNotes->Import(u"Text", FileName);
+    // A load in code is no edit of the user's: the record takes the
+    // imported text as if it had been typed.
+    FNotes->SetModified(true);
+    FNotes->UpdateField();
+}
+
+void TMainForm::ExportNotes(const String& FileName) {
+    FNotes->Export(u"Text", FileName);
+}
+
+void RegisterNotesConverter() {
+    for (const Char* direction : {u"Import", u"Export"}) {
+        TRegistry reg;
+        reg.SetRootKey(HKEY_LOCAL_MACHINE);
+        if (!reg.OpenKey(String(u"\\Software\\Microsoft\\Shared Tools\\Text Converters\\") + direction + u"\\Text",
+                         true))
+            continue;
+        reg.WriteString(u"Name", u"Plain Text");
+        reg.WriteString(u"Path", Utf8ToString(VELMORA_TEXTCONV));
+        reg.WriteString(u"Extensions", u"txt");
+    }
 }
 
 void TMainForm::BuildSpeedBar() {
