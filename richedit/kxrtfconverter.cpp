@@ -100,7 +100,7 @@ HGLOBAL TransferBuffer() {
 }
 
 // The converter delivered cchBuff bytes of RTF in the transfer buffer.
-extern "C" std::int32_t RtfOut(std::int32_t cchBuff, std::int32_t /*nPercent*/) {
+std::int32_t RtfOut(std::int32_t cchBuff, std::int32_t /*nPercent*/) {
     if (!gTransferBuffer || !gConversionStream) return fceNoMemory;
     // A piece larger than the buffer (or negative) would read memory that is
     // not the converter's output.
@@ -119,7 +119,7 @@ extern "C" std::int32_t RtfOut(std::int32_t cchBuff, std::int32_t /*nPercent*/) 
 
 // The converter asks for the next piece of RTF: up to a buffer's worth, 0 at
 // the end.
-extern "C" std::int32_t RtfIn(std::int32_t /*rgfOptions*/, std::int32_t /*p2*/) {
+std::int32_t RtfIn(std::int32_t /*rgfOptions*/, std::int32_t /*p2*/) {
     if (!gTransferBuffer || !gConversionStream) return fceNoMemory;
     void* p = GlobalLock(gTransferBuffer);
     if (!p) return fceNoMemory;
