@@ -82,6 +82,10 @@ TEST_F(KxRtfConverterListTest, AnEmptyRegistryOffersOnlyTheBuiltInHtmlEntry) {
         EXPECT_EQ(Items(list.Filters.get()), std::vector<String>{u"*.html;*.htm;*.htx"});
         EXPECT_EQ(list.FilterList, u"HTML Document (*.html;*.htm;*.htx)|*.html;*.htm;*.htx");
     }
+    // Listing only reads: no key is made on the way.
+    TRegistry reg;
+    reg.SetRootKey(HKEY_LOCAL_MACHINE);
+    EXPECT_FALSE(reg.KeyExists(u"\\Software"));
 }
 
 TEST_F(KxRtfConverterListTest, ListsTheRegisteredConvertersSortedWithTheirFilters) {
