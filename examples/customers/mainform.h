@@ -38,6 +38,11 @@ namespace velmora {
 class TButton;
 class TkxDBNavigator;
 
+// Registers the sample's plain-text converter (built beside the program) for
+// import and export under the format class "Text", as an installer would:
+// the rich edit finds converters only in the registry.
+void RegisterNotesConverter();
+
 class TMainForm : public TForm {
     VELMORA_CLASS(TMainForm, TForm)
 public:
@@ -88,6 +93,12 @@ public:
 
     // Posts and saves; a failure is shown and leaves the saved copy as it was.
     void SaveData();
+    // The current customer's notes read from a plain-text file, or written to
+    // one, through the registered text converter of the class "Text". An
+    // import puts the record in edit mode and holds the text until it is
+    // posted; a failed conversion raises EkxRTFError and leaves the notes.
+    void ImportNotes(const String& FileName);
+    void ExportNotes(const String& FileName);
 
 private:
     void BuildToolBar();

@@ -9,6 +9,7 @@
 #include "platform/controls/combobox.h"
 #include "platform/controls/edit.h"
 #include "richedit/kxriched.h"
+#include "richedit/kxrtfconverter.h"
 
 #include "platform/controls/buttons.h"
 #include "platform/controls/forms.h"
@@ -425,6 +426,39 @@ TEST_F(CustomersSample, NotesAreFormattedTextEditedInPlaceAndPostedAsRtf) {
     EXPECT_EQ(after.substr(0, 5), u"{\\rtf");
     EXPECT_NE(after.find(u"Call on Mondays."), String::npos);
     EXPECT_NE(edit->GetText().find(u"Call on Mondays."), String::npos);
+}
+
+TEST_F(CustomersSample, NotesAreImportedAndExportedAsPlainTextThroughTheConverter) {
+    RegisterNotesConverter();
+    EXPECT_NE(TkxRtfConverterList(true).FilterList.find(u"Plain Text (*.txt)|*.txt"), String::npos);
+    TMainForm* form = Open();
+    form->Show();
+    PumpMessages();
+    TDataSet* customers = form->GetData()->GetCustomers();
+    TField* notes = customers->FieldByName(u"Notes");
+    fs::create_directories(FFolder);
+    const std::string in = (FFolder / "notes.txt").string();
+    std::ofstream(in, std::ios::binary) << "\xEF\xBB\xBF" "Prefers calls \xE2\x82\xAC\r\nSecond line\r\n";
+    form->ImportNotes(Utf8ToString(in));
+    EXPECT_EQ(customers->GetState(), dsEdit);
+    customers->Post();
+    const String posted = notes->GetAsString();
+    EXPECT_EQ(posted.substr(0, 5), u"{\\rtf");
+    EXPECT_NE(form->GetNotes()->GetText().find(u"Prefers calls \u20AC"), String::npos);
+
+    const std::string out = (FFolder / "exported.txt").string();
+    form->ExportNotes(Utf8ToString(out));
+    std::ifstream back(out, std::ios::binary);
+    std::stringstream bytes;
+    bytes << back.rdbuf();
+    EXPECT_EQ(bytes.str(), "\xEF\xBB\xBF" "Prefers calls \xE2\x82\xAC\r\nSecond line\r\n");
+
+    // A file that is not there: the converter's error, the notes as they were.
+    customers->Next();
+    const String before = notes->GetAsString();
+    EXPECT_THROW(form->ImportNotes(Utf8ToString((FFolder / "missing.txt").string())), EkxRTFError);
+    customers->Cancel();
+    EXPECT_EQ(notes->GetAsString(), before);
 }
 
 // On a real display (a private Xvfb in CI): typing on the display changes a
