@@ -1061,6 +1061,8 @@ protected:
                                        const TRect& Rect);
     virtual void DrawDataCell(const TRect& Rect, TField* Field, TGridDrawState State);
     virtual String WideGetFieldValue(Integer DataCol) { return GetFieldValue(DataCol); }
+    // The cell's display text for painting: empty when it cannot be read.
+    String ReadCellText(Integer DataCol);
     // The data cell's record, colours, text and lines.
     void DrawDataCellContents(Integer ACol, Integer ARow, const TRect& Rect, TGridDrawState AState);
     void DrawCellColors(TField* Field, Integer ACol, Integer ARow, const TRect& Rect, TGridDrawState State);

@@ -88,6 +88,16 @@ Boolean TkxCustomDBGrid::HighlightCell(Integer /*DataCol*/, Integer DataRow, con
     return highlighted;
 }
 
+String TkxCustomDBGrid::ReadCellText(Integer DataCol) {
+    try {
+        return WideGetFieldValue(DataCol);
+    } catch (const std::exception&) {
+        // A value that cannot be shown paints an empty cell: painting never
+        // raises.
+        return String();
+    }
+}
+
 // ---- text writers and event dispatchers
 
 void TkxCustomDBGrid::WriteTextLines(TCanvas* ACanvas, const TRect& ARect, Integer DX, Integer DY, const String& S,
@@ -355,7 +365,7 @@ void TkxCustomDBGrid::DrawDataCellContents(Integer ACol, Integer ARow, const TRe
     FCalcCellRow = dataRow;
     FCalcCellCol = dataCol;
     FieldMappedText = false;
-    const String text = scope.Moved() ? WideGetFieldValue(dataCol) : String();
+    const String text = scope.Moved() ? ReadCellText(dataCol) : String();
     const Boolean highlight = HighlightCell(dataCol, dataRow, text, AState);
     FCellHighlighted = highlight;
     TkxCacheColInfoItem* item = GetCacheColInfo(ACol);

@@ -134,8 +134,12 @@ Boolean TkxCustomDBGrid::HandleKXControls(Integer ACol, Integer ARow, TGridDrawS
             if (selectionColumn) {
                 value = IsSelected() ? on : off;
             } else {
-                value = WideGetFieldValue(dataCol);
-                if (isBoolean) booleanValue = !field->GetIsNull() && field->GetAsBoolean();
+                value = ReadCellText(dataCol);
+                try {
+                    if (isBoolean) booleanValue = !field->GetIsNull() && field->GetAsBoolean();
+                } catch (const std::exception&) {
+                    booleanValue = false;
+                }
             }
             DrawCellColors(field, ACol, ARow, rect, State);
             if (ChangedBrushColor) canvas->FillRect(rect);
