@@ -82,6 +82,7 @@ TMainForm::TMainForm(TComponent* AOwner, TCustomerData* Data) : TForm(AOwner), F
     BuildCustomerPage();
     BuildOrdersPage();
     BuildCountryPage();
+    BuildCustomerListPage();
     FPages->SetActivePage(FCustomerPage);
 
     TDataSource* customers = FData->GetCustomersSource();
@@ -449,6 +450,26 @@ void TMainForm::BuildOrdersGrid() {
     FOrdersGrid->GetControlType()->Add(u"Tracking;URL-Link");
     FOrdersGrid->SetParent(FOrdersPage);
     FOrdersGrid->SetDataSource(FData->GetOrdersSource());
+}
+
+// Every customer in a grid: the active flag as a check box and the logo
+// as a picture in its cell.
+void TMainForm::BuildCustomerListPage() {
+    FCustomerListPage = new TTabSheet(this);
+    FCustomerListPage->SetCaption(u"Customer &list");
+    FCustomerListPage->SetPageControl(FPages);
+    FCustomerGrid = new TkxCustomDBGrid(this);
+    FCustomerGrid->SetAlign(alClient);
+    FCustomerGrid->SetUseTFields(false);
+    FCustomerGrid->GetSelected()->SetText(u"Logo\t4\tLogo\tT\t\r\n"
+                                          u"Company\t28\tCompany\tF\t\r\n"
+                                          u"Country\t7\tCountry\tF\t\r\n"
+                                          u"Active\t6\tActive\tF\t");
+    FCustomerGrid->GetControlType()->SetText(u"Active;CheckBox;True;False\r\nLogo;Bitmap;Fit Height;Source Copy");
+    FCustomerGrid->SetRowHeightPercent(150);
+    FCustomerGrid->SetOptions(FCustomerGrid->GetOptions() + TkxDBGridOptions{dgShowCellHint});
+    FCustomerGrid->SetParent(FCustomerListPage);
+    FCustomerGrid->SetDataSource(FData->GetCustomersSource());
 }
 
 void TMainForm::BuildCountryPage() {

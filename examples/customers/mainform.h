@@ -50,6 +50,8 @@ public:
     TTabSheet* GetCustomerPage() const { return FCustomerPage; }
     TTabSheet* GetOrdersPage() const { return FOrdersPage; }
     TTabSheet* GetCountryPage() const { return FCountryPage; }
+    TTabSheet* GetCustomerListPage() const { return FCustomerListPage; }
+    TkxCustomDBGrid* GetCustomerGrid() const { return FCustomerGrid; }
     // The customers under their countries; choosing one makes it current.
     TkxTreeView* GetCountryTree() const { return FCountryTree; }
     TStatusBar* GetStatusBar() const { return FStatusBar; }
@@ -85,6 +87,7 @@ private:
     void BuildOrdersGrid();
     void BuildShapedButtons();
     void BuildCountryPage();
+    void BuildCustomerListPage();
     void FillCountryTree();
     TToolButton* AddButton(const String& Caption, TNotifyEvent Action);
     TFieldEdit* AddEdit(TWinControl* Parent, const String& Caption, const String& FieldName, Integer Left, Integer Top,
@@ -114,6 +117,8 @@ private:
     TTabSheet* FCustomerPage = nullptr;
     TTabSheet* FOrdersPage = nullptr;
     TTabSheet* FCountryPage = nullptr;
+    TTabSheet* FCustomerListPage = nullptr;
+    TkxCustomDBGrid* FCustomerGrid = nullptr;
     TkxTreeView* FCountryTree = nullptr;
     TLabel* FCountryName = nullptr;
     // The country picked by name and stored as its code, and the contact

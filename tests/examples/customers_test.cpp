@@ -92,7 +92,7 @@ TEST_F(CustomersSample, TheScriptedEditIsPostedSavedAndReadBackAfterARestart) {
     EXPECT_EQ(customers->FieldByName(u"CustNo")->GetAsInteger(), 1003);
     const String company = customers->FieldByName(u"Company")->GetAsString();
     EXPECT_EQ(company.substr(company.size() - 9), kDemoEditSuffix);
-    EXPECT_EQ(form->GetPages()->GetActivePage(), form->GetOrdersPage());
+    EXPECT_EQ(form->GetPages()->GetActivePage(), form->GetCustomerListPage());
     EXPECT_EQ(form->GetAllOrders()->GetItems()->GetCount(), kOrderCount);
     // The customer's orders are the detail records through the master link.
     TDataSet* detail = form->GetData()->GetCustomerOrders();
@@ -475,6 +475,31 @@ TEST_F(CustomersSample, X11TheMainFormInARealWindowEditsAndShowsItsHeadlessPixel
         for (Integer x = bounds.Left; x < bounds.Right; ++x)
             if ((onScreen.At(x, y) & 0xFFFFFF) != (headless.At(x, y) & 0xFFFFFF)) ++differing;
     EXPECT_EQ(differing, 0) << "of " << bounds.Width() * bounds.Height() << " pixels";
+}
+
+TEST_F(CustomersSample, TheCustomerListShowsActiveCheckBoxesAndLogos) {
+    TMainForm* form = Open();
+    form->Show();
+    form->GetPages()->SetActivePage(form->GetCustomerListPage());
+    PumpMessages();
+    TkxCustomDBGrid* grid = form->GetCustomerGrid();
+    ASSERT_NE(grid, nullptr);
+    test::TTraceScope scope;
+    RedrawWindow(grid->GetHandle(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+    PumpMessages();
+    // The logo column is the first: a picture copied into each row's cell.
+    const TRect logo = grid->CellRect(1, 1);
+    Integer pictures = 0;
+    for (const TCanvasTraceEntry* e : test::TraceEntries(scope.Trace(), ctBlt))
+        pictures += e->Rect.Left > logo.Left - 2 && e->Rect.Right <= logo.Right && e->Rect.Top >= logo.Top &&
+                    e->Rect.Bottom <= logo.Bottom;
+    EXPECT_EQ(pictures, 1);
+    // The active column shows check boxes, not the words.
+    form->GetData()->GetCustomers()->First();
+    EXPECT_EQ(test::FindTracedText(scope.Trace(), u"True"), nullptr);
+    EXPECT_EQ(test::FindTracedText(scope.Trace(), u"False"), nullptr);
+    EXPECT_NE(test::FindTracedText(scope.Trace(), form->GetData()->GetCustomers()->FieldByName(u"Company")->GetDisplayText()),
+              nullptr);
 }
 
 TEST_F(CustomersSample, TheOrdersPageShowsEveryOrderInAGrid) {
