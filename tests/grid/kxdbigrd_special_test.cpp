@@ -557,6 +557,17 @@ TEST_F(KxDBGridHintTest, AHintClosesAfterTheHidePauseOrWhenThePointerLeavesTheCe
     EXPECT_TRUE(Showing());
 }
 
+TEST_F(KxDBGridHintTest, AHintAtTheScreensEdgeStaysOnTheScreen) {
+    const TRect work = Screen->GetWorkAreaRect();
+    Form->SetLeft(work.Right - 200);
+    Pump();
+    Hover(2, 2);
+    ASSERT_TRUE(Showing());
+    const TRect hint = Grid->HintWindow->GetBoundsRect();
+    EXPECT_LE(hint.Right, work.Right);
+    EXPECT_EQ(hint.Width(), TextWidth(u"a name far too long for its cell") + 8);
+}
+
 TEST_F(KxDBGridHintTest, AHandlerCanTakeOverTheHint) {
     Integer called = 0;
     Grid->OnCreateHintWindow = [&](TObject*, TkxGridHintWindow* Window, TField* Field, const TRect&, Boolean&,
