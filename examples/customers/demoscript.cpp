@@ -63,11 +63,27 @@ const std::vector<TDemoStep>& DemoSteps() {
          nullptr},
         {[](TMainForm* f) { QueueClickAt(f->FindButton(u"Post")); }, "customer.png"},
         {[](TMainForm* f) {
+             // Every customer in a grid, with the active check boxes and logos.
+             const TRect tab = f->GetPages()->TabRect(3);
+             const TPoint p = f->GetPages()->ClientToScreen({(tab.Left + tab.Right) / 2, (tab.Top + tab.Bottom) / 2});
+             QueueMouseInput(WM_MOUSEMOVE, p);
+             QueueMouseInput(WM_LBUTTONDOWN, p);
+             QueueMouseInput(WM_LBUTTONUP, p);
+         },
+         "customer_list.png"},
+        {[](TMainForm* f) {
              const TRect tab = f->GetPages()->TabRect(1);
              const TPoint p = f->GetPages()->ClientToScreen({(tab.Left + tab.Right) / 2, (tab.Top + tab.Bottom) / 2});
              QueueMouseInput(WM_MOUSEMOVE, p);
              QueueMouseInput(WM_LBUTTONDOWN, p);
              QueueMouseInput(WM_LBUTTONUP, p);
+         },
+         nullptr},
+        // The first order ships a month later: back to the month, one up.
+        {[](TMainForm* f) {
+             QueueClickAt(f->GetShipDatePicker());
+             for (int i = 0; i < 5; ++i) QueueKey(VK_LEFT);
+             QueueKey(VK_UP);
          },
          "orders.png"},
         {[](TMainForm* f) {
@@ -85,15 +101,6 @@ const std::vector<TDemoStep>& DemoSteps() {
          },
          "orders_edited.png"},
         {[](TMainForm* f) { QueueClickAt(f->FindButton(u"Save")); }, nullptr},
-        {[](TMainForm* f) {
-             // Every customer in a grid, with the active check boxes and logos.
-             const TRect tab = f->GetPages()->TabRect(3);
-             const TPoint p = f->GetPages()->ClientToScreen({(tab.Left + tab.Right) / 2, (tab.Top + tab.Bottom) / 2});
-             QueueMouseInput(WM_MOUSEMOVE, p);
-             QueueMouseInput(WM_LBUTTONDOWN, p);
-             QueueMouseInput(WM_LBUTTONUP, p);
-         },
-         "customer_list.png"},
     };
     return steps;
 }
