@@ -10,6 +10,7 @@
 #include "platform/graphics/bitmap.h"
 #include "platform/graphics/canvas.h"
 #include "platform/graphics/imagelist.h"
+#include "platform/graphics/styles.h"
 #include "platform/rtl/clock.h"
 #include "platform/rtl/streams.h"
 #include "platform/rtl/unicode.h"
@@ -20,6 +21,7 @@
 #include "platform/windows/paint.h"
 #include "platform/windows/queue.h"
 #include "platform/windows/screen.h"
+#include "tests/platform/controls/looks.h"
 #include "tests/platform/controls/pixelprobe.h"
 #include "tests/support/canvastrace.h"
 #include "tests/support/controlstest.h"
@@ -511,8 +513,15 @@ protected:
 TEST_F(KxDBGridHintTest, ACutOffTextShowsInAHintAtTheCellAndAFittingOneDoesNot) {
     Hover(2, 1);
     EXPECT_FALSE(Grid->HintWindow) << "the text fits";
-    Hover(2, 2);
-    ASSERT_TRUE(Showing());
+    {
+        test::TTraceScope trace;
+        Hover(2, 2);
+        ASSERT_TRUE(Showing());
+        RedrawWindow(Grid->HintWindow->GetHandle(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+        const TCanvasTraceEntry* text = test::FindTracedText(trace.Trace(), u"a name far too long for its cell");
+        ASSERT_NE(text, nullptr) << "the hint writes the whole text";
+        EXPECT_EQ(text->Color, COLORREF(ColorToRGB(Screen->GetHintFont()->GetColor())));
+    }
     EXPECT_EQ(Grid->HintWindow->GetCaption(), u"a name far too long for its cell");
     const TRect cell = Grid->CellRect(2, 2);
     const TPoint origin = Grid->ClientToScreen(TPoint{0, 0});
@@ -618,6 +627,39 @@ TEST_F(KxDBGridSpecialTest, LinksAreHotUnderThePointerAndTheCursorComesBack) {
     EXPECT_EQ(Grid->GetCursor(), crCross);
     EXPECT_EQ(Grid->URLLinkActiveRow, -1);
     EXPECT_FALSE(Grid->URLLinkActive);
+}
+
+TEST_F(KxDBGridSpecialTest, UnderThemesTheTitleUnderThePointerIsHotByItsPart) {
+    test::AllLooks()[1].Apply(); // the themed system look
+    ASSERT_TRUE(StyleServices()->GetEnabled());
+    Grid->SetUseTFields(false);
+    Grid->GetSelected()->SetText(u"ID\t5\tID\tF\t\r\nName\t8\tName\tF\tPerson\r\nCity\t8\tCity\tF\tPerson");
+    Bind(test::BuildDataSet(Form.get(), {{u"ID:Integer", u"Name:String(10)", u"City:String(10)"}, {u"1", u"Ann", u"Oslo"}}));
+    Grid->LayoutChanged();
+    Pump();
+    const TRect title = Grid->CellRect(2, 0);
+    auto hover = [&](TPoint P) {
+        test::MouseMove(Grid->GetHandle(), P);
+        Pump();
+    };
+    hover(TPoint{title.Left + 5, title.Top + 2});
+    EXPECT_TRUE(Grid->MouseOverGroupTitle) << "on the group header's band";
+    EXPECT_FALSE(Grid->MouseOverGroupChild);
+    hover(TPoint{title.Left + 5, title.Bottom - 2});
+    EXPECT_FALSE(Grid->MouseOverGroupTitle);
+    EXPECT_TRUE(Grid->MouseOverGroupChild) << "below it, on the column's own title";
+    EXPECT_EQ(Grid->titleLastMouseX, 2);
+    // With the left button held down on a cell the hot title stays.
+    const TPoint cell = ScreenAt(Centre(1, 1));
+    QueueMouseInput(WM_MOUSEMOVE, cell);
+    QueueMouseInput(WM_LBUTTONDOWN, cell);
+    Pump();
+    const Integer before = Grid->titleLastMouseX;
+    hover(Centre(3, 0));
+    EXPECT_EQ(Grid->titleLastMouseX, before);
+    EXPECT_NE(before, 3);
+    QueueMouseInput(WM_LBUTTONUP, ScreenAt(Centre(3, 0)));
+    Pump();
 }
 
 // ---- column dragging
