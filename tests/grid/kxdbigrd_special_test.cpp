@@ -544,8 +544,13 @@ TEST_F(KxDBGridHintTest, ACutOffTextShowsInAHintAtTheCellAndAFittingOneDoesNot) 
 TEST_F(KxDBGridHintTest, AHintClosesAfterTheHidePauseOrWhenThePointerLeavesTheCell) {
     Hover(2, 2);
     ASSERT_TRUE(Showing());
+    TkxGridHintWindow* first = Grid->HintWindow;
+    test::MouseMove(Grid->GetHandle(), Plus(Centre(2, 2), TPoint{5, 1}));
+    Pump();
+    Clock::Advance(250);
+    EXPECT_EQ(Grid->HintWindow, first) << "moves within the cell keep the hint";
     // Hide pause 2500 ms: at most 16 ticks of 250 ms, closed on the 17th.
-    Clock::Advance(16 * 250);
+    Clock::Advance(15 * 250);
     EXPECT_TRUE(Showing());
     Clock::Advance(250);
     EXPECT_FALSE(Grid->HintWindow);
