@@ -146,6 +146,8 @@ DBIResult DbiBatchMove(hDBICur Source, hDBIDb Db, const String& TableName, const
 // cursor's database (a batch copy of the whole answer); DBIERR_TABLEEXISTS
 // when such a table exists and Overwrite is false.
 DBIResult DbiMakePermanent(hDBICur Cursor, const String& TableName, Boolean Overwrite);
+// The N-th record (from 1) a batch move writes fails, for tests; 0 for none.
+void DbiSetBatchMoveFault(Integer FailAtRecord);
 // Writes what the cursor holds unwritten: this engine writes every change
 // at once, so there is nothing left to write.
 DBIResult DbiSaveChanges(hDBICur Cursor);
@@ -172,22 +174,5 @@ Boolean DbiDriverModuleLoaded(const String& ModuleName);
 // The entry point of a loaded module; nil when the module or the entry is
 // not there.
 TDriverEntry DbiDriverEntry(const String& ModuleName, const String& EntryName);
-
-// ---------------------------------------------------------------- statements
-
-enum DBIQryLang { qrylangSQL, qrylangQBE };
-inline constexpr Cardinal stmtAUXTBLS = 0x00060026;
-inline constexpr Cardinal stmtBLANKS = 0x00060023;
-
-DBIResult DbiQAlloc(hDBIDb Db, DBIQryLang Lang, hDBIStmt& Stmt);
-// Records a statement property; the engine keeps it for the statement's
-// caller to read back (SQLite has no such switches).
-DBIResult DbiSetProp(hDBIStmt Stmt, Cardinal Prop, NativeInt Value);
-DBIResult DbiGetProp(hDBIStmt Stmt, Cardinal Prop, NativeInt& Value);
-DBIResult DbiQPrepare(hDBIStmt Stmt, const std::string& Query);
-// Runs the prepared statement; a statement with an answer gives a cursor
-// over it (nil for one without).
-DBIResult DbiQExec(hDBIStmt Stmt, hDBICur& Cursor);
-DBIResult DbiQFree(hDBIStmt& Stmt);
 
 } // namespace velmora
