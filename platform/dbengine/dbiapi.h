@@ -3,12 +3,13 @@
 // a cursor (expression buffers the engine interprets per row, and record
 // callbacks called per fetched record), field and blob reads out of a
 // record buffer, answer tables and the batch move that fills them, the
-// validity checks kept per field, packing and restructuring, the alias
-// configuration and statements with their properties.
+// validity checks kept per field, packing and restructuring, and the alias
+// configuration.
 //
 // Every call answers an engine result code (DBIERR_NONE on success) and
 // raises nothing for the failures it reports by code. Handles are typed and
-// opaque; a nil or stale handle answers DBIERR_INVALIDHNDL.
+// opaque; a nil handle (and a filter handle the cursor does not hold)
+// answers DBIERR_INVALIDHNDL.
 #pragma once
 
 #include "platform/dbengine/dbtables.h"
@@ -18,9 +19,7 @@
 namespace velmora {
 
 struct TDbiFilterObj;
-struct TDbiStmtObj;
 using hDBIFilter = TDbiFilterObj*;
-using hDBIStmt = TDbiStmtObj*;
 
 inline constexpr DBIResult DBIERR_INVALIDHNDL = 0x2705;
 inline constexpr DBIResult DBIERR_INVALIDFILTER = 0x2706;
@@ -151,6 +150,52 @@ void DbiSetBatchMoveFault(Integer FailAtRecord);
 // Writes what the cursor holds unwritten: this engine writes every change
 // at once, so there is nothing left to write.
 DBIResult DbiSaveChanges(hDBICur Cursor);
+
+// ---------------------------------------------------------------- tables
+
+// A cursor's properties: its table, its number of fields, and whether the
+// table is protected by a password (SQLite files never are).
+struct CURProps {
+    String szName;
+    String szTableType;
+    Word iFields = 0;
+    Boolean bProtected = false;
+};
+DBIResult DbiGetCursorProps(hDBICur Cursor, CURProps& Props);
+
+// A validity check: the picture a field (by number, from 1) must match.
+// The engine keeps them in a side table of the table's file
+// ("velmora_vchk"), one row per table and field.
+struct VCHKDesc {
+    Word iFldNum = 0;
+    String szPict;
+};
+// The checks of a table, in field order; none (and DBIERR_NONE) when the
+// table has no side table. DriverType is recorded (every table is a SQLite
+// table).
+DBIResult DbiOpenVchkList(hDBIDb Db, const String& TableName, const String& DriverType, std::vector<VCHKDesc>& Checks);
+
+// What a restructure does to a table: with bSetVchks its validity checks
+// become Vchks (an empty picture removes a field's check); with bPack the
+// table is rebuilt without the room its deleted rows took (VACUUM of its
+// file). Everything but the rebuild runs in one savepoint.
+struct CRTblDesc {
+    String szTblName;
+    String szTblType;
+    Boolean bProtected = false;
+    Boolean bPack = false;
+    Boolean bSetVchks = false;
+    std::vector<VCHKDesc> Vchks;
+};
+DBIResult DbiDoRestructure(hDBIDb Db, const CRTblDesc& Desc);
+
+// The soft-delete flag of the dBASE kind: a table of that kind may carry an
+// INTEGER column of this name, non-zero for a row deleted but still kept.
+inline constexpr const char16_t* DbaseDeletedColumn = u"_DELETED";
+// Packs a dBASE-kind table: the rows flagged deleted go, the indexes are
+// rebuilt when RegenIdxs, and the file gives back the room. The table named
+// must be of DriverType "DBASE" (DBIERR_NOTSUPPORTED otherwise).
+DBIResult DbiPackTable(hDBIDb Db, const String& TableName, const String& DriverType, Boolean RegenIdxs);
 
 // ---------------------------------------------------------------- configuration
 
