@@ -284,6 +284,14 @@ namespace dbi {
 
 Boolean TCursor::Accepts(TRecord& R) {
     if (ActiveFilters == 0) return true;
+    Boolean callbacks = false;
+    for (const auto& f : Filters)
+        if (f->Active && f->Callback) callbacks = true;
+    if (!callbacks) {
+        for (const auto& f : Filters)
+            if (f->Active && !f->Nodes.empty() && !Truth(Evaluate(f->Nodes, 0, *this, R))) return false;
+        return true;
+    }
     // Callbacks may add or drop filters (or read the record): walk a copy.
     std::vector<TDbiFilterObj*> run;
     run.reserve(Filters.size());
