@@ -3,8 +3,8 @@
 // a cursor (expression buffers the engine interprets per row, and record
 // callbacks called per fetched record), field and blob reads out of a
 // record buffer, answer tables and the batch move that fills them, the
-// validity checks kept per field, packing and restructuring, and the alias
-// configuration.
+// validity checks kept per field, packing and restructuring, statements
+// with their properties, and the alias configuration.
 //
 // Every call answers an engine result code (DBIERR_NONE on success) and
 // raises nothing for the failures it reports by code. Handles are typed and
@@ -196,6 +196,35 @@ inline constexpr const char16_t* DbaseDeletedColumn = u"_DELETED";
 // rebuilt when RegenIdxs, and the file gives back the room. The table named
 // must be of DriverType "DBASE" (DBIERR_NOTSUPPORTED otherwise).
 DBIResult DbiPackTable(hDBIDb Db, const String& TableName, const String& DriverType, Boolean RegenIdxs);
+
+// ---------------------------------------------------------------- statements
+//
+// A statement allocated on a database for a query language, prepared from
+// a text and run into a cursor over its answer (read-only). Statement
+// properties are recorded and read back; SQLite has no switches they could
+// set, so they change nothing in what the statement does.
+
+struct TDbiStmtObj;
+using hDBIStmt = TDbiStmtObj*;
+enum DBIQryLang { qrylangSQL, qrylangQBE };
+// Auxiliary tables of a query by example (0 or 1), blanks counted as zero (0
+// or 1).
+inline constexpr Cardinal stmtAUXTBLS = 0x00060026;
+inline constexpr Cardinal stmtBLANKS = 0x00060023;
+
+DBIResult DbiQAlloc(hDBIDb Db, DBIQryLang Lang, hDBIStmt& Stmt);
+DBIResult DbiSetProp(hDBIStmt Stmt, Cardinal Prop, NativeInt Value);
+// DBIERR_INVALIDPARAM for a property never set.
+DBIResult DbiGetProp(hDBIStmt Stmt, Cardinal Prop, NativeInt& Value);
+// SQL only: this engine has no query-by-example language
+// (DBIERR_NOTSUPPORTED for a QBE statement).
+DBIResult DbiQPrepare(hDBIStmt Stmt, const std::string& Query);
+// Runs the prepared statement once: one that answers rows gives a cursor
+// over them, one that changes the file runs in a savepoint and gives nil.
+DBIResult DbiQExec(hDBIStmt Stmt, hDBICur& Cursor);
+DBIResult DbiQFree(hDBIStmt& Stmt);
+// Frees a cursor a statement gave.
+DBIResult DbiCloseCursor(hDBICur& Cursor);
 
 // ---------------------------------------------------------------- configuration
 

@@ -503,4 +503,8 @@ private:
     TRecord FUniRow;
 };
 
+// Fills the columns of a cursor over Raw's answer (skipping the rowid
+// column); a live answer takes the columns of Cur.Table as its own.
+void DescribeAnswer(TQueryCursor& Cur, TStmt& Raw, Integer RowIdCol, Boolean Live);
+
 } // namespace velmora::dbi

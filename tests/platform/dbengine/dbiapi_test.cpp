@@ -1,6 +1,6 @@
 // The engine's table maintenance calls against SQLite files the tests make:
 // validity checks kept per field in their side table, restructuring and
-// packing both kinds of table, cursor properties.
+// packing both kinds of table, cursor properties, statements.
 #include "platform/dbengine/dbiapi.h"
 
 #include "platform/rtl/unicode.h"
@@ -135,6 +135,66 @@ TEST_F(EngineMaintenanceTest, CursorPropertiesTellTheTableAndItsFields) {
     EXPECT_EQ(p.iFields, 2);
     EXPECT_FALSE(p.bProtected);
     EXPECT_EQ(DbiGetCursorProps(nullptr, p), DBIERR_INVALIDHNDL);
+}
+
+// A dataset that opens the answer of a statement it runs through the
+// engine's calls, as a table opened from query text does.
+class TStatementDataSet : public TDBDataSet {
+public:
+    TStatementDataSet(TComponent* AOwner, std::string AText) : TDBDataSet(AOwner), FText(std::move(AText)) {}
+    DBIResult Code = DBIERR_NONE;
+    NativeInt Aux = -1;
+
+protected:
+    hDBICur CreateHandle() override {
+        hDBIStmt st = nullptr;
+        hDBICur cur = nullptr;
+        Check(DbiQAlloc(GetDBHandle(), qrylangSQL, st));
+        DbiSetProp(st, stmtAUXTBLS, 0);
+        DbiGetProp(st, stmtAUXTBLS, Aux);
+        Code = DbiQPrepare(st, FText);
+        if (Code == DBIERR_NONE) Code = DbiQExec(st, cur);
+        DbiQFree(st);
+        Check(Code);
+        return cur;
+    }
+
+private:
+    std::string FText;
+};
+
+TEST_F(EngineMaintenanceTest, StatementsRecordTheirPropertiesAndOpenTheirAnswers) {
+    Sql(u"CREATE TABLE Parts (Code VARCHAR(10), Qty INTEGER)");
+    Sql(u"INSERT INTO Parts VALUES ('a', 1), ('b', 5), ('c', 9)");
+    auto* d = new TStatementDataSet(owner.get(), "SELECT Code FROM Parts WHERE Qty > 2");
+    d->SetDatabaseName(file);
+    d->Open();
+    EXPECT_EQ(d->Aux, 0);
+    EXPECT_EQ(test::Column(d, u"Code"), (std::vector<String>{u"b", u"c"}));
+    EXPECT_FALSE(d->GetCanModify());
+    d->Close();
+
+    hDBIStmt st = nullptr;
+    ASSERT_EQ(DbiQAlloc(Db()->GetHandle(), qrylangQBE, st), DBIERR_NONE);
+    NativeInt v = 7;
+    EXPECT_EQ(DbiGetProp(st, stmtBLANKS, v), DBIERR_INVALIDPARAM);
+    EXPECT_EQ(DbiSetProp(st, stmtBLANKS, 1), DBIERR_NONE);
+    EXPECT_EQ(DbiGetProp(st, stmtBLANKS, v), DBIERR_NONE);
+    EXPECT_EQ(v, 1);
+    EXPECT_EQ(DbiQPrepare(st, "Parts | Code |"), DBIERR_NOTSUPPORTED);
+    hDBICur cur = nullptr;
+    EXPECT_EQ(DbiQExec(st, cur), DBIERR_INVALIDPARAM);
+    EXPECT_EQ(DbiQFree(st), DBIERR_NONE);
+    EXPECT_EQ(st, nullptr);
+    // A statement that changes the file runs and gives no cursor.
+    ASSERT_EQ(DbiQAlloc(Db()->GetHandle(), qrylangSQL, st), DBIERR_NONE);
+    EXPECT_EQ(DbiQPrepare(st, "SELECT nonsense FROM"), DBIERR_QRYSYNTAX);
+    ASSERT_EQ(DbiQPrepare(st, "DELETE FROM Parts WHERE Qty = 1"), DBIERR_NONE);
+    EXPECT_EQ(DbiQExec(st, cur), DBIERR_NONE);
+    EXPECT_EQ(cur, nullptr);
+    DbiQFree(st);
+    EXPECT_EQ(Count(u"Parts"), 2);
+    EXPECT_EQ(DbiQAlloc(nullptr, qrylangSQL, st), DBIERR_INVALIDHNDL);
 }
 
 } // namespace
