@@ -8,6 +8,7 @@
 #include "platform/data/field.h"
 #include "platform/rtl/datetime.h"
 #include "platform/rtl/exceptions.h"
+#include "platform/rtl/formatsettings.h"
 #include "platform/rtl/unicode.h"
 #include "platform/windows/services.h"
 #include "tests/support/datasetbuilder.h"
@@ -27,14 +28,14 @@ protected:
         file = Utf8ToString(folder->File("filter.db"));
         owner = std::make_unique<TComponent>(nullptr);
         Sql(u"CREATE TABLE People (Name VARCHAR(20), Age INTEGER, Score FLOAT, Born DATE, Active BOOLEAN, "
-            u"\"Last Name\" VARCHAR(20), Small SMALLINT, Price BCD(2))");
+            u"\"Last Name\" VARCHAR(20), Small SMALLINT, Price BCD(2), Stamp DATETIME)");
         Sql(u"INSERT INTO People VALUES "
-            u"('Ann', 30, 1.5, '1999-12-31', 1, 'Young', 1, 10.25), "
-            u"('Bob', 40, 2.5, '2000-01-15', 0, 'Old', 2, 99.5), "
-            u"('smith', 35, 3.25, '2001-06-01', 1, 'Young', 3, 5), "
-            u"('Cid', NULL, NULL, NULL, NULL, NULL, NULL, NULL), "
-            u"('Dee', 25, 0.5, '1980-02-29', 0, 'Brown', 2, 0.01), "
-            u"('Eve smith', 50, 4.75, '2000-01-15', 1, 'Young', 30, 1000)");
+            u"('Ann', 30, 1.5, '1999-12-31', 1, 'Young', 1, 10.25, '2000-01-15 10:30:00'), "
+            u"('Bob', 40, 2.5, '2000-01-15', 0, 'Old', 2, 99.5, '2000-01-15 10:29:59'), "
+            u"('smith', 35, 3.25, '2001-06-01', 1, 'Young', 3, 5, '2000-01-15 10:30:01'), "
+            u"('Cid', NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL), "
+            u"('Dee', 25, 0.5, '1980-02-29', 0, 'Brown', 2, 0.01, '2000-01-16 00:00:00'), "
+            u"('Eve smith', 50, 4.75, '2000-01-15', 1, 'Young', 30, 1000, '2000-01-15 00:00:00')");
     }
     void TearDown() override {
         owner.reset();
@@ -111,6 +112,10 @@ TEST_F(FilterCompilerTest, ConstantsTakeTheTypeOfTheFieldTheyAreComparedWith) {
         {u"Born = \"" + DateToStr(born) + u"\"", fldDATE, 4, le32(static_cast<Cardinal>(day))},
         {u"Name = smith  ", fldZSTRING, 6, {'s', 'm', 'i', 't', 'h', 0}},
         {u"Last Name = \"Young\"", fldZSTRING, 6, {'Y', 'o', 'u', 'n', 'g', 0}},
+        // A date-time constant with a blank is read with its time part.
+        {u"Stamp = \"" + DateTimeToStr(born + EncodeTime(10, 30, 0, 0)) + u"\"", fldTIMESTAMP, 8,
+         dbl(day * 86400000.0 + 37800000.0)},
+        {u"Stamp = \"" + DateToStr(born) + u"\"", fldTIMESTAMP, 8, dbl(day * 86400000.0)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(StringToUtf8(c.Text));
@@ -178,6 +183,8 @@ TEST_F(FilterCompilerTest, InstalledFiltersKeepTheRowsSqliteKeeps) {
         {u"Age > (Small)+(20)", u"Age > Small + 20"},
         {u"Age < (Small)*(20)", u"Age < Small * 20"},
         {u"name = \"Dee\" or AGE = 50", u"Name = 'Dee' OR Age = 50"},
+        {u"Stamp >= \"" + DateTimeToStr(born + EncodeTime(10, 30, 0, 0)) + u"\"", u"Stamp >= '2000-01-15 10:30:00'"},
+        {u"Stamp < \"" + DateToStr(born + 1) + u"\"", u"Stamp < '2000-01-16'"},
     };
     hDBIFilter f = nullptr;
     for (const auto& [text, where] : cases) {
@@ -224,6 +231,18 @@ TEST_F(FilterCompilerTest, RefusedTextsInstallNothing) {
     TBytes b;
     EXPECT_TRUE(kxCompileFilter(u"Name = " + fits, t, b));
     EXPECT_TRUE(kxCompileFilter(u"Name = \"a\" OR Name = \"" + String(60, u'a') + u"\"", t, b));
+}
+
+TEST_F(FilterCompilerTest, DecimalsAreReadWithTheLocalesSeparator) {
+    TTable* t = People();
+    FormatSettings.DecimalSeparator = u',';
+    hDBIFilter f = nullptr;
+    // With a comma as separator the full stop ends the number: the rest is
+    // text after the expression, refused.
+    EXPECT_FALSE(kxSetFilter(u"Score < 2.5", t, f, false));
+    ASSERT_TRUE(kxSetFilter(u"Score < 2,5", t, f, false));
+    EXPECT_EQ(Names(t), Where(u"Score < 2.5"));
+    FormatSettings.DecimalSeparator = u'.';
 }
 
 TEST_F(FilterCompilerTest, AnUnknownFieldOnTheLeftWarnsAndInstallsNothing) {
