@@ -278,6 +278,38 @@ TEST_F(FilterCompilerTest, AnInactiveTableOnlyClearsTheHandle) {
     EXPECT_FALSE(kxSetFilter(u"Age > 30", t, f, true)); // forced, but there is no cursor
 }
 
+// A table that installs its filter while its cursor is prepared, as the
+// pack's table applies its filter lines at open time.
+class TFilteredAtOpen : public TTable {
+public:
+    using TTable::TTable;
+    String Text;
+    hDBIFilter Filter = nullptr;
+    Boolean Installed = false;
+
+protected:
+    void PrepareCursor() override {
+        TTable::PrepareCursor();
+        Installed = kxSetFilter(Text, this, Filter, true);
+    }
+};
+
+TEST_F(FilterCompilerTest, AForcedFilterIsInstalledWhileTheCursorOpens) {
+    auto* t = new TFilteredAtOpen(owner.get());
+    t->SetDatabaseName(file);
+    t->SetTableName(u"People");
+    t->Text = u"Age < 36";
+    t->Open();
+    EXPECT_TRUE(t->Installed);
+    EXPECT_NE(t->Filter, nullptr);
+    EXPECT_EQ(Names(t), Where(u"Age < 36"));
+    // The filter goes with the cursor; the next open installs it again.
+    t->Close();
+    t->Text = u"Age > 36";
+    t->Open();
+    EXPECT_EQ(Names(t), Where(u"Age > 36"));
+}
+
 TEST_F(FilterCompilerTest, AddedFiltersCombineAndRemovingOneKeepsTheOther) {
     TTable* t = People();
     hDBIFilter first = nullptr, second = nullptr;
