@@ -37,7 +37,7 @@ String FieldText(TField* F) { return F ? F->GetAsString() : String(); }
 std::vector<String> Names(const String& S) {
     std::vector<String> out;
     Integer pos = 1;
-    while (pos <= Integer(S.size())) out.push_back(strGetToken(S, u";", pos));
+    while (pos > 0 && pos <= Integer(S.size())) out.push_back(strGetToken(S, u";", pos));
     return out;
 }
 
@@ -291,7 +291,8 @@ void TkxDBCustomLookupCombo::SetDataField(const String& Value) {
 
 void TkxDBCustomLookupCombo::SetDataSource(TDataSource* Value) {
     // Checked before anything changes: the old source stays bound.
-    if (Value && Value->GetDataSet() && Value->GetDataSet() == GetLookupTable())
+    if (Value && ((Value->GetDataSet() && Value->GetDataSet() == GetLookupTable()) ||
+                  (FGrid && Value == FGrid->GetLookupSource())))
         throw EInvalidOperation(SDuplicateSources);
     if (TDataSource* old = FFieldLink->GetDataSource()) old->RemoveFreeNotification(this);
     FFieldLink->SetDataSource(Value);
@@ -812,7 +813,12 @@ void TkxDBCustomLookupCombo::CloseUp(Boolean Modified) {
     try {
         FGrid->SetVisible(false);
         TDataSet* fill = GetDataSource() ? GetDataSource()->GetDataSet() : nullptr;
-        if (Modified && InList) {
+        if (Modified && IsKXCalculatedField()) {
+            // A calculated lookup field is written through its link fields.
+            KxChangeFromLink(GetLookupTable(), Modified);
+            if (TField* f = FFieldLink->GetField()) SetText(f->GetText());
+            SelectAll();
+        } else if (Modified && InList) {
             GridClick(this);
             OldDisplayValue = GetText();
             OldLookupValue = GetLookupValue();

@@ -137,7 +137,7 @@ void TkxDBCustomLookupCombo::UpdateSearchIndex(Boolean ByDisplay) {
             // The last named field; the cursor stays on its record.
             String last;
             Integer pos = 1;
-            while (pos <= Integer(lookupField.size())) {
+            while (pos > 0 && pos <= Integer(lookupField.size())) {
                 const String t = strGetToken(lookupField, u";", pos);
                 if (!t.empty()) last = t;
             }

@@ -41,7 +41,7 @@ const Char* const SNotADataSet = u"LookupSource must be connected to a TDataSet 
 std::vector<String> Names(const String& S) {
     std::vector<String> out;
     Integer pos = 1;
-    while (pos <= Integer(S.size())) out.push_back(strGetToken(S, u";", pos));
+    while (pos > 0 && pos <= Integer(S.size())) out.push_back(strGetToken(S, u";", pos));
     while (!out.empty() && out.back().empty()) out.pop_back();
     return out;
 }
@@ -189,10 +189,22 @@ void TkxDBLookupList::SetDataSource(TDataSource* Value) {
     if (Value) Value->FreeNotification(this);
 }
 
+Boolean TkxDBLookupList::SharesEditedData(TDataSource* Source, TDataSet* DataSet) const {
+    // The edited data is the list's own field link's and, for a popup grid,
+    // its combo's: the combo binds its own link, which the list's checks
+    // must see too, or a lookup table equal to the edited dataset would get
+    // in and only fail later, half set.
+    TDataSource* own[2] = {FFieldLink->GetDataSource(), FCombo ? FCombo->GetDataSource() : nullptr};
+    for (TDataSource* o : own) {
+        if (!o) continue;
+        if (Source && Source == o) return true;
+        if (DataSet && DataSet == o->GetDataSet()) return true;
+    }
+    return false;
+}
+
 void TkxDBLookupList::SetLookupSource(TDataSource* Value) {
-    TDataSource* own = FFieldLink->GetDataSource();
-    if (Value && (Value == own || (Value->GetDataSet() && own && Value->GetDataSet() == own->GetDataSet())))
-        throw EInvalidOperation(SDuplicateSources);
+    if (Value && SharesEditedData(Value, Value->GetDataSet())) throw EInvalidOperation(SDuplicateSources);
     if (Value && Value->GetDataSet() && !Value->GetDataSet()->InheritsFrom(TDataSet::StaticClass()))
         throw EInvalidOperation(SNotADataSet);
     TkxCustomDBGrid::SetDataSource(Value);
@@ -205,8 +217,7 @@ void TkxDBLookupList::SetLookupTable(TDataSet* Value) {
         MessageDlg(u"Lookup Source is not created", mtInformation, {mbOK}, 0);
         return;
     }
-    TDataSource* own = FFieldLink->GetDataSource();
-    if (Value && own && Value == own->GetDataSet()) throw EInvalidOperation(SDuplicateSources);
+    if (Value && SharesEditedData(nullptr, Value)) throw EInvalidOperation(SDuplicateSources);
     if (Value && !Value->InheritsFrom(TDataSet::StaticClass())) throw EInvalidOperation(SNotADataSet);
     lookup->SetDataSet(Value);
     NewLayout();
@@ -243,8 +254,8 @@ Boolean TkxDBLookupList::InitFields(Boolean ShowError) {
     if (!link->GetActive() || FLookupField.empty() || !lookup) return false;
     Integer pos = 1;
     const String name1 = strGetToken(FLookupField, u";", pos);
-    const String name2 = pos <= Integer(FLookupField.size()) ? strGetToken(FLookupField, u";", pos) : String();
-    const String name3 = pos <= Integer(FLookupField.size()) ? strGetToken(FLookupField, u";", pos) : String();
+    const String name2 = pos > 0 ?  strGetToken(FLookupField, u";", pos) : String();
+    const String name3 = pos > 0 ?  strGetToken(FLookupField, u";", pos) : String();
     FValueFld = lookup->FindField(name1);
     if (!FValueFld && ShowError) throw EInvalidOperation(Format(SFieldNotFound, {FLookupField}));
     if (!name2.empty()) FValueFld2 = lookup->FindField(name2);
@@ -349,7 +360,9 @@ void TkxDBLookupList::SetDisplayValue(const String& Value) {
     FHiliteRow = -1;
     const Boolean cs = combo->GetSeqSearchOptions().Contains(ssoCaseSensitive);
     Boolean found;
-    if (combo->UseSeqSearch()) {
+    if (combo->UseSeqSearch() && FValueFld2 && !combo->OnPerformCustomSearch) {
+        found = LocateKeys(FValue, cs);
+    } else if (combo->UseSeqSearch()) {
         found = combo->FindRecord(FValue, FLookupField, mtExactMatch, cs, false);
     } else if (FValueFld2) {
         std::vector<String> keys{FValue, combo->SetValue2()};
@@ -477,9 +490,11 @@ void TkxDBLookupList::FastLookup() {
     TField* own = combo->GetFieldLink()->GetField();
     const String key = own ? own->GetAsString() : combo->GetLookupValue();
     Boolean found;
-    if (combo->UseSeqSearch()) {
-        found = combo->FindRecord(key, FLookupField, mtExactMatch,
-                                  combo->GetSeqSearchOptions().Contains(ssoCaseSensitive), true);
+    const Boolean cs = combo->GetSeqSearchOptions().Contains(ssoCaseSensitive);
+    if (combo->UseSeqSearch() && FValueFld2 && !combo->OnPerformCustomSearch) {
+        found = LocateKeys(key, cs);
+    } else if (combo->UseSeqSearch()) {
+        found = combo->FindRecord(key, FLookupField, mtExactMatch, cs, true);
     } else if (FValueFld2) {
         std::vector<String> keys{key, combo->SetValue2()};
         if (FValueFld3) keys.push_back(combo->SetValue3());
@@ -490,6 +505,29 @@ void TkxDBLookupList::FastLookup() {
         found = combo->kxFindKey({key});
     }
     FFoundValue = found;
+}
+
+Boolean TkxDBLookupList::LocateKeys(const String& Key, Boolean CaseSensitive) {
+    // Two or three key values: every one of them names the record, so all
+    // are located at once (a single value cannot stand for the field list).
+    TkxDBCustomLookupCombo* combo = Combo();
+    std::vector<String> keys{Key, combo->SetValue2()};
+    String names = FValueFld->GetFieldName() + u";" + FValueFld2->GetFieldName();
+    if (FValueFld3) {
+        keys.push_back(combo->SetValue3());
+        names += u";" + FValueFld3->GetFieldName();
+    }
+    for (size_t i = 0; i < keys.size(); ++i) {
+        TField* f = i == 0 ? FValueFld : i == 1 ? FValueFld2 : FValueFld3;
+        if (!kxFieldIsValidLocateValue(f, keys[i]) && !keys[i].empty()) return false;
+    }
+    if (Key.empty()) return false;
+    Variant values = VarArrayCreate({0, Integer(keys.size()) - 1}, varVariant);
+    for (size_t i = 0; i < keys.size(); ++i)
+        values.PutElement({Integer(i)}, keys[i].empty() ? Variant::Null() : Variant(keys[i]));
+    TLocateOptions options;
+    if (!CaseSensitive) options.Include(loCaseInsensitive);
+    return GetLookupTable()->Locate(names, values, options);
 }
 
 // ---- taking a record
@@ -526,6 +564,8 @@ void TkxDBLookupList::FieldLinkActive(TObject*) {
 }
 
 void TkxDBLookupList::LinkActive(Boolean Value) {
+    // A closed table takes its fields with it.
+    if (!GetDataLink()->GetActive()) FDisplayFld = FValueFld = FValueFld2 = FValueFld3 = nullptr;
     TkxCustomDBGrid::LinkActive(Value);
     if (GetDataLink()->GetActive() && FCombo && !FCombo->InCustomSearch && !FCombo->GetNavigator()) {
         SetValue(String());
@@ -816,7 +856,7 @@ Boolean TkxPopupGrid::CanEdit() {
 
 void TkxPopupGrid::LinkActive(Boolean Value) {
     if (!GetParent()) return;
-    TkxCustomDBGrid::LinkActive(Value);
+    TkxDBLookupList::LinkActive(Value);
     if (!GetDataLink()->GetActive()) return;
     if (!FValueFld) InitFields(true);
     if (!FCombo->InCustomSearch && !FCombo->GetNavigator()) {

@@ -158,6 +158,10 @@ protected:
     // The edited record's text of a field of the edited dataset; empty when
     // there is none.
     String EditedText(const String& FieldName) const;
+    // Whether Source, or DataSet, is the edited data of the list or its combo.
+    Boolean SharesEditedData(TDataSource* Source, TDataSet* DataSet) const;
+    // The sequential search for two or three key values.
+    Boolean LocateKeys(const String& Key, Boolean CaseSensitive);
 
     std::unique_ptr<TFieldDataLink> FFieldLink;
     String FLookupField;
