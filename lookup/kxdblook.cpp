@@ -10,6 +10,7 @@
 #include "platform/classes/stringlist.h"
 #include "platform/classes/unitinit.h"
 #include "platform/controls/controlcanvas.h"
+#include "platform/controls/controlpublish_look.h"
 #include "platform/controls/dialogs.h"
 #include "platform/controls/forms.h"
 #include "platform/controls/stylehooks.h"
@@ -68,7 +69,58 @@ VELMORA_PUBLISHED(TkxDBCustomLookupCombo) {}
 
 VELMORA_PUBLISHED(TkxDBLookupCombo) {
     using Self = TkxDBLookupCombo;
-    PublishEditMembers(r, false);
+    // The platform edit's members the combo shows.
+    r.Property(u"Align", &Self::GetAlign, &Self::SetAlign).Default(alNone);
+    r.Property(u"Anchors", &Self::GetAnchors, &Self::SetAnchors).Default(TAnchors{akLeft, akTop});
+    r.Property(u"AutoSelect", &Self::GetAutoSelect, &Self::SetAutoSelect).Default(true);
+    r.Property(u"AutoSize", &Self::GetAutoSize, &Self::SetAutoSize).Default(true);
+    r.Property(u"BevelEdges", &Self::GetBevelEdges, &Self::SetBevelEdges)
+        .Default(TBevelEdges{beLeft, beTop, beRight, beBottom});
+    r.Property(u"BevelInner", &Self::GetBevelInner, &Self::SetBevelInner).Default(bvRaised);
+    r.Property(u"BevelKind", &Self::GetBevelKind, &Self::SetBevelKind).Default(bkNone);
+    r.Property(u"BevelOuter", &Self::GetBevelOuter, &Self::SetBevelOuter).Default(bvLowered);
+    r.Property(u"BiDiMode", &Self::GetBiDiMode, &Self::SetBiDiMode).Stored(&Self::IsBiDiModeStored);
+    r.Property(u"BorderStyle", &Self::GetBorderStyle, &Self::SetBorderStyle).Default(bsSingle);
+    r.Property(u"CharCase", &Self::GetCharCase, &Self::SetCharCase).Default(ecNormal);
+    r.Property(u"Color", &Self::GetColor, &Self::SetColor).Type(TypeInfoColor()).Stored(&Self::IsColorStored);
+    r.Property(u"Constraints", &Self::GetConstraints, &Self::SetConstraints);
+    controlpublish::Ctl3D(r);
+    r.Property(u"DoubleBuffered", &Self::GetDoubleBuffered, &Self::SetDoubleBuffered).Default(false);
+    r.Property(u"DragCursor", &Self::GetDragCursor, &Self::SetDragCursor).Type(TypeInfoCursor()).Default(crDrag);
+    r.Property(u"DragMode", &Self::GetDragMode, &Self::SetDragMode).Default(dmManual);
+    r.Property(u"Enabled", &Self::GetEnabled, &Self::SetEnabled).Default(true);
+    r.Property(u"Font", &Self::GetFont, &Self::SetFont).Stored(&Self::IsFontStored);
+    controlpublish::Ime(r);
+    r.Property(u"MaxLength", &Self::GetMaxLength, &Self::SetMaxLength).Default(0);
+    r.Property(u"NumbersOnly", &Self::GetNumbersOnly, &Self::SetNumbersOnly).Default(false);
+    r.Property(u"OEMConvert", &Self::GetOEMConvert, &Self::SetOEMConvert).Default(false);
+    r.Property(u"ParentBiDiMode", &Self::GetParentBiDiMode, &Self::SetParentBiDiMode).Default(true);
+    r.Property(u"ParentColor", &Self::GetParentColor, &Self::SetParentColor).Default(false);
+    r.Property(u"ParentDoubleBuffered", &Self::GetParentDoubleBuffered, &Self::SetParentDoubleBuffered)
+        .Default(true);
+    r.Property(u"ParentFont", &Self::GetParentFont, &Self::SetParentFont).Default(true);
+    r.Property(u"ParentShowHint", &Self::GetParentShowHint, &Self::SetParentShowHint).Default(true);
+    r.Property(u"PopupMenu", &Self::GetPopupMenu, &Self::SetPopupMenu);
+    r.Property(u"ShowHint", &Self::GetShowHint, &Self::SetShowHint).Stored(&Self::IsShowHintStored);
+    controlpublish::StyleElements(r);
+    r.Property(u"TabOrder", &Self::GetTabOrder, &Self::SetTabOrder).Default(TTabOrder(-1));
+    r.Property(u"TabStop", &Self::GetTabStop, &Self::SetTabStop).Default(true);
+    controlpublish::Touch(r);
+    r.Property(u"Visible", &Self::GetVisible, &Self::SetVisible).Default(true);
+    r.Event(u"OnChange", &Self::OnChange);
+    r.Event(u"OnClick", &Self::OnClick);
+    r.Event(u"OnDblClick", &Self::OnDblClick);
+    r.Event(u"OnDragDrop", &Self::OnDragDrop);
+    r.Event(u"OnDragOver", &Self::OnDragOver);
+    r.Event(u"OnEndDrag", &Self::OnEndDrag);
+    r.Event(u"OnEnter", &Self::OnEnter);
+    r.Event(u"OnExit", &Self::OnExit);
+    r.Event(u"OnKeyDown", &Self::OnKeyDown);
+    r.Event(u"OnKeyPress", &Self::OnKeyPress);
+    r.Event(u"OnKeyUp", &Self::OnKeyUp);
+    r.Event(u"OnMouseDown", &Self::OnMouseDown);
+    r.Event(u"OnMouseMove", &Self::OnMouseMove);
+    r.Event(u"OnMouseUp", &Self::OnMouseUp);
     r.Property(u"Text", &Self::GetText, &Self::SetText);
     r.Property(u"Controller", &Self::GetController, &Self::SetController);
     r.Property(u"DisableThemes", &Self::GetDisableThemes, &Self::SetDisableThemes).Default(false);

@@ -9,6 +9,7 @@
 #include "foundation/kxcommon.h"
 #include "foundation/kxintl.h"
 #include "platform/classes/stringlist.h"
+#include "platform/classes/typinfo.h"
 #include "platform/controls/forms.h"
 #include "platform/data/field.h"
 #include "platform/data/fielddefs.h"
@@ -92,6 +93,44 @@ protected:
     TDataSource* CustSrc = nullptr;
     TDataSource* OrderSrc = nullptr;
 };
+
+// ---- published members
+
+TEST_F(LookupComboTest, EveryPublishedNameAnswersByName) {
+    const std::vector<const char16_t*> combo = {
+        u"Controller", u"DisableThemes", u"ControlInfoInDataset", u"ControlType", u"DropDownAlignment",
+        u"Selected", u"DataField", u"DataSource", u"LookupTable", u"LookupField", u"Options", u"Style",
+        u"DropDownCount", u"DropDownWidth", u"ButtonStyle", u"ButtonEffects", u"Navigator", u"Frame",
+        u"ButtonWidth", u"ButtonGlyph", u"ImageList", u"ReadOnly", u"AutoDropDown", u"ShowButton",
+        u"SeqSearchOptions", u"OrderByDisplay", u"SearchDelay", u"UseTFields", u"PreciseEditRegion",
+        u"AllowClearKey", u"ShowMatchText", u"Picture", u"OnBeforeDropDown", u"OnDropDown", u"OnCloseUp",
+        u"OnNotInList", u"OnPerformCustomSearch", u"OnMouseEnter", u"OnMouseLeave", u"Align", u"AutoSelect",
+        u"BevelKind", u"CharCase", u"Ctl3D", u"ImeMode", u"MaxLength", u"StyleElements", u"Touch", u"OnGesture",
+        u"OnChange", u"OnKeyPress", u"OnMouseUp"};
+    const std::vector<const char16_t*> list = {
+        u"Selected", u"LookupTable", u"DataField", u"DataSource", u"LookupField", u"Options", u"OnClick",
+        u"ReadOnly", u"Align", u"BorderStyle", u"Color", u"Ctl3D", u"DragMode", u"ParentCtl3D", u"TabStop",
+        u"OnDblClick", u"OnKeyUp"};
+    TkxDBLookupCombo* c = Combo(Customers, u"CustNo", false);
+    for (const char16_t* name : combo) EXPECT_NE(GetPropInfo(c, name), nullptr) << StringToUtf8(name);
+    for (const char16_t* name : list) EXPECT_NE(GetPropInfo(c->GetGrid(), name), nullptr) << StringToUtf8(name);
+    EXPECT_NE(GetPropInfo(c->GetGrid(), u"ControlType"), nullptr);
+    // The glyph is stored only for a custom button.
+    EXPECT_FALSE(IsStoredProp(c, u"ButtonGlyph"));
+    c->SetButtonStyle(cbsCustom);
+    EXPECT_TRUE(IsStoredProp(c, u"ButtonGlyph"));
+    // Defaults as constructed.
+    EXPECT_EQ(c->GetDropDownCount(), 8);
+    EXPECT_EQ(c->GetSeqSearchOptions(), TkxSeqSearchOptions{ssoEnabled});
+    EXPECT_TRUE(c->GetOrderByDisplay());
+    EXPECT_TRUE(c->GetUseTFields());
+    EXPECT_EQ(c->GetTimer()->GetInterval(), 200u);
+    EXPECT_EQ(c->GetDropDownGridOptions()->GetTitleLines(), 1);
+    EXPECT_EQ(c->GetDropDownGridOptions()->GetColor(), clWindow);
+    EXPECT_EQ(c->Patch.size(), 2u);
+    EXPECT_FALSE(c->GetGrid()->GetVisible());
+    EXPECT_FALSE(c->GetGrid()->GetTabStop());
+}
 
 // ---- resolving the fields
 
