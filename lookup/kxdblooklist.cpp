@@ -299,14 +299,9 @@ void TkxDBLookupList::DefineFieldMap() {
         TkxCustomDBGrid::DefineFieldMap();
         return;
     }
-    TDataSet* lookup = GetLookupTable();
-    if (lookup->GetFields()->GetCount() == 0) {
-        GetDataLink()->AddMapping(FValueFld);
-    } else {
-        for (TField* f : *lookup->GetFields())
-            if (f->GetVisible()) GetDataLink()->AddMapping(f);
-    }
-    // The columns follow the mapping.
+    // The engine maps every visible field of the table; a table without
+    // field objects shows its value field alone.
+    if (GetLookupTable()->GetFields()->GetCount() == 0) GetDataLink()->AddMapping(FValueFld);
     TkxCustomDBGrid::DefineFieldMap();
 }
 
@@ -700,6 +695,8 @@ bool TkxDBLookupList::CanGridAcceptKey(Word Key, TShiftState) {
 }
 
 void TkxDBLookupList::KeyDown(Word& Key, TShiftState Shift) {
+    // The engine clears a key it handled; the pick follows the key pressed.
+    const Word pressed = Key;
     FInCellSelect = true;
     try {
         TkxCustomDBGrid::KeyDown(Key, Shift);
@@ -708,7 +705,7 @@ void TkxDBLookupList::KeyDown(Word& Key, TShiftState Shift) {
         throw;
     }
     FInCellSelect = false;
-    switch (Key) {
+    switch (pressed) {
     case VK_PRIOR:
     case VK_NEXT:
     case VK_END:

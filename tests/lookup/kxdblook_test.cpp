@@ -18,6 +18,8 @@
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/unicode.h"
 #include "platform/windows/keyboard.h"
+#include "platform/windows/stylebits.h"
+#include "platform/windows/window.h"
 #include "platform/windows/timercomponent.h"
 #include "tests/support/controlstest.h"
 #include "tests/support/datasetbuilder.h"
@@ -183,6 +185,90 @@ TEST_F(LookupComboTest, AnUnknownFirstLookupFieldRaisesNamingTheWholeText) {
     }
     EXPECT_EQ(combo->GetGrid()->GetValueFld(), nullptr);
     EXPECT_EQ(combo->GetGrid()->GetDisplayFld(), nullptr);
+}
+
+// ---- the list as a grid
+
+TEST_F(LookupComboTest, OptionsSetTheGridsLinesAndTitlesAndTheLastColumnFills) {
+    TkxDBLookupCombo* combo = Combo(Customers, u"CustNo", false);
+    TkxPopupGrid* g = combo->GetGrid();
+    struct Case {
+        TkxDBLookupListOptions Options;
+        TkxDBGridOptions Grid;
+        Integer TitleOffset;
+    };
+    const Case cases[] = {
+        {{}, {dgRowSelect, dgRowLinesDisableFixed}, 0},
+        {{loColLines, loRowLines}, {dgRowSelect, dgRowLinesDisableFixed, dgColLines, dgRowLines}, 0},
+        {{loTitles, loFixedDropDownHeight}, {dgRowSelect, dgRowLinesDisableFixed, dgTitles}, 1},
+    };
+    for (const Case& c : cases) {
+        combo->SetOptions(c.Options);
+        EXPECT_EQ(combo->GetOptions(), c.Options);
+        EXPECT_EQ(g->TkxCustomDBGrid::GetOptions(), c.Grid);
+        EXPECT_EQ(g->GetTitleOffset(), c.TitleOffset);
+    }
+    // The columns come from the table's fields; the last fills the rest of
+    // the client width (one pixel per column line with loColLines).
+    combo->SetOptions({loColLines});
+    g->BeAccurate = true;
+    g->SetBounds(0, 0, 600, 120);
+    g->BeAccurate = false;
+    g->SetColumnAttributes();
+    const Integer cols = g->GetColCount();
+    ASSERT_EQ(cols, 4);
+    Integer sum = 0;
+    for (Integer i = 0; i < cols - 1; ++i) sum += g->GetColWidths(i) + 1;
+    EXPECT_EQ(g->GetColWidths(cols - 1), g->GetClientWidth() - sum);
+}
+
+TEST_F(LookupComboTest, ThePopupIsATopLevelToolWindowThatLeavesTheFocusToTheCombo) {
+    TkxDBLookupCombo* combo = Combo(Customers, u"CustNo", false);
+    TkxPopupGrid* g = combo->GetGrid();
+    ASSERT_TRUE(g->HandleAllocated());
+    EXPECT_EQ(GetParent(g->GetHandle()), nullptr);
+    EXPECT_NE(GetWindowLongPtr(g->GetHandle(), GWL_EXSTYLE) & WS_EX_TOOLWINDOW, 0);
+    EXPECT_EQ(g->GetParent(), combo);
+    EXPECT_EQ(g->GetOwner(), combo);
+    EXPECT_FALSE(g->GetAcquireFocusFlag());
+    combo->SetFocus();
+    combo->DropDown();
+    EXPECT_TRUE(combo->IsDroppedDown());
+    EXPECT_TRUE(combo->Focused());
+    combo->CloseUp(false);
+    EXPECT_FALSE(combo->IsDroppedDown());
+}
+
+TEST_F(LookupComboTest, ANavigationKeyWithNothingHighlightedTakesTheFirstRecordAndInsertIsRefused) {
+    TkxDBLookupCombo* combo = Combo(Customers, u"CustNo", false);
+    TkxPopupGrid* g = combo->GetGrid();
+    std::vector<Word> heard;
+    g->OnKeyDown = [&](TObject*, Word& Key, TShiftState) { heard.push_back(Key); };
+    combo->SetFocus();
+    combo->DropDown();
+    // Placed as the drop-down will place it: room for the four rows.
+    g->BeAccurate = true;
+    g->SetBounds(0, 0, 300, 150);
+    g->BeAccurate = false;
+    g->UpdateRowCount();
+    // No highlighted row and nothing found: the first record is taken, the
+    // listener hears key 0 and the key itself goes.
+    g->SetHiliteRow(-1);
+    Customers->Last();
+    Word down = VK_DOWN;
+    g->KeyDown(down, {});
+    EXPECT_EQ(Customers->FieldByName(u"CustNo")->GetAsString(), u"1");
+    EXPECT_EQ(combo->GetLookupValue(), u"1");
+    EXPECT_EQ(heard, (std::vector<Word>{VK_DOWN, 0}));
+    EXPECT_EQ(combo->GetText(), u"Adams");
+    // Painted, the chosen record is the highlighted row.
+    g->Repaint();
+    EXPECT_EQ(g->GetHiliteRow(), 0);
+    Word insert = VK_INSERT;
+    const Integer recNo = Customers->GetRecNo();
+    g->KeyDown(insert, {});
+    EXPECT_EQ(Customers->GetRecNo(), recNo);
+    EXPECT_EQ(Customers->GetState(), dsBrowse);
 }
 
 // ---- duplicate sources
