@@ -144,6 +144,12 @@ struct TPaintForm {
         RedrawWindow(Grid->GetHandle(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
         Pump();
     }
+    // Paints what the grid itself invalidated (a scroll moves the pixels it
+    // keeps and invalidates the row that comes in).
+    void Update() {
+        UpdateWindow(Grid->GetHandle());
+        Pump();
+    }
 };
 
 void BM_GridFullRepaint(benchmark::State& state) {
@@ -185,7 +191,7 @@ void BM_GridScrollOneRowAndRepaint(benchmark::State& state) {
             state.ResumeTiming();
         }
         f.DataSet->Next();
-        f.Repaint();
+        f.Update();
     }
 }
 BENCHMARK(BM_GridScrollOneRowAndRepaint)->Arg(1000)->Arg(1000000)->Unit(benchmark::kMillisecond);

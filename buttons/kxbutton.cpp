@@ -182,8 +182,7 @@ VELMORA_MESSAGES(TkxCustomBitBtn) {
 TkxCustomBitBtn::TkxCustomBitBtn(TComponent* AOwner)
     : TWinControl(AOwner), FPointList(std::make_unique<TStringList>()), FCanvas(std::make_unique<TCanvas>()),
       FGlyph(std::make_unique<TBitmap>()), FGlyph150(std::make_unique<TBitmap>()),
-      FGlyph200(std::make_unique<TBitmap>()), FOffsets(std::make_unique<TkxOffsets>(this)),
-      FEvents(std::make_unique<TStringList>()), FDataLink(std::make_unique<TFieldDataLink>()),
+      FGlyph200(std::make_unique<TBitmap>()), FEvents(std::make_unique<TStringList>()), FDataLink(std::make_unique<TFieldDataLink>()),
       FShadeColors(std::make_unique<TkxShadeColors>(this)) {
     FControlStyle = TControlStyle{csSetCaption, csOpaque, csReflector};
     FGlyph->OnChange = [this](TObject* Sender) { GlyphChanged(Sender); };
@@ -568,10 +567,17 @@ void TkxCustomBitBtn::DataChange(TObject*) {
     SetCaption(caption);
 }
 
+std::unique_ptr<TkxOffsets> TkxCustomBitBtn::CreateOffsets() { return std::make_unique<TkxOffsets>(this); }
+
+TkxOffsets* TkxCustomBitBtn::GetOffsets() const {
+    if (!FOffsets) FOffsets = const_cast<TkxCustomBitBtn*>(this)->CreateOffsets();
+    return FOffsets.get();
+}
+
 void TkxCustomBitBtn::AssignTo(TPersistent* Dest) {
     if (auto* d = dynamic_cast<TkxCustomBitBtn*>(Dest)) {
         d->SetColor(GetColor());
-        d->SetOffsets(FOffsets.get());
+        d->SetOffsets(GetOffsets());
         d->SetLayout(FLayout);
         d->SetMargin(FMargin);
         d->SetNumGlyphs(FNumGlyphs);
@@ -860,10 +866,16 @@ VELMORA_PUBLISHED(TkxButton) {
     using Self = TkxButton;
     controlpublish::Common(r);
     controlpublish::Windowed(r, true);
+    r.Property(u"Action", &Self::GetPublishedAction, &Self::SetAction);
+    controlpublish::DoubleBuffered(r);
+    controlpublish::Drag(r);
+    controlpublish::StyleElements(r);
     r.Property(u"AllowAllUp", &Self::GetAllowAllUp, &Self::SetAllowAllUp).Default(false);
     r.Property(u"Cancel", &Self::GetCancel, &Self::SetCancel).Default(false);
     r.Property(u"Caption", &Self::GetCaption, &Self::SetCaption).Stored(&Self::CaptionStored);
-    r.Property(u"Color", &Self::GetColor, &Self::SetColor).Type(TypeInfoColor()).Default(clWindow);
+    // The default is the face colour the button is made with, so that any
+    // other colour, the window colour too, is written.
+    r.Property(u"Color", &Self::GetColor, &Self::SetColor).Type(TypeInfoColor()).Default(clBtnFace);
     r.Property(u"Default", &Self::GetDefault, &Self::SetDefault).Default(false);
     r.Property(u"DataSource", &Self::GetDataSource, &Self::SetDataSource);
     r.Property(u"DataField", &Self::GetDataField, &Self::SetDataField);

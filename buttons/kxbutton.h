@@ -103,6 +103,9 @@ private:
 };
 
 using TkxButtonGetCaptionEvent = std::function<void(TObject* Sender, String& ACaption)>;
+// A class reference to TkxCustomBitBtn or a descendant: the class a button is
+// made of by name or by class (TkxCustomBitBtn::StaticClass()).
+using TkxCustomBitBtnClass = TClass;
 
 // Per-state offsets of glyph and caption.
 class TkxOffsets : public TPersistent {
@@ -207,8 +210,10 @@ public:
     void SetStaticCaption(Boolean Value) { FStaticCaption = Value; }
     Boolean GetSmoothFont() const { return FSmoothFont; }
     void SetSmoothFont(Boolean Value) { FSmoothFont = Value; }
-    TkxOffsets* GetOffsets() const { return FOffsets.get(); }
-    void SetOffsets(TkxOffsets* Value) { FOffsets->Assign(Value); }
+    // Made by CreateOffsets on first use, so that a descendant's offsets
+    // class is the one made.
+    TkxOffsets* GetOffsets() const;
+    void SetOffsets(TkxOffsets* Value) { GetOffsets()->Assign(Value); }
     TCustomImageList* GetImages() const { return FImages; }
     void SetImages(TCustomImageList* Value);
     Integer GetImageIndex() const { return FImageIndex; }
@@ -323,6 +328,10 @@ protected:
     void DefineProperties(TFiler* Filer) override;
     void Loaded() override;
     virtual void DoComputeCanvasAttributes(TCanvas*) {}
+    // The offsets object the button owns: a TkxOffsets bound to the button.
+    virtual std::unique_ptr<TkxOffsets> CreateOffsets();
+    // The glyph's palette.
+    HPALETTE GetPalette() override { return FGlyph->GetPalette(); }
     virtual void ChangeButtonDown();
     virtual void CleanUp();
     virtual void UpdateExclusive();
@@ -404,7 +413,7 @@ private:
     Boolean FSettingKind = false;
     // A press re-sent by the mouse activation of an inactive form.
     Boolean FInMouseSendForMouseActivate = false;
-    std::unique_ptr<TkxOffsets> FOffsets;
+    mutable std::unique_ptr<TkxOffsets> FOffsets;
     std::vector<TkxChangeLink*> FChangeLinks;
     std::unique_ptr<TStringList> FEvents;
     std::unique_ptr<TFieldDataLink> FDataLink;

@@ -145,11 +145,11 @@ void TkxCustomBitBtn::CalcButtonLayout(TCanvas*, const TRect& Client, TRect& Pai
     if (FTextOptions->GetVAlignment() == vaTop) P.Y = 0;
     kxCalcButtonLayout(P, &TextRect, &GlyphRect, TextSize, glyph, FLayout, S);
     auto move = [](TRect& r, Integer dx, Integer dy) { r = TRect{r.Left + dx, r.Top + dy, r.Right + dx, r.Bottom + dy}; };
-    move(TextRect, FOffsets->GetTextX(), FOffsets->GetTextY());
-    move(GlyphRect, FOffsets->GetGlyphX(), FOffsets->GetGlyphY());
+    move(TextRect, GetOffsets()->GetTextX(), GetOffsets()->GetTextY());
+    move(GlyphRect, GetOffsets()->GetGlyphX(), GetOffsets()->GetGlyphY());
     if (EffectiveDown()) {
-        move(TextRect, FOffsets->GetTextDownX(), FOffsets->GetTextDownY());
-        move(GlyphRect, FOffsets->GetTextDownX(), FOffsets->GetTextDownY());
+        move(TextRect, GetOffsets()->GetTextDownX(), GetOffsets()->GetTextDownY());
+        move(GlyphRect, GetOffsets()->GetTextDownX(), GetOffsets()->GetTextDownY());
     }
 }
 

@@ -848,6 +848,8 @@ void TkxDBCustomCheckBox::Notification(TComponent* AComponent, TOperation Operat
     if (Operation == opRemove && FDataLink && AComponent == GetDataSource()) SetDataSource(nullptr);
 }
 
+bool TkxDBCustomCheckBox::UseRightToLeftAlignment() { return DBUseRightToLeftAlignment(this, GetField()); }
+
 bool TkxDBCustomCheckBox::ExecuteAction(TBasicAction* Action) {
     return inherited::ExecuteAction(Action) || FDataLink->ExecuteAction(Action);
 }
@@ -972,7 +974,12 @@ VELMORA_PUBLISHED(TkxCheckBox) {
     controlpublish::Drag(r);
     controlpublish::Caption(r);
     controlpublish::Windowed(r, true);
-    r.Property(u"Color", &TControl::GetColor, &TControl::SetColor).Stored(&TkxCheckBox::ColorStored);
+    r.Property(u"Action", &TkxCheckBox::GetPublishedAction, &TkxCheckBox::SetAction);
+    controlpublish::BiDi(r);
+    controlpublish::DoubleBuffered(r);
+    r.Property(u"Color", &TControl::GetColor, &TControl::SetColor)
+        .Type(TypeInfoColor())
+        .Stored(&TkxCheckBox::ColorStored);
     r.Property(u"ParentColor", &TControl::GetParentColor, &TControl::SetParentColor).Default(false);
     r.Property(u"Alignment", &TCustomCheckBox::GetAlignment, &TCustomCheckBox::SetAlignment).Default(taRightJustify);
     r.Property(u"AllowGrayed", &TCustomCheckBox::GetAllowGrayed, &TCustomCheckBox::SetAllowGrayed).Default(false);

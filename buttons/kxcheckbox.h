@@ -213,6 +213,8 @@ public:
 
     bool ExecuteAction(TBasicAction* Action) override;
     bool UpdateAction(TBasicAction* Action) override;
+    // Mirrored as data-aware controls are: not over a numeric field.
+    bool UseRightToLeftAlignment() override;
 
 protected:
     void Toggle() override;

@@ -1,6 +1,7 @@
 #include "buttons/kxradiobutton.h"
 
 #include "buttons/kxglyph_internal.h"
+#include "buttons/kxradiogroup.h"
 #include "foundation/kxintl.h"
 #include "platform/classes/classregistry.h"
 #include "platform/classes/publishing.h"
@@ -91,6 +92,7 @@ VELMORA_MESSAGES(TkxCustomRadioButton) {
     m.On(CM_MOUSEENTER, &TkxCustomRadioButton::CMMouseEnter);
     m.On(CM_MOUSELEAVE, &TkxCustomRadioButton::CMMouseLeave);
     m.On(BM_SETCHECK, &TkxCustomRadioButton::BMSetCheck);
+    m.On(WM_LBUTTONDOWN, &TkxCustomRadioButton::WMLButtonDown);
 }
 
 TkxCustomRadioButton::TkxCustomRadioButton(TComponent* AOwner)
@@ -662,16 +664,43 @@ void TkxCustomRadioButton::BMSetCheck(TMessage& Message) {
     Invalidate();
 }
 
+// A press never leaves the button a tab stop of its own. Inside a grid a
+// press away from the circle only focuses the button, unless the button's
+// radio group takes any click.
+void TkxCustomRadioButton::WMLButtonDown(TWMLButtonDown& Message) {
+    SetTabStop(false);
+    TWinControl* parent = GetParent();
+    auto* group = dynamic_cast<TkxCustomRadioGroup*>(parent);
+    if (parent && IsInGrid(parent) && !(group && group->GetAnyClickToggles())) {
+        TRect g;
+        ComputeImageRect(g);
+        g.Left -= 3, g.Top -= 3, g.Right += 3, g.Bottom += 3;
+        if (!g.Contains(TPoint{Message.XPos(), Message.YPos()})) {
+            if (CanFocus()) SetFocus();
+            return;
+        }
+    }
+    VELMORA_INHERITED_MESSAGE(Message);
+}
+
 VELMORA_PUBLISHED(TkxCustomRadioButton) {
     using T = TkxCustomRadioButton;
     controlpublish::Common(r);
     controlpublish::Ctl3D(r);
     controlpublish::Drag(r);
     controlpublish::Caption(r);
-    r.Property(u"Color", &TControl::GetColor, &TControl::SetColor).Default(clWindow);
-    r.Property(u"ParentColor", &TControl::GetParentColor, &TControl::SetParentColor).Default(false);
+    r.Property(u"Action", &T::GetPublishedAction, &T::SetAction);
+    controlpublish::BiDi(r);
+    // A button is made with its parent's colour: its own is written while
+    // it has one.
+    controlpublish::Color(r, true);
     r.Property(u"TabStop", &TWinControl::GetTabStop, &TWinControl::SetTabStop).Default(false);
     r.Property(u"TabOrder", &TWinControl::GetTabOrder, &TWinControl::SetTabOrder);
+    r.Event(u"OnEnter", &TWinControl::OnEnter);
+    r.Event(u"OnExit", &TWinControl::OnExit);
+    r.Event(u"OnKeyDown", &TWinControl::OnKeyDown);
+    r.Event(u"OnKeyPress", &TWinControl::OnKeyPress);
+    r.Event(u"OnKeyUp", &TWinControl::OnKeyUp);
     r.Property(u"Alignment", &TRadioButton::GetAlignment, &TRadioButton::SetAlignment).Default(taRightJustify);
     r.Property(u"Checked", &TRadioButton::GetChecked, &T::SetChecked).Default(false);
     r.Property(u"AlwaysTransparent", &T::GetAlwaysTransparent, &T::SetAlwaysTransparent).Default(false);

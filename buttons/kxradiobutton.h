@@ -161,6 +161,7 @@ protected:
     void CMMouseEnter(TMessage& Message);
     void CMMouseLeave(TMessage& Message);
     void BMSetCheck(TMessage& Message);
+    void WMLButtonDown(TWMLButtonDown& Message);
 
 private:
     Boolean InGrid() const;

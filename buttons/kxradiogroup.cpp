@@ -105,23 +105,6 @@ protected:
         }
         FInClick = false;
     }
-    // In a grid a press away from the circle only focuses the button,
-    // unless the group takes any click.
-    void WMLButtonDown(TWMLButtonDown& Message) {
-        SetTabStop(false);
-        TWinControl* group = GetParent();
-        if (group && IsInGrid(group) && !FGroup->GetAnyClickToggles()) {
-            TRect g;
-            ComputeImageRect(g);
-            g.Left -= 3, g.Top -= 3, g.Right += 3, g.Bottom += 3;
-            if (!g.Contains(TPoint{Message.XPos(), Message.YPos()})) {
-                if (CanFocus()) SetFocus();
-                return;
-            }
-        }
-        VELMORA_INHERITED_MESSAGE(Message);
-    }
-
 private:
     Boolean FInClick = false;
 };
@@ -130,7 +113,6 @@ VELMORA_MESSAGES(TGroupButton) {
     m.On(CN_KEYDOWN, &TGroupButton::CNKeyDown);
     m.On(CM_ENTER, &TGroupButton::CMEnter);
     m.On(CN_COMMAND, &TGroupButton::CNCommand);
-    m.On(WM_LBUTTONDOWN, &TGroupButton::WMLButtonDown);
 }
 
 // ---- TkxRGWinButtonIndents
@@ -652,6 +634,8 @@ void TkxRadioGroup::Notification(TComponent* AComponent, TOperation Operation) {
     if (Operation == opRemove && FDataLink && AComponent == GetDataSource()) SetDataSource(nullptr);
 }
 
+bool TkxRadioGroup::UseRightToLeftAlignment() { return TControl::UseRightToLeftAlignment(); }
+
 bool TkxRadioGroup::ExecuteAction(TBasicAction* Action) {
     return inherited::ExecuteAction(Action) || FDataLink->ExecuteAction(Action);
 }
@@ -713,6 +697,10 @@ VELMORA_PUBLISHED(TkxRadioGroup) {
     controlpublish::Drag(r);
     controlpublish::Caption(r);
     controlpublish::Windowed(r, true);
+    controlpublish::BiDi(r);
+    controlpublish::Touch(r);
+    controlpublish::DoubleBuffered(r);
+    controlpublish::DockEvents(r);
     r.Property(u"Color", &TControl::GetColor, &TControl::SetColor);
     r.Property(u"ParentColor", &TControl::GetParentColor, &TControl::SetParentColor).Default(false);
     r.Property(u"Controller", &T::GetController, &T::SetController);
@@ -749,6 +737,7 @@ VELMORA_PUBLISHED(TkRadioGroup) {
     using T = TkRadioGroup;
     controlpublish::Common(r);
     controlpublish::Ctl3D(r);
+    controlpublish::BiDi(r);
     controlpublish::Drag(r);
     controlpublish::Caption(r);
     controlpublish::Windowed(r, true);

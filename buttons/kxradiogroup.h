@@ -198,6 +198,9 @@ public:
     Boolean StoreItemIndex() override { return GetDataSource() == nullptr; }
     bool ExecuteAction(TBasicAction* Action) override;
     bool UpdateAction(TBasicAction* Action) override;
+    // The control's own rule, whatever field the group shows: its buttons'
+    // captions are texts, whatever values they stand for.
+    bool UseRightToLeftAlignment() override;
 
     TNotifyEvent OnChange;
 

@@ -7,10 +7,11 @@
 
 namespace velmora::kxbutton {
 
+// AlignDefault: the alignment the class is made with, which is not written.
 template <class T>
-void PublishSpeedButton(TPublishedBuilder<T>& r) {
+void PublishSpeedButton(TPublishedBuilder<T>& r, TAlign AlignDefault = alNone) {
     r.Property(u"Action", &T::GetPublishedAction, &T::SetAction);
-    r.Property(u"Align", &T::GetAlign, &T::SetAlign).Default(alNone);
+    r.Property(u"Align", &T::GetAlign, &T::SetAlign).Default(AlignDefault);
     r.Property(u"Anchors", &T::GetAnchors, &T::SetAnchors).Default(TAnchors{akLeft, akTop});
     r.Property(u"BiDiMode", &T::GetBiDiMode, &T::SetBiDiMode).Stored(&T::IsBiDiModeStored);
     r.Property(u"Constraints", &T::GetConstraints, &T::SetConstraints);

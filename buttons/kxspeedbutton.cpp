@@ -318,7 +318,8 @@ VELMORA_PUBLISHED(TkxSpeedButton) {
     r.Property(u"NumGlyphs", &Self::GetNumGlyphs, &Self::SetNumGlyphs);
     r.Property(u"ShowText", &Self::GetShowText, &Self::SetShowText).Default(false);
     r.Property(u"Spacing", &Self::GetSpacing, &Self::SetSpacing);
-    r.Property(u"Transparent", &Self::GetTransparent, &Self::SetTransparent).Default(true);
+    // The button is made opaque: a transparent one is the one written.
+    r.Property(u"Transparent", &Self::GetTransparent, &Self::SetTransparent).Default(false);
     r.Property(u"AllowAllUp", &Self::GetAllowAllUp, &Self::SetAllowAllUp).Default(false);
     r.Property(u"DisabledTextColors", &Self::GetDisabledTextColors, &Self::SetDisabledTextColors);
     r.Property(u"ImageList", &Self::GetOwnImageList, &Self::SetImageList).Public();

@@ -89,7 +89,10 @@ VELMORA_PUBLISHED(TkxToolBar) {
 }
 
 VELMORA_PUBLISHED(TkxToolButton) {
-    kxbutton::PublishSpeedButton(r);
+    // Made aligned left with margins: other settings are the ones written.
+    kxbutton::PublishSpeedButton(r, alLeft);
+    r.Property(u"AlignWithMargins", &TkxToolButton::GetAlignWithMargins, &TkxToolButton::SetAlignWithMargins)
+        .Default(true);
     r.Property(u"Style", &TkxToolButton::GetStyle, &TkxToolButton::SetStyle).Default(kxtoolbar::tbsButton);
 }
 

@@ -42,6 +42,11 @@ VELMORA_PUBLISHED(TkxTreeView) {
     controlpublish::Common(r);
     controlpublish::Color(r, false);
     controlpublish::Windowed(r, true);
+    controlpublish::BiDi(r);
+    controlpublish::Ctl3D(r);
+    controlpublish::Drag(r);
+    controlpublish::DockEvents(r);
+    controlpublish::Touch(r);
     r.Property(u"AutoExpand", &T::GetAutoExpand, &T::SetAutoExpand).Default(false);
     r.Property(u"BorderStyle", &T::GetBorderStyle, &T::SetBorderStyle).Default(bsSingle);
     r.Property(u"ChangeDelay", &T::GetChangeDelay, &T::SetChangeDelay).Default(0);

@@ -21,6 +21,7 @@
 #include "edits/kxdotdot.h"
 #include "foundation/kxframe.h"
 #include "platform/controls/comctrls.h"
+#include "platform/controls/controlcanvas.h"
 #include "platform/controls/edit.h"
 #include "platform/controls/stylehooks.h"
 #include "platform/data/datalink.h"
@@ -48,7 +49,9 @@ public:
     TkxDTInterval() = default;
 
     Integer GetMinutesInterval() const { return FMinutesInterval; }
-    void SetMinutesInterval(Integer Value) { FMinutesInterval = Value; }
+    // A step outside 1..59 is refused (the value stays): 0 would divide by
+    // zero when rounding, and 60 or more is no step of the minute at all.
+    void SetMinutesInterval(Integer Value);
     Boolean GetRoundMinutes() const { return FRoundMinutes; }
     void SetRoundMinutes(Boolean Value) { FRoundMinutes = Value; }
     void Assign(TPersistent* Source) override;
@@ -187,7 +190,7 @@ public:
     virtual TRect GetClientEditRect();
     virtual void SetEditRect();
     virtual Boolean Editable() { return true; }
-    virtual void DrawFrame();
+    virtual void DrawFrame(TCanvas* Canvas);
     virtual void DoMouseEnter();
     virtual void DoMouseLeave();
     virtual void DropDown();
@@ -239,12 +242,31 @@ public:
     Integer GetNewHour(Integer OldHour, Integer NewHour);
     Boolean isvalid2year(Integer Digit);
 
-    // ---- editing used by the drop-down
+    // ---- editing
     // Whether the value may change: not read-only, and a bound picker's
-    // link can modify its field.
+    // field and dataset can be modified (with AutoEdit off, only while the
+    // dataset is being edited).
     Boolean CanEdit();
-    // Completes a pending digit entry.
+    // Completes an unfinished digit entry from the digits typed so far.
     void InDigitEditUpdateRecord();
+    // Sets the value from its parts; a date outside the valid bounds keeps
+    // the value and shows its text again.
+    void ReEncodeDateTime(Word Year, Word Month, Word Day, Word Hour, Word Min, Word Sec, Word MSec);
+    // A bound picker shows its field again; an unbound one returns to the
+    // value it had on entry.
+    void Reset();
+    // Empties the value (when it can be edited).
+    void ClearDateTime();
+    void SetModified(bool Value) override;
+    void UpdateRecord();
+    void SetFocused(Boolean Value);
+    // The frame is transparent and effective, and the picker not designed.
+    Boolean isTransparentEffective();
+    Boolean Is3DBorder() { return true; }
+    void ShowText(TCanvas* Canvas, const TRect& Rect, const String& Text, Integer X, Integer Y);
+    void Invalidate() override;
+    bool ExecuteAction(TBasicAction* Action) override;
+    bool UpdateAction(TBasicAction* Action) override;
     // The value takes the calendar's day while it is down; the edit stays
     // modified.
     void FollowCalendar(TDate Value);
@@ -270,14 +292,17 @@ public:
     TDateTime GetDateTime() const { return FDateTime; }
     // The value and its text; 0 empties the picker.
     void SetDateTime(TDateTime Value);
-    TDate GetDate() const { return std::trunc(FDateTime); }
+    // Both complete a digit entry first.
+    TDate GetDate();
+    // A date outside MinDate..MaxDate is ignored (the value stays).
     void SetDate(TDate Value);
-    TTime GetTime() const { return FDateTime - std::trunc(FDateTime); }
+    TTime GetTime();
     void SetTime(TTime Value);
     TDate GetMinDate() const { return FMinDate; }
-    void SetMinDate(TDate Value) { FMinDate = Value; }
+    // EDateTimeError when the bounds would cross; the value is not checked.
+    void SetMinDate(TDate Value);
     TDate GetMaxDate() const { return FMaxDate; }
-    void SetMaxDate(TDate Value) { FMaxDate = Value; }
+    void SetMaxDate(TDate Value);
     Integer GetEpoch() const { return FEpoch; }
     void SetEpoch(Integer Value) { FEpoch = Value; }
     TkxDTOptions GetOptions() const { return FOptions; }
@@ -313,6 +338,7 @@ public:
     TkxPopupCalendar* GetCalendar() const { return FCalendar; }
     Boolean GetDroppedDown() { return IsDroppedDown(); }
     TkxComboButton* GetButton() const { return FButton; }
+    Boolean GetInDigitEdit() const { return FInDigitEdit; }
     TkxDateBtnWinControl* GetButtonHost() const { return FBtnControl; }
     Boolean GetMouseInControl() const { return FMouseInControl; }
 
@@ -337,11 +363,26 @@ protected:
     void Loaded() override;
     void Notification(TComponent* AComponent, TOperation Operation) override;
     void WndProc(TMessage& Message) override;
-    void DoEnter() override;
     void DoExit() override;
     void KeyDown(Word& Key, TShiftState Shift) override;
     void KeyPress(Char& Key) override;
     void Change() override;
+
+    void CMEnter(TCMEnter& Message);
+    void CMExit(TCMExit& Message);
+    void WMSetFocus(TMessage& Message);
+    void WMCut(TMessage& Message);
+    void WMPaste(TMessage& Message);
+    void CMGetDataLink(TMessage& Message);
+    void WMPaint(TWMPaint& Message);
+    void WMEraseBkgnd(TWMEraseBkgnd& Message);
+    void CMTextChanged(TMessage& Message);
+    void CMFontChanged(TMessage& Message);
+    void CMMouseEnter(TMessage& Message);
+    void CMMouseLeave(TMessage& Message);
+    void WMLButtonDown(TWMMouse& Message);
+    void WMLButtonDblClk(TWMMouse& Message);
+    void WMLButtonUp(TWMMouse& Message);
 
     void CMCancelMode(TMessage& Message);
     void WMKillFocus(TMessage& Message);
@@ -355,6 +396,41 @@ protected:
                   Integer& Top);
     void SetModifiedFlag();
     Integer DefaultButtonWidth() const;
+
+    // One key stroke's working record: the value's parts, the current token
+    // and the valid bounds.
+    struct TKeyRecord {
+        Word Year = 0, Month = 0, Day = 0, Hour = 0, Min = 0, Sec = 0, MSec = 0;
+        Integer Start = 0, Len = 0;
+        String Token;
+        TDateTime MinDate = 0, MaxDate = 0;
+        Word MinYear = 0, MinMonth = 0, MinDay = 0, MaxYear = 0, MaxMonth = 0, MaxDay = 0;
+    };
+    void FillKeyRecord(TKeyRecord& R);
+    void DecodeValue(TKeyRecord& R);
+    // The key-down steps after the drop-down keys (KeyDown wraps them with
+    // the change notification).
+    void DoKeyDown(Word& Key, TShiftState Shift);
+    Boolean HandGridKey(Word& Key, TShiftState Shift);
+    void ApplyKey(Word& Key, TShiftState Shift, TKeyRecord& R, Boolean SavedDigitEdit, Boolean& Consumed);
+    void FillEmptyValue(Word Key);
+    void IncDate(TKeyRecord& R, const String& Token, Integer Delta, Boolean Wrap);
+    Boolean GetNextMonth(TKeyRecord& R, Char Letter, Boolean Loose);
+    Boolean GetNextDay(TKeyRecord& R, Char Letter);
+    Integer GetNextAMPM(const TKeyRecord& R, Char Letter);
+    Boolean TokeninTimePortion();
+    Boolean ForwardMovement();
+    // The digit routine: the token's new part for the digit typed, -1 when
+    // the digit is refused.
+    Integer GetNewDateTimeValue(TKeyRecord& R, Integer Digit);
+    Boolean SingleDigitOnly(const TKeyRecord& R, Integer V);
+    Boolean ValidValue(TKeyRecord& R, Integer V, Boolean FourDigitYear);
+    // The token under a client X position; 0 when none.
+    Integer TokenAt(Integer X);
+    void SendToParent(Word& Key, TShiftState Shift);
+    void ParentEvent(Word& Key, TShiftState Shift);
+    void PaintItself(TWMPaint& Message);
+    void DrawFocusedFrame(Boolean Focused);
 
     std::unique_ptr<TFieldDataLink> FDataLink;
     std::unique_ptr<TkxCalendarOptions> FCalendarAttributes;
@@ -398,6 +474,7 @@ protected:
     Boolean FOwnsMouseHook = false;
     // The calendar's minimal size when it last dropped down.
     TRect FCalMinRect;
+    std::unique_ptr<TControlCanvas> FCanvas;
 };
 
 // The published picker.

@@ -271,6 +271,21 @@ VELMORA_MESSAGES(TkxDBCustomDateTimePicker) {
     m.On(WM_SETFONT, &TkxDBCustomDateTimePicker::WMSetFont);
     m.On(CM_ENABLEDCHANGED, &TkxDBCustomDateTimePicker::CMEnabledChanged);
     m.On(CN_KEYDOWN, &TkxDBCustomDateTimePicker::CNKeyDown);
+    m.On(CM_ENTER, &TkxDBCustomDateTimePicker::CMEnter);
+    m.On(CM_EXIT, &TkxDBCustomDateTimePicker::CMExit);
+    m.On(WM_SETFOCUS, &TkxDBCustomDateTimePicker::WMSetFocus);
+    m.On(WM_CUT, &TkxDBCustomDateTimePicker::WMCut);
+    m.On(WM_PASTE, &TkxDBCustomDateTimePicker::WMPaste);
+    m.On(CM_GETDATALINK, &TkxDBCustomDateTimePicker::CMGetDataLink);
+    m.On(WM_PAINT, &TkxDBCustomDateTimePicker::WMPaint);
+    m.On(WM_ERASEBKGND, &TkxDBCustomDateTimePicker::WMEraseBkgnd);
+    m.On(CM_TEXTCHANGED, &TkxDBCustomDateTimePicker::CMTextChanged);
+    m.On(CM_FONTCHANGED, &TkxDBCustomDateTimePicker::CMFontChanged);
+    m.On(CM_MOUSEENTER, &TkxDBCustomDateTimePicker::CMMouseEnter);
+    m.On(CM_MOUSELEAVE, &TkxDBCustomDateTimePicker::CMMouseLeave);
+    m.On(WM_LBUTTONDOWN, &TkxDBCustomDateTimePicker::WMLButtonDown);
+    m.On(WM_LBUTTONDBLCLK, &TkxDBCustomDateTimePicker::WMLButtonDblClk);
+    m.On(WM_LBUTTONUP, &TkxDBCustomDateTimePicker::WMLButtonUp);
 }
 
 TkxDBCustomDateTimePicker::TkxDBCustomDateTimePicker(TComponent* AOwner) : TCustomEdit((TkxIntl::InitStyleColorsAndFonts(), AOwner)) {
@@ -338,20 +353,12 @@ void TkxDBCustomDateTimePicker::Notification(TComponent* AComponent, TOperation 
     }
     if (AComponent == FBtnControl) FBtnControl = nullptr;
     if (FDataLink && AComponent == FDataLink->GetDataSource()) SetDataSource(nullptr);
+    if (AComponent == FController) FController = nullptr;
 }
 
 // ---- properties
 
 TDataSource* TkxDBCustomDateTimePicker::GetDataSource() const { return FDataLink->GetDataSource(); }
-
-void TkxDBCustomDateTimePicker::SetDataSource(TDataSource* Value) {
-    FDataLink->SetDataSource(Value);
-    if (Value) Value->FreeNotification(this);
-}
-
-const String& TkxDBCustomDateTimePicker::GetDataField() const { return FDataLink->GetFieldName(); }
-
-void TkxDBCustomDateTimePicker::SetDataField(const String& Value) { FDataLink->SetFieldName(Value); }
 
 TField* TkxDBCustomDateTimePicker::GetField() const { return FDataLink ? FDataLink->GetField() : nullptr; }
 
@@ -377,7 +384,6 @@ void TkxDBCustomDateTimePicker::SetPickerReadOnly(Boolean Value) {
     TCustomEdit::SetReadOnly(Value);
 }
 
-void TkxDBCustomDateTimePicker::SetController(TkxController* Value) { kxUpdateController(FController, Value, this); }
 
 TBitmap* TkxDBCustomDateTimePicker::GetButtonGlyph() const { return FButton ? FButton->GetGlyph() : nullptr; }
 
@@ -421,53 +427,6 @@ void TkxDBCustomDateTimePicker::SetShowButton(Boolean Value) {
     }
 }
 
-// ---- data (the binding itself comes with the editing of fields)
-
-void TkxDBCustomDateTimePicker::DataChange(TObject* /*Sender*/) {
-    TField* f = GetField();
-    if (!f) return;
-    FFieldAlignment = f->GetAlignment();
-    FDateTime = f->IsNull() ? 0 : f->GetAsDateTime();
-    FCleared = f->IsNull();
-    RefreshText();
-}
-
-void TkxDBCustomDateTimePicker::UpdateData(TObject* /*Sender*/) {
-    TField* f = GetField();
-    if (!f) return;
-    if (FDateTime == 0 && FCleared)
-        f->Clear();
-    else
-        f->SetAsDateTime(FDateTime);
-}
-
-Boolean TkxDBCustomDateTimePicker::EnableEdit() { return FDataLink->Edit(); }
-
-Boolean TkxDBCustomDateTimePicker::CanEdit() {
-    if (GetPickerReadOnly()) return false;
-    if (GetField()) return FDataLink->GetCanModify();
-    return !GetDataSource() && GetDataField().empty();
-}
-
-Boolean TkxDBCustomDateTimePicker::EditCanModify() { return GetField() ? FDataLink->Edit() : CanEdit(); }
-
-void TkxDBCustomDateTimePicker::SetModifiedFlag() { SetModified(true); }
-
-void TkxDBCustomDateTimePicker::SetDateTime(TDateTime Value) {
-    FDateTime = Value;
-    if (Value != 0) FCleared = false;
-    RefreshText();
-}
-
-void TkxDBCustomDateTimePicker::SetDate(TDate Value) {
-    const TDateTime day = WholeDay(Value);
-    if ((FMinDate != 0 && day < WholeDay(FMinDate)) || (FMaxDate != 0 && day > WholeDay(FMaxDate))) return;
-    const TDateTime time = FDateTime - WholeDay(FDateTime);
-    SetDateTime(day + (IsDateOnlyField() ? 0 : time));
-}
-
-void TkxDBCustomDateTimePicker::SetTime(TTime Value) { SetDateTime(WholeDay(FDateTime) + (Value - WholeDay(Value))); }
-
 void TkxDBCustomDateTimePicker::FollowCalendar(TDate Value) {
     FSetModifiedInChange = true;
     try {
@@ -477,20 +436,6 @@ void TkxDBCustomDateTimePicker::FollowCalendar(TDate Value) {
         throw;
     }
     FSetModifiedInChange = false;
-}
-
-void TkxDBCustomDateTimePicker::Change() {
-    // Setting the text clears the modified flag; a change that follows the
-    // calendar keeps it.
-    if (FSetModifiedInChange) SetModified(true);
-    TCustomEdit::Change();
-}
-
-void TkxDBCustomDateTimePicker::InDigitEditUpdateRecord() {
-    if (!FInDigitEdit) return;
-    if (FDigitDateTime != 0) SetDateTime(FDigitDateTime);
-    FDigitDateTime = 0;
-    FInDigitEdit = false;
 }
 
 // ---- layout
@@ -608,20 +553,6 @@ void TkxDBCustomDateTimePicker::DrawButton(TCanvas* Canvas, const TRect& R, TBut
             FButton && FButton->GetFlat() && !FMouseInButton && !Focused();
         kxDrawEllipsis(Canvas, R, State, GetEnabled(), flatIdle, FButtonEffects->GetTransparent(), ControlState);
     }
-}
-
-void TkxDBCustomDateTimePicker::DrawFrame() {
-    if (FFrame && FFrame->IsFrameEffective()) Invalidate();
-}
-
-void TkxDBCustomDateTimePicker::DoMouseEnter() {
-    FMouseInControl = true;
-    if (OnMouseEnter) OnMouseEnter(this);
-}
-
-void TkxDBCustomDateTimePicker::DoMouseLeave() {
-    FMouseInControl = false;
-    if (OnMouseLeave) OnMouseLeave(this);
 }
 
 void TkxDBCustomDateTimePicker::InvalidateTransparentButton() {
@@ -840,28 +771,6 @@ void TkxDBCustomDateTimePicker::HandleDropDownKeys(Word& Key, TShiftState Shift)
     }
 }
 
-void TkxDBCustomDateTimePicker::KeyDown(Word& Key, TShiftState Shift) {
-    if (GetKeyState(VK_MENU) < 0) Shift.Include(ssAlt);
-    TControlGuard alive(this);
-    HandleDropDownKeys(Key, Shift);
-    if (!alive || Key == 0) return;
-    TCustomEdit::KeyDown(Key, Shift);
-    // While the calendar is down the navigation keys are the calendar's.
-    if (IsDroppedDown() && (Key == VK_LEFT || Key == VK_RIGHT || Key == VK_UP || Key == VK_DOWN || Key == VK_HOME ||
-                            Key == VK_END || Key == VK_DELETE || Key == VK_BACK))
-        Key = 0;
-}
-
-void TkxDBCustomDateTimePicker::KeyPress(Char& Key) {
-    // The Escape that closed the calendar leaves its character behind.
-    if (Key == Char(VK_ESCAPE) && FSkipEscapeReset) {
-        FSkipEscapeReset = false;
-        Key = 0;
-        return;
-    }
-    TCustomEdit::KeyPress(Key);
-}
-
 void TkxDBCustomDateTimePicker::BtnClick(TObject* /*Sender*/) {
     InvalidateTransparentButton();
     if (IsDroppedDown()) {
@@ -913,27 +822,7 @@ void TkxDBCustomDateTimePicker::WndProc(TMessage& Message) {
     TCustomEdit::WndProc(Message);
 }
 
-void TkxDBCustomDateTimePicker::CNKeyDown(TWMKeyDown& Message) {
-    if (!GetComponentState().Contains(csDesigning) && IsDroppedDown()) {
-        const Word key = Message.CharCode();
-        if (key == VK_TAB) {
-            CloseUp(true);
-        } else if (key == VK_RETURN || key == VK_ESCAPE) {
-            Message.Result = 0;
-            return;
-        }
-    }
-    VELMORA_INHERITED_MESSAGE(Message);
-}
-
-void TkxDBCustomDateTimePicker::DoEnter() {
-    FIsFocused = true;
-    FEntryDateTime = FDateTime;
-    TCustomEdit::DoEnter();
-}
-
 void TkxDBCustomDateTimePicker::DoExit() {
-    FIsFocused = false;
     TCustomEdit::DoExit();
     if (HandleAllocated() && gDestroyCalendarMessage != 0) PostMessage(GetHandle(), gDestroyCalendarMessage, 0, 0);
 }

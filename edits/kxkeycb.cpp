@@ -7,6 +7,7 @@
 #include "platform/classes/classregistry.h"
 #include "platform/classes/typinfo.h"
 #include "platform/classes/unitinit.h"
+#include "platform/controls/controlpublish_look.h"
 #include "platform/controls/dialogs.h"
 #include "platform/data/dataset.h"
 #include "platform/data/field.h"
@@ -296,15 +297,49 @@ VELMORA_PUBLISHED(TkxKeyCombo) {
     r.Property(u"Controller", &Self::GetController, &Self::SetController);
     r.Property(u"ButtonEffects", &Self::GetButtonEffects, &Self::SetButtonEffects);
     r.Property(u"ButtonWidth", &Self::GetButtonWidth, &Self::SetButtonWidth).Default(0);
+    r.Property(u"ButtonGlyph", &Self::GetButtonGlyph, &Self::SetButtonGlyph).Stored(&Self::IsButtonGlyphStored);
     r.Property(u"ButtonStyle", &Self::GetButtonStyle, &Self::SetButtonStyle).Default(cbsDownArrow);
     r.Property(u"Style", &Self::GetStyle, &Self::SetStyle);
     r.Property(u"Sorted", &Self::GetSorted, &Self::SetSorted);
     r.Property(u"DropDownCount", &Self::GetDropDownCount, &Self::SetDropDownCount);
     r.Property(u"ItemHeight", &Self::GetItemHeight, &Self::SetItemHeight);
     r.Property(u"Text", &Self::GetText, &Self::SetText);
+    r.Property(u"MaxLength", &Self::GetMaxLength, &Self::SetMaxLength).Default(0);
+    // The platform's appearance, layout and focus members; only these, as the
+    // key combo shows no edit text of its own to align, select or hint.
+    r.Property(u"Anchors", &Self::GetAnchors, &Self::SetAnchors).Default(TAnchors{akLeft, akTop});
+    r.Property(u"Constraints", &Self::GetConstraints, &Self::SetConstraints);
+    r.Property(u"AutoSize", &Self::GetAutoSize, &Self::SetAutoSize).Default(true);
+    r.Property(u"BorderStyle", &Self::GetBorderStyle, &Self::SetBorderStyle).Default(bsSingle);
+    r.Property(u"Color", &Self::GetColor, &Self::SetColor).Type(TypeInfoColor()).Stored(&Self::IsColorStored);
+    controlpublish::Ctl3D(r);
+    r.Property(u"Enabled", &Self::GetEnabled, &Self::SetEnabled).Default(true);
+    r.Property(u"Font", &Self::GetFont, &Self::SetFont).Stored(&Self::IsFontStored);
+    r.Property(u"ParentColor", &Self::GetParentColor, &Self::SetParentColor).Default(false);
+    r.Property(u"ParentFont", &Self::GetParentFont, &Self::SetParentFont).Default(true);
+    r.Property(u"ParentShowHint", &Self::GetParentShowHint, &Self::SetParentShowHint).Default(true);
+    r.Property(u"PopupMenu", &Self::GetPopupMenu, &Self::SetPopupMenu);
+    r.Property(u"ShowHint", &Self::GetShowHint, &Self::SetShowHint).Stored(&Self::IsShowHintStored);
+    r.Property(u"TabOrder", &Self::GetTabOrder, &Self::SetTabOrder).Default(TTabOrder(-1));
+    r.Property(u"TabStop", &Self::GetTabStop, &Self::SetTabStop).Default(true);
+    r.Property(u"Visible", &Self::GetVisible, &Self::SetVisible).Default(true);
+    r.Property(u"DragCursor", &Self::GetDragCursor, &Self::SetDragCursor).Type(TypeInfoCursor()).Default(crDrag);
+    r.Property(u"DragKind", &Self::GetDragKind, &Self::SetDragKind).Default(dkDrag);
+    r.Property(u"DragMode", &Self::GetDragMode, &Self::SetDragMode).Default(dmManual);
+    r.Event(u"OnChange", &Self::OnChange);
+    r.Event(u"OnClick", &Self::OnClick);
     r.Event(u"OnCloseUp", &Self::OnCloseUp);
+    r.Event(u"OnDblClick", &Self::OnDblClick);
+    r.Event(u"OnDragDrop", &Self::OnDragDrop);
+    r.Event(u"OnDragOver", &Self::OnDragOver);
     r.Event(u"OnDrawItem", &Self::OnDrawItem);
     r.Event(u"OnDropDown", &Self::OnDropDown);
+    r.Event(u"OnEndDrag", &Self::OnEndDrag);
+    r.Event(u"OnEnter", &Self::OnEnter);
+    r.Event(u"OnExit", &Self::OnExit);
+    r.Event(u"OnKeyDown", &Self::OnKeyDown);
+    r.Event(u"OnKeyPress", &Self::OnKeyPress);
+    r.Event(u"OnKeyUp", &Self::OnKeyUp);
     r.Event(u"OnMeasureItem", &Self::OnMeasureItem);
 }
 

@@ -52,6 +52,7 @@ void DefineOrders(TDataSet* DataSet) {
     defs->Add(u"Weight", ftFloat);
     defs->Add(u"Paid", ftBoolean);
     defs->Add(u"Tracking", ftString, 60);
+    defs->Add(u"ShipDate", ftDateTime);
 }
 
 String ShippedDataFolder() { return Utf8ToString(VELMORA_CUSTOMERS_DATA); }

@@ -155,6 +155,10 @@ void WriteOrders(const String& Folder, TSequence& Seq) {
         orders.FieldByName(u"Weight")->SetAsFloat(0.25 * (1 + Seq.Next(400)));
         orders.FieldByName(u"Paid")->SetAsBoolean(Seq.Next(4) != 0);
         orders.FieldByName(u"Tracking")->SetAsString(u"https://parcels.example.org/track/" + IntToStr(i));
+        // Shipped a few days after the sale, in working hours; from the
+        // order's number, so that the other values keep their sequence.
+        orders.FieldByName(u"ShipDate")->SetAsDateTime(orders.FieldByName(u"SaleDate")->GetAsDateTime() + 1 + i % 9 +
+                                                       EncodeTime(Word(8 + i % 9), Word(15 * (i % 4)), 0, 0));
         orders.Post();
     }
     orders.SaveToFile(Folder + u"/" + kOrdersFile);

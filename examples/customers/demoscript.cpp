@@ -69,6 +69,13 @@ const std::vector<TDemoStep>& DemoSteps() {
              QueueMouseInput(WM_LBUTTONDOWN, p);
              QueueMouseInput(WM_LBUTTONUP, p);
          },
+         nullptr},
+        // The first order ships a month later: back to the month, one up.
+        {[](TMainForm* f) {
+             QueueClickAt(f->GetShipDatePicker());
+             for (int i = 0; i < 5; ++i) QueueKey(VK_LEFT);
+             QueueKey(VK_UP);
+         },
          "orders.png"},
         {[](TMainForm* f) {
              // The first order's items, edited in place through its picture.

@@ -436,6 +436,7 @@ void TMainForm::BuildOrdersPage() {
     FAllOrders->SetParent(FOrdersPage);
     FillAllOrders();
     BuildOrdersGrid();
+    BuildOrderDates();
 }
 
 void TMainForm::BuildOrdersGrid() {
@@ -449,6 +450,29 @@ void TMainForm::BuildOrdersGrid() {
     FOrdersGrid->GetControlType()->Add(u"Tracking;URL-Link");
     FOrdersGrid->SetParent(FOrdersPage);
     FOrdersGrid->SetDataSource(FData->GetOrdersSource());
+}
+
+void TMainForm::BuildOrderDates() {
+    FOrderDates = new TPanel(this);
+    FOrderDates->SetAlign(alTop);
+    FOrderDates->SetHeight(36);
+    FOrderDates->SetBevelOuter(bvNone);
+    FOrderDates->SetParent(FOrdersPage);
+    FOrderDate = AddDatePicker(FOrderDates, u"Sale date", u"SaleDate", 12);
+    FShipDate = AddDatePicker(FOrderDates, u"Shipped", u"ShipDate", 300);
+    // The day and the time of shipping, the minutes in quarters of an hour.
+    FShipDate->SetDisplayFormat(u"mm/dd/yyyy hh:nn");
+    FShipDate->GetInterval()->SetMinutesInterval(15);
+    FShipDate->GetInterval()->SetRoundMinutes(true);
+}
+
+TkxDBDateTimePicker* TMainForm::AddDatePicker(TWinControl* Parent, const String& Caption, const String& FieldName,
+                                              Integer Left) {
+    auto* picker = new TkxDBDateTimePicker(this);
+    PlaceEdit(picker, Parent, Caption, FieldName, Left, 6, 160);
+    picker->SetDataSource(FData->GetOrdersSource());
+    picker->SetDataField(FieldName);
+    return picker;
 }
 
 void TMainForm::BuildCountryPage() {

@@ -10,6 +10,7 @@
 #include "buttons/kxradiogroup.h"
 #include "buttons/kxtoolbar.h"
 #include "buttons/kxtreeview.h"
+#include "datetime/kxdbdatetimepicker.h"
 #include "edits/kxdbcomb.h"
 #include "edits/kxdbedit.h"
 #include "edits/kxkeycb.h"
@@ -25,6 +26,7 @@
 #include "platform/controls/listbox.h"
 #include "platform/controls/memo.h"
 #include "platform/controls/pagecontrol.h"
+#include "platform/controls/panels.h"
 #include "platform/controls/statusbar.h"
 #include "platform/controls/toolbar.h"
 
@@ -73,6 +75,10 @@ public:
     TListBox* GetAllOrders() const { return FAllOrders; }
     // Every order in the grid above the list.
     TkxCustomDBGrid* GetOrdersGrid() const { return FOrdersGrid; }
+    // Under the grid, the current order's sale date and ship date in
+    // date-time pickers (the grid cannot host them in its cells yet).
+    TkxDBDateTimePicker* GetOrderDatePicker() const { return FOrderDate; }
+    TkxDBDateTimePicker* GetShipDatePicker() const { return FShipDate; }
 
     // Posts and saves; a failure is shown and leaves the saved copy as it was.
     void SaveData();
@@ -83,6 +89,9 @@ private:
     void BuildCustomerPage();
     void BuildOrdersPage();
     void BuildOrdersGrid();
+    void BuildOrderDates();
+    TkxDBDateTimePicker* AddDatePicker(TWinControl* Parent, const String& Caption, const String& FieldName,
+                                       Integer Left);
     void BuildShapedButtons();
     void BuildCountryPage();
     void FillCountryTree();
@@ -128,6 +137,9 @@ private:
     TListBox* FCustomerOrders = nullptr;
     TListBox* FAllOrders = nullptr;
     TkxCustomDBGrid* FOrdersGrid = nullptr;
+    TPanel* FOrderDates = nullptr;
+    TkxDBDateTimePicker* FOrderDate = nullptr;
+    TkxDBDateTimePicker* FShipDate = nullptr;
     std::vector<TkxButton*> FShapedButtons;
     std::vector<TToolButton*> FButtons;
     std::vector<TFieldEdit*> FEdits;

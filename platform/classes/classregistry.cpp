@@ -182,6 +182,54 @@ TPersistentClass ClassGroupOf(TPersistentClass AClass) {
     return Groups()[GroupIndexOf(AClass)].GroupClasses.front();
 }
 
+TClassFinder::TClassFinder(TPersistentClass AClass, bool AIncludeActiveGroups) {
+    std::lock_guard<std::recursive_mutex> lock(Lock());
+    auto& groups = Groups();
+    auto add = [this](const TClassGroup& g) {
+        TClass key = g.GroupClasses.front();
+        if (std::find(FGroupClasses.begin(), FGroupClasses.end(), key) == FGroupClasses.end())
+            FGroupClasses.push_back(key);
+    };
+    add(groups[0]);
+    if (AClass) {
+        add(groups[GroupIndexOf(AClass)]);
+    } else {
+        for (size_t i = 1; i < groups.size(); ++i)
+            if (groups[i].Active) {
+                add(groups[i]);
+                break;
+            }
+    }
+    if (AIncludeActiveGroups)
+        for (const TClassGroup& g : groups)
+            if (g.Active) add(g);
+}
+
+void TClassFinder::GetClasses(const TGetClass& Proc) const {
+    std::vector<TClass> classes;
+    {
+        std::lock_guard<std::recursive_mutex> lock(Lock());
+        for (TClass key : FGroupClasses)
+            for (const TClassGroup& g : Groups())
+                if (g.GroupClasses.front() == key)
+                    for (TClass c : g.Classes)
+                        if (std::find(classes.begin(), classes.end(), c) == classes.end()) classes.push_back(c);
+    }
+    // Outside the lock: Proc may register classes itself.
+    for (TClass c : classes) Proc(c);
+}
+
+TPersistentClass TClassFinder::GetClass(const String& AClassName) const {
+    std::lock_guard<std::recursive_mutex> lock(Lock());
+    for (TClass key : FGroupClasses)
+        for (const TClassGroup& g : Groups())
+            if (g.GroupClasses.front() == key) {
+                auto it = g.ByName.find(AClassName);
+                if (it != g.ByName.end()) return it->second;
+            }
+    return nullptr;
+}
+
 namespace detail {
 
 TClassRegistryState* SaveClassRegistry() {

@@ -7,7 +7,9 @@
 
 #include "platform/rtl/object.h"
 
+#include <functional>
 #include <initializer_list>
+#include <vector>
 
 namespace velmora {
 
@@ -36,6 +38,25 @@ void GroupDescendentsWith(TPersistentClass AClass, TPersistentClass AClassGroup)
 TPersistentClass ActivateClassGroup(TPersistentClass AClass);
 // The first group class of the group AClass belongs to.
 TPersistentClass ClassGroupOf(TPersistentClass AClass);
+
+using TGetClass = std::function<void(TPersistentClass AClass)>;
+
+// Lists and finds the registered classes of some class groups: the base
+// group, the group of AClass (of the active group when null) and, with
+// AIncludeActiveGroups, every active group. The groups are those at
+// construction; classes registered later into them are seen.
+class TClassFinder {
+public:
+    explicit TClassFinder(TPersistentClass AClass = nullptr, bool AIncludeActiveGroups = false);
+    // Calls Proc for every class of the groups, in the order of registration
+    // within a group, each class once.
+    void GetClasses(const TGetClass& Proc) const;
+    // The class of that name (any case) in the groups, or null.
+    TPersistentClass GetClass(const String& AClassName) const;
+
+private:
+    std::vector<TPersistentClass> FGroupClasses; // a group class of each group
+};
 
 namespace detail {
 // Tests restore the registry to what it was before them.

@@ -174,6 +174,7 @@ protected:
             .Default(true);
         r.Property(u"ParentFont", &T::GetParentFont, &T::SetParentFont).Default(true);
         r.Property(u"ParentShowHint", &T::GetParentShowHint, &T::SetParentShowHint).Default(true);
+        r.Property(u"PopupMenu", &T::GetPopupMenu, &T::SetPopupMenu);
         r.Property(u"ShowHint", &T::GetShowHint, &T::SetShowHint).Stored(&T::IsShowHintStored);
         r.Property(u"Sorted", &T::GetSorted, &T::SetSorted).Default(false);
         r.Property(u"Style", &T::GetStyle, &T::SetStyle).Default(csDropDown);

@@ -127,6 +127,9 @@ public:
     TBiDiMode GetBiDiMode() const { return FBiDiMode; }
     void SetBiDiMode(TBiDiMode Value);
     bool GetParentBiDiMode() const { return FParentBiDiMode; }
+    // BiDiMode is stored only while it is the control's own, not its parent's
+    // (public, for the publishing groups of every face class).
+    bool IsBiDiModeStored() const { return !FParentBiDiMode; }
     void SetParentBiDiMode(bool Value);
 
     // Right-to-left helpers: true only on a Middle-East system (see
@@ -341,7 +344,6 @@ protected:
     // The control's device context: its parent's window, moved to the
     // control's origin; WindowHandle receives the window to release it to.
     virtual HDC GetDeviceContext(HWND& WindowHandle);
-
     virtual void ActionChange(TObject* Sender, bool CheckDefaults);
     // The class of the link SetAction makes (a TControlActionLink class
     // that can be made with the control as its client).
@@ -364,7 +366,6 @@ protected:
     bool IsColorStored() const { return !FParentColor; }
     bool IsFontStored() const { return !FParentFont; }
     bool IsShowHintStored() const { return !FParentShowHint; }
-    bool IsBiDiModeStored() const { return !FParentBiDiMode; }
     bool IsCaptionStored() const;
     bool IsEnabledStored() const;
     bool IsHintStored() const;

@@ -53,6 +53,25 @@ void Drag(TPublishedBuilder<T>& r) {
     r.Event(u"OnStartDrag", &T::OnStartDrag);
 }
 
+// BiDiMode and ParentBiDiMode, the mode stored only while not the parent's.
+template <class T>
+void BiDi(TPublishedBuilder<T>& r) {
+    r.Property(u"BiDiMode", &T::GetBiDiMode, &T::SetBiDiMode).Stored(&T::IsBiDiModeStored);
+    r.Property(u"ParentBiDiMode", &T::GetParentBiDiMode, &T::SetParentBiDiMode).Default(true);
+}
+
+template <class T>
+void DoubleBuffered(TPublishedBuilder<T>& r) {
+    r.Property(u"DoubleBuffered", &T::GetDoubleBuffered, &T::SetDoubleBuffered).Default(false);
+    r.Property(u"ParentDoubleBuffered", &T::GetParentDoubleBuffered, &T::SetParentDoubleBuffered).Default(true);
+}
+
+template <class T>
+void DockEvents(TPublishedBuilder<T>& r) {
+    r.Event(u"OnEndDock", &T::OnEndDock);
+    r.Event(u"OnStartDock", &T::OnStartDock);
+}
+
 // All of them: what an edit-like control shows.
 template <class T>
 void WindowedLook(TPublishedBuilder<T>& r) {

@@ -9,6 +9,7 @@
 #include "platform/classes/typinfo.h"
 #include "platform/controls/controlpublish_look.h"
 #include "platform/controls/forms.h"
+#include "platform/controls/menus.h"
 #include "platform/controls/wincontrol.h"
 
 namespace velmora {
@@ -119,6 +120,7 @@ protected:
         r.Property(u"ParentFont", &T::GetParentFont, &T::SetParentFont).Default(true);
         r.Property(u"ParentShowHint", &T::GetParentShowHint, &T::SetParentShowHint).Default(true);
         r.Property(u"PasswordChar", &T::GetPasswordChar, &T::SetPasswordChar).Default(Char(0));
+        r.Property(u"PopupMenu", &T::GetPopupMenu, &T::SetPopupMenu);
         r.Property(u"ReadOnly", &T::GetReadOnly, &T::SetReadOnly).Default(false);
         r.Property(u"ShowHint", &T::GetShowHint, &T::SetShowHint).Stored(&T::IsShowHintStored);
         r.Property(u"TabOrder", &T::GetTabOrder, &T::SetTabOrder).Default(TTabOrder(-1));

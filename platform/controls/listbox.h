@@ -12,6 +12,7 @@
 #include "platform/classes/stringlist.h"
 #include "platform/controls/controlpublish_look.h"
 #include "platform/controls/forms.h"
+#include "platform/controls/menus.h"
 #include "platform/controls/ownerdraw.h"
 #include "platform/controls/rowstrings.h"
 #include "platform/controls/wincontrol.h"
@@ -161,6 +162,7 @@ protected:
             .Default(true);
         r.Property(u"ParentFont", &T::GetParentFont, &T::SetParentFont).Default(true);
         r.Property(u"ParentShowHint", &T::GetParentShowHint, &T::SetParentShowHint).Default(true);
+        r.Property(u"PopupMenu", &T::GetPopupMenu, &T::SetPopupMenu);
         r.Property(u"ShowHint", &T::GetShowHint, &T::SetShowHint).Stored(&T::IsShowHintStored);
         r.Property(u"Sorted", &T::GetSorted, &T::SetSorted).Default(false);
         r.Property(u"Style", &T::GetStyle, &T::SetStyle).Default(lbStandard);

@@ -101,6 +101,7 @@ protected:
             .Default(true);
         r.Property(u"ParentFont", &T::GetParentFont, &T::SetParentFont).Default(true);
         r.Property(u"ParentShowHint", &T::GetParentShowHint, &T::SetParentShowHint).Default(true);
+        r.Property(u"PopupMenu", &T::GetPopupMenu, &T::SetPopupMenu);
         r.Property(u"ReadOnly", &T::GetReadOnly, &T::SetReadOnly).Default(false);
         r.Property(u"ScrollBars", &T::GetScrollBars, &T::SetScrollBars).Default(ssNone);
         r.Property(u"ShowHint", &T::GetShowHint, &T::SetShowHint).Stored(&T::IsShowHintStored);

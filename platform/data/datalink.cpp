@@ -1,6 +1,8 @@
 #include "platform/data/datalink.h"
 
+#include "platform/controls/control.h"
 #include "platform/data/dataset.h"
+#include "platform/data/field.h"
 #include "platform/rtl/casing.h"
 #include "platform/rtl/resstrings.h"
 
@@ -405,6 +407,11 @@ void TMasterDataLink::RecordChanged(TField* Field) {
     if (!GetActive() || !OnMasterChange) return;
     if (Field && std::find(FFields.begin(), FFields.end(), Field) == FFields.end()) return;
     OnMasterChange(this);
+}
+
+bool DBUseRightToLeftAlignment(TControl* AControl, TField* AField) {
+    if (!AControl || !IsMiddleEastLocale() || AControl->GetBiDiMode() != bdRightToLeft) return false;
+    return !dynamic_cast<TNumericField*>(AField);
 }
 
 } // namespace velmora

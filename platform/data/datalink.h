@@ -38,6 +38,7 @@ class TDataSet;
 class TDataLink;
 class TField;
 class TBasicAction;
+class TControl;
 
 using TDataChangeEvent = std::function<void(TObject* Sender, TField* Field)>;
 using TNotifyEvent = std::function<void(TObject* Sender)>;
@@ -244,5 +245,11 @@ private:
 // handler that focuses a windowed control and answers whether it did.
 using TFocusControlHandler = std::function<Boolean(TComponent* Control)>;
 void SetFocusControlHandler(TFocusControlHandler Handler);
+
+// The right-to-left alignment rule of data-aware controls: a control mirrors
+// its alignment when the locale reads right to left and its BiDiMode is
+// bdRightToLeft, unless it shows a numeric field (AField, null for none):
+// numbers keep their alignment in either reading order.
+bool DBUseRightToLeftAlignment(TControl* AControl, TField* AField);
 
 } // namespace velmora

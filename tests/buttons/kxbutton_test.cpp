@@ -1,5 +1,6 @@
 #include "buttons/kxbutton.h"
 
+#include "platform/classes/classregistry.h"
 #include "platform/classes/typinfo.h"
 #include "platform/controls/actions.h"
 #include "platform/controls/forms.h"
@@ -10,6 +11,7 @@
 #include "platform/rtl/resstrings.h"
 #include "tests/support/datasetbuilder.h"
 #include "tests/support/fixture.h"
+#include "tests/support/formtext.h"
 #include "tests/support/input.h"
 
 #include <memory>
@@ -293,6 +295,45 @@ TEST_F(KxButtonTest, AButtonInAGridKeepsARectangularWindow) {
     b->SetShape(kxbsEllipse);
     form->Show();
     EXPECT_EQ(b->GetRegion(), nullptr);
+}
+
+// A button class that brings offsets of its own.
+class TLoggedOffsets : public TkxOffsets {
+    VELMORA_CLASS(TLoggedOffsets, TkxOffsets)
+public:
+    using TkxOffsets::TkxOffsets;
+};
+
+class TOffsetsButton : public TkxButton {
+    VELMORA_CLASS(TOffsetsButton, TkxButton)
+public:
+    using TkxButton::TkxButton;
+    using TkxCustomBitBtn::GetPalette;
+
+protected:
+    std::unique_ptr<TkxOffsets> CreateOffsets() override { return std::make_unique<TLoggedOffsets>(this); }
+};
+
+TEST_F(KxButtonTest, OffsetsComeFromTheClassesFactoryAlsoWhenRead) {
+    EXPECT_EQ(Add(0)->GetOffsets()->ClassType(), TkxOffsets::StaticClass());
+    RegisterClass(TOffsetsButton::StaticClass());
+    std::unique_ptr<TComponent> holder;
+    auto* read = test::ReadFormTextAs<TOffsetsButton>(
+        u"object B: TOffsetsButton\n  Offsets.GlyphX = 3\n  Offsets.TextDownY = 2\nend\n", holder);
+    ASSERT_NE(read, nullptr);
+    EXPECT_EQ(read->GetOffsets()->ClassType(), TLoggedOffsets::StaticClass());
+    EXPECT_EQ(read->GetOffsets()->GetGlyphX(), 3);
+    EXPECT_EQ(read->GetOffsets()->GetTextDownY(), 2);
+    UnRegisterClass(TOffsetsButton::StaticClass());
+}
+
+TEST_F(KxButtonTest, ThePaletteIsTheGlyphs) {
+    auto* b = new TOffsetsButton(form.get());
+    EXPECT_EQ(b->GetPalette(), nullptr) << "no glyph, no palette";
+    b->GetGlyph()->SetPixelFormat(pf8bit);
+    b->GetGlyph()->SetSize(4, 4);
+    ASSERT_NE(b->GetGlyph()->GetPalette(), nullptr);
+    EXPECT_EQ(b->GetPalette(), b->GetGlyph()->GetPalette());
 }
 
 } // namespace

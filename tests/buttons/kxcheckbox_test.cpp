@@ -11,6 +11,7 @@
 #include "platform/graphics/resources.h"
 #include "platform/graphics/styles.h"
 #include "platform/rtl/clock.h"
+#include "platform/rtl/unicode.h"
 #include "platform/windows/keyboard.h"
 #include "platform/classes/classregistry.h"
 #include "platform/windows/messages.h"
@@ -413,6 +414,30 @@ TEST_F(CheckBoxTest, PublishedDefaultsByName) {
     EXPECT_TRUE(IsStoredProp(box, u"NullAndBlankState"));
     EXPECT_TRUE(IsStoredProp(box, u"AlwaysTransparent"));
     EXPECT_EQ(FindClass(u"TkxCheckBox"), TkxCheckBox::StaticClass());
+}
+
+// Right to left, a box mirrors as data-aware controls do: not over a numeric
+// field, and never outside a Middle-East locale.
+TEST_F(CheckBoxTest, RightToLeftAlignmentKeepsNumericFieldsAsTheyAre) {
+    struct Case {
+        const char16_t* Field;
+        bool MiddleEast;
+        TBiDiMode Mode;
+        bool Mirrored;
+    } cases[] = {
+        {u"", true, bdRightToLeft, true},         {u"Flag", true, bdRightToLeft, true},
+        {u"Active", true, bdRightToLeft, true},   {u"Level", true, bdRightToLeft, false},
+        {u"Flag", true, bdRightToLeftNoAlign, false}, {u"Flag", false, bdRightToLeft, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(StringToUtf8(c.Field) + (c.MiddleEast ? " middle east" : " elsewhere"));
+        SetMiddleEastLocale(c.MiddleEast);
+        TkxCheckBox* box = NewBox(c.Field);
+        box->SetBiDiMode(c.Mode);
+        EXPECT_EQ(box->UseRightToLeftAlignment(), c.Mirrored);
+        delete box;
+    }
+    SetMiddleEastLocale(false);
 }
 
 TEST_F(CheckBoxTest, ImageListsAreForgottenWhenFreed) {

@@ -3,6 +3,7 @@
 #include "platform/classes/typinfo.h"
 #include "platform/controls/customcontrol.h"
 #include "platform/controls/forms.h"
+#include "platform/controls/panels.h"
 #include "platform/data/field.h"
 #include "platform/graphics/imagelist.h"
 #include "platform/rtl/clock.h"
@@ -247,6 +248,50 @@ TEST_F(RadioGroupTest, InAGridAClickAwayFromTheCircleOnlyFocuses) {
     Clock::Advance(1000);
     Click(b, TPoint{b->GetWidth() - 5, b->GetHeight() / 2});
     EXPECT_EQ(group->GetItemIndex(), 1);
+}
+
+// A button on its own leaves its tab stop at a press, as the group's buttons
+// do; in a grid a press away from its circle only focuses it.
+TEST_F(RadioGroupTest, AStandAloneButtonLosesItsTabStopAtAPress) {
+    auto* button = new TkxRadioButton(Form);
+    button->SetParent(Form);
+    button->SetBounds(10, 150, 150, 20);
+    button->SetCaption(u"Alone");
+    button->SetChecked(true);
+    ASSERT_TRUE(button->GetTabStop()) << "the platform makes a checked button the tab stop";
+    Click(button);
+    EXPECT_FALSE(button->GetTabStop());
+    EXPECT_TRUE(button->GetChecked());
+
+    auto* grid = new standin::TkxDBGrid(Form);
+    grid->SetParent(Form);
+    grid->SetBounds(0, 180, 400, 100);
+    auto* inGrid = new TkxRadioButton(Form);
+    inGrid->SetParent(new TPanel(Form));
+    inGrid->GetParent()->SetParent(grid);
+    inGrid->GetParent()->SetBounds(0, 0, 200, 40);
+    inGrid->SetBounds(5, 5, 150, 20);
+    inGrid->SetTabStop(true);
+    Clock::Advance(1000);
+    Click(inGrid, TPoint{inGrid->GetWidth() - 5, inGrid->GetHeight() / 2});
+    EXPECT_FALSE(inGrid->GetTabStop());
+    EXPECT_TRUE(inGrid->Focused());
+    EXPECT_FALSE(inGrid->GetChecked());
+}
+
+// The group mirrors by the control's own rule, whatever field it shows.
+TEST_F(RadioGroupTest, RightToLeftAlignmentIgnoresTheFieldsType) {
+    SetMiddleEastLocale(true);
+    TkxRadioGroup* group = NewGroup({u"2", u"9"});
+    group->SetDataSource(Source);
+    group->SetDataField(u"Level");
+    group->SetBiDiMode(bdRightToLeft);
+    EXPECT_TRUE(group->UseRightToLeftAlignment());
+    group->SetBiDiMode(bdRightToLeftNoAlign);
+    EXPECT_FALSE(group->UseRightToLeftAlignment());
+    SetMiddleEastLocale(false);
+    group->SetBiDiMode(bdRightToLeft);
+    EXPECT_FALSE(group->UseRightToLeftAlignment());
 }
 
 TEST_F(RadioGroupTest, PaintedAsACopyInAGridTheButtonsShowTheRowsField) {

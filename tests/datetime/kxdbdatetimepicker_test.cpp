@@ -422,13 +422,15 @@ TEST_F(PickerTest, KeysMoveTheCalendarAndEscapeRestores) {
     EXPECT_FALSE(TkxDBCustomDateTimePicker::MouseHookInstalled());
     EXPECT_EQ(drops, 1);
     EXPECT_EQ(closes, 1);
-    // Enter keeps what the calendar shows; the text is then all selected.
+    // Enter keeps what the calendar shows; the close-up selects all text,
+    // and the Enter character that follows highlights the current token.
     PressKey(VK_F4);
     PressKey(VK_LEFT);
     PressKey(VK_RETURN);
     EXPECT_FALSE(p->IsDroppedDown());
     EXPECT_EQ(std::trunc(p->GetDateTime()), D(2026, 12, 9));
-    EXPECT_EQ(p->GetSelLength(), Integer(p->GetText().size()));
+    EXPECT_EQ(p->GetSelStart(), 0);
+    EXPECT_EQ(p->GetSelLength(), 2); // "12" of 12/9/2026
     // F4 and Alt+Up close as they open.
     PressKey(VK_UP, {ssAlt});
     EXPECT_TRUE(p->IsDroppedDown());

@@ -20,6 +20,8 @@
 #include "platform/windows/paint.h"
 #include "platform/windows/queue.h"
 #include "platform/rtl/clock.h"
+#include "platform/rtl/datetime.h"
+#include "platform/windows/keyboard.h"
 #include "platform/rtl/exceptions.h"
 #include "tests/support/canvastrace.h"
 #include "tests/support/fixture.h"
@@ -495,6 +497,44 @@ TEST_F(CustomersSample, TheOrdersPageShowsEveryOrderInAGrid) {
     EXPECT_NE(test::FindTracedText(scope.Trace(), first), nullptr);
 }
 
+// The order's dates in pickers under the grid: the scripted run ships the
+// first order a month later; the sale date is typed; both are saved and read
+// back after a restart, the ship date with its time of day.
+TEST_F(CustomersSample, TheOrdersPageEditsTheSaleAndShipDatesWithPickers) {
+    TMainForm* form = Open();
+    TDataSet* orders = form->GetData()->GetOrders();
+    ASSERT_EQ(orders->FieldByName(u"OrderNo")->GetAsInteger(), 1);
+    const TDateTime shipped = orders->FieldByName(u"ShipDate")->GetAsDateTime();
+    Word y, m, d;
+    DecodeDate(shipped, y, m, d);
+    ASSERT_LT(m, 12);
+    const TDateTime expected = EncodeDate(y, Word(m + 1), d) + (shipped - std::trunc(shipped));
+    EXPECT_EQ(form->GetShipDatePicker()->GetText(), FormatDateTime(u"mm/dd/yyyy hh:nn", shipped));
+    EXPECT_EQ(form->GetShipDatePicker()->GetParent()->GetParent(), form->GetOrdersPage());
+    RunScript(form);
+    EXPECT_EQ(orders->GetState(), dsBrowse);
+    EXPECT_EQ(orders->FieldByName(u"ShipDate")->GetAsDateTime(), expected);
+
+    // The sale date, typed day by day into the date picker.
+    TkxDBDateTimePicker* sale = form->GetOrderDatePicker();
+    sale->SetFocus();
+    sale->SetTokenPos(1);
+    sale->HighlightToken(sale->GetDateTime());
+    QueueTyping(u"314"); // March, then (the day came next) the 14th
+    PumpMessages();
+    form->SaveData();
+    const TDateTime saleDate = orders->FieldByName(u"SaleDate")->GetAsDateTime();
+    Word sy, sm, sd;
+    DecodeDate(saleDate, sy, sm, sd);
+    EXPECT_EQ(sm, 3);
+    EXPECT_EQ(sd, 14);
+
+    TMainForm* again = Open();
+    TDataSet* reread = again->GetData()->GetOrders();
+    ASSERT_TRUE(reread->Locate(u"OrderNo", Variant(Integer(1)), {}));
+    EXPECT_EQ(reread->FieldByName(u"ShipDate")->GetAsDateTime(), expected);
+    EXPECT_EQ(reread->FieldByName(u"SaleDate")->GetAsDateTime(), saleDate);
+}
 
 TEST_F(CustomersSample, TheOrdersGridEditsItemsThroughItsPictureAndOpensTrackingLinks) {
     TMainForm* form = Open();

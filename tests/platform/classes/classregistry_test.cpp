@@ -3,6 +3,9 @@
 #include "tests/platform/classes/samples.h"
 #include "tests/support/fixture.h"
 
+#include <algorithm>
+#include <vector>
+
 namespace velmora {
 namespace {
 
@@ -73,6 +76,34 @@ TEST_F(ClassRegistryTest, GroupsKeepClassesOfTheSameNameApart) {
     RegisterClass(TSampleFont::StaticClass());
     EXPECT_EQ(ClassGroupOf(TSampleFont::StaticClass()), TSampleShape::StaticClass());
     EXPECT_EQ(GetClass(u"TSampleFont"), TSampleFont::StaticClass());
+}
+
+TEST_F(ClassRegistryTest, AFinderListsTheClassesOfItsGroups) {
+    auto listed = [](const TClassFinder& Finder) {
+        std::vector<TPersistentClass> classes;
+        Finder.GetClasses([&](TPersistentClass c) { classes.push_back(c); });
+        return classes;
+    };
+    auto holds = [](const std::vector<TPersistentClass>& Classes, TPersistentClass c) {
+        return std::count(Classes.begin(), Classes.end(), c);
+    };
+    RegisterClass(TSampleSquare::StaticClass());
+    std::vector<TPersistentClass> base = listed(TClassFinder());
+    EXPECT_EQ(holds(base, TSampleSquare::StaticClass()), 1);
+    EXPECT_EQ(holds(base, TSampleShape::StaticClass()), 1) << "ancestors are registered too, once";
+    EXPECT_EQ(TClassFinder().GetClass(u"tsamplesquare"), TSampleSquare::StaticClass());
+
+    // A group not active is listed only when asked for by a class of it.
+    StartClassGroup(TSampleShape::StaticClass());
+    RegisterClass(other::TSampleSquare::StaticClass());
+    EXPECT_EQ(holds(listed(TClassFinder()), TSampleSquare::StaticClass()), 0);
+    EXPECT_EQ(TClassFinder().GetClass(u"TSampleSquare"), other::TSampleSquare::StaticClass());
+    std::vector<TPersistentClass> shapes = listed(TClassFinder(TSampleCircle::StaticClass()));
+    EXPECT_EQ(holds(shapes, TSampleSquare::StaticClass()), 1);
+    EXPECT_EQ(holds(shapes, other::TSampleSquare::StaticClass()), 1) << "the base group is always listed";
+    EXPECT_EQ(TClassFinder(TSampleCircle::StaticClass()).GetClass(u"TSampleFont"), nullptr);
+    ActivateClassGroup(TSampleShape::StaticClass());
+    EXPECT_EQ(holds(listed(TClassFinder(nullptr, true)), TSampleSquare::StaticClass()), 1);
 }
 
 TEST_F(ClassRegistryTest, EachTestStartsFromTheSameRegistry) {

@@ -1,0 +1,237 @@
+// Every published class of the packages, streamed to a form's text and back
+// with each of its published members set away from its default, and with
+// each at its declared default: a member published with a wrong default or
+// stored rule comes back changed. The packages link every folder of the
+// pack, so the classes are found where a form file finds them: in the class
+// registry (the pack's classes by their prefixes), with the faces that only
+// the design-time registration will register. Which platform members the
+// faces must publish at all is a list of names, checked last.
+#include "buttons/kxbutton.h"
+#include "buttons/kxcheckbox.h"
+#include "buttons/kxradiogroup.h"
+#include "buttons/kxtreeview.h"
+#include "datetime/kxmonthcalendar.h"
+#include "edits/kxdbcomb.h"
+#include "edits/kxdbedit.h"
+#include "edits/kximagecombo.h"
+#include "edits/kxkeycb.h"
+#include "edits/kxmemo.h"
+#include "foundation/kxintl.h"
+#include "richedit/kxriched.h"
+#include "platform/classes/classregistry.h"
+#include "platform/classes/publishing.h"
+#include "platform/controls/memo.h"
+#include "platform/data/dataset.h"
+#include "platform/data/field.h"
+#include "platform/rtl/exceptions.h"
+#include "platform/rtl/unicode.h"
+#include "tests/support/controlstest.h"
+#include "tests/support/publishedstreaming.h"
+
+namespace velmora {
+namespace {
+
+// The pack's own event types, beside the platform's that TRoundTripForm has.
+class TPackRoundTripForm : public test::TRoundTripForm {
+    VELMORA_CLASS_PUBLISHED(TPackRoundTripForm, test::TRoundTripForm)
+public:
+    using TRoundTripForm::TRoundTripForm;
+
+    void DataSetHandler(TDataSet*) {}
+    void DataSetErrorHandler(TDataSet*, EDatabaseError&, TDataAction&) {}
+    void FilterRecordHandler(TDataSet*, Boolean&) {}
+    void PictureErrorHandler(TObject*, TField*, String&, Boolean&) {}
+    void InitDialogHandler(TObject*, TCustomForm*) {}
+    void MemoDialogHandler(TkxMemoDlg*) {}
+    void MemoButtonHandler(TkxMemoDlg*, TMemo*) {}
+    void CheckValueHandler(TObject*, Boolean) {}
+    void AddHistoryItemHandler(TObject*, const String&, Boolean&) {}
+    Integer ItemsCompareHandler(TkxComboExItems*, TkxComboExItem*, TkxComboExItem*) { return 0; }
+    void KeyComboCloseUpHandler(TkxKeyCombo*, Boolean) {}
+    void AfterSearchHandler(TkxIncrementalSearch*, Boolean) {}
+    void PerformSearchHandler(TObject*, TDataSet*, const String&, const String&, Boolean, Boolean&) {}
+    void CreateRadioButtonHandler(TkxCustomRadioGroup*, TkxRadioButton*) {}
+    void NodeHandler(TObject*, TkxTreeNode*) {}
+    void NodeAllowHandler(TObject*, TkxTreeNode*, Boolean&) {}
+    void NodeEditedHandler(TObject*, TkxTreeNode*, String&) {}
+    void NodeCompareHandler(TObject*, TkxTreeNode*, TkxTreeNode*, Integer, Integer&) {}
+    void NodeAttributesHandler(TObject*, TkxTreeNode*, TkxItemStates) {}
+    void NodeDrawTextHandler(TObject*, TkxTreeNode*, TRect, TkxItemStates, Boolean&) {}
+    void NodeMouseHandler(TObject*, TkxTreeNode*, TMouseButton, TShiftState, Integer, Integer) {}
+    void NodeMouseMoveHandler(TObject*, TkxTreeNode*, TShiftState, Integer, Integer) {}
+    void CalcBoldDayHandler(TObject*, TDate, Integer, Integer, Integer, Boolean&) {}
+    void ProtectChangeHandler(TObject*, Integer, Integer, bool&) {}
+    void ResizeRequestHandler(TObject*, TRect) {}
+    void RichEditDialogHandler(TForm*) {}
+    void RichEditMenuHandler(TForm*, TkxCustomRichEdit*, Boolean&) {}
+    void HeaderFooterHandler(TkxCustomRichEdit*, TRect, Integer, String&, String&, String&, Boolean&) {}
+    void URLOpenHandler(TkxCustomRichEdit*, const String&, Boolean&) {}
+};
+
+VELMORA_PUBLISHED(TPackRoundTripForm) {
+    using T = TPackRoundTripForm;
+    r.Method(u"DataSetHandler", &T::DataSetHandler);
+    r.Method(u"DataSetErrorHandler", &T::DataSetErrorHandler);
+    r.Method(u"FilterRecordHandler", &T::FilterRecordHandler);
+    r.Method(u"PictureErrorHandler", &T::PictureErrorHandler);
+    r.Method(u"InitDialogHandler", &T::InitDialogHandler);
+    r.Method(u"MemoDialogHandler", &T::MemoDialogHandler);
+    r.Method(u"MemoButtonHandler", &T::MemoButtonHandler);
+    r.Method(u"CheckValueHandler", &T::CheckValueHandler);
+    r.Method(u"AddHistoryItemHandler", &T::AddHistoryItemHandler);
+    r.Method(u"ItemsCompareHandler", &T::ItemsCompareHandler);
+    r.Method(u"KeyComboCloseUpHandler", &T::KeyComboCloseUpHandler);
+    r.Method(u"AfterSearchHandler", &T::AfterSearchHandler);
+    r.Method(u"PerformSearchHandler", &T::PerformSearchHandler);
+    r.Method(u"CreateRadioButtonHandler", &T::CreateRadioButtonHandler);
+    r.Method(u"NodeHandler", &T::NodeHandler);
+    r.Method(u"NodeAllowHandler", &T::NodeAllowHandler);
+    r.Method(u"NodeEditedHandler", &T::NodeEditedHandler);
+    r.Method(u"NodeCompareHandler", &T::NodeCompareHandler);
+    r.Method(u"NodeAttributesHandler", &T::NodeAttributesHandler);
+    r.Method(u"NodeDrawTextHandler", &T::NodeDrawTextHandler);
+    r.Method(u"NodeMouseHandler", &T::NodeMouseHandler);
+    r.Method(u"NodeMouseMoveHandler", &T::NodeMouseMoveHandler);
+    r.Method(u"CalcBoldDayHandler", &T::CalcBoldDayHandler);
+    r.Method(u"ProtectChangeHandler", &T::ProtectChangeHandler);
+    r.Method(u"ResizeRequestHandler", &T::ResizeRequestHandler);
+    r.Method(u"RichEditDialogHandler", &T::RichEditDialogHandler);
+    r.Method(u"RichEditMenuHandler", &T::RichEditMenuHandler);
+    r.Method(u"HeaderFooterHandler", &T::HeaderFooterHandler);
+    r.Method(u"URLOpenHandler", &T::URLOpenHandler);
+}
+
+bool IsPackClass(TClass c) {
+    const String name = c->Name;
+    return name.rfind(u"Tk", 0) == 0 || name.rfind(u"Tpq", 0) == 0;
+}
+
+class PublishedStreamingTest : public test::ControlsTest {
+protected:
+    void SetUp() override {
+        ControlsTest::SetUp();
+        RegisterClasses({TPackRoundTripForm::StaticClass(), TkxTreeView::StaticClass(),
+                         TkxIncrementalSearch::StaticClass(), TkxMemoDialog::StaticClass(),
+                         TkxIntl::StaticClass(), TkxController::StaticClass()});
+    }
+};
+
+// The members whose value, by design, is not what a form file gives back.
+test::TPublishedRoundTrip PackRoundTrip() {
+    test::TPublishedRoundTrip trip([] { return new TPackRoundTripForm(nullptr); });
+    // An aligned control takes its bounds from its parent once loaded.
+    trip.Skip(u"Align");
+    // A table opens only on a file of its name.
+    trip.Skip(u"TkxTable.Active");
+    // A data-aware group stores ItemIndex only without a data source: the
+    // field chooses the button.
+    trip.Skip(u"TkxRadioGroup.ItemIndex");
+    // Show the pack's version or name; they take no value.
+    trip.Skip(u"TkxIntl.VersionVelmora");
+    trip.Skip(u"TkxDBCustomDateTimePicker.Velmora");
+    // The date-time picker's own: a picker with a border of its own and a
+    // height of its own read back without them.
+    trip.Skip(u"TkxDBCustomDateTimePicker.BorderStyle");
+    trip.Skip(u"TkxDBCustomDateTimePicker.Height");
+    // The round trip turns the picker into a date picker (UnboundDataType
+    // moves to kxDTEdtDate), whose time of day is always 0.
+    trip.Skip(u"TkxDBCustomDateTimePicker.Time");
+    // A button that takes no focus leaves the tab order when it is loaded.
+    trip.Skip(u"TkxButton.TabStop");
+    // The data-aware edits align as their field (or UnboundAlignment) says;
+    // the platform edit's Alignment they show is read from the edit, written
+    // to their own.
+    trip.Skip(u"TkxDBCustomEdit.Alignment");
+    // Anchors are written against a fixed default, while an aligned control
+    // (a tool button is made aligned) takes its alignment's anchors.
+    trip.Skip(u"TkxToolButton.Anchors");
+    // The combos' own: a custom button glyph kept after another ButtonStyle
+    // is not written, and a text set by the program does not follow
+    // CharCase (or, in the combo box, does not take) as a read one does.
+    trip.Skip(u"TkxDBComboDlg.ButtonGlyph");
+    trip.Skip(u"TkxDBComboDlg.Text");
+    trip.Skip(u"TkxDBComboBox.Text");
+    // A data-aware rich edit shows its field's text.
+    trip.Skip(u"TkxDBRichEdit.Lines");
+    // No form can publish a handler for it: the platform's dock drag object
+    // is declared, not defined, as docking by dragging is not built.
+    trip.Skip(u"OnStartDock");
+    return trip;
+}
+
+void ExpectSurvives(const test::TRoundTripResult& Result) {
+    EXPECT_TRUE(Result.Differences.empty()) << Result.Report();
+    EXPECT_TRUE(Result.NotSet.empty()) << Result.Report();
+}
+
+TEST_F(PublishedStreamingTest, EveryPublishedMemberSurvivesTheFormsText) {
+    test::TPublishedRoundTrip trip = PackRoundTrip();
+    const std::vector<TClass> classes = test::RegisteredComponentClasses(IsPackClass);
+    ASSERT_GT(classes.size(), 20u);
+    for (TClass c : classes) {
+        SCOPED_TRACE(StringToUtf8(c->Name));
+        try {
+            ExpectSurvives(trip.Run(c));
+        } catch (const Exception& e) {
+            ADD_FAILURE() << StringToUtf8(e.Message());
+        }
+    }
+}
+
+// A member set to its declared default is not written: it must then be
+// what the component is made with.
+TEST_F(PublishedStreamingTest, EveryDefaultIsTheValueAtCreation) {
+    test::TPublishedRoundTrip trip = PackRoundTrip();
+    for (TClass c : test::RegisteredComponentClasses(IsPackClass)) {
+        SCOPED_TRACE(StringToUtf8(c->Name));
+        try {
+            ExpectSurvives(trip.RunAtDefaults(c));
+        } catch (const Exception& e) {
+            ADD_FAILURE() << StringToUtf8(e.Message());
+        }
+    }
+}
+
+// The platform's members that the faces show as their own; form files
+// keep them only when they are published.
+TEST_F(PublishedStreamingTest, FacesPublishThePlatformMembersTheyShow) {
+    const struct {
+        TClass Class;
+        const char16_t* Names;
+    } faces[] = {
+        {TkxKeyCombo::StaticClass(),
+         u"ButtonGlyph MaxLength Anchors Constraints AutoSize BorderStyle Color Ctl3D Enabled Font ParentColor "
+         u"ParentCtl3D ParentFont ParentShowHint PopupMenu ShowHint TabOrder TabStop Visible DragCursor DragKind "
+         u"DragMode OnChange OnClick OnDblClick OnDragDrop OnDragOver OnEndDrag OnEnter OnExit OnKeyDown "
+         u"OnKeyPress OnKeyUp"},
+        {TkxButton::StaticClass(),
+         u"Action DoubleBuffered ParentDoubleBuffered DragCursor DragKind DragMode StyleElements OnDragDrop "
+         u"OnDragOver OnEndDrag OnStartDrag"},
+        {TkxCheckBox::StaticClass(), u"Action BiDiMode ParentBiDiMode DoubleBuffered ParentDoubleBuffered"},
+        {TkxRadioButton::StaticClass(), u"Action BiDiMode ParentBiDiMode OnEnter OnExit OnKeyDown OnKeyPress OnKeyUp"},
+        {TkxRadioGroup::StaticClass(),
+         u"BiDiMode ParentBiDiMode Touch DoubleBuffered ParentDoubleBuffered OnEndDock OnStartDock OnGesture"},
+        {TkRadioGroup::StaticClass(), u"BiDiMode ParentBiDiMode"},
+        {TkxDBEdit::StaticClass(), u"PopupMenu"},
+        {TkxDBComboBox::StaticClass(), u"PopupMenu"},
+        {TkxIncrementalSearch::StaticClass(), u"PopupMenu"},
+        {TkxTreeView::StaticClass(),
+         u"BiDiMode ParentBiDiMode Ctl3D ParentCtl3D DragCursor DragKind DragMode OnDragDrop OnDragOver "
+         u"OnEndDrag OnStartDrag OnEndDock OnStartDock Touch OnGesture"},
+    };
+    for (const auto& face : faces) {
+        SCOPED_TRACE(StringToUtf8(face.Class->Name));
+        const String names = face.Names;
+        for (size_t start = 0; start < names.size();) {
+            size_t end = names.find(u' ', start);
+            if (end == String::npos) end = names.size();
+            const String name = names.substr(start, end - start);
+            start = end + 1;
+            PPropInfo p = GetPropInfo(face.Class, name);
+            EXPECT_TRUE(p && p->Published) << StringToUtf8(name);
+        }
+    }
+}
+
+} // namespace
+} // namespace velmora
