@@ -121,7 +121,6 @@ VELMORA_PUBLISHED(TkxDBLookupCombo) {
     r.Event(u"OnMouseDown", &Self::OnMouseDown);
     r.Event(u"OnMouseMove", &Self::OnMouseMove);
     r.Event(u"OnMouseUp", &Self::OnMouseUp);
-    r.Property(u"Text", &Self::GetText, &Self::SetText);
     r.Property(u"Controller", &Self::GetController, &Self::SetController);
     r.Property(u"DisableThemes", &Self::GetDisableThemes, &Self::SetDisableThemes).Default(false);
     r.Property(u"ControlInfoInDataset", &Self::GetControlInfoInDataset, &Self::SetControlInfoInDataset).Default(true);

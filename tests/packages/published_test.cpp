@@ -66,6 +66,8 @@ public:
     void RichEditMenuHandler(TForm*, TkxCustomRichEdit*, Boolean&) {}
     void HeaderFooterHandler(TkxCustomRichEdit*, TRect, Integer, String&, String&, String&, Boolean&) {}
     void URLOpenHandler(TkxCustomRichEdit*, const String&, Boolean&) {}
+    void LookupCloseUpHandler(TObject*, TDataSet*, TDataSet*, Boolean) {}
+    void NotInListHandler(TObject*, TDataSet*, const String&, Boolean&) {}
 };
 
 VELMORA_PUBLISHED(TPackRoundTripForm) {
@@ -99,6 +101,8 @@ VELMORA_PUBLISHED(TPackRoundTripForm) {
     r.Method(u"RichEditMenuHandler", &T::RichEditMenuHandler);
     r.Method(u"HeaderFooterHandler", &T::HeaderFooterHandler);
     r.Method(u"URLOpenHandler", &T::URLOpenHandler);
+    r.Method(u"LookupCloseUpHandler", &T::LookupCloseUpHandler);
+    r.Method(u"NotInListHandler", &T::NotInListHandler);
 }
 
 bool IsPackClass(TClass c) {
