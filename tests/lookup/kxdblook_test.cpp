@@ -689,5 +689,37 @@ TEST_F(LookupSearchTest, TheSearchPathFollowsTheTablesClassAndAnswers) {
     ResetSessions();
 }
 
+TEST_F(LookupSearchTest, TheEditedRecordsCustomerShowsAndIsPickedOnEveryKindOfTable) {
+    for (const char* kind : {"plain", "pack", "engine"}) {
+        SCOPED_TRACE(kind);
+        TDataSet* lookup = LookupOf(kind);
+        TkxDBLookupCombo* combo = Combo(lookup, u"CustNo;City;Region", true);
+        Orders->First();
+        EXPECT_EQ(combo->GetText(), u"Smith");
+        EXPECT_EQ(combo->GetValue3(), u"IT");
+        Orders->Next();
+        EXPECT_EQ(combo->GetText(), u"Jones");
+        Orders->First();
+        Orders->Edit();
+        ASSERT_TRUE(lookup->Locate(u"CustNo", 1, {}));
+        combo->GetGrid()->SetHiliteRow(0);
+        combo->GetGrid()->ListClick();
+        Orders->Post();
+        EXPECT_EQ(test::Column(Orders, u"CustNo"), (std::vector<String>{u"1", u"3", u""}));
+        EXPECT_EQ(test::Column(Orders, u"City"), (std::vector<String>{u"Oslo", u"Lima", u""}));
+        EXPECT_EQ(test::Column(Orders, u"Region"), (std::vector<String>{u"NO", u"PE", u""}));
+        Orders->Edit();
+        Orders->FieldByName(u"CustNo")->SetAsString(u"2");
+        Orders->FieldByName(u"City")->SetAsString(u"Rome");
+        Orders->FieldByName(u"Region")->SetAsString(u"IT");
+        Orders->Post();
+        delete combo;
+        if (std::string(kind) == "engine") {
+            delete lookup;
+            ResetSessions();
+        }
+    }
+}
+
 } // namespace
 } // namespace velmora
