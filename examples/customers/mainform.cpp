@@ -1,6 +1,8 @@
 #include "examples/customers/mainform.h"
 
 #include "foundation/kxpaintoptions.h"
+#include "navigator/kxdbnavigator.h"
+#include "platform/classes/classregistry.h"
 #include "platform/classes/stringlist.h"
 #include "platform/controls/buttons.h"
 #include "platform/controls/dialogs.h"
@@ -118,16 +120,23 @@ void TMainForm::BuildToolBar() {
     FToolBar->SetButtonWidth(64);
     FToolBar->SetButtonHeight(26);
     FToolBar->SetHeight(30);
-    TDataSet* customers = FData->GetCustomers();
-    AddButton(u"First", [customers](TObject*) { customers->First(); });
-    AddButton(u"Prior", [customers](TObject*) { customers->Prior(); });
-    AddButton(u"Next", [customers](TObject*) { customers->Next(); });
-    AddButton(u"Last", [customers](TObject*) { customers->Last(); });
-    AddButton(u"Post", [customers](TObject*) {
-        if (customers->GetState() == dsEdit || customers->GetState() == dsInsert) customers->Post();
-    });
-    AddButton(u"Cancel", [customers](TObject*) { customers->Cancel(); });
     AddButton(u"Save", [this](TObject*) { SaveData(); });
+    // The navigation beside it: the pack's navigator, which also opens the
+    // locate dialog and, once the pack has one, the search dialog.
+    FNavigator = new TkxDBNavigator(this);
+    FNavigator->SetName(u"Navigator");
+    FNavigator->SetParent(FToolBar);
+    FNavigator->SetDataSource(FData->GetCustomersSource());
+    FNavigator->SetLeft(72);
+    FNavigator->SetTop(2);
+    FNavigator->SetShowHint(true);
+    FNavigator->SetVisibleButtons({nbsFirst, nbsPrior, nbsNext, nbsLast, nbsPost, nbsCancel});
+    FNavigator->GetButtons()->Add(nbsLocateDialog, nullptr);
+    TkxNavButton* search = FNavigator->GetButtons()->Add(nbsSearchDialog, nullptr);
+    search->SetVisibleProp(GetClass(u"TkxSearchDialog") != nullptr);
+    // Room for one row of buttons; the navigator then fits itself to them.
+    FNavigator->SetWidth(FNavigator->GetButtons()->GetCount() * 25);
+    FNavigator->GetButtons()->UpdateButtonsRect();
 }
 
 void TMainForm::BuildSpeedBar() {
@@ -520,7 +529,11 @@ void TMainForm::FillCountryTree() {
     nodes->EndUpdate();
 }
 
-TToolButton* TMainForm::FindButton(const String& Caption) const {
+TControl* TMainForm::FindButton(const String& Caption) const {
+    for (Integer i = 0; FNavigator && i < FNavigator->GetButtons()->GetCount(); ++i) {
+        TkxNavButton* b = FNavigator->GetButtons()->GetItems(i);
+        if (b->GetVisible() && kxNavStyleName(b->GetStyle()) == Caption) return b;
+    }
     for (TToolButton* b : FButtons)
         if (b->GetCaption() == Caption) return b;
     return nullptr;

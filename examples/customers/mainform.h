@@ -36,6 +36,7 @@
 namespace velmora {
 
 class TButton;
+class TkxDBNavigator;
 
 class TMainForm : public TForm {
     VELMORA_CLASS(TMainForm, TForm)
@@ -60,9 +61,14 @@ public:
     // images of the bar's list, a separator, and save.
     TkxToolBar* GetSpeedBar() const { return FSpeedBar; }
     const std::vector<TkxToolButton*>& GetSpeedButtons() const { return FSpeedButtons; }
-    // The tool button with this caption ("First", "Prior", "Next", "Last",
-    // "Post", "Cancel", "Save"), or null.
-    TToolButton* FindButton(const String& Caption) const;
+    // The navigator on the tool bar: first, prior, next, last, post and
+    // cancel, then locate and, when the pack's search dialog is there,
+    // search.
+    TkxDBNavigator* GetNavigator() const { return FNavigator; }
+    // The navigator's button of that style name ("First", "Prior", "Next",
+    // "Last", "Post", "Cancel", "LocateDialog", "SearchDialog") or the tool
+    // button with that caption ("Save"); null when none.
+    TControl* FindButton(const String& Caption) const;
     // The edit of a customer field, or null.
     TkxDBComboBox* GetCountryCombo() const { return FCountryCombo; }
     TkxDBComboDlg* GetContactDialog() const { return FContactDialog; }
@@ -142,6 +148,7 @@ private:
     TkxDBDateTimePicker* FShipDate = nullptr;
     std::vector<TkxButton*> FShapedButtons;
     std::vector<TToolButton*> FButtons;
+    TkxDBNavigator* FNavigator = nullptr;
     std::vector<TFieldEdit*> FEdits;
     std::vector<TkxDBEdit*> FMaskedEdits;
     std::vector<TkxDBSpinEdit*> FSpinEdits;

@@ -4,6 +4,10 @@
 #include "examples/customers/customerdata.h"
 #include "examples/customers/demoscript.h"
 #include "examples/customers/mainform.h"
+#include "dialogs/kxlocate.h"
+#include "navigator/kxdbnavigator.h"
+#include "platform/controls/combobox.h"
+#include "platform/controls/edit.h"
 #include "richedit/kxriched.h"
 
 #include "platform/controls/buttons.h"
@@ -294,6 +298,34 @@ TEST_F(CustomersSample, TheSearchBoxFindsACustomerByCompany) {
     test::TypeText(u"stone m");
     Clock::Advance(200);
     PumpMessages();
+    EXPECT_EQ(customers->FieldByName(u"Company")->GetAsString(), u"Stone Marine S.A.");
+}
+
+// The navigator on the tool bar moves through the customers, and its locate
+// button opens the pack's locate dialog, which finds a customer by company.
+TEST_F(CustomersSample, TheNavigatorMovesAndLocatesCustomers) {
+    TMainForm* form = Open();
+    form->Show();
+    PumpMessages();
+    TDataSet* customers = form->GetData()->GetCustomers();
+    TkxDBNavigator* nav = form->GetNavigator();
+    ASSERT_NE(nav, nullptr);
+    EXPECT_GE(nav->GetLeft(), 64);
+    EXPECT_LE(nav->GetTop() + nav->GetHeight(), form->GetToolBar()->GetClientHeight());
+    dynamic_cast<TkxNavButton*>(form->FindButton(u"Last"))->Click();
+    EXPECT_TRUE(customers->GetEof());
+    EXPECT_FALSE(form->FindButton(u"Next")->GetEnabled());
+    dynamic_cast<TkxNavButton*>(form->FindButton(u"First"))->Click();
+    EXPECT_EQ(customers->GetRecNo(), 1);
+    SetModalFormHandler([](TCustomForm* F) {
+        auto* d = dynamic_cast<TkxLocateDlg*>(F);
+        ASSERT_NE(d, nullptr);
+        d->FieldNameComboBox->SetItemIndex(d->FieldNameComboBox->GetItems()->IndexOf(u"Company"));
+        d->SearchValue->SetText(u"stone");
+        d->FirstButton->Click();
+    });
+    dynamic_cast<TkxNavButton*>(form->FindButton(u"LocateDialog"))->Click();
+    SetModalFormHandler(nullptr);
     EXPECT_EQ(customers->FieldByName(u"Company")->GetAsString(), u"Stone Marine S.A.");
 }
 
