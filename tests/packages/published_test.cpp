@@ -68,6 +68,8 @@ public:
     void RichEditMenuHandler(TForm*, TkxCustomRichEdit*, Boolean&) {}
     void HeaderFooterHandler(TkxCustomRichEdit*, TRect, Integer, String&, String&, String&, Boolean&) {}
     void URLOpenHandler(TkxCustomRichEdit*, const String&, Boolean&) {}
+    void LookupCloseUpHandler(TObject*, TDataSet*, TDataSet*, Boolean) {}
+    void NotInListHandler(TObject*, TDataSet*, const String&, Boolean&) {}
     void LocateDlgHandler(TkxLocateDlg*) {}
     void LocateSelectFieldHandler(TkxLocateDlg*, const String&) {}
     void FilterSummaryHandler(TObject*, TList*, Boolean&) {}
@@ -109,6 +111,8 @@ VELMORA_PUBLISHED(TPackRoundTripForm) {
     r.Method(u"RichEditMenuHandler", &T::RichEditMenuHandler);
     r.Method(u"HeaderFooterHandler", &T::HeaderFooterHandler);
     r.Method(u"URLOpenHandler", &T::URLOpenHandler);
+    r.Method(u"LookupCloseUpHandler", &T::LookupCloseUpHandler);
+    r.Method(u"NotInListHandler", &T::NotInListHandler);
     r.Method(u"LocateDlgHandler", &T::LocateDlgHandler);
     r.Method(u"LocateSelectFieldHandler", &T::LocateSelectFieldHandler);
     r.Method(u"FilterSummaryHandler", &T::FilterSummaryHandler);
