@@ -18,6 +18,7 @@
 #include <pango/pangocairo.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 
 namespace velmora {
@@ -425,7 +426,9 @@ void TPrinter::CloseJob(bool Keep) {
     } catch (const std::exception&) {
         ok = false;
     }
-    if (!Keep || !ok || !RenameFile(FTempFile, FTarget)) {
+    // The file printer replaces the file named for the job in one step: an
+    // older file stays whole until the new one is complete.
+    if (!Keep || !ok || std::rename(StringToUtf8(FTempFile).c_str(), StringToUtf8(FTarget).c_str()) != 0) {
         DeleteFile(FTempFile);
         if (Keep) throw EPrinter(Format(u"Cannot write the printed file %s", {FTarget}));
         return;

@@ -200,6 +200,13 @@ TEST_F(PrinterTest, AbortAndFailedWritesLeaveNoFile) {
     p->SetPrinterIndex(1);
     const String file = S(FFolder.File("job.pdf"));
     p->SetFileName(file);
+    // a file printed before stays whole through the failed jobs below
+    p->BeginDoc();
+    p->GetCanvas()->TextOut(100, 100, u"kept");
+    p->EndDoc();
+    const std::string kept = StringToUtf8(file);
+    ASSERT_EQ(PageLines(kept, 1), std::vector<std::string>{"kept"});
+
     p->BeginDoc();
     p->GetCanvas()->TextOut(100, 100, u"never kept");
     p->NewPage();
@@ -207,7 +214,7 @@ TEST_F(PrinterTest, AbortAndFailedWritesLeaveNoFile) {
     p->Abort();
     EXPECT_FALSE(p->GetPrinting());
     EXPECT_TRUE(p->GetAborted());
-    EXPECT_FALSE(FileExists(file));
+    EXPECT_EQ(PageLines(kept, 1), std::vector<std::string>{"kept"});
     EXPECT_FALSE(FileExists(file + u".part"));
     EXPECT_TRUE(p->GetPageLog().Jobs.back().Aborted);
     EXPECT_FALSE(p->GetPageLog().Pages.back().Ended);
@@ -222,13 +229,23 @@ TEST_F(PrinterTest, AbortAndFailedWritesLeaveNoFile) {
         EXPECT_THROW(p->EndDoc(), EPrinter);
     }
     EXPECT_FALSE(p->GetPrinting());
-    EXPECT_FALSE(FileExists(file));
+    EXPECT_EQ(PageLines(kept, 1), std::vector<std::string>{"kept"});
     EXPECT_FALSE(FileExists(file + u".part"));
 
     // a job left printing goes with its printer, and its file with it
     p->BeginDoc();
     delete SetPrinter(nullptr);
     EXPECT_FALSE(FileExists(file + u".part"));
+    EXPECT_EQ(PageLines(kept, 1), std::vector<std::string>{"kept"});
+
+    // a later job replaces it
+    p = Printer();
+    p->SetPrinterIndex(1);
+    p->SetFileName(file);
+    p->BeginDoc();
+    p->GetCanvas()->TextOut(100, 100, u"replaced");
+    p->EndDoc();
+    EXPECT_EQ(PageLines(kept, 1), std::vector<std::string>{"replaced"});
 }
 
 TEST_F(PrinterTest, MisuseRaisesClearErrors) {
