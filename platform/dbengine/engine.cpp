@@ -395,6 +395,9 @@ void TStmt::BindText(int Index, const String& Value) {
             return;
         }
     }
+    // SQLite would store a lone surrogate as U+FFFD: refused, not changed
+    if (HasUnpairedSurrogate(Value))
+        RaiseEngine(DBIERR_TYPEMISMATCH, u"A text holding an unpaired surrogate cannot be stored");
     int rc = sqlite3_bind_text16(St(FStmt), Index, Value.data(), static_cast<int>(Value.size() * 2),
                                  SQLITE_TRANSIENT);
     if (rc != SQLITE_OK) Raise(FDb, rc);
