@@ -56,6 +56,7 @@ struct TDeviceText {
     Integer BreakExtra = 0;        // device pixels spread over BreakCount blanks
     Integer BreakCount = 0;
     bool Rtl = false;
+    TRect Bounds;      // device pixels the run covers (at most)
 };
 
 class TDrawingDevice {

@@ -172,6 +172,7 @@ TTextBox DrawRun(TDC& dc, TFontFace* face, const TTextOut& t) {
         run.Angle = angle;
         run.Color = dc.St.TextColor & 0xFFFFFF;
         run.Rtl = t.Rtl;
+        run.Bounds = box.Device;
         if (t.Dx)
             for (std::size_t i = 0; i < text.size(); ++i) run.Advances.push_back(ToDeviceX(dc, t.Dx[i]));
         else if (t.Justify && dc.St.BreakCount > 0 && dc.St.BreakExtra != 0) {

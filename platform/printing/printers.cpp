@@ -38,10 +38,12 @@ constexpr TPaper kPapers[] = {
     {DMPAPER_A3, 11693, 16535},    {DMPAPER_A4, 8268, 11693},    {DMPAPER_A5, 5827, 8268},
 };
 
-void SetClip(cairo_t* cr, const std::vector<TRect>& clip, const TSize& page) {
-    if (clip.size() == 1 && clip[0].Left <= 0 && clip[0].Top <= 0 && clip[0].Right >= page.cx &&
-        clip[0].Bottom >= page.cy)
-        return;
+// Clips to the rectangles unless what is drawn (Bounds) lies inside one of
+// them: most drawing does, and a clip for each would weigh on every page.
+void SetClip(cairo_t* cr, const std::vector<TRect>& clip, const TRect& bounds) {
+    for (const TRect& r : clip)
+        if (bounds.Left >= r.Left && bounds.Top >= r.Top && bounds.Right <= r.Right && bounds.Bottom <= r.Bottom)
+            return;
     cairo_new_path(cr);
     for (const TRect& r : clip) cairo_rectangle(cr, r.Left, r.Top, r.Width(), r.Height());
     cairo_clip(cr);
@@ -121,7 +123,7 @@ public:
     void FillRect(const TRect& Rect, COLORREF Color, const std::vector<TRect>& Clip) override {
         if (!Page) return;
         cairo_save(Page);
-        SetClip(Page, Clip, Caps.Printable);
+        SetClip(Page, Clip, Rect);
         cairo_rectangle(Page, Rect.Left, Rect.Top, Rect.Width(), Rect.Height());
         SetColor(Page, Color);
         cairo_fill(Page);
@@ -131,7 +133,12 @@ public:
     void Polyline(const std::vector<TPoint>& Points, const TDevicePen& Pen, const std::vector<TRect>& Clip) override {
         if (!Page || Points.size() < 2) return;
         cairo_save(Page);
-        SetClip(Page, Clip, Caps.Printable);
+        TRect bounds{Points[0].X, Points[0].Y, Points[0].X, Points[0].Y};
+        for (const TPoint& p : Points)
+            bounds = {std::min(bounds.Left, p.X), std::min(bounds.Top, p.Y), std::max(bounds.Right, p.X),
+                      std::max(bounds.Bottom, p.Y)};
+        const Integer reach = Pen.Width / 2 + 1;
+        SetClip(Page, Clip, {bounds.Left - reach, bounds.Top - reach, bounds.Right + reach, bounds.Bottom + reach});
         // Through the pixels' centres, as the raster lines go.
         cairo_move_to(Page, Points[0].X + 0.5, Points[0].Y + 0.5);
         for (std::size_t i = 1; i < Points.size(); ++i) cairo_line_to(Page, Points[i].X + 0.5, Points[i].Y + 0.5);
@@ -164,7 +171,7 @@ public:
     void Text(const TDeviceText& Run, const std::vector<TRect>& Clip) override {
         if (!Page) return;
         cairo_save(Page);
-        SetClip(Page, Clip, Caps.Printable);
+        SetClip(Page, Clip, Run.Bounds);
         DrawDeviceText(Page, Run);
         cairo_restore(Page);
     }
