@@ -468,6 +468,10 @@ void TPrinter::Abort() {
 namespace {
 
 std::unique_ptr<TPrinter>& ThePrinter() {
+    // The graphics layer's tables come first, so that they outlive a printer
+    // still held at exit (statics go in the reverse order of their making).
+    static const bool tables = DeleteDC(CreateCompatibleDC(nullptr)) != 0;
+    (void)tables;
     static std::unique_ptr<TPrinter> p;
     return p;
 }
