@@ -36,6 +36,12 @@
 namespace velmora {
 
 class TButton;
+class TkxDBNavigator;
+
+// Registers the sample's plain-text converter (built beside the program) for
+// import and export under the format class "Text", as an installer would:
+// the rich edit finds converters only in the registry.
+void RegisterNotesConverter();
 
 class TMainForm : public TForm {
     VELMORA_CLASS(TMainForm, TForm)
@@ -60,9 +66,14 @@ public:
     // images of the bar's list, a separator, and save.
     TkxToolBar* GetSpeedBar() const { return FSpeedBar; }
     const std::vector<TkxToolButton*>& GetSpeedButtons() const { return FSpeedButtons; }
-    // The tool button with this caption ("First", "Prior", "Next", "Last",
-    // "Post", "Cancel", "Save"), or null.
-    TToolButton* FindButton(const String& Caption) const;
+    // The navigator on the tool bar: first, prior, next, last, post and
+    // cancel, then locate and, when the pack's search dialog is there,
+    // search.
+    TkxDBNavigator* GetNavigator() const { return FNavigator; }
+    // The navigator's button of that style name ("First", "Prior", "Next",
+    // "Last", "Post", "Cancel", "LocateDialog", "SearchDialog") or the tool
+    // button with that caption ("Save"); null when none.
+    TControl* FindButton(const String& Caption) const;
     // The edit of a customer field, or null.
     TkxDBComboBox* GetCountryCombo() const { return FCountryCombo; }
     TkxDBComboDlg* GetContactDialog() const { return FContactDialog; }
@@ -82,6 +93,12 @@ public:
 
     // Posts and saves; a failure is shown and leaves the saved copy as it was.
     void SaveData();
+    // The current customer's notes read from a plain-text file, or written to
+    // one, through the registered text converter of the class "Text". An
+    // import puts the record in edit mode and holds the text until it is
+    // posted; a failed conversion raises EkxRTFError and leaves the notes.
+    void ImportNotes(const String& FileName);
+    void ExportNotes(const String& FileName);
 
 private:
     void BuildToolBar();
@@ -142,6 +159,7 @@ private:
     TkxDBDateTimePicker* FShipDate = nullptr;
     std::vector<TkxButton*> FShapedButtons;
     std::vector<TToolButton*> FButtons;
+    TkxDBNavigator* FNavigator = nullptr;
     std::vector<TFieldEdit*> FEdits;
     std::vector<TkxDBEdit*> FMaskedEdits;
     std::vector<TkxDBSpinEdit*> FSpinEdits;
