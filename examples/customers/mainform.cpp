@@ -89,6 +89,7 @@ TMainForm::TMainForm(TComponent* AOwner, TCustomerData* Data) : TForm(AOwner), F
     BuildCustomerPage();
     BuildOrdersPage();
     BuildCountryPage();
+    BuildCustomerListPage();
     FPages->SetActivePage(FCustomerPage);
 
     TDataSource* customers = FData->GetCustomersSource();
@@ -526,6 +527,26 @@ TkxDBDateTimePicker* TMainForm::AddDatePicker(TWinControl* Parent, const String&
     picker->SetDataSource(FData->GetOrdersSource());
     picker->SetDataField(FieldName);
     return picker;
+}
+
+// Every customer in a grid: the active flag as a check box and the logo
+// as a picture in its cell.
+void TMainForm::BuildCustomerListPage() {
+    FCustomerListPage = new TTabSheet(this);
+    FCustomerListPage->SetCaption(u"Customer &list");
+    FCustomerListPage->SetPageControl(FPages);
+    FCustomerGrid = new TkxCustomDBGrid(this);
+    FCustomerGrid->SetAlign(alClient);
+    FCustomerGrid->SetUseTFields(false);
+    FCustomerGrid->GetSelected()->SetText(u"Logo\t4\tLogo\tT\t\r\n"
+                                          u"Company\t28\tCompany\tF\t\r\n"
+                                          u"Country\t7\tCountry\tF\t\r\n"
+                                          u"Active\t6\tActive\tF\t");
+    FCustomerGrid->GetControlType()->SetText(u"Active;CheckBox;True;False\r\nLogo;Bitmap;Fit Height;Source Copy");
+    FCustomerGrid->SetRowHeightPercent(150);
+    FCustomerGrid->SetOptions(FCustomerGrid->GetOptions() + TkxDBGridOptions{dgShowCellHint});
+    FCustomerGrid->SetParent(FCustomerListPage);
+    FCustomerGrid->SetDataSource(FData->GetCustomersSource());
 }
 
 void TMainForm::BuildCountryPage() {

@@ -58,6 +58,8 @@ public:
     TTabSheet* GetCustomerPage() const { return FCustomerPage; }
     TTabSheet* GetOrdersPage() const { return FOrdersPage; }
     TTabSheet* GetCountryPage() const { return FCountryPage; }
+    TTabSheet* GetCustomerListPage() const { return FCustomerListPage; }
+    TkxCustomDBGrid* GetCustomerGrid() const { return FCustomerGrid; }
     // The customers under their countries; choosing one makes it current.
     TkxTreeView* GetCountryTree() const { return FCountryTree; }
     TStatusBar* GetStatusBar() const { return FStatusBar; }
@@ -111,6 +113,7 @@ private:
                                        Integer Left);
     void BuildShapedButtons();
     void BuildCountryPage();
+    void BuildCustomerListPage();
     void FillCountryTree();
     TToolButton* AddButton(const String& Caption, TNotifyEvent Action);
     TFieldEdit* AddEdit(TWinControl* Parent, const String& Caption, const String& FieldName, Integer Left, Integer Top,
@@ -140,6 +143,8 @@ private:
     TTabSheet* FCustomerPage = nullptr;
     TTabSheet* FOrdersPage = nullptr;
     TTabSheet* FCountryPage = nullptr;
+    TTabSheet* FCustomerListPage = nullptr;
+    TkxCustomDBGrid* FCustomerGrid = nullptr;
     TkxTreeView* FCountryTree = nullptr;
     TLabel* FCountryName = nullptr;
     // The country picked by name and stored as its code, and the contact

@@ -545,6 +545,31 @@ TEST_F(CustomersSample, X11TheMainFormInARealWindowEditsAndShowsItsHeadlessPixel
     EXPECT_EQ(differing, 0) << "of " << bounds.Width() * bounds.Height() << " pixels";
 }
 
+TEST_F(CustomersSample, TheCustomerListShowsActiveCheckBoxesAndLogos) {
+    TMainForm* form = Open();
+    form->Show();
+    form->GetPages()->SetActivePage(form->GetCustomerListPage());
+    PumpMessages();
+    TkxCustomDBGrid* grid = form->GetCustomerGrid();
+    ASSERT_NE(grid, nullptr);
+    test::TTraceScope scope;
+    RedrawWindow(grid->GetHandle(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+    PumpMessages();
+    // The logo column is the first: a picture copied into each row's cell.
+    const TRect logo = grid->CellRect(1, 1);
+    Integer pictures = 0;
+    for (const TCanvasTraceEntry* e : test::TraceEntries(scope.Trace(), ctBlt))
+        pictures += e->Rect.Left > logo.Left - 2 && e->Rect.Right <= logo.Right && e->Rect.Top >= logo.Top &&
+                    e->Rect.Bottom <= logo.Bottom;
+    EXPECT_EQ(pictures, 1);
+    // The active column shows check boxes, not the words.
+    form->GetData()->GetCustomers()->First();
+    EXPECT_EQ(test::FindTracedText(scope.Trace(), u"True"), nullptr);
+    EXPECT_EQ(test::FindTracedText(scope.Trace(), u"False"), nullptr);
+    EXPECT_NE(test::FindTracedText(scope.Trace(), form->GetData()->GetCustomers()->FieldByName(u"Company")->GetDisplayText()),
+              nullptr);
+}
+
 TEST_F(CustomersSample, TheOrdersPageShowsEveryOrderInAGrid) {
     TMainForm* form = Open();
     form->Show();
