@@ -163,7 +163,10 @@ VELMORA_PUBLISHED(TkxDBLookupCombo) {
     r.Event(u"OnMouseLeave", &Self::OnMouseLeave);
 }
 
-VELMORA_MESSAGES(TkxDBCustomLookupCombo) { m.On(CM_GETDATALINK, &TkxDBCustomLookupCombo::CMGetDataLink); }
+VELMORA_MESSAGES(TkxDBCustomLookupCombo) {
+    m.On(CM_GETDATALINK, &TkxDBCustomLookupCombo::CMGetDataLink);
+    m.On(CM_CANCELMODE, &TkxDBCustomLookupCombo::CMCancelMode);
+}
 
 // ---- construction
 
@@ -229,6 +232,9 @@ TkxDBCustomLookupCombo::TkxDBCustomLookupCombo(TComponent* AOwner)
 }
 
 TkxDBCustomLookupCombo::~TkxDBCustomLookupCombo() {
+    // The hook is shared and not counted: a combo going away takes it along,
+    // also when another combo's list is dropped.
+    RemoveMouseHook();
     if (FController) kxUpdateController(FController, nullptr, this);
     FPicture.reset();
     FDropDownGridOptions.reset();
@@ -767,10 +773,7 @@ void TkxDBCustomLookupCombo::KxChangeFromLink(TDataSet*, Boolean& Modified) {
     ChangingFromLink = false;
 }
 
-// ---- choosing a row, dropping down and closing up
-//
-// Placement, sizing, the mouse hook and the full close-up protocol come with
-// the drop-down; these keep the list's state right for what calls them now.
+// ---- choosing a row (dropping down and closing up: kxdblook_dropdown.cpp)
 
 void TkxDBCustomLookupCombo::GridClick(TObject*) {
     InList = true;
@@ -793,96 +796,6 @@ void TkxDBCustomLookupCombo::GridClick(TObject*) {
     SetModifiedInChangeEvent = false;
     SelectAll();
     FLastSearchKey = GetText();
-}
-
-void TkxDBCustomLookupCombo::DropDown() {
-    if (InDropDownEvent || IsDroppedDown()) return;
-    if (!GetLookupTable()) {
-        MessageDlg(u"No lookup table specified!", mtWarning, {mbOK}, 0);
-        RefreshButton();
-        return;
-    }
-    InDropDownEvent = true;
-    try {
-        if (OnBeforeDropDown) OnBeforeDropDown(this);
-        FGrid->SetTitleLines(FDropDownGridOptions->GetTitleLines());
-        FGrid->SetColor(FDropDownGridOptions->GetColor());
-        FGrid->SetTitleAlignment(FDropDownGridOptions->GetTitleAlignment());
-        if (GetWidth() > 20) {
-            FGrid->FHiliteRow = -1;
-            FGrid->DoLookup(true);
-            if (OnDropDown) OnDropDown(this);
-            FItemCount = FDropDownCount == 0 ? 1 : FDropDownCount;
-            FGrid->firstPaint = true;
-            FGrid->SetVisible(true);
-            FLastSearchKey = FGrid->FDisplayValue;
-        }
-    } catch (...) {
-        InDropDownEvent = false;
-        throw;
-    }
-    InDropDownEvent = false;
-}
-
-void TkxDBCustomLookupCombo::CloseUp(Boolean Modified) {
-    if (InCloseUpEvent) return;
-    if (!IsDroppedDown()) {
-        // The not-in-list check of a closed list: a csDropDown text that
-        // names no record goes back to the last committed pair.
-        if (!FGrid->FDisplayFld) return;
-        if (OnNotInList && GetText() != OldDisplayValue && !ProcessingNotInList) {
-            UpdateSearchIndex(true);
-            if (!GetText().empty()) PerformSearch();
-            else InList = false;
-            if (!InList) {
-                Boolean accept = true;
-                ProcessingNotInList = true;
-                try {
-                    if (!GetText().empty()) OnNotInList(this, GetLookupTable(), GetText(), accept);
-                } catch (...) {
-                    ProcessingNotInList = false;
-                    throw;
-                }
-                ProcessingNotInList = false;
-                if (!accept) {
-                    SetDisplayValue(OldDisplayValue);
-                    FGrid->FValue = OldLookupValue;
-                    SetText(OldDisplayValue);
-                    if (Focused()) SelectAll();
-                }
-            }
-        } else if (FStyle == csDropDown && FGrid->FDisplayFld != FGrid->FValueFld && GetText() != OldDisplayValue &&
-                   !ProcessingNotInList && !InList) {
-            SetDisplayValue(OldDisplayValue);
-            FGrid->FValue = OldLookupValue;
-            SetText(OldDisplayValue);
-            if (Focused()) SelectAll();
-        }
-        return;
-    }
-    InCloseUpEvent = true;
-    try {
-        FGrid->SetVisible(false);
-        TDataSet* fill = GetDataSource() ? GetDataSource()->GetDataSet() : nullptr;
-        if (Modified && IsKXCalculatedField()) {
-            // A calculated lookup field is written through its link fields.
-            KxChangeFromLink(GetLookupTable(), Modified);
-            if (TField* f = FFieldLink->GetField()) SetText(f->GetText());
-            SelectAll();
-        } else if (Modified && InList) {
-            GridClick(this);
-            OldDisplayValue = GetText();
-            OldLookupValue = GetLookupValue();
-        }
-        SetModified(Modified);
-        if (OnCloseUp) OnCloseUp(this, GetLookupTable(), fill, Modified);
-    } catch (...) {
-        FGrid->SetVisible(false);
-        ProcessingNotInList = ChangingFromLink = false;
-        InCloseUpEvent = false;
-        throw;
-    }
-    InCloseUpEvent = false;
 }
 
 // ---- unit initialization

@@ -87,11 +87,22 @@ public:
     virtual void DoMouseLeave();
     virtual Boolean IsVistaComboNonEditable();
 
-    // ---- the drop-down protocol (placement and close-up come with the
-    // drop-down itself)
+    // ---- the drop-down protocol
     virtual void DropDown();
+    // True commits the highlighted or typed value, False discards. With the
+    // list closed, True is the not-in-list check of a typed text.
     virtual void CloseUp(Boolean Modified);
     Boolean IsDroppedDown() const;
+    // Places and sizes the list window below or above the combo.
+    void RedrawListGrid();
+    // The width the list's first (column count - Skip) columns need.
+    Integer GetWidthForGrid(Integer Skip);
+    // The list's height for FItemCount rows.
+    Integer ListHeight();
+    // Takes the highlighted row into the grid's values.
+    void UpdateFromCurrentSelection();
+    // The lookup combos' one mouse hook, installed while a list is dropped.
+    static Boolean MouseHookInstalled();
 
     // ---- value model
     String GetValue();
@@ -265,6 +276,8 @@ protected:
     void CreateWnd() override;
     void Change() override;
     void CMGetDataLink(TMessage& Message);
+    // Another control took over, or the mouse hook saw a click outside.
+    void CMCancelMode(TMessage& Message);
     // What of the keys starts a search: the last search key, the timer, and
     // the steps run as a key comes up (the rest of the key handling comes
     // with the combo's keyboard).
@@ -276,6 +289,16 @@ protected:
     // A pack table (not a query) that narrows its search by ranges.
     Boolean NarrowsSearch();
 
+    // Removes the lookup combos' shared mouse hook, whoever installed it.
+    static void RemoveMouseHook();
+    // Hides the list window without moving or activating anything.
+    void HideList();
+    // SetDisplayValue(OldDisplayValue), the old lookup value and text back.
+    void RestoreOldValues();
+    // The committing part of a dropped list's close-up.
+    void CommitCloseUp(Boolean& Modified, Boolean WasInList, Boolean Accepted);
+    // The not-in-list check of a typed text while the list is closed.
+    void CheckClosedListEntry();
     // Places the button host at the right edge.
     void PlaceButton();
     // The text of the lookup table's field FieldName; empty without one.
