@@ -166,6 +166,17 @@ VELMORA_PUBLISHED(TkxDBLookupCombo) {
 VELMORA_MESSAGES(TkxDBCustomLookupCombo) {
     m.On(CM_GETDATALINK, &TkxDBCustomLookupCombo::CMGetDataLink);
     m.On(CM_CANCELMODE, &TkxDBCustomLookupCombo::CMCancelMode);
+    m.On(CN_KEYDOWN, &TkxDBCustomLookupCombo::CNKeyDown);
+    m.On(WM_CHAR, &TkxDBCustomLookupCombo::WMChar);
+    m.On(WM_PASTE, &TkxDBCustomLookupCombo::WMPaste);
+    m.On(WM_CUT, &TkxDBCustomLookupCombo::WMCut);
+    m.On(WM_LBUTTONDOWN, &TkxDBCustomLookupCombo::WMLButtonDown);
+    m.On(WM_LBUTTONDBLCLK, &TkxDBCustomLookupCombo::WMLButtonDblClk);
+    m.On(WM_LBUTTONUP, &TkxDBCustomLookupCombo::WMLButtonUp);
+    m.On(WM_SETFOCUS, &TkxDBCustomLookupCombo::WMSetFocus);
+    m.On(WM_KILLFOCUS, &TkxDBCustomLookupCombo::WMKillFocus);
+    m.On(CM_ENTER, &TkxDBCustomLookupCombo::CMEnter);
+    m.On(CM_EXIT, &TkxDBCustomLookupCombo::CMExit);
 }
 
 // ---- construction

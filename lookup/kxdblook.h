@@ -278,12 +278,39 @@ protected:
     void CMGetDataLink(TMessage& Message);
     // Another control took over, or the mouse hook saw a click outside.
     void CMCancelMode(TMessage& Message);
-    // What of the keys starts a search: the last search key, the timer, and
-    // the steps run as a key comes up (the rest of the key handling comes
-    // with the combo's keyboard).
+    // Keys open, move and close the list; in a grid, the navigation keys go
+    // to the grid while the list is closed.
     void KeyDown(Word& Key, TShiftState Shift) override;
     void KeyPress(Char& Key) override;
     void KeyUp(Word& Key, TShiftState Shift) override;
+    void DoEnter() override;
+    bool DoMouseWheelDown(TShiftState Shift, TPoint MousePos) override;
+    bool DoMouseWheelUp(TShiftState Shift, TPoint MousePos) override;
+    void MouseMove(TShiftState Shift, Integer X, Integer Y) override;
+    void CNKeyDown(TWMKey& Message);
+    void WMChar(TWMKey& Message);
+    void WMPaste(TMessage& Message);
+    void WMCut(TMessage& Message);
+    void WMLButtonDown(TWMMouse& Message);
+    void WMLButtonDblClk(TWMMouse& Message);
+    void WMLButtonUp(TWMMouse& Message);
+    void WMSetFocus(TMessage& Message);
+    void WMKillFocus(TMessage& Message);
+    void CMEnter(TMessage& Message);
+    void CMExit(TMessage& Message);
+    // A click on a combo that cannot be typed into opens or closes its list.
+    void NonEditMouseDown(TWMMouse& Message);
+    // Selects all when the text can be edited.
+    void DoSelectAll();
+    // The search timer's start for a typed character (Key applied to the text).
+    void StartSearchTimer(Char Key);
+    // The search steps run as a text-changing key comes up; True when the
+    // key was dropped and KeyUp ends.
+    Boolean SearchOnKeyUp(Word& Key);
+    // Keys for the hosting grid while the list is closed; True when KeyDown ends.
+    Boolean HandGridKey(Word& Key, TShiftState Shift);
+    // Escape: the restore point back, the field link reset.
+    void RestoreOnEscape();
     // The keys that can change the text.
     static Boolean IsValidChar(Word Key);
     // A pack table (not a query) that narrows its search by ranges.
@@ -337,6 +364,11 @@ protected:
     Boolean FAllowClearKey = false;
     Boolean FShowMatchText = false;
 };
+
+// Hands a left-button drag from Combo (or its button) to the dropped list
+// once the point (Combo's client coordinates) is inside the list's client
+// area: Combo gets a button-up, the list a button-down there.
+void MouseDragToGrid(TWinControl* Combo, TkxPopupGrid* Grid, Integer X, Integer Y);
 
 // The published lookup combo.
 class TkxDBLookupCombo : public TkxDBCustomLookupCombo {
