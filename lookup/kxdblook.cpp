@@ -177,6 +177,7 @@ VELMORA_MESSAGES(TkxDBCustomLookupCombo) {
     m.On(WM_KILLFOCUS, &TkxDBCustomLookupCombo::WMKillFocus);
     m.On(CM_ENTER, &TkxDBCustomLookupCombo::CMEnter);
     m.On(CM_EXIT, &TkxDBCustomLookupCombo::CMExit);
+    m.On(WM_SIZE, &TkxDBCustomLookupCombo::WMSize);
 }
 
 // ---- construction
@@ -269,24 +270,9 @@ TkxDBCustomLookupCombo::~TkxDBCustomLookupCombo() {
 
 void TkxDBCustomLookupCombo::Loaded() {
     if (FButtonWidth == 0 && FButton) FButton->SetWidth(std::max(ScrollBarWidth(), 15));
-    if (GetParent() || GetOwner()) PlaceButton();
+    if (GetParent() || GetOwner()) UpdateButtonPosition();
     TCustomEdit::Loaded();
     DataChange(this);
-}
-
-void TkxDBCustomLookupCombo::CreateParams(TCreateParams& Params) { TCustomEdit::CreateParams(Params); }
-
-void TkxDBCustomLookupCombo::CreateWnd() {
-    TCustomEdit::CreateWnd();
-    PlaceButton();
-}
-
-void TkxDBCustomLookupCombo::PlaceButton() {
-    if (!FBtnControl) return;
-    const Integer w = FButton ? FButton->GetWidth() : FBtnControl->GetWidth();
-    const Integer h = std::max(GetClientHeight(), 1);
-    FBtnControl->SetBounds(std::max(GetClientWidth() - w, 0), 0, w, h);
-    if (FButton) FButton->SetBounds(0, 0, w, h);
 }
 
 void TkxDBCustomLookupCombo::Notification(TComponent* AComponent, TOperation Operation) {
@@ -379,6 +365,7 @@ void TkxDBCustomLookupCombo::SetButtonStyle(TkxComboButtonStyle Value) {
     FButtonStyle = Value;
     if (FButton) {
         FButton->SetEllipsis(Value == cbsEllipsis);
+        UpdateButtonGlyph();
         FButton->Invalidate();
     }
 }
@@ -393,7 +380,7 @@ void TkxDBCustomLookupCombo::SetButtonWidth(Integer Value) {
     if (Value == FButtonWidth) return;
     FButtonWidth = Value;
     if (FButton) FButton->SetWidth(Value != 0 ? Value : std::max(ScrollBarWidth(), 15));
-    PlaceButton();
+    UpdateButtonPosition();
 }
 
 void TkxDBCustomLookupCombo::SetShowButton(Boolean Value) {
@@ -444,10 +431,6 @@ void TkxDBCustomLookupCombo::SetNavigator(Boolean Value) {
 
 // ---- painting entry points (the faces come with the combo's painting)
 
-void TkxDBCustomLookupCombo::DrawButton(TCanvas*, const TRect&, TButtonState, TControlState, Boolean& DefaultDraw) {
-    DefaultDraw = true;
-}
-void TkxDBCustomLookupCombo::DrawFrame(TCanvas*) {}
 void TkxDBCustomLookupCombo::DoMouseEnter() {
     if (OnMouseEnter) OnMouseEnter(this);
 }

@@ -104,6 +104,15 @@ public:
     // The lookup combos' one mouse hook, installed while a list is dropped.
     static Boolean MouseHookInstalled();
 
+    // The button host at the right edge (the left when right-to-left), the
+    // button on it, then the edit rectangle.
+    void UpdateButtonPosition();
+    // The flat or transparent down arrow's glyph.
+    void UpdateButtonGlyph();
+    // The edit window's formatting rectangle, and sending it.
+    TRect CalcEditRect();
+    void SetEditRect();
+
     // ---- value model
     String GetValue();
     void SetValue(const String& Value);
@@ -326,8 +335,7 @@ protected:
     void CommitCloseUp(Boolean& Modified, Boolean WasInList, Boolean Accepted);
     // The not-in-list check of a typed text while the list is closed.
     void CheckClosedListEntry();
-    // Places the button host at the right edge.
-    void PlaceButton();
+    void WMSize(TMessage& Message);
     // The text of the lookup table's field FieldName; empty without one.
     String LookupText(const String& FieldName);
     // The step's by-record search (sequential path); answers whether the
