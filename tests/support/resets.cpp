@@ -1,12 +1,14 @@
 // The platform's global state, put back to its start before and after every
 // test, in one list run bottom up through the layer map: the runtime, the
 // configuration folder and registry, the object model, the styles, the
-// window layer, the window classes, the controls, rich text, data access,
+// window layer, the window classes, the controls, rich text, automation, data access,
 // the database engine, the presenters. A unit that gains global state adds
 // its reset here, at its layer; the order never depends on how the support
 // files are linked.
 #include "tests/support/fixture.h"
 
+#include "platform/automation/comobj.h"
+#include "platform/automation/spellingcorrector.h"
 #include "platform/classes/classregistry.h"
 #include "platform/classes/filer.h"
 #include "platform/controls/controlsreset.h"
@@ -139,6 +141,13 @@ void ResetRichText() {
     ResetConversionFormats();
 }
 
+// The automation classes (back to the platform's own) and the spelling
+// corrector's script.
+void ResetAutomation() {
+    ResetComClasses();
+    ResetSpellingCorrector();
+}
+
 void ResetDataAccess() { SetFocusControlHandler(nullptr); }
 
 // The engine's sessions (and the databases they made), registered
@@ -167,6 +176,7 @@ void ResetPlatform() {
     ResetWindowClasses();
     ResetControlsLayer();
     ResetRichText();
+    ResetAutomation();
     ResetDataAccess();
     ResetDatabaseEngine();
     ResetHost();
