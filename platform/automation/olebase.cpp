@@ -36,3 +36,23 @@ String GUIDToString(const TGUID& G) {
 }
 
 } // namespace velmora
+
+#include <cstdlib>
+#include <cstring>
+
+namespace velmora {
+
+Pointer CoTaskMemAlloc(std::size_t Size) { return std::malloc(Size ? Size : 1); }
+
+void CoTaskMemFree(Pointer Block) { std::free(Block); }
+
+Char* CoTaskMemString(const String& S) {
+    auto* P = static_cast<Char*>(CoTaskMemAlloc((S.size() + 1) * sizeof(Char)));
+    if (!P)
+        return nullptr;
+    std::memcpy(P, S.data(), S.size() * sizeof(Char));
+    P[S.size()] = 0;
+    return P;
+}
+
+} // namespace velmora

@@ -131,3 +131,14 @@ TComPtr<I> QueryAs(const TComPtr<U>& Obj) {
 String GUIDToString(const TGUID& G);
 
 } // namespace velmora
+
+namespace velmora {
+
+// The task allocator: blocks one side of an interface allocates and the
+// other frees (strings handed to a dialog). Freeing null does nothing.
+Pointer CoTaskMemAlloc(std::size_t Size);
+void CoTaskMemFree(Pointer Block);
+// A zero-terminated copy of S in a task-allocator block.
+Char* CoTaskMemString(const String& S);
+
+} // namespace velmora
