@@ -253,6 +253,7 @@ public:
         return S_OK;
     }
 
+    void SetContent(std::string Content) { FContent = std::move(Content); }
     void MakeLink(const String& Path) {
         FLinked = true;
         FSource = Path;
@@ -329,12 +330,34 @@ HRESULT OleCreateLinkToFile(const String& Path, IOleClientSite* Site, IStorage* 
     Object.Reset();
     if (Path.empty() || !FileExists(Path))
         return MK_E_NOOBJECT;
+    if (!Storage)
+        return E_POINTER;
     auto* Note = new TNoteObject;
     TComPtr<IOleObject> O(static_cast<IOleObject*>(Note));
     Note->MakeLink(Path);
     HRESULT Hr = Note->InitNew(Storage);
     if (Succeeded(Hr))
         Hr = O->Update();
+    if (Succeeded(Hr))
+        Hr = O->SetClientSite(Site);
+    if (Succeeded(Hr))
+        Object = O;
+    return Hr;
+}
+
+HRESULT OleCreateFromFile(const String& Path, IOleClientSite* Site, IStorage* Storage,
+                          TComPtr<IOleObject>& Object) {
+    Object.Reset();
+    TBytes Data;
+    String Reason;
+    if (Path.empty() || !FileExists(Path) || !TryReadWholeFile(Path, Data, Reason))
+        return STG_E_FILENOTFOUND;
+    if (!Storage)
+        return E_POINTER;
+    auto* Note = new TNoteObject;
+    TComPtr<IOleObject> O(static_cast<IOleObject*>(Note));
+    Note->SetContent(std::string(Data.begin(), Data.end()));
+    HRESULT Hr = Note->InitNew(Storage);
     if (Succeeded(Hr))
         Hr = O->SetClientSite(Site);
     if (Succeeded(Hr))

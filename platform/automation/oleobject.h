@@ -15,6 +15,7 @@
 #include "platform/automation/comobj.h"
 #include "platform/automation/storage.h"
 #include "platform/rtl/handles.h"
+#include "platform/windows/clipboard.h"
 
 #include <memory>
 #include <vector>
@@ -34,7 +35,6 @@ inline constexpr DWORD DVASPECT_THUMBNAIL = 2;
 inline constexpr DWORD DVASPECT_ICON = 4;
 inline constexpr DWORD DVASPECT_DOCPRINT = 8;
 
-inline constexpr Word CF_METAFILEPICT = 3;
 inline constexpr DWORD TYMED_MFPICT = 32;
 inline constexpr DWORD ADVF_NODATA = 1;
 inline constexpr DWORD ADVF_PRIMEFIRST = 2;
@@ -60,7 +60,7 @@ struct TOleVerb {
 };
 
 struct TFormatEtc {
-    Word Format = 0; // 0: any
+    UINT Format = 0; // a clipboard format; 0: any
     DWORD Aspect = DVASPECT_CONTENT;
     Integer Index = -1;
     DWORD Tymed = 0;
@@ -185,6 +185,8 @@ HRESULT OleCreate(const TCLSID& ClassID, IOleClientSite* Site, IStorage* Storage
 // content is read from the file at every Update.
 HRESULT OleCreateLinkToFile(const String& Path, IOleClientSite* Site, IStorage* Storage,
                             TComPtr<IOleObject>& Object);
+// An embedded note holding a copy of the file Path.
+HRESULT OleCreateFromFile(const String& Path, IOleClientSite* Site, IStorage* Storage, TComPtr<IOleObject>& Object);
 // The object saved in Storage (of the storage's class).
 HRESULT OleLoad(IStorage* Storage, IOleClientSite* Site, TComPtr<IOleObject>& Object);
 // Saves Object into Storage and commits it.

@@ -8,6 +8,7 @@
 #include "tests/support/fixture.h"
 
 #include "platform/automation/comobj.h"
+#include "platform/automation/oledialogs.h"
 #include "platform/automation/spellingcorrector.h"
 #include "platform/classes/classregistry.h"
 #include "platform/classes/filer.h"
@@ -141,11 +142,12 @@ void ResetRichText() {
     ResetConversionFormats();
 }
 
-// The automation classes (back to the platform's own) and the spelling
-// corrector's script.
+// The automation classes (back to the platform's own), the spelling
+// corrector's and the OLE dialogs' scripts.
 void ResetAutomation() {
     ResetComClasses();
     ResetSpellingCorrector();
+    ResetOleDialogs();
 }
 
 void ResetDataAccess() { SetFocusControlHandler(nullptr); }
