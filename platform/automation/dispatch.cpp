@@ -41,6 +41,12 @@ OleVariant InvokeByName(const OleVariant& Target, const String& Name, Word Flags
 
 } // namespace
 
+OleVariant OleVariant::Call(const String& Name) const { return Call(Name, {}, {}); }
+
+OleVariant OleVariant::Call(const String& Name, const std::vector<OleVariant>& Args) const {
+    return Call(Name, Args, {});
+}
+
 OleVariant OleVariant::Call(const String& Name, const std::vector<OleVariant>& Args,
                             const std::vector<TNamed>& Named) const {
     return InvokeByName(*this, Name, DISPATCH_METHOD | DISPATCH_PROPERTYGET, {Args, Named});

@@ -44,8 +44,9 @@ public:
     // when it has no such member or the member fails; EVariantError when
     // the value is no object.
     struct TNamed;
-    OleVariant Call(const String& Name, const std::vector<OleVariant>& Args = {},
-                    const std::vector<TNamed>& Named = {}) const;
+    OleVariant Call(const String& Name) const;
+    OleVariant Call(const String& Name, const std::vector<OleVariant>& Args) const;
+    OleVariant Call(const String& Name, const std::vector<OleVariant>& Args, const std::vector<TNamed>& Named) const;
     OleVariant Get(const String& Name, const std::vector<OleVariant>& Args = {}) const;
     void Set(const String& Name, const OleVariant& Value) const;
 

@@ -17,6 +17,17 @@ namespace {
 constexpr DWORD RichEditInsertFlags = IOF_SELECTCREATENEW | IOF_CREATENEWOBJECT | IOF_CREATEFILEOBJECT |
                                       IOF_CREATELINKOBJECT | IOF_VERIFYSERVERSEXIST;
 
+TInsertObjectAnswer Answer(Cardinal Result, Boolean FromFile = false, const String& ProgID = String(),
+                           const String& File = String(), Boolean Link = false) {
+    TInsertObjectAnswer A;
+    A.Result = Result;
+    A.FromFile = FromFile;
+    A.ProgID = ProgID;
+    A.File = File;
+    A.Link = Link;
+    return A;
+}
+
 class OleDialogsTest : public VelmoraTest {
 protected:
     TOleUIInsertObject Request() {
@@ -76,16 +87,16 @@ TEST_F(OleDialogsTest, TheChoiceDecidesWhatIsCreated) {
         int Made; // 0 nothing, 1 embedding, 2 link
     };
     const Case Cases[] = {
-        {"cancelled", {OLEUI_CANCEL}, RichEditInsertFlags, OLEUI_CANCEL, S_OK, 0},
-        {"an unknown class", {OLEUI_OK, false, u"No.Such"}, RichEditInsertFlags, OLEUI_IOERR_SCODEHASERROR,
+        {"cancelled", Answer(OLEUI_CANCEL), RichEditInsertFlags, OLEUI_CANCEL, S_OK, 0},
+        {"an unknown class", Answer(OLEUI_OK, false, u"No.Such"), RichEditInsertFlags, OLEUI_IOERR_SCODEHASERROR,
          CO_E_CLASSSTRING, 0},
-        {"new, but creation not asked for", {OLEUI_OK, false, VelmoraNoteProgID}, IOF_SELECTCREATENEW, OLEUI_OK,
+        {"new, but creation not asked for", Answer(OLEUI_OK, false, VelmoraNoteProgID), IOF_SELECTCREATENEW, OLEUI_OK,
          S_OK, 0},
-        {"from a file", {OLEUI_OK, true, String(), File}, RichEditInsertFlags, OLEUI_OK, S_OK, 1},
-        {"linked to a file", {OLEUI_OK, true, String(), File, true}, RichEditInsertFlags, OLEUI_OK, S_OK, 2},
-        {"from a missing file", {OLEUI_OK, true, String(), Missing}, RichEditInsertFlags,
+        {"from a file", Answer(OLEUI_OK, true, String(), File), RichEditInsertFlags, OLEUI_OK, S_OK, 1},
+        {"linked to a file", Answer(OLEUI_OK, true, String(), File, true), RichEditInsertFlags, OLEUI_OK, S_OK, 2},
+        {"from a missing file", Answer(OLEUI_OK, true, String(), Missing), RichEditInsertFlags,
          OLEUI_IOERR_SCODEHASERROR, STG_E_FILENOTFOUND, 0},
-        {"linked to a missing file", {OLEUI_OK, true, String(), Missing, true}, RichEditInsertFlags,
+        {"linked to a missing file", Answer(OLEUI_OK, true, String(), Missing, true), RichEditInsertFlags,
          OLEUI_IOERR_SCODEHASERROR, MK_E_NOOBJECT, 0},
     };
     for (const Case& C : Cases) {
@@ -96,8 +107,9 @@ TEST_F(OleDialogsTest, TheChoiceDecidesWhatIsCreated) {
         EXPECT_EQ(OleUIInsertObject(P), C.Result);
         EXPECT_EQ(P.ScCreate, C.Sc);
         EXPECT_EQ(bool(P.Object), C.Made != 0);
-        if (P.Object)
+        if (P.Object) {
             EXPECT_EQ(bool(QueryAs<IOleLink>(P.Object)), C.Made == 2);
+        }
         EXPECT_FALSE(P.MetaPict);
     }
     // An empty script cancels.
