@@ -21,6 +21,8 @@
 #include "platform/graphics/styles.h"
 #include "platform/host/presenter.h"
 #include "platform/host/shellopen.h"
+#include "platform/printing/pagesetup.h"
+#include "platform/printing/printers.h"
 #include "platform/richtext/richedit.h"
 #include "platform/richtext/richeditwnd.h"
 #include "platform/rtl/casing.h"
@@ -142,6 +144,13 @@ void ResetRichText() {
     ResetConversionFormats();
 }
 
+// The printer goes (a job still printing is dropped with its file), and so
+// does the page-setup script.
+void ResetPrinting() {
+    delete SetPrinter(nullptr);
+    SetPageSetupResponder(nullptr);
+}
+
 // The automation classes (back to the platform's own), the spelling
 // corrector's and the OLE dialogs' scripts.
 void ResetAutomation() {
@@ -178,6 +187,7 @@ void ResetPlatform() {
     ResetWindowClasses();
     ResetControlsLayer();
     ResetRichText();
+    ResetPrinting();
     ResetAutomation();
     ResetDataAccess();
     ResetDatabaseEngine();
