@@ -5,17 +5,22 @@
 #include "platform/automation/speller.h"
 #include "platform/automation/spellingcorrector.h"
 #include "platform/classes/unitinit.h"
+#include "platform/graphics/dc.h"
+#include "platform/printing/printers.h"
+#include "platform/richtext/richedit_messages.h"
 #include "platform/richtext/rtfreader.h"
 #include "platform/richtext/rtfwriter.h"
 #include "platform/rtl/casing.h"
 #include "platform/rtl/encoding.h"
 #include "platform/rtl/fileutils.h"
+#include "platform/rtl/mathutils.h"
 #include "platform/rtl/numconv.h"
 #include "platform/rtl/unicode.h"
 #include "platform/rtl/wholefile.h"
 #include "platform/windows/geometry.h"
 #include "platform/windows/window.h"
 
+#include <cstring>
 #include <map>
 #include <memory>
 #include <set>
@@ -257,6 +262,62 @@ void CheckSpelling(TWpDocumentData& D) {
     }
 }
 
+// Prints a document on the platform's printer, page by page through a
+// hidden rich edit's EM_FORMATRANGE (the layout the rich edit prints with).
+void PrintDocument(const TWpDocumentData& D) {
+    struct TSource {
+        std::string Rtf;
+        std::size_t Pos = 0;
+    } Src{WriteRtf(D.Doc)};
+    HWND Layout = CreateWindowEx(0, u"RICHEDIT50W", String(), WS_POPUP | ES_MULTILINE, 0, 0, 600, 400, nullptr, 0,
+                                 nullptr, nullptr);
+    if (!Layout)
+        Fail(WP_E_PRINTFAILED, u"The document cannot be laid out for printing.");
+    TEditStream Es;
+    Es.dwCookie = reinterpret_cast<DWORD_PTR>(&Src);
+    Es.pfnCallback = [](DWORD_PTR Cookie, Byte* Buf, LONG Cb, LONG* Pcb) -> DWORD {
+        auto* S = reinterpret_cast<TSource*>(Cookie);
+        std::size_t N = std::min<std::size_t>(std::size_t(Cb), S->Rtf.size() - S->Pos);
+        std::memcpy(Buf, S->Rtf.data() + S->Pos, N);
+        S->Pos += N;
+        *Pcb = LONG(N);
+        return 0;
+    };
+    SendMessage(Layout, EM_STREAMIN, SF_RTF, reinterpret_cast<LPARAM>(&Es));
+    TPrinter* P = Printer();
+    try {
+        P->SetTitle(D.Name());
+        P->BeginDoc();
+        HDC Dc = P->GetHandle();
+        const Integer Dpi = GetDeviceCaps(Dc, LOGPIXELSX);
+        TFormatRange Fr;
+        Fr.hdc = Dc;
+        Fr.hdcTarget = Dc;
+        Fr.rcPage = TRect{0, 0, MulDiv(P->GetPageWidth(), 1440, Dpi), MulDiv(P->GetPageHeight(), 1440, Dpi)};
+        // An inch of margin all round.
+        Fr.rc = TRect{1440, 1440, Fr.rcPage.Right - 1440, Fr.rcPage.Bottom - 1440};
+        const LONG Length = LONG(D.Doc.Length());
+        LONG Start = 0;
+        for (;;) {
+            Fr.chrg = {Start, -1};
+            LONG Next = LONG(SendMessage(Layout, EM_FORMATRANGE, TRUE, reinterpret_cast<LPARAM>(&Fr)));
+            if (Next <= Start || Next >= Length)
+                break;
+            Start = Next;
+            P->NewPage();
+        }
+        SendMessage(Layout, EM_FORMATRANGE, FALSE, 0);
+        P->EndDoc();
+    } catch (const Exception& E) {
+        SendMessage(Layout, EM_FORMATRANGE, FALSE, 0);
+        if (P->GetPrinting())
+            P->Abort();
+        DestroyWindow(Layout);
+        Fail(WP_E_PRINTFAILED, u"The document cannot be printed: " + E.Message());
+    }
+    DestroyWindow(Layout);
+}
+
 // ---- the objects
 
 class TWpCount : public TAutoDispatch {
@@ -425,11 +486,9 @@ public:
             return OleVariant();
         });
         DefineMethod(u"FilePrint", {u"Background"}, [this](const TDispArgs&) -> OleVariant {
-            FSession->Active();
-            // Printing goes to the platform's printer once it exists (the
-            // active document's pages, in the background or not as asked);
-            // until then there is no printer to print on.
-            Fail(WP_E_NOPRINTER, u"No printer is installed.");
+            // Printed at once; a background print would end the same way.
+            PrintDocument(*FSession->Active());
+            return OleVariant();
         });
         DefineMethod(u"FileClose", {u"Option"}, [this](const TDispArgs& A) {
             FSession->Close(FSession->Active(), A.AsInteger(0) == 1);

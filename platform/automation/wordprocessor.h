@@ -9,7 +9,9 @@
 // language (its RTF \deflang, else its first \lang, else US English); the
 // proofing pass asks the spelling corrector (spellingcorrector.h) about each
 // unknown word and edits the document as it answers. There is no grammar
-// checker: the grammatical-error count is always 0.
+// checker: the grammatical-error count is always 0. FilePrint prints the
+// active document on the platform's printer (Printer()), one job titled with
+// the document's name, laid out by the rich edit with an inch of margin.
 //
 // While an instance runs it has a top-level window of class
 // WordProcessorWindowClass titled "<active document's name> - <application
@@ -51,7 +53,7 @@ inline constexpr HRESULT WP_E_SAVEFAILED = HRESULT(0x800A1003);   // the file ca
 inline constexpr HRESULT WP_E_READONLY = HRESULT(0x800A1004);     // saving a read-only document
 inline constexpr HRESULT WP_E_CLOSED = HRESULT(0x800A1005);       // the document or instance has ended
 inline constexpr HRESULT WP_E_NODICTIONARY = HRESULT(0x800A1006); // no dictionary for the language
-inline constexpr HRESULT WP_E_NOPRINTER = HRESULT(0x800A1007);    // printing is not available
+inline constexpr HRESULT WP_E_PRINTFAILED = HRESULT(0x800A1007);   // the printer refused the job
 inline constexpr HRESULT WP_E_BADINDEX = HRESULT(0x800A1008);     // Documents.Item out of range
 
 } // namespace velmora

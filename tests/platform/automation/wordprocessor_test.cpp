@@ -5,7 +5,9 @@
 #include "platform/automation/oleerrors.h"
 #include "platform/automation/spellingcorrector.h"
 #include "platform/automation/wordprocessor.h"
+#include "platform/printing/printers.h"
 #include "platform/richtext/rtfreader.h"
+#include "platform/rtl/fileutils.h"
 #include "platform/rtl/unicode.h"
 #include "platform/windows/geometry.h"
 #include "platform/windows/window.h"
@@ -259,13 +261,31 @@ TEST_F(WordProcessorTest, TheBasicObjectOpensATemplateAndInsertsTheText) {
     Basic.Call(u"InsertFile", {Body});
     Basic.Call(u"StartOfDocument");
     Basic.Call(u"AppMinimize");
+    Printer()->SetOutputFolder(S(Folder.GetPath()));
+    Basic.Call(u"FilePrint", {0});
+    const TPrinterPageLog& Log = Printer()->GetPageLog();
+    ASSERT_EQ(Log.Jobs.size(), 1u);
+    EXPECT_EQ(Log.Jobs[0].Title, u"letter.rtf");
+    EXPECT_TRUE(Log.Jobs[0].Ended);
+    EXPECT_TRUE(FileExists(Log.Jobs[0].FileName));
+    String Printed;
+    for (const TPrintedPage& Page : Log.Pages)
+        for (const TCanvasTraceEntry& E : Page.Drawn.Entries)
+            if (E.Kind == ctText)
+                Printed += E.Text + u"|";
+    EXPECT_NE(Printed.find(u"Body text."), String::npos) << StringToUtf8(Printed);
+    EXPECT_NE(Printed.find(u"Dear reader,"), String::npos);
+    // A printer that is busy refuses the job: the stand-in's exception, and
+    // the document stays open.
+    Printer()->BeginDoc();
     try {
         Basic.Call(u"FilePrint", {0});
-        FAIL() << "printing needs a printer";
+        FAIL() << "a busy printer prints nothing";
     } catch (const EOleException& E) {
-        EXPECT_EQ(E.ErrorCode, WP_E_NOPRINTER);
+        EXPECT_EQ(E.ErrorCode, WP_E_PRINTFAILED);
         EXPECT_EQ(E.Source, WordProcessorName);
     }
+    Printer()->Abort();
     Basic.Call(u"FileClose", {2});
     EXPECT_EQ(CodeOf([&] { Basic.Call(u"FileClose", {2}); }), WP_E_NODOCUMENT);
     Basic.Call(u"FileExit");
