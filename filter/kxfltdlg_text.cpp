@@ -184,6 +184,7 @@ Boolean TkxFilterDialog::BuildFilterText(TStrings* Lines) {
         const Boolean value = IsValueMatch(c->MatchType);
         if (!value && c->MatchType != fdMatchRange) continue;
         String name = c->FieldName.empty() ? kxGetFieldNameFromTitle(ds, c->DisplayLabel) : c->FieldName;
+        if (name.empty()) name = c->DisplayLabel;
         TField* f = ds->FindField(name);
         if (!f) {
             ShowBox(u"Field Name not found in referenced tables. \r" + name);
