@@ -531,7 +531,10 @@ void TkxFilterDialog::InitQueryFields() {
             else if (TField* own = ds->FindField(n)) e->DisplayLabel = own->GetDisplayLabel();
             else e->DisplayLabel = n;
         }
+        // The next table has other columns: the fields this opening made
+        // go with it.
         tempDs->Close();
+        tempDs->GetFields()->Clear();
     }
 }
 
