@@ -429,10 +429,13 @@ private:
     // The lines of each builder; False when a field is not found.
     Boolean BuildFilterText(TStrings* Lines);
     Boolean BuildSQLWhere(TStrings* Lines);
-    // A date (Kind 0), time (2) or date-time (1) literal of what the user
-    // typed, in the order QueryFormatDateMode asks; empty for an empty
-    // value. Raises the platform's conversion error for a text that does
-    // not scan.
+    // Date, date-time and time literals of what the user typed, numbers
+    // without leading zeros in the order QueryFormatDateMode asks (the time
+    // H:N:S); empty for an empty value; OnEncodeDateTime may reword them.
+    // A text that does not scan raises the platform's conversion error.
+    String QueryFormatDate(const String& Value, TFieldType FieldType, const String& FieldName);
+    String QueryFormatDateTime(const String& Value, TFieldType FieldType, const String& FieldName);
+    String QueryFormatTime(const String& Value, TFieldType FieldType, const String& FieldName);
     String QueryFormatValue(Integer Kind, const String& Value, TFieldType FieldType, const String& FieldName);
 
     std::unique_ptr<TkxFilterDataLink> FDataLink;

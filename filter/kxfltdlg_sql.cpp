@@ -238,6 +238,20 @@ size_t InsertAt(String& Text, size_t Offset, String S) {
 
 Boolean IsSetOperator(const String& W) { return W == u"UNION" || W == u"INTERSECT" || W == u"EXCEPT"; }
 
+// The select that starts at Pos ends before the next set operator outside
+// brackets (End), and the next one starts after it (Next); without one
+// both are past the text.
+void GetNextQuery(const String& Text, size_t Pos, size_t& End, size_t& Next) {
+    End = Text.size();
+    Next = Text.size() + 1;
+    for (const TSQLWord& w : ReadSQLWords(Text)) {
+        if (w.Start < Pos || w.Depth != 0 || !IsSetOperator(w.Text)) continue;
+        End = w.Start;
+        Next = w.Stop;
+        return;
+    }
+}
+
 // Merges T into the select that runs from Pos to End; answers the length
 // inserted.
 size_t ProcessQuery(String& Text, size_t Pos, size_t End, const String& T) {
@@ -306,15 +320,8 @@ void TkxFilterDialog::ReplaceWhereClause(TStrings* Lines) {
         for (Integer i = 0; i < sql.Lines->GetCount(); ++i) text += (i ? u"\n" : u"") + sql.Lines->Get(i);
         size_t pos = 0;
         while (pos <= text.size()) {
-            // The next select ends at a set operator outside brackets.
-            const std::vector<TSQLWord> words = ReadSQLWords(text);
-            size_t end = text.size(), next = text.size() + 1;
-            for (const TSQLWord& w : words) {
-                if (w.Start < pos || w.Depth != 0 || !kxfltdlg::IsSetOperator(w.Text)) continue;
-                end = w.Start;
-                next = w.Stop;
-                break;
-            }
+            size_t end = 0, next = 0;
+            kxfltdlg::GetNextQuery(text, pos, end, next);
             const size_t added = kxfltdlg::ProcessQuery(text, pos, end, t);
             pos = next + added;
         }
@@ -330,14 +337,32 @@ namespace {
 
 // A logical name no entry of the list has yet: "_1" appended as often as
 // needed.
+Boolean FldInList(TList* List, const String& Name) {
+    for (Integer i = 0; i < List->GetCount(); ++i)
+        if (SameText(static_cast<TkxDBFieldInfo*>(List->Get(i))->LogicalFieldName, Name)) return true;
+    return false;
+}
+
 String ComputeFieldName(TList* List, String Name) {
-    auto inList = [List](const String& N) {
-        for (Integer i = 0; i < List->GetCount(); ++i)
-            if (SameText(static_cast<TkxDBFieldInfo*>(List->Get(i))->LogicalFieldName, N)) return true;
-        return false;
-    };
-    while (inList(Name)) Name += u"_1";
+    while (FldInList(List, Name)) Name += u"_1";
     return Name;
+}
+
+// "TABLE.COLUMN": the last word is the column, the one before it, up to
+// its first point, the table (none for an origin of one word).
+void UpdateFromFieldOrigin(TkxDBFieldInfo* Entry, const String& Origin) {
+    const TkxGetWordOptions options{kxgwSkipLeadingBlanks, kxgwQuotesAsWords, kxgwStripQuotes, kxgwSpacesInWords};
+    std::vector<String> parts;
+    Integer pos = 1;
+    while (pos >= 1 && pos <= Length(Origin)) {
+        const Integer before = pos;
+        String w = kxGetWord(Origin, pos, options, u".");
+        if (pos <= before) break;
+        if (!w.empty() && w != u".") parts.push_back(w);
+    }
+    if (parts.empty()) return;
+    Entry->PhysicalFieldName = parts.back();
+    Entry->TableName = parts.size() > 1 ? strPreceding(parts[parts.size() - 2] + u".", u'.') : String();
 }
 
 TFieldDef* FieldDefOf(TDataSet* DataSet, const String& Name) {
@@ -416,25 +441,7 @@ void TkxFilterDialog::InitQueryFields() {
             e->PhysicalFieldName = f->GetFieldName();
             e->TableName = firstTable;
             TFieldDef* def = FieldDefOf(ds, f->GetFieldName());
-            if (!Patch.GetElement({2}).AsBoolean() && !f->GetOrigin().empty()) {
-                // "TABLE.COLUMN": the last word is the column, the one
-                // before it, up to its first point, the table.
-                const TkxGetWordOptions options{kxgwSkipLeadingBlanks, kxgwQuotesAsWords, kxgwStripQuotes,
-                                                kxgwSpacesInWords};
-                std::vector<String> parts;
-                const String& origin = f->GetOrigin();
-                Integer pos = 1;
-                while (pos >= 1 && pos <= Length(origin)) {
-                    const Integer before = pos;
-                    String w = kxGetWord(origin, pos, options, u".");
-                    if (pos <= before) break;
-                    if (!w.empty() && w != u".") parts.push_back(w);
-                }
-                if (!parts.empty()) {
-                    e->PhysicalFieldName = parts.back();
-                    e->TableName = parts.size() > 1 ? strPreceding(parts[parts.size() - 2] + u".", u'.') : String();
-                }
-            }
+            if (!Patch.GetElement({2}).AsBoolean() && !f->GetOrigin().empty()) UpdateFromFieldOrigin(e, f->GetOrigin());
             e->FieldType = def ? def->GetDataType() : f->GetDataType();
             e->Size = def ? def->GetSize() : f->GetSize();
             e->DisplayLabel = f->GetDisplayLabel();

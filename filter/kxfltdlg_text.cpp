@@ -169,6 +169,18 @@ String TkxFilterDialog::QueryFormatValue(Integer Kind, const String& Value, TFie
     return text;
 }
 
+String TkxFilterDialog::QueryFormatDate(const String& Value, TFieldType FieldType, const String& FieldName) {
+    return QueryFormatValue(Integer(TDateKind::Date), Value, FieldType, FieldName);
+}
+
+String TkxFilterDialog::QueryFormatDateTime(const String& Value, TFieldType FieldType, const String& FieldName) {
+    return QueryFormatValue(Integer(TDateKind::DateTime), Value, FieldType, FieldName);
+}
+
+String TkxFilterDialog::QueryFormatTime(const String& Value, TFieldType FieldType, const String& FieldName) {
+    return QueryFormatValue(Integer(TDateKind::Time), Value, FieldType, FieldName);
+}
+
 // ---- the filter text
 
 Boolean TkxFilterDialog::BuildFilterText(TStrings* Lines) {
