@@ -53,8 +53,11 @@ velmora_layer(grid        USES edits buttons)
 velmora_layer(lookup      USES grid)
 velmora_layer(datetime    USES edits buttons)
 velmora_layer(richedit    USES edits buttons platform/richtext)
+velmora_layer(navigator   USES buttons)
 velmora_layer(filter      USES foundation richedit)
-velmora_layer(dialogs     USES lookup datetime)
+# The locate dialog needs only the buttons, the registration of the filter
+# dialog's class the filter; the record views join it here as they come.
+velmora_layer(dialogs     USES filter)
 velmora_layer(recordview  USES lookup datetime richedit)
 velmora_layer(datasets    USES foundation platform/dbengine)
 velmora_layer(spellcheck  USES richedit platform/automation)

@@ -565,7 +565,7 @@ void TkxMonthCalendar::CNNotify(TWMNotify& Message) {
 KX_MCHITTESTINFO TkxMonthCalendar::HitTest(Integer X, Integer Y) {
     KX_MCHITTESTINFO info;
     info.cbSize = sizeof(KX_MCHITTESTINFO);
-    info.pt = TPoint(X, Y);
+    info.pt = TPoint{X, Y};
     if (HandleAllocated()) kxMonthCal_HitTest(GetHandle(), info);
     return info;
 }
@@ -588,7 +588,7 @@ void TkxMonthCalendar::WndProc(TMessage& Message) {
     switch (Message.Msg) {
     case WM_MOUSEMOVE:
     case WM_LBUTTONUP: {
-        const TPoint p(GET_X_LPARAM(Message.LParam), GET_Y_LPARAM(Message.LParam));
+        const TPoint p{GET_X_LPARAM(Message.LParam), GET_Y_LPARAM(Message.LParam)};
         const KX_MCHITTESTINFO hit = HitTest(p.X, p.Y);
         if (HitInRange(hit)) break;
         // The window never sees the mouse on a day outside the bounds.
@@ -600,7 +600,7 @@ void TkxMonthCalendar::WndProc(TMessage& Message) {
     case WM_LBUTTONDBLCLK: {
         FYearPopupShowing = FYearPopupMenu && FYearPopupMenu->isPoppedUp();
         FMonthPopupShowing = FMonthPopupMenu && FMonthPopupMenu->isPoppedUp();
-        const TPoint p(GET_X_LPARAM(Message.LParam), GET_Y_LPARAM(Message.LParam));
+        const TPoint p{GET_X_LPARAM(Message.LParam), GET_Y_LPARAM(Message.LParam)};
         const KX_MCHITTESTINFO hit = HitTest(p.X, p.Y);
         // Title clicks are the menus', never the window's own view change.
         if (hit.uHit == MCHT_TITLEMONTH || hit.uHit == MCHT_TITLEYEAR || !HitInRange(hit)) {
@@ -743,10 +743,10 @@ TPoint TkxMonthCalendar::TitleMenuPoint(Integer X, Integer Y, UINT Part) {
     Integer x = X;
     if (Part == MCHT_TITLEYEAR) {
         for (Integer step = 0; step < limit && HitTest(x, yb - 1).uHit == Part; ++step) --x;
-        return TPoint(x + 1, yb + 1);
+        return TPoint{x + 1, yb + 1};
     }
     for (Integer step = 0; step < limit && HitTest(x, yb - 1).uHit == Part; ++step) ++x;
-    return TPoint(x - 1, yb + 1);
+    return TPoint{x - 1, yb + 1};
 }
 
 void TkxMonthCalendar::ShowYearMenu(Integer X, Integer Y, const KX_MCHITTESTINFO& Hit) {

@@ -74,6 +74,13 @@ String IndexFieldsOf(const std::vector<String>& Parts) {
     return fields;
 }
 
+// An index the table named, or none: an empty answer (the service is not
+// offered) and "?" (no index fits) both leave the table unindexed.
+String IndexNameOrNone(const Variant& Answer) {
+    const String name = VarIsNull(Answer) || VarIsEmpty(Answer) ? String() : Answer.AsString();
+    return name == u"?" ? String() : name;
+}
+
 TDataSet* OpenLookupTable(TDataSet* DataSet, const std::vector<String>& Parts) {
     TClass cls = GetClass(u"TkxTable");
     if (!cls || !cls->CreateOwned || Parts.size() < 4) return nullptr;
@@ -84,7 +91,7 @@ TDataSet* OpenLookupTable(TDataSet* DataSet, const std::vector<String>& Parts) {
         SetStrProp(ds, u"DatabaseName", Parts[1]);
         SetStrProp(ds, u"TableName", ByBaseName(Parts) ? BeforeDot(Parts[2]) : Parts[2]);
         if (Parts.size() < 6) kxSetVariable(ds, u"indexName", Parts.size() > 4 ? Parts[4] : String());
-        else kxSetVariable(ds, u"indexName", kxGetVariableWithParams(ds, u"FieldsToIndex", IndexFieldsOf(Parts)));
+        else kxSetVariable(ds, u"indexName", IndexNameOrNone(kxGetVariableWithParams(ds, u"FieldsToIndex", IndexFieldsOf(Parts))));
         SetOrdProp(ds, u"ReadOnly", 1);
         ds->Open();
     } catch (const Exception&) {

@@ -370,6 +370,7 @@ TkxCustomDBGrid::TkxCustomDBGrid(TComponent* AOwner) : TCustomGrid(AOwner) {
 }
 
 TkxCustomDBGrid::~TkxCustomDBGrid() {
+    FreeHintWindow();
     // The hook goes with the grid that holds the focus: another grid
     // destroyed meanwhile leaves it to the focused one.
     if (FFocused && kxGridKeyboardHookInstalled()) kxRemoveGridKeyboardHook();

@@ -17,6 +17,7 @@
 #include "foundation/kxtypes.h"
 #include "buttons/kxbutton.h"
 #include "platform/controls/grids.h"
+#include "platform/controls/hintwindow.h"
 #include "platform/controls/stylehooks.h"
 #include "platform/rtl/variant.h"
 #include "platform/data/datalink.h"
@@ -37,6 +38,8 @@ class TCustomImageList;
 class TImageList;
 class TStrings;
 class TStringList;
+class TTimer;
+class TkxGridHintWindow;
 
 VELMORA_ENUM(TkxDBGridOption, dgEditing, dgAlwaysShowEditor, dgTitles, dgIndicator, dgColumnResize, dgColLines,
              dgRowLines, dgTabs, dgRowSelect, dgAlwaysShowSelection, dgConfirmDelete, dgCancelOnExit, dgWordWrap,
@@ -85,6 +88,19 @@ using TkxQuerySortFieldEvent =
     std::function<void(TObject* Sender, String& SortFieldName, Boolean& IsDescending)>;
 using TkxBeforeMenuSortEvent =
     std::function<void(TObject* Sender, const String& AFieldName, Boolean SortDescending, Boolean& DoDefault)>;
+
+using TkxCanShowCustomControlEvent =
+    std::function<void(TObject* Sender, TWinControl* Control, TField* Field, Boolean& canShow)>;
+using TkxCreateGridHintWindowEvent =
+    std::function<void(TObject* Sender, TkxGridHintWindow* HintWindow, TField* AField, const TRect& R,
+                       Boolean& WordWrap, Integer& MaxWidth, Integer& MaxHeight, Boolean& DoDefault)>;
+
+// The direction of a two-colour gradient fill.
+VELMORA_ENUM(TGradientDirection, gdHorizontal, gdVertical);
+// Fills ARect from AStartColor at its left (top) edge to AEndColor at its
+// right (bottom) edge.
+void GradientFillCanvas(TCanvas* ACanvas, TColor AStartColor, TColor AEndColor, const TRect& ARect,
+                        TGradientDirection Direction);
 
 // ---- the shared text writer and image lists
 //
@@ -473,6 +489,21 @@ TRect GetScrollRect(TWinControl* Control, Boolean Vertical);
 // The next control after CurControl in its parent's tab order, without
 // wrapping; null when there is none.
 TWinControl* FindNextControl(TWinControl* CurControl, Boolean GoForward, Boolean CheckTabStop);
+
+// The window of a cell hint: the whole text of a data cell that the cell
+// cuts off. Owned by its grid, which frees it when the hint ends.
+class TkxGridHintWindow : public THintWindow {
+    VELMORA_CLASS(TkxGridHintWindow, THintWindow)
+public:
+    explicit TkxGridHintWindow(TComponent* AOwner) : THintWindow(AOwner) {}
+    TkxCustomDBGrid* Grid = nullptr;
+    TField* Field = nullptr;
+    Boolean WordWrap = true;
+    TAlignment Alignment = taLeftJustify;
+
+protected:
+    void Paint() override;
+};
 
 // ---- the grid engine
 
@@ -863,6 +894,37 @@ public:
     TTitleButtonClickEvent OnTitleButtonClick;
     TkxCanShowTitleDropDownEvent OnCanShowTitleDropDown;
     TkxQuerySortFieldEvent OnQuerySortField;
+    TkxCanShowCustomControlEvent OnCanShowCustomControl;
+    TkxCreateGridHintWindowEvent OnCreateHintWindow;
+
+    // ---- cell hints and hot tracking
+    // The hint window of the cell under the mouse (null when none) and the
+    // timer that closes it.
+    TkxGridHintWindow* HintWindow = nullptr;
+    TTimer* HintTimer = nullptr;
+    Integer HintTimerCount = 0;
+    // The cell last examined for a hint.
+    Integer lastMouseX = 0;
+    Integer lastMouseY = 0;
+    // True only while the hint window is being destroyed.
+    Boolean SkipErase = false;
+    // A link cell is hot and the hand cursor is up; the cursor to return to.
+    Boolean URLLinkActive = false;
+    TCursor FSavedCursor = crDefault;
+    virtual void DoCreateHintWindow(TkxGridHintWindow* AHintWindow, TField* AField, const TRect& R,
+                                    Boolean& WordWrap, Integer& MaxWidth, Integer& MaxHeight, Boolean& DoDefault);
+    virtual TkxGridHintWindow* CreateHintWindow(TField* AField);
+    virtual void FreeHintWindow();
+    void HintTimerEvent(TObject* Sender);
+
+    // ---- special cells
+    // Draws a check box in Rect (check-mark or X style by the global
+    // setting; inactive for a read-only column).
+    virtual void DrawCheckBox(const TRect& Rect, Integer ACol, Integer ARow, Boolean Checked);
+    void DrawCheckBox_Checkmark(const TRect& Rect, Integer ACol, Integer ARow, Boolean Checked);
+    // Fires OnCanShowCustomControl; a handler that clears canShow keeps the
+    // control's copy out of the cell.
+    virtual void DoOnCanShowCustomControl(TWinControl* Control, TField* Field, Boolean& canShow);
 
 protected:
     friend class TkxGridDataLink;
@@ -920,6 +982,18 @@ protected:
     Boolean CheckAutoSizeColumn();
     void CallMouseDown(TMouseButton Button, TShiftState Shift, Integer X, Integer Y);
     void OpenURL(Integer ACol);
+    // The column drag: runs its own message loop from a title press at
+    // (X, Y) until the button is released or the capture is lost.
+    void MouseLoop_DragColumn(Integer Dummy, Integer X, Integer Y);
+    Boolean ClickedOnGroupName = false;
+    Boolean ClickedOnGroupChild = false;
+    // The drag in progress (null when none), for its timer's ticks.
+    struct TDragState;
+    TDragState* FDrag = nullptr;
+    void DragAutoScroll();
+    // Step four of a mouse move: the hint of a cut-off cell text.
+    void ShowCellHint(Integer Col, Integer Row);
+    void WndProc(TMessage& Message) override;
     Boolean SuppressShowEditor = false;
     Boolean FInColExit = false;
     Boolean SkipTitleButtonClick = false;
@@ -987,9 +1061,24 @@ protected:
                                        const TRect& Rect);
     virtual void DrawDataCell(const TRect& Rect, TField* Field, TGridDrawState State);
     virtual String WideGetFieldValue(Integer DataCol) { return GetFieldValue(DataCol); }
+    // The cell's display text for painting: empty when it cannot be read.
+    String ReadCellText(Integer DataCol);
     // The data cell's record, colours, text and lines.
     void DrawDataCellContents(Integer ACol, Integer ARow, const TRect& Rect, TGridDrawState AState);
     void DrawCellColors(TField* Field, Integer ACol, Integer ARow, const TRect& Rect, TGridDrawState State);
+    // The special cells: check boxes, pictures, image indexes and copies of
+    // in-cell controls; true when the cell was painted here.
+    Boolean HandleKXControls(Integer ACol, Integer ARow, TGridDrawState State);
+    void DisplayBitMap(TField* Field, const String& Parameters, Integer ACol, Integer ARow, const TRect& Rect,
+                       TGridDrawState State);
+    // Reads a picture BLOB (an 8-byte graphic-field header skipped); a
+    // stream that is not a picture leaves Bitmap empty.
+    void SaveToBitmap(TField* Field, TBitmap* Bitmap);
+    void DisplayBitmapFromImageList(TField* Field, const String& Parameters, Integer ACol, Integer ARow,
+                                    const TRect& Rect, TGridDrawState State);
+    void PaintInactiveCustomControl(TWinControl* Control, TField* Field, Integer ACol, Integer ARow,
+                                    const TRect& Rect, TGridDrawState State);
+    void PaintControl(TWinControl* Control, TField* Field, const TRect& Rect);
     void Display(const String& Text, TAlignment Alignment, Boolean Transparent);
     void ShowIndicator(const TRect& Rect, Integer DataRow);
     void DrawTitleCell(Integer ACol, Integer ARow, const TRect& ARect, TGridDrawState AState);

@@ -212,6 +212,8 @@ void TkxCustomDBGrid::LayoutChanged() {
         }
         --FUpdatingColWidths;
         UpdateActive();
+        // The hand cursor of a hot link is not the grid's own.
+        if (!URLLinkActive) FSavedCursor = GetCursor();
         ClearURLPaint();
         // At design time a grid with dgPerfectRowFit snaps to whole rows.
         if (AllowPerfectFit()) DoPerfectFit();
@@ -584,6 +586,7 @@ void TkxCustomDBGrid::DoCheckRowChanged() {
             ColEnter();
             DoUpdateFooter();
         }
+        FreeHintWindow();
     } catch (...) {
         DisableCellChangedEvent = saved;
         throw;
@@ -682,6 +685,7 @@ void TkxCustomDBGrid::DoUpdateFooter() {
 // ---- top-left, size and focus
 
 void TkxCustomDBGrid::TopLeftChanged() {
+    FreeHintWindow();
     TCustomGrid::TopLeftChanged();
     if (OnLeftColChanged) OnLeftColChanged(this, GetLeftCol());
     if (!HandleAllocated()) return;

@@ -215,13 +215,6 @@ void TkxCustomDBGrid::DoURLOpen(String& URLLink, TField* Field, Boolean& UseDefa
     if (OnURLOpen) OnURLOpen(this, URLLink, Field, UseDefault);
 }
 
-void TkxCustomDBGrid::ClearURLPaint() {
-    if (URLLinkActiveCol >= 0 && URLLinkActiveRow >= 0 && HandleAllocated())
-        InvalidateCell(URLLinkActiveCol, URLLinkActiveRow);
-    URLLinkActiveCol = -1;
-    URLLinkActiveRow = -1;
-}
-
 // ---- sizing
 
 void TkxCustomDBGrid::CalcSizingState(Integer X, Integer Y, TGridState& State, Integer& Index, Integer& SizingPos,
@@ -320,6 +313,7 @@ void TkxCustomDBGrid::MouseDown(TMouseButton Button, TShiftState Shift, Integer 
     TControlGuard alive(this);
     FSizingIndex = -1;
     FPriorSizingWidth = 0;
+    FreeHintWindow();
     const Integer oldRow = GetRow();
     const Integer oldCol = GetCol();
     if (Shift.Contains(ssDouble) && Button == mbLeft) {
@@ -351,9 +345,21 @@ void TkxCustomDBGrid::MouseDown(TMouseButton Button, TShiftState Shift, Integer 
         const TRect titlePart = TitleCellRect(cell.X, cell.Y, true);
         const bool inTitle = !FShowSearchRow || Y < titlePart.Bottom;
         if (inTitle) {
+            const bool moving = TCustomGrid::GetOptions().Contains(goColMoving) ||
+                                GetComponentState().Contains(csDesigning);
             if (!AcquireFocus() || !alive) return;
             if (Button == mbLeft && ProcessTitleClick(cell.X, cell.Y, X, Y)) return;
-            // Column moving is the platform grid's (a drag by the title).
+            if (!moving) {
+                CallMouseDown(Button, Shift, X, Y);
+                return;
+            }
+            if (cell.X >= GetFixedCols()) {
+                // A scrolling column is dragged by the grid's own loop.
+                if (Button == mbLeft) MouseLoop_DragColumn(0, X, Y);
+                if (!alive) return;
+                CallMouseDown(Button, Shift, X, Y);
+                return;
+            }
             TCustomGrid::MouseDown(Button, Shift, X, Y);
             return;
         }
@@ -443,13 +449,6 @@ void TkxCustomDBGrid::MouseDown(TMouseButton Button, TShiftState Shift, Integer 
     if (CurrentCustomEdit && kxIsClass(CurrentCustomEdit, u"TkxDBRichEdit"))
         if (PPropInfo info = GetExtendedPropInfo(CurrentCustomEdit, u"ClickTime"))
             SetOrdProp(CurrentCustomEdit, info, Int64(GetMessageTime()));
-}
-
-void TkxCustomDBGrid::MouseMove(TShiftState Shift, Integer X, Integer Y) {
-    // A title press that moves the column is a drag, not a click.
-    if (TitleClickColumn >= 0 && GetGridState() == gsColMoving && FMovePos != FMoveIndex)
-        SkipTitleButtonClick = true;
-    TCustomGrid::MouseMove(Shift, X, Y);
 }
 
 // ---- links

@@ -30,26 +30,6 @@ Integer ScreenPPI() { return Screen ? Screen->GetPixelsPerInch() : GetScreenLogP
 
 bool SameColor(TColor A, TColor B) { return ColorToRGB(A) == ColorToRGB(B); }
 
-// Restores the data link's active record however the caller leaves.
-class TActiveRecordScope {
-public:
-    TActiveRecordScope(TkxGridDataLink* Link, Integer Record) : FLink(Link), FSaved(Link->GetActiveRecord()) {
-        FMoved = Record >= 0 && Record < Link->GetRecordCount();
-        if (FMoved) Link->SetActiveRecord(Record);
-    }
-    ~TActiveRecordScope() {
-        if (FMoved) FLink->SetActiveRecord(FSaved);
-    }
-    bool Moved() const { return FMoved; }
-    TActiveRecordScope(const TActiveRecordScope&) = delete;
-    TActiveRecordScope& operator=(const TActiveRecordScope&) = delete;
-
-private:
-    TkxGridDataLink* FLink;
-    Integer FSaved;
-    bool FMoved;
-};
-
 } // namespace
 
 // ---- colours and tests
@@ -106,6 +86,16 @@ Boolean TkxCustomDBGrid::HighlightCell(Integer /*DataCol*/, Integer DataRow, con
     if (!FOptions.Contains(dgAlwaysShowSelection)) highlighted = highlighted && FFocused;
     if (FOptions.Contains(dgMultiSelect) && !State.Contains(gdFixed)) highlighted = IsSelectedRow(DataRow);
     return highlighted;
+}
+
+String TkxCustomDBGrid::ReadCellText(Integer DataCol) {
+    try {
+        return WideGetFieldValue(DataCol);
+    } catch (const std::exception&) {
+        // A value that cannot be shown paints an empty cell: painting never
+        // raises.
+        return String();
+    }
 }
 
 // ---- text writers and event dispatchers
@@ -328,6 +318,10 @@ void TkxCustomDBGrid::DrawCell(Integer ACol, Integer ARow, const TRect& ARect, T
     canvas->GetBrush()->SetColor(AState.Contains(gdFixed) ? FTitleColor : GetColor());
     PaintCellBackground(ACol, ARow, rect, AState);
 
+    if (ARow >= FTitleOffset && dataCol >= 0 && !UseDragCanvas && HandleKXControls(ACol, ARow, AState)) {
+        DoOnAfterDrawCell(info);
+        return;
+    }
     if (ARow < FTitleOffset && FOptions.Contains(dgTitles)) {
         if (PaintingSearchCell) {
             if (dataCol >= 0) {
@@ -371,7 +365,7 @@ void TkxCustomDBGrid::DrawDataCellContents(Integer ACol, Integer ARow, const TRe
     FCalcCellRow = dataRow;
     FCalcCellCol = dataCol;
     FieldMappedText = false;
-    const String text = scope.Moved() ? WideGetFieldValue(dataCol) : String();
+    const String text = scope.Moved() ? ReadCellText(dataCol) : String();
     const Boolean highlight = HighlightCell(dataCol, dataRow, text, AState);
     FCellHighlighted = highlight;
     TkxCacheColInfoItem* item = GetCacheColInfo(ACol);

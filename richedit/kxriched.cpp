@@ -3,6 +3,7 @@
 // data, and the window messages it answers; the unit's start-up.
 #include "richedit/kxriched.h"
 #include "richedit/kxriched_internal.h"
+#include "richedit/kxrtfconverter.h"
 
 #include "edits/kxdbedit.h"
 #include "foundation/kxcommon.h"
@@ -638,6 +639,38 @@ void TkxCustomRichEdit::CMFontChanged(TMessage& Message) {
 }
 
 // ---- RTF
+
+// ---- import and export through the registered text converters
+
+namespace {
+
+// Runs the first converter of the direction registered for Format.
+void Convert(TkxCustomRichEdit* Edit, Boolean Import, const String& Format, const String& FileName) {
+    FCE code = fceNoErr;
+    String message;
+    {
+        TkxRtfConverterList list(Import);
+        for (Integer i = 0; i < list.formatClass->GetCount(); ++i) {
+            if (list.formatClass->Get(i) != Format) continue;
+            TkxRTFConverter converter(Edit->GetHandle(), list.libpath->Get(i));
+            code = Import ? converter.ForeignToRTF(Edit, FileName, String())
+                          : converter.RTFToForeign(Edit, FileName, String());
+            if (code != fceNoErr) message = converter.GetErrorMessage(code);
+            break;
+        }
+    }
+    if (code != fceNoErr) throw EkxRTFError(message, code, 0);
+}
+
+} // namespace
+
+void TkxCustomRichEdit::Import(const String& Format, const String& FileName) {
+    Convert(this, true, Format, FileName);
+}
+
+void TkxCustomRichEdit::Export(const String& Format, const String& FileName) {
+    Convert(this, false, Format, FileName);
+}
 
 void TkxCustomRichEdit::SetRtfText(const String& Value) {
     TBytesStream stream;

@@ -19,6 +19,7 @@
 #include "platform/classes/filer.h"
 #include "platform/controls/panels.h"
 #include "platform/richtext/richedit.h"
+#include "platform/rtl/exceptions.h"
 #include "platform/rtl/variant.h"
 
 #include <memory>
@@ -155,6 +156,16 @@ private:
     Boolean UsePlatformLines() const;
 };
 
+// A conversion through a text converter failed: the converter's message and
+// its conversion code (FErrorCode).
+class EkxRTFError : public Exception {
+public:
+    // The third number is not used (callers pass 0).
+    EkxRTFError(const String& Msg, Integer ErrorCode, Integer /*Unused*/)
+        : Exception(Msg), FErrorCode(ErrorCode) {}
+    Integer FErrorCode;
+};
+
 class TkxCustomRichEdit : public TCustomRichEdit {
     VELMORA_CLASS_PUBLISHED(TkxCustomRichEdit, TCustomRichEdit)
     VELMORA_MESSAGE_MAP(TkxCustomRichEdit)
@@ -218,6 +229,13 @@ public:
     // The platform's own line list of the control.
     TStrings* ILines() const { return TCustomRichEdit::GetLines(); }
     String GetSelText();
+    // Reads FileName through the registered import converter of the format
+    // class Format (matched with case) and loads the result; writes the
+    // text to FileName through the export converter. No converter of the
+    // class: nothing happens. A failed conversion raises EkxRTFError and
+    // leaves the text as it was.
+    void Import(const String& Format, const String& FileName);
+    void Export(const String& Format, const String& FileName);
     // The whole content of Field's BLOB (rich text unless the control is
     // plain text), without change notifications.
     void CopyRichEditFromBlob(TField* Field);

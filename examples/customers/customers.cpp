@@ -19,6 +19,7 @@
 #include "platform/host/headless.h"
 #include "platform/host/x11.h"
 #include "platform/rtl/exceptions.h"
+#include "platform/rtl/registrystore.h"
 #include "platform/rtl/unicode.h"
 #include "platform/windows/application.h"
 #include "platform/windows/queue.h"
@@ -117,6 +118,17 @@ int main(int argc, char** argv) {
                 }
             }
         } units;
+        // The notes' text converter, registered as an installer would; a
+        // scripted run leaves the user's registry alone.
+        // A store that cannot be written costs the notes their converter,
+        // not the program its start.
+        if (!out.empty()) TRegistryStore::UseMemory();
+        try {
+            RegisterNotesConverter();
+            TRegistryStore::Flush();
+        } catch (const Exception& e) {
+            std::fprintf(stderr, "customers: the notes' converter is not registered: %s\n", e.what());
+        }
         const String userFolder = data.empty() ? UserDataFolder() : Utf8ToString(data);
         if (!out.empty()) std::filesystem::create_directories(out);
         const String outFolder = Utf8ToString(out);

@@ -63,6 +63,15 @@ const std::vector<TDemoStep>& DemoSteps() {
          nullptr},
         {[](TMainForm* f) { QueueClickAt(f->FindButton(u"Post")); }, "customer.png"},
         {[](TMainForm* f) {
+             // Every customer in a grid, with the active check boxes and logos.
+             const TRect tab = f->GetPages()->TabRect(3);
+             const TPoint p = f->GetPages()->ClientToScreen({(tab.Left + tab.Right) / 2, (tab.Top + tab.Bottom) / 2});
+             QueueMouseInput(WM_MOUSEMOVE, p);
+             QueueMouseInput(WM_LBUTTONDOWN, p);
+             QueueMouseInput(WM_LBUTTONUP, p);
+         },
+         "customer_list.png"},
+        {[](TMainForm* f) {
              const TRect tab = f->GetPages()->TabRect(1);
              const TPoint p = f->GetPages()->ClientToScreen({(tab.Left + tab.Right) / 2, (tab.Top + tab.Bottom) / 2});
              QueueMouseInput(WM_MOUSEMOVE, p);

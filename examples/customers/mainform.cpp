@@ -1,6 +1,12 @@
 #include "examples/customers/mainform.h"
 
+#include "platform/classes/registry.h"
+#include "platform/controls/commondialogs.h"
+#include "richedit/kxrtfconverter.h"
+
 #include "foundation/kxpaintoptions.h"
+#include "navigator/kxdbnavigator.h"
+#include "platform/classes/classregistry.h"
 #include "platform/classes/stringlist.h"
 #include "platform/controls/buttons.h"
 #include "platform/controls/dialogs.h"
@@ -12,6 +18,7 @@
 #include "platform/rtl/format.h"
 #include "platform/rtl/numconv.h"
 #include "platform/rtl/streams.h"
+#include "platform/rtl/unicode.h"
 
 namespace velmora {
 
@@ -82,6 +89,7 @@ TMainForm::TMainForm(TComponent* AOwner, TCustomerData* Data) : TForm(AOwner), F
     BuildCustomerPage();
     BuildOrdersPage();
     BuildCountryPage();
+    BuildCustomerListPage();
     FPages->SetActivePage(FCustomerPage);
 
     TDataSource* customers = FData->GetCustomersSource();
@@ -118,16 +126,62 @@ void TMainForm::BuildToolBar() {
     FToolBar->SetButtonWidth(64);
     FToolBar->SetButtonHeight(26);
     FToolBar->SetHeight(30);
-    TDataSet* customers = FData->GetCustomers();
-    AddButton(u"First", [customers](TObject*) { customers->First(); });
-    AddButton(u"Prior", [customers](TObject*) { customers->Prior(); });
-    AddButton(u"Next", [customers](TObject*) { customers->Next(); });
-    AddButton(u"Last", [customers](TObject*) { customers->Last(); });
-    AddButton(u"Post", [customers](TObject*) {
-        if (customers->GetState() == dsEdit || customers->GetState() == dsInsert) customers->Post();
-    });
-    AddButton(u"Cancel", [customers](TObject*) { customers->Cancel(); });
     AddButton(u"Save", [this](TObject*) { SaveData(); });
+    AddButton(u"Import", [this](TObject*) {
+        TOpenDialog dialog(nullptr);
+        dialog.SetFilter(TkxRtfConverterList(true).FilterList);
+        if (dialog.Execute()) ImportNotes(dialog.GetFileName());
+    });
+    AddButton(u"Export", [this](TObject*) {
+        TSaveDialog dialog(nullptr);
+        dialog.SetFilter(TkxRtfConverterList(false).FilterList);
+        dialog.SetDefaultExt(u"txt");
+        if (dialog.Execute()) ExportNotes(dialog.GetFileName());
+    });
+    // The navigation beside it: the pack's navigator, which also opens the
+    // locate dialog and, once the pack has one, the search dialog.
+    FNavigator = new TkxDBNavigator(this);
+    FNavigator->SetName(u"Navigator");
+    FNavigator->SetParent(FToolBar);
+    FNavigator->SetDataSource(FData->GetCustomersSource());
+    // After the tool bar's three buttons.
+    FNavigator->SetLeft(3 * FToolBar->GetButtonWidth() + 8);
+    FNavigator->SetTop(2);
+    FNavigator->SetShowHint(true);
+    FNavigator->SetVisibleButtons({nbsFirst, nbsPrior, nbsNext, nbsLast, nbsPost, nbsCancel});
+    FNavigator->GetButtons()->Add(nbsLocateDialog, nullptr);
+    TkxNavButton* search = FNavigator->GetButtons()->Add(nbsSearchDialog, nullptr);
+    search->SetVisibleProp(GetClass(u"TkxSearchDialog") != nullptr);
+    // Room for one row of buttons; the navigator then fits itself to them.
+    FNavigator->SetWidth(FNavigator->GetButtons()->GetCount() * 25);
+    FNavigator->GetButtons()->UpdateButtonsRect();
+}
+
+void TMainForm::ImportNotes(const String& FileName) {
+    TDataSet* customers = FData->GetCustomers();
+    if (customers->GetState() == dsBrowse) customers->Edit();
+    FNotes->Import(u"Text", FileName);
+    // A load in code is no edit of the user's: the record takes the
+    // imported text as if it had been typed.
+    FNotes->SetModified(true);
+    FNotes->UpdateField();
+}
+
+void TMainForm::ExportNotes(const String& FileName) {
+    FNotes->Export(u"Text", FileName);
+}
+
+void RegisterNotesConverter() {
+    for (const Char* direction : {u"Import", u"Export"}) {
+        TRegistry reg;
+        reg.SetRootKey(HKEY_LOCAL_MACHINE);
+        if (!reg.OpenKey(String(u"\\Software\\Microsoft\\Shared Tools\\Text Converters\\") + direction + u"\\Text",
+                         true))
+            continue;
+        reg.WriteString(u"Name", u"Plain Text");
+        reg.WriteString(u"Path", Utf8ToString(VELMORA_TEXTCONV));
+        reg.WriteString(u"Extensions", u"txt");
+    }
 }
 
 void TMainForm::BuildSpeedBar() {
@@ -475,6 +529,26 @@ TkxDBDateTimePicker* TMainForm::AddDatePicker(TWinControl* Parent, const String&
     return picker;
 }
 
+// Every customer in a grid: the active flag as a check box and the logo
+// as a picture in its cell.
+void TMainForm::BuildCustomerListPage() {
+    FCustomerListPage = new TTabSheet(this);
+    FCustomerListPage->SetCaption(u"Customer &list");
+    FCustomerListPage->SetPageControl(FPages);
+    FCustomerGrid = new TkxCustomDBGrid(this);
+    FCustomerGrid->SetAlign(alClient);
+    FCustomerGrid->SetUseTFields(false);
+    FCustomerGrid->GetSelected()->SetText(u"Logo\t4\tLogo\tT\t\r\n"
+                                          u"Company\t28\tCompany\tF\t\r\n"
+                                          u"Country\t7\tCountry\tF\t\r\n"
+                                          u"Active\t6\tActive\tF\t");
+    FCustomerGrid->GetControlType()->SetText(u"Active;CheckBox;True;False\r\nLogo;Bitmap;Fit Height;Source Copy");
+    FCustomerGrid->SetRowHeightPercent(150);
+    FCustomerGrid->SetOptions(FCustomerGrid->GetOptions() + TkxDBGridOptions{dgShowCellHint});
+    FCustomerGrid->SetParent(FCustomerListPage);
+    FCustomerGrid->SetDataSource(FData->GetCustomersSource());
+}
+
 void TMainForm::BuildCountryPage() {
     FCountryPage = new TTabSheet(this);
     FCountryPage->SetCaption(u"By &country");
@@ -520,7 +594,11 @@ void TMainForm::FillCountryTree() {
     nodes->EndUpdate();
 }
 
-TToolButton* TMainForm::FindButton(const String& Caption) const {
+TControl* TMainForm::FindButton(const String& Caption) const {
+    for (Integer i = 0; FNavigator && i < FNavigator->GetButtons()->GetCount(); ++i) {
+        TkxNavButton* b = FNavigator->GetButtons()->GetItems(i);
+        if (b->GetVisible() && kxNavStyleName(b->GetStyle()) == Caption) return b;
+    }
     for (TToolButton* b : FButtons)
         if (b->GetCaption() == Caption) return b;
     return nullptr;

@@ -36,6 +36,12 @@
 namespace velmora {
 
 class TButton;
+class TkxDBNavigator;
+
+// Registers the sample's plain-text converter (built beside the program) for
+// import and export under the format class "Text", as an installer would:
+// the rich edit finds converters only in the registry.
+void RegisterNotesConverter();
 
 class TMainForm : public TForm {
     VELMORA_CLASS(TMainForm, TForm)
@@ -52,6 +58,8 @@ public:
     TTabSheet* GetCustomerPage() const { return FCustomerPage; }
     TTabSheet* GetOrdersPage() const { return FOrdersPage; }
     TTabSheet* GetCountryPage() const { return FCountryPage; }
+    TTabSheet* GetCustomerListPage() const { return FCustomerListPage; }
+    TkxCustomDBGrid* GetCustomerGrid() const { return FCustomerGrid; }
     // The customers under their countries; choosing one makes it current.
     TkxTreeView* GetCountryTree() const { return FCountryTree; }
     TStatusBar* GetStatusBar() const { return FStatusBar; }
@@ -60,9 +68,14 @@ public:
     // images of the bar's list, a separator, and save.
     TkxToolBar* GetSpeedBar() const { return FSpeedBar; }
     const std::vector<TkxToolButton*>& GetSpeedButtons() const { return FSpeedButtons; }
-    // The tool button with this caption ("First", "Prior", "Next", "Last",
-    // "Post", "Cancel", "Save"), or null.
-    TToolButton* FindButton(const String& Caption) const;
+    // The navigator on the tool bar: first, prior, next, last, post and
+    // cancel, then locate and, when the pack's search dialog is there,
+    // search.
+    TkxDBNavigator* GetNavigator() const { return FNavigator; }
+    // The navigator's button of that style name ("First", "Prior", "Next",
+    // "Last", "Post", "Cancel", "LocateDialog", "SearchDialog") or the tool
+    // button with that caption ("Save"); null when none.
+    TControl* FindButton(const String& Caption) const;
     // The edit of a customer field, or null.
     TkxDBComboBox* GetCountryCombo() const { return FCountryCombo; }
     TkxDBComboDlg* GetContactDialog() const { return FContactDialog; }
@@ -82,6 +95,12 @@ public:
 
     // Posts and saves; a failure is shown and leaves the saved copy as it was.
     void SaveData();
+    // The current customer's notes read from a plain-text file, or written to
+    // one, through the registered text converter of the class "Text". An
+    // import puts the record in edit mode and holds the text until it is
+    // posted; a failed conversion raises EkxRTFError and leaves the notes.
+    void ImportNotes(const String& FileName);
+    void ExportNotes(const String& FileName);
 
 private:
     void BuildToolBar();
@@ -94,6 +113,7 @@ private:
                                        Integer Left);
     void BuildShapedButtons();
     void BuildCountryPage();
+    void BuildCustomerListPage();
     void FillCountryTree();
     TToolButton* AddButton(const String& Caption, TNotifyEvent Action);
     TFieldEdit* AddEdit(TWinControl* Parent, const String& Caption, const String& FieldName, Integer Left, Integer Top,
@@ -123,6 +143,8 @@ private:
     TTabSheet* FCustomerPage = nullptr;
     TTabSheet* FOrdersPage = nullptr;
     TTabSheet* FCountryPage = nullptr;
+    TTabSheet* FCustomerListPage = nullptr;
+    TkxCustomDBGrid* FCustomerGrid = nullptr;
     TkxTreeView* FCountryTree = nullptr;
     TLabel* FCountryName = nullptr;
     // The country picked by name and stored as its code, and the contact
@@ -142,6 +164,7 @@ private:
     TkxDBDateTimePicker* FShipDate = nullptr;
     std::vector<TkxButton*> FShapedButtons;
     std::vector<TToolButton*> FButtons;
+    TkxDBNavigator* FNavigator = nullptr;
     std::vector<TFieldEdit*> FEdits;
     std::vector<TkxDBEdit*> FMaskedEdits;
     std::vector<TkxDBSpinEdit*> FSpinEdits;

@@ -297,12 +297,6 @@ void CheckEntry(const String& Section, const String& Ident, const String& Value)
 
 // ---- encodings and files
 
-bool IsValidUtf8(const TBytes& bytes) {
-    // Valid UTF-8 is exactly what decodes and encodes back unchanged.
-    TEncoding* utf8 = TEncoding::UTF8();
-    return utf8->GetBytes(utf8->GetString(bytes)) == bytes;
-}
-
 struct TDecoded {
     String Text;
     TEncoding* Encoding = nullptr; // as found, or Given
@@ -320,7 +314,7 @@ TDecoded Decode(const TBytes& Bytes, TEncoding* Given) {
     } else if (Bytes.size() >= 2 && (Bytes[0] == 0) != (Bytes[1] == 0)) {
         // Ini text starts with an ASCII character: a zero byte beside it is UTF-16.
         found = Bytes[1] == 0 ? TEncoding::Unicode() : TEncoding::BigEndianUnicode();
-    } else if (!IsValidUtf8(Bytes)) {
+    } else if (!IsValidUtf8(Bytes.data(), Bytes.size())) {
         found = TEncoding::ANSI();
     }
     result.Encoding = found;

@@ -45,14 +45,6 @@ String ExtractQuoted(const String& s, size_t& i, Char quote) {
     return out;
 }
 
-bool IsValidUtf8(const TBytes& bytes, size_t from) {
-    // Valid UTF-8 is exactly what decodes and encodes back unchanged.
-    TEncoding* utf8 = TEncoding::UTF8();
-    String text = utf8->GetString(bytes.data() + from, bytes.size() - from);
-    TBytes back = utf8->GetBytes(text);
-    return back.size() == bytes.size() - from && std::equal(back.begin(), back.end(), bytes.begin() + from);
-}
-
 // Runs Body as one BeginUpdate/EndUpdate batch of Strings; the batch is
 // closed also when Body throws.
 template <class TBody> void InUpdate(TStrings* Strings, TBody&& Body) {
@@ -361,7 +353,7 @@ void TStrings::LoadFromStream(TStream* Stream, TEncoding* Encoding) {
     Stream->ReadBuffer(buffer.data(), Int64(buffer.size()));
     TEncoding* encoding = Encoding;
     Integer skip = TEncoding::GetBufferEncoding(buffer, encoding, FDefaultEncoding);
-    if (!Encoding && skip == 0 && encoding == TEncoding::Default() && !IsValidUtf8(buffer, 0))
+    if (!Encoding && skip == 0 && encoding == TEncoding::Default() && !IsValidUtf8(buffer.data(), buffer.size()))
         encoding = TEncoding::ANSI();
     String text = encoding->GetString(buffer.data() + skip, buffer.size() - size_t(skip));
     SetEncodingSlot(FEncoding, FOwnedEncoding, encoding);
@@ -380,10 +372,15 @@ void TStrings::SaveToStream(TStream* Stream) { SaveToStream(Stream, FEncoding); 
 void TStrings::SaveToStream(TStream* Stream, TEncoding* Encoding) {
     if (!Encoding) Encoding = FDefaultEncoding;
     TBytes bytes = Encoding->GetBytes(GetTextStr());
-    if (FWriteBOM) {
-        TBytes preamble = Encoding->GetPreamble();
-        Stream->WriteBuffer(preamble.data(), Int64(preamble.size()));
-    }
+    TBytes preamble = FWriteBOM ? Encoding->GetPreamble() : TBytes();
+    // A text whose bytes start as this encoding's byte-order mark (a first
+    // line starting with U+FEFF) would read back without that character,
+    // the mark being taken away: it goes after a mark of its own.
+    TEncoding* marked = nullptr;
+    if (preamble.empty() && TEncoding::GetBufferEncoding(bytes, marked) > 0 &&
+        marked->GetCodePage() == Encoding->GetCodePage())
+        preamble = marked->GetPreamble();
+    Stream->WriteBuffer(preamble.data(), Int64(preamble.size()));
     Stream->WriteBuffer(bytes.data(), Int64(bytes.size()));
 }
 

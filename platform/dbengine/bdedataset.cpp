@@ -86,7 +86,9 @@ void TBDEDataSet::InternalInitFieldDefs() {
     defs->Clear();
     Integer no = 1;
     for (const dbi::TColumn& c : Cursor()->Columns) {
-        TFieldDef* d = defs->Add(c.Name, c.Type, NativeKindOf(c.Type) == TNativeKind::Str ? c.Size : 0, c.Required);
+        // Strings keep their length, BCD fields their decimals.
+        const Boolean sized = NativeKindOf(c.Type) == TNativeKind::Str || c.Type == ftBCD;
+        TFieldDef* d = defs->Add(c.Name, c.Type, sized ? c.Size : 0, c.Required);
         d->SetFieldNo(no++);
         if (c.ReadOnly) d->SetAttributes(d->GetAttributes() + TFieldAttributes{faReadonly});
     }
@@ -130,7 +132,7 @@ TGetResult TBDEDataSet::GetRecord(TRecordBuffer Buffer, TGetMode GetMode, Boolea
         TGetResult res = GetMode == gmNext ? c->GetNext(*r) : GetMode == gmPrior ? c->GetPrior(*r) : c->GetCurrent(*r);
         if (res != grOK) return res;
         r->Flag = bfCurrent;
-        if (FilterAccepts(Buffer)) return grOK;
+        if (RecordAccepts(Buffer)) return grOK;
         if (GetMode == gmCurrent) return grError;
     }
 }
@@ -243,7 +245,22 @@ Boolean TBDEDataSet::IsSequenced() const { return false; }
 
 Integer TBDEDataSet::GetRecordCount() const {
     if (!FHandle) return -1;
-    return CursorOf(FHandle)->RecordCount();
+    dbi::TCursor* c = CursorOf(FHandle);
+    if (c->ActiveFilters == 0) return c->RecordCount();
+    // The engine's filters decide record by record: count what they keep.
+    // The dataset puts its cursor back on the active record afterwards.
+    dbi::TRecord r;
+    r.V.assign(c->Columns.size(), dbi::TValue());
+    Integer n = 0;
+    c->SetToBegin();
+    while (c->GetNext(r) == grOK)
+        if (c->Accepts(r)) ++n;
+    const_cast<TBDEDataSet*>(this)->CursorPosChanged();
+    return n;
+}
+
+Boolean TBDEDataSet::RecordAccepts(TRecordBuffer Buffer) {
+    return Cursor()->Accepts(*Rec(Buffer)) && FilterAccepts(Buffer);
 }
 
 Integer TBDEDataSet::GetRecNo() const {

@@ -424,6 +424,9 @@ protected:
     // The values of the record being edited, before the edit.
     std::unique_ptr<dbi::TRecord> FOldValues;
     Integer ColumnOf(const TField* Field) const;
+    // Whether the record in Buffer passes the engine filters of the cursor
+    // and then the dataset's own filter.
+    Boolean RecordAccepts(TRecordBuffer Buffer);
 
 private:
     hDBICur FHandle = nullptr;

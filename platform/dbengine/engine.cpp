@@ -395,6 +395,9 @@ void TStmt::BindText(int Index, const String& Value) {
             return;
         }
     }
+    // SQLite would store a lone surrogate as U+FFFD: refused, not changed
+    if (HasUnpairedSurrogate(Value))
+        RaiseEngine(DBIERR_TYPEMISMATCH, u"A text holding an unpaired surrogate cannot be stored");
     int rc = sqlite3_bind_text16(St(FStmt), Index, Value.data(), static_cast<int>(Value.size() * 2),
                                  SQLITE_TRANSIENT);
     if (rc != SQLITE_OK) Raise(FDb, rc);
@@ -556,6 +559,10 @@ void TypeFromDecl(const String& Decl, TFieldType& Type, Integer& Size, TStore& S
         if (Size == 0) Size = 255;
     } else if (HasWord(u, u"BLOB") || HasWord(u, u"BINARY") || HasWord(u, u"BYTES")) {
         Type = ftBlob;
+    } else if (HasWord(u, u"BCD")) {
+        // BCD(n): n decimals, the size of a BCD field.
+        Type = ftBCD;
+        Size = SizeIn(u);
     } else if (HasWord(u, u"MONEY") || HasWord(u, u"CURRENCY")) {
         Type = ftCurrency;
     } else if (HasWord(u, u"REAL") || HasWord(u, u"FLOA") || HasWord(u, u"DOUB") || HasWord(u, u"NUMERIC") ||

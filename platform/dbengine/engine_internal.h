@@ -11,6 +11,7 @@
 
 #include "platform/data/dbcommon.h"
 #include "platform/data/field.h"
+#include "platform/dbengine/dbiapi.h"
 #include "platform/dbengine/dbtables.h"
 #include "platform/rtl/variant.h"
 
@@ -262,6 +263,37 @@ void SetNative(const TColumn& Column, TValue& Value, const void* Native);
 void VariantToValue(const TColumn& Column, const Variant& V, TValue& Value);
 Variant ValueToVariant(const TColumn& Column, const TValue& Value);
 
+// One node of an installed filter expression, decoded once when the filter
+// is added: constants in the form they are compared in.
+struct TFilterNode {
+    Integer Class = 0;       // nodeBINARY, nodeFIELD, nodeCONST
+    Integer Op = 0;          // canEQ ... for binary nodes
+    Integer Left = -1;       // node indexes of the operands
+    Integer Right = -1;
+    Integer Col = -1;        // field nodes: the cursor's column
+    Boolean Text = false;    // constants: a text (else a number)
+    Boolean Temporal = false; // a date, time or date-time constant
+    Double Num = 0;
+    String Str;
+};
+
+} // namespace velmora::dbi
+
+namespace velmora {
+
+// A filter installed on a cursor.
+struct TDbiFilterObj {
+    NativeInt ClientData = 0;
+    Word Priority = 0;
+    pfGENFilter Callback = nullptr;
+    Boolean Active = false;
+    std::vector<dbi::TFilterNode> Nodes; // the root first; empty without an expression
+};
+
+} // namespace velmora
+
+namespace velmora::dbi {
+
 // The cursor a dataset moves. Records carry their rowid; writes go to the
 // base table by rowid.
 class TCursor {
@@ -271,6 +303,14 @@ public:
 
     hDBIDb Db;
     std::vector<TColumn> Columns;
+    // Filters added to the cursor, in the order they run (priority, then
+    // the order of adding); ActiveFilters counts those switched on.
+    std::vector<std::unique_ptr<TDbiFilterObj>> Filters;
+    Integer ActiveFilters = 0;
+    // Whether the active filters keep R (a fetched record of this cursor).
+    Boolean Accepts(TRecord& R);
+    // Blobs opened through the engine's blob calls, by column.
+    std::vector<char> OpenBlobs;
     std::string Base;          // quoted base table, empty when not updatable
     String Schema, Table;      // its plain names
     Boolean Live = false;      // writes are allowed
@@ -462,5 +502,9 @@ private:
     Int64 FGeneration = 0;      // the connection's changes when last stepped
     TRecord FUniRow;
 };
+
+// Fills the columns of a cursor over Raw's answer (skipping the rowid
+// column); a live answer takes the columns of Cur.Table as its own.
+void DescribeAnswer(TQueryCursor& Cur, TStmt& Raw, Integer RowIdCol, Boolean Live);
 
 } // namespace velmora::dbi

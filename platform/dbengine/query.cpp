@@ -286,6 +286,55 @@ std::unique_ptr<dbi::TStmt> TQuery::PrepareStatement(Integer& RowIdCol, std::str
     return s;
 }
 
+namespace dbi {
+
+void DescribeAnswer(TQueryCursor& Cur, TStmt& Raw, Integer RowIdCol, Boolean Live) {
+    // Result columns: names, types from the declared type of the column read
+    // (or from the first row's value for expressions).
+    for (int i = 0; i < Raw.ColumnCount(); ++i) {
+        if (i == RowIdCol) continue;
+        dbi::TColumn c;
+        c.Name = Raw.ColumnName(i);
+        String decl = Raw.ColumnDeclType(i);
+        if (!decl.empty()) {
+            dbi::TypeFromDecl(decl, c.Type, c.Size, c.Store);
+        } else {
+            c.Type = ftWideString;
+            c.Size = 255;
+            c.Store = dbi::TStore::Text;
+        }
+        String origin = Raw.ColumnOrigin(i);
+        if (Live && !origin.empty() && SameName(Raw.ColumnTable(i), Cur.Table)) {
+            c.Origin = origin;
+            c.Ident = dbi::QuoteIdent(origin);
+        } else {
+            c.ReadOnly = true;
+        }
+        Cur.Columns.push_back(c);
+        Cur.ResultCol.push_back(i);
+    }
+    // Expressions take their type from their first value; when every column
+    // declares its type the statement is not stepped here (a step and a
+    // rewind cost a read transaction of their own).
+    Boolean typed = true;
+    for (size_t k = 0; k < Cur.Columns.size(); ++k) typed = typed && !Raw.ColumnDeclType(Cur.ResultCol[k]).empty();
+    if (!typed && Raw.Step()) {
+        for (size_t k = 0; k < Cur.Columns.size(); ++k) {
+            dbi::TColumn& c = Cur.Columns[k];
+            if (!Raw.ColumnDeclType(Cur.ResultCol[k]).empty()) continue;
+            switch (Raw.ColumnType(Cur.ResultCol[k])) {
+            case dbi::colInteger: c.Type = ftLargeint; c.Size = 0; c.Store = dbi::TStore::Int; break;
+            case dbi::colFloat: c.Type = ftFloat; c.Size = 0; c.Store = dbi::TStore::Float; break;
+            case dbi::colBlob: c.Type = ftBlob; c.Size = 0; c.Store = dbi::TStore::Blob; break;
+            default: break;
+            }
+        }
+    }
+    if (!typed) Raw.Rewind();
+}
+
+} // namespace dbi
+
 hDBICur TQuery::CreateHandle() {
     Integer rowid = -1;
     std::string base;
@@ -294,8 +343,6 @@ hDBICur TQuery::CreateHandle() {
     if (!stmt->IsReadOnly()) dbi::RaiseEngine(DBIERR_QRYSYNTAX, u"Only a SELECT statement opens: use ExecSQL.");
     dbi::TStmt* raw = stmt.get();
     auto cur = std::make_unique<dbi::TQueryCursor>(GetDatabase()->GetHandle(), std::move(stmt), rowid, FUniDirectional);
-    // Result columns: names, types from the declared type of the column read
-    // (or from the first row's value for expressions).
     Boolean live = rowid >= 0;
     String liveTable;
     if (live) {
@@ -305,50 +352,11 @@ hDBICur TQuery::CreateHandle() {
         dbi::SplitTableName(GetDatabase()->GetHandle(), liveTable, schema, cur->Table);
         cur->Schema = schema;
     }
-    for (int i = 0; i < raw->ColumnCount(); ++i) {
-        if (i == rowid) continue;
-        dbi::TColumn c;
-        c.Name = raw->ColumnName(i);
-        String decl = raw->ColumnDeclType(i);
-        if (!decl.empty()) {
-            dbi::TypeFromDecl(decl, c.Type, c.Size, c.Store);
-        } else {
-            c.Type = ftWideString;
-            c.Size = 255;
-            c.Store = dbi::TStore::Text;
-        }
-        String origin = raw->ColumnOrigin(i);
-        if (live && !origin.empty() && SameName(raw->ColumnTable(i), cur->Table)) {
-            c.Origin = origin;
-            c.Ident = dbi::QuoteIdent(origin);
-        } else {
-            c.ReadOnly = true;
-        }
-        cur->Columns.push_back(c);
-        cur->ResultCol.push_back(i);
-    }
+    dbi::DescribeAnswer(*cur, *raw, rowid, live);
     if (live) {
         cur->Base = base;
         cur->Live = !GetDatabase()->GetHandle()->ReadOnly;
     }
-    // Expressions take their type from their first value; when every column
-    // declares its type the statement is not stepped here (a step and a
-    // rewind cost a read transaction of their own).
-    Boolean typed = true;
-    for (size_t k = 0; k < cur->Columns.size(); ++k) typed = typed && !raw->ColumnDeclType(cur->ResultCol[k]).empty();
-    if (!typed && raw->Step()) {
-        for (size_t k = 0; k < cur->Columns.size(); ++k) {
-            dbi::TColumn& c = cur->Columns[k];
-            if (!raw->ColumnDeclType(cur->ResultCol[k]).empty()) continue;
-            switch (raw->ColumnType(cur->ResultCol[k])) {
-            case dbi::colInteger: c.Type = ftLargeint; c.Size = 0; c.Store = dbi::TStore::Int; break;
-            case dbi::colFloat: c.Type = ftFloat; c.Size = 0; c.Store = dbi::TStore::Float; break;
-            case dbi::colBlob: c.Type = ftBlob; c.Size = 0; c.Store = dbi::TStore::Blob; break;
-            default: break;
-            }
-        }
-    }
-    if (!typed) raw->Rewind();
     FLive = live;
     FPrepared = true;
     return reinterpret_cast<hDBICur>(cur.release());

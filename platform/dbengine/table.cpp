@@ -509,7 +509,7 @@ Boolean TTable::GotoKey() {
     }
     // Equal keys in index order: the first one the filter lets through.
     while (c->CompareKey(*r, key) == 0) {
-        if (FilterAccepts(tmp)) {
+        if (RecordAccepts(tmp)) {
             DoBeforeScroll();
             c->SetToRecord(*r);
             Resync({rmExact, rmCenter});
@@ -635,7 +635,7 @@ Boolean TTable::LocateRecord(const String& KeyFields, const Variant& KeyValues, 
     CursorPosChanged();
     if (!c->SeekKey(key, *r)) return false;
     while (c->CompareKey(*r, key) == 0) {
-        if (FilterAccepts(tmp)) {
+        if (RecordAccepts(tmp)) {
             c->SetToRecord(*r);
             return true;
         }

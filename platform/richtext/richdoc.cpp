@@ -38,6 +38,7 @@ void TRichParaFormat::Normalize() {
 void ApplyCharFormat(TRichCharFormat& d, DWORD m, const TRichCharFormat& s) {
     const DWORD effects = m & (CFM_BOLD | CFM_ITALIC | CFM_UNDERLINE | CFM_STRIKEOUT | CFM_PROTECTED | CFM_LINK);
     d.Effects = (d.Effects & ~effects) | (s.Effects & effects);
+    if (m & CFM_LINK) d.Link = (s.Effects & CFE_LINK) ? s.Link : String();
     if (m & CFM_COLOR) {
         d.Effects = (d.Effects & ~CFE_AUTOCOLOR) | (s.Effects & CFE_AUTOCOLOR);
         d.Color = s.Color;
@@ -118,6 +119,7 @@ std::size_t TRichDocument::THash::operator()(const TRichCharFormat& f) const {
     mix(f.Color);
     mix(f.BackColor);
     mix(std::size_t(f.Charset) << 8 | f.Pitch);
+    if (!f.Link.empty()) mix(std::hash<String>()(f.Link));
     return h;
 }
 
@@ -441,6 +443,19 @@ void TRichDocument::SetLastParaFormat(const TRichParaFormat& f) { FParaFmts.back
 
 void TRichDocument::SetEmptyFormat(const TRichCharFormat& f) {
     if (FText.Empty()) FRuns.assign(1, TRun{0, Intern(f)});
+}
+
+void TRichDocument::ClearLinkAddressFrom(Integer start) {
+    if (start < 0 || start >= Length()) return;
+    SplitRunAt(start);
+    const Integer first = RunIndexAt(start);
+    for (std::size_t i = std::size_t(first); i < FRuns.size(); ++i) {
+        if (FFormats[std::size_t(FRuns[i].Fmt)].Link.empty()) continue;
+        TRichCharFormat f = FFormats[std::size_t(FRuns[i].Fmt)];
+        f.Link.clear();
+        FRuns[i].Fmt = Intern(f);
+    }
+    MergeRuns(first, Integer(FRuns.size()) - 1);
 }
 
 // ---- the one primitive edit
@@ -842,8 +857,71 @@ std::size_t TRichDocument::MemoryUsed() const {
     for (const TRichObject& o : FObjects) n += o.Header.capacity() + o.Data.capacity() + o.Raw.capacity();
     // each format is held twice (the table and the index's key), plus a node
     for (const TRichCharFormat& f : FFormats)
-        n += 2 * (sizeof(TRichCharFormat) + f.Face.capacity() * sizeof(Char)) + 4 * sizeof(void*);
+        n += 2 * (sizeof(TRichCharFormat) + (f.Face.capacity() + f.Link.capacity()) * sizeof(Char)) + 4 * sizeof(void*);
     return n;
+}
+
+// ---- numbering
+
+namespace {
+String Roman(Integer n, bool upper) {
+    static const struct {
+        Integer V;
+        const char16_t* S;
+    } table[] = {{1000, u"m"}, {900, u"cm"}, {500, u"d"}, {400, u"cd"}, {100, u"c"}, {90, u"xc"}, {50, u"l"},
+                 {40, u"xl"}, {10, u"x"}, {9, u"ix"}, {5, u"v"}, {4, u"iv"}, {1, u"i"}};
+    String s;
+    n = std::clamp(n, 1, 3999);
+    for (const auto& t : table)
+        while (n >= t.V) {
+            s += t.S;
+            n -= t.V;
+        }
+    if (upper)
+        for (Char& c : s) c = Char(c - 32);
+    return s;
+}
+
+String Letters(Integer n, bool upper) {
+    String s;
+    n = std::max(n, 1);
+    while (n > 0) {
+        --n;
+        s.insert(s.begin(), Char((upper ? u'A' : u'a') + n % 26));
+        n /= 26;
+    }
+    return s;
+}
+} // namespace
+
+String NumberingText(const TRichDocument& Doc, Integer Para) {
+    const TRichParaFormat& pf = Doc.ParaFormat(Para);
+    if (!pf.Numbering) return String();
+    if (pf.Numbering == PFN_BULLET) return String(1, Char(0x2022));
+    // the number counts the numbered paragraphs of the same kind just before
+    Integer before = 0;
+    for (Integer p = Para - 1; p >= 0 && Doc.ParaFormat(p).Numbering == pf.Numbering; --p) ++before;
+    const Integer n = std::max<Integer>(pf.NumberingStart, 1) + before;
+    String s;
+    switch (pf.Numbering) {
+    // a character sequence starts at the character NumberingStart holds
+    case PFN_CHARSEQUENCE: s.assign(1, Char((pf.NumberingStart + before) & 0xFFFF)); break;
+    case PFN_LCLETTER: s = Letters(n, false); break;
+    case PFN_UCLETTER: s = Letters(n, true); break;
+    case PFN_LCROMAN: s = Roman(n, false); break;
+    case PFN_UCROMAN: s = Roman(n, true); break;
+    default: {
+        const std::string d = std::to_string(n);
+        s.assign(d.begin(), d.end());
+    }
+    }
+    // the style's punctuation: ")" , "(" ")", "." or nothing
+    switch (pf.NumberingStyle & 0x0F00) {
+    case 0x0100: return u"(" + s + u")";
+    case 0x0200: return s + u".";
+    case 0x0300: return s;
+    default: return s + u")";
+    }
 }
 
 } // namespace velmora

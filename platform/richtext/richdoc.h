@@ -35,6 +35,8 @@ inline constexpr Char RichLineBreakChar = 0x000B;
 
 // A character format; Effects holds the CFE_ bits (see richedit_messages.h),
 // colours are RGB values and meaningless while their automatic bit is set.
+// Link is the address of link text (CFE_LINK); empty when the text is its
+// own address.
 struct TRichCharFormat {
     String Face = u"Arial";
     Integer Size = 200; // twips
@@ -43,6 +45,7 @@ struct TRichCharFormat {
     COLORREF BackColor = 0;
     Byte Charset = 0;
     Byte Pitch = 0; // pitch and family
+    String Link;
 
     bool operator==(const TRichCharFormat&) const = default;
 };
@@ -206,6 +209,9 @@ public:
     void SetLastParaFormat(const TRichParaFormat& F);
     // The format an empty document types with; nothing once it has text.
     void SetEmptyFormat(const TRichCharFormat& F);
+    // Link text from Start to the end keeps no address: the RTF reader
+    // learns only at a link's end that its address is its own text.
+    void ClearLinkAddressFrom(Integer Start);
     void Clear();
 
     // ---- edits. User edits answer false when the change was refused
@@ -316,6 +322,12 @@ private:
     Boolean FTypingOpen = false;
     Integer FUndoLimit = 100;
 };
+
+// The marker that leads paragraph Para: a bullet, or its number in the
+// paragraph's kind and style ("" for none). A number counts the paragraphs
+// of the same kind just before; a character sequence starts at the
+// character NumberingStart holds.
+String NumberingText(const TRichDocument& Doc, Integer Para);
 
 // A document's characters by position, read one at a time: unlike GetText,
 // reading them never gathers the text.

@@ -404,63 +404,7 @@ Integer TRichLayout::CharFromPos(TPoint P) {
     return l.Start + n;
 }
 
-namespace {
-String Roman(Integer n, bool upper) {
-    static const struct {
-        Integer V;
-        const char16_t* S;
-    } table[] = {{1000, u"m"}, {900, u"cm"}, {500, u"d"}, {400, u"cd"}, {100, u"c"}, {90, u"xc"}, {50, u"l"},
-                 {40, u"xl"}, {10, u"x"}, {9, u"ix"}, {5, u"v"}, {4, u"iv"}, {1, u"i"}};
-    String s;
-    n = std::clamp(n, 1, 3999);
-    for (const auto& t : table)
-        while (n >= t.V) {
-            s += t.S;
-            n -= t.V;
-        }
-    if (upper)
-        for (Char& c : s) c = Char(c - 32);
-    return s;
-}
-
-String Letters(Integer n, bool upper) {
-    String s;
-    n = std::max(n, 1);
-    while (n > 0) {
-        --n;
-        s.insert(s.begin(), Char((upper ? u'A' : u'a') + n % 26));
-        n /= 26;
-    }
-    return s;
-}
-} // namespace
-
-String TRichLayout::NumberText(Integer Para) {
-    const TRichParaFormat& pf = FDoc.ParaFormat(Para);
-    if (!pf.Numbering) return String();
-    if (pf.Numbering == PFN_BULLET) return String(1, Char(0x2022));
-    // the number counts the numbered paragraphs of the same kind just before
-    Integer n = std::max<Integer>(pf.NumberingStart, 1);
-    for (Integer p = Para - 1; p >= 0 && FDoc.ParaFormat(p).Numbering == pf.Numbering; --p) ++n;
-    String s;
-    switch (pf.Numbering) {
-    case PFN_LCLETTER: s = Letters(n, false); break;
-    case PFN_UCLETTER: s = Letters(n, true); break;
-    case PFN_LCROMAN: s = Roman(n, false); break;
-    case PFN_UCROMAN: s = Roman(n, true); break;
-    default: {
-        const std::string d = std::to_string(n);
-        s.assign(d.begin(), d.end());
-    }
-    }
-    // the style's punctuation: ")" , "(" ")", "." or nothing
-    switch (pf.NumberingStyle & 0x0F00) {
-    case 0x0100: return u"(" + s + u")";
-    case 0x0200: return s + u".";
-    case 0x0300: return s;
-    default: return s + u")";
-    }
-}
+String TRichLayout::NumberText(Integer Para) { return NumberingText(FDoc, Para); }
 
 void TRichLayout::Paint(HDC Dc, TPoint Origin, Integer First, Integer Last, const TPaintColors& Colors,
                         Integer SelStart, Integer SelEnd) {

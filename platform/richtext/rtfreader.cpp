@@ -109,6 +109,25 @@ enum TDest : Byte {
     dPnBefore,
     dPnAfter,
     dFieldInst,
+    dListTable,    // Word's list table
+    dListOverride, // and its override table
+    dLevelText,    // a list level's number text
+    dListText,     // the marker text a list paragraph starts with
+    dUpr,          // the ANSI half of \upr, whose Unicode half \ud follows
+};
+
+// A level of a Word list: its number kind (\levelnfc), start and text
+// (\leveltext: its length, then characters and placeholders 0..8 for the
+// numbers of the levels).
+struct TListLevel {
+    Integer Nfc = 0;
+    Integer Start = 1;
+    String Text;
+};
+
+struct TListDef {
+    Integer Id = 0;
+    std::vector<TListLevel> Levels;
 };
 
 struct TFont {
@@ -133,6 +152,9 @@ struct TState {
     Integer UC = 1;
     LONG TabKind = 0; // alignment and leader of the next \tx
     Boolean Link = false; // inside a hyperlink field's result
+    String LinkAddress;
+    Integer Ls = 0;   // the paragraph's Word list (its override's number)
+    Integer Ilvl = 0; // and level
 };
 
 // The destinations whose text is not the document's; skipped whole.
@@ -140,8 +162,7 @@ constexpr std::string_view kSkipped[] = {
     "annotation", "atnauthor", "atnid", "author", "buptim", "colorschememapping", "comment", "company",
     "creatim", "datastore", "docvar", "doccomm", "filetbl", "footer", "footerf", "footerl", "footerr",
     "footnote", "ftncn", "ftnsep", "ftnsepc", "aftncn", "aftnsep", "aftnsepc", "generator", "header",
-    "headerf", "headerl", "headerr", "info", "keywords", "latentstyles", "listoverridetable", "listtable",
-    "listtext", "mmathPr", "nonshppict", "objdata", "operator", "pgdsctbl", "pntext", "printim", "private",
+    "headerf", "headerl", "headerr", "info", "keywords", "latentstyles", "mmathPr", "nonshppict", "objdata", "operator", "pgdsctbl", "pntext", "printim", "private",
     "revtbl", "revtim", "rsidtbl", "stylesheet", "subject", "tc", "template", "themedata", "title", "txe",
     "userprops", "xe", "xmlnstbl", "bkmkstart", "bkmkend", "fldtype", "datafield", "result"};
 
@@ -178,7 +199,7 @@ struct TRtfReader::TImpl {
     Boolean ColorTouched = false;
     TFont NextFont;
     Integer NextFontNumber = -1;
-    std::string FontName;
+    String FontName;
 
     std::string Pending; // an unfinished token held between chunks
     // text waiting to be appended in the current format
@@ -214,7 +235,18 @@ struct TRtfReader::TImpl {
     Boolean PnStartSeen = false;
 
     // hyperlink fields
-    std::string FieldInst;
+    String FieldInst;
+    Integer LinkStart = -1; // where the text of the open link began
+
+    // Word lists, and the marker text of a list paragraph, kept until the
+    // paragraph's text shows whether its list numbers it
+    std::vector<TListDef> Lists;
+    std::map<Integer, Integer> Overrides; // \ls to \listid
+    Integer OverrideListId = 0;
+    String LevelText;
+    String Marker;
+    TRichCharFormat MarkerChp;
+    Boolean MarkerPending = false;
 
     TImpl(TRichDocument& d, const TRichCharFormat& base) : Doc(d), Base(base) {
         TState s;
@@ -253,20 +285,26 @@ struct TRtfReader::TImpl {
         case dRtf:
             Text.append(s, n);
             break;
+        case dLevelText:
+            LevelText.append(s, n);
+            break;
+        case dListText:
+            Marker.append(s, n);
+            MarkerChp = Top().Chp;
+            break;
+        // a face name and a field's instruction keep every character (half
+        // a surrogate pair too, as the model may hold one)
         case dFontTable:
+            FontName.append(s, n);
+            break;
+        case dFieldInst:
+            FieldInst.append(s, n);
+            break;
         case dPnBefore:
-        case dPnAfter:
-        case dFieldInst: {
-            // these hold short ASCII-ish names; keep them as UTF-8
-            std::string& to = Top().Dest == dFontTable ? FontName
-                              : Top().Dest == dPnBefore ? PnBefore
-                              : Top().Dest == dPnAfter  ? PnAfter
-                                                        : FieldInst;
+        case dPnAfter: {
+            // these hold a few characters of punctuation; kept as UTF-8
+            std::string& to = Top().Dest == dPnBefore ? PnBefore : PnAfter;
             for (std::size_t i = 0; i < n; ++i) {
-                if (Top().Dest == dFontTable && s[i] == u';') {
-                    EndFontEntry();
-                    continue;
-                }
                 const Char c = s[i];
                 if (c < 0x80) to.push_back(char(c));
                 else {
@@ -287,6 +325,7 @@ struct TRtfReader::TImpl {
         if (!Top().Link) return Top().Chp;
         LinkChp = Top().Chp;
         LinkChp.Effects |= CFE_LINK;
+        LinkChp.Link = Top().LinkAddress;
         return LinkChp;
     }
     TRichCharFormat LinkChp;
@@ -294,16 +333,84 @@ struct TRtfReader::TImpl {
     void FlushText() {
         FlushBytes();
         if (Text.empty()) return;
-        Doc.AppendText(Text.data(), Text.size(), Chp());
+        ResolveMarker();
+        // a paragraph mark is never link text, even inside a link
+        std::size_t from = 0;
+        for (std::size_t cr; Top().Link && (cr = Text.find(u'\r', from)) != String::npos; from = cr + 1) {
+            Doc.AppendText(Text.data() + from, cr - from, Chp());
+            Doc.AppendParagraph(Doc.ParaFormat(Doc.ParagraphCount() - 1), Top().Chp);
+        }
+        Doc.AppendText(Text.data() + from, Text.size() - from, Chp());
         Text.clear();
+    }
+
+    // The marker text of a list paragraph stays out of the text when the
+    // paragraph's list numbers it; else it is the paragraph's first text.
+    void ResolveMarker() {
+        if (!MarkerPending) return;
+        MarkerPending = false;
+        String marker;
+        marker.swap(Marker);
+        TRichParaFormat numbered;
+        if (ListNumbering(Top(), numbered)) return;
+        MarkerChp.Effects &= ~CFE_LINK;
+        MarkerChp.Link.clear();
+        for (Char& c : marker)
+            if (c == u'\r') c = u' ';
+        Doc.AppendText(marker.data(), marker.size(), MarkerChp);
+    }
+
+    // The numbering a paragraph's Word list gives it, as far as the model
+    // holds numbering: false for none, an unknown list, or a number kind or
+    // text the model has no form for.
+    Boolean ListNumbering(const TState& s, TRichParaFormat& p) const {
+        if (s.Ls <= 0) return false;
+        const auto o = Overrides.find(s.Ls);
+        if (o == Overrides.end()) return false;
+        const auto list = std::find_if(Lists.begin(), Lists.end(), [&](const TListDef& l) { return l.Id == o->second; });
+        if (list == Lists.end() || std::size_t(s.Ilvl) >= list->Levels.size()) return false;
+        const TListLevel& level = list->Levels[std::size_t(s.Ilvl)];
+        Word kind;
+        switch (level.Nfc) {
+        case 0: kind = PFN_ARABIC; break;
+        case 1: kind = PFN_UCROMAN; break;
+        case 2: kind = PFN_LCROMAN; break;
+        case 3: kind = PFN_UCLETTER; break;
+        case 4: kind = PFN_LCLETTER; break;
+        case 23: kind = PFN_BULLET; break;
+        default: return false;
+        }
+        Word style = PFNS_PERIOD;
+        if (kind != PFN_BULLET && !level.Text.empty()) {
+            // the text around the numbers: "(" and ")", ")", "." or nothing
+            const String t = level.Text.substr(1, level.Text[0]);
+            std::size_t first = String::npos, last = String::npos;
+            for (std::size_t i = 0; i < t.size(); ++i)
+                if (t[i] < 9) {
+                    if (first == String::npos) first = i;
+                    last = i;
+                }
+            if (first == String::npos) return false;
+            const String before = t.substr(0, first), after = t.substr(last + 1);
+            if (before.empty() && after == u".") style = PFNS_PERIOD;
+            else if (before.empty() && after == u")") style = PFNS_PAREN;
+            else if (before == u"(" && after == u")") style = PFNS_PARENS;
+            else if (before.empty() && after.empty()) style = PFNS_PLAIN;
+            else return false;
+        }
+        p.Numbering = kind;
+        p.NumberingStart = kind == PFN_BULLET ? 0 : Word(std::clamp(level.Start, 0, 0xFFFF));
+        p.NumberingStyle = kind == PFN_BULLET ? 0 : style;
+        p.NumberingTab = 0;
+        return true;
     }
 
     void EndFontEntry() {
         if (NextFontNumber >= 0) {
             TFont f = NextFont;
-            f.Face = TEncoding::UTF8()->GetString(reinterpret_cast<const Byte*>(FontName.data()), FontName.size());
-            // a face name holds 31 characters at most, without outer blanks
-            while (!f.Face.empty() && f.Face.front() == u' ') f.Face.erase(0, 1);
+            f.Face = FontName;
+            // a face name holds 31 characters at most, without blanks at its
+            // end (blanks before it are delimiters unless escaped)
             if (f.Face.size() >= std::size_t(LF_FACESIZE)) f.Face.resize(LF_FACESIZE - 1);
             while (!f.Face.empty() && f.Face.back() == u' ') f.Face.pop_back();
             Fonts[NextFontNumber] = f;
@@ -399,6 +506,7 @@ struct TRtfReader::TImpl {
         case dPict:
             if (parent.Dest == dPict) break;
             if (parent.Dest == dRtf) {
+                ResolveMarker();
                 TRichObject o;
                 o.Kind = TRichObject::okPicture;
                 o.Header = std::move(PictHeader);
@@ -413,8 +521,25 @@ struct TRtfReader::TImpl {
             if (parent.Dest == dPn) break;
             ApplyNumbering(parent.Pap);
             break;
+        case dLevelText:
+            if (parent.Dest == dLevelText) break;
+            if (!Lists.empty() && !Lists.back().Levels.empty()) Lists.back().Levels.back().Text = LevelText;
+            LevelText.clear();
+            break;
+        case dListText:
+            if (parent.Dest == dListText) break;
+            MarkerPending = parent.Dest == dRtf && !Marker.empty();
+            if (!MarkerPending) Marker.clear();
+            break;
         default:
             break;
+        }
+        // a link whose address is its own text keeps none, so that a link
+        // reads the same however its address was written
+        if (closing.Link && !parent.Link && LinkStart >= 0) {
+            if (!closing.LinkAddress.empty() && Doc.GetTextRange(LinkStart, Doc.Length()) == closing.LinkAddress)
+                Doc.ClearLinkAddressFrom(LinkStart);
+            LinkStart = -1;
         }
     }
 
@@ -452,6 +577,7 @@ struct TRtfReader::TImpl {
         if (Stack.size() > 1) Stack.pop_back();
         else Done = true;
         if (ScanKeep) {
+            ResolveMarker();
             TRichObject o;
             o.Kind = TRichObject::okOpaque;
             o.Raw = std::move(Raw);
@@ -532,12 +658,23 @@ struct TRtfReader::TImpl {
     void Paragraph() {
         FlushText();
         if (Top().Dest != dRtf) return;
-        Doc.AppendParagraph(CurrentPap(), Chp());
+        ResolveMarker();
+        Doc.AppendParagraph(CurrentPap(), Top().Chp);
+    }
+
+    // \sect and \page end the paragraph they stand in; one that holds
+    // nothing yet is not ended again.
+    void BreakParagraph() {
+        FlushText();
+        if (Top().Dest != dRtf) return;
+        if (!MarkerPending && Doc.Length() == Doc.ParagraphStart(Doc.ParagraphCount() - 1)) return;
+        Paragraph();
     }
 
     TRichParaFormat CurrentPap() {
         TRichParaFormat p = Top().Pap;
         const TState& s = Top();
+        ListNumbering(s, p);
         if (s.SlMult) {
             if (s.SlRaw == 360) p.LineSpacingRule = 1;
             else if (s.SlRaw == 480) p.LineSpacingRule = 2;
@@ -638,6 +775,51 @@ struct TRtfReader::TImpl {
                 FieldInst.clear();
                 return;
             }
+            if (w == "listtable" || w == "listoverridetable") {
+                FlushText();
+                if (w == "listtable") {
+                    s.Dest = dListTable;
+                    Lists.clear();
+                } else {
+                    s.Dest = dListOverride;
+                    Overrides.clear();
+                }
+                return;
+            }
+            if (s.Dest == dListTable && (w == "list" || w == "listlevel" || w == "leveltext")) {
+                if (w == "list") Lists.emplace_back();
+                else if (Lists.empty()) BeginScan(false, {});
+                else if (w == "listlevel") Lists.back().Levels.emplace_back();
+                else {
+                    s.Dest = dLevelText;
+                    LevelText.clear();
+                }
+                return;
+            }
+            if (s.Dest == dListOverride && w == "listoverride") {
+                OverrideListId = 0;
+                return;
+            }
+            if (w == "listtext") {
+                FlushText();
+                if (s.Dest == dRtf) {
+                    s.Dest = dListText;
+                    Marker.clear();
+                    MarkerPending = false;
+                } else {
+                    BeginScan(false, {});
+                }
+                return;
+            }
+            if (w == "upr" && s.Dest == dRtf) {
+                FlushText();
+                s.Dest = dUpr;
+                return;
+            }
+            if (w == "ud" && s.Dest == dUpr) {
+                s.Dest = dRtf; // the Unicode form is the text
+                return;
+            }
             if (w == "fldinst") {
                 FlushText();
                 s.Dest = dFieldInst;
@@ -646,9 +828,14 @@ struct TRtfReader::TImpl {
             }
             if (w == "fldrslt") {
                 FlushText();
-                std::string_view inst(FieldInst);
-                while (!inst.empty() && inst.front() == ' ') inst.remove_prefix(1);
-                if (inst.substr(0, 9) == "HYPERLINK") s.Link = true;
+                std::u16string_view inst(FieldInst);
+                while (!inst.empty() && inst.front() == u' ') inst.remove_prefix(1);
+                if (inst.substr(0, 9) == u"HYPERLINK" && s.Dest == dRtf) {
+                    s.Link = true;
+                    s.LinkAddress = LinkAddress(inst.substr(9));
+                    ResolveMarker();
+                    LinkStart = Doc.Length();
+                }
                 return;
             }
             if (w == "shppict") return; // its picture is read; the alternative after it is skipped
@@ -672,6 +859,12 @@ struct TRtfReader::TImpl {
             if (hasParam) PictHeader += std::to_string(param);
             return;
         case dPn: PnWord(w, hasParam, param); return;
+        case dListTable: ListWord(w, param); return;
+        case dListOverride:
+            if (w == "listid") OverrideListId = param;
+            else if (w == "ls") Overrides[param] = OverrideListId;
+            return;
+        case dListText: BodyWord(s, w, hasParam, param); return;
         default: break;
         }
 
@@ -710,6 +903,51 @@ struct TRtfReader::TImpl {
         }
     }
 
+    void ListWord(std::string_view w, Integer param) {
+        if (Lists.empty()) return;
+        if (w == "listid") {
+            Lists.back().Id = param;
+            return;
+        }
+        if (Lists.back().Levels.empty()) return;
+        TListLevel& level = Lists.back().Levels.back();
+        if (w == "levelnfc" || w == "levelnfcn") level.Nfc = param;
+        else if (w == "levelstartat") level.Start = param;
+    }
+
+    // The address of a HYPERLINK field: its first argument that is not a
+    // switch, quoted ("a \"b\" c", where a backslash escapes the next
+    // character) or up to a blank. \l, \m, \o and \t take an argument.
+    static String LinkAddress(std::u16string_view inst) {
+        Boolean skipNext = false;
+        std::size_t i = 0;
+        while (i < inst.size()) {
+            if (inst[i] == u' ') {
+                ++i;
+                continue;
+            }
+            String arg;
+            const Boolean quoted = inst[i] == u'"';
+            const Boolean isSwitch = inst[i] == u'\\';
+            if (quoted) ++i;
+            while (i < inst.size() && (quoted ? inst[i] != u'"' : inst[i] != u' ')) {
+                if (inst[i] == u'\\' && !isSwitch && i + 1 < inst.size()) ++i;
+                arg.push_back(inst[i++]);
+            }
+            if (quoted && i < inst.size()) ++i; // the closing quote
+            if (isSwitch) {
+                skipNext = arg == u"\\l" || arg == u"\\m" || arg == u"\\o" || arg == u"\\t";
+                continue;
+            }
+            if (skipNext) {
+                skipNext = false;
+                continue;
+            }
+            return arg;
+        }
+        return String();
+    }
+
     void ColorWord(std::string_view w, Integer param) {
         const Byte v = Byte(std::clamp(param, 0, 255));
         COLORREF& c = NextColor.Color;
@@ -728,6 +966,7 @@ struct TRtfReader::TImpl {
         else if (w == "pnucltr") PnFmt.Numbering = PFN_UCLETTER;
         else if (w == "pnlcrm") PnFmt.Numbering = PFN_LCROMAN;
         else if (w == "pnucrm") PnFmt.Numbering = PFN_UCROMAN;
+        else if (w == "pnchrseq") PnFmt.Numbering = PFN_CHARSEQUENCE;
         else if (w == "pnstart") {
             PnFmt.NumberingStart = Word(std::clamp(param, 0, 0xFFFF));
             PnStartSeen = true;
@@ -748,6 +987,7 @@ struct TRtfReader::TImpl {
         switch (w.front()) {
         case 'a':
             if (w == "ansicpg") CodePage = param > 0 ? param : 1252;
+            else if (w == "ansi") CodePage = 1252;
             break;
         case 'b':
             if (w == "b") effect(CFE_BOLD);
@@ -790,20 +1030,31 @@ struct TRtfReader::TImpl {
             break;
         case 'i':
             if (w == "i") effect(CFE_ITALIC);
+            else if (w == "ilvl") s.Ilvl = std::clamp(param, 0, 8);
             break;
         case 'l':
             if (w == "li") LeftIndent(s, twips);
             else if (w == "line") PutChar(RichLineBreakChar);
             else if (w == "lquote") PutChar(0x2018);
             else if (w == "ldblquote") PutChar(0x201C);
+            else if (w == "ls") s.Ls = param;
+            else if (w == "ltrmark") PutChar(0x200E);
+            break;
+        case 'm':
+            if (w == "mac") CodePage = 10000;
             break;
         case 'p':
             if (w == "par") Paragraph();
+            else if (w == "page") BreakParagraph();
+            else if (w == "pca") CodePage = 850;
+            else if (w == "pc") CodePage = 437;
             else if (w == "pard") {
                 s.Pap = TRichParaFormat();
                 s.SlRaw = 0;
                 s.SlMult = false;
                 s.TabKind = 0;
+                s.Ls = 0;
+                s.Ilvl = 0;
             } else if (w == "plain") {
                 FlushText();
                 s.Chp = Base;
@@ -815,7 +1066,8 @@ struct TRtfReader::TImpl {
             }
             break;
         case 'q':
-            if (w == "ql") s.Pap.Alignment = PFA_LEFT;
+            if (w == "qmspace") PutChar(0x2005);
+            else if (w == "ql") s.Pap.Alignment = PFA_LEFT;
             else if (w == "qr") s.Pap.Alignment = PFA_RIGHT;
             else if (w == "qc") s.Pap.Alignment = PFA_CENTER;
             else if (w == "qj") s.Pap.Alignment = PFA_JUSTIFY;
@@ -825,9 +1077,11 @@ struct TRtfReader::TImpl {
             else if (w == "row") Paragraph();
             else if (w == "rquote") PutChar(0x2019);
             else if (w == "rdblquote") PutChar(0x201D);
+            else if (w == "rtlmark") PutChar(0x200F);
             break;
         case 's':
             if (w == "strike") effect(CFE_STRIKEOUT);
+            else if (w == "sect") BreakParagraph();
             else if (w == "sb") s.Pap.SpaceBefore = twips;
             else if (w == "sa") s.Pap.SpaceAfter = twips;
             else if (w == "sl") s.SlRaw = twips;
@@ -862,6 +1116,10 @@ struct TRtfReader::TImpl {
                 FlushText();
                 s.Chp.Effects &= ~CFE_UNDERLINE;
             }
+            break;
+        case 'z':
+            if (w == "zwj") PutChar(0x200D);
+            else if (w == "zwnj") PutChar(0x200C);
             break;
         default:
             break;
@@ -941,6 +1199,13 @@ struct TRtfReader::TImpl {
         }
         if (c >= 0x80) {
             HexByte(c);
+            return;
+        }
+        // only a ';' as written ends a font's name (an escaped one is part
+        // of it), and blanks before the name are delimiters
+        if (d == dFontTable && (c == ';' || (c == ' ' && FontName.empty() && Bytes.empty()))) {
+            FlushBytes();
+            if (c == ';') EndFontEntry();
             return;
         }
         FlushBytes();
@@ -1123,6 +1388,7 @@ struct TRtfReader::TImpl {
             EndScan();
         }
         FlushText();
+        ResolveMarker();
         if (!Done || !Started || !HeaderSeen) Error = true;
         // the last paragraph takes the format in effect at the end
         while (Stack.size() > 1) {

@@ -6,10 +6,15 @@
 // What it understands: the font and colour tables; character formats (\b
 // \i \ul \strike \fs \f \cf \highlight \cb \plain \protect) and paragraph
 // formats (\pard \ql \qr \qc \qj \li \ri \fi \sb \sa \sl \slmult \tx with
-// its alignments); \par \tab \line and the character symbols; bullets and
-// simple numbering (\pn); \'hh in the font's code page (its \fcharset or
-// \cpg), else the document's (\ansicpg); \uN with the \ucN fallback count;
-// hyperlink fields (their result is link text). A {\pict ...} group becomes a
+// its alignments); \par \tab \line and the character words and symbols;
+// \sect and \page as paragraph ends; bullets and numbering (\pn, and
+// Word's \listtable, \listoverridetable, \ls and \ilvl as far as the
+// model holds them, else the {\listtext} marker is kept as text); \'hh in
+// the font's code page (its \fcharset or \cpg), else the document's
+// (\ansicpg, \mac, \pca, \pc); \uN with the \ucN fallback count, and \upr
+// by its \ud form; hyperlink fields (their result is link text, their
+// address kept unless it is the text itself; a paragraph mark in a result
+// is not link text). A {\pict ...} group becomes a
 // picture object (hex or \bin data), an {\object ...} group an opaque object
 // kept as its RTF text. {\*\...} groups and destinations it does not know
 // are skipped whole.

@@ -38,7 +38,10 @@ constexpr TWordChar CharWords[] = {
 };
 
 // Control words that end a line.
-constexpr std::u16string_view BreakWords[] = {u"par", u"line", u"sect", u"row"};
+constexpr std::u16string_view BreakWords[] = {u"par", u"line", u"row"};
+// Control words that end the line they stand in; one that holds nothing yet
+// is not ended again.
+constexpr std::u16string_view PageWords[] = {u"sect", u"page"};
 
 template <size_t N>
 bool OneOf(const std::u16string_view (&Words)[N], std::u16string_view Word) {
@@ -227,6 +230,9 @@ private:
         if (OneOf(BreakWords, Word)) {
             Flush();
             EmitBreak();
+        } else if (OneOf(PageWords, Word)) {
+            Flush();
+            if (!FOut.empty() && FOut.back() != u'\n') EmitBreak();
         }
         // Every other word formats and has no text.
     }
@@ -262,24 +268,6 @@ private:
 
 bool IsRtf(std::u16string_view S) { return S.substr(0, 5) == u"{\\rtf"; }
 
-bool IsValidUtf8(const TBytes& B) {
-    size_t i = 0;
-    while (i < B.size()) {
-        const Byte b = B[i];
-        size_t extra;
-        if (b < 0x80) extra = 0;
-        else if (b >= 0xC2 && b <= 0xDF) extra = 1;
-        else if (b >= 0xE0 && b <= 0xEF) extra = 2;
-        else if (b >= 0xF0 && b <= 0xF4) extra = 3;
-        else return false;
-        if (i + extra >= B.size() && extra) return false;
-        for (size_t k = 1; k <= extra; ++k)
-            if ((B[i + k] & 0xC0) != 0x80) return false;
-        i += extra + 1;
-    }
-    return true;
-}
-
 String PlainText(std::u16string_view Rtf) {
     if (!IsRtf(Rtf)) return String(Rtf);
     return TRtfPlainTextReader(Rtf).Read();
@@ -305,7 +293,7 @@ void TRtfTextReader::LoadFromStream(TStream* Stream) {
     const Int64 available = std::max<Int64>(0, Stream->GetSize() - Stream->GetPosition());
     TBytes bytes(static_cast<size_t>(available));
     if (available) Stream->ReadBuffer(bytes.data(), Integer(available));
-    const TEncoding* encoding = IsValidUtf8(bytes) ? TEncoding::Default() : TEncoding::ANSI();
+    const TEncoding* encoding = IsValidUtf8(bytes.data(), bytes.size()) ? TEncoding::Default() : TEncoding::ANSI();
     FText = PlainText(encoding->GetString(bytes));
 }
 

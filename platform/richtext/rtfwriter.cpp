@@ -7,6 +7,7 @@
 #include <array>
 #include <charconv>
 #include <map>
+#include <optional>
 
 namespace velmora {
 
@@ -62,6 +63,8 @@ public:
         FDelim = false;
     }
     void NoDelim() { FDelim = false; }
+    Boolean Delimited() const { return FDelim; }
+    void SetDelimited(Boolean V) { FDelim = V; }
     void Hex(Byte b) {
         static constexpr char digits[] = "0123456789abcdef";
         FBuf.push_back(digits[b >> 4]);
@@ -93,13 +96,30 @@ struct TWriter {
     std::map<TFontKey, Integer> Fonts;
     std::map<COLORREF, Integer> Colors;
 
+    // A paragraph's format is written into Scratch first: formats that
+    // differ only in what RTF cannot hold write the same, and are written
+    // once (so that the RTF read back writes the same again).
+    std::string ScratchText;
+    TRichSink ScratchSink = [this](const Byte* p, std::size_t n) {
+        ScratchText.append(reinterpret_cast<const char*>(p), n);
+    };
+    TOut Scratch{ScratchSink};
+    TOut* Dst = &Out; // where ParaFormat writes
+
     TWriter(const TRichDocument& d, const TRichSink& sink) : Doc(d), Out(sink) {}
 
-    Integer FontOf(const TRichCharFormat& f) { return Fonts[{f.Face, f.Charset, f.Pitch}]; }
+    // The pitch and family as the font table can write them (a family of
+    // the six, a pitch of two bits): fonts that differ only in the rest are
+    // one font there.
+    static Byte WrittenPitch(Byte p) {
+        const Integer family = p >> 4;
+        return Byte((family < 6 ? family << 4 : 0) | (p & 3));
+    }
+    Integer FontOf(const TRichCharFormat& f) { return Fonts[{f.Face, f.Charset, WrittenPitch(f.Pitch)}]; }
 
     void Collect(Integer start, Integer end) {
         auto take = [this](const TRichCharFormat& f) {
-            Fonts.emplace(TFontKey{f.Face, f.Charset, f.Pitch}, 0);
+            Fonts.emplace(TFontKey{f.Face, f.Charset, WrittenPitch(f.Pitch)}, 0);
             if (!(f.Effects & CFE_AUTOCOLOR)) Colors.emplace(f.Color, 0);
             if (!(f.Effects & CFE_AUTOBACKCOLOR)) Colors.emplace(f.BackColor, 0);
         };
@@ -119,12 +139,21 @@ struct TWriter {
             Out.Word("f", index);
             static constexpr std::string_view families[] = {"fnil", "froman", "fswiss", "fmodern", "fscript",
                                                             "fdecor"};
-            const Integer family = key.Pitch >> 4;
-            Out.Word(family < 6 ? families[family] : "fnil");
+            Out.Word(families[key.Pitch >> 4]);
             if (key.Pitch & 3) Out.Word("fprq", key.Pitch & 3);
             Out.Word("fcharset", key.Charset);
             Out.Delim();
-            Text(key.Face, key.Charset, true);
+            // a ';' ends the name and blanks before it are delimiters:
+            // those go escaped
+            for (std::size_t i = 0; i < key.Face.size(); ++i) {
+                if (key.Face[i] == u';' || (i == 0 && key.Face[i] == u' ')) {
+                    Out.Put("\\'");
+                    Out.Hex(Byte(key.Face[i]));
+                    Out.NoDelim();
+                } else {
+                    Text(std::u16string_view(key.Face).substr(i, 1), key.Charset, true);
+                }
+            }
             Out.Put(";}");
             Out.NoDelim();
         }
@@ -144,6 +173,10 @@ struct TWriter {
         Out.Word("viewkind", 4);
         Out.Word("uc", 1);
     }
+
+    // A character set that makes Text write every character past ASCII as
+    // Unicode (any but 0, whose code page 1252 it otherwise uses).
+    static constexpr Byte kUnicodeOnly = 1;
 
     // Characters of text, escaped; Plain leaves the special characters of
     // a document (tabs, line breaks, objects) as they are.
@@ -177,84 +210,144 @@ struct TWriter {
                 Out.NoDelim();
                 continue;
             }
+            // the fallback as an escape: some readers lose the character
+            // after a plain one
             Out.Word("u", Integer(SmallInt(c)));
-            Out.Put('?');
+            Out.Put("\\'3f");
             Out.NoDelim();
         }
     }
 
+    // What Write puts out, as text (written into Scratch).
+    template <class TWrite>
+    std::string Rendered(TWrite write) {
+        Dst = &Scratch;
+        write();
+        Scratch.Flush();
+        Dst = &Out;
+        Scratch.NoDelim();
+        std::string s;
+        s.swap(ScratchText);
+        return s;
+    }
+
+    // F's format words, unless they are the ones in effect: formats that
+    // differ only in what RTF cannot hold write the same, and once.
+    void Format(const TRichCharFormat& f, std::optional<std::string>& written) {
+        std::string w = Rendered([&] { CharFormat(f); });
+        if (written && *written == w) return;
+        Out.Put(w);
+        Out.SetDelimited(true); // the words end with a control word
+        written = std::move(w);
+    }
+
     void CharFormat(const TRichCharFormat& f) {
-        Out.Word("plain");
-        Out.Word("f", FontOf(f));
-        Out.Word("fs", (f.Size + 5) / 10);
-        if (f.Effects & CFE_BOLD) Out.Word("b");
-        if (f.Effects & CFE_ITALIC) Out.Word("i");
-        if (f.Effects & CFE_UNDERLINE) Out.Word("ul");
-        if (f.Effects & CFE_STRIKEOUT) Out.Word("strike");
-        if (f.Effects & CFE_PROTECTED) Out.Word("protect");
-        if (!(f.Effects & CFE_AUTOCOLOR)) Out.Word("cf", Colors[f.Color]);
-        if (!(f.Effects & CFE_AUTOBACKCOLOR)) Out.Word("highlight", Colors[f.BackColor]);
+        Dst->Word("plain");
+        Dst->Word("f", FontOf(f));
+        Dst->Word("fs", (f.Size + 5) / 10);
+        if (f.Effects & CFE_BOLD) Dst->Word("b");
+        if (f.Effects & CFE_ITALIC) Dst->Word("i");
+        if (f.Effects & CFE_UNDERLINE) Dst->Word("ul");
+        if (f.Effects & CFE_STRIKEOUT) Dst->Word("strike");
+        if (f.Effects & CFE_PROTECTED) Dst->Word("protect");
+        if (!(f.Effects & CFE_AUTOCOLOR)) Dst->Word("cf", Colors[f.Color]);
+        if (!(f.Effects & CFE_AUTOBACKCOLOR)) Dst->Word("highlight", Colors[f.BackColor]);
     }
 
     void ParaFormat(const TRichParaFormat& p) {
-        Out.Word("pard");
+        Dst->Word("pard");
         switch (p.Alignment) {
-        case PFA_RIGHT: Out.Word("qr"); break;
-        case PFA_CENTER: Out.Word("qc"); break;
-        case PFA_JUSTIFY: Out.Word("qj"); break;
+        case PFA_RIGHT: Dst->Word("qr"); break;
+        case PFA_CENTER: Dst->Word("qc"); break;
+        case PFA_JUSTIFY: Dst->Word("qj"); break;
         default: break;
         }
-        if (p.Offset) Out.Word("fi", -p.Offset);
-        if (p.StartIndent + p.Offset) Out.Word("li", p.StartIndent + p.Offset);
-        if (p.RightIndent) Out.Word("ri", p.RightIndent);
-        if (p.SpaceBefore) Out.Word("sb", p.SpaceBefore);
-        if (p.SpaceAfter) Out.Word("sa", p.SpaceAfter);
+        if (p.Offset) Dst->Word("fi", -p.Offset);
+        if (p.StartIndent + p.Offset) Dst->Word("li", p.StartIndent + p.Offset);
+        if (p.RightIndent) Dst->Word("ri", p.RightIndent);
+        if (p.SpaceBefore) Dst->Word("sb", p.SpaceBefore);
+        if (p.SpaceAfter) Dst->Word("sa", p.SpaceAfter);
         switch (p.LineSpacingRule) {
-        case 1: Out.Word("sl", 360); Out.Word("slmult", 1); break;
-        case 2: Out.Word("sl", 480); Out.Word("slmult", 1); break;
-        case 3: Out.Word("sl", p.LineSpacing); Out.Word("slmult", 0); break;
-        case 4: Out.Word("sl", -p.LineSpacing); Out.Word("slmult", 0); break;
-        case 5: Out.Word("sl", p.LineSpacing * 12); Out.Word("slmult", 1); break;
+        case 1: Dst->Word("sl", 360); Dst->Word("slmult", 1); break;
+        case 2: Dst->Word("sl", 480); Dst->Word("slmult", 1); break;
+        case 3: Dst->Word("sl", p.LineSpacing); Dst->Word("slmult", 0); break;
+        case 4: Dst->Word("sl", -p.LineSpacing); Dst->Word("slmult", 0); break;
+        case 5: Dst->Word("sl", p.LineSpacing * 12); Dst->Word("slmult", 1); break;
         default: break;
         }
         for (Integer t = 0; t < p.TabCount; ++t) {
             const LONG tab = p.Tabs[t];
             switch ((tab >> 24) & 0xF) {
-            case 1: Out.Word("tqc"); break;
-            case 2: Out.Word("tqr"); break;
-            case 3: Out.Word("tqdec"); break;
+            case 1: Dst->Word("tqc"); break;
+            case 2: Dst->Word("tqr"); break;
+            case 3: Dst->Word("tqdec"); break;
             default: break;
             }
             static constexpr std::string_view leaders[] = {"", "tldot", "tlhyph", "tlul", "tlth", "tleq"};
             const Integer leader = (tab >> 28) & 0xF;
-            if (leader > 0 && leader < 6) Out.Word(leaders[leader]);
-            Out.Word("tx", tab & 0xFFFFFF);
+            if (leader > 0 && leader < 6) Dst->Word(leaders[leader]);
+            Dst->Word("tx", tab & 0xFFFFFF);
         }
         if (p.Numbering) {
-            Out.Put("{\\*");
-            Out.Word("pn");
-            static constexpr std::string_view kinds[] = {"pndec", "pndec", "pndec", "pnlcltr", "pnucltr",
-                                                         "pnlcrm", "pnucrm", "pndec"};
-            if (p.Numbering == PFN_BULLET) Out.Word("pnlvlblt");
+            Dst->Put("{\\*");
+            Dst->Word("pn");
+            if (p.Numbering == PFN_BULLET) Dst->Word("pnlvlblt");
             else {
-                Out.Word("pnlvlbody");
-                Out.Word(kinds[std::min<Integer>(p.Numbering, 7)]);
-            }
-            Out.Word("pnstart", p.NumberingStart);
-            Out.Word("pnindent", p.NumberingTab);
-            if (p.Numbering == PFN_BULLET) {
-                Out.Put("{\\pntxtb\\'b7}");
-            } else {
-                switch (p.NumberingStyle & 0xFF00) {
-                case PFNS_PAREN: Out.Put("{\\pntxta )}"); break;
-                case PFNS_PARENS: Out.Put("{\\pntxtb (}{\\pntxta )}"); break;
-                case PFNS_PERIOD: Out.Put("{\\pntxta .}"); break;
-                default: break;
+                Dst->Word("pnlvlbody");
+                switch (p.Numbering) {
+                case PFN_LCLETTER: Dst->Word("pnlcltr"); break;
+                case PFN_UCLETTER: Dst->Word("pnucltr"); break;
+                case PFN_LCROMAN: Dst->Word("pnlcrm"); break;
+                case PFN_UCROMAN: Dst->Word("pnucrm"); break;
+                // RTF has no word for a sequence of characters; readers that
+                // do not know this one number the paragraphs
+                case PFN_CHARSEQUENCE: Dst->Word("pnchrseq"); break;
+                default: Dst->Word("pndec"); break;
                 }
             }
-            Out.Put("}");
-            Out.NoDelim();
+            Dst->Word("pnstart", p.NumberingStart);
+            Dst->Word("pnindent", p.NumberingTab);
+            if (p.Numbering == PFN_BULLET) {
+                Dst->Put("{\\pntxtb");
+                Bullet();
+                Dst->Put("}");
+            } else {
+                // the style as the marker shows it: bits beyond the four
+                // styles leave the parenthesis after the number
+                switch (p.NumberingStyle & 0x0F00) {
+                case PFNS_PARENS: Dst->Put("{\\pntxtb (}{\\pntxta )}"); break;
+                case PFNS_PERIOD: Dst->Put("{\\pntxta .}"); break;
+                case PFNS_PLAIN: break;
+                default: Dst->Put("{\\pntxta )}"); break;
+                }
+            }
+            Dst->Put("}");
+            Dst->NoDelim();
         }
+    }
+
+    // U+2022 with the byte code page 1252 has for it, for readers of either
+    void Bullet() {
+        Dst->Word("u", 0x2022);
+        Dst->Put("\\'95");
+        Dst->NoDelim();
+    }
+
+    // The marker of a numbered paragraph as text, for readers that do not
+    // number paragraphs themselves (ours skips it).
+    void Marker(Integer para, const TRichCharFormat* f) {
+        Out.Put("{");
+        Out.Word("pntext");
+        if (f) {
+            TRichCharFormat plain = *f;
+            plain.Effects &= ~CFE_LINK;
+            CharFormat(plain);
+        }
+        if (Doc.ParaFormat(para).Numbering == PFN_BULLET) Bullet();
+        else Text(NumberingText(Doc, para), f ? f->Charset : kUnicodeOnly, false);
+        Out.Word("tab");
+        Out.Put("}");
+        Out.NoDelim();
     }
 
     void Object(const TRichObject& o) {
@@ -279,18 +372,32 @@ struct TWriter {
         Out.NoDelim();
     }
 
-    // Link text goes as a hyperlink field whose target is the text itself
-    // (the model keeps no other); Body writes the result's characters.
-    template <class TBody>
-    void Link(const TRichCharFormat& f, Integer start, Integer end, TBody body) {
+    // Link text goes as a hyperlink field to its address, or to the text
+    // itself when it keeps none. The instruction stands outside a group of
+    // its own: some readers show a grouped one instead of the result. In
+    // the address a '"' or '\\' is escaped for the field (a backslash
+    // before it), and that backslash once more for RTF.
+    void Link(const TRichCharFormat& f, Integer start, Integer end) {
         TRichCharFormat plain = f;
         plain.Effects &= ~CFE_LINK;
-        Out.Put("{\\field{\\*\\fldinst{HYPERLINK \"");
+        plain.Link.clear();
+        const std::u16string_view address =
+            f.Link.empty() ? std::u16string_view(Doc.GetText()).substr(std::size_t(start), std::size_t(end - start))
+                           : std::u16string_view(f.Link);
+        Out.Put("{\\field{\\*\\fldinst HYPERLINK \"");
         Out.NoDelim();
-        Text(std::u16string_view(Doc.GetText()).substr(std::size_t(start), std::size_t(end - start)), 0, true);
-        Out.Put("\"}}{\\fldrslt{");
+        // the instruction is read in the code page of the font in effect,
+        // whichever that is: its other characters go as Unicode
+        for (std::size_t i = 0; i < address.size(); ++i) {
+            if (address[i] == u'"' || address[i] == u'\\') {
+                Out.NoDelim();
+                Out.Put("\\\\");
+            }
+            Text(address.substr(i, 1), kUnicodeOnly, true);
+        }
+        Out.Put("\"}{\\fldrslt{");
         CharFormat(plain);
-        body();
+        RunText(start, end, f.Charset);
         Out.Put("}}}");
         Out.NoDelim();
     }
@@ -311,38 +418,56 @@ struct TWriter {
     void Body(Integer start, Integer end) {
         const Integer p0 = Doc.ParagraphOf(start);
         const Integer p1 = Doc.ParagraphOf(end);
-        const TRichParaFormat* last = nullptr;
-        const TRichCharFormat* written = nullptr;
+        std::optional<std::string> last;
+        // the character format words in effect in the output
+        std::optional<std::string> written;
         for (Integer p = p0; p <= p1; ++p) {
             const TRichParaFormat& pf = Doc.ParaFormat(p);
-            if (!last || !(pf == *last)) {
-                ParaFormat(pf);
-                last = &pf;
+            Dst = &Scratch;
+            ParaFormat(pf);
+            Scratch.Flush();
+            Dst = &Out;
+            if (!last || ScratchText != *last) {
+                Out.Put(ScratchText);
+                Out.SetDelimited(Scratch.Delimited());
+                last = ScratchText;
             }
+            ScratchText.clear();
+            Scratch.NoDelim();
             const Integer ps = std::max(start, Doc.ParagraphStart(p));
             const Integer pe = std::min(end, Doc.ParagraphEnd(p));
-            for (const auto& r : Doc.Runs(ps, pe)) {
-                const TRichCharFormat& f = *r.Format;
+            if (pf.Numbering && ps == Doc.ParagraphStart(p)) Marker(p, ps < end ? &Doc.CharFormatAt(ps) : nullptr);
+            const auto runs = Doc.Runs(ps, pe);
+            for (std::size_t i = 0; i < runs.size(); ++i) {
+                const TRichCharFormat& f = *runs[i].Format;
                 if (f.Effects & CFE_LINK) {
-                    Link(f, r.Start, r.End, [&] { RunText(r.Start, r.End, f.Charset); });
+                    // runs of one link that write alike are one field
+                    const Integer linkStart = runs[i].Start;
+                    Integer linkEnd = runs[i].End;
+                    const std::string words = Rendered([&] { CharFormat(f); });
+                    while (i + 1 < runs.size() && (runs[i + 1].Format->Effects & CFE_LINK) &&
+                           runs[i + 1].Format->Link == f.Link &&
+                           Rendered([&] { CharFormat(*runs[i + 1].Format); }) == words)
+                        linkEnd = runs[++i].End;
+                    Link(f, linkStart, linkEnd);
                     continue;
                 }
-                if (!written || !(f == *written)) {
-                    CharFormat(f);
-                    written = &f;
-                }
-                RunText(r.Start, r.End, f.Charset);
+                Format(f, written);
+                RunText(runs[i].Start, runs[i].End, f.Charset);
             }
             if (p < p1) {
                 // the paragraph mark has a format of its own
                 const TRichCharFormat& mark = Doc.CharFormatAt(Doc.ParagraphEnd(p));
                 if (mark.Effects & CFE_LINK) {
-                    Link(mark, 0, 0, [&] { Out.Word("par"); });
-                    continue;
-                }
-                if (!written || !(mark == *written)) {
-                    CharFormat(mark);
-                    written = &mark;
+                    // a paragraph mark never goes inside a link: readers
+                    // that keep a field's result to one paragraph would
+                    // join the two
+                    TRichCharFormat plain = mark;
+                    plain.Effects &= ~CFE_LINK;
+                    plain.Link.clear();
+                    Format(plain, written);
+                } else {
+                    Format(mark, written);
                 }
                 Out.Word("par");
                 Out.Put("\r\n");

@@ -5,9 +5,12 @@
 // used, a colour table of the colours used), then per paragraph \pard with
 // its format when it differs from the previous one, and per run \plain with
 // every member of its format. Characters above 0x7F go as \'hh when a
-// Western font has them in code page 1252, else as \uN with a '?' fallback.
-// Link text is written as a HYPERLINK field; pictures as {\pict} with hex
-// data, opaque objects as the RTF they were read from.
+// Western font has them in code page 1252, else as \uN with \'3f as the
+// fallback. A numbered paragraph also leads with its marker as text
+// ({\pntext}) for readers that do not number; a bullet is U+2022 with 1252's
+// byte for it. Link text is written as a HYPERLINK field to its address (or
+// to its text, when it keeps none), paragraph marks outside it; pictures as
+// {\pict} with hex data, opaque objects as the RTF they were read from.
 //
 // Plain text ends paragraphs with CR LF; a line break inside a paragraph
 // also becomes CR LF, objects are left out. ANSI is the platform's ANSI code

@@ -125,6 +125,12 @@ TEncoding* TEncoding::Unicode() { return &gUnicode; }
 TEncoding* TEncoding::BigEndianUnicode() { return &gBigEndianUnicode; }
 TEncoding* TEncoding::Default() { return &gDefault; }
 
+Boolean IsValidUtf8(const Byte* Data, size_t Count) {
+    TEncoding* utf8 = TEncoding::UTF8();
+    const TBytes back = utf8->GetBytes(utf8->GetString(Data, Count));
+    return back.size() == Count && std::equal(back.begin(), back.end(), Data);
+}
+
 void TEncoding::SetDefaultAnsiCodePage(Integer CodePage) {
     if (CodePage != 1252 && CodePage != 28591 && CodePage != 20127)
         throw EEncodingError(Format(SUnsupportedCodePage, {CodePage}));

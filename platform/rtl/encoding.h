@@ -83,6 +83,11 @@ protected:
     virtual void Decode(const Byte* Bytes, size_t Count, String& Out) const = 0;
 };
 
+// Whether Count bytes are well-formed UTF-8 (no overlong forms, surrogates
+// or values past U+10FFFF): exactly the bytes that decode and encode back
+// unchanged. Readers that guess a text's encoding take it as UTF-8 then.
+Boolean IsValidUtf8(const Byte* Data, size_t Count);
+
 // A single-byte code page: 1252 (Windows Western), 28591 (ISO Latin-1) or
 // 20127 (US-ASCII).
 class TMBCSEncoding : public TEncoding {

@@ -23,6 +23,7 @@ VELMORA_HANDLE(HHOOK);     // platform/windows
 VELMORA_HANDLE(HMENU);     // platform/controls (menus)
 VELMORA_HANDLE(HCURSOR);   // platform/windows
 VELMORA_HANDLE(HINSTANCE); // the module; one value for the whole program
+VELMORA_HANDLE(HMODULE);   // platform/rtl (modules.h): a shared library loaded at run time
 VELMORA_HANDLE(HMONITOR);  // platform/windows
 VELMORA_HANDLE(HDC);       // platform/graphics
 VELMORA_HANDLE(HGDIOBJ);   // platform/graphics: pens, brushes, fonts, bitmaps, regions

@@ -19,6 +19,8 @@ struct TBlock {
 struct TMemState {
     std::map<HGLOBAL, TBlock> Blocks;
     HGLOBAL NextId = 0x50010;
+    Integer FailAlloc = 0; // the allocation that fails, counted from the setting
+    Integer Allocs = 0;
 };
 
 TMemState& State() {
@@ -35,16 +37,20 @@ TBlock* FindBlock(HGLOBAL h) {
 
 namespace wnd_detail {
 
-void ResetGlobalMemory() { State().Blocks.clear(); }
+void ResetGlobalMemory() {
+    State().Blocks.clear();
+    State().FailAlloc = 0;
+}
 
 } // namespace wnd_detail
 
 HGLOBAL GlobalAlloc(UINT, std::size_t bytes) {
+    TMemState& s = State();
+    if (s.FailAlloc > 0 && ++s.Allocs == s.FailAlloc) return 0;
     TBlock b;
     b.Data.reset(new (std::nothrow) Byte[bytes ? bytes : 1]());
     if (!b.Data) return 0;
     b.Size = bytes;
-    TMemState& s = State();
     const HGLOBAL h = s.NextId;
     s.NextId += 4;
     s.Blocks.emplace(h, std::move(b));
@@ -70,5 +76,13 @@ std::size_t GlobalSize(HGLOBAL mem) {
 }
 
 HGLOBAL GlobalFree(HGLOBAL mem) { return State().Blocks.erase(mem) ? 0 : mem; }
+
+Integer SetGlobalAllocFaults(Integer FailAlloc) {
+    TMemState& s = State();
+    const Integer before = s.FailAlloc;
+    s.FailAlloc = FailAlloc;
+    s.Allocs = 0;
+    return before;
+}
 
 } // namespace velmora

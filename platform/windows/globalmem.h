@@ -1,4 +1,7 @@
-// Movable memory blocks, the currency of clipboard data.
+// Movable memory blocks, the currency of clipboard data and of the text
+// converters' interface. Blocks never move: a locked pointer stays valid
+// until the block is freed. Tests can make the N-th allocation fail
+// (SetGlobalAllocFaults) to see what the caller does with a null handle.
 #pragma once
 
 #include "platform/rtl/handles.h"
@@ -25,5 +28,9 @@ BOOL GlobalUnlock(HGLOBAL mem);
 std::size_t GlobalSize(HGLOBAL mem);
 // Answers 0 when freed, the handle itself when it was not a block.
 HGLOBAL GlobalFree(HGLOBAL mem);
+
+// The allocation, counted from 1 when set, that answers 0; 0 for none. Later
+// allocations succeed again. Answers the setting before.
+Integer SetGlobalAllocFaults(Integer FailAlloc);
 
 } // namespace velmora

@@ -4,7 +4,12 @@
 #include "examples/customers/customerdata.h"
 #include "examples/customers/demoscript.h"
 #include "examples/customers/mainform.h"
+#include "dialogs/kxlocate.h"
+#include "navigator/kxdbnavigator.h"
+#include "platform/controls/combobox.h"
+#include "platform/controls/edit.h"
 #include "richedit/kxriched.h"
+#include "richedit/kxrtfconverter.h"
 
 #include "platform/controls/buttons.h"
 #include "platform/controls/forms.h"
@@ -297,6 +302,34 @@ TEST_F(CustomersSample, TheSearchBoxFindsACustomerByCompany) {
     EXPECT_EQ(customers->FieldByName(u"Company")->GetAsString(), u"Stone Marine S.A.");
 }
 
+// The navigator on the tool bar moves through the customers, and its locate
+// button opens the pack's locate dialog, which finds a customer by company.
+TEST_F(CustomersSample, TheNavigatorMovesAndLocatesCustomers) {
+    TMainForm* form = Open();
+    form->Show();
+    PumpMessages();
+    TDataSet* customers = form->GetData()->GetCustomers();
+    TkxDBNavigator* nav = form->GetNavigator();
+    ASSERT_NE(nav, nullptr);
+    EXPECT_GE(nav->GetLeft(), 64);
+    EXPECT_LE(nav->GetTop() + nav->GetHeight(), form->GetToolBar()->GetClientHeight());
+    dynamic_cast<TkxNavButton*>(form->FindButton(u"Last"))->Click();
+    EXPECT_TRUE(customers->GetEof());
+    EXPECT_FALSE(form->FindButton(u"Next")->GetEnabled());
+    dynamic_cast<TkxNavButton*>(form->FindButton(u"First"))->Click();
+    EXPECT_EQ(customers->GetRecNo(), 1);
+    SetModalFormHandler([](TCustomForm* F) {
+        auto* d = dynamic_cast<TkxLocateDlg*>(F);
+        ASSERT_NE(d, nullptr);
+        d->FieldNameComboBox->SetItemIndex(d->FieldNameComboBox->GetItems()->IndexOf(u"Company"));
+        d->SearchValue->SetText(u"stone");
+        d->FirstButton->Click();
+    });
+    dynamic_cast<TkxNavButton*>(form->FindButton(u"LocateDialog"))->Click();
+    SetModalFormHandler(nullptr);
+    EXPECT_EQ(customers->FieldByName(u"Company")->GetAsString(), u"Stone Marine S.A.");
+}
+
 // The country combo shows the customer's code by its country's name and
 // writes the code of the name chosen; the contact's "..." runs its dialog.
 TEST_F(CustomersSample, TheCountryIsChosenByNameAndTheContactInItsDialog) {
@@ -395,6 +428,39 @@ TEST_F(CustomersSample, NotesAreFormattedTextEditedInPlaceAndPostedAsRtf) {
     EXPECT_NE(edit->GetText().find(u"Call on Mondays."), String::npos);
 }
 
+TEST_F(CustomersSample, NotesAreImportedAndExportedAsPlainTextThroughTheConverter) {
+    RegisterNotesConverter();
+    EXPECT_NE(TkxRtfConverterList(true).FilterList.find(u"Plain Text (*.txt)|*.txt"), String::npos);
+    TMainForm* form = Open();
+    form->Show();
+    PumpMessages();
+    TDataSet* customers = form->GetData()->GetCustomers();
+    TField* notes = customers->FieldByName(u"Notes");
+    fs::create_directories(FFolder);
+    const std::string in = (FFolder / "notes.txt").string();
+    std::ofstream(in, std::ios::binary) << "\xEF\xBB\xBF" "Prefers calls \xE2\x82\xAC\r\nSecond line\r\n";
+    form->ImportNotes(Utf8ToString(in));
+    EXPECT_EQ(customers->GetState(), dsEdit);
+    customers->Post();
+    const String posted = notes->GetAsString();
+    EXPECT_EQ(posted.substr(0, 5), u"{\\rtf");
+    EXPECT_NE(form->GetNotes()->GetText().find(u"Prefers calls \u20AC"), String::npos);
+
+    const std::string out = (FFolder / "exported.txt").string();
+    form->ExportNotes(Utf8ToString(out));
+    std::ifstream back(out, std::ios::binary);
+    std::stringstream bytes;
+    bytes << back.rdbuf();
+    EXPECT_EQ(bytes.str(), "\xEF\xBB\xBF" "Prefers calls \xE2\x82\xAC\r\nSecond line\r\n");
+
+    // A file that is not there: the converter's error, the notes as they were.
+    customers->Next();
+    const String before = notes->GetAsString();
+    EXPECT_THROW(form->ImportNotes(Utf8ToString((FFolder / "missing.txt").string())), EkxRTFError);
+    customers->Cancel();
+    EXPECT_EQ(notes->GetAsString(), before);
+}
+
 // On a real display (a private Xvfb in CI): typing on the display changes a
 // field through its edit, the post reaches the dataset, and the window shows
 // exactly the pixels the window layer has for the form's client area.
@@ -477,6 +543,31 @@ TEST_F(CustomersSample, X11TheMainFormInARealWindowEditsAndShowsItsHeadlessPixel
         for (Integer x = bounds.Left; x < bounds.Right; ++x)
             if ((onScreen.At(x, y) & 0xFFFFFF) != (headless.At(x, y) & 0xFFFFFF)) ++differing;
     EXPECT_EQ(differing, 0) << "of " << bounds.Width() * bounds.Height() << " pixels";
+}
+
+TEST_F(CustomersSample, TheCustomerListShowsActiveCheckBoxesAndLogos) {
+    TMainForm* form = Open();
+    form->Show();
+    form->GetPages()->SetActivePage(form->GetCustomerListPage());
+    PumpMessages();
+    TkxCustomDBGrid* grid = form->GetCustomerGrid();
+    ASSERT_NE(grid, nullptr);
+    test::TTraceScope scope;
+    RedrawWindow(grid->GetHandle(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+    PumpMessages();
+    // The logo column is the first: a picture copied into each row's cell.
+    const TRect logo = grid->CellRect(1, 1);
+    Integer pictures = 0;
+    for (const TCanvasTraceEntry* e : test::TraceEntries(scope.Trace(), ctBlt))
+        pictures += e->Rect.Left > logo.Left - 2 && e->Rect.Right <= logo.Right && e->Rect.Top >= logo.Top &&
+                    e->Rect.Bottom <= logo.Bottom;
+    EXPECT_EQ(pictures, 1);
+    // The active column shows check boxes, not the words.
+    form->GetData()->GetCustomers()->First();
+    EXPECT_EQ(test::FindTracedText(scope.Trace(), u"True"), nullptr);
+    EXPECT_EQ(test::FindTracedText(scope.Trace(), u"False"), nullptr);
+    EXPECT_NE(test::FindTracedText(scope.Trace(), form->GetData()->GetCustomers()->FieldByName(u"Company")->GetDisplayText()),
+              nullptr);
 }
 
 TEST_F(CustomersSample, TheOrdersPageShowsEveryOrderInAGrid) {

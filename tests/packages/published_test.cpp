@@ -7,6 +7,8 @@
 // the design-time registration will register. Which platform members the
 // faces must publish at all is a list of names, checked last.
 #include "buttons/kxbutton.h"
+#include "dialogs/kxlocate.h"
+#include "filter/kxfltdlg.h"
 #include "buttons/kxcheckbox.h"
 #include "buttons/kxradiogroup.h"
 #include "buttons/kxtreeview.h"
@@ -66,6 +68,16 @@ public:
     void RichEditMenuHandler(TForm*, TkxCustomRichEdit*, Boolean&) {}
     void HeaderFooterHandler(TkxCustomRichEdit*, TRect, Integer, String&, String&, String&, Boolean&) {}
     void URLOpenHandler(TkxCustomRichEdit*, const String&, Boolean&) {}
+    void LookupCloseUpHandler(TObject*, TDataSet*, TDataSet*, Boolean) {}
+    void NotInListHandler(TObject*, TDataSet*, const String&, Boolean&) {}
+    void LocateDlgHandler(TkxLocateDlg*) {}
+    void LocateSelectFieldHandler(TkxLocateDlg*, const String&) {}
+    void FilterSummaryHandler(TObject*, TList*, Boolean&) {}
+    void FilterEncodeValueHandler(TFieldType, const String&, String&) {}
+    void FilterEncodeDateTimeHandler(TDateTime, TFieldType, const String&, String&) {}
+    void FilterSelectFieldHandler(TObject*, const String&, String&, TStrings*) {}
+    void FilterTempDataSetHandler(TObject*, TDataSet*, TDataSet*) {}
+    void FilterAcceptRecordHandler(TObject*, TDataSet*, Boolean&, Boolean&) {}
 };
 
 VELMORA_PUBLISHED(TPackRoundTripForm) {
@@ -99,10 +111,23 @@ VELMORA_PUBLISHED(TPackRoundTripForm) {
     r.Method(u"RichEditMenuHandler", &T::RichEditMenuHandler);
     r.Method(u"HeaderFooterHandler", &T::HeaderFooterHandler);
     r.Method(u"URLOpenHandler", &T::URLOpenHandler);
+    r.Method(u"LookupCloseUpHandler", &T::LookupCloseUpHandler);
+    r.Method(u"NotInListHandler", &T::NotInListHandler);
+    r.Method(u"LocateDlgHandler", &T::LocateDlgHandler);
+    r.Method(u"LocateSelectFieldHandler", &T::LocateSelectFieldHandler);
+    r.Method(u"FilterSummaryHandler", &T::FilterSummaryHandler);
+    r.Method(u"FilterEncodeValueHandler", &T::FilterEncodeValueHandler);
+    r.Method(u"FilterEncodeDateTimeHandler", &T::FilterEncodeDateTimeHandler);
+    r.Method(u"FilterSelectFieldHandler", &T::FilterSelectFieldHandler);
+    r.Method(u"FilterTempDataSetHandler", &T::FilterTempDataSetHandler);
+    r.Method(u"FilterAcceptRecordHandler", &T::FilterAcceptRecordHandler);
 }
 
+// A navigator's button lives only in a navigator (any other parent is
+// refused), so its form-file trip is the navigator's own test.
 bool IsPackClass(TClass c) {
     const String name = c->Name;
+    if (name == u"TkxNavButton") return false;
     return name.rfind(u"Tk", 0) == 0 || name.rfind(u"Tpq", 0) == 0;
 }
 
@@ -156,6 +181,9 @@ test::TPublishedRoundTrip PackRoundTrip() {
     // No form can publish a handler for it: the platform's dock drag object
     // is declared, not defined, as docking by dragging is not built.
     trip.Skip(u"OnStartDock");
+    // Their handlers take the filter window, whose class is still to come.
+    trip.Skip(u"TkxFilterDialog.OnInitDialog");
+    trip.Skip(u"TkxFilterDialog.OnExecuteSQL");
     return trip;
 }
 

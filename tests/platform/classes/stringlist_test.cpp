@@ -594,6 +594,36 @@ TEST_F(StringListTest, SaveAndLoadRoundTripInEachEncoding) {
     }
 }
 
+// A reader takes a U+FEFF at a file's start for its byte-order mark: a
+// first line that starts with one keeps it, marked or not.
+TEST_F(StringListTest, AFirstLineStartingWithAByteOrderMarkCharacterKeepsIt) {
+    const Lines lines{u"\uFEFFfirst", u"second"};
+    struct {
+        const char* what;
+        TEncoding* encoding;
+        bool bom;
+        TEncoding* loadWith;
+    } cases[] = {
+        {"default", TEncoding::Default(), true, nullptr},
+        {"UTF-8 with mark", TEncoding::UTF8(), true, nullptr},
+        {"UTF-8 without", TEncoding::UTF8(), false, nullptr},
+        {"UTF-16 LE without", TEncoding::Unicode(), false, TEncoding::Unicode()},
+        {"UTF-16 BE without", TEncoding::BigEndianUnicode(), false, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TStringList l;
+        Fill(l, lines);
+        l.SetWriteBOM(c.bom);
+        TBytesStream out;
+        l.SaveToStream(&out, c.encoding);
+        TStringList back;
+        out.SetPosition(0);
+        back.LoadFromStream(&out, c.loadWith);
+        EXPECT_EQ(Items(back), lines);
+    }
+}
+
 TEST_F(StringListTest, LoadingReadsFromThePositionAndAcceptsForeignLineBreaks) {
     TBytesStream in(Raw("skip|\xEF\xBB\xBF" "one\r\ntwo\rthree"));
     in.SetPosition(5);

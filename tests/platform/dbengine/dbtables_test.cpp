@@ -887,6 +887,29 @@ TEST_F(EngineTest, HostileValuesAndNamesAreDataNotSql) {
     EXPECT_TRUE(again->GetExists());
 }
 
+// SQLite keeps text as UTF-8, which has no form for half a surrogate pair:
+// such a text is refused, through a parameter or a field, never stored as
+// something else; whole pairs are kept.
+TEST_F(EngineTest, TextsWithAnUnpairedSurrogateAreRefused) {
+    Sql(u"CREATE TABLE Words (N INTEGER, A VARCHAR(40))");
+    const String lone = String(u"ab") + Char(0xD83D) + u"c";
+    const String pair = u"ab\U0001F600c";
+    TQuery* ins = Query(u"INSERT INTO Words VALUES (:n, :a)");
+    ins->ParamByName(u"n")->SetAsInteger(1);
+    ins->ParamByName(u"a")->SetAsString(lone);
+    EXPECT_EQ(EngineCode([&] { ins->ExecSQL(); }), DBIERR_TYPEMISMATCH);
+    ins->ParamByName(u"a")->SetAsString(pair);
+    ins->ExecSQL();
+    TTable* t = Table(u"Words");
+    t->Open();
+    t->Append();
+    t->FieldByName(u"N")->SetAsInteger(2);
+    t->FieldByName(u"A")->SetAsString(String(1, Char(0xDE00)));
+    EXPECT_EQ(EngineCode([&] { t->Post(); }), DBIERR_TYPEMISMATCH);
+    t->Cancel();
+    EXPECT_EQ(Column(t, u"A"), (std::vector<String>{pair}));
+}
+
 TEST_F(EngineTest, TextsBoundTogetherKeepTheirOwnValues) {
     // Several texts in one statement, bound again and again with texts of
     // other lengths (short ones live inside their strings), some not ASCII.

@@ -33,7 +33,7 @@ inline std::string DumpChar(const TRichCharFormat& f, const TRichCharFormat& bas
     if (f.Effects & CFE_UNDERLINE) add("u");
     if (f.Effects & CFE_STRIKEOUT) add("s");
     if (f.Effects & CFE_PROTECTED) add("prot");
-    if (f.Effects & CFE_LINK) add("link");
+    if (f.Effects & CFE_LINK) add(f.Link.empty() ? "link" : "link=" + Utf8(f.Link));
     if (!(f.Effects & CFE_AUTOCOLOR)) add("cf=" + Hex6(f.Color));
     if (!(f.Effects & CFE_AUTOBACKCOLOR)) add("bg=" + Hex6(f.BackColor));
     if (f.Charset != base.Charset) add("cs=" + std::to_string(f.Charset));

@@ -5,6 +5,7 @@
 #include "platform/rtl/streams.h"
 #include "tests/support/fixture.h"
 
+#include <string>
 #include <vector>
 
 namespace velmora {
@@ -25,6 +26,8 @@ TEST_F(RtfToTextTest, ReadsTheDocumentBody) {
         {"plain words", u"{\\rtf1\\ansi Hello world}", u"Hello world"},
         {"formatting words have no text", u"{\\rtf1 \\b bold\\b0  and \\i it\\i0}", u"bold and it"},
         {"paragraphs and lines", u"{\\rtf1 one\\par two\\line three}", u"one\r\ntwo\r\nthree"},
+        {"sections and pages end lines", u"{\\rtf1 one\\sect two\\page three}", u"one\r\ntwo\r\nthree"},
+        {"a page after a line's end adds none", u"{\\rtf1 one\\par\\page two\\line\\sect}", u"one\r\ntwo\r\n"},
         {"tab", u"{\\rtf1 a\\tab b}", u"a\tb"},
         {"source line breaks are no text", u"{\\rtf1 ab\r\ncd}", u"abcd"},
         {"escaped specials", u"{\\rtf1 \\{x\\}\\\\}", u"{x}\\"},
@@ -123,6 +126,24 @@ TEST_F(RtfToTextTest, ReaderLoadsStreamsInUtf8OrAnsi) {
     TBytesStream bytes(ansi);
     reader.LoadFromStream(&bytes);
     EXPECT_EQ(reader.GetText(), u"caf\u00e9");
+
+    // bytes that only a lax check takes for UTF-8 (a surrogate, an overlong
+    // form, a value past U+10FFFF) are code page text: "\xED\xA0\x80" is
+    // "í", a no-break space and "€", not one broken character
+    const struct {
+        std::string Bytes;
+        String Text;
+    } ansiCases[] = {{"\xED\xA0\x80", u"\u00ED\u00A0\u20AC"},
+                     {"\xC0\xAF", u"\u00C0\u00AF"},
+                     {"\xF4\x90\x80\x80", u"\u00F4\u0090\u20AC\u20AC"},
+                     {"\xE9t\xE9", u"\u00E9t\u00E9"}};
+    for (const auto& c : ansiCases) {
+        SCOPED_TRACE(c.Bytes);
+        const std::string rtf = "{\\rtf1 " + c.Bytes + "}";
+        TBytesStream in(TBytes(rtf.begin(), rtf.end()));
+        reader.LoadFromStream(&in);
+        EXPECT_EQ(reader.GetText(), c.Text);
+    }
 
     EXPECT_THROW(reader.LoadFromStream(nullptr), EArgumentException);
 }

@@ -89,6 +89,29 @@ TEST_F(EncodingTest, MalformedInputDecodesToReplacementCharacters) {
     EXPECT_EQ(TEncoding::UTF8()->GetBytes(String(1, Char(0xDC00))), Raw("\xEF\xBF\xBD"));
 }
 
+TEST_F(EncodingTest, ValidUtf8IsWhatDecodesAndEncodesBackUnchanged) {
+    const struct {
+        const char* Name;
+        std::string Bytes;
+        Boolean Valid;
+    } cases[] = {
+        {"empty", "", true},
+        {"ASCII", "abc", true},
+        {"two to four bytes", "\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80", true},
+        {"the last character", "\xF4\x8F\xBF\xBF", true},
+        {"a surrogate", "\xED\xA0\x80", false},
+        {"an overlong form", "\xC0\xAF", false},
+        {"an overlong three-byte form", "\xE0\x80\xAF", false},
+        {"past U+10FFFF", "\xF4\x90\x80\x80", false},
+        {"cut short", "a\xE2\x82", false},
+        {"a lone continuation byte", "\x80", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        EXPECT_EQ(IsValidUtf8(reinterpret_cast<const Byte*>(c.Bytes.data()), c.Bytes.size()), c.Valid);
+    }
+}
+
 TEST_F(EncodingTest, RangesOutsideTheInputRaise) {
     TBytes three = Raw("abc");
     EXPECT_EQ(TEncoding::ASCII()->GetString(three, 1, 2), u"bc");

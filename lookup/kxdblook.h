@@ -1,0 +1,325 @@
+// The lookup combo: an edit that fills a field of the edited record
+// (DataSource, DataField) from another dataset, the lookup table. It shows
+// the chosen record's display field (the first field of Selected), writes
+// the first lookup field's value into DataField and the second and third
+// lookup fields' values into the edited record's fields of the same names.
+// Typing searches the lookup table after the search timer: through its
+// index, through Locate or the pack's record search, or through the
+// application's OnPerformCustomSearch.
+//
+// Contract: the combo keeps no lookup state of its own; the lookup table,
+// LookupField, Selected, the resolved fields and the current values live in
+// its popup grid (TkxPopupGrid) and are read through it. The lookup table is
+// never the edited dataset: binding one to the other raises
+// "Unable to use duplicate DataSource and LookupSource" and keeps the
+// previous source. Unbound, the combo only holds a value and a display text.
+#pragma once
+
+#include "edits/kxdbedit.h"
+#include "edits/kxdotdot.h"
+#include "foundation/kxframe.h"
+#include "foundation/kxtypes.h"
+#include "lookup/kxdblooklist.h"
+#include "platform/controls/edit.h"
+#include "platform/data/datalink.h"
+#include "platform/rtl/variant.h"
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace velmora {
+
+class TkxController;
+class TControlCanvas;
+class TCustomImageList;
+class TTimer;
+class TBitmap;
+
+VELMORA_ENUM(TkxSeqSearchOption, ssoEnabled, ssoCaseSensitive);
+using TkxSeqSearchOptions = TSet<TkxSeqSearchOption>;
+
+using TNotifyCloseUpEvent =
+    std::function<void(TObject* Sender, TDataSet* LookupTable, TDataSet* FillTable, Boolean modified)>;
+using TNotInListEvent =
+    std::function<void(TObject* Sender, TDataSet* LookupTable, const String& NewValue, Boolean& Accept)>;
+
+// The popup grid's look, applied at every drop-down.
+class TkxDropDownGridOptions : public TPersistent {
+    VELMORA_CLASS_PUBLISHED(TkxDropDownGridOptions, TPersistent)
+public:
+    TkxDropDownGridOptions() = default;
+    Integer GetTitleLines() const { return FTitleLines; }
+    void SetTitleLines(Integer Value) { FTitleLines = Value; }
+    TColor GetColor() const { return FColor; }
+    void SetColor(TColor Value) { FColor = Value; }
+    TAlignment GetTitleAlignment() const { return FTitleAlignment; }
+    void SetTitleAlignment(TAlignment Value) { FTitleAlignment = Value; }
+    void Assign(TPersistent* Source) override;
+
+private:
+    Integer FTitleLines = 1;
+    TColor FColor = clWindow;
+    TAlignment FTitleAlignment = taLeftJustify;
+};
+
+class TkxDBCustomLookupCombo : public TCustomEdit {
+    VELMORA_CLASS_PUBLISHED(TkxDBCustomLookupCombo, TCustomEdit)
+    VELMORA_MESSAGE_MAP(TkxDBCustomLookupCombo)
+public:
+    explicit TkxDBCustomLookupCombo(TComponent* AOwner);
+    ~TkxDBCustomLookupCombo() override;
+
+    // ---- new virtual operations, in slot order
+    virtual void DrawButton(TCanvas* Canvas, const TRect& Rect, TButtonState State, TControlState ControlState,
+                            Boolean& DefaultDraw);
+    // One step of the incremental search; the search timer's handler.
+    virtual void OnEditTimerEvent(TObject* Sender);
+    virtual Boolean IsLookupDlg() { return false; }
+    virtual Boolean DoFindRecord(const String& KeyValue, const String& LookupField, TkxLocateMatchType MatchType);
+    virtual Boolean FindRecord(const String& KeyValue, const String& LookupField, TkxLocateMatchType MatchType,
+                               Boolean CaseSensitive, Boolean PerformLookup);
+    virtual void DrawFrame(TCanvas* Canvas);
+    virtual Boolean IsCustom() { return FButtonStyle == cbsCustom; }
+    virtual void PerformCustomSearch(const String& SearchField, const String& SearchValue, Boolean PerformLookup,
+                                     Boolean& Found);
+    virtual void DoMouseEnter();
+    virtual void DoMouseLeave();
+    virtual Boolean IsVistaComboNonEditable();
+
+    // ---- the drop-down protocol (placement and close-up come with the
+    // drop-down itself)
+    virtual void DropDown();
+    virtual void CloseUp(Boolean Modified);
+    Boolean IsDroppedDown() const;
+
+    // ---- value model
+    String GetValue();
+    void SetValue(const String& Value);
+    const String& GetLookupValue() const;
+    const String& GetValue2() const;
+    const String& GetValue3() const;
+    String GetDisplayValue() { return GetText(); }
+    void SetDisplayValue(const String& Value);
+    String SetValue2();
+    String SetValue3();
+    Boolean IsLookupRequired();
+    Boolean HasMasterSource();
+    Boolean IsLookup();
+    Boolean IsKXCalculatedField();
+    TDataSet* LTable();
+    Boolean Editable();
+    Boolean MouseEditable();
+    Boolean CanEdit();
+    void EnableEdit();
+    void RefreshDisplay();
+    void PerformSearch();
+    void RefreshButton() {}
+    void ComputeLookupFields();
+    void KxChangeFromLink(TDataSet* DataSet, Boolean& Modified);
+    // A row was chosen in the list.
+    void GridClick(TObject* Sender);
+    void InvalidateTransparentButton();
+
+    // ---- field link handlers
+    void DataChange(TObject* Sender);
+    void EditingChange(TObject* Sender);
+    void UpdateData(TObject* Sender);
+    void FieldLinkActive(TObject* Sender);
+
+    // ---- searching
+    void UpdateSearchIndex(Boolean ByDisplay);
+    Boolean UseSeqSearch();
+    Boolean UseExprIndex();
+    Integer GetSearchIndex();
+    TField* IndexFields(Integer Index);
+    Boolean kxFindNearest(const String& Value, Integer Index);
+    Boolean kxFindKey(const std::vector<String>& Values);
+    Boolean kxFindRecord(const String& KeyValue, const String& LookupField, TkxLocateMatchType MatchType,
+                         Boolean CaseSensitive);
+    void SetToIndexContainingField(const String& FieldName);
+    Boolean SetToIndexContainingFields(TStrings* Fields);
+
+    // ---- properties
+    TkxController* GetController() const { return FController; }
+    void SetController(TkxController* Value);
+    Boolean GetDisableThemes() const { return FDisableThemes; }
+    void SetDisableThemes(Boolean Value) { FDisableThemes = Value; }
+    Boolean GetControlInfoInDataset() const { return FControlInfoInDataset; }
+    void SetControlInfoInDataset(Boolean Value) { FControlInfoInDataset = Value; }
+    TStrings* GetControlType() const;
+    void SetControlType(TStrings* Value);
+    TAlignment GetDropDownAlignment() const { return FDropDownAlignment; }
+    void SetDropDownAlignment(TAlignment Value) { FDropDownAlignment = Value; }
+    TStrings* GetSelected() const;
+    void SetSelected(TStrings* Value);
+    String GetDataField() const;
+    void SetDataField(const String& Value);
+    TDataSource* GetDataSource() const;
+    void SetDataSource(TDataSource* Value);
+    TDataSet* GetLookupTable() const;
+    void SetLookupTable(TDataSet* Value);
+    const String& GetLookupField() const;
+    void SetLookupField(const String& Value);
+    TkxDBLookupListOptions GetOptions() const;
+    void SetOptions(TkxDBLookupListOptions Value);
+    TkxDBLookupComboStyle GetStyle() const { return FStyle; }
+    void SetStyle(TkxDBLookupComboStyle Value) { FStyle = Value; }
+    Integer GetDropDownCount() const { return FDropDownCount; }
+    void SetDropDownCount(Integer Value) { FDropDownCount = Value; }
+    Integer GetDropDownWidth() const { return FDropDownWidth; }
+    void SetDropDownWidth(Integer Value) { FDropDownWidth = Value; }
+    TkxComboButtonStyle GetButtonStyle() const { return FButtonStyle; }
+    void SetButtonStyle(TkxComboButtonStyle Value);
+    TkxButtonEffects* GetButtonEffects() const;
+    void SetButtonEffects(TkxButtonEffects* Value);
+    Boolean GetNavigator() const { return FNavigator; }
+    void SetNavigator(Boolean Value);
+    TkxEditFrame* GetFrame() const { return FFrame.get(); }
+    void SetFrame(TkxEditFrame* Value) { FFrame->Assign(Value); }
+    Integer GetButtonWidth() const { return FButtonWidth; }
+    void SetButtonWidth(Integer Value);
+    TBitmap* GetButtonGlyph() const;
+    void SetButtonGlyph(TBitmap* Value);
+    TCustomImageList* GetImageList() const { return FImageList; }
+    void SetImageList(TCustomImageList* Value);
+    Boolean GetReadOnly() const;
+    void SetReadOnly(Boolean Value);
+    Boolean GetAutoDropDown() const { return FAutoDropDown; }
+    void SetAutoDropDown(Boolean Value) { FAutoDropDown = Value; }
+    Boolean GetShowButton() const;
+    void SetShowButton(Boolean Value);
+    TkxSeqSearchOptions GetSeqSearchOptions() const { return FSeqSearchOptions; }
+    void SetSeqSearchOptions(TkxSeqSearchOptions Value) { FSeqSearchOptions = Value; }
+    Boolean GetOrderByDisplay() const { return FOrderByDisplay; }
+    void SetOrderByDisplay(Boolean Value) { FOrderByDisplay = Value; }
+    Integer GetSearchDelay() const { return FSearchDelay; }
+    void SetSearchDelay(Integer Value) { FSearchDelay = Value; }
+    Boolean GetUseTFields() const;
+    void SetUseTFields(Boolean Value);
+    Boolean GetPreciseEditRegion() const { return FPreciseEditRegion; }
+    void SetPreciseEditRegion(Boolean Value);
+    Boolean GetAllowClearKey() const { return FAllowClearKey; }
+    void SetAllowClearKey(Boolean Value) { FAllowClearKey = Value; }
+    Boolean GetShowMatchText() const { return FShowMatchText; }
+    void SetShowMatchText(Boolean Value) { FShowMatchText = Value; }
+    TkxDBPicture* GetPicture() const { return FPicture.get(); }
+    void SetPicture(TkxDBPicture* Value) { FPicture->Assign(Value); }
+    const String& GetSearchField() const { return FSearchField; }
+    void SetSearchField(const String& Value) { FSearchField = Value; }
+    TkxPopupGrid* GetGrid() const { return FGrid; }
+    TkxDropDownGridOptions* GetDropDownGridOptions() const { return FDropDownGridOptions.get(); }
+    TFieldDataLink* GetFieldLink() const { return FFieldLink.get(); }
+    TTimer* GetTimer() const { return FTimer; }
+    TBtnWinControl* GetButtonHost() const { return FBtnControl; }
+    TkxLookupComboButton* GetButton() const { return FButton; }
+    // Const for the published-member registry; IsCustom is virtual and not const.
+    Boolean IsButtonGlyphStored() const { return const_cast<TkxDBCustomLookupCombo*>(this)->IsCustom(); }
+
+    // Behaviour switches 0 and 1 (both False).
+    std::vector<Variant> Patch;
+    Boolean PatchOn(Integer Index) const;
+
+    // ---- events
+    TNotifyEvent OnBeforeDropDown;
+    TNotifyEvent OnDropDown;
+    TNotifyCloseUpEvent OnCloseUp;
+    TNotInListEvent OnNotInList;
+    TkxPerformSearchEvent OnPerformCustomSearch;
+    TNotifyEvent OnMouseEnter;
+    TNotifyEvent OnMouseLeave;
+
+    // ---- state the list, the keys and the drop-down share
+    TkxDBLookupComboStyle FStyle = csDropDown;
+    Integer FItemCount = 0;
+    Integer ExtraHeight = 0;
+    String FSearchField;
+    String FLastSearchKey;
+    Boolean InList = true;
+    String TypedInText;
+    String OldDisplayValue;
+    String OldLookupValue;
+    Boolean InAutoDropDown = false;
+    Boolean InDropDownEvent = false;
+    Boolean InCloseUpEvent = false;
+    Boolean ProcessingNotInList = false;
+    Boolean ChangingFromLink = false;
+    Boolean SkipDataChange = false;
+    Boolean InCustomSearch = false;
+    Boolean SetModifiedInChangeEvent = false;
+    Boolean SkipUpdate = false;
+    Boolean OldShowHint = false;
+    Boolean FMouseInControl = false;
+    Boolean FMouseInButtonControl = false;
+    Boolean FFocused = false;
+    Boolean FNavigator = false;
+    // Marks the edit modified (the platform edit's flag).
+    void SetModified(bool Value) override;
+
+protected:
+    void Loaded() override;
+    void Notification(TComponent* AComponent, TOperation Operation) override;
+    bool UpdateAction(TBasicAction* Action) override;
+    bool ExecuteAction(TBasicAction* Action) override;
+    void CreateParams(TCreateParams& Params) override;
+    void CreateWnd() override;
+    void Change() override;
+    void CMGetDataLink(TMessage& Message);
+    // What of the keys starts a search: the last search key, the timer, and
+    // the steps run as a key comes up (the rest of the key handling comes
+    // with the combo's keyboard).
+    void KeyDown(Word& Key, TShiftState Shift) override;
+    void KeyPress(Char& Key) override;
+    void KeyUp(Word& Key, TShiftState Shift) override;
+    // The keys that can change the text.
+    static Boolean IsValidChar(Word Key);
+    // A pack table (not a query) that narrows its search by ranges.
+    Boolean NarrowsSearch();
+
+    // Places the button host at the right edge.
+    void PlaceButton();
+    // The text of the lookup table's field FieldName; empty without one.
+    String LookupText(const String& FieldName);
+    // The step's by-record search (sequential path); answers whether the
+    // step goes on to take the record.
+    Boolean SeqSearchStep(Boolean AutoDrop);
+    void IndexSearchStep();
+    void AutoDropIfPending(Boolean AutoDrop);
+
+    TkxPopupGrid* FGrid = nullptr;
+    TBtnWinControl* FBtnControl = nullptr;
+    TkxLookupComboButton* FButton = nullptr;
+    std::unique_ptr<TFieldDataLink> FFieldLink;
+    TTimer* FTimer = nullptr;
+    std::unique_ptr<TkxEditFrame> FFrame;
+    std::unique_ptr<TkxComboButtonEffects> FButtonEffects;
+    std::unique_ptr<TkxDBPicture> FPicture;
+    std::unique_ptr<TkxDropDownGridOptions> FDropDownGridOptions;
+    std::unique_ptr<TControlCanvas> FCanvas;
+
+    TkxController* FController = nullptr;
+    Boolean FDisableThemes = false;
+    Boolean FControlInfoInDataset = true;
+    TAlignment FDropDownAlignment = taLeftJustify;
+    Integer FDropDownCount = 8;
+    Integer FDropDownWidth = 0;
+    TkxComboButtonStyle FButtonStyle = cbsDownArrow;
+    Integer FButtonWidth = 0;
+    TCustomImageList* FImageList = nullptr;
+    Boolean FAutoDropDown = false;
+    TkxSeqSearchOptions FSeqSearchOptions{ssoEnabled};
+    Boolean FOrderByDisplay = true;
+    Integer FSearchDelay = 0;
+    Boolean FPreciseEditRegion = false;
+    Boolean FAllowClearKey = false;
+    Boolean FShowMatchText = false;
+};
+
+// The published lookup combo.
+class TkxDBLookupCombo : public TkxDBCustomLookupCombo {
+    VELMORA_CLASS_PUBLISHED(TkxDBLookupCombo, TkxDBCustomLookupCombo)
+public:
+    explicit TkxDBLookupCombo(TComponent* AOwner) : TkxDBCustomLookupCombo(AOwner) {}
+};
+
+} // namespace velmora
