@@ -140,6 +140,36 @@ TEST_F(SQLTest, ConditionPerTypeCaseAndQuoting) {
     }
 }
 
+TEST_F(SQLTest, DateLiteralsPerMode) {
+    const String date = DateToStr(EncodeDate(2024, 3, 5));
+    const String time = TimeToStr(EncodeTime(4, 7, 9, 0));
+    struct TCase {
+        TkxQueryFormatDateMode Mode;
+        std::vector<String> Lines;
+    };
+    const std::vector<TCase> cases = {
+        {qfdMonthDayYear, {u"(ON='3/5/2024')", u" and", u"(   TM='4:7:9')"}},
+        {qfdDayMonthYear, {u"(ON='5/3/2024')", u" and", u"(   TM='4:7:9')"}},
+        {qfdYearMonthDay, {u"(ON='2024/3/5')", u" and", u"(   TM='4:7:9')"}},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(int(c.Mode));
+        TFixedFieldsDialog* d = Fixed();
+        for (auto [name, type] : {std::pair{u"On", ftDate}, std::pair{u"Tm", ftTime}}) {
+            TkxDBFieldInfo* e = d->AddDBFieldInfo();
+            e->LogicalFieldName = name;
+            e->PhysicalFieldName = UpperCase(name);
+            e->FieldType = type;
+        }
+        d->SetQueryFormatDateMode(c.Mode);
+        AddCriterion(d, u"On", fdMatchExact, date);
+        AddCriterion(d, u"Tm", fdMatchExact, time);
+        TStringList lines;
+        EXPECT_TRUE(d->ExecuteDialog(false, &lines));
+        EXPECT_EQ(LinesOf(&lines), c.Lines);
+    }
+}
+
 TEST_F(SQLTest, RefusedValuesAndMissingFieldsLeaveEverythingAsItWas) {
     struct TCase {
         TCriterion Criterion;
@@ -255,6 +285,13 @@ TEST_F(SQLTest, ParameterValuesSurviveTheRewrite) {
     d->ReplaceWhereClause(&where);
     EXPECT_EQ(LinesOf(query->GetSQL()), (std::vector<String>{u"select * from T where (ID > :LOW", u") And", u"(NAME='A')"}));
     EXPECT_EQ(query->ParamByName(u"LOW")->GetAsInteger(), 7);
+
+    // A text property is read and written as lines.
+    TClientDataSet* client = test::BuildNumbered(FOwner.get(), 2);
+    SetStrProp(client, u"CommandText", u"select * from T order by ID");
+    TkxFilterDialog* cd = Dialog(client);
+    cd->ReplaceWhereClause(&where);
+    EXPECT_EQ(GetStrProp(client, u"CommandText"), u"select * from T\r\nWhere\r\n(NAME='A')\r\norder by ID");
 }
 
 // ---- on SQLite
