@@ -159,7 +159,7 @@ const std::vector<TRect>& TDC::ClipRects() {
         TRect base = RectIntersection({0, 0, Width(), Height()}, SystemClip);
         if (TSurface* s = Surface())
             base = RectIntersection(base, {-Origin.X, -Origin.Y, s->Width() - Origin.X, s->Height() - Origin.Y});
-        else
+        else if (Kind != dkDevice)
             base = {};
         FClip.clear();
         if (!base.IsEmpty()) {
@@ -343,8 +343,13 @@ TSurface* GetDCSurface(HDC h) {
 }
 
 HDC CreateCompatibleDC(HDC h) {
-    if (h && !FindDC(h)) return nullptr;
+    TDC* ref = FindDC(h);
+    if (h && !ref) return nullptr;
     TDC* dc = NewDC(dkMemory);
+    if (ref) {
+        dc->DpiX = ref->DpiX;
+        dc->DpiY = ref->DpiY;
+    }
     dc->St.Bitmap = StockBitmap();
     AddSelection(dc->St.Bitmap);
     FitAreaToBitmap(*dc);
@@ -380,9 +385,52 @@ HDC GetDC(HWND wnd) {
     return dc->Handle;
 }
 
-HDC CreateDC(const String& Driver, const String& Device, const String&, const void*) {
-    const bool display = SameText(Driver, u"DISPLAY") || (Driver.empty() && Device.empty());
-    if (!display) return nullptr;
+namespace {
+
+TPrinterDCFactory& PrinterDCFactory() {
+    static TPrinterDCFactory factory;
+    return factory;
+}
+
+bool IsDisplay(const String& Driver, const String& Device) {
+    return SameText(Driver, u"DISPLAY") || (Driver.empty() && Device.empty());
+}
+
+} // namespace
+
+void SetPrinterDCFactory(TPrinterDCFactory Factory) { PrinterDCFactory() = std::move(Factory); }
+
+HDC CreateDeviceDC(TDrawingDevice* Device) {
+    if (!Device) return nullptr;
+    const TDeviceCaps caps = Device->GetCaps();
+    TDC* dc = NewDC(dkDevice);
+    dc->Device = Device;
+    dc->DpiX = std::max(caps.DpiX, 1);
+    dc->DpiY = std::max(caps.DpiY, 1);
+    dc->Size = {std::max(caps.Printable.cx, 0), std::max(caps.Printable.cy, 0)};
+    dc->SystemClip = {0, 0, dc->Size.cx, dc->Size.cy};
+    return dc->Handle;
+}
+
+TDrawingDevice* GetDCDevice(HDC h) {
+    TDC* dc = FindDC(h);
+    return dc ? dc->Device : nullptr;
+}
+
+Integer Escape(HDC h, Integer escape, Integer, const void*, void* out) {
+    TDC* dc = FindDC(h);
+    if (!dc || !dc->Device || !out) return 0;
+    const TDeviceCaps caps = dc->Device->GetCaps();
+    if (!caps.Printer) return 0;
+    switch (escape) {
+    case GETPHYSPAGESIZE: *static_cast<TPoint*>(out) = {caps.Physical.cx, caps.Physical.cy}; return 1;
+    case GETPRINTINGOFFSET: *static_cast<TPoint*>(out) = caps.Offset; return 1;
+    default: return 0;
+    }
+}
+
+HDC CreateDC(const String& Driver, const String& Device, const String&, const void* InitData) {
+    if (!IsDisplay(Driver, Device)) return PrinterDCFactory() ? PrinterDCFactory()(Driver, Device, InitData, false) : nullptr;
     TDC* dc = NewDC(dkScreen);
     dc->OwnedSurface = std::make_unique<TSurface>(1, 1);
     dc->SurfaceRef = dc->OwnedSurface.get();
@@ -392,6 +440,7 @@ HDC CreateDC(const String& Driver, const String& Device, const String&, const vo
 }
 
 HDC CreateIC(const String& Driver, const String& Device, const String& Output, const void* InitData) {
+    if (!IsDisplay(Driver, Device)) return PrinterDCFactory() ? PrinterDCFactory()(Driver, Device, InitData, true) : nullptr;
     return CreateDC(Driver, Device, Output, InitData);
 }
 
@@ -413,10 +462,31 @@ Integer GetDeviceCaps(HDC h, Integer index) {
     TDC* dc = FindDC(h);
     if (!dc) return 0;
     bool screen = dc->Kind == dkScreen;
+    if (dc->Device) {
+        const TDeviceCaps c = dc->Device->GetCaps();
+        switch (index) {
+        case TECHNOLOGY: return c.Printer ? DT_RASPRINTER : DT_RASDISPLAY;
+        case LOGPIXELSX: return dc->DpiX;
+        case LOGPIXELSY: return dc->DpiY;
+        case BITSPIXEL: return 24;
+        case PLANES: return 1;
+        case NUMCOLORS: return -1;
+        case HORZRES: return dc->Width();
+        case VERTRES: return dc->Height();
+        case HORZSIZE: return MulDivRound(dc->Width(), 254, Int64(dc->DpiX) * 10);
+        case VERTSIZE: return MulDivRound(dc->Height(), 254, Int64(dc->DpiY) * 10);
+        case PHYSICALWIDTH: return c.Printer ? c.Physical.cx : 0;
+        case PHYSICALHEIGHT: return c.Printer ? c.Physical.cy : 0;
+        case PHYSICALOFFSETX: return c.Printer ? c.Offset.X : 0;
+        case PHYSICALOFFSETY: return c.Printer ? c.Offset.Y : 0;
+        case RASTERCAPS: return 0;
+        default: return 0;
+        }
+    }
     switch (index) {
     case TECHNOLOGY: return DT_RASDISPLAY;
-    case LOGPIXELSX:
-    case LOGPIXELSY: return GetScreenLogPixels();
+    case LOGPIXELSX: return dc->DpiX ? dc->DpiX : GetScreenLogPixels();
+    case LOGPIXELSY: return dc->DpiY ? dc->DpiY : GetScreenLogPixels();
     case BITSPIXEL: return dc->Mono() ? 1 : ScreenBits();
     case PLANES: return 1;
     case NUMCOLORS: return dc->Mono() ? 2 : ScreenBits() <= 8 ? 1 << ScreenBits() : -1;

@@ -175,7 +175,7 @@ BOOL SourceBlit(TDC& dest, TDC& src, Integer x, Integer y, Integer w, Integer h,
 BOOL Blit(HDC hdest, Integer x, Integer y, Integer w, Integer h, HDC hsrc, Integer xs, Integer ys, Integer ws,
           Integer hs, DWORD rop) {
     TDC* dest = FindDC(hdest);
-    if (!dest) return 0;
+    if (!dest || dest->Device) return 0; // devices take no blits (device.h)
     Byte code = Rop3Index(rop);
     if (!Rop3UsesSource(code)) {
         TraceBlt(*dest, ctPatBlt, ExtentRect(x, y, w, h), rop);
@@ -215,7 +215,7 @@ BOOL SimpleBlit(HDC hdest, Integer x, Integer y, Integer w, Integer h, HDC hsrc,
 
 BOOL PatBlt(HDC h, Integer x, Integer y, Integer width, Integer height, DWORD rop) {
     TDC* dc = FindDC(h);
-    if (!dc) return 0;
+    if (!dc || dc->Device) return 0;
     Byte code = Rop3Index(rop);
     if (Rop3UsesSource(code)) return 0;
     TraceBlt(*dc, ctPatBlt, ExtentRect(x, y, width, height), rop);

@@ -127,8 +127,16 @@ bool BrushSource(TDC& dc, TBrushObject* brush, TPaintSource& src) {
 
 // ---- the painter
 
+namespace {
+// A device DC has no pixels: what reaches the painter there paints nothing.
+const std::vector<TRect>& PainterClip(TDC& dc) {
+    static const std::vector<TRect> none;
+    return dc.Kind == dkDevice ? none : dc.ClipRects();
+}
+} // namespace
+
 TPainter::TPainter(TDC& dc)
-    : FDC(dc), FView(dc.View()), FOrigin(dc.Origin), FClip(dc.ClipRects()), FBounds(RectListBounds(FClip)) {}
+    : FDC(dc), FView(dc.View()), FOrigin(dc.Origin), FClip(PainterClip(dc)), FBounds(RectListBounds(FClip)) {}
 
 TPainter::~TPainter() { FDC.Changed(); }
 
@@ -457,6 +465,37 @@ TRect NormalRect(Integer l, Integer t, Integer r, Integer b) {
     return {std::min(l, r), std::min(t, b), std::max(l, r), std::max(t, b)};
 }
 
+// ---- device DCs (device.h): primitives in device pixels
+
+bool DevicePen(const TDC& dc, TDevicePen& out) {
+    const TPenObject* p = dc.St.Pen;
+    if (!p || p->Dash() == PS_NULL) return false;
+    out.Style = p->Dash();
+    out.Width = std::max(1, LogicalToDeviceWidth(dc, p->Width));
+    out.Color = (p->DCPen ? dc.St.DCPenColor : p->Color) & 0xFFFFFF;
+    return true;
+}
+
+bool DeviceBrush(const TDC& dc, const TBrushObject* b, COLORREF& color) {
+    if (!b || b->Style == BS_NULL || b->Style == BS_PATTERN) return false;
+    color = BrushColor(dc, b) & 0xFFFFFF;
+    return true;
+}
+
+void DeviceFill(TDC& dc, const TRect& d, COLORREF color) {
+    const std::vector<TRect>& clip = dc.ClipRects();
+    if (d.IsEmpty() || clip.empty()) return;
+    dc.Device->FillRect(d, color, clip);
+}
+
+void DevicePolyline(TDC& dc, std::vector<TPoint> dev, bool closed) {
+    TDevicePen pen;
+    const std::vector<TRect>& clip = dc.ClipRects();
+    if (dev.size() < 2 || clip.empty() || !DevicePen(dc, pen)) return;
+    if (closed) dev.push_back(dev.front());
+    dc.Device->Polyline(dev, pen, clip);
+}
+
 // ---- curved shapes
 
 enum TCurveKind { ckEllipse, ckRoundRect, ckPie, ckChord, ckArc };
@@ -631,7 +670,7 @@ double RadialAngle(const TRect& box, TPoint pt) {
 BOOL ArcLike(HDC h, TCurveKind kind, Integer left, Integer top, Integer right, Integer bottom, Integer xs,
              Integer ys, Integer xe, Integer ye) {
     TDC* dc = FindDC(h);
-    if (!dc) return 0;
+    if (!dc || dc->Device) return 0;
     TRect logical = NormalRect(left, top, right, bottom);
     TCurve c;
     c.Kind = kind;
@@ -676,6 +715,11 @@ BOOL LineTo(HDC h, Integer x, Integer y) {
     TPoint pts[2] = {ToDevice(*dc, from), ToDevice(*dc, {x, y})};
     Trace(*dc, ctLine, NormalRect(from.X, from.Y, x, y), NormalRect(pts[0].X, pts[0].Y, pts[1].X, pts[1].Y), true,
           false, {from, {x, y}});
+    if (dc->Device) {
+        DevicePolyline(*dc, {pts[0], pts[1]}, false);
+        dc->St.Pos = {x, y};
+        return 1;
+    }
     std::vector<Integer> userDashes;
     TPenInfo pen = PenFor(*dc, userDashes);
     {
@@ -693,6 +737,10 @@ BOOL PolylineImpl(TDC& dc, const TPoint* points, Integer count) {
     for (TPoint& pt : dev) pt = ToDevice(dc, pt);
     TRect lb = PointsBounds(points, count, 0), db = PointsBounds(dev.data(), count, 0);
     Trace(dc, ctLine, lb, db, true, false, std::vector<TPoint>(points, points + count));
+    if (dc.Device) {
+        DevicePolyline(dc, dev, false);
+        return 1;
+    }
     std::vector<Integer> userDashes;
     TPenInfo pen = PenFor(dc, userDashes);
     TPainter p(dc);
@@ -738,6 +786,7 @@ BOOL PolyPolyline(HDC h, const TPoint* points, const DWORD* counts, DWORD polyli
 namespace {
 
 BOOL PolygonImpl(TDC& dc, const TPoint* points, const Integer* counts, Integer polygons) {
+    if (dc.Device) return 0;
     std::size_t total = 0;
     for (Integer i = 0; i < polygons; ++i) total += std::size_t(counts[i]);
     std::vector<TPoint> dev(points, points + total);
@@ -805,6 +854,19 @@ BOOL Rectangle(HDC h, Integer left, Integer top, Integer right, Integer bottom) 
     TRect logical = NormalRect(left, top, right, bottom);
     TRect d = ToDeviceRect(*dc, logical);
     Trace(*dc, ctRectangle, logical, d, true, true);
+    if (dc->Device) {
+        // As the raster rectangle of a thin pen: the brush inside the outline.
+        TDevicePen pen;
+        COLORREF fill = 0;
+        bool hasPen = DevicePen(*dc, pen);
+        if (DeviceBrush(*dc, dc->St.Brush, fill))
+            DeviceFill(*dc, hasPen ? TRect{d.Left + 1, d.Top + 1, d.Right - 1, d.Bottom - 1}
+                                   : TRect{d.Left, d.Top, d.Right - 1, d.Bottom - 1}, fill);
+        if (hasPen && !d.IsEmpty())
+            DevicePolyline(*dc, {{d.Left, d.Top}, {d.Right - 1, d.Top}, {d.Right - 1, d.Bottom - 1}, {d.Left, d.Bottom - 1}},
+                           true);
+        return 1;
+    }
     std::vector<Integer> userDashes;
     TPenInfo pen = PenFor(*dc, userDashes);
     Integer rop2 = dc->St.Rop2;
@@ -848,7 +910,7 @@ BOOL Rectangle(HDC h, Integer left, Integer top, Integer right, Integer bottom) 
 
 BOOL Ellipse(HDC h, Integer left, Integer top, Integer right, Integer bottom) {
     TDC* dc = FindDC(h);
-    if (!dc) return 0;
+    if (!dc || dc->Device) return 0;
     TRect logical = NormalRect(left, top, right, bottom);
     TCurve c;
     c.Kind = ckEllipse;
@@ -860,7 +922,7 @@ BOOL Ellipse(HDC h, Integer left, Integer top, Integer right, Integer bottom) {
 
 BOOL RoundRect(HDC h, Integer left, Integer top, Integer right, Integer bottom, Integer width, Integer height) {
     TDC* dc = FindDC(h);
-    if (!dc) return 0;
+    if (!dc || dc->Device) return 0;
     TRect logical = NormalRect(left, top, right, bottom);
     TCurve c;
     c.Kind = ckRoundRect;
@@ -901,6 +963,11 @@ Integer FillRect(HDC h, const TRect* rect, HBRUSH brush) {
         dc->St.Brush = saved;
         t->Entries.back().Rop = PATCOPY;
     }
+    if (dc->Device) {
+        COLORREF color = 0;
+        if (DeviceBrush(*dc, b, color)) DeviceFill(*dc, d, color);
+        return 1;
+    }
     TPaintSource src;
     if (!BrushSource(*dc, b, src)) return 1;
     TPainter p(*dc);
@@ -920,10 +987,23 @@ Integer FrameRect(HDC h, const TRect* rect, HBRUSH brush) {
         dc->St.Brush = saved;
     }
     if (d.IsEmpty()) return 1;
-    TPaintSource src;
-    if (!BrushSource(*dc, b, src)) return 1;
     // The frame is one logical unit wide.
     TRect in = ToDeviceRect(*dc, {rect->Left + 1, rect->Top + 1, rect->Right - 1, rect->Bottom - 1});
+    if (dc->Device) {
+        COLORREF color = 0;
+        if (!DeviceBrush(*dc, b, color)) return 1;
+        if (rect->Right - rect->Left <= 2 || rect->Bottom - rect->Top <= 2) {
+            DeviceFill(*dc, d, color);
+            return 1;
+        }
+        DeviceFill(*dc, {d.Left, d.Top, d.Right, in.Top}, color);
+        DeviceFill(*dc, {d.Left, in.Bottom, d.Right, d.Bottom}, color);
+        DeviceFill(*dc, {d.Left, in.Top, in.Left, in.Bottom}, color);
+        DeviceFill(*dc, {in.Right, in.Top, d.Right, in.Bottom}, color);
+        return 1;
+    }
+    TPaintSource src;
+    if (!BrushSource(*dc, b, src)) return 1;
     TPainter p(*dc);
     if (rect->Right - rect->Left <= 2 || rect->Bottom - rect->Top <= 2) {
         p.Rect(d, src, R2_COPYPEN);
@@ -935,7 +1015,7 @@ Integer FrameRect(HDC h, const TRect* rect, HBRUSH brush) {
 
 BOOL InvertRect(HDC h, const TRect* rect) {
     TDC* dc = FindDC(h);
-    if (!dc || !rect) return 0;
+    if (!dc || !rect || dc->Device) return 0;
     TRect d = ToDeviceRect(*dc, *rect);
     Trace(*dc, ctInvertRect, *rect, d, false, false);
     TPaintSource src;
@@ -947,7 +1027,7 @@ BOOL InvertRect(HDC h, const TRect* rect) {
 
 BOOL DrawFocusRect(HDC h, const TRect* rect) {
     TDC* dc = FindDC(h);
-    if (!dc || !rect) return 0;
+    if (!dc || !rect || dc->Device) return 0;
     TRect d = ToDeviceRect(*dc, *rect);
     Trace(*dc, ctFocusRect, *rect, d, false, false);
     if (d.IsEmpty()) return 1;
@@ -968,7 +1048,7 @@ BOOL DrawFocusRect(HDC h, const TRect* rect) {
 
 COLORREF SetPixel(HDC h, Integer x, Integer y, COLORREF color) {
     TDC* dc = FindDC(h);
-    if (!dc) return CLR_INVALID;
+    if (!dc || dc->Device) return CLR_INVALID;
     TPoint d = ToDevice(*dc, {x, y});
     if (TCanvasTrace* t = ActiveTrace(*dc)) {
         TCanvasTraceEntry e;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "platform/graphics/dc.h"
+#include "platform/graphics/device.h"
 #include "platform/graphics/dib.h"
 #include "platform/graphics/gdiobjects.h"
 #include "platform/graphics/palette.h"
@@ -147,7 +148,8 @@ TBrushObject* ResolveBrushArg(HBRUSH brush);
 
 // ---- device contexts
 
-enum TDCKind { dkMemory, dkSurface, dkScreen };
+// dkDevice: a DC on a drawing device (device.h), which takes its drawing.
+enum TDCKind { dkMemory, dkSurface, dkScreen, dkDevice };
 
 struct TDCState {
     TPenObject* Pen = nullptr;
@@ -195,6 +197,11 @@ struct TDC {
     // the other continue it, MoveToEx starts it afresh.
     Integer LineStylePos = 0;
     std::unique_ptr<TSurface> OwnedSurface; // the screen DC's scratch surface
+    TDrawingDevice* Device = nullptr;        // device DCs
+    // The resolution a DC measures at: a device's, or one a memory DC
+    // compatible with a device DC took from it; 0 is the screen's.
+    Integer DpiX = 0;
+    Integer DpiY = 0;
 
     // Effective clip (system clip, area, user clip), device coordinates.
     const std::vector<TRect>& ClipRects();

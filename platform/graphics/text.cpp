@@ -150,6 +150,39 @@ TTextBox DrawRun(TDC& dc, TFontFace* face, const TTextOut& t) {
     for (const TRect& c : clip)
         if (!RectIntersection(c, box.Device).IsEmpty()) box.Visible = true;
 
+    if (dc.Device) {
+        // A device takes the run as it stands; its background as fills.
+        const std::vector<TRect>& all = dc.ClipRects();
+        COLORREF bkColor = dc.St.BkColor & 0xFFFFFF;
+        if (t.OpaqueRect && !all.empty()) {
+            TRect r = ToDeviceRect(dc, *t.OpaqueRect);
+            if (!r.IsEmpty()) dc.Device->FillRect(r, bkColor, all);
+        }
+        if (text.empty() || clip.empty() || !t.TextShown) return box;
+        if (t.Opaque) {
+            TRect r = box.Device;
+            if (t.ClipRect) r = RectIntersection(r, ToDeviceRect(dc, *t.ClipRect));
+            if (!r.IsEmpty()) dc.Device->FillRect(r, bkColor, clip);
+        }
+        TDeviceText run;
+        run.Font = (dc.St.Font ? dc.St.Font : StockFont(SYSTEM_FONT))->Log;
+        run.Scale = AbsScaleY(dc);
+        run.Text = text;
+        run.Origin = {Integer(std::lround(bx)), Integer(std::lround(by))};
+        run.Angle = angle;
+        run.Color = dc.St.TextColor & 0xFFFFFF;
+        run.Rtl = t.Rtl;
+        run.Bounds = box.Device;
+        if (t.Dx)
+            for (std::size_t i = 0; i < text.size(); ++i) run.Advances.push_back(ToDeviceX(dc, t.Dx[i]));
+        else if (t.Justify && dc.St.BreakCount > 0 && dc.St.BreakExtra != 0) {
+            run.BreakExtra = ToDeviceX(dc, dc.St.BreakExtra);
+            run.BreakCount = dc.St.BreakCount;
+        }
+        dc.Device->Text(run, clip);
+        return box;
+    }
+
     std::uint32_t bk = ColorToPixelFor(dc, dc.St.BkColor);
     TPaintSource bkSrc;
     SolidSource(bk, bkSrc);

@@ -18,6 +18,8 @@
 #include "platform/graphics/styles.h"
 #include "platform/host/presenter.h"
 #include "platform/host/shellopen.h"
+#include "platform/printing/pagesetup.h"
+#include "platform/printing/printers.h"
 #include "platform/richtext/richedit.h"
 #include "platform/richtext/richeditwnd.h"
 #include "platform/rtl/casing.h"
@@ -139,6 +141,13 @@ void ResetRichText() {
     ResetConversionFormats();
 }
 
+// The printer goes (a job still printing is dropped with its file), and so
+// does the page-setup script.
+void ResetPrinting() {
+    delete SetPrinter(nullptr);
+    SetPageSetupResponder(nullptr);
+}
+
 void ResetDataAccess() { SetFocusControlHandler(nullptr); }
 
 // The engine's sessions (and the databases they made), registered
@@ -167,6 +176,7 @@ void ResetPlatform() {
     ResetWindowClasses();
     ResetControlsLayer();
     ResetRichText();
+    ResetPrinting();
     ResetDataAccess();
     ResetDatabaseEngine();
     ResetHost();
