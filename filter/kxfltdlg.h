@@ -286,8 +286,10 @@ public:
     // Shows the window unless ApplyFilter runs, then applies the criteria.
     // True when they were applied, or when the window closed with OK and
     // nothing needed applying; False when the window was cancelled, without
-    // a data source or dataset, or when a local filter meets a closed
-    // dataset.
+    // a data source or dataset, when a local filter meets a closed dataset,
+    // when a criterion's field is not found (the dataset left as it was) or
+    // when the dataset refuses the Filter text. A value that does not parse
+    // for its field's type raises EConvertError before anything changes.
     Boolean ExecuteDialog(Boolean ExecuteQuery, TStrings* ReturnWhereClause);
     // Applies FieldInfo without the window.
     void ApplyFilter();
