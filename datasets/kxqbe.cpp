@@ -22,6 +22,7 @@ VELMORA_PUBLISHED(TkxQBE) {
     r.Property(u"AuxiliaryTables", &Self::GetAuxiliaryTables, &Self::SetAuxiliaryTables);
     r.Property(u"BlankAsZero", &Self::GetBlankAsZero, &Self::SetBlankAsZero);
     r.Property(u"PictureMasks", &Self::GetPictureMasks, &Self::SetPictureMasks);
+    r.Property(u"OnFilter", &Self::GetOnFilter, &Self::SetOnFilter);
     r.Event(u"OnFilterEscape", &Self::OnFilterEscape);
     r.Property(u"OnFilterOptions", &Self::GetOnFilterOptions, &Self::SetOnFilterOptions)
         .Default(TkxOnFilterOptions{ofoEnabled, ofoShowHourGlass});

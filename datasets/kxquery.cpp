@@ -17,6 +17,7 @@ VELMORA_PUBLISHED(TkxQuery) {
     r.Property(u"LookupLinks", &Self::GetLookupLinks, &Self::SetLookupLinks);
     r.Property(u"PictureMasks", &Self::GetPictureMasks, &Self::SetPictureMasks);
     r.Property(u"ValidateWithMask", &Self::GetValidateWithMask, &Self::SetValidateWithMask);
+    r.Property(u"OnFilter", &Self::GetOnFilter, &Self::SetOnFilter);
     r.Event(u"OnFilterEscape", &Self::OnFilterEscape);
     r.Property(u"OnFilterOptions", &Self::GetOnFilterOptions, &Self::SetOnFilterOptions)
         .Default(TkxOnFilterOptions{ofoEnabled, ofoShowHourGlass});

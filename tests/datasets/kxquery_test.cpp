@@ -75,6 +75,8 @@ TEST_F(EngineDatasetsTest, SettingsListsArePublishedAndReadByName) {
         ASSERT_NE(kxGetLookupFields(d), nullptr);
         ASSERT_NE(kxGetStrings(d, u"LookupLinks"), nullptr);
         EXPECT_NE(kxGetLookupTables(d), nullptr);
+        for (const char16_t* event : {u"OnFilter", u"OnFilterEscape", u"OnInvalidValue"})
+            EXPECT_NE(GetPropInfo(d, event), nullptr) << StringToUtf8(event);
         // The callback filter's switches, by name, with their defaults.
         EXPECT_EQ(kxGetOnFilterOptions(d), (TkxOnFilterOptions{ofoEnabled, ofoShowHourGlass}));
         kxSetOnFilterEnabled(d, false);
