@@ -9,7 +9,9 @@
 #include "foundation/kxcommon.h"
 #include "platform/classes/typinfo.h"
 #include "platform/data/field.h"
+#include "platform/controls/controltypes.h"
 #include "platform/rtl/unicode.h"
+#include "platform/windows/screen.h"
 #include "tests/support/datasetbuilder.h"
 #include "tests/support/fixture.h"
 #include "tests/support/tempfiles.h"
@@ -110,6 +112,30 @@ TEST_F(EngineDatasetsTest, OnFilterDecidesWhichRecordsShowAndReadsWholeValues) {
     EXPECT_EQ(q->GetRecordCount(), 4);
     q->SetOnFilter(nullptr);
     EXPECT_THROW(q->kxFilterField(u"NoSuchField"), EDatabaseError);
+}
+
+TEST_F(EngineDatasetsTest, RejectingRecordsShowsTheHourglassUntilTheFetchEnds) {
+    TkxQuery* q = Query(u"SELECT * FROM People ORDER BY ID");
+    std::vector<TCursor> during;
+    q->SetOnFilter([&](TkxQuery*, Boolean& Accept) {
+        during.push_back(Screen->GetCursor());
+        Accept = false;
+    });
+    q->Open();
+    EXPECT_TRUE(q->IsEmpty());
+    ASSERT_GE(during.size(), 2u);
+    // Not before the first rejection, from then on until the fetch is over.
+    EXPECT_NE(during.front(), crHourGlass);
+    EXPECT_EQ(during.back(), crHourGlass);
+    EXPECT_EQ(Screen->GetCursor(), crArrow);
+    // Without the switch the cursor is left alone.
+    Screen->SetCursor(crDefault);
+    q->Close();
+    q->SetOnFilterOptions(TkxOnFilterOptions{ofoEnabled});
+    during.clear();
+    q->Open();
+    for (TCursor c : during) EXPECT_EQ(c, crDefault);
+    EXPECT_EQ(Screen->GetCursor(), crDefault);
 }
 
 TEST_F(EngineDatasetsTest, AnUnresolvedCalculatedFieldReadsAsNullNotThePreviousValue) {
