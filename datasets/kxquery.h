@@ -49,7 +49,13 @@ public:
     Boolean IsValidField(const String& name);
     void RemoveObsoleteLinks();
     void FreeLookupTables();
-    Boolean IsValidIndexField(const String& FieldName) { (void)FieldName; return false; }
+    // Whether an index of the answer starts with the fields: the engine's
+    // query answers carry no indexes, so never.
+    Boolean IsValidIndexField(const String& FieldName, Boolean caseSensitive) {
+        (void)FieldName;
+        (void)caseSensitive;
+        return false;
+    }
     Variant GetVariable(const String& VariableName);
     TObject* GetVariableObject(const String& VariableName, const Variant& Param);
     Boolean IsSequenced() const override;
