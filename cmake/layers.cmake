@@ -40,7 +40,7 @@ velmora_layer(platform/data          USES platform/controls)
 velmora_layer(platform/dbengine      USES platform/data)
 velmora_layer(platform/richtext      USES platform/controls)
 velmora_layer(platform/printing      USES platform/controls)
-velmora_layer(platform/automation    USES platform/controls)
+velmora_layer(platform/automation    USES platform/controls platform/richtext platform/printing)
 velmora_layer(platform/design        USES platform/data)
 # The presenters show window records; they know nothing of controls.
 velmora_layer(platform/host          USES platform/windows)

@@ -19,10 +19,14 @@ VELMORA_PUBLISHED(TkxTable) {
     r.Property(u"TableName", &Self::GetTableName, &Self::SetTableName);
     r.Property(u"LookupFields", &Self::GetLookupFields, &Self::SetLookupFields);
     r.Property(u"LookupLinks", &Self::GetLookupLinks, &Self::SetLookupLinks);
+    r.Property(u"ControlType", &Self::GetControlType, &Self::SetControlType);
+    r.Property(u"PictureMasks", &Self::GetPictureMasks, &Self::SetPictureMasks);
     r.Property(u"SyncSQLByRange", &Self::GetSyncSQLByRange, &Self::SetSyncSQLByRange);
     r.Property(u"NarrowSearch", &Self::GetNarrowSearch, &Self::SetNarrowSearch);
     r.Property(u"NarrowSearchUpperChar", &Self::GetNarrowSearchUpperChar, &Self::SetNarrowSearchUpperChar)
         .Default(255);
+    r.Property(u"ValidateWithMask", &Self::GetValidateWithMask, &Self::SetValidateWithMask);
+    r.Event(u"OnInvalidValue", &Self::OnInvalidValue);
     r.Property(u"IndexFieldName", &Self::GetIndexFieldName, &Self::SetIndexFieldName).Public();
     r.Property(u"IsSequencable", &Self::GetIsSequencable).Public();
     // In the order name lookup lists them.
@@ -42,7 +46,8 @@ VELMORA_INITIALIZATION(kxtable, 10010) { RegisterClass(TkxTable::StaticClass());
 
 TkxTable::TkxTable(TComponent* AOwner)
     : TClientDataSet(AOwner), FLookupFields(std::make_unique<TStringList>()),
-      FLookupLinks(std::make_unique<TStringList>()), FLookupTables(std::make_unique<TList>()),
+      FLookupLinks(std::make_unique<TStringList>()), FControlType(std::make_unique<TStringList>()),
+      FPictureMasks(std::make_unique<TStringList>()), FLookupTables(std::make_unique<TList>()),
       FFilterParam(std::make_unique<TParam>(nullptr)) {}
 
 // The lookup tables are components this table owns; the list only names them.
@@ -73,7 +78,13 @@ void TkxTable::DoAfterOpen() {
     TClientDataSet::DoAfterOpen();
 }
 
+void TkxTable::DoBeforePost() {
+    TClientDataSet::DoBeforePost();
+    if (FValidateWithMask) kxValidatePictureFields(this, OnInvalidValue);
+}
+
 void TkxTable::DoOnCalcFields() {
+    kxDataSetRemoveObsolete(this, FLookupFields.get(), FLookupLinks.get(), FControlType.get());
     kxDataSetDoOnCalcFields(this, FLookupFields.get(), FLookupLinks.get(), FLookupTables.get());
     TClientDataSet::DoOnCalcFields();
 }

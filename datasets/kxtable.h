@@ -1,5 +1,7 @@
 // The pack's table, in its least form: a client dataset that opens the file
-// DatabaseName/TableName, publishes the lookup-field lists, keeps its own
+// DatabaseName/TableName, publishes the per-field settings lists (lookup
+// fields and links, control types, picture masks), checks picture masks
+// before posting, keeps its own
 // lookup tables, and answers the whole variable protocol: every variable
 // name the pack's controls read, write or run by name, and the index, range
 // and key-search services behind them. What an engine table adds (SQL
@@ -35,6 +37,15 @@ public:
     void SetLookupFields(TStrings* Value) { FLookupFields->Assign(Value); }
     TStrings* GetLookupLinks() const { return FLookupLinks.get(); }
     void SetLookupLinks(TStrings* Value) { FLookupLinks->Assign(Value); }
+    TStrings* GetControlType() const { return FControlType.get(); }
+    void SetControlType(TStrings* Value) { FControlType->Assign(Value); }
+    TStrings* GetPictureMasks() const { return FPictureMasks.get(); }
+    void SetPictureMasks(TStrings* Value) { FPictureMasks->Assign(Value); }
+    // Check every field's picture mask before a record is posted.
+    Boolean GetValidateWithMask() const { return FValidateWithMask; }
+    void SetValidateWithMask(Boolean Value) { FValidateWithMask = Value; }
+    // Told of a field whose text fails its picture mask.
+    TkxInvalidValueEvent OnInvalidValue;
     // The tables this table opened for its lookup fields; it owns them.
     TList* GetLookupTables() const { return FLookupTables.get(); }
 
@@ -110,6 +121,7 @@ protected:
     void CloseCursor() override;
     void DoOnCalcFields() override;
     void DoAfterOpen() override;
+    void DoBeforePost() override;
 
 private:
     // The index text of the first definition on Fields in the wanted case
@@ -122,6 +134,9 @@ private:
     String FTableName;
     std::unique_ptr<TStringList> FLookupFields;
     std::unique_ptr<TStringList> FLookupLinks;
+    std::unique_ptr<TStringList> FControlType;
+    std::unique_ptr<TStringList> FPictureMasks;
+    Boolean FValidateWithMask = true;
     std::unique_ptr<TList> FLookupTables;
     std::unique_ptr<TParam> FFilterParam;
     String FPendingIndexFields;

@@ -417,10 +417,9 @@ void TkxTable::SyncSQLTable(TkxTable* LookupTable) {
     EnableControls();
 }
 
-Boolean TkxTable::IsParadoxTable() const {
-    const String name = LowerCase(FTableName);
-    return Pos(u".db", name) > 0 && !name.empty() && name.back() == u'b';
-}
+// The file name's extension tells the kind; a ".db" elsewhere in the path
+// (a folder's name) says nothing.
+Boolean TkxTable::IsParadoxTable() const { return SameText(ExtractFileExt(FTableName), u".DB"); }
 
 Boolean TkxTable::IsDBaseTable() const { return SameText(ExtractFileExt(FTableName), u".DBF"); }
 

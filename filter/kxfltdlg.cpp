@@ -487,23 +487,6 @@ void TkxFilterDialog::InitTableFields() {
     }
 }
 
-void TkxFilterDialog::InitQueryFields() {
-    if (!GetPrimaryDataSet()) return;
-    throw EInvalidOperation(u"The SQL field list of the filter dialog is not available");
-}
-
-void TkxFilterDialog::ReplaceWhereClause(TStrings*) {
-    throw EInvalidOperation(u"Rewriting the SQL text of a dataset is not available");
-}
-
-Boolean TkxFilterDialog::ApplyRemoteFilter() {
-    throw EInvalidOperation(u"Filtering by the Filter text of a dataset is not available");
-}
-
-void TkxFilterDialog::ExecQueryByNewQuery(Boolean, TStrings*) {
-    throw EInvalidOperation(u"Filtering by the SQL text of a dataset is not available");
-}
-
 // ---- applying the criteria
 
 void TkxFilterDialog::ClearFilter() {
@@ -562,26 +545,24 @@ Boolean TkxFilterDialog::ExecuteDialog(Boolean ExecuteQuery, TStrings* ReturnWhe
 
     RepaintOwnerForm(this);
     kxSetOnFilterEnabled(ds, true);
-    if (!kxIsClass(ds, u"TQuery") && ExecuteQuery && !GetPropInfo(GetCommandTextDataSet(nullptr), GetSQLPropertyname())) {
-        InstallLocalFilter();
-    } else if (FFilterMethod == fdByFilter) {
+    if (!kxIsClass(ds, u"TQuery") && ExecuteQuery && !GetPropInfo(GetCommandTextDataSet(nullptr), GetSQLPropertyname()))
+        return InstallLocalFilter();
+    if (FFilterMethod == fdByFilter) {
         RepaintOwnerForm(this);
-        InstallLocalFilter();
-    } else {
-        cursor.HourGlass();
-        ExecQueryByNewQuery(ExecuteQuery, ReturnWhereClause);
+        return InstallLocalFilter();
     }
-    return true;
+    cursor.HourGlass();
+    return ExecQueryByNewQuery(ExecuteQuery, ReturnWhereClause);
 }
 
-void TkxFilterDialog::InstallLocalFilter() {
+Boolean TkxFilterDialog::InstallLocalFilter() {
     TDataSet* ds = GetPrimaryDataSet();
-    if (!ds) return;
+    if (!ds) return false;
     const TkxDatasetFilterType type = FFilterPropertyOptions->GetDatasetFilterType();
     if (type == fdUseFilterProp || type == fdUseBothFilterTypes) {
-        if (!ApplyRemoteFilter()) return;
+        if (!ApplyRemoteFilter()) return false;
     }
-    if (type == fdUseFilterProp) return;
+    if (type == fdUseFilterProp) return true;
 
     if (!ds->GetActive()) ds->Open();
     PPropInfo onFilter = GetPropInfo(ds, u"OnFilter", TTypeKinds{tkMethod});
@@ -592,7 +573,7 @@ void TkxFilterDialog::InstallLocalFilter() {
 
     if (FieldInfo->GetCount() == 0 && FOnFilterPropertyOptions.Contains(fdClearWhenNoCriteria)) {
         ds->SetFiltered(false);
-        return;
+        return true;
     }
 
     // The event may outlive the dialog in the dataset; once the dialog is
@@ -610,6 +591,7 @@ void TkxFilterDialog::InstallLocalFilter() {
         ds->SetFiltered(false);
         ds->SetFiltered(true);
     }
+    return true;
 }
 
 } // namespace velmora

@@ -286,8 +286,10 @@ public:
     // Shows the window unless ApplyFilter runs, then applies the criteria.
     // True when they were applied, or when the window closed with OK and
     // nothing needed applying; False when the window was cancelled, without
-    // a data source or dataset, or when a local filter meets a closed
-    // dataset.
+    // a data source or dataset, when a local filter meets a closed dataset,
+    // when a criterion's field is not found (the dataset left as it was) or
+    // when the dataset refuses the Filter text. A value that does not parse
+    // for its field's type raises EConvertError before anything changes.
     Boolean ExecuteDialog(Boolean ExecuteQuery, TStrings* ReturnWhereClause);
     // Applies FieldInfo without the window.
     void ApplyFilter();
@@ -325,12 +327,13 @@ public:
     virtual void DoSelectField(const String& FieldName, String& PictureMask, TStrings* ComboList);
     virtual void DoInitTempDataSet(TDataSet* OrigDataSet, TDataSet* TempDataSet);
     virtual void DoAcceptFilterRecord(TDataSet* DataSet, Boolean& Accept, Boolean& DefaultFiltering);
-    // The field list of the SQL path, built with the SQL rewriting; until
-    // that exists it raises EInvalidOperation.
+    // The field list of the SQL path: the fields of the tables the SQL
+    // reads, with the column and the table (or alias) SQL names them by.
     virtual void InitQueryFields();
     virtual void InitTableFields();
-    // Merges WHERE lines into the SQL text; raises EInvalidOperation until
-    // the SQL rewriting exists.
+    // Merges WHERE lines into the SQL text: the existing condition in
+    // brackets and the lines joined to it, or a new WHERE before the clause
+    // that ends the select; parameter values survive the change.
     virtual void ReplaceWhereClause(TStrings* Lines);
     virtual TDataSet* GetCommandTextDataSet(TDataSet* DataSet);
     virtual void InitFields();
@@ -411,16 +414,31 @@ public:
 
 private:
     void ClearFieldInfo();
-    void InstallLocalFilter();
+    // False when the filter text could not be built or applied.
+    Boolean InstallLocalFilter();
     void SetTableRange(TDataSet* DataSet);
     // Sets the range of one criterion on the table's index field; False
     // when the criterion gives none.
     Boolean SetCriterionRange(TDataSet* DataSet, TkxFieldInfo* Info, TField* IndexField);
     String RangeEnd(TField* IndexField, const String& Value);
-    // The filter text and the SQL condition of the criteria; raise
-    // EInvalidOperation until their builders exist.
+    // The criteria as the dataset's Filter text; False (and the dataset
+    // left as it was, or unfiltered when it refused the text) when they
+    // were not applied.
     Boolean ApplyRemoteFilter();
-    void ExecQueryByNewQuery(Boolean ExecuteQuery, TStrings* ReturnWhereClause);
+    // The criteria as a WHERE condition merged into the SQL text; False,
+    // with nothing changed, when a criterion's field is not in the list.
+    Boolean ExecQueryByNewQuery(Boolean ExecuteQuery, TStrings* ReturnWhereClause);
+    // The lines of each builder; False when a field is not found.
+    Boolean BuildFilterText(TStrings* Lines);
+    Boolean BuildSQLWhere(TStrings* Lines);
+    // Date, date-time and time literals of what the user typed, numbers
+    // without leading zeros in the order QueryFormatDateMode asks (the time
+    // H:N:S); empty for an empty value; OnEncodeDateTime may reword them.
+    // A text that does not scan raises the platform's conversion error.
+    String QueryFormatDate(const String& Value, TFieldType FieldType, const String& FieldName);
+    String QueryFormatDateTime(const String& Value, TFieldType FieldType, const String& FieldName);
+    String QueryFormatTime(const String& Value, TFieldType FieldType, const String& FieldName);
+    String QueryFormatValue(Integer Kind, const String& Value, TFieldType FieldType, const String& FieldName);
 
     std::unique_ptr<TkxFilterDataLink> FDataLink;
     TkxDummyForm* FFilterForm = nullptr; // owned (as a component of the dialog)

@@ -288,4 +288,11 @@ inline constexpr Char SRetryButton[] = u"&Retry";
 inline constexpr Char SAbortButton[] = u"Abort";
 inline constexpr Char SAllButton[] = u"&All";
 
+// ---- OLE: the link and object-properties dialogs
+inline constexpr Char SCannotBreakLink[] = u"The Break Link operation is not supported.";
+inline constexpr Char SInvalidLinkSource[] = u"Cannot link to an invalid source.";
+inline constexpr Char SLinkProperties[] = u"Link Properties";
+// The object-properties sheet's caption, with the object's full user type name.
+inline constexpr Char SOleObjectPropertiesCaption[] = u"%s Properties";
+
 } // namespace velmora

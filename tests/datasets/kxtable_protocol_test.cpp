@@ -79,7 +79,10 @@ TEST_F(TableProtocolTest, TableKindsFollowTheTableName) {
         const char16_t* Name;
         bool Paradox, DBase;
     } cases[] = {{u"people.db", true, false}, {u"PEOPLE.DB", true, false}, {u"people.dbf", false, true},
-                 {u"People.DBF", false, true}, {u"people.cds", false, false}, {u"", false, false}};
+                 {u"People.DBF", false, true}, {u"people.cds", false, false}, {u"", false, false},
+                 // The extension decides, not a ".db" anywhere in the path.
+                 {u"my.dbfiles/people.cds", false, false}, {u"old.db.bak/web", false, false},
+                 {u"people.dbf.txt", false, false}, {u"data.dbx/people.db", true, false}};
     for (const Case& c : cases) {
         T()->SetTableName(c.Name);
         EXPECT_EQ(kxGetVariable(T(), u"IsParadoxTable").AsBoolean(), c.Paradox) << StringToUtf8(c.Name);

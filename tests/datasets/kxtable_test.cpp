@@ -230,5 +230,40 @@ TEST_F(LookupFieldsTest, TableFindsRecordsByName) {
     EXPECT_THROW(missing.Open(), EDatabaseError);
 }
 
+
+// The picture check before posting: a failing field refuses the post with
+// the check's message and leaves the record as it was; without the check
+// the value is written. The lists are the ones the controls read by name.
+class TablePicturesTest : public test::VelmoraTest {};
+
+TEST_F(TablePicturesTest, APictureFailureRefusesThePostAndWritesNothing) {
+    TkxTable t(nullptr);
+    t.GetFieldDefs()->Add(u"Zip", ftString, 5);
+    t.CreateDataSet();
+    test::AppendRows(&t, {{u"12345"}});
+    t.First();
+    t.GetPictureMasks()->Add(u"Zip\t#####\tT\tT");
+    EXPECT_EQ(kxGetPictureMasks(&t), t.GetPictureMasks());
+    EXPECT_EQ(kxGetControlType(&t), t.GetControlType());
+    std::vector<String> reported;
+    t.OnInvalidValue = [&](TDataSet*, TField* F) { reported.push_back(F->GetFieldName()); };
+    t.Edit();
+    t.FieldByName(u"Zip")->SetAsString(u"12a45");
+    try {
+        t.Post();
+        ADD_FAILURE() << "posted";
+    } catch (const EDatabaseError& e) {
+        EXPECT_EQ(e.Message(), u"Invalid characters. Field : Zip");
+    }
+    EXPECT_EQ(reported, std::vector<String>{u"Zip"});
+    t.Cancel();
+    EXPECT_EQ(t.FieldByName(u"Zip")->GetAsString(), u"12345");
+    t.SetValidateWithMask(false);
+    t.Edit();
+    t.FieldByName(u"Zip")->SetAsString(u"12a45");
+    t.Post();
+    EXPECT_EQ(t.FieldByName(u"Zip")->GetAsString(), u"12a45");
+}
+
 } // namespace
 } // namespace velmora

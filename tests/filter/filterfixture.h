@@ -12,6 +12,7 @@
 #include "platform/data/datalink.h"
 #include "platform/dbengine/dbtables.h"
 #include "platform/rtl/casing.h"
+#include "platform/rtl/strutils.h"
 #include "platform/rtl/unicode.h"
 #include "tests/support/datasetbuilder.h"
 #include "tests/support/fixture.h"
@@ -101,6 +102,35 @@ inline std::vector<Integer> Ids(TDataSet* DataSet) {
     }
     DataSet->First();
     return ids;
+}
+
+// What a plain comparison passes: the value's tokens, joined by the
+// operator word it holds, each compared whole or as a start.
+inline std::vector<Integer> PlainMatches(const std::vector<String>& Names, const String& Value, Boolean Start) {
+    TkxFieldOperators ops;
+    Boolean isOr = false, isAnd = false;
+    const String op = kxGetFilterOperator(Value, &ops, isOr, isAnd);
+    std::vector<String> tokens;
+    Integer pos = 1;
+    do {
+        String t = kxGetFilterToken(Value, op, pos);
+        tokens.push_back(Trim(t));
+    } while (pos != -1);
+    std::vector<Integer> ids;
+    for (size_t i = 0; i < Names.size(); ++i) {
+        Integer hits = 0;
+        for (const String& t : tokens)
+            if (Start ? Names[i].compare(0, t.size(), t) == 0 : Names[i] == t) ++hits;
+        if (isAnd ? hits == Integer(tokens.size()) : hits > 0) ids.push_back(Integer(i) + 1);
+    }
+    return ids;
+}
+
+inline const std::vector<String>& InjectionValues() {
+    static const std::vector<String> values = {u"a' OR '1'='1", u"x'; DELETE FROM T; --",
+                                               u"x'\") UNION SELECT 1 --", u"1);DELETE FROM T;--", u"'", u"''",
+                                               u"[Name]", u"a' and '1'='1", u"%'--"};
+    return values;
 }
 
 // The pack's table as the filter sees it by name, on an engine table: the

@@ -337,24 +337,6 @@ TEST_F(FilterTest, AnEventLeftInTheDatasetOutlivesItsDialogSafely) {
     EXPECT_EQ(Ids(ds), (std::vector<Integer>{1, 2, 3}));
 }
 
-TEST_F(FilterTest, FilterTextAndSQLPathsAreNotAvailableYet) {
-    TClientDataSet* ds = test::BuildNumbered(FOwner.get(), 3);
-    TkxFilterDialog* dialog = Dialog(ds);
-    AddCriterion(dialog, u"ID", fdMatchExact, u"2");
-    dialog->GetFilterPropertyOptions()->SetDatasetFilterType(fdUseFilterProp);
-    EXPECT_THROW(dialog->ApplyFilter(), EInvalidOperation);
-    dialog->GetFilterPropertyOptions()->SetDatasetFilterType(fdUseBothFilterTypes);
-    EXPECT_THROW(dialog->ApplyFilter(), EInvalidOperation);
-
-    dialog->GetFilterPropertyOptions()->SetDatasetFilterType(fdUseOnFilter);
-    dialog->SetFilterMethod(fdByQueryModify);
-    EXPECT_THROW(dialog->ApplyFilter(), EInvalidOperation);
-    EXPECT_THROW(dialog->ReplaceWhereClause(dialog->SQLWhereClause.get()), EInvalidOperation);
-    // Clearing does not need the SQL rewriting while nothing was saved.
-    dialog->ClearFilter();
-    EXPECT_EQ(dialog->FieldInfo->GetCount(), 0);
-}
-
 // ---- the index range of the pack's table
 
 class RangeTest : public FilterTest {

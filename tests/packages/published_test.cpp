@@ -42,6 +42,7 @@ public:
     void DataSetHandler(TDataSet*) {}
     void DataSetErrorHandler(TDataSet*, EDatabaseError&, TDataAction&) {}
     void FilterRecordHandler(TDataSet*, Boolean&) {}
+    void InvalidValueHandler(TDataSet*, TField*) {}
     void PictureErrorHandler(TObject*, TField*, String&, Boolean&) {}
     void InitDialogHandler(TObject*, TCustomForm*) {}
     void MemoDialogHandler(TkxMemoDlg*) {}
@@ -85,6 +86,7 @@ VELMORA_PUBLISHED(TPackRoundTripForm) {
     r.Method(u"DataSetHandler", &T::DataSetHandler);
     r.Method(u"DataSetErrorHandler", &T::DataSetErrorHandler);
     r.Method(u"FilterRecordHandler", &T::FilterRecordHandler);
+    r.Method(u"InvalidValueHandler", &T::InvalidValueHandler);
     r.Method(u"PictureErrorHandler", &T::PictureErrorHandler);
     r.Method(u"InitDialogHandler", &T::InitDialogHandler);
     r.Method(u"MemoDialogHandler", &T::MemoDialogHandler);

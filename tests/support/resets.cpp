@@ -1,12 +1,15 @@
 // The platform's global state, put back to its start before and after every
 // test, in one list run bottom up through the layer map: the runtime, the
 // configuration folder and registry, the object model, the styles, the
-// window layer, the window classes, the controls, rich text, data access,
+// window layer, the window classes, the controls, rich text, automation, data access,
 // the database engine, the presenters. A unit that gains global state adds
 // its reset here, at its layer; the order never depends on how the support
 // files are linked.
 #include "tests/support/fixture.h"
 
+#include "platform/automation/comobj.h"
+#include "platform/automation/oledialogs.h"
+#include "platform/automation/spellingcorrector.h"
 #include "platform/classes/classregistry.h"
 #include "platform/classes/filer.h"
 #include "platform/controls/controlsreset.h"
@@ -148,6 +151,14 @@ void ResetPrinting() {
     SetPageSetupResponder(nullptr);
 }
 
+// The automation classes (back to the platform's own), the spelling
+// corrector's and the OLE dialogs' scripts.
+void ResetAutomation() {
+    ResetComClasses();
+    ResetSpellingCorrector();
+    ResetOleDialogs();
+}
+
 void ResetDataAccess() { SetFocusControlHandler(nullptr); }
 
 // The engine's sessions (and the databases they made), registered
@@ -177,6 +188,7 @@ void ResetPlatform() {
     ResetControlsLayer();
     ResetRichText();
     ResetPrinting();
+    ResetAutomation();
     ResetDataAccess();
     ResetDatabaseEngine();
     ResetHost();
