@@ -103,7 +103,10 @@ void WriteCountries(const String& Folder) {
 String NoteText(const String& Note) {
     const auto blank = Note.find(u' ');
     const String first = blank == String::npos ? Note : Note.substr(0, blank);
-    const String rest = blank == String::npos ? String() : Note.substr(blank);
+    String rest = blank == String::npos ? String() : Note.substr(blank);
+    // A line end in RTF source is no text: a new line is a paragraph mark.
+    for (auto at = rest.find(u"\r\n"); at != String::npos; at = rest.find(u"\r\n", at))
+        rest.replace(at, 2, u"\\par ");
     return u"{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Segoe UI;}}\\f0\\fs18 \\b " + first + u"\\b0 " + rest + u"}";
 }
 
