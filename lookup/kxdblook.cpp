@@ -178,6 +178,8 @@ VELMORA_MESSAGES(TkxDBCustomLookupCombo) {
     m.On(CM_ENTER, &TkxDBCustomLookupCombo::CMEnter);
     m.On(CM_EXIT, &TkxDBCustomLookupCombo::CMExit);
     m.On(WM_SIZE, &TkxDBCustomLookupCombo::WMSize);
+    m.On(CM_ENABLEDCHANGED, &TkxDBCustomLookupCombo::CMEnabledChanged);
+    m.On(CM_FONTCHANGED, &TkxDBCustomLookupCombo::CMFontChanged);
 }
 
 // ---- construction

@@ -112,6 +112,12 @@ public:
     // The edit window's formatting rectangle, and sending it.
     TRect CalcEditRect();
     void SetEditRect();
+    // The display field's alignment (left without one).
+    TAlignment GetEffectiveAlignment();
+    // A transparent, effective frame outside the designer.
+    Boolean isTransparentEffective();
+    Boolean Is3DBorder() const { return true; }
+    Integer GetMinHeight() const { return 0; }
 
     // ---- value model
     String GetValue();
@@ -336,6 +342,10 @@ protected:
     // The not-in-list check of a typed text while the list is closed.
     void CheckClosedListEntry();
     void WMSize(TMessage& Message);
+    // The button follows the combo's Enabled; a new font re-sets the edit
+    // rectangle.
+    void CMEnabledChanged(TMessage& Message);
+    void CMFontChanged(TMessage& Message);
     // The text of the lookup table's field FieldName; empty without one.
     String LookupText(const String& FieldName);
     // The step's by-record search (sequential path); answers whether the

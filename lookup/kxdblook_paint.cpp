@@ -6,6 +6,7 @@
 #include "foundation/kxframe.h"
 #include "grid/kxdbigrd.h"
 #include "platform/controls/controltypes.h"
+#include "platform/data/field.h"
 #include "platform/graphics/bitmap.h"
 #include "platform/graphics/resources.h"
 #include "platform/windows/messages.h"
@@ -24,8 +25,7 @@ void TkxDBCustomLookupCombo::CreateParams(TCreateParams& Params) {
     if (FPreciseEditRegion || GetBorderStyle() == bsNone || IsVistaComboNonEditable()) Params.Style |= ES_MULTILINE;
     // The edit rectangle works only for multi-line edits.
     if (UseRightToLeftAlignment()) Params.Style |= ES_MULTILINE;
-    const Boolean transparent = FFrame && FFrame->GetTransparent() && FFrame->IsFrameEffective() && !kxIsDesigning(this);
-    if (transparent && FFrame->CreateTransparent) Params.ExStyle |= WS_EX_TRANSPARENT;
+    if (isTransparentEffective() && FFrame->CreateTransparent) Params.ExStyle |= WS_EX_TRANSPARENT;
     if (kxIsCustomStyle(this)) Params.Style &= ~DWORD(WS_CLIPCHILDREN);
 }
 
@@ -102,6 +102,24 @@ void TkxDBCustomLookupCombo::DrawButton(TCanvas* Canvas, const TRect& Rect, TBut
         const Boolean flatIdle = FButtonEffects->GetFlat() && !(FButton && FButton->GetMouseInControl()) && !Focused();
         kxDrawEllipsis(Canvas, Rect, State, GetEnabled(), flatIdle, FButtonEffects->GetTransparent(), ControlState);
     }
+}
+
+TAlignment TkxDBCustomLookupCombo::GetEffectiveAlignment() {
+    return FGrid && FGrid->FDisplayFld ? FGrid->FDisplayFld->GetAlignment() : taLeftJustify;
+}
+
+Boolean TkxDBCustomLookupCombo::isTransparentEffective() {
+    return FFrame && FFrame->GetTransparent() && FFrame->IsFrameEffective() && !kxIsDesigning(this);
+}
+
+void TkxDBCustomLookupCombo::CMEnabledChanged(TMessage& Message) {
+    VELMORA_INHERITED_MESSAGE(Message);
+    if (FButton) FButton->SetEnabled(GetEnabled());
+}
+
+void TkxDBCustomLookupCombo::CMFontChanged(TMessage& Message) {
+    VELMORA_INHERITED_MESSAGE(Message);
+    if (GetOwner() && !GetOwner()->GetComponentState().Contains(csLoading)) SetEditRect();
 }
 
 void TkxDBCustomLookupCombo::DrawFrame(TCanvas* Canvas) { kxDrawEdge(this, FFrame.get(), Canvas, Focused()); }

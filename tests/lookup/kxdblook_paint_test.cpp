@@ -108,6 +108,11 @@ TEST_F(LookupPaintTest, TheButtonFaceFollowsTheButtonStyle) {
         combo->DrawButton(bmp.GetCanvas(), r, bsUp, {}, defaultDraw);
         EXPECT_EQ(defaultDraw, c.DefaultDraw);
     }
+    // The button follows the combo's Enabled.
+    combo->SetEnabled(false);
+    EXPECT_FALSE(combo->GetButton()->GetEnabled());
+    combo->SetEnabled(true);
+    EXPECT_TRUE(combo->GetButton()->GetEnabled());
     // A flat down arrow shows the drop-down glyph.
     combo->SetButtonStyle(cbsCustom);
     combo->GetButtonEffects()->SetFlat(true);
