@@ -163,7 +163,24 @@ VELMORA_PUBLISHED(TkxDBLookupCombo) {
     r.Event(u"OnMouseLeave", &Self::OnMouseLeave);
 }
 
-VELMORA_MESSAGES(TkxDBCustomLookupCombo) { m.On(CM_GETDATALINK, &TkxDBCustomLookupCombo::CMGetDataLink); }
+VELMORA_MESSAGES(TkxDBCustomLookupCombo) {
+    m.On(CM_GETDATALINK, &TkxDBCustomLookupCombo::CMGetDataLink);
+    m.On(CM_CANCELMODE, &TkxDBCustomLookupCombo::CMCancelMode);
+    m.On(CN_KEYDOWN, &TkxDBCustomLookupCombo::CNKeyDown);
+    m.On(WM_CHAR, &TkxDBCustomLookupCombo::WMChar);
+    m.On(WM_PASTE, &TkxDBCustomLookupCombo::WMPaste);
+    m.On(WM_CUT, &TkxDBCustomLookupCombo::WMCut);
+    m.On(WM_LBUTTONDOWN, &TkxDBCustomLookupCombo::WMLButtonDown);
+    m.On(WM_LBUTTONDBLCLK, &TkxDBCustomLookupCombo::WMLButtonDblClk);
+    m.On(WM_LBUTTONUP, &TkxDBCustomLookupCombo::WMLButtonUp);
+    m.On(WM_SETFOCUS, &TkxDBCustomLookupCombo::WMSetFocus);
+    m.On(WM_KILLFOCUS, &TkxDBCustomLookupCombo::WMKillFocus);
+    m.On(CM_ENTER, &TkxDBCustomLookupCombo::CMEnter);
+    m.On(CM_EXIT, &TkxDBCustomLookupCombo::CMExit);
+    m.On(WM_SIZE, &TkxDBCustomLookupCombo::WMSize);
+    m.On(CM_ENABLEDCHANGED, &TkxDBCustomLookupCombo::CMEnabledChanged);
+    m.On(CM_FONTCHANGED, &TkxDBCustomLookupCombo::CMFontChanged);
+}
 
 // ---- construction
 
@@ -229,6 +246,9 @@ TkxDBCustomLookupCombo::TkxDBCustomLookupCombo(TComponent* AOwner)
 }
 
 TkxDBCustomLookupCombo::~TkxDBCustomLookupCombo() {
+    // The hook is shared and not counted: a combo going away takes it along,
+    // also when another combo's list is dropped.
+    RemoveMouseHook();
     if (FController) kxUpdateController(FController, nullptr, this);
     FPicture.reset();
     FDropDownGridOptions.reset();
@@ -252,24 +272,9 @@ TkxDBCustomLookupCombo::~TkxDBCustomLookupCombo() {
 
 void TkxDBCustomLookupCombo::Loaded() {
     if (FButtonWidth == 0 && FButton) FButton->SetWidth(std::max(ScrollBarWidth(), 15));
-    if (GetParent() || GetOwner()) PlaceButton();
+    if (GetParent() || GetOwner()) UpdateButtonPosition();
     TCustomEdit::Loaded();
     DataChange(this);
-}
-
-void TkxDBCustomLookupCombo::CreateParams(TCreateParams& Params) { TCustomEdit::CreateParams(Params); }
-
-void TkxDBCustomLookupCombo::CreateWnd() {
-    TCustomEdit::CreateWnd();
-    PlaceButton();
-}
-
-void TkxDBCustomLookupCombo::PlaceButton() {
-    if (!FBtnControl) return;
-    const Integer w = FButton ? FButton->GetWidth() : FBtnControl->GetWidth();
-    const Integer h = std::max(GetClientHeight(), 1);
-    FBtnControl->SetBounds(std::max(GetClientWidth() - w, 0), 0, w, h);
-    if (FButton) FButton->SetBounds(0, 0, w, h);
 }
 
 void TkxDBCustomLookupCombo::Notification(TComponent* AComponent, TOperation Operation) {
@@ -362,6 +367,7 @@ void TkxDBCustomLookupCombo::SetButtonStyle(TkxComboButtonStyle Value) {
     FButtonStyle = Value;
     if (FButton) {
         FButton->SetEllipsis(Value == cbsEllipsis);
+        UpdateButtonGlyph();
         FButton->Invalidate();
     }
 }
@@ -376,7 +382,7 @@ void TkxDBCustomLookupCombo::SetButtonWidth(Integer Value) {
     if (Value == FButtonWidth) return;
     FButtonWidth = Value;
     if (FButton) FButton->SetWidth(Value != 0 ? Value : std::max(ScrollBarWidth(), 15));
-    PlaceButton();
+    UpdateButtonPosition();
 }
 
 void TkxDBCustomLookupCombo::SetShowButton(Boolean Value) {
@@ -427,10 +433,6 @@ void TkxDBCustomLookupCombo::SetNavigator(Boolean Value) {
 
 // ---- painting entry points (the faces come with the combo's painting)
 
-void TkxDBCustomLookupCombo::DrawButton(TCanvas*, const TRect&, TButtonState, TControlState, Boolean& DefaultDraw) {
-    DefaultDraw = true;
-}
-void TkxDBCustomLookupCombo::DrawFrame(TCanvas*) {}
 void TkxDBCustomLookupCombo::DoMouseEnter() {
     if (OnMouseEnter) OnMouseEnter(this);
 }
@@ -767,10 +769,7 @@ void TkxDBCustomLookupCombo::KxChangeFromLink(TDataSet*, Boolean& Modified) {
     ChangingFromLink = false;
 }
 
-// ---- choosing a row, dropping down and closing up
-//
-// Placement, sizing, the mouse hook and the full close-up protocol come with
-// the drop-down; these keep the list's state right for what calls them now.
+// ---- choosing a row (dropping down and closing up: kxdblook_dropdown.cpp)
 
 void TkxDBCustomLookupCombo::GridClick(TObject*) {
     InList = true;
@@ -793,96 +792,6 @@ void TkxDBCustomLookupCombo::GridClick(TObject*) {
     SetModifiedInChangeEvent = false;
     SelectAll();
     FLastSearchKey = GetText();
-}
-
-void TkxDBCustomLookupCombo::DropDown() {
-    if (InDropDownEvent || IsDroppedDown()) return;
-    if (!GetLookupTable()) {
-        MessageDlg(u"No lookup table specified!", mtWarning, {mbOK}, 0);
-        RefreshButton();
-        return;
-    }
-    InDropDownEvent = true;
-    try {
-        if (OnBeforeDropDown) OnBeforeDropDown(this);
-        FGrid->SetTitleLines(FDropDownGridOptions->GetTitleLines());
-        FGrid->SetColor(FDropDownGridOptions->GetColor());
-        FGrid->SetTitleAlignment(FDropDownGridOptions->GetTitleAlignment());
-        if (GetWidth() > 20) {
-            FGrid->FHiliteRow = -1;
-            FGrid->DoLookup(true);
-            if (OnDropDown) OnDropDown(this);
-            FItemCount = FDropDownCount == 0 ? 1 : FDropDownCount;
-            FGrid->firstPaint = true;
-            FGrid->SetVisible(true);
-            FLastSearchKey = FGrid->FDisplayValue;
-        }
-    } catch (...) {
-        InDropDownEvent = false;
-        throw;
-    }
-    InDropDownEvent = false;
-}
-
-void TkxDBCustomLookupCombo::CloseUp(Boolean Modified) {
-    if (InCloseUpEvent) return;
-    if (!IsDroppedDown()) {
-        // The not-in-list check of a closed list: a csDropDown text that
-        // names no record goes back to the last committed pair.
-        if (!FGrid->FDisplayFld) return;
-        if (OnNotInList && GetText() != OldDisplayValue && !ProcessingNotInList) {
-            UpdateSearchIndex(true);
-            if (!GetText().empty()) PerformSearch();
-            else InList = false;
-            if (!InList) {
-                Boolean accept = true;
-                ProcessingNotInList = true;
-                try {
-                    if (!GetText().empty()) OnNotInList(this, GetLookupTable(), GetText(), accept);
-                } catch (...) {
-                    ProcessingNotInList = false;
-                    throw;
-                }
-                ProcessingNotInList = false;
-                if (!accept) {
-                    SetDisplayValue(OldDisplayValue);
-                    FGrid->FValue = OldLookupValue;
-                    SetText(OldDisplayValue);
-                    if (Focused()) SelectAll();
-                }
-            }
-        } else if (FStyle == csDropDown && FGrid->FDisplayFld != FGrid->FValueFld && GetText() != OldDisplayValue &&
-                   !ProcessingNotInList && !InList) {
-            SetDisplayValue(OldDisplayValue);
-            FGrid->FValue = OldLookupValue;
-            SetText(OldDisplayValue);
-            if (Focused()) SelectAll();
-        }
-        return;
-    }
-    InCloseUpEvent = true;
-    try {
-        FGrid->SetVisible(false);
-        TDataSet* fill = GetDataSource() ? GetDataSource()->GetDataSet() : nullptr;
-        if (Modified && IsKXCalculatedField()) {
-            // A calculated lookup field is written through its link fields.
-            KxChangeFromLink(GetLookupTable(), Modified);
-            if (TField* f = FFieldLink->GetField()) SetText(f->GetText());
-            SelectAll();
-        } else if (Modified && InList) {
-            GridClick(this);
-            OldDisplayValue = GetText();
-            OldLookupValue = GetLookupValue();
-        }
-        SetModified(Modified);
-        if (OnCloseUp) OnCloseUp(this, GetLookupTable(), fill, Modified);
-    } catch (...) {
-        FGrid->SetVisible(false);
-        ProcessingNotInList = ChangingFromLink = false;
-        InCloseUpEvent = false;
-        throw;
-    }
-    InCloseUpEvent = false;
 }
 
 // ---- unit initialization

@@ -87,11 +87,37 @@ public:
     virtual void DoMouseLeave();
     virtual Boolean IsVistaComboNonEditable();
 
-    // ---- the drop-down protocol (placement and close-up come with the
-    // drop-down itself)
+    // ---- the drop-down protocol
     virtual void DropDown();
+    // True commits the highlighted or typed value, False discards. With the
+    // list closed, True is the not-in-list check of a typed text.
     virtual void CloseUp(Boolean Modified);
     Boolean IsDroppedDown() const;
+    // Places and sizes the list window below or above the combo.
+    void RedrawListGrid();
+    // The width the list's first (column count - Skip) columns need.
+    Integer GetWidthForGrid(Integer Skip);
+    // The list's height for FItemCount rows.
+    Integer ListHeight();
+    // Takes the highlighted row into the grid's values.
+    void UpdateFromCurrentSelection();
+    // The lookup combos' one mouse hook, installed while a list is dropped.
+    static Boolean MouseHookInstalled();
+
+    // The button host at the right edge (the left when right-to-left), the
+    // button on it, then the edit rectangle.
+    void UpdateButtonPosition();
+    // The flat or transparent down arrow's glyph.
+    void UpdateButtonGlyph();
+    // The edit window's formatting rectangle, and sending it.
+    TRect CalcEditRect();
+    void SetEditRect();
+    // The display field's alignment (left without one).
+    TAlignment GetEffectiveAlignment();
+    // A transparent, effective frame outside the designer.
+    Boolean isTransparentEffective();
+    Boolean Is3DBorder() const { return true; }
+    Integer GetMinHeight() const { return 0; }
 
     // ---- value model
     String GetValue();
@@ -265,19 +291,61 @@ protected:
     void CreateWnd() override;
     void Change() override;
     void CMGetDataLink(TMessage& Message);
-    // What of the keys starts a search: the last search key, the timer, and
-    // the steps run as a key comes up (the rest of the key handling comes
-    // with the combo's keyboard).
+    // Another control took over, or the mouse hook saw a click outside.
+    void CMCancelMode(TMessage& Message);
+    // Keys open, move and close the list; in a grid, the navigation keys go
+    // to the grid while the list is closed.
     void KeyDown(Word& Key, TShiftState Shift) override;
     void KeyPress(Char& Key) override;
     void KeyUp(Word& Key, TShiftState Shift) override;
+    void DoEnter() override;
+    bool DoMouseWheelDown(TShiftState Shift, TPoint MousePos) override;
+    bool DoMouseWheelUp(TShiftState Shift, TPoint MousePos) override;
+    void MouseMove(TShiftState Shift, Integer X, Integer Y) override;
+    void CNKeyDown(TWMKey& Message);
+    void WMChar(TWMKey& Message);
+    void WMPaste(TMessage& Message);
+    void WMCut(TMessage& Message);
+    void WMLButtonDown(TWMMouse& Message);
+    void WMLButtonDblClk(TWMMouse& Message);
+    void WMLButtonUp(TWMMouse& Message);
+    void WMSetFocus(TMessage& Message);
+    void WMKillFocus(TMessage& Message);
+    void CMEnter(TMessage& Message);
+    void CMExit(TMessage& Message);
+    // A click on a combo that cannot be typed into opens or closes its list.
+    void NonEditMouseDown(TWMMouse& Message);
+    // Selects all when the text can be edited.
+    void DoSelectAll();
+    // The search timer's start for a typed character (Key applied to the text).
+    void StartSearchTimer(Char Key);
+    // The search steps run as a text-changing key comes up; True when the
+    // key was dropped and KeyUp ends.
+    Boolean SearchOnKeyUp(Word& Key);
+    // Keys for the hosting grid while the list is closed; True when KeyDown ends.
+    Boolean HandGridKey(Word& Key, TShiftState Shift);
+    // Escape: the restore point back, the field link reset.
+    void RestoreOnEscape();
     // The keys that can change the text.
     static Boolean IsValidChar(Word Key);
     // A pack table (not a query) that narrows its search by ranges.
     Boolean NarrowsSearch();
 
-    // Places the button host at the right edge.
-    void PlaceButton();
+    // Removes the lookup combos' shared mouse hook, whoever installed it.
+    static void RemoveMouseHook();
+    // Hides the list window without moving or activating anything.
+    void HideList();
+    // SetDisplayValue(OldDisplayValue), the old lookup value and text back.
+    void RestoreOldValues();
+    // The committing part of a dropped list's close-up.
+    void CommitCloseUp(Boolean& Modified, Boolean WasInList, Boolean Accepted);
+    // The not-in-list check of a typed text while the list is closed.
+    void CheckClosedListEntry();
+    void WMSize(TMessage& Message);
+    // The button follows the combo's Enabled; a new font re-sets the edit
+    // rectangle.
+    void CMEnabledChanged(TMessage& Message);
+    void CMFontChanged(TMessage& Message);
     // The text of the lookup table's field FieldName; empty without one.
     String LookupText(const String& FieldName);
     // The step's by-record search (sequential path); answers whether the
@@ -314,6 +382,11 @@ protected:
     Boolean FAllowClearKey = false;
     Boolean FShowMatchText = false;
 };
+
+// Hands a left-button drag from Combo (or its button) to the dropped list
+// once the point (Combo's client coordinates) is inside the list's client
+// area: Combo gets a button-up, the list a button-down there.
+void MouseDragToGrid(TWinControl* Combo, TkxPopupGrid* Grid, Integer X, Integer Y);
 
 // The published lookup combo.
 class TkxDBLookupCombo : public TkxDBCustomLookupCombo {

@@ -428,19 +428,7 @@ Boolean TkxDBCustomLookupCombo::NarrowsSearch() {
     return !NoAnswer(narrow) && narrow.AsBoolean();
 }
 
-void TkxDBCustomLookupCombo::KeyDown(Word& Key, TShiftState Shift) {
-    TCustomEdit::KeyDown(Key, Shift);
-    if (FShowMatchText && (Key == VK_BACK || Key == VK_DELETE)) {
-        // A deletion while the list is open searches but does not complete.
-        if (IsDroppedDown()) FLastSearchKey = u"~~~~";
-    } else {
-        FLastSearchKey.clear();
-    }
-}
-
-void TkxDBCustomLookupCombo::KeyPress(Char& Key) {
-    TCustomEdit::KeyPress(Key);
-    if (Key == 0) return;
+void TkxDBCustomLookupCombo::StartSearchTimer(Char Key) {
     String text = GetText();
     const Integer start = GetSelStart();
     const Integer length = GetSelLength();
@@ -464,8 +452,7 @@ void TkxDBCustomLookupCombo::KeyPress(Char& Key) {
     FTimer->SetEnabled(true);
 }
 
-void TkxDBCustomLookupCombo::KeyUp(Word& Key, TShiftState Shift) {
-    TCustomEdit::KeyUp(Key, Shift);
+Boolean TkxDBCustomLookupCombo::SearchOnKeyUp(Word& Key) {
     const String text = GetText();
     if ((text != FLastSearchKey || FLastSearchKey.size() == 1) && IsValidChar(Key)) {
         const Boolean deletion = Key == VK_BACK || Key == VK_DELETE;
@@ -473,7 +460,7 @@ void TkxDBCustomLookupCombo::KeyUp(Word& Key, TShiftState Shift) {
             kxSetVariable(GetLookupTable(), u"FastCancelRange", Variant());
         if (deletion && !IsDroppedDown() && FStyle == csDropDownList && !FAllowClearKey) {
             Key = 0;
-            return;
+            return true;
         }
         const Boolean closed = !IsDroppedDown() && !text.empty();
         if ((closed && !FAutoDropDown && FShowMatchText && FStyle == csDropDown && !deletion) ||
@@ -488,7 +475,7 @@ void TkxDBCustomLookupCombo::KeyUp(Word& Key, TShiftState Shift) {
             }
         }
     }
-    InAutoDropDown = false;
+    return false;
 }
 
 } // namespace velmora

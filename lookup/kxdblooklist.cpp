@@ -910,9 +910,13 @@ void TkxLookupComboButton::MouseUp(TMouseButton Button, TShiftState Shift, Integ
 }
 
 void TkxLookupComboButton::MouseMove(TShiftState Shift, Integer X, Integer Y) {
-    // Dragging from the button into the list comes with the drop-down's
-    // mouse handling; until then the button tracks itself.
     TkxComboButton::MouseMove(Shift, X, Y);
+    TkxDBCustomLookupCombo* combo = Combo();
+    if (combo && Shift.Contains(ssLeft) && combo->IsDroppedDown()) {
+        // The button's point, taken to the combo's client coordinates.
+        const TPoint p = combo->ScreenToClient(ClientToScreen(TPoint(X, Y)));
+        MouseDragToGrid(combo, combo->GetGrid(), p.X, p.Y);
+    }
 }
 
 Boolean TkxLookupComboButton::IsVistaTransparentButton() {

@@ -151,6 +151,12 @@ void TCustomerData::OpenPackets() {
     FOrders = orders;
     orders->LoadFromFile(UserFile(kOrdersFile));
     orders->SetIndexFieldNames(u"OrderNo");
+
+    auto* customerList = new TClientDataSet(this);
+    FCustomerList = customerList;
+    customerList->LoadFromFile(UserFile(kCustomersFile));
+    customerList->SetIndexFieldNames(u"CustNo");
+    customerList->SetReadOnly(true);
 }
 
 // Copies the shipped packets into a new database file, then renames it over
@@ -235,6 +241,12 @@ void TCustomerData::OpenDatabase() {
     FOrders = orders;
     orders->SetIndexFieldNames(u"OrderNo");
     orders->Open();
+
+    TTable* customerList = NewTable(this, file, u"Customers");
+    FCustomerList = customerList;
+    customerList->SetIndexFieldNames(u"CustNo");
+    customerList->SetReadOnly(true);
+    customerList->Open();
 }
 
 void TCustomerData::LinkDataSets() {

@@ -56,6 +56,9 @@ public:
     TDataSet* GetCustomerOrders() const { return FCustomerOrders; }
     // Every order, by order number.
     TDataSet* GetOrders() const { return FOrders; }
+    // The customers again, read only: the orders' lookup list moves its own
+    // cursor, not the customer page's.
+    TDataSet* GetCustomerList() const { return FCustomerList; }
     TDataSource* GetCustomersSource() const { return FCustomersSource; }
     TDataSource* GetCustomerOrdersSource() const { return FCustomerOrdersSource; }
     TDataSource* GetOrdersSource() const { return FOrdersSource; }
@@ -83,6 +86,7 @@ private:
     TDataSet* FCustomers = nullptr;
     TDataSet* FCustomerOrders = nullptr;
     TDataSet* FOrders = nullptr;
+    TDataSet* FCustomerList = nullptr;
     TDataSource* FCustomersSource;
     TDataSource* FCustomerOrdersSource;
     TDataSource* FOrdersSource;

@@ -518,6 +518,16 @@ void TMainForm::BuildOrderDates() {
     FShipDate->SetDisplayFormat(u"mm/dd/yyyy hh:nn");
     FShipDate->GetInterval()->SetMinutesInterval(15);
     FShipDate->GetInterval()->SetRoundMinutes(true);
+    // The order's customer: the list shows the companies, the pick writes
+    // the customer's number into the order.
+    FOrderCustomer = new TkxDBLookupCombo(this);
+    FOrderCustomer->GetSelected()->Add(u"Company\t30\tCompany");
+    // (named after the order's field: the customer page has its own CustNo)
+    PlaceEdit(FOrderCustomer, FOrderDates, u"Customer", u"OrderCustNo", 588, 6, 200);
+    FOrderCustomer->SetLookupTable(FData->GetCustomerList());
+    FOrderCustomer->SetLookupField(u"CustNo");
+    FOrderCustomer->SetDataSource(FData->GetOrdersSource());
+    FOrderCustomer->SetDataField(u"CustNo");
 }
 
 TkxDBDateTimePicker* TMainForm::AddDatePicker(TWinControl* Parent, const String& Caption, const String& FieldName,

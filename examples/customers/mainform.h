@@ -19,6 +19,7 @@
 #include "edits/kximagecombo.h"
 #include "examples/customers/fieldedit.h"
 #include "grid/kxdbigrd.h"
+#include "lookup/kxdblook.h"
 #include "richedit/kxriched.h"
 #include "platform/controls/forms.h"
 #include "platform/controls/image.h"
@@ -92,6 +93,8 @@ public:
     // date-time pickers (the grid cannot host them in its cells yet).
     TkxDBDateTimePicker* GetOrderDatePicker() const { return FOrderDate; }
     TkxDBDateTimePicker* GetShipDatePicker() const { return FShipDate; }
+    // The order's customer, picked by company from the customers.
+    TkxDBLookupCombo* GetOrderCustomerCombo() const { return FOrderCustomer; }
 
     // Posts and saves; a failure is shown and leaves the saved copy as it was.
     void SaveData();
@@ -162,6 +165,7 @@ private:
     TPanel* FOrderDates = nullptr;
     TkxDBDateTimePicker* FOrderDate = nullptr;
     TkxDBDateTimePicker* FShipDate = nullptr;
+    TkxDBLookupCombo* FOrderCustomer = nullptr;
     std::vector<TkxButton*> FShapedButtons;
     std::vector<TToolButton*> FButtons;
     TkxDBNavigator* FNavigator = nullptr;

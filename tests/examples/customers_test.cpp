@@ -588,6 +588,38 @@ TEST_F(CustomersSample, TheOrdersPageShowsEveryOrderInAGrid) {
     EXPECT_NE(test::FindTracedText(scope.Trace(), first), nullptr);
 }
 
+// The order's customer in a lookup combo: it shows the customer's company,
+// and a pick from its list writes the customer's number into the order.
+TEST_F(CustomersSample, TheOrdersPagePicksTheOrdersCustomerWithALookupCombo) {
+    TMainForm* form = Open();
+    form->Show();
+    form->GetPages()->SetActivePage(form->GetOrdersPage());
+    PumpMessages();
+    TDataSet* orders = form->GetData()->GetOrders();
+    TDataSet* customers = form->GetData()->GetCustomerList();
+    TkxDBLookupCombo* combo = form->GetOrderCustomerCombo();
+    ASSERT_NE(combo, nullptr);
+    const Variant custNo = orders->FieldByName(u"CustNo")->GetValue();
+    ASSERT_TRUE(customers->Locate(u"CustNo", custNo, {}));
+    EXPECT_EQ(combo->GetText(), customers->FieldByName(u"Company")->GetText());
+    // Another customer, picked from the dropped list.
+    combo->SetFocus();
+    orders->Edit();
+    combo->DropDown();
+    ASSERT_TRUE(combo->IsDroppedDown());
+    customers->First();
+    if (customers->FieldByName(u"CustNo")->GetValue() == custNo) customers->Next();
+    const String company = customers->FieldByName(u"Company")->GetText();
+    const String number = customers->FieldByName(u"CustNo")->GetAsString();
+    combo->GetGrid()->SetHiliteRow(combo->GetGrid()->GetDataLink()->GetActiveRecord());
+    combo->GetGrid()->ListClick();
+    combo->CloseUp(true);
+    EXPECT_FALSE(combo->IsDroppedDown());
+    EXPECT_EQ(combo->GetText(), company);
+    orders->Post();
+    EXPECT_EQ(orders->FieldByName(u"CustNo")->GetAsString(), number);
+}
+
 // The order's dates in pickers under the grid: the scripted run ships the
 // first order a month later; the sale date is typed; both are saved and read
 // back after a restart, the ship date with its time of day.
