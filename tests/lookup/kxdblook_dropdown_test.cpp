@@ -26,8 +26,6 @@
 namespace velmora {
 namespace {
 
-String S(const std::string& Text) { return Utf8ToString(Text); }
-
 class LookupDropDownTest : public test::ControlsTest {
 protected:
     void SetUp() override {

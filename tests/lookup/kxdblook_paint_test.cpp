@@ -56,7 +56,9 @@ TEST_F(LookupPaintTest, TheButtonHostAndEditRectFollowDirectionBorderAndFrame) {
         const TBtnWinControl* host = combo->GetButtonHost();
         // Right to left, the platform mirrors the host's left; its width and
         // height tell the cases apart there.
-        if (!c.RightToLeft) EXPECT_EQ(host->GetLeft(), combo->GetWidth() - w + c.Left);
+        if (!c.RightToLeft) {
+            EXPECT_EQ(host->GetLeft(), combo->GetWidth() - w + c.Left);
+        }
         EXPECT_EQ(host->GetTop(), c.Top);
         EXPECT_EQ(host->GetWidth(), w + c.ExtraWidth);
         EXPECT_EQ(host->GetHeight(), combo->GetClientHeight() - c.LessHeight);

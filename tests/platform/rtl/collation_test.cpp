@@ -128,7 +128,9 @@ TEST_F(PlainCollation, PrintableTextsAndTheirSummariesAnswerAsTheCollator) {
                         TCollationPrefix pa, pb;
                         if (!CollationPrefixOf(a, cs, pa) || !CollationPrefixOf(b, cs, pb)) continue;
                         const int d = Decided(pa, pb, cs);
-                        if (d != 2) ASSERT_EQ(d, IcuCompare(locale, a, b, cs)) << "summaries, case " << cs;
+                        if (d != 2) {
+                            ASSERT_EQ(d, IcuCompare(locale, a, b, cs)) << "summaries, case " << cs;
+                        }
                     }
                 }
             }

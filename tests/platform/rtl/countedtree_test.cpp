@@ -25,7 +25,9 @@ template <class Tree>
 void ExpectSame(const Tree& tree, const std::vector<TItem>& model) {
     ASSERT_EQ(tree.size(), model.size());
     for (size_t i = 0; i < model.size(); ++i) ASSERT_EQ(tree[i], model[i]) << "at " << i;
-    if (!model.empty()) ASSERT_EQ(tree.back(), model.back());
+    if (!model.empty()) {
+        ASSERT_EQ(tree.back(), model.back());
+    }
     // Reads out of order too (the last-leaf shortcut must not answer them).
     std::mt19937 rng(unsigned(model.size()));
     for (size_t k = 0; k < std::min<size_t>(model.size(), 64); ++k) {
@@ -201,7 +203,9 @@ void SlotEdits(unsigned seed, int steps, size_t start) {
             auto place = tree.find_begin();
             while (tree.seek_step(place, at)) {
             }
-            if (at < model.size()) ASSERT_EQ(tree[at], model[at]) << "step " << step;
+            if (at < model.size()) {
+                ASSERT_EQ(tree[at], model[at]) << "step " << step;
+            }
             if (step % 14 == 0 && at < model.size()) {
                 ASSERT_EQ(tree.erase(at), model[at]);
                 model.erase(model.begin() + std::ptrdiff_t(at));
