@@ -2,6 +2,8 @@
 
 #include "foundation/kxcommon.h"
 #include "platform/controls/controltypes.h"
+#include "platform/controls/dialogs.h"
+#include "platform/rtl/casing.h"
 #include "platform/windows/screen.h"
 #include "platform/rtl/unicode.h"
 #include "platform/data/field.h"
@@ -108,6 +110,25 @@ void kxResetFilterCursor(TkxFilterState& State) {
         Screen->SetCursor(crArrow);
         State.ProcessingOnFilter = false;
     }
+}
+
+void TkxSettingsLists::FreeLookupTables() {
+    for (Integer i = LookupTables->GetCount() - 1; i >= 0; --i) delete static_cast<TObject*>(LookupTables->Get(i));
+    LookupTables->Clear();
+}
+
+TObject* TkxSettingsLists::VariableObject(const String& VariableName) const {
+    return UpperCase(VariableName) == u"LOOKUPTABLES" ? LookupTables.get() : nullptr;
+}
+
+void kxChangeOnFilter(TBDEDataSet* DataSet, TkxFilterState& State, Boolean HasOnFilter,
+                      const std::function<Boolean()>& InstallCallback, const String& Refused) {
+    if (!HasOnFilter) {
+        if (DataSet->GetActive()) InstallCallback();
+        else State.CallbackFilter = nullptr;
+        return;
+    }
+    if (DataSet->GetActive() && !InstallCallback()) MessageDlg(Refused, mtWarning, TMsgDlgButtons{mbOK}, 0);
 }
 
 void kxApplyFilterOptions(TBDEDataSet* DataSet, TkxFilterState& State, TkxOnFilterOptions Value, Boolean HasOnFilter) {

@@ -24,6 +24,10 @@ struct TkxSettingsLists {
     std::unique_ptr<TStringList> PictureMasks = std::make_unique<TStringList>();
     // The private lookup tables; the dataset owns them as components.
     std::unique_ptr<TList> LookupTables = std::make_unique<TList>();
+
+    void FreeLookupTables();
+    // GetVariableObject's answer: the lookup tables for "LOOKUPTABLES".
+    TObject* VariableObject(const String& VariableName) const;
 };
 
 struct TkxFilterState {
@@ -59,5 +63,10 @@ void kxResetFilterCursor(TkxFilterState& State);
 // Writing OnFilterOptions: turning ofoEnabled off shows the unfiltered
 // records at once.
 void kxApplyFilterOptions(TBDEDataSet* DataSet, TkxFilterState& State, TkxOnFilterOptions Value, Boolean HasOnFilter);
+// Writing OnFilter: an open dataset installs (or removes) its callback at
+// once, a closed one drops the filter it had; when an open dataset's engine
+// refuses the callback, Refused is shown as a warning.
+void kxChangeOnFilter(TBDEDataSet* DataSet, TkxFilterState& State, Boolean HasOnFilter,
+                      const std::function<Boolean()>& InstallCallback, const String& Refused);
 
 } // namespace velmora

@@ -227,13 +227,8 @@ Boolean TkxQBE::InstallCallback() {
 
 void TkxQBE::SetOnFilter(const TkxQBEFilterEvent& Value) {
     FOnFilter = Value;
-    if (!FOnFilter) {
-        if (GetActive()) InstallCallback();
-        else FFilter->CallbackFilter = nullptr;
-        return;
-    }
-    if (GetActive() && !InstallCallback())
-        MessageDlg(u"Local Filtering is not supported on this QBE.", mtWarning, TMsgDlgButtons{mbOK}, 0);
+    kxChangeOnFilter(this, *FFilter, bool(FOnFilter), [this] { return InstallCallback(); },
+                     u"Local Filtering is not supported on this QBE.");
 }
 
 TParam* TkxQBE::kxFilterField(const String& AFieldName) {
@@ -245,15 +240,10 @@ Boolean TkxQBE::IsValidField(const String& name) { return kxDataSetIsValidField(
 void TkxQBE::RemoveObsoleteLinks() {
     kxDataSetRemoveObsolete(this, FLists->LookupFields.get(), FLists->LookupLinks.get(), FLists->ControlType.get());
 }
-void TkxQBE::FreeLookupTables() {
-    for (Integer i = FLists->LookupTables->GetCount() - 1; i >= 0; --i)
-        delete static_cast<TObject*>(FLists->LookupTables->Get(i));
-    FLists->LookupTables->Clear();
-}
+void TkxQBE::FreeLookupTables() { FLists->FreeLookupTables(); }
 
 TObject* TkxQBE::GetVariableObject(const String& VariableName, const Variant&) {
-    if (UpperCase(VariableName) == u"LOOKUPTABLES") return FLists->LookupTables.get();
-    return nullptr;
+    return FLists->VariableObject(VariableName);
 }
 
 Boolean TkxQBE::IsSequenced() const { return FOnFilter ? false : TDBDataSet::IsSequenced(); }

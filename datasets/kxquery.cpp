@@ -65,16 +65,10 @@ Boolean TkxQuery::InstallCallback() {
 
 void TkxQuery::SetOnFilter(const TkxQueryFilterEvent& Value) {
     FOnFilter = Value;
-    if (!FOnFilter) {
-        if (GetActive()) InstallCallback();
-        else FFilter->CallbackFilter = nullptr;
-        return;
-    }
-    if (GetActive() && !InstallCallback())
-        MessageDlg(u"Local filtering is not supported on a Live-Query which contains a Where clause in the SQL "
-                   u"string. To perform a local filter on this query, you will need to set its RequestLive "
-                   u"property to False.",
-                   mtWarning, TMsgDlgButtons{mbOK}, 0);
+    kxChangeOnFilter(this, *FFilter, bool(FOnFilter), [this] { return InstallCallback(); },
+                     u"Local filtering is not supported on a Live-Query which contains a Where clause in the SQL "
+                         u"string. To perform a local filter on this query, you will need to set its RequestLive "
+                         u"property to False.");
 }
 
 TParam* TkxQuery::kxFilterField(const String& AFieldName) {
@@ -87,11 +81,7 @@ Boolean TkxQuery::IsValidField(const String& name) { return kxDataSetIsValidFiel
 void TkxQuery::RemoveObsoleteLinks() {
     kxDataSetRemoveObsolete(this, FLists->LookupFields.get(), FLists->LookupLinks.get(), FLists->ControlType.get());
 }
-void TkxQuery::FreeLookupTables() {
-    for (Integer i = FLists->LookupTables->GetCount() - 1; i >= 0; --i)
-        delete static_cast<TObject*>(FLists->LookupTables->Get(i));
-    FLists->LookupTables->Clear();
-}
+void TkxQuery::FreeLookupTables() { FLists->FreeLookupTables(); }
 
 Variant TkxQuery::GetVariable(const String& VariableName) {
     const String name = UpperCase(VariableName);
@@ -101,8 +91,7 @@ Variant TkxQuery::GetVariable(const String& VariableName) {
 }
 
 TObject* TkxQuery::GetVariableObject(const String& VariableName, const Variant&) {
-    if (UpperCase(VariableName) == u"LOOKUPTABLES") return FLists->LookupTables.get();
-    return nullptr;
+    return FLists->VariableObject(VariableName);
 }
 
 Boolean TkxQuery::IsSequenced() const { return FOnFilter ? false : TQuery::IsSequenced(); }

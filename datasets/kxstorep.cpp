@@ -62,16 +62,10 @@ Boolean TkxStoredProc::InstallCallback() {
 
 void TkxStoredProc::SetOnFilter(const TkxStoredProcFilterEvent& Value) {
     FOnFilter = Value;
-    if (!FOnFilter) {
-        if (GetActive()) InstallCallback();
-        else FFilter->CallbackFilter = nullptr;
-        return;
-    }
-    if (GetActive() && !InstallCallback())
-        MessageDlg(u"Local filtering is not supported on a Live-Query which contains a Where clause in the SQL "
-                   u"string. To perform a local filter on this query, you will need to set its RequestLive "
-                   u"property to False.",
-                   mtWarning, TMsgDlgButtons{mbOK}, 0);
+    kxChangeOnFilter(this, *FFilter, bool(FOnFilter), [this] { return InstallCallback(); },
+                     u"Local filtering is not supported on a Live-Query which contains a Where clause in the SQL "
+                         u"string. To perform a local filter on this query, you will need to set its RequestLive "
+                         u"property to False.");
 }
 
 TParam* TkxStoredProc::kxFilterField(const String& AFieldName) {
@@ -82,15 +76,10 @@ Boolean TkxStoredProc::IsValidField(const String& name) { return kxDataSetIsVali
 void TkxStoredProc::RemoveObsoleteLinks() {
     kxDataSetRemoveObsolete(this, FLists->LookupFields.get(), FLists->LookupLinks.get(), FLists->ControlType.get());
 }
-void TkxStoredProc::FreeLookupTables() {
-    for (Integer i = FLists->LookupTables->GetCount() - 1; i >= 0; --i)
-        delete static_cast<TObject*>(FLists->LookupTables->Get(i));
-    FLists->LookupTables->Clear();
-}
+void TkxStoredProc::FreeLookupTables() { FLists->FreeLookupTables(); }
 
 TObject* TkxStoredProc::GetVariableObject(const String& VariableName, const Variant&) {
-    if (UpperCase(VariableName) == u"LOOKUPTABLES") return FLists->LookupTables.get();
-    return nullptr;
+    return FLists->VariableObject(VariableName);
 }
 
 Boolean TkxStoredProc::IsSequenced() const { return FOnFilter ? false : TStoredProc::IsSequenced(); }
