@@ -332,31 +332,27 @@ DBIResult DbiAddFilter(hDBICur Cursor, NativeInt ClientData, Word Priority, Bool
     return DBIERR_NONE;
 }
 
-DBIResult DbiActivateFilter(hDBICur Cursor, hDBIFilter Filter) {
+namespace {
+
+// One filter of the cursor, or all of them (a nil handle), switched on or off.
+DBIResult SetFilterActive(hDBICur Cursor, hDBIFilter Filter, Boolean Active) {
     if (!Cursor) return DBIERR_INVALIDHNDL;
     dbi::TCursor* cur = CursorOf(Cursor);
     if (!Filter) {
-        for (auto& f : cur->Filters) f->Active = true;
+        for (auto& f : cur->Filters) f->Active = Active;
     } else {
         if (!Owns(cur, Filter)) return DBIERR_INVALIDHNDL;
-        Filter->Active = true;
+        Filter->Active = Active;
     }
     Recount(cur);
     return DBIERR_NONE;
 }
 
-DBIResult DbiDeactivateFilter(hDBICur Cursor, hDBIFilter Filter) {
-    if (!Cursor) return DBIERR_INVALIDHNDL;
-    dbi::TCursor* cur = CursorOf(Cursor);
-    if (!Filter) {
-        for (auto& f : cur->Filters) f->Active = false;
-    } else {
-        if (!Owns(cur, Filter)) return DBIERR_INVALIDHNDL;
-        Filter->Active = false;
-    }
-    Recount(cur);
-    return DBIERR_NONE;
-}
+} // namespace
+
+DBIResult DbiActivateFilter(hDBICur Cursor, hDBIFilter Filter) { return SetFilterActive(Cursor, Filter, true); }
+
+DBIResult DbiDeactivateFilter(hDBICur Cursor, hDBIFilter Filter) { return SetFilterActive(Cursor, Filter, false); }
 
 DBIResult DbiDropFilter(hDBICur Cursor, hDBIFilter Filter) {
     if (!Cursor) return DBIERR_INVALIDHNDL;
