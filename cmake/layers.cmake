@@ -52,16 +52,15 @@ velmora_layer(buttons     USES foundation)
 velmora_layer(grid        USES edits buttons)
 velmora_layer(lookup      USES grid)
 velmora_layer(datetime    USES edits buttons)
-velmora_layer(richedit    USES edits buttons platform/richtext)
+velmora_layer(richedit    USES edits buttons platform/richtext platform/printing platform/automation)
 velmora_layer(navigator   USES buttons)
 velmora_layer(filter      USES foundation richedit)
-# The locate dialog needs only the buttons, the registration of the filter
-# dialog's class the filter; the record views join it here as they come.
-velmora_layer(dialogs     USES filter)
-velmora_layer(recordview  USES lookup datetime richedit)
+velmora_layer(recordview  USES lookup datetime richedit navigator)
+velmora_layer(dialogs     USES recordview filter navigator)
+velmora_layer(dbgrid      USES dialogs lookup datetime richedit)
 velmora_layer(datasets    USES foundation platform/dbengine)
 velmora_layer(spellcheck  USES richedit platform/automation)
-velmora_layer(design      USES recordview dialogs datasets spellcheck platform/design)
+velmora_layer(design      USES dbgrid recordview dialogs datasets spellcheck platform/design)
 
 # Fuzz drivers reach whatever they feed.
 velmora_layer(fuzz        USES design platform/host)
