@@ -47,7 +47,8 @@ void TkxDBCustomLookupCombo::CreateWnd() {
         FFrame)
         FFrame->AdjustHeight();
     UpdateButtonPosition();
-    if (FGrid) FGrid->HandleNeeded();
+    // The list gets its window when it first drops down: made here, its
+    // layout would run over Selected lines while a form is still loading.
     DataChange(this);
     if (isTransparentEffective()) kxDisableParentClipping(this);
     if (Screen->GetPixelsPerInch() > 96 && FButton) FButton->SetWidth(std::max(GetSystemMetrics(SM_CXVSCROLL), 15));
@@ -274,6 +275,7 @@ String TkxDBCustomLookupCombo::PaintCopyText(TField* Field) {
         return Field->GetDisplayText();
     TDataSet* lookup = GetLookupTable();
     if (lookup && kxIsClass(lookup, u"TkxTable")) SetToIndexContainingField(FGrid->GetLookupField());
+    FGrid->HandleNeeded(); // the list looks values up only with its window
     FGrid->FastLookup();
     // A value missing from the list shows nothing rather than whichever
     // record the lookup table happens to be on.
