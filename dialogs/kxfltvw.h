@@ -6,6 +6,7 @@
 #pragma once
 
 #include "platform/controls/forms.h"
+#include "platform/controls/grids.h"
 #include "platform/rtl/list.h"
 
 namespace velmora {
