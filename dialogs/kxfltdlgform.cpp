@@ -19,6 +19,8 @@
 #include "platform/controls/panels.h"
 #include "platform/data/dataset.h"
 #include "platform/graphics/canvas.h"
+#include "platform/graphics/styles.h"
+#include "platform/graphics/text.h"
 #include "platform/rtl/casing.h"
 #include "platform/rtl/strutils.h"
 #include "platform/windows/screen.h"
@@ -253,6 +255,15 @@ void TkxFilterDlg::FormShow(TObject*) {
     const TkxFilterDialogOptions options = dialog->GetOptions();
     TkxFilterPropertyOptions* prop = dialog->GetFilterPropertyOptions();
 
+    // 1. Themed tabs the compatibility switch does not keep: the value and
+    // range tabs are drawn here.
+    if (!options.Contains(fdTabsAtTop) && kxUseThemes(this) && !kxIsCustomStyle(this) &&
+        !kxInternational->GetCompatibilty()->GetFilterDialogTabsUseThemes()) {
+        SelectNotebook->SetOwnerDraw(true);
+        SelectNotebook->OnDrawTab = [this](TObject* Control, Integer TabIndex, const TRect& Rect, bool Active) {
+            SelectNotebookDrawTab(Control, TabIndex, Rect, Active);
+        };
+    }
     // 2. Without OK and Cancel the window is narrower.
     if (!options.Contains(fdShowOKCancel)) {
         OKBtn->SetLeft(-1000);
@@ -457,15 +468,21 @@ void TkxFilterDlg::RefreshClearButtons() {
                                   holds(MinValueEditControl) || holds(MaxValueEditControl));
 }
 
-void TkxFilterDlg::SelectNotebookDrawTab(TCanvas* Canvas, Integer TabIndex, const TRect& Rect, Boolean Active) {
-    if (!Canvas || TabIndex < 0 || TabIndex >= SelectNotebook->GetPageCount()) return;
-    Canvas->GetBrush()->SetColor(Active ? clWindow : clBtnFace);
-    Canvas->FillRect(Rect);
-    const String caption = strRemoveChar(SelectNotebook->GetPages(TabIndex)->GetCaption(), u'&');
-    Canvas->GetBrush()->SetStyle(bsClear);
-    Canvas->TextOut(Rect.Left + (Rect.Right - Rect.Left - Canvas->TextWidth(caption)) / 2,
-                    Rect.Top + (Rect.Bottom - Rect.Top - Canvas->TextHeight(caption)) / 2, caption);
-    Canvas->GetBrush()->SetStyle(bsSolid);
+void TkxFilterDlg::SelectNotebookDrawTab(TObject* Control, Integer TabIndex, const TRect& Rect, bool Active) {
+    auto* pages = dynamic_cast<TPageControl*>(Control);
+    if (!pages || TabIndex < 0) return;
+    TTabSheet* sheet = nullptr;
+    for (Integer i = 0; i < pages->GetPageCount(); ++i)
+        if (pages->GetPages(i)->GetTabIndex() == TabIndex) sheet = pages->GetPages(i);
+    if (!sheet) return;
+    TCanvas* canvas = pages->GetCanvas();
+    TCustomStyleServices* styles = StyleServices();
+    styles->DrawElement(canvas->GetHandle(),
+                        styles->GetElementDetails(Active ? ttTabItemSelected : ttTabItemNormal), Rect);
+    TRect text = Rect;
+    canvas->GetBrush()->SetStyle(bsClear);
+    DrawText(canvas->GetHandle(), sheet->GetCaption(), text, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+    canvas->GetBrush()->SetStyle(bsSolid);
 }
 
 void TkxFilterDlg::FieldCriteriaPanelResize(TObject*) {

@@ -21,7 +21,6 @@ namespace velmora {
 
 class TBitBtn;
 class TButton;
-class TCanvas;
 class TCustomEdit;
 class TEdit;
 class TGroupBox;
@@ -142,7 +141,7 @@ public:
     void MaxValueEditChange(TObject* Sender);
     // Draws a value/range tab itself: the style's tab background and the
     // centred caption.
-    void SelectNotebookDrawTab(TCanvas* Canvas, Integer TabIndex, const TRect& Rect, Boolean Active);
+    void SelectNotebookDrawTab(TObject* Control, Integer TabIndex, const TRect& Rect, bool Active);
     void FieldCriteriaPanelResize(TObject* Sender);
     void ValueRangeTabSetChange(TObject* Sender);
 

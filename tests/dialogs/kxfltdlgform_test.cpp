@@ -20,9 +20,12 @@
 #include "platform/rtl/unicode.h"
 #include "platform/windows/keyboard.h"
 #include "platform/windows/services.h"
+#include "platform/graphics/styles.h"
+#include "tests/support/canvastrace.h"
 #include "tests/support/datasetbuilder.h"
 #include "tests/support/fixture.h"
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -476,6 +479,41 @@ TEST_F(FilterWindowTest, ShowingFollowsTheOptionsAndTheTexts) {
          },
          Cancel()});
     EXPECT_TRUE(initialised);
+}
+
+// Themed, the value and range tabs are drawn by the window, unless the
+// compatibility switch keeps the theme's own or the tabs go on top.
+TEST_F(FilterWindowTest, ThemedTabsAreDrawnByTheWindow) {
+    SetAppThemed(true);
+    struct Case {
+        const char* Name;
+        Boolean Compat;
+        Boolean TabsAtTop;
+        Boolean OwnerDrawn;
+    } cases[] = {{"themed", false, false, true}, {"kept by the switch", true, false, false},
+                 {"tabs at the top", false, true, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        kxInternational->GetCompatibilty()->SetFilterDialogTabsUseThemes(c.Compat);
+        TkxFilterDialogOptions options = Dialog->GetOptions();
+        if (c.TabsAtTop) options.Include(fdTabsAtTop);
+        else options.Exclude(fdTabsAtTop);
+        Dialog->SetOptions(options);
+        Boolean owner = false;
+        std::vector<String> texts;
+        Run({[&](TkxFilterDlg* d) {
+                 owner = d->SelectNotebook->GetOwnerDraw();
+                 test::TTraceScope scope;
+                 d->SelectNotebook->Repaint();
+                 texts = test::TracedTexts(scope.Trace());
+             },
+             Cancel()});
+        EXPECT_EQ(owner, c.OwnerDrawn);
+        // Either way both captions show.
+        EXPECT_NE(std::find(texts.begin(), texts.end(), u"By Value"), texts.end());
+        EXPECT_NE(std::find(texts.begin(), texts.end(), u"By Range"), texts.end());
+    }
+    SetAppThemed(false);
 }
 
 TEST_F(FilterWindowTest, TheFieldOrderSortsTheList) {
