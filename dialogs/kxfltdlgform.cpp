@@ -340,6 +340,13 @@ void TkxFilterDlg::FormShow(TObject*) {
         FieldsListBox->SetAlign(alClient);
     }
     SelectFocus();
+    if (kxIsCustomStyle(this)) {
+        // The styled sheet's border would hide the list's edges.
+        TWinControl* sheet = FieldsListBox->GetParent();
+        FieldsListBox->SetAlign(alNone);
+        FieldsListBox->SetBounds(1, FieldsListBox->GetTop(), sheet->GetClientWidth() - 2,
+                                 sheet->GetClientHeight() + 3);
+    }
     // 10.
     if (Screen) Screen->SetCursor(crDefault);
     ApplyIntl();
