@@ -676,12 +676,15 @@ void TkxCustomRichEdit::Search(TFindDialog* Dialog, Boolean Replacing, const Str
         // caret) the text right at the caret is searched too, so adjacent
         // matches are not skipped.
         const Integer from = GetSelStart() + (replaced || GetSelLength() == 0 ? 0 : 1);
+        // After the wrap the search ends at the starting position; when
+        // replacing, the match there was the first one replaced.
+        auto pastStart = [&](Integer At) { return Replacing ? At >= StartingFindPos : At > StartingFindPos; };
         Integer found = FindText(what, from, std::max(GetTextLen() - from, 0), types);
-        if (InResetToStart && found > StartingFindPos) found = -1;
+        if (InResetToStart && pastStart(found)) found = -1;
         if (!InResetToStart && found < 0 && GetSelStart() > 0) {
             found = FindText(what, 0, std::max(GetTextLen(), 0), types);
             InResetToStart = true;
-            if (found > StartingFindPos) found = -1;
+            if (pastStart(found)) found = -1;
         }
         if (found < 0) {
             MessageDlg(kxInternational->GetUserMessages()->GetLocateNoMoreMatches(), mtInformation,
