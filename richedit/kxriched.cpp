@@ -898,6 +898,9 @@ void TkxCustomRichEdit::MouseUp(TMouseButton Button, TShiftState Shift, Integer 
     TControlGuard alive(this);
     if (Button == mbRight && !FInMouseUp && HandleAllocated()) {
         TScopedValue<Boolean> inMouseUp(FInMouseUp, true);
+        // the click below is no press of the user's: a popup shown for this
+        // release stays shown once
+        TScopedValue<Boolean> popupState(BeforePopup, BeforePopup);
         TCharRange kept;
         Send(this, EM_EXGETSEL, 0, reinterpret_cast<LPARAM>(&kept));
         const LPARAM at = MAKELPARAM(Word(X), Word(Y));

@@ -194,7 +194,8 @@ Boolean TkxCustomRichEdit::Execute() {
         edit->SetAutoURLDetect(GetAutoURLDetect());
         edit->OnURLOpen = OnURLOpen;
 
-        // where the window goes
+        // where the window goes: placed here, not by the system
+        form->SetPosition(poDesigned);
         const TRect work = Screen ? Screen->GetWorkAreaRect() : TRect{0, 0, 1024, 768};
         TkxFormPosition* position = GetEditorPosition();
         if (position->GetWidth() > 0) form->SetWidth(position->GetWidth());
