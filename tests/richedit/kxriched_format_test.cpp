@@ -9,6 +9,8 @@
 #include "platform/richtext/richedit_messages.h"
 #include "platform/richtext/richole_hooks.h"
 #include "platform/rtl/streams.h"
+#include "platform/windows/clipboard.h"
+#include "platform/windows/globalmem.h"
 #include "platform/windows/services.h"
 #include "tests/support/controlstest.h"
 #include "tests/support/dialogscript.h"
@@ -178,6 +180,72 @@ TEST_F(KxRichEditFormatTest, FontAttributesKeepTheColourWithClNone) {
     edit->SetRichEditFontAttributes(u"Arial", 10, TFontStyles{}, clNone);
     EXPECT_EQ(ColorToRGB(a->GetColor()), ColorToRGB(clRed));
     EXPECT_EQ(a->GetName(), u"Arial");
+}
+
+TEST_F(KxRichEditFormatTest, TheFontDialogStartsFromTheSelectionAndKeepsColoursUnlessChanged) {
+    edit->SetRtfText(u"{\\rtf1{\\colortbl;\\red255\\green0\\blue0;\\red0\\green0\\blue255;}"
+                     u"\\cf1 red \\cf2 blue}");
+    Select(0, 3);
+    test::ScriptDialogOf<TFontDialog>([](TFontDialog* d) {
+        EXPECT_EQ(ColorToRGB(d->GetFont()->GetColor()), ColorToRGB(clRed));
+        EXPECT_FALSE(d->GetOptions().Contains(fdWysiwyg)); // no printer width here
+        d->GetFont()->SetSize(20);
+        return true;
+    });
+    edit->ExecuteFontDialog();
+    EXPECT_EQ(edit->GetSelAttributes()->GetSize(), 20);
+    // the whole text: the colour shown is the first one's; unchanged, each
+    // part keeps its own
+    Select(0, 8);
+    test::ScriptDialogOf<TFontDialog>([](TFontDialog* d) {
+        d->GetFont()->SetName(u"Courier New");
+        return true;
+    });
+    edit->ExecuteFontDialog();
+    Select(4, 4);
+    EXPECT_EQ(ColorToRGB(edit->GetSelAttributes()->GetColor()), ColorToRGB(clBlue));
+    EXPECT_EQ(edit->GetSelAttributes()->GetName(), u"Courier New");
+    // cancelled: nothing changes
+    edit->ExecuteFontDialog();
+    EXPECT_EQ(edit->GetSelAttributes()->GetName(), u"Courier New");
+}
+
+TEST_F(KxRichEditFormatTest, PastingAskedOfTheControlAndTheClipboardsFormats) {
+    const struct {
+        const char* Label;
+        std::vector<UINT> Formats;
+        Boolean Expected;
+    } cases[] = {
+        {"nothing", {}, false},
+        {"text", {CF_UNICODETEXT}, true},
+        {"a bitmap after the text", {CF_UNICODETEXT, CF_BITMAP}, false},
+        {"a metafile after a bitmap", {CF_BITMAP, CF_METAFILEPICT}, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Label);
+        ASSERT_TRUE(OpenClipboard(nullptr));
+        EmptyClipboard();
+        for (UINT f : c.Formats) {
+            if (f == CF_BITMAP) {
+                TBitmap picture(2, 2);
+                SetClipboardData(f, THandle(picture.ReleaseHandle()));
+                continue;
+            }
+            HGLOBAL mem = GlobalAlloc(GMEM_MOVEABLE, 4);
+            if (auto* p = static_cast<Char*>(GlobalLock(mem))) {
+                p[0] = u'x';
+                p[1] = 0;
+                GlobalUnlock(mem);
+            }
+            SetClipboardData(f, mem);
+        }
+        CloseClipboard();
+        EXPECT_EQ(edit->CanPaste(), c.Expected);
+    }
+    // a read-only control is asked as if it were editable
+    edit->SetReadOnly(true);
+    EXPECT_TRUE(edit->CanPaste());
+    EXPECT_TRUE(edit->GetReadOnly());
 }
 
 TEST_F(KxRichEditFormatTest, HighlightIsSetReadAndCleared) {
