@@ -983,6 +983,7 @@ VELMORA_INITIALIZATION(kxriched, 1300) {
 }
 
 VELMORA_FINALIZATION(kxriched) {
+    kxRemoveTemporaryFolder();
     TCustomStyleEngine::UnRegisterStyleHook(TkxDBRichEdit::StaticClass(), TkxRichEditStyleHook::StaticClass());
     TCustomStyleEngine::UnRegisterStyleHook(TkxCustomRichEdit::StaticClass(), TkxRichEditStyleHook::StaticClass());
 }
