@@ -9,6 +9,7 @@
 
 #include "platform/automation/comobj.h"
 #include "platform/automation/oledialogs.h"
+#include "platform/automation/richole.h"
 #include "platform/automation/spellingcorrector.h"
 #include "platform/classes/classregistry.h"
 #include "platform/classes/filer.h"
@@ -157,6 +158,7 @@ void ResetAutomation() {
     ResetComClasses();
     ResetSpellingCorrector();
     ResetOleDialogs();
+    ResetRichEditOle();
 }
 
 void ResetDataAccess() { SetFocusControlHandler(nullptr); }
