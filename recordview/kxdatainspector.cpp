@@ -1269,11 +1269,17 @@ void TkxDataInspector::CurrentCustomEditSetfocus() {
         FCurrentCustomEdit->SetFocus();
 }
 
+// Focused, or its editor (a child window) is.
 Boolean TkxDataInspector::AcquireFocus() {
-    if (Focused()) return true;
-    if (!CanFocus()) return false;
+    auto within = [this] {
+        if (Focused()) return true;
+        TWinControl* focused = FindControl(::velmora::GetFocus());
+        return focused && focused->GetParent() == this;
+    };
+    if (within()) return true;
+    if (!CanFocus() || GetComponentState().Contains(csDesigning)) return false;
     SetFocus();
-    return Focused();
+    return within();
 }
 
 void TkxDataInspector::SetFocusCell(Integer ACol, Integer ARow) {

@@ -266,7 +266,13 @@ public:
     TDataSource* GetEffectiveDataSource() const;
     TkxInspectorFieldDataLink* GetFieldDataLink() const { return FDataLink.get(); }
 
+protected:
+    // The item leaves its collection here, before the destructor runs:
+    // the inspector it belonged to is noted first.
+    void BeforeDestruction() override;
+
 private:
+    TkxDataInspector* FLeavingInspector = nullptr;
     friend class TkxInspectorCollection;
     friend class TkxDataInspector;
     TkxInspectorCollection* OwnCollection() const;

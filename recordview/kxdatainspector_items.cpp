@@ -148,8 +148,13 @@ TkxInspectorItem::TkxInspectorItem(TCollection* Collection) : TCollectionItem(Co
     }
 }
 
+void TkxInspectorItem::BeforeDestruction() {
+    FLeavingInspector = GetInspector();
+    TCollectionItem::BeforeDestruction();
+}
+
 TkxInspectorItem::~TkxInspectorItem() {
-    TkxDataInspector* inspector = GetInspector();
+    TkxDataInspector* inspector = FLeavingInspector ? FLeavingInspector : GetInspector();
     const bool inspectorAlive = inspector && !inspector->GetComponentState().Contains(csDestroying);
     if (inspectorAlive && FCustomControl && inspector->GetComponentState().Contains(csDesigning))
         SetCustomControl(nullptr);

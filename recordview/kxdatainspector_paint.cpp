@@ -23,6 +23,7 @@
 #include "platform/graphics/styles.h"
 #include "platform/graphics/text.h"
 #include "platform/rtl/casing.h"
+#include "platform/windows/focus.h"
 #include "platform/windows/geometry.h"
 #include "platform/windows/messages.h"
 #include "platform/windows/mouse.h"
@@ -177,9 +178,9 @@ Boolean TkxDataInspector::ParentIsGrid() const { return GetParent() && kxIsClass
 
 Boolean TkxDataInspector::EffectivelyFocused() {
     if (PaintedAsCopy()) return false;
-    TCustomForm* form = GetParentForm(this);
-    TWinControl* active = form ? form->GetActiveControl() : nullptr;
-    return Focused() || (active && active->GetParent() == this);
+    if (Focused()) return true;
+    TWinControl* focused = FindControl(::velmora::GetFocus());
+    return focused && focused->GetParent() == this;
 }
 
 void TkxDataInspector::ChangeOrientation(Boolean RightToLeft) {
