@@ -475,6 +475,11 @@ Boolean WalkListed(TkxInspectorCollection* C, F& Visit) {
 } // namespace
 
 Integer TkxDataInspector::GetRowByItem(TkxInspectorItem* Item) {
+    if (FPaintCache.Valid) {
+        const auto& rows = FPaintCache.RowItems;
+        const auto it = std::find(rows.begin(), rows.end(), Item);
+        return it == rows.end() || !Item ? -1 : Integer(it - rows.begin());
+    }
     Integer counter = FirstItemRow(), found = -1;
     auto visit = [&](TkxInspectorItem* i) {
         if (i == Item) {
@@ -490,6 +495,10 @@ Integer TkxDataInspector::GetRowByItem(TkxInspectorItem* Item) {
 
 TkxInspectorItem* TkxDataInspector::GetItemByRow(Integer ARow, Boolean) {
     if (GetRow() < 0) return nullptr;
+    if (FPaintCache.Valid) {
+        const auto& rows = FPaintCache.RowItems;
+        return ARow >= 0 && ARow < Integer(rows.size()) ? rows[size_t(ARow)] : nullptr;
+    }
     Integer counter = FirstItemRow() - 1;
     TkxInspectorItem* found = nullptr;
     auto visit = [&](TkxInspectorItem* i) {
@@ -1513,8 +1522,23 @@ VELMORA_PUBLISHED(TkxDataInspector) {
     r.Property(u"FixedDataRows", &Self::GetFixedDataRows, &Self::SetFixedDataRows).Public();
 }
 
+// ---- the style hook
+
+TkxInspectorStyleHook::TkxInspectorStyleHook(TComponent* AControl) : TScrollingStyleHook(AControl) {
+    SetOverridePaint(false);
+    SetOverrideEraseBkgnd(true);
+}
+
+void TkxInspectorStyleHook::PaintNC(TCanvas* Canvas) {
+    auto* control = dynamic_cast<TControl*>(GetControl());
+    if (control && control->GetVisible()) TScrollingStyleHook::PaintNC(Canvas);
+}
+
+void TkxInspectorStyleHook::PaintBackground(TCanvas*) {}
+
 VELMORA_INITIALIZATION(kxdatainspector, 1900) {
     RegisterClasses({TkxDataInspector::StaticClass(), TkxCollectionStreamComponent::StaticClass()});
+    TCustomStyleEngine::RegisterStyleHook(TkxDataInspector::StaticClass(), TkxInspectorStyleHook::StaticClass());
 }
 
 } // namespace velmora

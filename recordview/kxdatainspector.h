@@ -21,6 +21,7 @@
 #include "platform/controls/combobox.h"
 #include "platform/controls/grids.h"
 #include "platform/controls/hintwindow.h"
+#include "platform/controls/stylehooks.h"
 #include "platform/data/datalink.h"
 #include "platform/rtl/variant.h"
 
@@ -442,6 +443,17 @@ protected:
     void Paint() override;
 };
 
+// The inspector's frame under a custom style: border and scroll bars (the
+// bars only while the inspector is visible); the inspector paints its own
+// background.
+class TkxInspectorStyleHook : public TScrollingStyleHook {
+    VELMORA_CLASS(TkxInspectorStyleHook, TScrollingStyleHook)
+public:
+    explicit TkxInspectorStyleHook(TComponent* AControl);
+    void PaintNC(TCanvas* Canvas) override;
+    void PaintBackground(TCanvas* Canvas) override;
+};
+
 // ---- the inspector
 
 class TkxDataInspector : public TCustomGrid {
@@ -486,7 +498,7 @@ public:
     // The in-place editor over the current cell, when it shows.
     void RefreshInplaceEditor();
 
-    TCanvas* GetCanvas();
+    virtual TCanvas* GetCanvas();
     TkxDataInspectorDataLink* GetRecordDataLink() const { return FDataLink.get(); }
     std::vector<Variant> Patch;
     Boolean ChildDataChanged() const { return FChildDataChanged; }
@@ -743,6 +755,21 @@ private:
     Boolean FTrackingThumb = false;
     TRect FFirstSelectRect{};
     Boolean FEditorTextEqualsField = false;
+
+    // What one frame asks for again and again, computed once per paint.
+    struct TPaintCache {
+        Boolean Valid = false;
+        Boolean Themed = false;
+        Boolean Custom = false;
+        Boolean ParentGrid = false;
+        // By column: where it starts and ends on the client (-1: not shown).
+        std::vector<Integer> ColLeft, ColRight;
+        // By row: the item it shows.
+        std::vector<TkxInspectorItem*> RowItems;
+    } FPaintCache;
+    void BuildPaintCache();
+    Boolean UseThemesNow();
+    Boolean CustomStyleNow();
 };
 
 // The shared indicator images (browse arrow, edit pencil, insert star):

@@ -165,6 +165,53 @@ Boolean IsMemoLike(TField* Field) {
 
 } // namespace
 
+// ---- the frame's cache
+
+void TkxDataInspector::BuildPaintCache() {
+    FPaintCache.Valid = false;
+    FPaintCache.Themed = kxUseThemes(this);
+    FPaintCache.Custom = kxIsCustomStyle(this);
+    FPaintCache.ParentGrid = GetParent() && kxIsClass(GetParent(), u"TkxDBGrid");
+    TGridDrawInfo info;
+    CalcDrawInfo(info);
+    const Integer cols = GetColCount();
+    FPaintCache.ColLeft.assign(size_t(cols), -1);
+    FPaintCache.ColRight.assign(size_t(cols), -1);
+    const Integer lw = info.Horz.EffectiveLineWidth;
+    Integer x = 0;
+    auto place = [&](Integer c) {
+        if (x >= info.Horz.GridExtent) return;
+        FPaintCache.ColLeft[size_t(c)] = x;
+        x += TCustomGrid::GetColWidths(c);
+        FPaintCache.ColRight[size_t(c)] = std::min(x, info.Horz.GridExtent);
+        x += lw;
+    };
+    for (Integer c = 0; c < GetFixedCols(); ++c) place(c);
+    for (Integer c = std::max(GetLeftCol(), GetFixedCols()); c < cols; ++c) place(c);
+    std::vector<TkxInspectorItem*> rows(size_t(GetRowCount()), nullptr);
+    Integer counter = FirstItemRow();
+    auto visit = [&](TkxInspectorItem* Item) {
+        if (counter >= Integer(rows.size())) return false;
+        rows[size_t(counter++)] = Item;
+        return true;
+    };
+    std::function<Boolean(TkxInspectorCollection*)> walk = [&](TkxInspectorCollection* C) -> Boolean {
+        for (Integer i = 0; i < C->GetCount(); ++i) {
+            TkxInspectorItem* item = C->GetItems(i);
+            if (!item->GetVisible()) continue;
+            if (!visit(item)) return false;
+            if (item->GetExpanded() && !walk(item->GetItems())) return false;
+        }
+        return true;
+    };
+    walk(FItems.get());
+    FPaintCache.RowItems = std::move(rows);
+    FPaintCache.Valid = GetRow() >= 0;
+}
+
+Boolean TkxDataInspector::UseThemesNow() { return FPaintCache.Valid ? FPaintCache.Themed : kxUseThemes(this); }
+Boolean TkxDataInspector::CustomStyleNow() { return FPaintCache.Valid ? FPaintCache.Custom : kxIsCustomStyle(this); }
+
 // ---- canvas
 
 Boolean TkxDataInspector::PaintedAsCopy() const { return GetControlState().Contains(csPaintCopy); }
@@ -174,7 +221,10 @@ TCanvas* TkxDataInspector::GetCanvas() {
     return TCustomControl::GetCanvas();
 }
 
-Boolean TkxDataInspector::ParentIsGrid() const { return GetParent() && kxIsClass(GetParent(), u"TkxDBGrid"); }
+Boolean TkxDataInspector::ParentIsGrid() const {
+    if (FPaintCache.Valid) return FPaintCache.ParentGrid;
+    return GetParent() && kxIsClass(GetParent(), u"TkxDBGrid");
+}
 
 Boolean TkxDataInspector::EffectivelyFocused() {
     if (PaintedAsCopy()) return false;
@@ -199,7 +249,7 @@ void TkxDataInspector::ChangeOrientation(Boolean RightToLeft) {
 
 void TkxDataInspector::WriteTextLines(TCanvas* ACanvas, const TRect& ARect, Integer DX, Integer DY, const String& Text,
                                       TAlignment Alignment, TkxWriteTextOptions Options) {
-    if (!kxUseThemes(this)) Options.Include(wtoDisableThemes);
+    if (!UseThemesNow()) Options.Include(wtoDisableThemes);
     if (UseRightToLeftAlignment()) {
         const Integer w = GetClientWidth();
         TRect r{w - ARect.Right, ARect.Top, w - ARect.Left + 1, ARect.Bottom};
@@ -254,7 +304,7 @@ void TkxDataInspector::FillWithFixedBitmap(const TRect& ARect, Integer ARow) {
         return;
     }
     const bool bitmap = FPaintOptions->Column1Bitmap && !FPaintOptions->Column1Bitmap->GetEmpty();
-    if (kxIsCustomStyle(this) || !bitmap) {
+    if (CustomStyleNow() || !bitmap) {
         if (GetCaptionColor() == clNone || OnBeforePaint) return;
         Fill(GetCanvas(), FPaintOptions->Column1Color, ARect);
         return;
@@ -317,13 +367,14 @@ void TkxDataInspector::Paint() {
         TkxDataInspector* I;
         ~TLeave() {
             I->FPaintingToBitmap = false;
+            I->FPaintCache.Valid = false;
             if (I->HandleAllocated()) ValidateRect(I->GetHandle(), nullptr);
         }
     } leave{this};
     if (FPaintOptions->InitBlendBitmapsFlag) FPaintOptions->InitBlendBitmaps(false);
     if (!PaintedAsCopy()) FPaintBitmap->SetSize(std::max(1, cw), std::max(1, ch));
     TCanvas* canvas = GetCanvas();
-    const Boolean custom = kxIsCustomStyle(this);
+    const Boolean custom = CustomStyleNow();
     TGridDrawInfo info;
     CalcDrawInfo(info);
     const Integer col0 = TCustomGrid::GetColWidths(0);
@@ -375,6 +426,7 @@ void TkxDataInspector::Paint() {
         FRowsChanged = false;
         CalcDrawInfo(info);
     }
+    BuildPaintCache();
 
     InheritedPaint();
     PaintRowLines();
@@ -450,31 +502,38 @@ void TkxDataInspector::InheritedPaint() {
     const TGridRect selection = GetSelection();
     const TInplaceEdit* editor = GetInplaceEditor();
     const bool editorShowing = editor && editor->GetVisible() && GetEditorMode();
+    const Integer ch = GetClientHeight();
     auto paintRange = [&](Integer col0, Integer col1, Integer row0, Integer row1, bool fixed) {
-        for (Integer row = row0; row <= row1 && row < GetRowCount(); ++row) {
+        // Rows from row0 down to the client's edge; columns where the frame
+        // placed them.
+        Integer y = row0 == 0 ? 0 : info.Vert.FixedBoundary;
+        for (Integer row = row0; row <= row1 && row < GetRowCount() && y < ch; ++row) {
+            const Integer h = TCustomGrid::GetRowHeights(row);
+            const Integer top = y, bottom = std::min(y + h, ch);
+            y += h + info.Vert.EffectiveLineWidth;
+            if (bottom <= clip.Top || top >= clip.Bottom || bottom <= top) continue;
             for (Integer col = col0; col <= col1 && col < GetColCount(); ++col) {
-                const TRect r = CellRect(col, row);
-                if (r.IsEmpty()) continue;
-                if (r.Right <= clip.Left || r.Left >= clip.Right || r.Bottom <= clip.Top || r.Top >= clip.Bottom) continue;
+                const Integer left = FPaintCache.ColLeft[size_t(col)], right = FPaintCache.ColRight[size_t(col)];
+                if (left < 0 || right <= left) continue;
+                if (right <= clip.Left || left >= clip.Right) continue;
                 if (editorShowing && col == GetCol() && row == GetRow()) continue;
                 TGridDrawState state;
                 if (fixed) state.Include(gdFixed);
                 if (focused && row == GetRow()) state.Include(gdFocused);
                 if (selection.Contains(col, row)) state.Include(gdSelected);
-                DrawCell(col, row, r, state);
+                DrawCell(col, row, TRect{left, top, right, bottom}, state);
             }
         }
     };
     const Integer lastRow = GetRowCount() - 1, lastCol = GetColCount() - 1;
     const Integer fixedRows = GetFixedRows(), fixedCols = GetFixedCols();
     try {
+        // The grid has no fixed columns: the caption column paints with
+        // the scrolling cells.
         if (fixedRows > 0 && fixedCols > 0) paintRange(0, fixedCols - 1, 0, fixedRows - 1, true);
-        if (fixedRows > 0) paintRange(GetLeftCol(), lastCol, 0, fixedRows - 1, true);
+        if (fixedRows > 0) paintRange(0, lastCol, 0, fixedRows - 1, true);
         if (fixedCols > 0) paintRange(0, fixedCols - 1, GetTopRow(), lastRow, true);
-        paintRange(GetLeftCol(), lastCol, GetTopRow(), lastRow, false);
-        // The caption column is not fixed for the grid (it has no fixed
-        // columns): it paints with the scrolling cells of column 0.
-        if (fixedCols == 0 && GetLeftCol() > 0) paintRange(0, 0, GetTopRow(), lastRow, false);
+        paintRange(0, lastCol, GetTopRow(), lastRow, false);
     } catch (...) {
         if (rtl) ChangeOrientation(false);
         throw;
@@ -487,7 +546,7 @@ void TkxDataInspector::InheritedPaint() {
 void TkxDataInspector::DrawCell(Integer ACol, Integer ARow, const TRect& ARect, TGridDrawState) {
     if (!FPaintingToBitmap && (ACol == 0 || UseCheckbox(ARow))) return;
     TCanvas* canvas = GetCanvas();
-    const Boolean custom = kxIsCustomStyle(this);
+    const Boolean custom = CustomStyleNow();
     if (FIndicatorRow->GetEnabled() && ARow == 0) {
         canvas->SetFont(FCaptionFont.get());
         const Integer inset = FOptions.Contains(ovHideVertFixedLines) ? 0 : 1;
@@ -651,7 +710,7 @@ void TkxDataInspector::DrawCell(Integer ACol, Integer ARow, const TRect& ARect, 
     TkxWriteTextOptions options{wtoTransparent};
     if (item->GetWordWrap()) options.Include(wtoWordWrap);
     if (!item->GetEnabled()) {
-        if (kxUseThemes(this)) options.Include(wtoDisabledText);
+        if (UseThemesNow()) options.Include(wtoDisabledText);
         else canvas->GetFont()->SetColor(clGrayText);
     }
     WriteTextLines(canvas, ARect, 0, 0, text, item->GetAlignment(), options);
@@ -705,7 +764,7 @@ void TkxDataInspector::PaintCheckbox(TkxInspectorItem* Item, Integer ACol, Integ
     const String value = field && field->GetDataSet() && field->GetDataSet()->GetActive() ? field->GetEditText()
                                                                                           : Item->GetEditText();
     const bool checked = value == Item->GetPickList()->GetItems()->GetStrings(0);
-    if (!kxUseThemes(this)) {
+    if (!UseThemesNow()) {
         UINT state = DFCS_BUTTONCHECK;
         if (checked) state |= DFCS_CHECKED;
         if (!Item->GetEnabled()) state |= DFCS_INACTIVE;
@@ -757,7 +816,7 @@ void TkxDataInspector::PaintExpandButton(TkxInspectorItem* Item, const TRect& AR
     const Integer ppi = ScreenPPI();
     const Integer A = ppi >= 97 ? (5 * ppi + 48) / 96 : 5;
     const TRect box{p.X - A, p.Y - A + 1, p.X + A - 1, p.Y + A};
-    if (kxUseThemes(this)) {
+    if (UseThemesNow()) {
         TCustomStyleServices* style = StyleServices();
         style->DrawElement(canvas->GetHandle(),
                            style->GetElementDetails(Item->GetExpanded() ? ttGlyphOpened : ttGlyphClosed), box);
@@ -825,7 +884,7 @@ void TkxDataInspector::DisplayIndicatorCell(Integer ACol, const TRect& ARect) {
     const TDataSetState st = ds ? ds->GetState() : dsInactive;
     const Integer index = st == dsEdit ? 1 : st == dsInsert ? 2 : 0;
     const Integer ppi = ScreenPPI();
-    if (kxIsCustomStyle(this) && ppi <= 96) {
+    if (CustomStyleNow() && ppi <= 96) {
         TCustomStyleServices* style = StyleServices();
         const TThemedGrid element = index == 1 ? tgIndicatorEdit : index == 2 ? tgIndicatorInsert : tgIndicatorArrow;
         style->DrawElement(canvas->GetHandle(), style->GetElementDetails(element), ARect);
@@ -834,7 +893,7 @@ void TkxDataInspector::DisplayIndicatorCell(Integer ACol, const TRect& ARect) {
     if (index == 0 && ppi > 96) {
         // Above 96 dots per inch the browse mark is a drawn triangle.
         TColor color = clWindowText;
-        if (kxIsCustomStyle(this)) color = StyleServices()->GetStyleFontColor(sfGridItemNormal);
+        if (CustomStyleNow()) color = StyleServices()->GetStyleFontColor(sfGridItemNormal);
         const Integer h = std::min(ScalePixels(6), ARect.Height());
         const Integer w = h * 2;
         const Integer cx = (ARect.Left + ARect.Right) / 2;
@@ -927,9 +986,9 @@ void TkxDataInspector::PaintRowLines() {
         };
         if (col0 > 0) lines(FLineStyleCaption, 0, col0, true, 0);
         for (Integer c = 1; c <= dataCols; ++c) {
-            const TRect r = CellRect(c, std::min(row, GetRowCount() - 1));
-            Integer x1 = r.Left, x2 = r.Right;
-            if (r.IsEmpty()) {
+            Integer x1 = FPaintCache.Valid ? FPaintCache.ColLeft[size_t(c)] : -1;
+            Integer x2 = FPaintCache.Valid ? FPaintCache.ColRight[size_t(c)] : -1;
+            if (x1 < 0) {
                 x1 = col0 + (c - 1) * TCustomGrid::GetColWidths(1);
                 x2 = x1 + TCustomGrid::GetColWidths(c);
             }
