@@ -860,6 +860,9 @@ void TkxDataInspector::DoItemChanged(TkxInspectorItem* Item, const String& NewVa
 
 void TkxDataInspector::UpdateScrollBar() {
     if (!FDataLink->GetActive() || !HandleAllocated()) return;
+    // Only a window made with the record bar has one to set: a range set on
+    // another would show a bar the inspector was not asked for.
+    if (!((FScrollBars == TScrollStyle::ssHorizontal || FScrollBars == ssBoth) && FDataColumns > 1)) return;
     TDataSet* ds = FDataLink->GetDataSet();
     if (!ds || !ds->GetActive()) return;
     TScrollInfo wanted;

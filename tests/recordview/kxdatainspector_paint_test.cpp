@@ -266,10 +266,15 @@ TEST_F(DataInspectorPaintTest, LooksSnapshots) {
     Inspector->SetOptions(Inspector->GetOptions() + TkxDataInspectorOptions{ovShowTreeLines, ovActiveRecord3DLines});
     Inspector->GetIndicatorRow()->SetEnabled(true);
     Inspector->SetDataColumns(2);
+    Inspector->SetScrollBars(ssBoth);
     Bind(People(3));
     const auto colours = SnapshotInEveryLook(Form.get(), "kxdatainspector_looks");
     ASSERT_EQ(colours.size(), 3u);
     for (std::size_t n : colours) EXPECT_GT(n, 4u);
+    // focused: the current row framed, the current record's cell highlighted
+    Inspector->SetFocus();
+    Pump();
+    for (std::size_t n : SnapshotInEveryLook(Form.get(), "kxdatainspector_looks_focused")) EXPECT_GT(n, 4u);
 }
 
 TEST_F(DataInspectorPaintTest, EveryLineStyleDrawsAFrame) {

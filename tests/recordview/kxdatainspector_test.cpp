@@ -8,11 +8,14 @@
 #include "platform/data/clientdataset.h"
 #include "platform/rtl/numconv.h"
 #include "platform/rtl/unicode.h"
+#include "platform/windows/application.h"
 #include "platform/windows/screen.h"
 #include "platform/windows/scrollbars.h"
 #include "platform/windows/sysmetrics.h"
 #include "tests/support/controlstest.h"
 #include "tests/support/datasetbuilder.h"
+#include "tests/support/input.h"
+#include "platform/rtl/clock.h"
 
 #include <gtest/gtest.h>
 
@@ -275,6 +278,80 @@ TEST_F(DataInspectorTest, ItemsThatComeAndGoAreRecountedAtTheNextPaint) {
     Inspector->Invalidate();
     Pump();
     EXPECT_EQ(Rows(), "B C");
+}
+
+// ---- hints
+
+class DataInspectorHintTest : public DataInspectorTest {
+protected:
+    void SetUp() override {
+        DataInspectorTest::SetUp();
+        Inspector->SetOptions(Inspector->GetOptions() + TkxDataInspectorOptions{ovShowCellHints, ovShowCaptionHints});
+        Add(Inspector->GetItems(), u"Short")->SetEditText(u"fits");
+        Add(Inspector->GetItems(), u"A caption far too long for its column of captions")
+            ->SetEditText(u"a value much too long to be shown whole in the data column of this inspector, cut off");
+        Inspector->ApplySettings();
+        Pump();
+    }
+    void Hover(Integer ACol, Integer ARow) {
+        const TRect r = Inspector->CellRect(ACol, ARow);
+        test::MouseMove(Inspector->GetHandle(), TPoint{(r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2});
+        Pump();
+    }
+    TkxInspectorHintWindow* Hint() {
+        for (Integer i = 0; i < Inspector->GetComponentCount(); ++i)
+            if (auto* h = dynamic_cast<TkxInspectorHintWindow*>(Inspector->GetComponents(i))) return h;
+        return nullptr;
+    }
+};
+
+TEST_F(DataInspectorHintTest, OnlyACutOffTextShowsAHint) {
+    const struct {
+        Integer Col, Row;
+        const char16_t* Text; // empty: no hint
+    } cases[] = {
+        {1, 0, u""},
+        {0, 0, u""},
+        {1, 1, u"a value much too long to be shown whole in the data column of this inspector, cut off"},
+        {0, 1, u"A caption far too long for its column of captions"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Col * 10 + c.Row);
+        Hover(c.Col, c.Row);
+        TkxInspectorHintWindow* hint = Hint();
+        if (String(c.Text).empty()) {
+            EXPECT_EQ(hint, nullptr);
+        } else {
+            ASSERT_NE(hint, nullptr);
+            EXPECT_EQ(hint->GetCaption(), String(c.Text));
+        }
+    }
+}
+
+TEST_F(DataInspectorHintTest, AHintGoesAfterSixteenTicksOrWhenThePointerLeaves) {
+    Application->SetHintHidePause(1000); // shorter than 16 ticks of 250 ms
+    Hover(1, 1);
+    ASSERT_NE(Hint(), nullptr);
+    Clock::Advance(250 * 16);
+    Pump();
+    EXPECT_NE(Hint(), nullptr) << "16 ticks are not yet more than 16";
+    Clock::Advance(250);
+    Pump();
+    EXPECT_EQ(Hint(), nullptr);
+    Hover(0, 0); // another cell, then back
+    Hover(1, 1);
+    ASSERT_NE(Hint(), nullptr);
+    test::MouseMove(Inspector->GetHandle(), TPoint{-20, -20});
+    Clock::Advance(250);
+    Pump();
+    EXPECT_EQ(Hint(), nullptr);
+}
+
+TEST_F(DataInspectorHintTest, TheEventMayCancelTheHint) {
+    Inspector->OnCreateHintWindow = [](TObject*, TkxInspectorHintWindow*, TField*, TRect, Boolean&, Integer&,
+                                       Integer&, Boolean& DoDefault) { DoDefault = false; };
+    Hover(1, 1);
+    EXPECT_EQ(Hint(), nullptr);
 }
 
 } // namespace
