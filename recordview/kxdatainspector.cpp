@@ -744,10 +744,11 @@ Boolean TkxDataInspector::RecordCountIsValid() {
 }
 
 void TkxDataInspector::LinkActive(Boolean Value) {
-    if (FDateTimePicker) FDateTimePicker->SetDataField(String());
+    const bool destroying = GetComponentState().Contains(csDestroying) || !FItems;
+    if (!destroying) GetDateTimePicker()->SetDataField(String());
     if (FDefaultCombo) FDefaultCombo->SetDataField(String());
     if (!Value) HideEditor();
-    if (GetComponentState().Contains(csDestroying)) return;
+    if (destroying) return;
     IterateItems(
         [](TkxInspectorItem* Item, Pointer, Boolean&) {
             if (TWinControl* c = Item->GetCustomControl()) {

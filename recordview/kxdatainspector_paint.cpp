@@ -7,6 +7,7 @@
 
 #include "buttons/kxcheckbox.h"
 #include "edits/kxdbcomb.h"
+#include "grid/kxdbigrd.h"
 #include "foundation/kxcommon.h"
 #include "foundation/kxintl.h"
 #include "foundation/kxpaintoptions.h"
@@ -333,10 +334,7 @@ TPoint TkxDataInspector::ButtonPt(const TRect& ARect, TkxInspectorItem* Item) {
 
 TRect TkxDataInspector::CheckboxRect(const TRect& ARect, TkxInspectorItem*) {
     const TPoint C{(ARect.Left + ARect.Right) / 2, (ARect.Top + ARect.Bottom) / 2};
-    if (ScreenPPI() <= 96) {
-        if (FOptions.Contains(ovHorzCenterCheckboxes)) return TRect{C.X - 8, C.Y - 7, C.X + 9, C.Y + 6};
-        return TRect{ARect.Left + 3, C.Y - 7, ARect.Left + 20, C.Y + 6};
-    }
+    if (ScreenPPI() <= 96) return TRect{ARect.Left + 3, C.Y - 7, ARect.Left + 20, C.Y + 6};
     const Integer S = ScalePixels(12), H = S / 2;
     if (FOptions.Contains(ovHorzCenterCheckboxes)) return TRect{C.X - H, C.Y - H, C.X + H, C.Y + H};
     const Integer left = ARect.Left + ScalePixels(3);
@@ -406,6 +404,10 @@ void TkxDataInspector::Paint() {
                 canvas->CopyRect(below, FPaintOptions->OrigBitmap->GetCanvas(), below);
             else Fill(canvas, back, below);
         }
+    }
+    // Inside a grid the grid's current-row background shows through.
+    if (!FOptions.Contains(ovUseOwnBackgroundColors) && ParentIsGrid() && !PaintedAsCopy()) {
+        if (auto* grid = dynamic_cast<TkxCustomDBGrid*>(GetParent())) grid->PaintActiveRowBackground(canvas, TRect{0, 0, cw, ch});
     }
     // Column 0 over the full height.
     if ((!PaintedAsCopy() && !ParentIsGrid()) || GetCaptionColor() != clNone) {

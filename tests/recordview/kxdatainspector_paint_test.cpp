@@ -155,9 +155,6 @@ TEST_F(DataInspectorPaintTest, CheckBoxItemsDrawACheckBoxInsteadOfTheirText) {
     const TRect box = Inspector->CheckboxRect(cell, paid);
     EXPECT_EQ(box.Left, cell.Left + 3);
     EXPECT_EQ(box.Width(), 17);
-    Inspector->SetOptions(Inspector->GetOptions() + TkxDataInspectorOptions{ovHorzCenterCheckboxes});
-    const TRect centred = Inspector->CheckboxRect(cell, paid);
-    EXPECT_NEAR((centred.Left + centred.Right) / 2, (cell.Left + cell.Right) / 2, 1);
 }
 
 TEST_F(DataInspectorPaintTest, AtOneHundredFortyFourDotsPerInchTheCheckBoxIsEighteenPixels) {
@@ -169,6 +166,9 @@ TEST_F(DataInspectorPaintTest, AtOneHundredFortyFourDotsPerInchTheCheckBoxIsEigh
     EXPECT_EQ(box.Height(), 18);
     EXPECT_GE(box.Left - cell.Left, 4);
     EXPECT_LE(box.Left - cell.Left, 5);
+    Inspector->SetOptions(Inspector->GetOptions() + TkxDataInspectorOptions{ovHorzCenterCheckboxes});
+    const TRect centred = Inspector->CheckboxRect(cell, item);
+    EXPECT_EQ(centred, (TRect{200 - 9, 32 - 9, 200 + 9, 32 + 9}));
     Screen->SetPixelsPerInch(96);
 }
 

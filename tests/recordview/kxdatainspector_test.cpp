@@ -4,6 +4,7 @@
 #include "recordview/kxdatainspector.h"
 
 #include "foundation/kxpaintoptions.h"
+#include "platform/controls/edit.h"
 #include "platform/controls/forms.h"
 #include "platform/data/clientdataset.h"
 #include "platform/rtl/numconv.h"
@@ -278,6 +279,28 @@ TEST_F(DataInspectorTest, ItemsThatComeAndGoAreRecountedAtTheNextPaint) {
     Inspector->Invalidate();
     Pump();
     EXPECT_EQ(Rows(), "B C");
+}
+
+TEST_F(DataInspectorTest, TheSharedPickerIsMadeOnceAndCustomControlsAreReleasedByTheLink) {
+    Integer made = 0;
+    Inspector->OnCreateDateTimePicker = [&](TkxDataInspector*, TkxDBCustomDateTimePicker* P) {
+        ++made;
+        EXPECT_NE(P, nullptr);
+    };
+    auto* edit = new TEdit(Form.get());
+    edit->SetParent(Form.get());
+    TkxInspectorItem* item = Add(Inspector->GetItems(), u"Name");
+    item->SetDataField(u"Name");
+    item->SetCustomControl(edit);
+    TClientDataSet* ds = People();
+    Bind(ds);
+    Source->SetEnabled(false); // the link goes inactive and comes back
+    Source->SetEnabled(true);
+    Pump();
+    EXPECT_EQ(made, 1);
+    EXPECT_EQ(Inspector->GetDateTimePicker(), Inspector->GetDateTimePicker());
+    EXPECT_FALSE(edit->GetVisible());
+    EXPECT_EQ(Inspector->GetCurrentCustomEdit(), nullptr);
 }
 
 // ---- hints
