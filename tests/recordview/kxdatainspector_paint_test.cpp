@@ -6,6 +6,8 @@
 #include "platform/controls/forms.h"
 #include "platform/data/clientdataset.h"
 #include "platform/graphics/canvastrace.h"
+#include "platform/graphics/bitmap.h"
+#include "platform/graphics/color.h"
 #include "platform/graphics/imagelist.h"
 #include "platform/rtl/numconv.h"
 #include "platform/rtl/unicode.h"
@@ -228,12 +230,38 @@ TEST_F(DataInspectorPaintTest, CustomControlsPaintTheirImageInEveryRecordColumn)
         asked.push_back(true);
         CanShow = true;
     };
-    Inspector->ApplySettings();
+    Inspector->SetDataColumns(2);
+    Bind(People(2));
     const auto texts = Texts(Paint());
     EXPECT_FALSE(asked.empty());
     EXPECT_EQ(edit->GetParent(), Inspector);
     EXPECT_FALSE(edit->GetVisible());
-    EXPECT_GE(Count(texts, "edit text"), 1); // drawn by the edit itself, into the cell
+    // drawn by the edit itself, into the cell of each record
+    EXPECT_EQ(Count(texts, "edit text"), 2);
+    item->OnCanShowCustomControl = [](TkxDataInspector*, TkxInspectorItem*, Boolean& CanShow) { CanShow = false; };
+    EXPECT_EQ(Count(Texts(Paint()), "edit text"), 0);
+}
+
+TEST_F(DataInspectorPaintTest, ExpandGlyphsAndRightToLeftFramesPaint) {
+    TkxInspectorItem* a = Add(Inspector->GetItems(), u"Group");
+    Add(a->GetItems(), u"Child")->SetEditText(u"child value");
+    TBitmap glyph;
+    glyph.SetSize(9, 9);
+    glyph.GetCanvas()->GetBrush()->SetColor(clRed);
+    glyph.GetCanvas()->FillRect(Rect(0, 0, 9, 9));
+    Inspector->GetButtonOptions()->SetCollapseGlyph(&glyph);
+    a->SetExpanded(true);
+    Inspector->SetOptions(Inspector->GetOptions() + TkxDataInspectorOptions{ovShowTreeLines});
+    auto texts = Texts(Paint());
+    EXPECT_EQ(Count(texts, "child value"), 1);
+    const TPoint p = a->ButtonPoint;
+    EXPECT_EQ(test::PixelAt(*GetWindowSurface(Form->GetHandle()), test::SurfacePoint(Inspector, p).X,
+                            test::SurfacePoint(Inspector, p).Y),
+              COLORREF(ColorToRGB(clRed)));
+    Inspector->SetBiDiMode(bdRightToLeft);
+    texts = Texts(Paint());
+    EXPECT_EQ(Count(texts, "child value"), 1);
+    EXPECT_EQ(Count(texts, "Child"), 1);
 }
 
 TEST_F(DataInspectorPaintTest, TheIndicatorRowShowsTheDatasetsState) {
