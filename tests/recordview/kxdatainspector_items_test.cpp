@@ -321,6 +321,11 @@ TEST_F(InspectorItemsTest, ATreeSavedToAStreamComesBackWithWhatAssignCopies) {
 
     TMemoryStream stream;
     a->GetItems()->SaveToStream(&stream); // any collection of the tree saves the whole tree
+    // the platform's binary component format: signature, the helper's class
+    // and an empty name
+    const std::string bytes(static_cast<const char*>(stream.GetMemory()), size_t(stream.GetSize()));
+    const std::string head = std::string("TPF0") + char(28) + "TkxCollectionStreamComponent" + char(0);
+    EXPECT_EQ(bytes.substr(0, head.size()), head);
     Inspector->GetItems()->Clear();
     stream.SetPosition(0);
     Inspector->GetItems()->LoadFromStream(&stream);
@@ -343,6 +348,21 @@ TEST_F(InspectorItemsTest, ATreeSavedToAStreamComesBackWithWhatAssignCopies) {
     EXPECT_TRUE(back->GetTabStop());
     EXPECT_EQ(back->GetRegexMask()->GetMask(), u"");
     EXPECT_FALSE(static_cast<bool>(back->OnItemChanged));
+}
+
+TEST_F(InspectorItemsTest, ACustomControlThatIsGoneWhenTheTreeLoadsStaysNone) {
+    auto* edit = new TEdit(Form.get());
+    edit->SetName(u"GoneEdit");
+    edit->SetParent(Form.get());
+    Inspector->GetItems()->Add()->SetCustomControl(edit);
+    TMemoryStream stream;
+    Inspector->GetItems()->SaveToStream(&stream);
+    delete edit;
+    Inspector->GetItems()->Clear();
+    stream.SetPosition(0);
+    Inspector->GetItems()->LoadFromStream(&stream);
+    ASSERT_EQ(Inspector->GetItems()->GetCount(), 1);
+    EXPECT_EQ(Inspector->GetItems()->GetItems(0)->GetCustomControl(), nullptr);
 }
 
 TEST_F(InspectorItemsTest, FilesSaveAndLoadAndAFailedLoadKeepsTheItems) {
