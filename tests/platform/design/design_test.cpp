@@ -1,3 +1,4 @@
+#include "platform/design/datasetdesigner.h"
 #include "platform/design/designintf.h"
 #include "platform/design/designreg.h"
 #include "platform/design/menuservices.h"
@@ -8,6 +9,7 @@
 #include "platform/controls/buttons.h"
 #include "platform/controls/forms.h"
 #include "platform/controls/menus.h"
+#include "platform/data/clientdataset.h"
 #include "platform/graphics/imagelist.h"
 #include "platform/rtl/exceptions.h"
 #include "tests/support/fixture.h"
@@ -257,6 +259,25 @@ TEST_F(DesignHostTest, MenuServicesInsertByNameAndItemsLeaveWhenFreed) {
     delete mine;
     EXPECT_EQ(third->GetCount(), 0);
     delete after;
+}
+
+TEST_F(DesignHostTest, DataSetDesignerFollowsItsDataSetUntilEitherGoes) {
+    auto* data = new TClientDataSet(nullptr);
+    auto* designer = new TDataSetDesigner(data);
+    EXPECT_EQ(GetDataSetDesigner(data), designer);
+    EXPECT_THROW(TDataSetDesigner second(data), EInvalidOperation);
+    Integer heard = 0;
+    designer->OnRefresh = [&] { ++heard; };
+    designer->Refresh();
+    EXPECT_EQ(heard, 1);
+    delete data;
+    EXPECT_EQ(designer->GetDataSet(), nullptr);
+    delete designer;
+
+    auto* other = new TClientDataSet(nullptr);
+    delete new TDataSetDesigner(other);
+    EXPECT_EQ(GetDataSetDesigner(other), nullptr);
+    delete other;
 }
 
 } // namespace
