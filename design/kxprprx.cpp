@@ -3,6 +3,7 @@
 #include "design/vldsgn.h"
 #include "edits/kxdbedit.h"
 #include "edits/kxdotdot.h"
+#include "foundation/kxintl.h"
 #include "platform/controls/checkbox.h"
 #include "platform/windows/application.h"
 
@@ -24,6 +25,12 @@ const TkxMaskDesignForm::TTexts& RegexTexts() {
 TkxEditRegexForm::TkxEditRegexForm(TComponent* AOwner) : TkxMaskDesignForm(AOwner, RegexTexts()) {
     SetName(u"kxEditRegexForm");
     AutoFill->SetChecked(true);
+    kxController1 = new TkxController(this);
+    kxController1->SetName(u"kxController1");
+    kxIntl1 = new TkxIntl(this);
+    kxIntl1->SetName(u"kxIntl1");
+    kxIntl1->SetOKCancelBitmapped(true);
+    kxIntl1->SetDialogFontStyle(TFontStyles());
     AfterConstruction();
 }
 

@@ -9,6 +9,8 @@
 namespace velmora {
 
 class TWinControl;
+class TkxController;
+class TkxIntl;
 class TkxCustomMaskEdit;
 class TkxRegexMask;
 
@@ -19,6 +21,9 @@ public:
 
     String OrigRegexMask;
     Boolean OrigCaseSensitive = true;
+
+    TkxController* kxController1 = nullptr;
+    TkxIntl* kxIntl1 = nullptr;
 
 protected:
     void MaskChanged(const String& Mask) override;

@@ -96,6 +96,8 @@ TEST_F(MaskEditorsTest, RegexWindowVerifiesAndTestsWithPcre) {
     OnWindow<TkxEditRegexForm>([](TkxEditRegexForm* w) {
         EXPECT_EQ(w->NewPicture->GetText(), u"^[A-Z]{2}[0-9]+$");
         EXPECT_TRUE(w->AutoFill->GetChecked());
+        EXPECT_FALSE(w->kxIntl1->GetConnected());
+        EXPECT_EQ(w->kxIntl1->GetBtnOKCaption(), u"&OK");
         struct {
             const char16_t* Regex;
             Boolean CaseSensitive;
