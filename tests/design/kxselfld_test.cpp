@@ -288,6 +288,38 @@ TEST_F(SelectFieldsTest, ListCommandsAndLineBreaksByKindOfComponent) {
     }));
 }
 
+TEST_F(SelectFieldsTest, ArrowsInTheDisplayBoxesMoveThroughTheListAndDragsScrollIt) {
+    TStrings* sel = Grid->GetSelected();
+    for (const Char* n : {u"CustNo", u"Name", u"City", u"Total"}) sel->Add(Tabbed({n, u"10", n, u"F"}));
+    EXPECT_FALSE(Run([](TSelFieldsForm* f) {
+        f->SetActiveControl(f->DisplayTitle);
+        Word key = VK_DOWN;
+        f->OnKeyDown(f, key, TShiftState{});
+        EXPECT_EQ(key, 0);
+        EXPECT_EQ(f->curField->GetFieldName(), u"Name");
+        EXPECT_FALSE(f->DstList->GetSelected(0));
+        key = VK_UP;
+        f->OnKeyDown(f, key, TShiftState{});
+        EXPECT_EQ(f->curField->GetFieldName(), u"CustNo");
+        // in the list itself the arrows are the list's
+        f->SetActiveControl(f->DstList);
+        key = VK_DOWN;
+        f->OnKeyDown(f, key, TShiftState{});
+        EXPECT_EQ(key, VK_DOWN);
+
+        f->DstList->SetHeight(f->DstList->GetItemHeight() * 2);
+        f->GoForwards = true;
+        f->ScrollStep();
+        EXPECT_EQ(f->DstList->GetTopIndex(), 1);
+        f->GoForwards = false;
+        f->GoBackwards = true;
+        f->ScrollStep();
+        f->ScrollStep();
+        EXPECT_EQ(f->DstList->GetTopIndex(), 0);
+        f->CancelBtn->Click();
+    }));
+}
+
 TEST_F(SelectFieldsTest, RefusesWithoutAUsableDataSetAndWarnsWithoutADesigner) {
     TStrings* sel = Grid->GetSelected();
     Boolean use = false;

@@ -8,6 +8,7 @@
 #include "platform/controls/edit.h"
 #include "platform/controls/memo.h"
 #include "platform/controls/stringgrid.h"
+#include "platform/windows/keyboard.h"
 #include "platform/windows/services.h"
 #include "tests/design/designtest.h"
 
@@ -157,6 +158,22 @@ TEST_F(MaskLibraryTest, DeletingTheLastEntryLeavesAnEmptyRowAndNoEmptyLine) {
     }));
     EXPECT_EQ(Section(kxPictureMasksSection), "");
     EXPECT_EQ(LibraryText().find('='), std::string::npos);
+}
+
+TEST_F(MaskLibraryTest, EnterOrADoubleClickChoosesTheCurrentRow) {
+    Library({{u"Zip", u"#####"}, {u"Phone", u"###-####"}});
+    EXPECT_TRUE(Pick([](TkxPictureDialog* p) {
+        p->StringGrid1->SetRow(2);
+        Word key = VK_RETURN;
+        p->OnKeyDown(p, key, TShiftState{});
+        EXPECT_EQ(key, 0);
+    }));
+    EXPECT_EQ(MaskBox->GetText(), u"###-####");
+    EXPECT_TRUE(Pick([](TkxPictureDialog* p) {
+        p->StringGrid1->SetRow(1);
+        p->StringGrid1->OnDblClick(p->StringGrid1);
+    }));
+    EXPECT_EQ(Memo->GetText(), u"Zip");
 }
 
 TEST_F(MaskLibraryTest, EntryEditorRefusesABlankDescription) {
