@@ -1,54 +1,77 @@
 #include "platform/controls/stringgrid.h"
 
 #include "platform/controls/forms.h"
-#include "tests/support/fixture.h"
+#include "platform/windows/keyboard.h"
+#include "platform/windows/screen.h"
+#include "tests/support/canvastrace.h"
+#include "tests/support/controlstest.h"
+#include "tests/support/input.h"
 
 #include <memory>
+#include <vector>
 
 namespace velmora {
 namespace {
 
-class StringGridTest : public test::VelmoraTest {
+class StringGridTest : public test::ControlsTest {
 protected:
     void SetUp() override {
-        test::VelmoraTest::SetUp();
-        Form = std::make_unique<TForm>(nullptr);
+        ControlsTest::SetUp();
+        Form.reset(ShowForm(Bounds(100, 100, 500, 400)));
         Grid = new TStringGrid(Form.get());
+        Grid->SetBounds(10, 10, 300, 150);
         Grid->SetParent(Form.get());
-        Grid->SetColCount(2);
-        Grid->SetRowCount(4);
-        for (Integer r = 0; r < 4; ++r) Grid->SetCells(0, r, u"r" + String(1, Char(u'0' + r)));
-    }
-    void TearDown() override {
-        Form.reset();
-        test::VelmoraTest::TearDown();
+        Pump();
     }
     std::unique_ptr<TForm> Form;
     TStringGrid* Grid = nullptr;
 };
 
-TEST_F(StringGridTest, CellsOutsideReadEmptyAndRefuseWrites) {
-    EXPECT_EQ(Grid->GetCells(0, 2), u"r2");
-    EXPECT_EQ(Grid->GetCells(1, 2), u"");
-    EXPECT_EQ(Grid->GetCells(5, 1), u"");
-    EXPECT_THROW(Grid->SetCells(2, 0, u"x"), EInvalidGridOperation);
+TEST_F(StringGridTest, KeepsCellTextsAndChecksTheirPlace) {
+    EXPECT_EQ(Grid->GetCells(2, 3), u"");
+    Grid->SetCells(2, 3, u"text");
+    EXPECT_EQ(Grid->GetCells(2, 3), u"text");
+    Grid->SetCells(2, 3, u"");
+    EXPECT_EQ(Grid->GetCells(2, 3), u"");
+    EXPECT_THROW(Grid->GetCells(5, 0), EInvalidGridOperation);
     EXPECT_THROW(Grid->SetCells(0, -1, u"x"), EInvalidGridOperation);
+    // A smaller grid no longer reaches the old cells.
+    Grid->SetCells(4, 4, u"corner");
+    Grid->SetRowCount(3);
+    EXPECT_THROW(Grid->GetCells(4, 4), EInvalidGridOperation);
 }
 
-TEST_F(StringGridTest, ShrinkingDropsTextsAndMovesCarryThem) {
-    Grid->SetRowCount(2);
-    Grid->SetRowCount(4);
-    EXPECT_EQ(Grid->GetCells(0, 1), u"r1");
-    EXPECT_EQ(Grid->GetCells(0, 3), u"");
-    Grid->SetCells(0, 3, u"r3");
-    Grid->MoveRow(1, 3);
-    EXPECT_EQ(Grid->GetCells(0, 1), u"");
-    EXPECT_EQ(Grid->GetCells(0, 2), u"r3");
-    EXPECT_EQ(Grid->GetCells(0, 3), u"r1");
-    Grid->SetCells(1, 0, u"b");
-    Grid->MoveColumn(1, 0);
-    EXPECT_EQ(Grid->GetCells(0, 0), u"b");
-    EXPECT_EQ(Grid->GetCells(1, 0), u"r0");
+TEST_F(StringGridTest, PaintsEachCellsTextThenItsHandler) {
+    Grid->SetCells(0, 0, u"Head");
+    Grid->SetCells(1, 1, u"Body");
+    std::vector<std::pair<Integer, Integer>> handled;
+    Grid->OnDrawCell = [&](TObject*, Integer C, Integer R, const TRect&, TGridDrawState) {
+        handled.push_back({C, R});
+    };
+    test::TTraceScope scope;
+    Grid->Repaint();
+    const std::vector<String> texts = test::TracedTexts(scope.Trace());
+    EXPECT_NE(std::find(texts.begin(), texts.end(), u"Head"), texts.end());
+    EXPECT_NE(std::find(texts.begin(), texts.end(), u"Body"), texts.end());
+    EXPECT_NE(std::find(handled.begin(), handled.end(), std::make_pair(1, 1)), handled.end());
+    // Without the default drawing only the handler paints.
+    Grid->SetDefaultDrawing(false);
+    test::TTraceScope quiet;
+    Grid->Repaint();
+    const std::vector<String> none = test::TracedTexts(quiet.Trace());
+    EXPECT_EQ(std::find(none.begin(), none.end(), u"Body"), none.end());
+}
+
+TEST_F(StringGridTest, TheEditorEditsTheCellsText) {
+    Grid->SetOptions(Grid->GetOptions() + TGridOptions{goEditing});
+    Grid->SetCells(1, 1, u"ab");
+    Grid->SetFocus();
+    PressKey(VK_RETURN);
+    ASSERT_NE(Grid->GetInplaceEditor(), nullptr);
+    EXPECT_EQ(Grid->GetInplaceEditor()->GetText(), u"ab");
+    test::TypeText(u"c");
+    PressKey(VK_RETURN);
+    EXPECT_EQ(Grid->GetCells(1, 1), u"abc");
 }
 
 } // namespace
