@@ -15,6 +15,7 @@
 #include "platform/windows/queue.h"
 
 #include <algorithm>
+#include <typeinfo>
 
 namespace velmora {
 
@@ -162,6 +163,8 @@ TkxExportOptions::TRun::TRun(TkxExportOptions& AOptions, TkxCustomDBGrid* AGrid,
     : O(AOptions), Grid(AGrid), Link(AGrid->GetDataLink()), DataSet(Link->GetDataSet()), Stream(AStream),
       Type(AOptions.FExportType), ScratchFont(std::make_unique<TFont>()), ScratchBrush(std::make_unique<TBrush>()) {
     FFieldCount = Link->GetFieldCount();
+    // A descendant's own quoting must see every value.
+    QuotesOverridden = typeid(O) != typeid(TkxExportOptions);
     if (Stream && !Collects()) {
         switch (O.FEncoding) {
         case kxetDefault: SharedEncoding = TEncoding::ANSI(); break;
@@ -244,7 +247,9 @@ void TkxExportOptions::TRun::Execute() {
         case kxgetSYLK: Emit(SYLKRow()); break;
         case kxgetXML: Emit(XMLRow()); break;
         }
-        PumpPaintMessages();
+        // Paint now and then: looking for windows to paint after every
+        // record would cost more than writing the record.
+        if (RecordCounter % 32 == 1) PumpPaintMessages();
     };
     if (Has(esoSaveSelectedOnly)) {
         const Integer count = Grid->GetSelectedBookmarkCount();
@@ -332,7 +337,13 @@ void TkxExportOptions::TRun::EncodeToBuffer(const String& S) {
     }
     case kxetUTF8: {
         const size_t n = S.size();
-        for (size_t i = 0; i < n; ++i) {
+        // ASCII, the usual case, goes in one pass.
+        size_t ascii = 0;
+        while (ascii < n && S[ascii] < 0x80) ++ascii;
+        const size_t at = Buffer.size();
+        Buffer.resize(at + ascii);
+        for (size_t i = 0; i < ascii; ++i) Buffer[at + i] = Byte(S[i]);
+        for (size_t i = ascii; i < n; ++i) {
             Cardinal c = S[i];
             if (c < 0x80) {
                 Buffer.push_back(Byte(c));
@@ -402,7 +413,9 @@ String TkxExportOptions::TRun::TextHeader() {
 
 String TkxExportOptions::TRun::TextRow() {
     const Boolean fixed = O.FDelimiter.empty();
+    const Boolean quoted = Has(esoDblQuoteFields);
     String line;
+    line.reserve(LastLineLength);
     if (Has(esoShowRecordNo)) {
         const String number = O.AddQuotes(IntToStr(RecordCounter));
         line += fixed ? Pad(number, 8, true) + u" " : number + O.FDelimiter;
@@ -412,6 +425,11 @@ String TkxExportOptions::TRun::TextRow() {
         if (!Exported[i]) continue;
         if (!first) line += fixed ? String(u" ") : O.FDelimiter;
         first = false;
+        if (!fixed && !quoted && !QuotesOverridden) {
+            // Nothing to quote: the cell's text goes straight in.
+            line += CellText(i);
+            continue;
+        }
         const String value = O.AddQuotes(CellText(i));
         if (fixed) {
             TkxColumn* column = ColumnOf(i);
@@ -424,7 +442,9 @@ String TkxExportOptions::TRun::TextRow() {
             line += value;
         }
     }
-    return line + u"\r\n";
+    line += u"\r\n";
+    LastLineLength = line.size() + 16;
+    return line;
 }
 
 // ---- shared pieces

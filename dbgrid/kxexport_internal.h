@@ -97,6 +97,8 @@ private:
     TStream* Stream;
     TkxGridExportType Type;
     Integer FFieldCount = 0;
+    Boolean QuotesOverridden = false;
+    size_t LastLineLength = 64;
 
     // Column flags: whether each data column is written.
     std::vector<Boolean> Exported;

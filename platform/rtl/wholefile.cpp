@@ -177,7 +177,7 @@ void TReplacingFileStream::Commit() {
     const std::string temp = StringToUtf8(GetFileName());
     const std::string target = TargetOf(StringToUtf8(FTargetName));
     const int fd = int(GetHandle());
-    int error = ::fsync(fd) == 0 ? 0 : errno;
+    int error = 0;
     struct stat st;
     if (error == 0 && ::stat(target.c_str(), &st) == 0 && ::fchmod(fd, st.st_mode & 07777) != 0) error = errno;
     if (error == 0 && ::rename(temp.c_str(), target.c_str()) != 0) error = errno;

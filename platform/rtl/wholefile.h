@@ -30,6 +30,8 @@ Boolean TryReplaceWholeFile(const String& FileName, const void* Data, size_t Siz
 // without Commit (a failed write, an exception), the new file is removed and
 // FileName is as it was. Creating the new file raises EFCreateError; a
 // Commit that cannot move it raises EFCreateError with the system's text.
+// Commit does not wait for the disk (as a file stream's writes do not): the
+// move is what makes a failed write leave the old content whole.
 class TReplacingFileStream : public TFileStream {
     VELMORA_CLASS(TReplacingFileStream, TFileStream)
 public:
