@@ -80,7 +80,7 @@ String TkxExportOptions::AddQuotes(const String& S) {
     if (!FOptions.Contains(esoDblQuoteFields)) return S;
     const Boolean fixedWidth = FExportType == kxgetTxt && FDelimiter.empty();
     if (S.empty() && !fixedWidth) return S;
-    return u"\"" + kxExportReplace(S, u"\"", u"\"\"") + u"\"";
+    return u"\"" + TRun::ReplaceStrWithStr(S, u"\"", u"\"\"") + u"\"";
 }
 
 void TkxExportOptions::CalcCellColors(TkxCustomDBGrid* Grid, TField* Field, TFont* AFont, TBrush* ABrush) {
@@ -190,8 +190,8 @@ void TkxExportOptions::TRun::GroupRange(Integer DataCol, Integer& First, Integer
     const Integer offset = Grid->XIndicatorOffset();
     Integer start = DataCol + offset, end = DataCol + offset;
     Grid->GroupNameCellRect(DataCol + offset, 0, start, end, false);
-    First = std::max(0, start - offset);
-    Last = std::min(FFieldCount - 1, end - offset);
+    First = std::max(0, getdbcol(start));
+    Last = std::min(FFieldCount - 1, getdbcol(end));
 }
 
 Integer TkxExportOptions::TRun::ExportedIn(Integer First, Integer Last) const {
@@ -235,8 +235,8 @@ void TkxExportOptions::TRun::Execute() {
         switch (Type) {
         case kxgetTxt: Emit(TextHeader()); break;
         case kxgetHTML: Emit(HTMLHeader()); break;
-        case kxgetSYLK: Emit(SYLKHeader()); break;
-        case kxgetXML: Emit(XMLHeader()); break;
+        case kxgetSYLK: Emit(WriteSYLKHeader()); break;
+        case kxgetXML: Emit(WriteXMLHeader()); break;
         }
     }
 
@@ -244,8 +244,8 @@ void TkxExportOptions::TRun::Execute() {
         switch (Type) {
         case kxgetTxt: Emit(TextRow()); break;
         case kxgetHTML: Emit(HTMLRow()); break;
-        case kxgetSYLK: Emit(SYLKRow()); break;
-        case kxgetXML: Emit(XMLRow()); break;
+        case kxgetSYLK: Emit(WriteSYLKDataRow()); break;
+        case kxgetXML: Emit(WriteXMLDataRow()); break;
         }
         // Paint now and then: looking for windows to paint after every
         // record would cost more than writing the record.
@@ -399,7 +399,7 @@ String TkxExportOptions::TRun::TextHeader() {
         if (!first) line += fixed ? String(u" ") : O.FDelimiter;
         first = false;
         TkxColumn* column = ColumnOf(i);
-        const String title = O.AddQuotes(kxExportReplace(column->GetDisplayLabel(), u"~", u" "));
+        const String title = O.AddQuotes(ReplaceStrWithStr(column->GetDisplayLabel(), u"~", u" "));
         if (fixed) {
             const TField* f = FieldOf(i);
             const Boolean right = f && f->GetAlignment() != taLeftJustify;
@@ -449,7 +449,7 @@ String TkxExportOptions::TRun::TextRow() {
 
 // ---- shared pieces
 
-String kxExportReplace(const String& S, const String& Pattern, const String& By) {
+String TkxExportOptions::TRun::ReplaceStrWithStr(const String& S, const String& Pattern, const String& By) {
     if (Pattern.empty()) return S;
     String out;
     size_t from = 0;
@@ -465,7 +465,7 @@ String kxExportReplace(const String& S, const String& Pattern, const String& By)
     return out;
 }
 
-String kxExportEscapeMarkup(const String& S) {
+String TkxExportOptions::TRun::EscapeMarkup(const String& S) {
     if (S.find_first_of(u"&<>\"'") == String::npos) return S;
     String out;
     out.reserve(S.size() + 16);
@@ -482,6 +482,6 @@ String kxExportEscapeMarkup(const String& S) {
     return out;
 }
 
-String kxExportSYLKString(const String& S) { return u"\"" + kxExportReplace(S, u"\"", u"\"\"") + u"\""; }
+String TkxExportOptions::TRun::SYLKString(const String& S) { return u"\"" + ReplaceStrWithStr(S, u"\"", u"\"\"") + u"\""; }
 
 } // namespace velmora

@@ -19,7 +19,7 @@
 
 namespace velmora {
 
-String kxExportColorText(TColor Color) {
+String TkxExportOptions::TRun::ColorToHexString(TColor Color) {
     const COLORREF rgb = ColorToRGB(Color);
     static constexpr Char Digits[] = u"0123456789ABCDEF";
     String s;
@@ -31,9 +31,9 @@ String kxExportColorText(TColor Color) {
     return s;
 }
 
-String kxExportBackground(TColor Color) { return u"BGCOLOR=#" + kxExportColorText(Color); }
+String TkxExportOptions::TRun::SetBkGrndColor(TColor Color) { return u"BGCOLOR=#" + ColorToHexString(Color); }
 
-String kxExportAlignmentWord(TAlignment Alignment) {
+String TkxExportOptions::TRun::getalignstr(TAlignment Alignment) {
     switch (Alignment) {
     case taRightJustify: return u"right";
     case taCenter: return u"center";
@@ -41,12 +41,12 @@ String kxExportAlignmentWord(TAlignment Alignment) {
     }
 }
 
-String kxExportFontAttribute(TFont* Font) {
-    return u"STYLE=\"font-family: " + kxExportEscapeMarkup(Font->GetName()) + u";font-size: " +
-           IntToStr(Font->GetSize()) + u" pt;color:#" + kxExportColorText(Font->GetColor()) + u";\"";
+String TkxExportOptions::TRun::SetFontstr(TFont* Font) {
+    return u"STYLE=\"font-family: " + EscapeMarkup(Font->GetName()) + u";font-size: " +
+           IntToStr(Font->GetSize()) + u" pt;color:#" + ColorToHexString(Font->GetColor()) + u";\"";
 }
 
-String kxExportStyleTags(const String& Text, TFont* Font) {
+String TkxExportOptions::TRun::SetFormatStyle(const String& Text, TFont* Font) {
     const TFontStyles style = Font->GetStyle();
     String s = Text;
     if (style.Contains(fsItalic)) s = u"<I>" + s + u"</I>";
@@ -70,16 +70,16 @@ String TkxExportOptions::TRun::HTMLHeader() {
     TFont* titleFont = Grid->GetTitleFont();
     const TColor titleColor = Grid->GetTitleColor();
     String s = u"<HTML>\r\n<HEAD>\r\n";
-    s += u"<TITLE>" + kxExportEscapeMarkup(O.GetFileName()) + u"</TITLE>" + LineBreak;
+    s += u"<TITLE>" + EscapeMarkup(O.GetFileName()) + u"</TITLE>" + LineBreak;
     s += u"</HEAD>" + LineBreak + u"<BODY>" + LineBreak;
     s += u"<TABLE ALIGN=Center BORDER=\"" + IntToStr(O.FHTMLBorderWidth) + u"\" CELLPADDING=\"1\" CELLSPACING=\"0\"";
     s += Grid->GetBiDiMode() != bdLeftToRight ? u" dir=\"RTL\"" : u" dir=\"LTR\"";
-    s += Has(esoTransparentGrid) ? String(u">") : u" " + kxExportBackground(Grid->GetColor()) + u">";
+    s += Has(esoTransparentGrid) ? String(u">") : u" " + SetBkGrndColor(Grid->GetColor()) + u">";
     s += LineBreak + u"<THEAD>" + LineBreak;
     if (Has(esoShowHeader) && Has(esoShowTitle)) {
-        s += u"<TR " + kxExportFontAttribute(titleFont) + u" " + kxExportBackground(titleColor) + u">" + LineBreak;
+        s += u"<TR " + SetFontstr(titleFont) + u" " + SetBkGrndColor(titleColor) + u">" + LineBreak;
         s += u"<TH colspan=\"" + IntToStr(ExportedCount() + O.XRecNoOffset()) + u"\" scope=\"colgroup\">" +
-             kxExportEscapeMarkup(O.FTitleName) + u"</TH>" + LineBreak;
+             EscapeMarkup(O.FTitleName) + u"</TH>" + LineBreak;
         s += u"</TR>" + LineBreak;
     }
     if (Has(esoShowHeader)) s += HTMLTitleRows();
@@ -95,12 +95,12 @@ String TkxExportOptions::TRun::HTMLTitleRows() {
     Boolean secondPass = false;
     for (Integer pass = 1; pass <= 2; ++pass) {
         if (pass == 2 && !secondPass) break;
-        s += u"<TR " + kxExportFontAttribute(titleFont) + u" ALIGN=" +
-             kxExportAlignmentWord(Grid->GetTitleAlignment()) + u">" + LineBreak;
+        s += u"<TR " + SetFontstr(titleFont) + u" ALIGN=" +
+             getalignstr(Grid->GetTitleAlignment()) + u">" + LineBreak;
         if (pass == 1 && Has(esoShowRecordNo)) {
-            s += u"<TD ALIGN=\"CENTER\" " + kxExportFontAttribute(titleFont) + u" SCOPE=\"col\" bgcolor=#" +
-                 kxExportColorText(Grid->GetTitleColor()) + u" RowSpan=\"2\">" +
-                 kxExportStyleTags(u"#", titleFont) + u"</TD>" + LineBreak;
+            s += u"<TD ALIGN=\"CENTER\" " + SetFontstr(titleFont) + u" SCOPE=\"col\" bgcolor=#" +
+                 ColorToHexString(Grid->GetTitleColor()) + u" RowSpan=\"2\">" +
+                 SetFormatStyle(u"#", titleFont) + u"</TD>" + LineBreak;
         }
         for (Integer i = 0; i < FFieldCount; ++i) {
             if (!Exported[i]) continue;
@@ -112,28 +112,28 @@ String TkxExportOptions::TRun::HTMLTitleRows() {
             if (Has(esoDynamicColors) && field)
                 CalcTitleAttributes(Grid, field->GetFieldName(), ScratchFont.get(), ScratchBrush.get(), alignment);
             const String extra =
-                SameLook(ScratchFont.get(), titleFont) ? String() : u" " + kxExportFontAttribute(ScratchFont.get());
-            const String colour = kxExportColorText(ScratchBrush->GetColor());
+                SameLook(ScratchFont.get(), titleFont) ? String() : u" " + SetFontstr(ScratchFont.get());
+            const String colour = ColorToHexString(ScratchBrush->GetColor());
             const String group = column->GetGroupName();
             const String title =
-                kxExportReplace(kxExportEscapeMarkup(column->GetDisplayLabel()), u"~", u"<BR>");
+                ReplaceStrWithStr(EscapeMarkup(column->GetDisplayLabel()), u"~", u"<BR>");
             if (pass == 1 && !group.empty()) {
                 Integer first = i, last = i;
                 GroupRange(i, first, last);
                 const Integer n = ExportedIn(first, last);
                 if (n > 0) {
                     s += u"<TD" + extra + u" SCOPE=\"col\" bgcolor=#" + colour + u" ALIGN=CENTER ColSpan=\"" +
-                         IntToStr(n) + u"\">" + kxExportStyleTags(kxExportEscapeMarkup(group), ScratchFont.get()) +
+                         IntToStr(n) + u"\">" + SetFormatStyle(EscapeMarkup(group), ScratchFont.get()) +
                          u"</TD>" + LineBreak;
                     secondPass = true;
                 }
                 i = std::max(i, last);
             } else if (pass == 1) {
-                s += u"<TD" + extra + u" ALIGN=\"" + kxExportAlignmentWord(alignment) + u"\" SCOPE=\"col\" bgcolor=#" +
-                     colour + u" RowSpan=\"2\">" + kxExportStyleTags(title, ScratchFont.get()) + u"</TD>" + LineBreak;
+                s += u"<TD" + extra + u" ALIGN=\"" + getalignstr(alignment) + u"\" SCOPE=\"col\" bgcolor=#" +
+                     colour + u" RowSpan=\"2\">" + SetFormatStyle(title, ScratchFont.get()) + u"</TD>" + LineBreak;
             } else if (!group.empty()) {
-                s += u"<TD" + extra + u" ALIGN=\"" + kxExportAlignmentWord(alignment) + u"\" SCOPE=\"col\" bgcolor=#" +
-                     colour + u" >" + kxExportStyleTags(title, ScratchFont.get()) + u"</TD>" + LineBreak;
+                s += u"<TD" + extra + u" ALIGN=\"" + getalignstr(alignment) + u"\" SCOPE=\"col\" bgcolor=#" +
+                     colour + u" >" + SetFormatStyle(title, ScratchFont.get()) + u"</TD>" + LineBreak;
             }
         }
         s += u"</TR>" + LineBreak;
@@ -144,8 +144,8 @@ String TkxExportOptions::TRun::HTMLTitleRows() {
 }
 
 String TkxExportOptions::TRun::HTMLFooter() {
-    String s = u"<TFOOT " + kxExportFontAttribute(Grid->GetTitleFont()) + u" " +
-               kxExportBackground(Grid->GetFooterColor()) + u">" + LineBreak;
+    String s = u"<TFOOT " + SetFontstr(Grid->GetTitleFont()) + u" " +
+               SetBkGrndColor(Grid->GetFooterColor()) + u">" + LineBreak;
     if (Has(esoShowRecordNo)) s += u"<TD>&nbsp;</TD>" + LineBreak;
     for (Integer i = 0; i < FFieldCount; ++i) {
         if (!Exported[i]) continue;
@@ -155,15 +155,15 @@ String TkxExportOptions::TRun::HTMLFooter() {
             s += u"<TD>&nbsp;</TD>" + LineBreak;
             continue;
         }
-        s += u"<TD ALIGN=" + kxExportAlignmentWord(field ? field->GetAlignment() : taLeftJustify) + u" " +
-             kxExportFontAttribute(Grid->GetFont()) + u" " + kxExportBackground(Grid->GetFooterCellColor()) + u">" +
-             kxExportEscapeMarkup(value) + u"</TD>" + LineBreak;
+        s += u"<TD ALIGN=" + getalignstr(field ? field->GetAlignment() : taLeftJustify) + u" " +
+             SetFontstr(Grid->GetFont()) + u" " + SetBkGrndColor(Grid->GetFooterCellColor()) + u">" +
+             EscapeMarkup(value) + u"</TD>" + LineBreak;
     }
     return s + u"</TFOOT>" + LineBreak;
 }
 
 String TkxExportOptions::TRun::HTMLNoRecordsRow() {
-    return u"<TR " + kxExportBackground(Grid->GetTitleColor()) + u">" + u"<TH colspan=" +
+    return u"<TR " + SetBkGrndColor(Grid->GetTitleColor()) + u">" + u"<TH colspan=" +
            IntToStr(ExportedCount() + O.XRecNoOffset()) + u" scope=colgroup>" + u"No Records Selected" + u"</TH>" +
            u"</TR>" + LineBreak;
 }
@@ -198,10 +198,10 @@ String TkxExportOptions::TRun::HTMLValue(Integer DataCol, TField* Field, const S
             TStrings* items = radio->GetItems();
             for (Integer j = 0; j < items->GetCount(); ++j) {
                 const String stored = radio->GetButtonValue(j);
-                html += u"<input align=\"middle\" type=\"radio\" value=\"" + kxExportEscapeMarkup(stored) +
+                html += u"<input align=\"middle\" type=\"radio\" value=\"" + EscapeMarkup(stored) +
                         u"\" name=\"radio" + number + u"\"";
                 if (SameText(value, radio->GetDisplayValue(stored))) html += u" checked";
-                html += u">" + kxExportEscapeMarkup(items->GetStrings(j)) + u"<BR>" + LineBreak;
+                html += u">" + EscapeMarkup(items->GetStrings(j)) + u"<BR>" + LineBreak;
             }
             isControl = true;
         } else if (auto* check = dynamic_cast<TkxCustomCheckBox*>(control)) {
@@ -218,15 +218,15 @@ String TkxExportOptions::TRun::HTMLValue(Integer DataCol, TField* Field, const S
                     shown = item.substr(0, tab);
                     stored = tab == String::npos ? String() : item.substr(tab + 1);
                 }
-                html += u"<Option Value=\"" + kxExportEscapeMarkup(stored) + u"\"";
+                html += u"<Option Value=\"" + EscapeMarkup(stored) + u"\"";
                 if (SameText(value, shown)) html += u" selected";
-                html += u">" + kxExportEscapeMarkup(shown) + LineBreak;
+                html += u">" + EscapeMarkup(shown) + LineBreak;
             }
             html += u"</Select>" + LineBreak;
             isControl = true;
         }
     }
-    if (!isControl) html = value.empty() ? String(u"&nbsp;") : kxExportEscapeMarkup(value);
+    if (!isControl) html = value.empty() ? String(u"&nbsp;") : EscapeMarkup(value);
     if (!isControl && Has(esoEmbedURL) && SameText(Kind, u"URL-Link") && Field) {
         String display, address;
         Grid->GetURLLink(Field->GetAsString(), display, address);
@@ -234,18 +234,18 @@ String TkxExportOptions::TRun::HTMLValue(Integer DataCol, TField* Field, const S
         if (SameText(display, address) && at != String::npos && address.find(u'.', at + 1) != String::npos &&
             UpperCase(address).find(u"MAILTO:") == String::npos)
             address = u"MailTo:" + address;
-        html = u"<A href=\"" + kxExportEscapeMarkup(address) + u"\">" + html + u"</A>";
+        html = u"<A href=\"" + EscapeMarkup(address) + u"\">" + html + u"</A>";
     }
-    return kxExportReplace(html, u"\r\n", u"<BR>");
+    return ReplaceStrWithStr(html, u"\r\n", u"<BR>");
 }
 
 String TkxExportOptions::TRun::HTMLRow() {
     TFont* gridFont = Grid->GetFont();
     const Integer ppi = Screen ? Screen->GetPixelsPerInch() : 96;
-    String s = u"<TR VALIGN=\"TOP\" " + kxExportFontAttribute(gridFont) + u">" + LineBreak;
+    String s = u"<TR VALIGN=\"TOP\" " + SetFontstr(gridFont) + u">" + LineBreak;
     if (Has(esoShowRecordNo)) {
-        s += u"<TD WIDTH=\"0*\" NOWRAP ALIGN=\"right\" scope=\"row\" " + kxExportFontAttribute(Grid->GetTitleFont()) +
-             u" " + kxExportBackground(Grid->GetTitleColor()) + u">" + IntToStr(RecordCounter) + u"</TD>" + LineBreak;
+        s += u"<TD WIDTH=\"0*\" NOWRAP ALIGN=\"right\" scope=\"row\" " + SetFontstr(Grid->GetTitleFont()) +
+             u" " + SetBkGrndColor(Grid->GetTitleColor()) + u">" + IntToStr(RecordCounter) + u"</TD>" + LineBreak;
     }
     double scale = 1;
     if (O.FOutputWidthinTwips != 0 && TotalWidth > 0)
@@ -258,7 +258,7 @@ String TkxExportOptions::TRun::HTMLRow() {
         const String value = HTMLValue(i, field, kind, parameters);
         s += u"<TD NOWRAP";
         if (!SameText(kind, u"CheckBox"))
-            s += u" ALIGN=\"" + kxExportAlignmentWord(field ? field->GetAlignment() : taLeftJustify) + u"\"";
+            s += u" ALIGN=\"" + getalignstr(field ? field->GetAlignment() : taLeftJustify) + u"\"";
         ScratchFont->Assign(gridFont);
         TColor colour = Grid->GetColor();
         if (Has(esoShowAlternating) && RecordCounter % 2 == 0) {
@@ -267,8 +267,8 @@ String TkxExportOptions::TRun::HTMLRow() {
         }
         ScratchBrush->SetColor(colour);
         if (Has(esoDynamicColors)) CalcCellColors(Grid, field, ScratchFont.get(), ScratchBrush.get());
-        if (!SameLook(ScratchFont.get(), gridFont)) s += u" " + kxExportFontAttribute(ScratchFont.get());
-        if (ScratchBrush->GetColor() != Grid->GetColor()) s += u" " + kxExportBackground(ScratchBrush->GetColor());
+        if (!SameLook(ScratchFont.get(), gridFont)) s += u" " + SetFontstr(ScratchFont.get());
+        if (ScratchBrush->GetColor() != Grid->GetColor()) s += u" " + SetBkGrndColor(ScratchBrush->GetColor());
         const Integer pixels = PixelWidth(i);
         if (!Has(esoBestColFit)) {
             s += u" WIDTH=\"" + IntToStr(Integer(std::trunc(scale * pixels * 96 / ppi))) + u"\" SCOPE=\"row\">";
@@ -277,7 +277,7 @@ String TkxExportOptions::TRun::HTMLRow() {
         } else {
             s += u" WIDTH=\"0*\" SCOPE=\"row\">";
         }
-        s += kxExportStyleTags(value, ScratchFont.get()) + u"</TD>" + LineBreak;
+        s += SetFormatStyle(value, ScratchFont.get()) + u"</TD>" + LineBreak;
     }
     return s + u"</TR>" + LineBreak;
 }

@@ -15,23 +15,29 @@
 
 namespace velmora {
 
-// Text pieces the writers share.
-String kxExportColorText(TColor Color);              // "RRGGBB"
-String kxExportBackground(TColor Color);             // BGCOLOR=#RRGGBB
-String kxExportAlignmentWord(TAlignment Alignment);  // left, right, center
-String kxExportFontAttribute(TFont* Font);           // STYLE="font-family: ...;"
-String kxExportStyleTags(const String& Text, TFont* Font);
-String kxExportReplace(const String& S, const String& Pattern, const String& By);
-// Text made safe inside HTML or XML content and attribute values.
-String kxExportEscapeMarkup(const String& S);
-// A SYLK string value: in double quotes, inner quotes doubled.
-String kxExportSYLKString(const String& S);
-
 class TkxExportOptions::TRun {
 public:
     TRun(TkxExportOptions& AOptions, TkxCustomDBGrid* AGrid, TStream* AStream);
     ~TRun();
     void Execute();
+
+    // Text pieces the writers share.
+    static String ColorToHexString(TColor Color);      // "RRGGBB"
+    static String SetBkGrndColor(TColor Color);        // BGCOLOR=#RRGGBB
+    static String getalignstr(TAlignment Alignment);   // left, right, center
+    static String SetFontstr(TFont* Font);             // STYLE="font-family: ...;"
+    static String SetFormatStyle(const String& Text, TFont* Font);
+    // Every Pattern replaced by By, left to right, without re-scanning.
+    static String ReplaceStrWithStr(const String& S, const String& Pattern, const String& By);
+    // Text made safe inside HTML or XML content and attribute values.
+    static String EscapeMarkup(const String& S);
+    // A SYLK string value: in double quotes, inner quotes doubled.
+    static String SYLKString(const String& S);
+    static String DoubleSemicolons(const String& S);
+    // A SYLK title cell holding Text.
+    static String TitleCell(const String& Text);
+    // XML text: markup escaped, characters XML cannot hold left out.
+    static String XMLText(const String& S);
 
 private:
     // ---- output
@@ -51,6 +57,7 @@ private:
     TField* FieldOf(Integer DataCol) const { return Link->GetFields(DataCol); }
     TkxColumn* ColumnOf(Integer DataCol) const { return Grid->GetColumn(DataCol); }
     Integer PixelWidth(Integer DataCol) const { return Grid->GetColWidthsPixels(DataCol + Grid->XIndicatorOffset()); }
+    Integer getdbcol(Integer ACol) const { return Grid->DbCol(ACol); }
     // The first and last data column of DataCol's group, over all columns.
     void GroupRange(Integer DataCol, Integer& First, Integer& Last);
     Integer ExportedIn(Integer First, Integer Last) const;
@@ -70,19 +77,20 @@ private:
     String HTMLNoRecordsRow();
 
     // ---- SYLK
-    String SYLKHeader();
+    String WriteSYLKHeader();
     String SYLKTitleLines();
-    String SYLKRow();
+    String WriteSYLKDataRow();
     String SYLKValue(Integer DataCol, TField* Field);
     String SYLKFont(TFont* Font);
-    Integer SYLKFontIndex(TFont* Font);
+    // The font's index in the font list as decimal text, added when new.
+    String AddToSYLKFontList(TFont* Font);
     void SYLKFinish();
     Integer TitleRows() const;
 
     // ---- XML
-    String XMLHeader();
-    String XMLRow();
-    String XMLDateString(TField* Field) const;
+    String WriteXMLHeader();
+    String WriteXMLDataRow();
+    String GetDateString(TField* Field) const;
 
     // ---- clipboard
     void ToClipboard();

@@ -44,7 +44,7 @@ String DefaultSYLKFormat(TFieldType T) {
     }
 }
 
-String AlignmentLetter(TAlignment Alignment) {
+String GetSYLKAlignment(TAlignment Alignment) {
     switch (Alignment) {
     case taRightJustify: return u"R";
     case taCenter: return u"C";
@@ -63,7 +63,7 @@ String SYLKNumber(Double Value) {
 
 // The P-th part (from 1) of a title between "~" marks; empty when there is
 // none, and an empty part ends the search.
-String TitlePart(const String& Text, Integer P) {
+String getdisplaylabelforline(const String& Text, Integer P) {
     for (Integer k = 0; k < P; ++k) {
         const String part = kxGetToken(Text, u"~", k);
         if (part.empty()) return String();
@@ -72,11 +72,11 @@ String TitlePart(const String& Text, Integer P) {
     return String();
 }
 
-String TitleCell(const String& Text) { return u"C;K" + kxExportSYLKString(Text) + LineBreak; }
-
-String DoubleSemicolons(const String& S) { return kxExportReplace(S, u";", u";;"); }
-
 } // namespace
+
+String TkxExportOptions::TRun::TitleCell(const String& Text) { return u"C;K" + SYLKString(Text) + LineBreak; }
+
+String TkxExportOptions::TRun::DoubleSemicolons(const String& S) { return ReplaceStrWithStr(S, u";", u";;"); }
 
 String TkxExportOptions::TRun::SYLKFont(TFont* Font) {
     const TFontStyles style = Font->GetStyle();
@@ -94,20 +94,20 @@ String TkxExportOptions::TRun::SYLKFont(TFont* Font) {
     return s;
 }
 
-Integer TkxExportOptions::TRun::SYLKFontIndex(TFont* Font) {
+String TkxExportOptions::TRun::AddToSYLKFontList(TFont* Font) {
     const String record = SYLKFont(Font);
     for (size_t i = 0; i < Fonts.size(); ++i)
-        if (Fonts[i] == record) return Integer(i);
+        if (Fonts[i] == record) return IntToStr(Integer(i));
     Fonts.push_back(record);
-    return Integer(Fonts.size()) - 1;
+    return IntToStr(Integer(Fonts.size()) - 1);
 }
 
 Integer TkxExportOptions::TRun::TitleRows() const { return Has(esoShowHeader) ? Grid->GetTitleLines() : 0; }
 
-String TkxExportOptions::TRun::SYLKHeader() {
+String TkxExportOptions::TRun::WriteSYLKHeader() {
     Fonts.clear();
-    SYLKFontIndex(Grid->GetTitleFont());
-    SYLKFontIndex(Grid->GetFont());
+    AddToSYLKFontList(Grid->GetTitleFont());
+    AddToSYLKFontList(Grid->GetFont());
     String s = u"ID;PKTZ 3000;N;E" + LineBreak;
     FormatTable.assign(1, u"General");
     for (Integer i = 0; i < FFieldCount; ++i) {
@@ -168,10 +168,10 @@ String TkxExportOptions::TRun::SYLKTitleLines() {
                 GroupRange(i, first, last);
                 const String bottom = t >= half && t > 1 ? String(u"B") : String();
                 if (t == 1) {
-                    s += u"F;SLTM0;FG0C;Y1;X" + IntToStr(x) + LineBreak + TitleCell(TitlePart(group, 1));
+                    s += u"F;SLTM0;FG0C;Y1;X" + IntToStr(x) + LineBreak + TitleCell(getdisplaylabelforline(group, 1));
                 } else {
                     s += u"F;SL" + bottom + u"M0;FG0C;Y" + IntToStr(t) + u";X" + IntToStr(x) + LineBreak +
-                         TitleCell(TitlePart(group, t));
+                         TitleCell(getdisplaylabelforline(group, t));
                 }
                 for (Integer j = i + 1; j <= last; ++j) {
                     if (!Exported[j]) continue;
@@ -187,18 +187,18 @@ String TkxExportOptions::TRun::SYLKTitleLines() {
             TAlignment alignment = Grid->GetTitleAlignment();
             if (Has(esoDynamicColors) && field)
                 CalcTitleAttributes(Grid, field->GetFieldName(), ScratchFont.get(), ScratchBrush.get(), alignment);
-            const String m = IntToStr(SYLKFontIndex(ScratchFont.get()));
+            const String m = (AddToSYLKFontList(ScratchFont.get()));
             const String label = DoubleSemicolons(column->GetDisplayLabel());
-            const String position = u";FG0" + AlignmentLetter(alignment) + u";Y" + IntToStr(t) + u";X" + IntToStr(x);
+            const String position = u";FG0" + GetSYLKAlignment(alignment) + u";Y" + IntToStr(t) + u";X" + IntToStr(x);
             String part;
             if (!group.empty()) {
                 s += u"F;SLR" + String(t - 2 < half ? u"T" : u"") + String(t == lines ? u"B" : u"") + u"M" + m +
                      position + LineBreak;
-                part = TitlePart(label, t - half);
+                part = getdisplaylabelforline(label, t - half);
             } else {
                 s += u"F;SLR" + String(t == 1 ? u"T" : u"") + String(t == lines ? u"B" : u"") + u"M" + m + position +
                      LineBreak;
-                part = TitlePart(label, t);
+                part = getdisplaylabelforline(label, t);
             }
             if (!part.empty()) s += TitleCell(part);
         }
@@ -212,10 +212,10 @@ String TkxExportOptions::TRun::SYLKValue(Integer DataCol, TField* Field) {
     const String D = DoubleSemicolons(shown);
     // The text rule: one line, cut to the format's limit before the
     // semicolons are doubled, so a doubled one is never split.
-    auto text = [&] {
-        String v = kxExportReplace(shown, u"\r\n", u" ");
+    auto UpdateAsString = [&] {
+        String v = ReplaceStrWithStr(shown, u"\r\n", u" ");
         if (Integer(v.size()) > SYLKTextLimit) v.resize(SYLKTextLimit);
-        return u"C;K" + kxExportSYLKString(DoubleSemicolons(v)) + LineBreak;
+        return u"C;K" + SYLKString(DoubleSemicolons(v)) + LineBreak;
     };
     const TFieldType type = Field->GetDataType();
     if (IsIntegerType(type)) {
@@ -225,7 +225,7 @@ String TkxExportOptions::TRun::SYLKValue(Integer DataCol, TField* Field) {
         TWinControl* control = Grid->GetComponent(kxGetToken(parameters, u";", 0));
         const String number = IntToStr(Field->GetAsInteger());
         if (auto* combo = dynamic_cast<TkxDBComboBox*>(control)) {
-            if (combo->GetMapList() && Has(esoAddControls)) return u"C;K" + kxExportSYLKString(D) + LineBreak;
+            if (combo->GetMapList() && Has(esoAddControls)) return u"C;K" + SYLKString(D) + LineBreak;
             return u"C;K" + number + LineBreak;
         }
         auto* radio = dynamic_cast<TkxRadioGroup*>(control);
@@ -235,16 +235,16 @@ String TkxExportOptions::TRun::SYLKValue(Integer DataCol, TField* Field) {
         if (check) {
             const String display =
                 Field->GetAsInteger() == 1 ? check->GetDisplayValueChecked() : check->GetDisplayValueUnchecked();
-            return u"C;K" + kxExportSYLKString(DoubleSemicolons(display)) + LineBreak;
+            return u"C;K" + SYLKString(DoubleSemicolons(display)) + LineBreak;
         }
-        return u"C;K" + kxExportSYLKString(D) + LineBreak;
+        return u"C;K" + SYLKString(D) + LineBreak;
     }
-    if (type == ftBoolean) return u"C;K" + kxExportSYLKString(Field->GetAsBoolean() ? u"TRUE" : u"FALSE") + LineBreak;
+    if (type == ftBoolean) return u"C;K" + SYLKString(Field->GetAsBoolean() ? u"TRUE" : u"FALSE") + LineBreak;
     if (IsDecimalType(type)) {
         auto* numeric = dynamic_cast<TNumericField*>(Field);
         const Boolean formatted = Grid->PatchBoolean(14) && numeric && !numeric->GetDisplayFormat().empty();
         if (!Field->OnGetText && !formatted) return u"C;K" + SYLKNumber(Field->GetAsFloat()) + LineBreak;
-        return text();
+        return UpdateAsString();
     }
     if (type == ftDate) return u"C;K" + IntToStr(Int64(std::trunc(Field->GetAsDateTime()))) + LineBreak;
     if (type == ftTime) {
@@ -252,10 +252,10 @@ String TkxExportOptions::TRun::SYLKValue(Integer DataCol, TField* Field) {
         return u"C;K" + SYLKNumber(v - std::trunc(v)) + LineBreak;
     }
     if (type == ftDateTime || type == ftTimeStamp) return u"C;K" + SYLKNumber(Field->GetAsDateTime()) + LineBreak;
-    return text();
+    return UpdateAsString();
 }
 
-String TkxExportOptions::TRun::SYLKRow() {
+String TkxExportOptions::TRun::WriteSYLKDataRow() {
     const Integer r = RecordCounter + TitleRows();
     String s;
     if (Has(esoShowRecordNo)) {
@@ -272,9 +272,9 @@ String TkxExportOptions::TRun::SYLKRow() {
         ScratchFont->Assign(Grid->GetFont());
         ScratchBrush->SetColor(Grid->GetColor());
         if (Has(esoDynamicColors)) CalcCellColors(Grid, field, ScratchFont.get(), ScratchBrush.get());
-        const String m = IntToStr(SYLKFontIndex(ScratchFont.get()));
+        const String m = (AddToSYLKFontList(ScratchFont.get()));
         const TFieldType type = field->GetDataType();
-        const String place = u";SLTRBM" + m + u";FG0" + AlignmentLetter(field->GetAlignment()) + u";Y" + IntToStr(r) +
+        const String place = u";SLTRBM" + m + u";FG0" + GetSYLKAlignment(field->GetAlignment()) + u";Y" + IntToStr(r) +
                              u";X" + IntToStr(x) + LineBreak;
         s += IsDecimalType(type) || IsDateLikeType(type) ? u"F;P" + IntToStr(FormatIndex[i]) + place : u"F" + place;
         s += SYLKValue(i, field);

@@ -28,17 +28,11 @@ Boolean IsXMLNumber(TFieldType T) {
 
 Boolean IsXMLDate(TFieldType T) { return T == ftDate || T == ftTime || T == ftDateTime || T == ftTimeStamp; }
 
-// XML text: markup characters escaped, and the control characters XML 1.0
-// cannot hold left out.
-String XMLText(const String& S) {
-    String out;
-    out.reserve(S.size());
-    for (Char c : S) {
-        if (c < 0x20 && c != u'\t' && c != u'\n' && c != u'\r') continue;
-        if (c == 0xFFFE || c == 0xFFFF) continue;
-        out += c;
-    }
-    return kxExportEscapeMarkup(out);
+// The cell's type, with its quotes.
+String GetDataTypeString(TFieldType T) {
+    if (IsXMLNumber(T)) return u"\"Number\"";
+    if (IsXMLDate(T)) return u"\"DateTime\"";
+    return u"\"String\"";
 }
 
 String Digits(Int64 Value, Integer Width) {
@@ -104,7 +98,20 @@ const Char* StyleLines[] = {
 
 } // namespace
 
-String TkxExportOptions::TRun::XMLHeader() {
+// XML text: markup characters escaped, and the control characters XML 1.0
+// cannot hold left out.
+String TkxExportOptions::TRun::XMLText(const String& S) {
+    String out;
+    out.reserve(S.size());
+    for (Char c : S) {
+        if (c < 0x20 && c != u'\t' && c != u'\n' && c != u'\r') continue;
+        if (c == 0xFFFE || c == 0xFFFF) continue;
+        out += c;
+    }
+    return EscapeMarkup(out);
+}
+
+String TkxExportOptions::TRun::WriteXMLHeader() {
     String s = u"<?xml version=\"1.0\"?>" + LineBreak;
     s += u"<Workbook xmlns=\"urn:schemas-microsoft-com:office:spreadsheet\"" + LineBreak +
          u" xmlns:o=\"urn:schemas-microsoft-com:office:office\"" + LineBreak +
@@ -150,7 +157,7 @@ String TkxExportOptions::TRun::XMLHeader() {
 
 // ISO 8601 with every part padded: 2024-01-05 for a date, T09:05:03.004 for
 // a time of day.
-String TkxExportOptions::TRun::XMLDateString(TField* Field) const {
+String TkxExportOptions::TRun::GetDateString(TField* Field) const {
     const TDateTime value = Field->GetAsDateTime();
     if (Field->GetDataType() == ftTime) {
         Word h, m, sec, ms;
@@ -162,7 +169,7 @@ String TkxExportOptions::TRun::XMLDateString(TField* Field) const {
     return Digits(y, 4) + u"-" + Digits(mo, 2) + u"-" + Digits(d, 2);
 }
 
-String TkxExportOptions::TRun::XMLRow() {
+String TkxExportOptions::TRun::WriteXMLDataRow() {
     String s = u"<Row ss:AutoFitHeight=\"0\">" + LineBreak;
     const String decimal(1, FormatSettings.DecimalSeparator);
     for (Integer i = 0; i < FFieldCount; ++i) {
@@ -170,20 +177,20 @@ String TkxExportOptions::TRun::XMLRow() {
         TField* field = FieldOf(i);
         if (!field) continue;
         const TFieldType type = field->GetDataType();
-        String value, style = u"sDefault", cellType = u"\"String\"";
+        String value, style = u"sDefault";
+        // A field without a value is an empty text, which every reader takes.
+        const String cellType = field->IsNull() ? String(u"\"String\"") : GetDataTypeString(type);
         if (field->IsNull()) {
-            // No value: an empty text, which every reader takes.
+            // value and style stay empty and sDefault
         } else if (IsXMLDate(type)) {
-            value = XMLDateString(field);
+            value = GetDateString(field);
             style = type == ftTime ? u"TimeLeft" : u"DateTimeLeft";
-            cellType = u"\"DateTime\"";
         } else if (IsXMLNumber(type)) {
             value = field->GetAsString();
             // A number is read with a decimal point whatever the locale.
-            if (decimal != u".") value = kxExportReplace(value, decimal, u".");
+            if (decimal != u".") value = ReplaceStrWithStr(value, decimal, u".");
             auto* currency = dynamic_cast<TCurrencyField*>(field);
             style = currency && currency->GetCurrency() ? u"CurrencyRight" : u"FloatRight";
-            cellType = u"\"Number\"";
         } else {
             value = field->GetAsString();
         }
@@ -231,7 +238,7 @@ void PlaceOnClipboard(const String& Text, UINT Format, HGLOBAL Block) {
     clipboard->Close();
 }
 
-String Padded(size_t Value) { return Digits(Int64(Value), 10); }
+String GetPaddedNumber(size_t Value) { return Digits(Int64(Value), 10); }
 
 } // namespace
 
@@ -260,7 +267,7 @@ void TkxExportOptions::TRun::SetHTMLToClipboard() {
         const size_t fragmentEnd = header.size() + enclosed.size() - endMark.size();
         auto fill = [&](std::string& Text, const std::string& Key, size_t Value) {
             const size_t at = Text.find(Key + ":") + Key.size() + 1;
-            Text.replace(at, 10, StringToUtf8(Padded(Value)));
+            Text.replace(at, 10, StringToUtf8(GetPaddedNumber(Value)));
         };
         whole = header;
         fill(whole, "StartHTML", header.size());
