@@ -369,7 +369,9 @@ TEST_F(KxExportTest, SYLKQuotesEveryStringAndCutsTextAtTheFormatsLimit) {
 
     // With the header one row more, and the records below the title.
     Export->SetOptions({esoShowHeader});
+    Export->SetUseA1SYLKReference(true);
     const std::string titled = SaveToFile("q.slk");
+    EXPECT_NE(titled.find("B;Y3;X3\r\nO;L\r\nF;G;M255\r\n"), std::string::npos);
     EXPECT_NE(titled.find("B;Y3;X3\r\n"), std::string::npos);
     EXPECT_NE(titled.find(";Y2;X1\r\nC;K7\r\n"), std::string::npos);
 }
@@ -386,6 +388,62 @@ TEST_F(KxExportTest, SYLKFontRecordsNameTheFontAndItsStyles) {
     // The font records come just before the bounds record.
     EXPECT_LT(font, slk.find("B;Y"));
     EXPECT_GT(font, slk.find("P;PGeneral"));
+}
+
+// With esoDynamicColors the grid's colour and title events decide cells'
+// and titles' fonts and colours, as they do when the grid paints.
+TEST_F(KxExportTest, DynamicColorsTakeTheGridsColourEvents) {
+    BindCustomers();
+    Grid->OnCalcCellColors = [](TObject*, TField* Field, TGridDrawState, Boolean, TFont* AFont, TBrush* ABrush) {
+        if (Field->GetFieldName() != u"Name") return;
+        ABrush->SetColor(clRed);
+        AFont->SetStyle({fsBold});
+    };
+    Grid->OnCalcTitleAttributes = [](TObject*, const String& Name, TFont* AFont, TBrush*, TAlignment& Alignment) {
+        if (Name == u"Price") {
+            Alignment = taRightJustify;
+            AFont->SetColor(clBlue);
+        }
+    };
+    Export->SetEncoding(kxetUTF8);
+    Export->SetOptions({esoShowHeader, esoDynamicColors});
+    Export->SetExportType(kxgetHTML);
+    const std::string html = SaveToFile("d.html");
+    EXPECT_NE(html.find("BGCOLOR=#FF0000 WIDTH=\"100\" SCOPE=\"row\"><B>Ann</B></TD>"), std::string::npos) << html;
+    EXPECT_NE(html.find("color:#0000FF;\" ALIGN=\"right\" SCOPE=\"col\""), std::string::npos) << html;
+
+    Export->SetExportType(kxgetSYLK);
+    const std::string slk = SaveToFile("d.slk");
+    // The bold cell font is a font record of its own (the title and grid
+    // fonts are one, index 0), used by the Name cells; a title's colour is
+    // no part of its font record, its alignment is.
+    const std::string bold = "P;F" + StringToUtf8(Grid->GetFont()->GetName()) + ";M" +
+                             std::to_string(Grid->GetFont()->GetSize() * 20) + ";SB\r\n";
+    EXPECT_NE(slk.find(bold), std::string::npos) << slk;
+    EXPECT_NE(slk.find("F;SLTRBM1;FG0L;Y2;X2\r\nC;K\"Ann\""), std::string::npos) << slk;
+    EXPECT_NE(slk.find("F;SLRTBM0;FG0R;Y1;X3\r\n"), std::string::npos) << slk;
+
+    Export->SetExportType(kxgetXML);
+    EXPECT_NE(SaveToFile("d.xml").find("<Cell ss:StyleID=\"sDefaultRight\"><Data ss:Type=\"String\">Price</Data>"),
+              std::string::npos);
+}
+
+TEST_F(KxExportTest, HTMLWidthsScaleToTheOutputWidth) {
+    BindCustomers();
+    Export->SetExportType(kxgetHTML);
+    Export->SetEncoding(kxetUTF8);
+    Export->SetOptions({});
+    const Integer px = Grid->GetColWidthsPixels(1);
+    Integer total = 0;
+    for (Integer c = 1; c < Grid->GetColCount(); ++c) total += Grid->GetColWidthsPixels(c) + 5;
+    const std::string width = "WIDTH=\"" + std::to_string(px) + "\" SCOPE=\"row\">1<";
+    EXPECT_NE(SaveToFile().find(width), std::string::npos);
+    Export->SetOutputWidthinTwips(1440 * total / 96);
+    EXPECT_NE(SaveToFile().find(width), std::string::npos);
+    Export->SetOutputWidthinTwips(2 * 1440 * total / 96);
+    EXPECT_NE(SaveToFile().find("WIDTH=\"" + std::to_string(2 * px) + "\" SCOPE=\"row\">1<"), std::string::npos);
+    Export->SetOptions({esoBestColFit});
+    EXPECT_NE(SaveToFile().find("WIDTH=\"0*\" SCOPE=\"row\">1<"), std::string::npos);
 }
 
 // ---- what every format shares
