@@ -1,6 +1,7 @@
 #include "dbgrid/kxexport.h"
 
 #include "buttons/kxradiogroup.h"
+#include "edits/kxdbcomb.h"
 #include "foundation/kxpaintoptions.h"
 #include "grid/kxdbigrd.h"
 #include "platform/classes/classregistry.h"
@@ -50,6 +51,12 @@ public:
     void DoExportFormat(TkxCustomDBGrid*, TField* Field, String& Format) override {
         if (OnFormat) OnFormat(Field, Format);
     }
+    // The published grid shows the display texts of its in-cell controls.
+    String GetFieldValue(Integer DataCol) override {
+        const String text = TkxCustomDBGrid::GetFieldValue(DataCol);
+        return ShownText ? ShownText(GetColField(DataCol), text) : text;
+    }
+    std::function<String(TField*, const String&)> ShownText;
     std::vector<TBookmark> Selection;
     std::set<std::string> Refused;
     std::function<void(TField*, String&)> OnFormat;
@@ -444,6 +451,51 @@ TEST_F(KxExportTest, HTMLWidthsScaleToTheOutputWidth) {
     EXPECT_NE(SaveToFile().find("WIDTH=\"" + std::to_string(2 * px) + "\" SCOPE=\"row\">1<"), std::string::npos);
     Export->SetOptions({esoBestColFit});
     EXPECT_NE(SaveToFile().find("WIDTH=\"0*\" SCOPE=\"row\">1<"), std::string::npos);
+}
+
+// With esoAddControls the cells of a radio group, a mapping combo box and a
+// check box named by the grid's control types become form controls in HTML,
+// and their display values in SYLK.
+TEST_F(KxExportTest, InCellControlsBecomeFormControlsAndDisplayValues) {
+    auto* group = new TkxRadioGroup(Form.get());
+    group->SetName(u"StatusGroup");
+    group->SetParent(Form.get());
+    group->GetItems()->SetText(u"Open\r\nClosed <x>");
+    group->GetValues()->SetText(u"1\r\n0");
+    auto* combo = new TkxDBComboBox(Form.get());
+    combo->SetName(u"CityCombo");
+    combo->SetParent(Form.get());
+    combo->SetMapList(true);
+    combo->GetItems()->SetText(u"Lisbon\tLIS\r\nOslo\tOSL");
+    Data = test::BuildDataSet(Form.get(), {{u"Status:Integer", u"City:String(10)"}, {u"1", u"LIS"}, {u"0", u"OSL"}});
+    Grid->GetControlType()->Add(u"Status;CustomEdit;StatusGroup");
+    Grid->GetControlType()->Add(u"City;CustomEdit;CityCombo");
+    Grid->ShownText = [](TField* Field, const String& Text) -> String {
+        if (Field->GetFieldName() == u"Status") return Text == u"1" ? u"Open" : u"Closed <x>";
+        return Text == u"LIS" ? u"Lisbon" : u"Oslo";
+    };
+    Source->SetDataSet(Data);
+    Grid->SetDataSource(Source);
+    Pump();
+    Export->SetEncoding(kxetUTF8);
+    Export->SetExportType(kxgetHTML);
+    Export->SetOptions({esoAddControls});
+    const std::string html = SaveToFile("c.html");
+    // Line breaks in a cell become <BR>, those between the controls too.
+    EXPECT_NE(html.find("<input align=\"middle\" type=\"radio\" value=\"1\" name=\"radio1\" checked>Open<BR><BR>"
+                        "<input align=\"middle\" type=\"radio\" value=\"0\" name=\"radio1\">Closed &lt;x&gt;<BR>"),
+              std::string::npos)
+        << html;
+    EXPECT_NE(html.find("name=\"radio2\" checked>Closed &lt;x&gt;"), std::string::npos);
+    EXPECT_NE(html.find("<Select Name=\"kxCombo1\"><BR><Option Value=\"LIS\" selected>Lisbon<BR>"
+                        "<Option Value=\"OSL\">Oslo<BR></Select><BR>"),
+              std::string::npos)
+        << html;
+
+    Export->SetExportType(kxgetSYLK);
+    EXPECT_NE(SaveToFile("c.slk").find("C;K\"Open\"\r\n"), std::string::npos);
+    Export->SetOptions({});
+    EXPECT_NE(SaveToFile("c.slk").find(";Y1;X1\r\nC;K1\r\n"), std::string::npos);
 }
 
 // ---- what every format shares
