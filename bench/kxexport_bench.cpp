@@ -159,7 +159,8 @@ struct TExportForm {
 };
 
 void BM_GridExportDelimited(benchmark::State& state) {
-    TExportForm f(state.range(0) != 0);
+    TExportForm f(state.range(0) == 1);
+    if (state.range(0) == 2) f.Export->SetOptions({esoDblQuoteFields});
     const std::string out = Dir() + "/grid.csv";
     f.Export->SetFileName(Utf8ToString(out));
     size_t growth = 0;
@@ -177,8 +178,10 @@ void BM_GridExportDelimited(benchmark::State& state) {
     state.SetBytesProcessed(state.iterations() * FileBytes(out));
     state.counters["heap_growth_kB"] = double(growth) / 1024;
 }
-// 0: from the client dataset; 1: through the engine's table.
-BENCHMARK(BM_GridExportDelimited)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+// 0: from the client dataset; 1: through the engine's table; 2: from the
+// client dataset with every value quoted (the shell quotes texts holding a
+// blank, and ends its lines with a line feed where the export writes CR LF).
+BENCHMARK(BM_GridExportDelimited)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
 

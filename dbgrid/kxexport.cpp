@@ -425,9 +425,19 @@ String TkxExportOptions::TRun::TextRow() {
         if (!Exported[i]) continue;
         if (!first) line += fixed ? String(u" ") : O.FDelimiter;
         first = false;
-        if (!fixed && !quoted && !QuotesOverridden) {
-            // Nothing to quote: the cell's text goes straight in.
-            line += CellText(i);
+        if (!fixed && !QuotesOverridden) {
+            // The cell's text goes straight in, quoted as AddQuotes would.
+            const String text = CellText(i);
+            if (!quoted || text.empty()) {
+                line += text;
+                continue;
+            }
+            line += u'"';
+            for (Char c : text) {
+                if (c == u'"') line += u'"';
+                line += c;
+            }
+            line += u'"';
             continue;
         }
         const String value = O.AddQuotes(CellText(i));
