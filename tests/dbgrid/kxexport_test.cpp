@@ -605,6 +605,17 @@ TEST_F(KxExportTest, AGridWithoutAnOpenDatasetRaisesAndLeavesTheFileAlone) {
     EXPECT_EQ(ReadFile(path), "old");
 }
 
+TEST_F(KxExportTest, AFileThatCannotBeMadeRaisesBeforeARecordIsRead) {
+    BindCustomers();
+    Data->Last();
+    Integer scrolls = 0;
+    Data->AfterScroll = [&](TDataSet*) { ++scrolls; };
+    Export->SetFileName(FilePath("no/such/folder.txt"));
+    EXPECT_THROW(Export->Save(), EFCreateError);
+    EXPECT_EQ(scrolls, 0);
+    EXPECT_EQ(Data->GetRecNo(), 3);
+}
+
 TEST_F(KxExportTest, AFailedExportLeavesTheOldFileWholeAndNoTemporaryFile) {
     BindCustomers();
     const std::string path = Folder->File("keep.html");
@@ -631,20 +642,20 @@ TEST_F(KxExportTest, SavePutsTheGridBackOnItsRecordAndScreenRow) {
     Pump();
     const Integer visible = Grid->GetVisibleRowCount();
     ASSERT_GT(visible, 4);
-    for (Integer row : {2, 0, visible - 1}) {
+    // Record 31 on the top row, on row 2 and on the bottom row: each is
+    // found again on its row after the walk has left the window at the end.
+    for (Integer row : {0, 2, visible - 1}) {
         SCOPED_TRACE(row);
         Data->First();
-        Data->MoveBy(30 - row);
-        Data->MoveBy(row - (visible - 1));
-        Data->MoveBy(visible - 1 - row + row);
-        Grid->SetActiveRow(row);
+        Data->MoveBy(30 + visible - 1 - row);
+        Data->MoveBy(-(visible - 1 - row));
         Pump();
-        const Integer recNo = Data->GetRecNo();
-        const Integer activeRow = Grid->GetActiveRow();
+        ASSERT_EQ(Data->GetRecNo(), 31);
+        ASSERT_EQ(Grid->GetActiveRow(), row);
         SaveToFile();
         Pump();
-        EXPECT_EQ(Data->GetRecNo(), recNo);
-        EXPECT_EQ(Grid->GetActiveRow(), activeRow);
+        EXPECT_EQ(Data->GetRecNo(), 31);
+        EXPECT_EQ(Grid->GetActiveRow(), row);
     }
 }
 
