@@ -24,6 +24,7 @@
 #include "foundation/kxintl.h"
 #include "recordview/kxdatainspector.h"
 #include "richedit/kxriched.h"
+#include "spellcheck/kxrichedspellxp.h"
 #include "platform/classes/classregistry.h"
 #include "platform/classes/publishing.h"
 #include "platform/controls/memo.h"
@@ -175,7 +176,7 @@ protected:
         RegisterClasses({TPackRoundTripForm::StaticClass(), TkxTreeView::StaticClass(),
                          TkxIncrementalSearch::StaticClass(), TkxMemoDialog::StaticClass(),
                          TkxIntl::StaticClass(), TkxController::StaticClass(),
-                         TkxClientDataSet::StaticClass()});
+                         TkxClientDataSet::StaticClass(), TkxDBRichEditMSWord::StaticClass()});
     }
 };
 
