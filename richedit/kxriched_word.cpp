@@ -36,6 +36,33 @@ void Closing(const OleVariant& Word, const String& Command, const std::vector<Ol
 // At most 100 characters, as the window check reads titles and class names.
 String First100(const String& S) { return S.substr(0, std::min<std::size_t>(S.size(), 100)); }
 
+// What one look at the windows is after, and whether it is done.
+struct TWindowSearch {
+    String TempFileName;
+    Boolean Finished = false;
+};
+
+// One top-level window against the search: the word processor's window of
+// the file is brought forward and moved off screen, shown without a redraw.
+BOOL CheckWindow(HWND Window, LPARAM Param) {
+    auto* search = reinterpret_cast<TWindowSearch*>(Param);
+    const String caption = First100(GetWindowTextString(Window));
+    const String className = First100(GetClassName(Window));
+    if (FileExists(search->TempFileName)) {
+        const String fileName = ExtractFileName(search->TempFileName);
+        // the document's name without its extension starts the title
+        const String title = fileName.substr(0, fileName.size() > 4 ? fileName.size() - 4 : 0);
+        if (className.starts_with(u"OpusApp") && caption.starts_with(title)) {
+            SetForegroundWindow(Window);
+            SetWindowPos(Window, nullptr, -500, -500, 100, 100, SWP_SHOWWINDOW | SWP_NOREDRAW);
+            search->Finished = true;
+        }
+    } else {
+        search->Finished = true;
+    }
+    return TRUE; // every window is looked at
+}
+
 } // namespace
 
 HRESULT CreateOleObject(const String& ProgID, TComPtr<IDispatch>& Obj) {
@@ -133,25 +160,10 @@ void TMonitorThread::Execute() {
         Finish();
         return;
     }
-    const String fileName = ExtractFileName(TempFileName);
-    const String title = fileName.substr(0, fileName.size() > 4 ? fileName.size() - 4 : 0);
     // a file gone ends the watch even without a window to look at
-    Boolean finished = !FileExists(TempFileName);
-    EnumWindows(
-        [&](HWND window, LPARAM) {
-            const String caption = First100(GetWindowTextString(window));
-            const String className = First100(GetClassName(window));
-            if (!FileExists(TempFileName)) {
-                finished = true;
-            } else if (className.starts_with(u"OpusApp") && caption.starts_with(title)) {
-                SetForegroundWindow(window);
-                SetWindowPos(window, nullptr, -500, -500, 100, 100, SWP_SHOWWINDOW | SWP_NOREDRAW);
-                finished = true;
-            }
-            return TRUE; // every window is looked at
-        },
-        0);
-    if (finished) Finish();
+    TWindowSearch search{TempFileName, !FileExists(TempFileName)};
+    EnumWindows(&CheckWindow, reinterpret_cast<LPARAM>(&search));
+    if (search.Finished) Finish();
 }
 
 void TkxCustomRichEdit::StartMSWordMonitoring(const String& TempFileName) {
