@@ -81,6 +81,12 @@ Boolean MSWordSpellChecker(TkxDBRichEdit* RichEdit) {
     };
     try {
         RichEdit->ILines()->SaveToFile(name);
+    } catch (...) {
+        // the text could not be written: its own error, not the word processor's
+        DeleteFile(name);
+        throw;
+    }
+    try {
         if (Screen) Screen->SetCursor(crHourGlass);
         word = std::make_unique<TkxWordApplication>(RichEdit);
         word->SetConnectKind(ckNewInstance);

@@ -24,6 +24,7 @@
 #include <cstdlib>
 #include <dirent.h>
 #include <optional>
+#include <sys/stat.h>
 
 namespace velmora {
 namespace {
@@ -40,6 +41,12 @@ Integer FilesIn(const String& Folder) {
         closedir(d);
     }
     return n;
+}
+
+unsigned ModeOf(const String& Path) {
+    struct stat st {};
+    stat(StringToUtf8(Path).c_str(), &st);
+    return st.st_mode & 0777;
 }
 
 std::vector<HWND> WordWindows() {
@@ -115,8 +122,14 @@ TEST_F(KxRichEditSpellTest, TheCorrectionsComeBackIntoTheControl) {
     // while the spelling dialog runs, the monitor finds the word
     // processor's window on its next look and moves it off screen
     std::vector<TRect> seen;
+    unsigned fileMode = 0, folderMode = 0;
     corrector.OnQuestion = [&](const TSpellingQuestion& Q) {
-        if (Q.Word == u"Teh") Clock::Advance(500);
+        if (Q.Word == u"Teh") {
+            Clock::Advance(500);
+            // the text's copy is the owner's alone, in a folder of its own
+            fileMode = ModeOf(TempFolder + Q.DocumentName);
+            folderMode = ModeOf(TempFolder);
+        }
         std::vector<HWND> windows = WordWindows();
         ASSERT_EQ(windows.size(), 1u);
         TRect r;
@@ -132,6 +145,8 @@ TEST_F(KxRichEditSpellTest, TheCorrectionsComeBackIntoTheControl) {
     edit->SetSelStart(10);
     edit->SetSelLength(5);
     EXPECT_TRUE(edit->GetSelAttributes()->GetStyle().Contains(fsBold));
+    EXPECT_EQ(fileMode, 0600u);
+    EXPECT_EQ(folderMode, 0700u);
     ASSERT_EQ(seen.size(), 3u);
     for (const TRect& r : seen) EXPECT_EQ(r, Bounds(-500, -500, 100, 100));
     EXPECT_EQ(corrector.Questions()[0].DocumentName.rfind(u"_KX", 0), 0u);
@@ -198,6 +213,7 @@ TEST_F(KxRichEditSpellTest, AFailedCheckLeavesTheTextAndSaysWhatFailed) {
              };
          },
          {}, true},
+        {"the text cannot be written", kKnownErrors, [&] { faults.emplace(TWriteFaults{1, -1}); }, {}, true},
         {"a server that fails once connected", kKnownErrors,
          [] {
              RegisterComClass({CLSID_WordProcessorApplication, WordProcessorApplicationProgID, u"Mute", u"Mute",
@@ -217,7 +233,7 @@ TEST_F(KxRichEditSpellTest, AFailedCheckLeavesTheTextAndSaysWhatFailed) {
         bool raised = false;
         try {
             EXPECT_FALSE(edit->MSWordSpellChecker());
-        } catch (const EOleSysError& E) {
+        } catch (const Exception& E) {
             raised = true;
             EXPECT_FALSE(E.Message().empty());
         }
