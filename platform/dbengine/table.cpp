@@ -30,7 +30,13 @@ TTable::~TTable() {
     FMasterLink.reset();
 }
 
-dbi::TTableCursor* TTable::TableCursor() const { return static_cast<dbi::TTableCursor*>(Cursor()); }
+// A descendant may open a query's answer instead of the table: the table's
+// key, range and index steps then refuse rather than misread its cursor.
+dbi::TTableCursor* TTable::TableCursor() const {
+    auto* c = dynamic_cast<dbi::TTableCursor*>(Cursor());
+    if (!c) dbi::RaiseEngine(DBIERR_NOTSUPPORTED, u"The dataset's cursor is not a table's.");
+    return c;
+}
 
 void TTable::SetTableName(const String& Value) {
     if (Value == FTableName) return;

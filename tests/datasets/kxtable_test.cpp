@@ -5,6 +5,7 @@
 #include "platform/data/field.h"
 #include "platform/data/fielddefs.h"
 #include "platform/data/params.h"
+#include "platform/dbengine/dbtables.h"
 #include "platform/rtl/unicode.h"
 #include "tests/support/datasetbuilder.h"
 #include "tests/support/fixture.h"
@@ -15,62 +16,63 @@
 namespace velmora {
 namespace {
 
-// A folder holding the lookup table "cities.cds" (Code, Country, Name,
-// indexed on Code;Country) and a people table of the pack's class whose
-// calculated fields look cities up.
+// A folder of SQLite table files: the lookup table "cities.db" (Code,
+// Country, Name, Mayor, indexed on Code;Country without regard to case) and
+// "people.db", opened by a table of the pack's class whose calculated
+// fields look cities up.
 class LookupFieldsTest : public test::VelmoraTest {
 protected:
     void SetUp() override {
         test::VelmoraTest::SetUp();
-        FFolder = Utf8ToString(FTemp.GetPath());
-        TClientDataSet cities(nullptr);
-        cities.GetFieldDefs()->Add(u"Code", ftString, 5);
-        cities.GetFieldDefs()->Add(u"Country", ftString, 5);
-        cities.GetFieldDefs()->Add(u"Name", ftString, 20);
-        cities.GetFieldDefs()->Add(u"Mayor", ftString, 20);
-        cities.GetIndexDefs()->Add(u"ByCode", u"Code;Country", {ixCaseInsensitive});
-        cities.CreateDataSet();
-        test::AppendRows(&cities, {{u"P", u"FR", u"Paris", u"Anne"},
-                                   {u"P", u"US", u"Portland", u"Keith"},
-                                   {u"L", u"UK", u"London", u"Sadiq"}});
-        cities.SaveToFile(FFolder + u"/cities.cds");
+        FTemp = std::make_unique<test::TTempFolder>("velmora-kxtable");
+        FFolder = Utf8ToString(FTemp->GetPath());
+        Sql(u"cities.db", u"CREATE TABLE cities (Code VARCHAR(5), Country VARCHAR(5), Name VARCHAR(20), "
+                          u"Mayor VARCHAR(20))");
+        Sql(u"cities.db", u"CREATE INDEX ByCode ON cities (Code COLLATE NOCASE, Country COLLATE NOCASE)");
+        Sql(u"cities.db", u"INSERT INTO cities VALUES ('P','FR','Paris','Anne'), ('P','US','Portland','Keith'), "
+                          u"('L','UK','London','Sadiq')");
+        Sql(u"people.db", u"CREATE TABLE people (Person VARCHAR(20), CityCode VARCHAR(5), Country VARCHAR(5))");
+        Sql(u"people.db", u"INSERT INTO people VALUES ('Ann','P','US'), ('Bo','L','UK'), ('Cy','X','FR')");
     }
-
+    void TearDown() override {
+        FOwned.reset();
+        ResetSessions();
+        FTemp.reset();
+        test::VelmoraTest::TearDown();
+    }
+    void Sql(const String& File, const String& Text) { Session()->OpenDatabase(FFolder + u"/" + File)->Execute(Text); }
+    static void AddField(TDataSet* T, const String& Name, TFieldKind Kind) {
+        auto* f = new TStringField(T);
+        f->SetFieldName(Name);
+        f->SetSize(20);
+        f->SetFieldKind(Kind);
+        f->SetDataSet(T);
+    }
     TkxTable* People(std::initializer_list<const char16_t*> Calculated) {
         auto* t = new TkxTable(nullptr);
         FOwned.reset(t);
-        t->GetFieldDefs()->Add(u"Person", ftString, 20);
-        t->GetFieldDefs()->Add(u"CityCode", ftString, 5);
-        t->GetFieldDefs()->Add(u"Country", ftString, 5);
-        for (TFieldDef* d : {t->GetFieldDefs()->GetItems(0), t->GetFieldDefs()->GetItems(1),
-                                   t->GetFieldDefs()->GetItems(2)})
-            d->CreateField(t);
-        for (const char16_t* name : Calculated) {
-            auto* f = new TStringField(t);
-            f->SetFieldName(name);
-            f->SetSize(20);
-            f->SetFieldKind(fkCalculated);
-            f->SetDataSet(t);
-        }
+        t->SetDatabaseName(FFolder);
+        t->SetTableName(u"people.db");
+        for (const char16_t* name : {u"Person", u"CityCode", u"Country"}) AddField(t, name, fkData);
+        for (const char16_t* name : Calculated) AddField(t, name, fkCalculated);
         return t;
     }
     void Open(TkxTable* T) {
-        T->CreateDataSet();
-        test::AppendRows(T, {{u"Ann", u"P", u"US"}, {u"Bo", u"L", u"UK"}, {u"Cy", u"X", u"FR"}});
+        T->Open();
         T->First();
     }
     Integer TableCount(TkxTable* T) { return T->GetLookupTables()->GetCount(); }
 
-    test::TTempFolder FTemp;
+    std::unique_ptr<test::TTempFolder> FTemp;
     String FFolder;
     std::unique_ptr<TkxTable> FOwned;
 };
 
 TEST_F(LookupFieldsTest, LookupTablesOpenByClassNameAndAreShared) {
     TkxTable* t = People({u"City", u"Mayor"});
-    t->GetLookupFields()->Add(u"City;" + FFolder + u";cities.cds;Name;;Code;Country;F");
+    t->GetLookupFields()->Add(u"City;" + FFolder + u";cities.db;Name;;Code;Country;F");
     t->GetLookupLinks()->Add(u"CityCode;Code;Country;Country");
-    t->GetLookupFields()->Add(u"Mayor;" + FFolder + u";cities.cds;Mayor;;Code;Country;F");
+    t->GetLookupFields()->Add(u"Mayor;" + FFolder + u";cities.db;Mayor;;Code;Country;F");
     t->GetLookupLinks()->Add(u"CityCode;Code;Country;Country");
     Open(t);
     // Both keys take part: P with US is Portland, not Paris.
@@ -85,9 +87,9 @@ TEST_F(LookupFieldsTest, LookupTablesOpenByClassNameAndAreShared) {
 
 TEST_F(LookupFieldsTest, DifferentLinksOpenTwoTables) {
     TkxTable* t = People({u"City", u"Other"});
-    t->GetLookupFields()->Add(u"City;" + FFolder + u";cities.cds;Name;;Code;Country;F");
+    t->GetLookupFields()->Add(u"City;" + FFolder + u";cities.db;Name;;Code;Country;F");
     t->GetLookupLinks()->Add(u"CityCode;Code;Country;Country");
-    t->GetLookupFields()->Add(u"Other;" + FFolder + u";cities.cds;Name;;Code;Country;F");
+    t->GetLookupFields()->Add(u"Other;" + FFolder + u";cities.db;Name;;Code;Country;F");
     t->GetLookupLinks()->Add(u"CityCode;Code;Person;Country");
     Open(t);
     EXPECT_EQ(TableCount(t), 2);
@@ -95,10 +97,8 @@ TEST_F(LookupFieldsTest, DifferentLinksOpenTwoTables) {
 }
 
 TEST_F(LookupFieldsTest, FlagNOpensTheTableByItsNameWithoutExtension) {
-    TkxTable cities(nullptr);
-    cities.SetFileName(FFolder + u"/cities.cds");
-    cities.Open();
-    cities.SaveToFile(FFolder + u"/towns");
+    Sql(u"towns.db", u"CREATE TABLE towns (Code VARCHAR(5), Country VARCHAR(5), Name VARCHAR(20))");
+    Sql(u"towns.db", u"INSERT INTO towns VALUES ('P','US','Portland'), ('L','UK','London')");
     TkxTable* t = People({u"City"});
     t->GetLookupFields()->Add(u"City;" + FFolder + u";towns.db;Name;;Code;Country;N");
     t->GetLookupLinks()->Add(u"CityCode;Code;Country;Country");
@@ -110,7 +110,7 @@ TEST_F(LookupFieldsTest, FlagNOpensTheTableByItsNameWithoutExtension) {
 TEST_F(LookupFieldsTest, WithoutAnIndexTheFirstPairIsSearched) {
     TkxTable* t = People({u"City"});
     // Five parts: the index name (empty) leaves the table unindexed.
-    t->GetLookupFields()->Add(u"City;" + FFolder + u";cities.cds;Name;");
+    t->GetLookupFields()->Add(u"City;" + FFolder + u";cities.db;Name;");
     t->GetLookupLinks()->Add(u"CityCode;Code");
     Open(t);
     EXPECT_EQ(test::Column(t, u"City"), (std::vector<String>{u"Paris", u"London", u""}));
@@ -120,11 +120,11 @@ TEST_F(LookupFieldsTest, FailuresLeaveOneFieldEmptyAndTheOthersGoOn) {
     TkxTable* t = People({u"Missing", u"Unlinked", u"Far", u"City"});
     t->GetLookupFields()->Add(u"Missing;" + FFolder + u";nosuch.cds;Name;;Code;F");
     t->GetLookupLinks()->Add(u"CityCode;Code");
-    t->GetLookupFields()->Add(u"Unlinked;" + FFolder + u";cities.cds;Name;;Code;F");
+    t->GetLookupFields()->Add(u"Unlinked;" + FFolder + u";cities.db;Name;;Code;F");
     t->GetLookupLinks()->Add(u"NoField;Code");
-    t->GetLookupFields()->Add(u"Far;" + FFolder + u";cities.cds;Name;;Code;Country;F");
+    t->GetLookupFields()->Add(u"Far;" + FFolder + u";cities.db;Name;;Code;Country;F");
     t->GetLookupLinks()->Add(u"A;B;C;D;E;F;G;H;I;J;K;L;M;N");
-    t->GetLookupFields()->Add(u"City;" + FFolder + u";cities.cds;Name;;Code;Country;F");
+    t->GetLookupFields()->Add(u"City;" + FFolder + u";cities.db;Name;;Code;Country;F");
     t->GetLookupLinks()->Add(u"CityCode;Code;Country;Country");
     Open(t);
     EXPECT_EQ(test::Column(t, u"Missing"), (std::vector<String>{u"", u"", u""}));
@@ -136,7 +136,7 @@ TEST_F(LookupFieldsTest, FailuresLeaveOneFieldEmptyAndTheOthersGoOn) {
 
 TEST_F(LookupFieldsTest, DisplayFieldPositionsOnEveryKey) {
     TkxTable* t = People({u"City", u"Loose"});
-    t->GetLookupFields()->Add(u"City;" + FFolder + u";cities.cds;Name;;Code;Country;F");
+    t->GetLookupFields()->Add(u"City;" + FFolder + u";cities.db;Name;;Code;Country;F");
     t->GetLookupLinks()->Add(u"CityCode;Code;Country;Country");
     Open(t);
     String key;
@@ -148,16 +148,17 @@ TEST_F(LookupFieldsTest, DisplayFieldPositionsOnEveryKey) {
     // A field with no lookup table: an empty answer, the field itself.
     EXPECT_FALSE(kxDataSetLookupDisplayField(t->FieldByName(u"Loose"), key, display));
     EXPECT_EQ(display, t->FieldByName(u"Loose"));
-    TClientDataSet plain(nullptr);
-    plain.GetFieldDefs()->Add(u"A", ftString, 5);
-    plain.CreateDataSet();
-    EXPECT_FALSE(kxDataSetLookupDisplayField(plain.FieldByName(u"A"), key, display));
+    TTable plain(nullptr);
+    plain.SetDatabaseName(FFolder);
+    plain.SetTableName(u"cities.db");
+    plain.Open();
+    EXPECT_FALSE(kxDataSetLookupDisplayField(plain.FieldByName(u"Name"), key, display));
     EXPECT_EQ(kxGetLookupTables(&plain), nullptr);
 }
 
 TEST_F(LookupFieldsTest, FilterComparesTheDisplayFieldOfTheRecordFiltered) {
     TkxTable* t = People({u"City"});
-    t->GetLookupFields()->Add(u"City;" + FFolder + u";cities.cds;Name;;Code;Country;F");
+    t->GetLookupFields()->Add(u"City;" + FFolder + u";cities.db;Name;;Code;Country;F");
     t->GetLookupLinks()->Add(u"CityCode;Code;Country;Country");
     Open(t);
     TParam code(nullptr), country(nullptr);
@@ -176,14 +177,14 @@ TEST_F(LookupFieldsTest, FilterComparesTheDisplayFieldOfTheRecordFiltered) {
 
 TEST_F(LookupFieldsTest, SyncPositionsATableForOneField) {
     TkxTable* t = People({u"City"});
-    t->GetLookupFields()->Add(u"City;" + FFolder + u";cities.cds;Name;ByCode");
+    t->GetLookupFields()->Add(u"City;" + FFolder + u";cities.db;Name;ByCode");
     t->GetLookupLinks()->Add(u"CityCode;Code;Country;Country");
-    t->GetLookupFields()->Add(u"Gone;" + FFolder + u";cities.cds;Name;ByCode");
+    t->GetLookupFields()->Add(u"Gone;" + FFolder + u";cities.db;Name;ByCode");
     t->GetLookupLinks()->Add(u"CityCode;Code");
     Open(t);
     TkxTable cities(nullptr);
     cities.SetDatabaseName(FFolder);
-    cities.SetTableName(u"cities.cds");
+    cities.SetTableName(u"cities.db");
     cities.Open();
     String master;
     ASSERT_TRUE(kxDataSetSyncLookupTable(t, &cities, u"city", master));
@@ -216,7 +217,7 @@ TEST_F(LookupFieldsTest, DefinitionsAreWrittenAndRemoved) {
 TEST_F(LookupFieldsTest, TableFindsRecordsByName) {
     TkxTable cities(nullptr);
     cities.SetDatabaseName(FFolder);
-    cities.SetTableName(u"cities.cds");
+    cities.SetTableName(u"cities.db");
     cities.Open();
     EXPECT_TRUE(kxTableFindRecord(&cities, u"london", u"Name", mtExactMatch, false));
     EXPECT_EQ(cities.FieldByName(u"Code")->GetAsString(), u"L");
@@ -234,14 +235,15 @@ TEST_F(LookupFieldsTest, TableFindsRecordsByName) {
 // The picture check before posting: a failing field refuses the post with
 // the check's message and leaves the record as it was; without the check
 // the value is written. The lists are the ones the controls read by name.
-class TablePicturesTest : public test::VelmoraTest {};
+class TablePicturesTest : public LookupFieldsTest {};
 
 TEST_F(TablePicturesTest, APictureFailureRefusesThePostAndWritesNothing) {
+    Sql(u"zips.db", u"CREATE TABLE zips (Zip VARCHAR(5))");
+    Sql(u"zips.db", u"INSERT INTO zips VALUES ('12345')");
     TkxTable t(nullptr);
-    t.GetFieldDefs()->Add(u"Zip", ftString, 5);
-    t.CreateDataSet();
-    test::AppendRows(&t, {{u"12345"}});
-    t.First();
+    t.SetDatabaseName(FFolder);
+    t.SetTableName(u"zips.db");
+    t.Open();
     t.GetPictureMasks()->Add(u"Zip\t#####\tT\tT");
     EXPECT_EQ(kxGetPictureMasks(&t), t.GetPictureMasks());
     EXPECT_EQ(kxGetControlType(&t), t.GetControlType());
@@ -257,11 +259,13 @@ TEST_F(TablePicturesTest, APictureFailureRefusesThePostAndWritesNothing) {
     }
     EXPECT_EQ(reported, std::vector<String>{u"Zip"});
     t.Cancel();
-    EXPECT_EQ(t.FieldByName(u"Zip")->GetAsString(), u"12345");
+    t.Refresh();
+    EXPECT_EQ(t.FieldByName(u"Zip")->GetAsString(), u"12345"); // nothing reached the file
     t.SetValidateWithMask(false);
     t.Edit();
     t.FieldByName(u"Zip")->SetAsString(u"12a45");
     t.Post();
+    t.Refresh();
     EXPECT_EQ(t.FieldByName(u"Zip")->GetAsString(), u"12a45");
 }
 
