@@ -86,8 +86,20 @@ void TkxTable::RemoveDependentTablePtr(Boolean* Flag) { std::erase(FDependentPtr
 
 // ---- the query text
 
+void TkxTable::InternalOpen() {
+    if (GetFieldCount() == 0) FOwnFields = true;
+    TTable::InternalOpen();
+}
+
+void TkxTable::DropOwnFields() {
+    if (!FOwnFields || GetActive()) return;
+    DestroyFields();
+    FOwnFields = false;
+}
+
 void TkxTable::SetQuery(TStrings* Value) {
     if (GetActive()) Close();
+    DropOwnFields();
     if (Value && Value->GetCount() > 0) {
         TTable::SetTableName(String());
         SetIndexFieldNames(String());
@@ -98,6 +110,7 @@ void TkxTable::SetQuery(TStrings* Value) {
 }
 
 void TkxTable::SetTableName(const String& Value) {
+    if (Value != GetTableName()) DropOwnFields();
     TTable::SetTableName(Value);
     if (!Value.empty()) FQuery->Clear();
 }

@@ -202,9 +202,13 @@ protected:
     // steps are left out while it is open.
     void ConfigureCursor() override;
     void InternalInitFieldDefs() override;
+    void InternalOpen() override;
 
 private:
     Boolean IsSQLBased() const;
+    // Fields the table made itself from what it opened go when it is told
+    // to open something else: the next text or table has fields of its own.
+    void DropOwnFields();
     static Word FilterCallback(NativeInt ClientData, TRecordBuffer RecBuf, Integer RecNo);
     Boolean InstallCallback();
     void DoInitPdxMasks();
@@ -228,6 +232,7 @@ private:
     TkxTableFilterEvent FOnFilter;
     String FQueryType = u"SQL";
     Boolean FIsOpen = false;
+    Boolean FOwnFields = false;
     Boolean FInitPdxMasks = true;
     Boolean FValidateWithMask = true;
     String FPendingIndexFields;

@@ -5,6 +5,7 @@
 #include "platform/data/field.h"
 #include "platform/data/fielddefs.h"
 #include "platform/data/params.h"
+#include "platform/dbengine/dbiapi.h"
 #include "platform/dbengine/dbtables.h"
 #include "platform/rtl/unicode.h"
 #include "tests/support/datasetbuilder.h"
@@ -267,6 +268,147 @@ TEST_F(TablePicturesTest, APictureFailureRefusesThePostAndWritesNothing) {
     t.Post();
     t.Refresh();
     EXPECT_EQ(t.FieldByName(u"Zip")->GetAsString(), u"12a45");
+}
+
+} // namespace
+} // namespace velmora
+
+namespace velmora {
+namespace {
+
+// The table beyond its file: a Query text opened instead, the pictures kept
+// with a Paradox-kind table, packing by kind, and what its destruction
+// tells.
+class TableMaintenanceTest : public LookupFieldsTest {
+protected:
+    TkxTable* Table(const String& Name) {
+        auto* t = new TkxTable(nullptr);
+        FOwned.reset(t);
+        t->SetDatabaseName(FFolder);
+        t->SetTableName(Name);
+        return t;
+    }
+};
+
+TEST_F(TableMaintenanceTest, AQueryTextOpensInsteadOfTheTable) {
+    TkxTable* t = Table(u"people");
+    t->SetDatabaseName(FFolder + u"/people.db");
+    t->SetIndexFieldNames(u"Person");
+    TStringList sql;
+    sql.Add(u"SELECT Person, CityCode FROM people");
+    sql.Add(u"WHERE CityCode <> 'X' ORDER BY Person DESC");
+    t->SetQuery(&sql);
+    // The text replaces the table, its order and its master.
+    EXPECT_EQ(t->GetTableName(), u"");
+    EXPECT_EQ(t->GetIndexFieldNames(), u"");
+    EXPECT_TRUE(kxGetVariable(t, u"IsQueryTable").AsBoolean());
+    t->Open();
+    EXPECT_EQ(t->GetQueryType(), u"SQL");
+    EXPECT_EQ(test::Column(t, u"Person"), (std::vector<String>{u"Bo", u"Ann"}));
+    EXPECT_FALSE(t->SetToIndexContainingField(u"Person"));
+    // Writing the text closes the table.
+    sql.Clear();
+    sql.Add(u"select Person from people where Person = 'Cy'");
+    t->SetQuery(&sql);
+    EXPECT_FALSE(t->GetActive());
+    t->Open();
+    EXPECT_EQ(test::Column(t, u"Person"), std::vector<String>{u"Cy"});
+    t->Close();
+    EXPECT_EQ(t->GetTableName(), u"");
+    // A first word "query" in any case asks for a query by example, which
+    // this engine has no language for: its error, and the table stays shut.
+    sql.Clear();
+    sql.Add(u"  QUERY");
+    sql.Add(u"people.db | Person |");
+    t->SetQuery(&sql);
+    EXPECT_THROW(t->Open(), EDBEngineError);
+    EXPECT_EQ(t->GetQueryType(), u"QBE");
+    EXPECT_FALSE(t->GetActive());
+    // A text the engine refuses raises its error.
+    sql.Clear();
+    sql.Add(u"SELECT nothing FROM nowhere");
+    t->SetQuery(&sql);
+    EXPECT_THROW(t->Open(), EDBEngineError);
+    EXPECT_FALSE(t->GetActive());
+    // A table name empties the text again.
+    t->SetTableName(u"people");
+    EXPECT_EQ(t->GetQuery()->GetCount(), 0);
+    t->Open();
+    EXPECT_EQ(t->GetRecordCount(), 3);
+}
+
+TEST_F(TableMaintenanceTest, PicturesKeptWithAParadoxTable) {
+    Sql(u"zips.db", u"CREATE TABLE zips (Zip VARCHAR(5), Area VARCHAR(3))");
+    TkxTable* t = Table(u"zips.db");
+    t->Open();
+    CRTblDesc desc;
+    desc.szTblName = u"zips.db";
+    desc.bSetVchks = true;
+    desc.Vchks = {VCHKDesc{1, u"#####"}, VCHKDesc{2, u"&&&"}};
+    ASSERT_EQ(DbiDoRestructure(t->GetDBHandle(), desc), DBIERR_NONE);
+    t->Close();
+    EXPECT_EQ(t->GetDBPicture(u"Zip"), u"#####"); // read with the table closed
+    EXPECT_FALSE(t->GetActive());
+    EXPECT_EQ(t->GetDBPicture(u"zip"), u""); // names compare exactly
+    EXPECT_EQ(kxGetVariableWithParams(t, u"GetDBPicture", u"Area").AsString(), u"&&&");
+    // Read once; LoadPdxMasks reads them again.
+    desc.Vchks = {VCHKDesc{1, u""}};
+    t->Open();
+    ASSERT_EQ(DbiDoRestructure(t->GetDBHandle(), desc), DBIERR_NONE);
+    EXPECT_EQ(t->GetDBPicture(u"Zip"), u"#####");
+    t->LoadPdxMasks();
+    EXPECT_EQ(t->GetDBPicture(u"Zip"), u"");
+    EXPECT_EQ(t->GetDBPicture(u"Area"), u"&&&");
+    // Another kind of table has none.
+    TkxTable* other = Table(u"people.dbf");
+    EXPECT_EQ(other->GetDBPicture(u"Person"), u"");
+}
+
+TEST_F(TableMaintenanceTest, PackingByKind) {
+    Sql(u"old.dbf", u"CREATE TABLE old (Name VARCHAR(10), _DELETED INTEGER)");
+    Sql(u"old.dbf", u"INSERT INTO old VALUES ('keep', 0), ('gone', 1), ('also', NULL)");
+    String msg = u"stale";
+    TkxTable* t = Table(u"old.dbf");
+    t->Open();
+    EXPECT_TRUE(t->Pack(msg));
+    EXPECT_EQ(msg, u"");
+    EXPECT_TRUE(t->GetActive()); // as it was
+    EXPECT_FALSE(t->GetExclusive());
+    EXPECT_EQ(test::Column(t, u"Name"), (std::vector<String>{u"keep", u"also"}));
+    // A Paradox-kind table is rebuilt, closed as it was.
+    TkxTable* p = Table(u"people.db");
+    EXPECT_TRUE(p->Pack(msg));
+    EXPECT_FALSE(p->GetActive());
+    p->Open();
+    EXPECT_EQ(p->GetRecordCount(), 3);
+    // Any other kind is refused.
+    Sql(u"notes.txt", u"CREATE TABLE notes (Line VARCHAR(10))");
+    TkxTable* n = Table(u"notes.txt");
+    EXPECT_FALSE(n->Pack(msg));
+    EXPECT_EQ(msg, u"Invalid table type for packing.");
+    // An engine failure is told in the message, not raised.
+    TkxTable* missing = Table(u"missing.db");
+    EXPECT_THROW(missing->Pack(msg), EDatabaseError); // its cursor cannot be read
+    EXPECT_FALSE(missing->GetActive());
+}
+
+TEST_F(TableMaintenanceTest, DestructionTellsDependentsAndFiresOnDestroy) {
+    Boolean kept = false, removed = false;
+    Integer destroyed = 0;
+    {
+        TkxTable t(nullptr);
+        t.AddDependentTablePtr(&kept);
+        t.AddDependentTablePtr(&removed);
+        t.RemoveDependentTablePtr(&removed);
+        t.OnDestroy = [&](TObject* Sender) {
+            ++destroyed;
+            EXPECT_TRUE(kept); // the flags are set first
+            EXPECT_EQ(Sender, &t);
+        };
+    }
+    EXPECT_TRUE(kept);
+    EXPECT_FALSE(removed);
+    EXPECT_EQ(destroyed, 1);
 }
 
 } // namespace
