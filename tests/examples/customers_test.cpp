@@ -90,6 +90,9 @@ protected:
 TEST_F(CustomersSample, TheScriptedEditIsPostedSavedAndReadBackAfterARestart) {
     TMainForm* form = Open();
     TDataSet* customers = form->GetData()->GetCustomers();
+    // The pack's own datasets, which the controls find by class name.
+    EXPECT_EQ(customers->ClassName(), u"TkxTable");
+    EXPECT_EQ(form->GetData()->GetCustomerList()->ClassName(), u"TkxQuery");
     EXPECT_EQ(customers->GetRecordCount(), kCustomerCount);
     EXPECT_EQ(form->GetData()->GetOrders()->GetRecordCount(), kOrderCount);
     const std::string shipped = SavedCustomers();
