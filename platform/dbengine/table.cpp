@@ -101,7 +101,7 @@ void TTable::UpdateIndexDefs() {
     while (list.Step()) found.push_back({list.ColumnText(0), list.ColumnInt(1) != 0, list.ColumnText(2) == u"pk"});
     // A rowid primary key has no index of its own: it is the primary one.
     for (const dbi::TColumn& col : c->Columns) {
-        if (col.Type == ftAutoInc) {
+        if (col.Type == ftAutoInc || col.RowIdAlias) {
             FIndexDefs->Add(String(), col.Name, TIndexOptions{ixPrimary, ixUnique});
             break;
         }
