@@ -41,6 +41,7 @@ VELMORA_PUBLISHED(TkxTable) {
     r.Property(u"IsSequencable", &Self::GetIsSequencable).Public();
     r.Property(u"FilterCount", &Self::GetFilterCount).Public();
     r.Property(u"IndexFieldName", &Self::GetIndexFieldName, &Self::SetIndexFieldName).Public();
+    r.Event(u"OnDestroy", &Self::OnDestroy).Public();
     // In the order name lookup lists them.
     r.Method(u"SetToIndexContainingFields", &Self::SetToIndexContainingFields);
     r.Method(u"SetToIndexContainingField", &Self::SetToIndexContainingField);

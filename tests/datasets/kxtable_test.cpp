@@ -351,6 +351,13 @@ TEST_F(TableMaintenanceTest, PicturesKeptWithAParadoxTable) {
     EXPECT_FALSE(t->GetActive());
     EXPECT_EQ(t->GetDBPicture(u"zip"), u""); // names compare exactly
     EXPECT_EQ(kxGetVariableWithParams(t, u"GetDBPicture", u"Area").AsString(), u"&&&");
+    // The controls' reading: the table's own picture wins over its list.
+    EXPECT_EQ(kxPdxPictureMask(t, u"Zip"), u"#####");
+    t->GetPictureMasks()->Add(u"Zip\t###\tT\tT");
+    String mask;
+    Boolean autoFill = false, use = false;
+    kxPictureByField(t, u"Zip", true, mask, autoFill, use);
+    EXPECT_EQ(mask, u"#####");
     // Read once; LoadPdxMasks reads them again.
     desc.Vchks = {VCHKDesc{1, u""}};
     t->Open();
