@@ -625,6 +625,8 @@ public:
     Boolean IsSequenced() const override { return false; }
     // The statement's text with placeholders as the engine runs it.
     const String& GetText() const { return FText; }
+    // The table a live answer edits; empty while closed or not live.
+    const String& GetLiveTableName() const { return FLiveTable; }
     TUpdateMode GetUpdateMode() const { return FUpdateMode; }
     void SetUpdateMode(TUpdateMode Value) { FUpdateMode = Value; }
 
@@ -653,6 +655,7 @@ private:
     Boolean FRequestLive = false;
     Boolean FUniDirectional = false;
     Boolean FLive = false;
+    String FLiveTable;
     Integer FRowsAffected = -1;
     TUpdateMode FUpdateMode = upWhereAll;
 };

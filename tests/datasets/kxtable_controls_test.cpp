@@ -136,6 +136,39 @@ TEST_F(TableControlsTest, TheIncrementalSearchFindsInThePacksQueryByRecord) {
     EXPECT_EQ(q->FieldByName(u"Name")->GetAsString(), u"Jones");
 }
 
+// A live answer has the indexes of the table it edits; the search lets
+// them choose Locate's case.
+TEST_F(TableControlsTest, ALiveQueryAnswersItsIndexTestFromItsTable) {
+    auto* q = new TkxQuery(FForm.get());
+    q->SetDatabaseName(FFile);
+    q->GetSQL()->SetText(u"SELECT * FROM People");
+    EXPECT_FALSE(q->IsValidIndexField(u"Name", false)); // closed
+    q->Open();
+    EXPECT_FALSE(q->IsValidIndexField(u"Name", false)); // read only: no indexes
+    q->Close();
+    q->SetRequestLive(true);
+    q->Open();
+    EXPECT_TRUE(q->GetVariable(u"IsLiveQuery").AsBoolean());
+    struct Case {
+        const char16_t* Fields;
+        Boolean CaseSensitive, Valid;
+    } cases[] = {{u"Name", false, true}, {u"name", false, true}, {u"Name", true, false},
+                 {u"City", true, true},  {u"City", false, false}, {u"Name;City", false, false},
+                 {u"Nam", false, false}, {u"", false, false}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(q->IsValidIndexField(c.Fields, c.CaseSensitive), c.Valid) << StringToUtf8(c.Fields);
+    }
+    FSource->SetDataSet(q);
+    auto* search = new TkxIncrementalSearch(FForm.get());
+    search->SetParent(FForm.get());
+    search->SetDataSource(FSource);
+    search->SetSearchField(u"Name");
+    search->SetFocus();
+    TypeText(u"SMY");
+    Wait(200);
+    EXPECT_EQ(q->FieldByName(u"Name")->GetAsString(), u"Smythe");
+}
+
 TEST_F(TableControlsTest, TheFoundationsIndexServicesReadTheTablesIndexes) {
     TkxTable* t = Table();
     EXPECT_EQ(kxGetSearchIndex(t, u"City"), -1); // no active index yet

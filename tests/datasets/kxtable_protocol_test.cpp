@@ -273,3 +273,44 @@ TEST_F(TableProtocolTest, FilterFieldGivesTheFieldsValue) {
 
 } // namespace
 } // namespace velmora
+
+namespace velmora {
+namespace {
+
+// On a server database (SQLBASED=TRUE) with SyncSQLByRange, kxFindKey
+// positions by ranges, and FastCancelRange drops a range by reopening.
+TEST_F(TableProtocolTest, OnAnSQLDatabaseKeysAreFoundByRanges) {
+    TDatabase server(nullptr);
+    server.SetDatabaseName(u"Server");
+    server.GetParams()->Add(u"PATH=" + FFile);
+    server.GetParams()->Add(u"SQLBASED=TRUE");
+    TkxTable t(nullptr);
+    t.SetDatabaseName(u"Server");
+    t.SetTableName(u"People");
+    t.SetIndexName(u"ByNameCI");
+    t.SetSyncSQLByRange(true);
+    t.Open();
+    EXPECT_TRUE(kxGetVariable(&t, u"IsSQLBased").AsBoolean());
+    EXPECT_TRUE(t.kxFindKey({u"Smith"}));
+    EXPECT_EQ(test::Column(&t, u"FirstName"), (std::vector<String>{u"Ann", u"Jay"}));
+    // An empty first key drops the range.
+    EXPECT_FALSE(t.kxFindKey({u""}));
+    EXPECT_EQ(t.GetRecordCount(), 5);
+    // Inside a lookup link the range is the key itself, and an empty key
+    // leaves it.
+    kxSetVariable(&t, u"InLookupLink", true);
+    EXPECT_TRUE(t.kxFindKey({u"Jones"}));
+    EXPECT_EQ(test::Column(&t, u"LastName"), std::vector<String>{u"Jones"});
+    EXPECT_FALSE(t.kxFindKey({u""}));
+    EXPECT_EQ(t.GetRecordCount(), 1);
+    // Dropping the range by reopening keeps the fields' layout.
+    t.FieldByName(u"City")->SetVisible(false);
+    kxSetVariable(&t, u"FastCancelRange", Variant());
+    EXPECT_TRUE(t.GetActive());
+    EXPECT_EQ(t.GetRecordCount(), 5);
+    EXPECT_FALSE(t.FieldByName(u"City")->GetVisible());
+    t.Close();
+}
+
+} // namespace
+} // namespace velmora
