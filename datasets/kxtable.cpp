@@ -107,7 +107,8 @@ void TkxTable::SetQuery(TStrings* Value) {
         SetMasterSource(nullptr);
         SetMasterFields(String());
     }
-    FQuery->Assign(Value);
+    if (Value) FQuery->Assign(Value);
+    else FQuery->Clear();
 }
 
 void TkxTable::SetTableName(const String& Value) {

@@ -58,7 +58,8 @@ void TkxTable::PrepareCursor() {
 }
 
 void TkxTable::SetkxFilter(TStrings* Value) {
-    FkxFilter->Assign(Value);
+    if (Value) FkxFilter->Assign(Value);
+    else FkxFilter->Clear();
     if (GetActive() && !kxSetFilter(FilterString(), this, FCompiledFilter, false))
         MessageDlg(kFailToSetFilter, mtWarning, TMsgDlgButtons{mbOK}, 0);
 }
