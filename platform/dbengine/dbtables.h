@@ -560,6 +560,7 @@ private:
     dbi::TTableCursor* TableCursor() const;
     // Picks the order from IndexName/IndexFieldNames; empty for rowid order.
     void ResolveOrder(std::vector<dbi::TOrderField>& Order, String& Fields) const;
+    void AddExpressionIndex(dbi::TTableCursor* C, const String& Name, Boolean Unique);
     void ApplyOrder();
     void PrepareKey(TKeyIndex Which, Boolean Clear);
     void SetKeyValues(TKeyIndex Which, const std::vector<Variant>& Values);

@@ -136,6 +136,39 @@ TEST_F(TableControlsTest, TheIncrementalSearchFindsInThePacksQueryByRecord) {
     EXPECT_EQ(q->FieldByName(u"Name")->GetAsString(), u"Jones");
 }
 
+// A dBASE table's expression index: the engine lists the ones a key can
+// serve (columns, and upper() or lower() of one), and the search sets the
+// key through the field the expression names.
+TEST_F(TableControlsTest, TheIncrementalSearchKeysADBaseExpressionIndexThroughItsField) {
+    TDatabase* db = Session()->OpenDatabase(FFile);
+    db->Execute(u"CREATE INDEX ByUpper ON People (upper(Name), City DESC)");
+    db->Execute(u"CREATE INDEX ByLength ON People (length(Name))");
+    auto* t = new TkxTable(FForm.get());
+    t->SetDatabaseName(FFile);
+    t->SetTableName(u"People");
+    t->SetTableType(ttDBase);
+    t->Open();
+    FSource->SetDataSet(t);
+    TIndexDefs* defs = t->GetIndexDefs();
+    ASSERT_GE(defs->IndexOf(u"ByUpper"), 0);
+    EXPECT_LT(defs->IndexOf(u"ByLength"), 0); // no key can serve it
+    TIndexDef* byUpper = defs->GetItems(defs->IndexOf(u"ByUpper"));
+    EXPECT_TRUE(byUpper->GetOptions().Contains(ixExpression));
+    EXPECT_EQ(byUpper->GetExpression(), u"upper(Name), City DESC");
+    EXPECT_EQ(byUpper->GetFields(), u"Name;City");
+    t->SetIndexName(u"ByUpper");
+    EXPECT_EQ(test::Column(t, u"Name"), (std::vector<String>{u"Adams", u"Jones", u"Smith", u"Smythe"}));
+    auto* search = new TkxIncrementalSearch(FForm.get());
+    search->SetParent(FForm.get());
+    search->SetDataSource(FSource);
+    search->SetShowMatchText(true);
+    search->SetFocus();
+    TypeText(u"SMY");
+    Wait(100);
+    EXPECT_EQ(t->FieldByName(u"Name")->GetAsString(), u"Smythe");
+    EXPECT_EQ(search->GetText(), u"Smythe");
+}
+
 // A live answer has the indexes of the table it edits; the search lets
 // them choose Locate's case.
 TEST_F(TableControlsTest, ALiveQueryAnswersItsIndexTestFromItsTable) {
