@@ -15,7 +15,8 @@ namespace velmora {
 struct TkxSettingsLists;
 struct TkxFilterState;
 class TkxQuery;
-using TkxQueryFilterEvent = std::function<void(TkxQuery* query, Boolean& Accept)>;
+// Of the shape every dataset's OnFilter shares (the dataset is the query).
+using TkxQueryFilterEvent = TkxDataSetFilterEvent;
 
 class TkxQuery : public TQuery {
     VELMORA_CLASS_PUBLISHED(TkxQuery, TQuery)

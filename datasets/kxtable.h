@@ -30,7 +30,10 @@ namespace velmora {
 class TIndexDef;
 class TkxTable;
 struct TkxFilterState;
-using TkxTableFilterEvent = std::function<void(TkxTable* table, Boolean& Accept)>;
+// The record filter's handler; the dataset passed is the table itself. It
+// has the shape every dataset's OnFilter shares, so that the filter dialog
+// can assign its own record test by name.
+using TkxTableFilterEvent = TkxDataSetFilterEvent;
 
 class TkxTable : public TTable {
     VELMORA_CLASS_PUBLISHED(TkxTable, TTable)

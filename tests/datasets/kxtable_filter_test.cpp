@@ -4,7 +4,9 @@
 // the values a handler reads of the record being filtered.
 #include "datasets/kxtable.h"
 
+#include "filter/kxfltdlg.h"
 #include "foundation/kxcommon.h"
+#include "platform/data/datalink.h"
 #include "platform/controls/controltypes.h"
 #include "platform/data/field.h"
 #include "platform/rtl/unicode.h"
@@ -125,7 +127,8 @@ TEST_F(TableFilterTest, ALineRefusedAtOpenRaisesAndTheTableStaysClosed) {
 TEST_F(TableFilterTest, OnFilterRunsPerRecordAndReadsTheRecordFiltered) {
     TkxTable* t = Table();
     std::vector<String> seen;
-    t->SetOnFilter([&](TkxTable* Self, Boolean& Accept) {
+    t->SetOnFilter([&](TDataSet* D, Boolean& Accept) {
+        auto* Self = static_cast<TkxTable*>(D);
         seen.push_back(Self->kxFilterField(u"Name")->GetAsString());
         Accept = Self->kxFilterField(u"Age")->GetAsInteger() >= 35;
     });
@@ -154,7 +157,7 @@ TEST_F(TableFilterTest, OnFilterRunsPerRecordAndReadsTheRecordFiltered) {
 TEST_F(TableFilterTest, RejectionsShowTheHourglassUntilTheFetchEnds) {
     TkxTable* t = Table();
     std::vector<TCursor> during;
-    t->SetOnFilter([&](TkxTable*, Boolean& Accept) {
+    t->SetOnFilter([&](TDataSet*, Boolean& Accept) {
         during.push_back(Screen->GetCursor());
         Accept = false;
     });
@@ -174,7 +177,9 @@ TEST_F(TableFilterTest, EscapeDuringAFilteredScanSwitchesTheFilterOff) {
     Integer escapes = 0;
     t->OnFilterEscape = [&](TObject*) { ++escapes; };
     t->SetOnFilterOptions(TkxOnFilterOptions{ofoEnabled, ofoCancelOnEscape});
-    t->SetOnFilter([](TkxTable* Self, Boolean& Accept) { Accept = Self->kxFilterField(u"Age")->GetAsInteger() < 99; });
+    t->SetOnFilter([](TDataSet* D, Boolean& Accept) {
+        Accept = static_cast<TkxTable*>(D)->kxFilterField(u"Age")->GetAsInteger() < 99;
+    });
     PostMessage(nullptr, WM_KEYDOWN, VK_ESCAPE, 0);
     t->Open();
     t->Last();
@@ -183,6 +188,33 @@ TEST_F(TableFilterTest, EscapeDuringAFilteredScanSwitchesTheFilterOff) {
     t->Refresh();
     t->First();
     EXPECT_EQ(Names(t).size(), 305u);
+}
+
+// The filter dialog finds the published OnFilter by name and puts its
+// record test there; the engine then runs it for every record, reading the
+// values through kxFilterField.
+TEST_F(TableFilterTest, TheFilterDialogsRecordTestRunsInTheEngine) {
+    TkxTable* t = Table();
+    t->Open();
+    TComponent owner(nullptr);
+    auto* source = new TDataSource(&owner);
+    source->SetDataSet(t);
+    auto* dialog = new TkxFilterDialog(&owner);
+    dialog->SetDataSource(source);
+    TkxFieldInfo* info = dialog->AddFieldInfo();
+    info->FieldName = u"City";
+    info->DisplayLabel = u"City";
+    info->MatchType = fdMatchExact;
+    info->FilterValue = u"Oslo";
+    dialog->ApplyFilter();
+    EXPECT_TRUE(static_cast<bool>(t->GetOnFilter()));
+    EXPECT_TRUE(t->GetOnFilterOptions().Contains(ofoEnabled));
+    EXPECT_EQ(Names(t), (std::vector<String>{u"Ann", u"Cid", u"Eve"}));
+    EXPECT_FALSE(t->IsSequenced());
+    // Switched off, every record shows again.
+    t->SetOnFilterOptions(TkxOnFilterOptions{ofoShowHourGlass});
+    EXPECT_EQ(Names(t).size(), 5u);
+    delete dialog;
 }
 
 TEST_F(TableFilterTest, OnFilterAndOptionsArePublished) {

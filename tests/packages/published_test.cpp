@@ -7,7 +7,6 @@
 // the design-time registration will register. Which platform members the
 // faces must publish at all is a list of names, checked last.
 #include "buttons/kxbutton.h"
-#include "datasets/kxtable.h"
 #include "dialogs/kxlocate.h"
 #include "filter/kxfltdlg.h"
 #include "buttons/kxcheckbox.h"
@@ -43,7 +42,6 @@ public:
     void DataSetHandler(TDataSet*) {}
     void DataSetErrorHandler(TDataSet*, EDatabaseError&, TDataAction&) {}
     void FilterRecordHandler(TDataSet*, Boolean&) {}
-    void TableFilterHandler(TkxTable*, Boolean&) {}
     void InvalidValueHandler(TDataSet*, TField*) {}
     void PictureErrorHandler(TObject*, TField*, String&, Boolean&) {}
     void InitDialogHandler(TObject*, TCustomForm*) {}
@@ -88,7 +86,6 @@ VELMORA_PUBLISHED(TPackRoundTripForm) {
     r.Method(u"DataSetHandler", &T::DataSetHandler);
     r.Method(u"DataSetErrorHandler", &T::DataSetErrorHandler);
     r.Method(u"FilterRecordHandler", &T::FilterRecordHandler);
-    r.Method(u"TableFilterHandler", &T::TableFilterHandler);
     r.Method(u"InvalidValueHandler", &T::InvalidValueHandler);
     r.Method(u"PictureErrorHandler", &T::PictureErrorHandler);
     r.Method(u"InitDialogHandler", &T::InitDialogHandler);
