@@ -5,6 +5,7 @@
 #include "richedit/kxrtfconverter.h"
 
 #include "foundation/kxpaintoptions.h"
+#include "filter/kxfltdlg.h"
 #include "navigator/kxdbnavigator.h"
 #include "platform/classes/classregistry.h"
 #include "platform/classes/stringlist.h"
@@ -19,6 +20,8 @@
 #include "platform/rtl/numconv.h"
 #include "platform/rtl/streams.h"
 #include "platform/rtl/unicode.h"
+
+#include <algorithm>
 
 namespace velmora {
 
@@ -138,14 +141,21 @@ void TMainForm::BuildToolBar() {
         dialog.SetDefaultExt(u"txt");
         if (dialog.Execute()) ExportNotes(dialog.GetFileName());
     });
+    // "Super Search" over the customers: the filter dialog's window; what
+    // the user asks for filters the customers until the next search.
+    FSearch = new TkxFilterDialog(this);
+    FSearch->SetName(u"CustomerSearch");
+    FSearch->SetDataSource(FData->GetCustomersSource());
+    FSearch->SetCaption(u"Super Search");
+    AddButton(u"Search...", [this](TObject*) { FSearch->Execute(); });
     // The navigation beside it: the pack's navigator, which also opens the
     // locate dialog and, once the pack has one, the search dialog.
     FNavigator = new TkxDBNavigator(this);
     FNavigator->SetName(u"Navigator");
     FNavigator->SetParent(FToolBar);
     FNavigator->SetDataSource(FData->GetCustomersSource());
-    // After the tool bar's three buttons.
-    FNavigator->SetLeft(3 * FToolBar->GetButtonWidth() + 8);
+    // After the tool bar's four buttons.
+    FNavigator->SetLeft(Integer(FButtons.size()) * FToolBar->GetButtonWidth() + 8);
     FNavigator->SetTop(2);
     FNavigator->SetShowHint(true);
     FNavigator->SetVisibleButtons({nbsFirst, nbsPrior, nbsNext, nbsLast, nbsPost, nbsCancel});
@@ -557,6 +567,32 @@ void TMainForm::BuildCustomerListPage() {
     FCustomerGrid->SetOptions(FCustomerGrid->GetOptions() + TkxDBGridOptions{dgShowCellHint});
     FCustomerGrid->SetParent(FCustomerListPage);
     FCustomerGrid->SetDataSource(FData->GetCustomersSource());
+    FCustomerExport = std::make_unique<TkxExportOptions>(FCustomerGrid);
+    FCustomerExport->SetEncoding(kxetUTF8);
+    FCustomerGridMenu = new TPopupMenu(this);
+    FCustomerGridMenu->GetItems()->Add(NewItem(u"&Export...", 0, false, true, [this](TObject*) {
+        TSaveDialog dialog(nullptr);
+        dialog.SetTitle(u"Export the customers");
+        dialog.SetFilter(u"Comma-separated text (*.csv)|*.csv|HTML table (*.html)|*.html|"
+                         u"SYLK spreadsheet (*.slk)|*.slk|XML spreadsheet (*.xml)|*.xml");
+        dialog.SetDefaultExt(u"csv");
+        dialog.SetFileName(u"customers.csv");
+        if (!dialog.Execute()) return;
+        static const TkxGridExportType types[] = {kxgetTxt, kxgetHTML, kxgetSYLK, kxgetXML};
+        const Integer index = std::clamp(dialog.GetFilterIndex(), 1, 4);
+        ExportCustomers(dialog.GetFileName(), types[index - 1]);
+    }, 0, u"ExportItem"));
+    FCustomerGrid->SetPopupMenu(FCustomerGridMenu);
+}
+
+void TMainForm::ExportCustomers(const String& FileName, TkxGridExportType Type) {
+    FCustomerExport->SetFileName(FileName);
+    FCustomerExport->SetExportType(Type);
+    try {
+        FCustomerExport->Save();
+    } catch (const Exception& e) {
+        MessageDlg(u"The customers could not be exported: " + e.Message(), mtError, {mbOK}, 0);
+    }
 }
 
 void TMainForm::BuildCountryPage() {

@@ -4,10 +4,12 @@
 #include "examples/customers/customerdata.h"
 #include "examples/customers/demoscript.h"
 #include "examples/customers/mainform.h"
+#include "dialogs/kxfltdlgform.h"
 #include "dialogs/kxlocate.h"
 #include "navigator/kxdbnavigator.h"
 #include "platform/controls/combobox.h"
 #include "platform/controls/edit.h"
+#include "platform/controls/listbox.h"
 #include "richedit/kxriched.h"
 #include "richedit/kxrtfconverter.h"
 
@@ -30,7 +32,9 @@
 #include "platform/rtl/exceptions.h"
 #include "tests/support/canvastrace.h"
 #include "tests/support/fixture.h"
+#include "tests/support/dialogscript.h"
 #include "tests/support/input.h"
+#include "tests/support/menuscript.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -333,6 +337,43 @@ TEST_F(CustomersSample, TheNavigatorMovesAndLocatesCustomers) {
     EXPECT_EQ(customers->FieldByName(u"Company")->GetAsString(), u"Stone Marine S.A.");
 }
 
+// "Search..." opens the filter window over the customers: a start of a
+// company's name leaves only the customers whose company starts so; a new
+// search shows them all again.
+TEST_F(CustomersSample, SearchFiltersTheCustomersThroughTheFilterWindow) {
+    TMainForm* form = Open();
+    form->Show();
+    PumpMessages();
+    TDataSet* customers = form->GetData()->GetCustomers();
+    const Integer all = customers->GetRecordCount();
+    auto search = [&](std::function<void(TkxFilterDlg*)> Steps) {
+        SetModalFormHandler([Steps](TCustomForm* F) {
+            auto* d = dynamic_cast<TkxFilterDlg*>(F);
+            ASSERT_NE(d, nullptr);
+            Steps(d);
+            d->OKBtn->Click();
+        });
+        TControl* button = form->FindButton(u"Search...");
+        ASSERT_NE(button, nullptr);
+        button->OnClick(button);
+        SetModalFormHandler(nullptr);
+    };
+    String caption;
+    search([&](TkxFilterDlg* d) {
+        caption = d->GetCaption();
+        d->FieldsListBox->SetItemIndex(d->FieldsListBox->GetItems()->IndexOf(u"Company"));
+        d->FieldsListBox->OnClick(d->FieldsListBox);
+        d->FilterValueEditControl->SetText(u"stone");
+    });
+    EXPECT_EQ(caption, u"Super Search");
+    ASSERT_GT(customers->GetRecordCount(), 0);
+    EXPECT_LT(customers->GetRecordCount(), all);
+    for (customers->First(); !customers->GetEof(); customers->Next())
+        EXPECT_EQ(LowerCase(customers->FieldByName(u"Company")->GetAsString()).rfind(u"stone", 0), 0u);
+    search([](TkxFilterDlg* d) { d->ClearSearchButton->Click(); });
+    EXPECT_EQ(customers->GetRecordCount(), all);
+}
+
 // The country combo shows the customer's code by its country's name and
 // writes the code of the name chosen; the contact's "..." runs its dialog.
 TEST_F(CustomersSample, TheCountryIsChosenByNameAndTheContactInItsDialog) {
@@ -462,6 +503,42 @@ TEST_F(CustomersSample, NotesAreImportedAndExportedAsPlainTextThroughTheConverte
     EXPECT_THROW(form->ImportNotes(Utf8ToString((FFolder / "missing.txt").string())), EkxRTFError);
     customers->Cancel();
     EXPECT_EQ(notes->GetAsString(), before);
+}
+
+// The customer grid's "Export..." asks for a file through the save dialog
+// and writes the customers in the type of file chosen.
+TEST_F(CustomersSample, TheCustomerGridExportsThroughItsMenu) {
+    TMainForm* form = Open();
+    form->Show();
+    form->GetPages()->SetActivePage(form->GetCustomerListPage());
+    PumpMessages();
+    fs::create_directories(FFolder);
+    const std::string out = (FFolder / "customers.html").string();
+    test::ScriptDialogOf<TSaveDialog>([&](TSaveDialog* d) {
+        EXPECT_NE(d->GetFilter().find(u"*.slk"), String::npos);
+        d->SetFileName(Utf8ToString(out));
+        d->SetFilterIndex(2);
+        return true;
+    });
+    test::ScriptPopupChoices({u"Export..."});
+    TDataSet* customers = form->GetData()->GetCustomers();
+    customers->First();
+    customers->Next();
+    const String current = customers->FieldByName(u"Company")->GetAsString();
+    form->GetCustomerGridMenu()->Popup(10, 10);
+    PumpMessages();
+    // The grid is back on the customer it showed.
+    EXPECT_EQ(customers->FieldByName(u"Company")->GetAsString(), current);
+    std::ifstream in(out, std::ios::binary);
+    std::stringstream bytes;
+    bytes << in.rdbuf();
+    const std::string html = bytes.str();
+    EXPECT_EQ(html.substr(0, 9), "\xEF\xBB\xBF<HTML>");
+    customers->First();
+    EXPECT_NE(html.find(StringToUtf8(customers->FieldByName(u"Company")->GetDisplayText())), std::string::npos);
+    Integer rows = 0;
+    for (size_t at = html.find("<TR VALIGN="); at != std::string::npos; at = html.find("<TR VALIGN=", at + 1)) ++rows;
+    EXPECT_EQ(rows, customers->GetRecordCount());
 }
 
 // On a real display (a private Xvfb in CI): typing on the display changes a
