@@ -138,6 +138,9 @@ TEST_F(CustomersSample, TheSameFormsRunOnASQLiteDatabase) {
     EXPECT_TRUE(fs::exists(FFolder / "customers.db"));
     EXPECT_FALSE(fs::exists(FFolder / "customers.db.new"));
     TDataSet* customers = form->GetData()->GetCustomers();
+    // The pack's own datasets, which the controls find by class name.
+    EXPECT_EQ(customers->ClassName(), u"TkxTable");
+    EXPECT_EQ(form->GetData()->GetCustomerList()->ClassName(), u"TkxQuery");
     EXPECT_EQ(customers->GetRecordCount(), kCustomerCount);
     EXPECT_EQ(form->GetData()->GetOrders()->GetRecordCount(), kOrderCount);
     RunScript(form);
