@@ -19,6 +19,7 @@
 #include "edits/kxkeycb.h"
 #include "edits/kxmemo.h"
 #include "foundation/kxintl.h"
+#include "recordview/kxrcdvw.h"
 #include "richedit/kxriched.h"
 #include "platform/classes/classregistry.h"
 #include "platform/classes/publishing.h"
@@ -78,6 +79,11 @@ public:
     void FilterEncodeDateTimeHandler(TDateTime, TFieldType, const String&, String&) {}
     void FilterSelectFieldHandler(TObject*, const String&, String&, TStrings*) {}
     void FilterTempDataSetHandler(TObject*, TDataSet*, TDataSet*) {}
+    void RecordViewBeforeCreateHandler(TkxRecordViewForm*, TField*, Boolean&) {}
+    void RecordViewAfterCreateHandler(TkxRecordViewForm*, TField*, TControl*) {}
+    void RecordViewEffectsHandler(TkxRecordViewForm*, TField*, TControl*, TkxEditFrame*, TkxButtonEffects*) {}
+    void RecordViewFormHandler(TkxRecordViewForm*) {}
+    void RecordViewCancelHandler(TForm*, Boolean&) {}
     void FilterAcceptRecordHandler(TObject*, TDataSet*, Boolean&, Boolean&) {}
 };
 
@@ -122,6 +128,11 @@ VELMORA_PUBLISHED(TPackRoundTripForm) {
     r.Method(u"FilterEncodeDateTimeHandler", &T::FilterEncodeDateTimeHandler);
     r.Method(u"FilterSelectFieldHandler", &T::FilterSelectFieldHandler);
     r.Method(u"FilterTempDataSetHandler", &T::FilterTempDataSetHandler);
+    r.Method(u"RecordViewBeforeCreateHandler", &T::RecordViewBeforeCreateHandler);
+    r.Method(u"RecordViewAfterCreateHandler", &T::RecordViewAfterCreateHandler);
+    r.Method(u"RecordViewEffectsHandler", &T::RecordViewEffectsHandler);
+    r.Method(u"RecordViewFormHandler", &T::RecordViewFormHandler);
+    r.Method(u"RecordViewCancelHandler", &T::RecordViewCancelHandler);
     r.Method(u"FilterAcceptRecordHandler", &T::FilterAcceptRecordHandler);
 }
 
@@ -183,6 +194,8 @@ test::TPublishedRoundTrip PackRoundTrip() {
     // No form can publish a handler for it: the platform's dock drag object
     // is declared, not defined, as docking by dragging is not built.
     trip.Skip(u"OnStartDock");
+    // Kept for old form files only: it takes no value and is never stored.
+    trip.Skip(u"TkxRecordViewDialog.NavigatorVisibleButtons");
     // Their handlers take the filter window, whose class is still to come.
     trip.Skip(u"TkxFilterDialog.OnInitDialog");
     trip.Skip(u"TkxFilterDialog.OnExecuteSQL");
