@@ -807,7 +807,7 @@ void TScrollBox::CreateParams(TCreateParams& Params) {
 VELMORA_PUBLISHED(TScrollBox) {
     controlpublish::Common(r);
     controlpublish::Color(r, true);
-    controlpublish::Windowed(r, true);
+    controlpublish::Windowed(r, false);
     r.Property(u"AutoScroll", &TScrollBox::GetAutoScroll, &TScrollBox::SetAutoScroll).Default(true);
     r.Property(u"BorderStyle", &TScrollBox::GetBorderStyle, &TScrollBox::SetBorderStyle).Default(bsSingle);
     r.Property(u"HorzScrollBar", &TScrollBox::GetHorzScrollBar, &TScrollBox::SetHorzScrollBar);

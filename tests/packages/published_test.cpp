@@ -19,6 +19,7 @@
 #include "edits/kxkeycb.h"
 #include "edits/kxmemo.h"
 #include "foundation/kxintl.h"
+#include "recordview/kxrcdpnl.h"
 #include "recordview/kxrcdvw.h"
 #include "richedit/kxriched.h"
 #include "platform/classes/classregistry.h"
@@ -84,6 +85,9 @@ public:
     void RecordViewEffectsHandler(TkxRecordViewForm*, TField*, TControl*, TkxEditFrame*, TkxButtonEffects*) {}
     void RecordViewFormHandler(TkxRecordViewForm*) {}
     void RecordViewCancelHandler(TForm*, Boolean&) {}
+    void RecordPanelBeforeCreateHandler(TObject*, TField*, Boolean&) {}
+    void RecordPanelAfterCreateHandler(TObject*, TField*, TControl*) {}
+    void RecordPanelEffectsHandler(TObject*, TField*, TControl*, TkxEditFrame*, TkxButtonEffects*) {}
     void FilterAcceptRecordHandler(TObject*, TDataSet*, Boolean&, Boolean&) {}
 };
 
@@ -133,6 +137,9 @@ VELMORA_PUBLISHED(TPackRoundTripForm) {
     r.Method(u"RecordViewEffectsHandler", &T::RecordViewEffectsHandler);
     r.Method(u"RecordViewFormHandler", &T::RecordViewFormHandler);
     r.Method(u"RecordViewCancelHandler", &T::RecordViewCancelHandler);
+    r.Method(u"RecordPanelBeforeCreateHandler", &T::RecordPanelBeforeCreateHandler);
+    r.Method(u"RecordPanelAfterCreateHandler", &T::RecordPanelAfterCreateHandler);
+    r.Method(u"RecordPanelEffectsHandler", &T::RecordPanelEffectsHandler);
     r.Method(u"FilterAcceptRecordHandler", &T::FilterAcceptRecordHandler);
 }
 
@@ -194,6 +201,9 @@ test::TPublishedRoundTrip PackRoundTrip() {
     // No form can publish a handler for it: the platform's dock drag object
     // is declared, not defined, as docking by dragging is not built.
     trip.Skip(u"OnStartDock");
+    // The record-view panel scrolls back to the top whenever it lays out,
+    // which it does once loaded.
+    trip.Skip(u"TControlScrollBar.Position");
     // Kept for old form files only: it takes no value and is never stored.
     trip.Skip(u"TkxRecordViewDialog.NavigatorVisibleButtons");
     // Their handlers take the filter window, whose class is still to come.
