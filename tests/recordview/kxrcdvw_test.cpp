@@ -434,6 +434,75 @@ TEST_F(RecordViewDialogTest, EscapeTakesTypingBackFirstThenCloses) {
     EXPECT_EQ(Data->FieldByName(u"Name")->GetAsString(), u"Smith");
 }
 
+TEST_F(RecordViewDialogTest, CtrlEnterClosesWithOKOnlyWithoutEnterToTab) {
+    Dialog->GetSelected()->Add(u"ID\t5\tNo\tF");
+    Dialog->GetSelected()->Add(u"Name\t10\tName\tF");
+    TWinControl* focusedAfterEnter = nullptr;
+    EXPECT_TRUE(RunModal([&](TkxRecordViewForm* form) {
+        form->Show();
+        static_cast<TWinControl*>(ControlFor(form, u"ID"))->SetFocus();
+        PressKey(VK_RETURN, TShiftState{ssCtrl});
+    }));
+    Dialog->SetOptions(Dialog->GetOptions() + TkxRecordViewOptions{rvoEnterToTab});
+    EXPECT_FALSE(RunModal([&](TkxRecordViewForm* form) {
+        form->Show();
+        auto* id = static_cast<TWinControl*>(ControlFor(form, u"ID"));
+        id->SetFocus();
+        // With Enter moving on, Ctrl+Enter moves on too instead of closing.
+        PressKey(VK_RETURN, TShiftState{ssCtrl});
+        EXPECT_EQ(form->GetModalResult(), mrNone);
+        id->SetFocus();
+        PressKey(VK_RETURN);
+        Pump();
+        focusedAfterEnter = form->GetActiveControl();
+        EXPECT_EQ(focusedAfterEnter, ControlFor(form, u"Name"));
+        PressKey(VK_RETURN, TShiftState{ssShift});
+        Pump();
+        EXPECT_EQ(form->GetActiveControl(), id);
+    }));
+    EXPECT_NE(focusedAfterEnter, nullptr);
+}
+
+TEST_F(RecordViewDialogTest, F2InAMemoOpensTheMemoDialogOnItsField) {
+    Dialog->GetSelected()->Add(u"Notes\t20\tThe notes\tF");
+    String memoText;
+    String memoCaption;
+    RunModal([&](TkxRecordViewForm* form) {
+        auto* memo = static_cast<TkxDBEditMemo*>(ControlFor(form, u"Notes"));
+        form->Show();
+        memo->SetFocus();
+        SetModalFormHandler([&](TCustomForm* F) {
+            auto* dlg = dynamic_cast<TkxMemoDlg*>(F);
+            ASSERT_NE(dlg, nullptr);
+            memoText = dlg->Memo->GetText();
+            memoCaption = dlg->GetCaption();
+            dlg->SetModalResult(mrCancel);
+        });
+        PressKey(VK_F2);
+        SetModalFormHandler(nullptr);
+        form->SetModalResult(mrCancel);
+    });
+    EXPECT_EQ(memoText, u"first");
+    EXPECT_EQ(memoCaption, u"Notes");
+}
+
+TEST_F(RecordViewDialogTest, ResizingKeepsOKAndCancelAtTheRightEdge) {
+    RunModal([&](TkxRecordViewForm* form) {
+        form->SetWidth(500);
+        TButton* ok = nullptr;
+        TButton* cancel = nullptr;
+        for (Integer i = 0; i < form->ButtonPanel->GetControlCount(); ++i)
+            if (auto* b = dynamic_cast<TButton*>(form->ButtonPanel->GetControls(i))) (ok ? cancel : ok) = b;
+        ASSERT_NE(cancel, nullptr);
+        const Integer s = kxAdjustPixels(13, 96);
+        EXPECT_EQ(ok->GetLeft(), 500 - 2 * (s + ok->GetWidth()) - 10);
+        EXPECT_EQ(cancel->GetLeft(), 500 - s - ok->GetWidth() - 10);
+        form->SetWidth(100);
+        EXPECT_EQ(ok->GetLeft(), 5);
+        EXPECT_EQ(cancel->GetLeft(), s + ok->GetWidth() + 5);
+    });
+}
+
 TEST_F(RecordViewDialogTest, TheNavigatorFindsTheDialogByItsClassName) {
     EXPECT_EQ(FindClass(u"TkxRecordViewDialog"), TkxRecordViewDialog::StaticClass());
 }
