@@ -765,11 +765,6 @@ void TkxRecordViewPanel::DisplayHorizontal(Boolean Recreate) {
 
 // ---------------------------------------------------------------- reacting to changes
 
-void TkxRecordViewPanel::Loaded() {
-    TScrollBox::Loaded();
-    Apply(true);
-}
-
 void TkxRecordViewPanel::Resize() {
     TScrollBox::Resize();
     if (GetVisible()) Apply(RecreateNextTime);

@@ -141,7 +141,6 @@ public:
     Boolean GetRecreateNextTime() const { return RecreateNextTime; }
 
 protected:
-    void Loaded() override;
     void Notification(TComponent* AComponent, TOperation Operation) override;
     void CreateParams(TCreateParams& Params) override;
     void CreateWnd() override;

@@ -201,8 +201,8 @@ test::TPublishedRoundTrip PackRoundTrip() {
     // No form can publish a handler for it: the platform's dock drag object
     // is declared, not defined, as docking by dragging is not built.
     trip.Skip(u"OnStartDock");
-    // The record-view panel scrolls back to the top whenever it lays out,
-    // which it does once loaded.
+    // A scroll position stays within its bar's range, which the record-view
+    // panel sets from its content: with none there is nowhere to scroll.
     trip.Skip(u"TControlScrollBar.Position");
     // Kept for old form files only: it takes no value and is never stored.
     trip.Skip(u"TkxRecordViewDialog.NavigatorVisibleButtons");
