@@ -668,7 +668,7 @@ void TkxRecordViewDialog::FormClose(TObject*, TCloseAction& Action) {
     if (!FForm) return;
     try {
         DoCloseDialog();
-    } catch (const Exception&) {
+    } catch (...) {
         Action = caNone;
         return;
     }

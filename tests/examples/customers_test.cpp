@@ -390,6 +390,7 @@ TEST_F(CustomersSample, TheOrdersPageShowsTheCurrentOrderInARecordViewPanel) {
         return String(u"<none>");
     };
     EXPECT_EQ(textOf(u"OrderNo"), orders->FieldByName(u"OrderNo")->GetDisplayText());
+    for (Integer i = 0; i < panel->GetControlCount(); ++i) EXPECT_TRUE(panel->GetControls(i)->GetVisible());
     orders->Next();
     EXPECT_EQ(textOf(u"OrderNo"), orders->FieldByName(u"OrderNo")->GetDisplayText());
     Boolean paidIsCheckBox = false;
