@@ -1139,6 +1139,8 @@ protected:
 
     // ---- painting state
     TRect UpdateRect;
+    // The rectangles of the window's invalid region when it has several.
+    void InvalidParts(std::vector<TRect>& Rects);
     std::unique_ptr<TBitmap> FPaintBitmap;
     TCanvas* FPaintCanvas = nullptr;
     Boolean UseDragCanvas = false;

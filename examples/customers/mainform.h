@@ -40,6 +40,7 @@ namespace velmora {
 
 class TButton;
 class TkxDBNavigator;
+class TkxFilterDialog;
 
 // Registers the sample's plain-text converter (built beside the program) for
 // import and export under the format class "Text", as an installer would:
@@ -181,6 +182,7 @@ private:
     TkxDBNavigator* FNavigator = nullptr;
     TkxRecordViewDialog* FRecordView = nullptr;
     TkxRecordViewPanel* FOrderPanel = nullptr;
+    TkxFilterDialog* FSearch = nullptr;
     std::vector<TFieldEdit*> FEdits;
     std::vector<TkxDBEdit*> FMaskedEdits;
     std::vector<TkxDBSpinEdit*> FSpinEdits;

@@ -7,11 +7,14 @@
 // the design-time registration will register. Which platform members the
 // faces must publish at all is a list of names, checked last.
 #include "buttons/kxbutton.h"
+#include "datasets/kxclient.h"
+#include "dialogs/kxfltdlgform.h"
 #include "dialogs/kxlocate.h"
 #include "filter/kxfltdlg.h"
 #include "buttons/kxcheckbox.h"
 #include "buttons/kxradiogroup.h"
 #include "buttons/kxtreeview.h"
+#include "datetime/kxdbdatetimepicker.h"
 #include "datetime/kxmonthcalendar.h"
 #include "edits/kxdbcomb.h"
 #include "edits/kxdbedit.h"
@@ -19,6 +22,7 @@
 #include "edits/kxkeycb.h"
 #include "edits/kxmemo.h"
 #include "foundation/kxintl.h"
+#include "recordview/kxdatainspector.h"
 #include "recordview/kxrcdpnl.h"
 #include "recordview/kxrcdvw.h"
 #include "richedit/kxriched.h"
@@ -89,6 +93,22 @@ public:
     void RecordPanelAfterCreateHandler(TObject*, TField*, TControl*) {}
     void RecordPanelEffectsHandler(TObject*, TField*, TControl*, TkxEditFrame*, TkxButtonEffects*) {}
     void FilterAcceptRecordHandler(TObject*, TDataSet*, Boolean&, Boolean&) {}
+    void InspectorHandler(TkxDataInspector*) {}
+    void InspectorItemHandler(TkxDataInspector*, TkxInspectorItem*) {}
+    void InspectorItemChangedHandler(TkxDataInspector*, TkxInspectorItem*, const String&) {}
+    void InspectorItemAllowHandler(TkxDataInspector*, TkxInspectorItem*, Boolean&) {}
+    void InspectorCustomEditHandler(TkxDataInspector*, TkxInspectorItem*, TWinControl*, Boolean&) {}
+    void InspectorHintHandler(TObject*, TkxInspectorHintWindow*, TField*, TRect, Boolean&, Integer&, Integer&,
+                              Boolean&) {}
+    void InspectorDataCellHandler(TkxDataInspector*, TkxInspectorItem*, Boolean, TRect, Boolean&) {}
+    void InspectorIndicatorCellHandler(TkxDataInspector*, Integer, TRect, Boolean&) {}
+    void InspectorCaptionCellHandler(TkxDataInspector*, TkxInspectorItem*, Boolean, TRect, TRect, Boolean&) {}
+    void InspectorPaintTextHandler(TkxDataInspector*, TkxInspectorItem*, String&) {}
+    void InspectorPickerHandler(TkxDataInspector*, TkxDBCustomDateTimePicker*) {}
+    void InspectorComboHandler(TkxDataInspector*, TkxDBComboBox*) {}
+    void InspectorValidationHandler(TkxDataInspector*, TkxInspectorItem*, String&, Boolean&) {}
+    void FilterDlgHandler(TkxFilterDlg*) {}
+    void FilterExecuteSQLHandler(TkxFilterDlg*, TDataSet*) {}
 };
 
 VELMORA_PUBLISHED(TPackRoundTripForm) {
@@ -141,6 +161,21 @@ VELMORA_PUBLISHED(TPackRoundTripForm) {
     r.Method(u"RecordPanelAfterCreateHandler", &T::RecordPanelAfterCreateHandler);
     r.Method(u"RecordPanelEffectsHandler", &T::RecordPanelEffectsHandler);
     r.Method(u"FilterAcceptRecordHandler", &T::FilterAcceptRecordHandler);
+    r.Method(u"InspectorHandler", &T::InspectorHandler);
+    r.Method(u"InspectorItemHandler", &T::InspectorItemHandler);
+    r.Method(u"InspectorItemChangedHandler", &T::InspectorItemChangedHandler);
+    r.Method(u"InspectorItemAllowHandler", &T::InspectorItemAllowHandler);
+    r.Method(u"InspectorCustomEditHandler", &T::InspectorCustomEditHandler);
+    r.Method(u"InspectorHintHandler", &T::InspectorHintHandler);
+    r.Method(u"InspectorDataCellHandler", &T::InspectorDataCellHandler);
+    r.Method(u"InspectorIndicatorCellHandler", &T::InspectorIndicatorCellHandler);
+    r.Method(u"InspectorCaptionCellHandler", &T::InspectorCaptionCellHandler);
+    r.Method(u"InspectorPaintTextHandler", &T::InspectorPaintTextHandler);
+    r.Method(u"InspectorPickerHandler", &T::InspectorPickerHandler);
+    r.Method(u"InspectorComboHandler", &T::InspectorComboHandler);
+    r.Method(u"InspectorValidationHandler", &T::InspectorValidationHandler);
+    r.Method(u"FilterDlgHandler", &T::FilterDlgHandler);
+    r.Method(u"FilterExecuteSQLHandler", &T::FilterExecuteSQLHandler);
 }
 
 // A navigator's button lives only in a navigator (any other parent is
@@ -157,7 +192,8 @@ protected:
         ControlsTest::SetUp();
         RegisterClasses({TPackRoundTripForm::StaticClass(), TkxTreeView::StaticClass(),
                          TkxIncrementalSearch::StaticClass(), TkxMemoDialog::StaticClass(),
-                         TkxIntl::StaticClass(), TkxController::StaticClass()});
+                         TkxIntl::StaticClass(), TkxController::StaticClass(),
+                         TkxClientDataSet::StaticClass()});
     }
 };
 
@@ -166,8 +202,13 @@ test::TPublishedRoundTrip PackRoundTrip() {
     test::TPublishedRoundTrip trip([] { return new TPackRoundTripForm(nullptr); });
     // An aligned control takes its bounds from its parent once loaded.
     trip.Skip(u"Align");
-    // A table opens only on a file of its name.
+    // A table opens only on a file of its name, a client dataset only on
+    // its data.
     trip.Skip(u"TkxTable.Active");
+    trip.Skip(u"TkxClientDataSet.Active");
+    // Not stored: the application fills the client dataset's field lines
+    // at run time.
+    trip.Skip(u"TkxClientDataSet.FieldInfo");
     // A data-aware group stores ItemIndex only without a data source: the
     // field chooses the button.
     trip.Skip(u"TkxRadioGroup.ItemIndex");
@@ -206,9 +247,6 @@ test::TPublishedRoundTrip PackRoundTrip() {
     trip.Skip(u"TControlScrollBar.Position");
     // Kept for old form files only: it takes no value and is never stored.
     trip.Skip(u"TkxRecordViewDialog.NavigatorVisibleButtons");
-    // Their handlers take the filter window, whose class is still to come.
-    trip.Skip(u"TkxFilterDialog.OnInitDialog");
-    trip.Skip(u"TkxFilterDialog.OnExecuteSQL");
     return trip;
 }
 
@@ -265,6 +303,12 @@ TEST_F(PublishedStreamingTest, FacesPublishThePlatformMembersTheyShow) {
         {TkxRadioGroup::StaticClass(),
          u"BiDiMode ParentBiDiMode Touch DoubleBuffered ParentDoubleBuffered OnEndDock OnStartDock OnGesture"},
         {TkRadioGroup::StaticClass(), u"BiDiMode ParentBiDiMode"},
+        {TkxDataInspector::StaticClass(),
+         u"Align Anchors BiDiMode BorderStyle Constraints Ctl3D DragCursor DragKind DragMode Enabled Font "
+         u"ParentBiDiMode ParentColor ParentCtl3D ParentFont ParentShowHint PopupMenu ShowHint TabOrder TabStop "
+         u"Visible Touch StyleElements DoubleBuffered ParentDoubleBuffered OnClick OnDblClick OnDragDrop "
+         u"OnDragOver OnEndDock OnEndDrag OnEnter OnExit OnKeyDown OnKeyPress OnKeyUp OnMouseDown OnMouseMove "
+         u"OnMouseUp OnMouseWheelDown OnMouseWheelUp OnStartDock OnStartDrag OnContextPopup OnGesture"},
         {TkxDBEdit::StaticClass(), u"PopupMenu"},
         {TkxDBComboBox::StaticClass(), u"PopupMenu"},
         {TkxIncrementalSearch::StaticClass(), u"PopupMenu"},
