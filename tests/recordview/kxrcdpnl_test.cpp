@@ -183,6 +183,21 @@ TEST_F(RecordViewPanelTest, ABorrowedControlKeepsItsIdentityAndGoesBack) {
     EXPECT_EQ(Panel->GetControlCount(), 0);
 }
 
+TEST_F(RecordViewPanelTest, ABorrowedControlThatGoesIsDroppedAndTheNextResizeRebuilds) {
+    auto* custom = new TkxDBEdit(Form);
+    custom->SetName(u"CityEdit");
+    custom->SetParent(Form);
+    Panel->GetControlType()->Add(u"City;CustomEdit;CityEdit");
+    Panel->SetDataSource(Source);
+    ASSERT_EQ(ControlFor(u"City"), custom);
+    delete custom;
+    EXPECT_TRUE(Panel->GetRecreateNextTime());
+    Panel->SetWidth(380);
+    EXPECT_FALSE(Panel->GetRecreateNextTime());
+    EXPECT_EQ(ControlFor(u"City")->ClassName(), u"TkxDBEdit");
+    EXPECT_EQ(ControlFor(u"City")->GetOwner(), Panel);
+}
+
 TEST_F(RecordViewPanelTest, ALabelColourSetByAnEventSurvivesRelayouts) {
     Panel->OnAfterCreateControl = [](TObject*, TField* Field, TControl* Control) {
         if (auto* l = dynamic_cast<TLabel*>(Control); l && Field->GetFieldName() == u"Name")

@@ -326,6 +326,18 @@ TEST_F(RecordViewDialogTest, HorizontalLayoutWrapsRowsAndBreaksOnMissingFields) 
     });
 }
 
+TEST_F(RecordViewDialogTest, LabelsBeneathTheirControlsInTheHorizontalLayout) {
+    Dialog->SetStyle(rvsHorizontal);
+    Dialog->SetOptions(Dialog->GetOptions() + TkxRecordViewOptions{rvoLabelsBeneathControl});
+    Dialog->GetSelected()->Add(u"Name\t10\tName\tF");
+    RunModal([&](TkxRecordViewForm* form) {
+        TControl* name = ControlFor(form, u"Name");
+        TLabel* label = LabelFor(form, name);
+        EXPECT_EQ(name->GetTop(), 5);
+        EXPECT_EQ(label->GetTop(), name->GetTop() + name->GetHeight() + 1 - 1);
+    });
+}
+
 TEST_F(RecordViewDialogTest, OKPostsAndCancelCancelsTheEdit) {
     RunModal(
         [&](TkxRecordViewForm* form) {
@@ -374,15 +386,23 @@ TEST_F(RecordViewDialogTest, TheCancelQuestionsAnswerDecides) {
 }
 
 TEST_F(RecordViewDialogTest, AModelessFormStaysOpenAndIsShownAgain) {
+    auto* custom = new TkxDBEdit(OwnerForm.get());
+    custom->SetName(u"NameEdit");
+    custom->SetParent(OwnerForm.get());
+    custom->SetBounds(10, 20, 30, 21);
+    Dialog->GetControlType()->Add(u"Name;CustomEdit;NameEdit");
     Dialog->SetOptions(Dialog->GetOptions() - TkxRecordViewOptions{rvoModalForm});
     EXPECT_TRUE(Dialog->Execute());
     TkxRecordViewForm* form = Dialog->GetForm();
     ASSERT_NE(form, nullptr);
     EXPECT_TRUE(form->GetVisible());
+    EXPECT_EQ(custom->GetParent(), form->ScrollBox);
     EXPECT_FALSE(Dialog->Execute());
     EXPECT_EQ(Dialog->GetForm(), form);
     Dialog->OKBtnClick(nullptr);
     EXPECT_EQ(Dialog->GetForm(), nullptr);
+    EXPECT_EQ(custom->GetParent(), OwnerForm.get());
+    EXPECT_EQ(custom->GetBoundsRect(), Bounds(10, 20, 30, 21));
     Pump();
     // Closed, it is built anew.
     EXPECT_TRUE(Dialog->Execute());
