@@ -170,7 +170,7 @@ void TkxRecordViewPanel::SetController(TkxController* Value) {
 // ---------------------------------------------------------------- small operations
 
 Boolean TkxRecordViewPanel::IsSingleLineEditControl(TWinControl* Control) {
-    return kxIsClass(Control, u"TkxDBEdit") || kxIsClass(Control, u"TkxDBCustomDateTimePicker");
+    return kxIsClass(Control, u"TkxDBEdit") || kxIsClass(Control, u"TkxDBDateTimePicker");
 }
 
 TkxDBEdit* TkxRecordViewPanel::CreateDefaultEditControl(TComponent* Owner) { return new TkxDBEdit(Owner); }

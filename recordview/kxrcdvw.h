@@ -291,6 +291,9 @@ class TkxRecordViewForm : public TForm {
     VELMORA_CLASS(TkxRecordViewForm, TForm)
 public:
     explicit TkxRecordViewForm(TComponent* AOwner);
+    // A form freed while its dialog still runs it (its owner going) gives
+    // the lent controls and the navigator back before its children go.
+    ~TkxRecordViewForm() override;
 
     void FormActivate(TObject* Sender);
     void FormDeactivate(TObject* Sender);
@@ -447,6 +450,7 @@ private:
     // the form.
     void GiveBackCustomControls();
     void ClearRun();
+    void FormGoing(TkxRecordViewForm* Form);
     void FormKeyDown(Word& Key, TShiftState Shift);
     Boolean WantsReturns(TWinControl* Control);
     Boolean WantsTabs(TWinControl* Control);

@@ -48,6 +48,10 @@ TkxRecordViewForm::TkxRecordViewForm(TComponent* AOwner) : TForm(AOwner) {
     AfterConstruction();
 }
 
+TkxRecordViewForm::~TkxRecordViewForm() {
+    if (DlgComponent) DlgComponent->FormGoing(this);
+}
+
 void TkxRecordViewForm::KeyDown(Word& Key, TShiftState Shift) {
     TForm::KeyDown(Key, Shift);
     if (DlgComponent && Key != 0) DlgComponent->FormKeyDown(Key, Shift);
@@ -195,13 +199,9 @@ void TkxRecordViewDialog::Notification(TComponent* AComponent, TOperation Operat
         if (FNavigatorOldParent == AComponent) FNavigatorOldParent = nullptr;
     }
     if (AComponent == FController) FController = nullptr;
-    if (AComponent == FForm) {
-        // The form went without closing (its owner freed it).
-        FForm = nullptr;
-        FCustomControls.clear();
-        FControlList->Clear();
-        FLabelList->Clear();
-    }
+    // The form goes without closing (its owner frees it): its loans go back
+    // while its children are still there.
+    if (AComponent == FForm) FormGoing(FForm);
     for (auto& item : FCustomControls) {
         if (item->OldParent == AComponent) item->OldParent = dynamic_cast<TWinControl*>(GetOwner());
         if (item->control == AComponent) item->control = nullptr;
@@ -212,7 +212,7 @@ void TkxRecordViewDialog::Notification(TComponent* AComponent, TOperation Operat
 // ---- tests and small operations
 
 Boolean TkxRecordViewDialog::IsSingleLineEditControl(TWinControl* Control) {
-    return kxIsClass(Control, u"TkxDBEdit") || kxIsClass(Control, u"TkxDBCustomDateTimePicker");
+    return kxIsClass(Control, u"TkxDBEdit") || kxIsClass(Control, u"TkxDBDateTimePicker");
 }
 
 Boolean TkxRecordViewDialog::IsCheckBox(TField* Field, String& CheckedValue, String& UncheckedValue) {
@@ -521,6 +521,19 @@ void TkxRecordViewDialog::ClearRun() {
         form->RemoveFreeNotification(this);
         delete form;
     }
+}
+
+void TkxRecordViewDialog::FormGoing(TkxRecordViewForm* Form) {
+    if (Form != FForm) return;
+    GiveBackCustomControls();
+    SetNavParent(FNavigatorOldParent, false);
+    Form->RemoveFreeNotification(this);
+    FForm = nullptr;
+    FControlList->Clear();
+    FLabelList->Clear();
+    FCurrentLabel = nullptr;
+    FOKButton = nullptr;
+    FCancelButton = nullptr;
 }
 
 void TkxRecordViewDialog::GiveBackCustomControls() {

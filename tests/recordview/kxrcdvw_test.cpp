@@ -412,6 +412,26 @@ TEST_F(RecordViewDialogTest, AModelessFormStaysOpenAndIsShownAgain) {
     EXPECT_EQ(Dialog->GetForm(), nullptr);
 }
 
+// A modeless form freed without closing (its owner, the application, going)
+// hands its lent control and navigator back before its children go.
+TEST_F(RecordViewDialogTest, AModelessFormFreedByItsOwnerGivesItsLoansBack) {
+    auto* custom = new TkxDBEdit(OwnerForm.get());
+    custom->SetName(u"NameEdit");
+    custom->SetParent(OwnerForm.get());
+    Dialog->GetControlType()->Add(u"Name;CustomEdit;NameEdit");
+    auto* nav = new TkxDBNavigator(OwnerForm.get());
+    nav->SetParent(OwnerForm.get());
+    Dialog->SetNavigator(nav);
+    Dialog->SetOptions(Dialog->GetOptions() - TkxRecordViewOptions{rvoModalForm});
+    ASSERT_TRUE(Dialog->Execute());
+    ASSERT_EQ(custom->GetParent(), Dialog->GetForm()->ScrollBox);
+    delete Dialog->GetForm();
+    EXPECT_EQ(Dialog->GetForm(), nullptr);
+    EXPECT_EQ(custom->GetParent(), OwnerForm.get());
+    EXPECT_EQ(nav->GetParent(), OwnerForm.get());
+    EXPECT_FALSE(nav->GetVisible());
+}
+
 TEST_F(RecordViewDialogTest, AnAssignedNavigatorIsLentAndHiddenAgain) {
     auto* panel = new TPanel(OwnerForm.get());
     panel->SetParent(OwnerForm.get());
