@@ -26,7 +26,7 @@ install(TARGETS ${VELMORA_INSTALLED_LIBRARIES} EXPORT VelmoraTargets
 
 # Every public header of the platform and the pack; the internal ones stay
 # with the build.
-foreach(folder platform foundation edits buttons grid lookup datetime richedit navigator filter dialogs recordview datasets
+foreach(folder platform foundation edits buttons grid lookup datetime richedit navigator filter dialogs dbgrid recordview datasets
                spellcheck design)
   if(IS_DIRECTORY "${PROJECT_SOURCE_DIR}/${folder}")
     install(DIRECTORY "${PROJECT_SOURCE_DIR}/${folder}" DESTINATION ${VELMORA_INSTALL_INCLUDEDIR}
