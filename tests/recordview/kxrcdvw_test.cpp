@@ -280,7 +280,7 @@ TEST_F(RecordViewDialogTest, VerticalLayoutGeometryOnFixedMetrics) {
         TControl* id = ControlFor(form, u"ID");
         TControl* name = ControlFor(form, u"Name");
         TControl* notes = ControlFor(form, u"Notes");
-        EXPECT_EQ(id->GetBoundsRect().TopLeft(), TPoint(start, 5));
+        EXPECT_EQ(id->GetBoundsRect().TopLeft(), (TPoint{start, 5}));
         EXPECT_EQ(id->GetWidth(), zero * 6 + 3);
         EXPECT_EQ(name->GetTop(), 5 + id->GetHeight() + 2);
         EXPECT_EQ(name->GetWidth(), zero * 11 + 3);
@@ -291,7 +291,7 @@ TEST_F(RecordViewDialogTest, VerticalLayoutGeometryOnFixedMetrics) {
             form->GetWidth() - start - 5 - Dialog->GetFixedEditWidthConst();
         EXPECT_LE(notes->GetWidth(), stretched);
         TLabel* label = LabelFor(form, name);
-        EXPECT_EQ(label->GetBoundsRect().TopLeft(), TPoint(5, name->GetTop() + 4));
+        EXPECT_EQ(label->GetBoundsRect().TopLeft(), (TPoint{5, name->GetTop() + 4}));
         EXPECT_EQ(label->GetWidth(), labelColumn);
         EXPECT_EQ(label->GetAlignment(), taRightJustify);
         EXPECT_EQ(form->ScrollBox->GetVertScrollBar()->GetMargin(), 6);
@@ -311,7 +311,7 @@ TEST_F(RecordViewDialogTest, HorizontalLayoutWrapsRowsAndBreaksOnMissingFields) 
         TControl* active = ControlFor(form, u"Active");
         TLabel* idLabel = LabelFor(form, id);
         EXPECT_EQ(Dialog->GetEditStartOffset(), 5);
-        EXPECT_EQ(idLabel->GetBoundsRect().TopLeft(), TPoint(5 + 1, 5));
+        EXPECT_EQ(idLabel->GetBoundsRect().TopLeft(), (TPoint{5 + 1, 5}));
         EXPECT_EQ(id->GetLeft(), 5);
         EXPECT_EQ(id->GetTop(), 5 + 1 + idLabel->GetHeight());
         // Side by side in one row, then the missing field breaks the row.
