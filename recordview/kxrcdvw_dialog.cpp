@@ -138,8 +138,7 @@ TkxRecordViewDialog::TkxRecordViewDialog(TComponent* AOwner)
 TkxRecordViewDialog::~TkxRecordViewDialog() {
     if (FForm) {
         TkxRecordViewForm* form = FForm;
-        GiveBackCustomControls();
-        SetNavParent(FNavigatorOldParent, false);
+        FormGoing(form);
         form->DlgComponent = nullptr;
         form->OnClose = nullptr;
         form->OnCloseQuery = nullptr;

@@ -13,6 +13,7 @@
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/unicode.h"
 #include "platform/windows/keyboard.h"
+#include "platform/windows/screen.h"
 #include "platform/windows/services.h"
 #include "platform/windows/sysmetrics.h"
 #include "richedit/kxriched.h"
@@ -430,6 +431,20 @@ TEST_F(RecordViewDialogTest, AModelessFormFreedByItsOwnerGivesItsLoansBack) {
     EXPECT_EQ(custom->GetParent(), OwnerForm.get());
     EXPECT_EQ(nav->GetParent(), OwnerForm.get());
     EXPECT_FALSE(nav->GetVisible());
+}
+
+TEST_F(RecordViewDialogTest, ADialogFreedWhileItsModelessFormIsOpenTakesTheFormWithIt) {
+    auto* custom = new TkxDBEdit(OwnerForm.get());
+    custom->SetName(u"NameEdit");
+    custom->SetParent(OwnerForm.get());
+    Dialog->GetControlType()->Add(u"Name;CustomEdit;NameEdit");
+    Dialog->SetOptions(Dialog->GetOptions() - TkxRecordViewOptions{rvoModalForm});
+    ASSERT_TRUE(Dialog->Execute());
+    delete Dialog;
+    Dialog = nullptr;
+    EXPECT_EQ(custom->GetParent(), OwnerForm.get());
+    for (Integer i = 0; i < Screen->GetFormCount(); ++i)
+        EXPECT_EQ(dynamic_cast<TkxRecordViewForm*>(Screen->GetForms(i)), nullptr);
 }
 
 TEST_F(RecordViewDialogTest, AnAssignedNavigatorIsLentAndHiddenAgain) {
