@@ -388,26 +388,11 @@ Boolean TkxRecordViewPanel::EntryControls(const TkxRecordViewEntry& Entry, Boole
     Boolean accept = true;
     DoOnBeforeCreateControl(this, field, accept);
     if (!accept) return false;
-    TkxFieldControlChoice choice;
-    {
-        String checked;
-        String unchecked;
-        if (UseCustomControls() && kxIsCheckBox(this, field, checked, unchecked)) {
-            choice.Kind = fckCheckBox;
-            choice.CheckedValue = checked;
-            choice.UncheckedValue = unchecked;
-        } else {
-            TWinControl* custom = nullptr;
-            if (UseCustomControls() && IsCustomEditCell(field, custom)) {
-                choice.Kind = fckCustom;
-                choice.Custom = custom;
-            } else {
-                choice = kxChooseFieldControl(this, nullptr, nullptr, field, false,
-                                              FOptions.Contains(rvopUseDateTimePicker),
-                                              GetComponentState().Contains(csDesigning));
-            }
-        }
-    }
+    TDataSet* dataSet = GetDataSource() ? GetDataSource()->GetDataSet() : nullptr;
+    const TkxFieldControlChoice choice =
+        kxChooseFieldControl(this, kxGetOwnerFrameOrForm(this), dataSet ? dataSet->GetOwner() : nullptr, field,
+                             UseCustomControls(), FOptions.Contains(rvopUseDateTimePicker),
+                             GetComponentState().Contains(csDesigning));
     IsCheck = choice.Kind == fckCheckBox;
     Borrowed = choice.Kind == fckCustom;
     Label = IsCheck ? new TkxLabel(this) : new TLabel(this);

@@ -16,6 +16,7 @@
 #include "platform/windows/screen.h"
 #include "platform/windows/services.h"
 #include "platform/windows/sysmetrics.h"
+#include "platform/windows/window.h"
 #include "richedit/kxriched.h"
 #include "tests/support/controlstest.h"
 #include "tests/support/datasetbuilder.h"
@@ -445,6 +446,23 @@ TEST_F(RecordViewDialogTest, ADialogFreedWhileItsModelessFormIsOpenTakesTheFormW
     EXPECT_EQ(custom->GetParent(), OwnerForm.get());
     for (Integer i = 0; i < Screen->GetFormCount(); ++i)
         EXPECT_EQ(dynamic_cast<TkxRecordViewForm*>(Screen->GetForms(i)), nullptr);
+}
+
+TEST_F(RecordViewDialogTest, AStayOnTopFormIsTopmostOnlyWhileAnotherWindowIsActive) {
+    Dialog->SetOptions(Dialog->GetOptions() - TkxRecordViewOptions{rvoModalForm} +
+                       TkxRecordViewOptions{rvoStayOnTopForm});
+    ASSERT_TRUE(Dialog->Execute());
+    TkxRecordViewForm* form = Dialog->GetForm();
+    auto topmost = [form] { return (GetWindowLong(form->GetHandle(), GWL_EXSTYLE) & LONG(WS_EX_TOPMOST)) != 0; };
+    EXPECT_FALSE(topmost());
+    form->OnDeactivate(form);
+    EXPECT_TRUE(form->Deactivated);
+    EXPECT_TRUE(topmost());
+    form->OnActivate(form);
+    EXPECT_FALSE(form->Deactivated);
+    EXPECT_FALSE(topmost());
+    Dialog->CancelBtnClick(nullptr);
+    Pump();
 }
 
 TEST_F(RecordViewDialogTest, AnAssignedNavigatorIsLentAndHiddenAgain) {
