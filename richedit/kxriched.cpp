@@ -267,11 +267,6 @@ void TkxCustomRichEdit::DoCreateDialog(TForm* Form) {
     if (OnCreateDialog) OnCreateDialog(Form);
 }
 
-Boolean TkxCustomRichEdit::MSWordPrintDocument(const String& TemplateFileName) {
-    (void)TemplateFileName;
-    return false;
-}
-
 void TkxCustomRichEdit::DoPrintHeader(TRect DrawRect, Integer PageNumber, String& LeftText, String& CenterText,
                                       String& RightText, Boolean& DoDefault) {
     if (OnPrintHeader) OnPrintHeader(this, DrawRect, PageNumber, LeftText, CenterText, RightText, DoDefault);

@@ -18,6 +18,7 @@
 #include "foundation/kxtypes.h"
 #include "platform/classes/filer.h"
 #include "platform/controls/panels.h"
+#include "platform/automation/dispatch.h"
 #include "platform/automation/oleobject.h"
 #include "platform/richtext/richedit.h"
 #include "platform/richtext/richedit_messages.h"
@@ -50,6 +51,7 @@ class TSpeedButton;
 class TkxController;
 class TkxCustomRichEdit;
 class TkxDBRichEdit;
+class TMonitorThread;
 class TkxEditFrame;
 
 VELMORA_ENUM(TkxRTFSaveFormat, kxrsfRTF, kxrsfPlainText, kxrsfPlainTextUnicode);
@@ -243,8 +245,20 @@ public:
     virtual void DoInitDialog(TForm* Form);
     virtual void DoCloseDialog(TForm* Form);
     virtual void DoCreateDialog(TForm* Form);
-    virtual Boolean MSWordSpellChecker() { return false; }
+    // ---- the word processor (kxriched_word.cpp)
+    // Fires OnSpellCheck when assigned; True. The spell-check package's
+    // control has the word processor check the text.
+    virtual Boolean MSWordSpellChecker();
+    // Prints the text through the word processor, inside the template
+    // TemplateFileName when one is named. False, with a message, when it
+    // did not print: no word processor, no temporary file, or a command
+    // that failed.
     virtual Boolean MSWordPrintDocument(const String& TemplateFileName);
+    // A monitor that keeps the word processor's window of TempFileName off
+    // screen (none while Patch 7 is on); the stop request is safe however
+    // the monitor ended, and asked twice.
+    void StartMSWordMonitoring(const String& TempFileName);
+    void StopMSWordMonitoring();
     virtual void DoPrintHeader(TRect DrawRect, Integer PageNumber, String& LeftText, String& CenterText,
                                String& RightText, Boolean& DoDefault);
     virtual void DoPrintFooter(TRect DrawRect, Integer PageNumber, String& LeftText, String& CenterText,
@@ -489,6 +503,8 @@ public:
 
     // Behaviour switches, indices 0 to 14 (the data-aware control makes them).
     Variant Patch;
+    // The latest monitor of StartMSWordMonitoring; expired once it ended.
+    std::weak_ptr<TMonitorThread> MSWordThread;
     // The text kept while the window is made again.
     std::unique_ptr<TkxRichMemoryStream> ReloadStream;
     Boolean UseReloadStream = false;
@@ -671,6 +687,49 @@ struct TkxRichEditWindowHooks {
 };
 void kxSetRichEditWindowHooks(TkxRichEditWindowHooks Hooks);
 const TkxRichEditWindowHooks& kxRichEditWindowHooks();
+
+// Watches the top-level windows while the word processor works on a
+// temporary file: every 500 ms it looks for the word processor's window of
+// that file, brings it to the foreground moved off screen to (-500, -500) at
+// 100 by 100 pixels, and ends once it has, once the file is gone, or when
+// asked to stop. The window layer belongs to the main thread, so the watch
+// runs there, on a timer of the platform clock, rather than beside it; it
+// keeps its own copy of the file name and touches no control, so a control
+// that goes while it runs changes nothing. The running timer holds the
+// monitor: it frees itself when it ends.
+class TMonitorThread : public TObject, public std::enable_shared_from_this<TMonitorThread> {
+    VELMORA_CLASS(TMonitorThread, TObject)
+public:
+    // A new monitor of TempFileName, watching at once unless CreateSuspended.
+    static std::shared_ptr<TMonitorThread> Create(Boolean CreateSuspended, const String& TempFileName);
+    ~TMonitorThread() override;
+    // Begins the watch of a suspended monitor; nothing once it runs or ended.
+    void Start();
+    // The stop request: the watch ends now. Safe at any time, also twice.
+    void Terminate();
+    Boolean GetTerminated() const { return FTerminated; }
+    // The watch has ended, for any of its reasons.
+    Boolean GetFinished() const { return FFinished; }
+
+    const String TempFileName;
+
+protected:
+    explicit TMonitorThread(const String& ATempFileName) : TempFileName(ATempFileName) {}
+    // One look at every top-level window, 500 ms after the last.
+    virtual void Execute();
+
+private:
+    void Finish();
+
+    UINT_PTR FTimer = 0;
+    Boolean FTerminated = false;
+    Boolean FFinished = false;
+};
+
+// The object of the automation class ProgID, as its dispatch interface:
+// S_OK, or the system's code (an unknown name, a class that cannot be made
+// or has no dispatch interface) and null.
+HRESULT CreateOleObject(const String& ProgID, TComPtr<IDispatch>& Obj);
 
 // A new, empty file "_KXnnnn.tmp" of the process's own temporary folder
 // (readable by the owner only); False and an empty name when none could be

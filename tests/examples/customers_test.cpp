@@ -15,6 +15,7 @@
 #include "platform/controls/listbox.h"
 #include "richedit/kxriched.h"
 #include "richedit/kxrtfconverter.h"
+#include "platform/automation/spellingcorrector.h"
 
 #include "platform/controls/buttons.h"
 #include "platform/controls/forms.h"
@@ -540,6 +541,45 @@ TEST_F(CustomersSample, NotesAreFormattedTextEditedInPlaceAndPostedAsRtf) {
     EXPECT_EQ(after.substr(0, 5), u"{\\rtf");
     EXPECT_NE(after.find(u"Call on Mondays."), String::npos);
     EXPECT_NE(edit->GetText().find(u"Call on Mondays."), String::npos);
+}
+
+TEST_F(CustomersSample, NotesAreSpellCheckedInTheWordProcessor) {
+    TMainForm* form = Open();
+    form->Show();
+    PumpMessages();
+    TDataSet* customers = form->GetData()->GetCustomers();
+    TkxDBRichEditMSWord* edit = form->GetNotes();
+    edit->SetFocus();
+    test::KeyPress(VK_END, {ssCtrl});
+    test::TypeText(u" Plese call on Mondys.");
+    PumpMessages();
+    customers->Post();
+    // The user's answers in the spelling dialog: the two typed slips
+    // corrected, anything else left.
+    TScriptedSpellingCorrector& corrector = ScriptedSpellingCorrector();
+    corrector.OnQuestion = [&](const TSpellingQuestion& Q) {
+        if (Q.Word == u"Plese") corrector.Add({saChange, u"Please"});
+        else if (Q.Word == u"Mondys") corrector.Add({saChange, u"Mondays"});
+        else corrector.Add({saIgnore, String()});
+    };
+    ScriptedDialogs().Clear();
+    ASSERT_NE(form->FindButton(u"Spelling"), nullptr);
+    dynamic_cast<TToolButton*>(form->FindButton(u"Spelling"))->Click();
+    EXPECT_TRUE(ScriptedDialogs().Asked().empty());
+    EXPECT_EQ(customers->GetState(), dsEdit);
+    customers->Post();
+    const String note = customers->FieldByName(u"Notes")->GetAsString();
+    EXPECT_NE(note.find(u"Please call on Mondays."), String::npos);
+    EXPECT_NE(edit->GetText().find(u"Please call on Mondays."), String::npos);
+    // A second check finds nothing: the completion message, the record
+    // left browsing.
+    corrector.Clear();
+    ScriptedDialogs().Clear();
+    EXPECT_FALSE(form->SpellCheckNotes());
+    EXPECT_TRUE(corrector.Questions().empty());
+    ASSERT_EQ(ScriptedDialogs().Asked().size(), 1u);
+    EXPECT_EQ(ScriptedDialogs().Asked()[0].Text, u"The spell check is complete.");
+    EXPECT_EQ(customers->GetState(), dsBrowse);
 }
 
 TEST_F(CustomersSample, NotesAreImportedAndExportedAsPlainTextThroughTheConverter) {
