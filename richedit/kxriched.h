@@ -200,6 +200,11 @@ public:
     // Those whose behaviour belongs to the editor window, printing, OLE,
     // find and replace and the word processor do nothing here yet (their
     // Boolean answers are False).
+    // Prints the whole text as one job named Caption on the current
+    // printer, page by page with the print header and footer, within the
+    // page range of Patch 8 and 9 (reset to 0 afterwards). A failure aborts
+    // the job (no file) and passes on; a silent abort from the header event
+    // skips that page, from the footer event leaves that footer out.
     virtual void Print(const String& Caption);
     virtual void ClearSelectedBackgroundColor();
     // The platform's read-only state here; the data-aware control's own.
@@ -377,6 +382,11 @@ public:
     // A link notification of the control (its ENLINK record).
     void URLLinkNotification(TENLink& Link);
     void PrintPreview();
+    // The text area of a printed page in twips, relative to the printable
+    // area, from PrintMargins.
+    TRect GetPrinterRect();
+    // The current printer takes the paper PrintPageSize.
+    void UpdatePrinter();
     void DblClick() override;
 
     // ---- layout, zoom and gutter
@@ -449,7 +459,9 @@ public:
     TkxRTFHeaderFooter* GetPrintFooter() const { return FFooter.get(); }
     void SetPrintFooter(TkxRTFHeaderFooter* Value);
     Integer GetPrintPageSize() const { return FPrintPageSize; }
-    void SetPrintPageSize(Integer Value) { FPrintPageSize = Value; }
+    // With a parent form in printer-width mode the printer takes the paper
+    // at once and the lines are laid out again.
+    void SetPrintPageSize(Integer Value);
     const String& GetPrintJobName() const { return FPrintJobName; }
     void SetPrintJobName(const String& Value) { FPrintJobName = Value; }
     const String& GetPrintPreviewCaption() const { return FPrintPreviewCaption; }
