@@ -423,6 +423,10 @@ public:
     void PutRTFSelection(TStream* Stream);
 
     // ---- properties
+    // The version of the control's paragraph and character formats: 1
+    // knows only the basic paragraph format (no spacing, no line spacing).
+    Integer GetRichEditVersion() const { return FRichEditVersion; }
+    void SetRichEditVersion(Integer Value) { FRichEditVersion = Value; }
     Integer GetMSVersion() const { return FMSVersion; }
     void SetMSVersion(Integer Value) { FMSVersion = Value; }
     TkxRTFSaveFormat GetSaveFormat() const { return FSaveFormat; }
