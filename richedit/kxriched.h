@@ -674,11 +674,11 @@ private:
     TSpeedButton* FUserSpeedButton2 = nullptr;
 };
 
-// The windows of later units that the rich edit opens: the editor window
-// (a form and the rich edit on it that Execute prepares), the paragraph and
-// tab dialogs and the print preview. Without an editor factory Execute uses
-// a plain form holding one rich edit; without the others their commands do
-// nothing.
+// The windows the rich edit opens, for a program or a later unit to put its
+// own in: the editor window (a form and the rich edit on it that Execute
+// prepares), the paragraph and tab dialogs and the print preview. Without an
+// editor factory Execute uses a plain form holding one rich edit; without
+// the others the rich edit's own dialogs and preview show.
 struct TkxRichEditWindowHooks {
     std::function<TForm*(TkxCustomRichEdit* Control, TkxCustomRichEdit*& RichEdit1)> CreateEditorForm;
     std::function<void(TkxCustomRichEdit* Control)> ParagraphDialog;
