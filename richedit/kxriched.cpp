@@ -969,21 +969,10 @@ void TkxRichEditStyleHook::PaintNC(TCanvas* Canvas) {
     TRichEditStyleHook::PaintNC(Canvas);
 }
 
-// ---- the ruler
-
-VELMORA_PUBLISHED(TkxRulerPanel) {}
-
-Double TkxRulerPanel::TrackIconZoomFactor() { return RichEdit ? RichEdit->GetZoomFactor() : 1.0; }
-
-void TkxRulerPanel::Notification(TComponent* AComponent, TOperation Operation) {
-    inherited::Notification(AComponent, Operation);
-    if (Operation == opRemove && AComponent == RichEdit) RichEdit = nullptr;
-}
-
 // ---- start-up
 
 VELMORA_INITIALIZATION(kxriched, 1300) {
-    RegisterClasses({TkxDBRichEdit::StaticClass(), TkxRulerPanel::StaticClass()});
+    RegisterClasses({TkxDBRichEdit::StaticClass()});
     gCF_RTFUTF8 = RegisterClipboardFormat(u"RTF in UTF8");
     gCF_RTFNCR = RegisterClipboardFormat(u"RTF with NCRs for nonASCII");
     gCF_RTF = RegisterClipboardFormat(u"Rich Text Format");

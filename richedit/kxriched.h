@@ -10,11 +10,9 @@
 // writes it back when the record is posted, paints copies of itself into grid
 // cells and hands navigation keys to a grid parent.
 //
-// TkxRulerPanel is the ruler panel that owns the indent markers (TkxTrackIcon)
-// and tells them the zoom of the rich edit it serves.
+// The ruler panel above a rich edit is TkxRulerPanel (kxruler.h).
 #pragma once
 
-#include "buttons/kxtrackicon.h"
 #include "foundation/kxtypes.h"
 #include "platform/classes/filer.h"
 #include "platform/controls/panels.h"
@@ -786,21 +784,5 @@ public:
 UINT kxCF_RTF();
 UINT kxCF_RTFUTF8();
 UINT kxCF_RTFNCR();
-
-class TkxRulerPanel : public TPanel, public IkxTrackIconRuler {
-    VELMORA_CLASS_PUBLISHED(TkxRulerPanel, TPanel)
-public:
-    explicit TkxRulerPanel(TComponent* AOwner) : TPanel(AOwner) {}
-
-    // The zoom of RichEdit, 1 without one.
-    Double TrackIconZoomFactor() override;
-
-    // The rich edit whose zoom and indents the ruler shows (may be null);
-    // set by the owner, cleared when that rich edit goes.
-    TkxCustomRichEdit* RichEdit = nullptr;
-
-protected:
-    void Notification(TComponent* AComponent, TOperation Operation) override;
-};
 
 } // namespace velmora

@@ -1,4 +1,5 @@
 #include "richedit/kxriched.h"
+#include "richedit/kxruler.h"
 
 #include "buttons/kxtrackicon.h"
 #include "platform/classes/classregistry.h"
