@@ -141,6 +141,8 @@ void TMainForm::BuildToolBar() {
         dialog.SetDefaultExt(u"txt");
         if (dialog.Execute()) ExportNotes(dialog.GetFileName());
     });
+    AddButton(u"Print", [this](TObject*) { PrintNotes(); });
+    AddButton(u"Preview", [this](TObject*) { PreviewNotes(); });
     // "Super Search" over the customers: the filter dialog's window; what
     // the user asks for filters the customers until the next search.
     FSearch = new TkxFilterDialog(this);
@@ -154,7 +156,7 @@ void TMainForm::BuildToolBar() {
     FNavigator->SetName(u"Navigator");
     FNavigator->SetParent(FToolBar);
     FNavigator->SetDataSource(FData->GetCustomersSource());
-    // After the tool bar's four buttons.
+    // After the tool bar's buttons.
     FNavigator->SetLeft(Integer(FButtons.size()) * FToolBar->GetButtonWidth() + 8);
     FNavigator->SetTop(2);
     FNavigator->SetShowHint(true);
@@ -179,6 +181,28 @@ void TMainForm::ImportNotes(const String& FileName) {
 
 void TMainForm::ExportNotes(const String& FileName) {
     FNotes->Export(u"Text", FileName);
+}
+
+void TMainForm::PrepareNotesPrint() {
+    const String company = FData->GetCustomers()->FieldByName(u"Company")->GetDisplayText();
+    FNotes->SetPrintJobName(u"Notes of " + company);
+    FNotes->SetPrintPreviewCaption(u"Notes of " + company);
+    TkxRTFHeaderFooter* header = FNotes->GetPrintHeader();
+    header->SetLeftText(company);
+    header->SetRightText(u"Customer notes");
+    header->SetLineSeparator(true);
+    FNotes->OnPrintFooter = [](TkxCustomRichEdit*, TRect, Integer Page, String&, String& Center, String&,
+                               Boolean&) { Center = u"Page " + IntToStr(Page); };
+}
+
+void TMainForm::PrintNotes() {
+    PrepareNotesPrint();
+    FNotes->Print(FNotes->GetPrintJobName());
+}
+
+void TMainForm::PreviewNotes() {
+    PrepareNotesPrint();
+    FNotes->PrintPreview();
 }
 
 void RegisterNotesConverter() {

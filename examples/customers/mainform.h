@@ -115,8 +115,14 @@ public:
     // posted; a failed conversion raises EkxRTFError and leaves the notes.
     void ImportNotes(const String& FileName);
     void ExportNotes(const String& FileName);
+    // The current customer's notes printed on the current printer, or shown
+    // in the print preview, with the company in the header and the page
+    // number in the footer; the job is named after the company.
+    void PrintNotes();
+    void PreviewNotes();
 
 private:
+    void PrepareNotesPrint();
     void BuildToolBar();
     void BuildSpeedBar();
     void BuildCustomerPage();
