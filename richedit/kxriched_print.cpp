@@ -76,7 +76,9 @@ void TkxCustomRichEdit::UpdatePrinter() {
 
 void TkxCustomRichEdit::SetPrintPageSize(Integer Value) {
     FPrintPageSize = Value;
-    if (GetParentForm(this) && EffectiveEditWidth() == rewPrinterSize) {
+    // a form file's paper is given to the printer when it is used, not while
+    // the form loads
+    if (!FComponentState.Contains(csLoading) && GetParentForm(this) && EffectiveEditWidth() == rewPrinterSize) {
         UpdatePrinter();
         SetEditRect();
     }

@@ -245,12 +245,10 @@ void TkxRtfPreviewForm::Paginate() {
     const TPageInfo p = GetPageinfo();
     FPagerect = {0, 0, DotsToTwips(p.Width, p.ResX), DotsToTwips(p.Height, p.ResY)};
     FPrintRect = TextArea(FRichedit, p);
-    const TCursor old = Screen ? Screen->GetCursor() : crDefault;
     if (Screen) Screen->SetCursor(crHourGlass);
     Integer i = 0;
     auto finish = [&] {
         if (Screen) Screen->SetCursor(crDefault);
-        (void)old;
         NumPages = i;
         kxDBSpinEdit1->SetMaxValue(i);
     };

@@ -14,6 +14,8 @@
 #include "platform/printing/metafile.h"
 #include "platform/printing/printers.h"
 #include "platform/rtl/exceptions.h"
+#include "platform/rtl/fileutils.h"
+#include "platform/windows/application.h"
 #include "platform/rtl/numconv.h"
 #include "platform/rtl/unicode.h"
 #include "platform/windows/keyboard.h"
@@ -188,24 +190,48 @@ TEST_F(KxRtfPreviewTest, PrintsAPageRangeAndResetsIt) {
         last = e->PatchInt(9);
         printedPages.push_back(Page);
     };
-    Preview([&](TkxRtfPreviewForm* p) {
-        ASSERT_EQ(p->NumPages, 3);
-        test::ScriptDialogOf<TPrintDialog>([](TPrintDialog* d) {
-            EXPECT_EQ(d->GetMaxPage(), 3);
-            EXPECT_TRUE(d->GetCollate());
-            d->SetFromPage(2);
-            d->SetToPage(3);
-            return true;
+    for (const auto& [from, to] : {std::pair{2, 3}, std::pair{1, 2}}) {
+        SCOPED_TRACE(testing::Message() << from << ".." << to);
+        printedPages.clear();
+        Printer()->GetPageLog().Clear();
+        Preview([&, from = from, to = to](TkxRtfPreviewForm* p) {
+            ASSERT_EQ(p->NumPages, 3);
+            test::ScriptDialogOf<TPrintDialog>([from, to](TPrintDialog* d) {
+                EXPECT_EQ(d->GetMaxPage(), 3);
+                EXPECT_TRUE(d->GetCollate());
+                d->SetFromPage(from);
+                d->SetToPage(to);
+                return true;
+            });
+            p->ToolButton2Click(p);
         });
-        p->ToolButton2Click(p);
+        EXPECT_EQ(first, from);
+        EXPECT_EQ(last, to);
+        EXPECT_EQ(printedPages, (std::vector<Integer>{from, to}));
+        EXPECT_EQ(edit->PatchInt(8), 0);
+        EXPECT_EQ(edit->PatchInt(9), 0);
+        // two sheets, none blank after the range
+        EXPECT_EQ(Printer()->GetPageLog().Pages.size(), 2u);
+        EXPECT_TRUE(Printer()->GetPageLog().Jobs.back().Ended);
+    }
+}
+
+TEST_F(KxRtfPreviewTest, AFailingFooterEventStopsTheJobAndReachesTheApplication) {
+    Fill(150);
+    edit->OnPrintFooter = [](TkxCustomRichEdit*, TRect, Integer Page, String&, String&, String&, Boolean&) {
+        if (Printer()->GetPrinting() && Page == 2) throw EConvertError(u"no footer today");
+    };
+    Application->ClearLastException();
+    Preview([&](TkxRtfPreviewForm* p) {
+        test::ScriptDialogOf<TPrintDialog>([](TPrintDialog*) { return true; });
+        // the print button, clicked: the error reaches the message loop
+        Click(p->ToolButton2);
     });
-    EXPECT_EQ(first, 2);
-    EXPECT_EQ(last, 3);
-    EXPECT_EQ(printedPages, (std::vector<Integer>{2, 3}));
+    EXPECT_EQ(Application->GetLastExceptionClass(), u"EConvertError");
+    EXPECT_TRUE(Printer()->GetPageLog().Jobs.back().Aborted);
+    EXPECT_FALSE(FileExists(S(folder.File("preview.pdf"))));
     EXPECT_EQ(edit->PatchInt(8), 0);
     EXPECT_EQ(edit->PatchInt(9), 0);
-    EXPECT_EQ(Printer()->GetPageLog().Pages.size(), 2u);
-    EXPECT_TRUE(Printer()->GetPageLog().Jobs.back().Ended);
 }
 
 TEST_F(KxRtfPreviewTest, MissingRichEditAndImpossibleSizesRaise) {
