@@ -10,11 +10,9 @@
 // writes it back when the record is posted, paints copies of itself into grid
 // cells and hands navigation keys to a grid parent.
 //
-// TkxRulerPanel is the ruler panel that owns the indent markers (TkxTrackIcon)
-// and tells them the zoom of the rich edit it serves.
+// The ruler panel above a rich edit is TkxRulerPanel (kxruler.h).
 #pragma once
 
-#include "buttons/kxtrackicon.h"
 #include "foundation/kxtypes.h"
 #include "platform/classes/filer.h"
 #include "platform/controls/panels.h"
@@ -202,6 +200,11 @@ public:
     // Those whose behaviour belongs to the editor window, printing, OLE,
     // find and replace and the word processor do nothing here yet (their
     // Boolean answers are False).
+    // Prints the whole text as one job named Caption on the current
+    // printer, page by page with the print header and footer, within the
+    // page range of Patch 8 and 9 (reset to 0 afterwards). A failure aborts
+    // the job (no file) and passes on; a silent abort from the header event
+    // skips that page, from the footer event leaves that footer out.
     virtual void Print(const String& Caption);
     virtual void ClearSelectedBackgroundColor();
     // The platform's read-only state here; the data-aware control's own.
@@ -391,6 +394,11 @@ public:
     // A link notification of the control (its ENLINK record).
     void URLLinkNotification(TENLink& Link);
     void PrintPreview();
+    // The text area of a printed page in twips, relative to the printable
+    // area, from PrintMargins.
+    TRect GetPrinterRect();
+    // The current printer takes the paper PrintPageSize.
+    void UpdatePrinter();
     void DblClick() override;
 
     // ---- layout, zoom and gutter
@@ -427,6 +435,10 @@ public:
     void PutRTFSelection(TStream* Stream);
 
     // ---- properties
+    // The version of the control's paragraph and character formats: 1
+    // knows only the basic paragraph format (no spacing, no line spacing).
+    Integer GetRichEditVersion() const { return FRichEditVersion; }
+    void SetRichEditVersion(Integer Value) { FRichEditVersion = Value; }
     Integer GetMSVersion() const { return FMSVersion; }
     void SetMSVersion(Integer Value) { FMSVersion = Value; }
     TkxRTFSaveFormat GetSaveFormat() const { return FSaveFormat; }
@@ -463,7 +475,9 @@ public:
     TkxRTFHeaderFooter* GetPrintFooter() const { return FFooter.get(); }
     void SetPrintFooter(TkxRTFHeaderFooter* Value);
     Integer GetPrintPageSize() const { return FPrintPageSize; }
-    void SetPrintPageSize(Integer Value) { FPrintPageSize = Value; }
+    // With a parent form in printer-width mode the printer takes the paper
+    // at once and the lines are laid out again.
+    void SetPrintPageSize(Integer Value);
     const String& GetPrintJobName() const { return FPrintJobName; }
     void SetPrintJobName(const String& Value) { FPrintJobName = Value; }
     const String& GetPrintPreviewCaption() const { return FPrintPreviewCaption; }
@@ -674,11 +688,11 @@ private:
     TSpeedButton* FUserSpeedButton2 = nullptr;
 };
 
-// The windows of later units that the rich edit opens: the editor window
-// (a form and the rich edit on it that Execute prepares), the paragraph and
-// tab dialogs and the print preview. Without an editor factory Execute uses
-// a plain form holding one rich edit; without the others their commands do
-// nothing.
+// The windows the rich edit opens, for a program or a later unit to put its
+// own in: the editor window (a form and the rich edit on it that Execute
+// prepares), the paragraph and tab dialogs and the print preview. Without an
+// editor factory Execute uses a plain form holding one rich edit; without
+// the others the rich edit's own dialogs and preview show.
 struct TkxRichEditWindowHooks {
     std::function<TForm*(TkxCustomRichEdit* Control, TkxCustomRichEdit*& RichEdit1)> CreateEditorForm;
     std::function<void(TkxCustomRichEdit* Control)> ParagraphDialog;
@@ -829,21 +843,5 @@ public:
 UINT kxCF_RTF();
 UINT kxCF_RTFUTF8();
 UINT kxCF_RTFNCR();
-
-class TkxRulerPanel : public TPanel, public IkxTrackIconRuler {
-    VELMORA_CLASS_PUBLISHED(TkxRulerPanel, TPanel)
-public:
-    explicit TkxRulerPanel(TComponent* AOwner) : TPanel(AOwner) {}
-
-    // The zoom of RichEdit, 1 without one.
-    Double TrackIconZoomFactor() override;
-
-    // The rich edit whose zoom and indents the ruler shows (may be null);
-    // set by the owner, cleared when that rich edit goes.
-    TkxCustomRichEdit* RichEdit = nullptr;
-
-protected:
-    void Notification(TComponent* AComponent, TOperation Operation) override;
-};
 
 } // namespace velmora

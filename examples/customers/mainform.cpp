@@ -142,6 +142,8 @@ void TMainForm::BuildToolBar() {
         if (dialog.Execute()) ExportNotes(dialog.GetFileName());
     });
     AddButton(u"Spelling", [this](TObject*) { SpellCheckNotes(); });
+    AddButton(u"Print", [this](TObject*) { PrintNotes(); });
+    AddButton(u"Preview", [this](TObject*) { PreviewNotes(); });
     // "Super Search" over the customers: the filter dialog's window; what
     // the user asks for filters the customers until the next search.
     FSearch = new TkxFilterDialog(this);
@@ -211,6 +213,26 @@ Boolean TMainForm::SpellCheckNotes() {
     FNotes->SetModified(true);
     FNotes->UpdateField();
     return true;
+void TMainForm::PrepareNotesPrint() {
+    const String company = FData->GetCustomers()->FieldByName(u"Company")->GetDisplayText();
+    FNotes->SetPrintJobName(u"Notes of " + company);
+    FNotes->SetPrintPreviewCaption(u"Notes of " + company);
+    TkxRTFHeaderFooter* header = FNotes->GetPrintHeader();
+    header->SetLeftText(company);
+    header->SetRightText(u"Customer notes");
+    header->SetLineSeparator(true);
+    FNotes->OnPrintFooter = [](TkxCustomRichEdit*, TRect, Integer Page, String&, String& Center, String&,
+                               Boolean&) { Center = u"Page " + IntToStr(Page); };
+}
+
+void TMainForm::PrintNotes() {
+    PrepareNotesPrint();
+    FNotes->Print(FNotes->GetPrintJobName());
+}
+
+void TMainForm::PreviewNotes() {
+    PrepareNotesPrint();
+    FNotes->PrintPreview();
 }
 
 void RegisterNotesConverter() {

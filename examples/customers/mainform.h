@@ -131,8 +131,14 @@ public:
     // the record in edit mode and are held until it is posted; True when
     // there were any to make.
     Boolean SpellCheckNotes();
+    // The current customer's notes printed on the current printer, or shown
+    // in the print preview, with the company in the header and the page
+    // number in the footer; the job is named after the company.
+    void PrintNotes();
+    void PreviewNotes();
 
 private:
+    void PrepareNotesPrint();
     void BuildToolBar();
     void BuildSpeedBar();
     void BuildCustomerPage();

@@ -16,6 +16,8 @@
 #include "richedit/kxriched.h"
 #include "richedit/kxrtfconverter.h"
 #include "platform/automation/spellingcorrector.h"
+#include "richedit/kxrtfprintpreview.h"
+#include "platform/printing/printers.h"
 
 #include "platform/controls/buttons.h"
 #include "platform/controls/forms.h"
@@ -41,6 +43,7 @@
 #include "tests/support/menuscript.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -580,6 +583,47 @@ TEST_F(CustomersSample, NotesAreSpellCheckedInTheWordProcessor) {
     ASSERT_EQ(ScriptedDialogs().Asked().size(), 1u);
     EXPECT_EQ(ScriptedDialogs().Asked()[0].Text, u"The spell check is complete.");
     EXPECT_EQ(customers->GetState(), dsBrowse);
+// What pdftotext or pdfinfo say of a printed file.
+std::string PdfTool(const std::string& Command) {
+    std::string out;
+    if (FILE* p = popen(Command.c_str(), "r")) {
+        char buf[4096];
+        for (std::size_t n; (n = fread(buf, 1, sizeof buf, p)) > 0;) out.append(buf, n);
+        pclose(p);
+    }
+    return out;
+}
+
+TEST_F(CustomersSample, NotesArePrintedAndPreviewedUnderTheCompanysName) {
+    TMainForm* form = Open();
+    form->Show();
+    PumpMessages();
+    const String company = form->GetData()->GetCustomers()->FieldByName(u"Company")->GetDisplayText();
+    fs::create_directories(FFolder);
+    const std::string file = (FFolder / "notes.pdf").string();
+    Printer()->SetPrinterIndex(1);
+    Printer()->SetFileName(Utf8ToString(file));
+    form->PrintNotes();
+    ASSERT_TRUE(fs::exists(file));
+    const std::string text = PdfTool("pdftotext -layout '" + file + "' - 2>/dev/null");
+    const String notes = form->GetNotes()->GetText();
+    const std::string firstWords = StringToUtf8(notes.substr(0, std::min<std::size_t>(notes.find(u' ', 12), 20)));
+    for (const std::string& shown : {StringToUtf8(company), std::string("Customer notes"), std::string("Page 1"),
+                                     firstWords})
+        EXPECT_NE(text.find(shown), std::string::npos) << shown;
+    EXPECT_NE(PdfTool("pdfinfo '" + file + "' 2>&1").find("Notes of " + StringToUtf8(company)), std::string::npos);
+
+    String caption;
+    Integer pages = -1;
+    SetModalFormHandler([&](TCustomForm* F) {
+        caption = F->GetCaption();
+        if (auto* preview = dynamic_cast<TkxRtfPreviewForm*>(F)) pages = preview->NumPages;
+        F->SetModalResult(mrCancel);
+    });
+    form->PreviewNotes();
+    SetModalFormHandler(nullptr);
+    EXPECT_EQ(caption, u"Notes of " + company);
+    EXPECT_EQ(pages, 1);
 }
 
 TEST_F(CustomersSample, NotesAreImportedAndExportedAsPlainTextThroughTheConverter) {
