@@ -213,6 +213,8 @@ Boolean TMainForm::SpellCheckNotes() {
     FNotes->SetModified(true);
     FNotes->UpdateField();
     return true;
+}
+
 void TMainForm::PrepareNotesPrint() {
     const String company = FData->GetCustomers()->FieldByName(u"Company")->GetDisplayText();
     FNotes->SetPrintJobName(u"Notes of " + company);

@@ -583,6 +583,8 @@ TEST_F(CustomersSample, NotesAreSpellCheckedInTheWordProcessor) {
     ASSERT_EQ(ScriptedDialogs().Asked().size(), 1u);
     EXPECT_EQ(ScriptedDialogs().Asked()[0].Text, u"The spell check is complete.");
     EXPECT_EQ(customers->GetState(), dsBrowse);
+}
+
 // What pdftotext or pdfinfo say of a printed file.
 std::string PdfTool(const std::string& Command) {
     std::string out;
