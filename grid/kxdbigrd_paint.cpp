@@ -763,9 +763,20 @@ void TkxCustomDBGrid::EndPainting() {
     control->CopyRect(UpdateRect, FPaintCanvas, UpdateRect);
 }
 
-void TkxCustomDBGrid::ProtectChildControls(TCanvas* /*From*/, TCanvas* /*To*/) {
-    // The engine shows no in-cell controls of its own; the published grid,
-    // which does, copies their pixels into the buffer here.
+void TkxCustomDBGrid::ProtectChildControls(TCanvas* From, TCanvas* To) {
+    // A live control over the current cell (and an open drop-down grid of
+    // one) keeps its pixels: they go into the buffer before the final copy.
+    if (!From || !To || !FFocused) return;
+    TWinControl* control = nullptr;
+    if (IsCustomEditCell(GetCol(), GetRow(), control) && !IsDropDownGridFocused() && ShouldShowCustomControls()) {
+        TRect r = TCustomGrid::CellRect(GetCol(), GetRow());
+        r.Left += 1;
+        if (!r.IsEmpty()) To->CopyRect(r, From, r);
+    }
+    if (!GetComponentState().Contains(csDesigning) && IsDropDownGridShowing()) {
+        const TRect r = DropDownGridBounds();
+        if (!r.IsEmpty()) To->CopyRect(r, From, r);
+    }
 }
 
 } // namespace velmora
