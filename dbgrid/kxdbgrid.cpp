@@ -471,7 +471,7 @@ void TkxDBGrid::ScrollCurrentToTop(Integer CurrentRow) {
     TDataSet* ds = GetDataLink()->GetDataSet();
     if (!ds || !ds->GetActive()) return;
     const Integer active = ActiveRow();
-    const Integer distance = active > CurrentRow ? -CurrentRow : GetVisibleRowCount() - 1 - CurrentRow;
+    const Integer distance = active < CurrentRow ? -CurrentRow : GetVisibleRowCount() - 1 - CurrentRow;
     if (distance == 0) return;
     ds->DisableControls();
     try {

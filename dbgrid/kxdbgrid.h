@@ -133,6 +133,11 @@ public:
     void AddDependent(TComponent* Component);
     void RemoveDependent(TComponent* Component);
     void UpdateCustomEdit() override;
+    Boolean IsKXControl(Integer ACol, Integer ARow) override;
+    TColor CellColor(Integer ACol, Integer ARow) override;
+    void GetControlInfo(const String& AFieldName, String& AControlType, String& AParameters) override;
+    void FlushChanges() override;
+    void ApplySelected() override;
 
     // ---- multi-selection
     void SelectRecord() override;
@@ -196,12 +201,7 @@ protected:
     void Scroll(Integer Distance) override;
     void SetColumnAttributes() override;
     void LinkActive(Boolean Value) override;
-    Boolean IsKXControl(Integer ACol, Integer ARow) override;
-    TColor CellColor(Integer ACol, Integer ARow) override;
     void HideControls() override;
-    void GetControlInfo(const String& AFieldName, String& AControlType, String& AParameters) override;
-    void FlushChanges() override;
-    void ApplySelected() override;
     void ColEnter() override;
     void ColExit() override;
     void ColWidthsChanged() override;

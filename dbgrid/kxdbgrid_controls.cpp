@@ -557,7 +557,10 @@ String TkxDBGrid::RichText(TField* Field) {
         rich->GetLines()->SetText(Field->GetAsString());
         rich->SetPlainText(false);
     }
-    return rich->GetText();
+    // The lines end in a line break the cell does not show.
+    String text = rich->GetText();
+    if (text.size() >= 2 && text.substr(text.size() - 2) == u"\r\n") text.resize(text.size() - 2);
+    return text;
 }
 
 String TkxDBGrid::GetFieldValue(Integer ACol) {

@@ -1,0 +1,352 @@
+// The published grid: the application's controls bound by name and shown
+// over the current cell, the date-time picker, the text each cell shows,
+// fixed columns, row positioning and the grid's life in form files.
+#include "dbgrid/kxdbgrid.h"
+
+#include "buttons/kxradiogroup.h"
+#include "edits/kxdbcomb.h"
+#include "edits/kxdbedit.h"
+#include "platform/classes/filer.h"
+#include "richedit/kxriched.h"
+#include "platform/classes/objtext.h"
+#include "platform/classes/stringlist.h"
+#include "platform/classes/typinfo.h"
+#include "platform/controls/forms.h"
+#include "platform/data/datalink.h"
+#include "platform/data/dataset.h"
+#include "platform/data/field.h"
+#include "platform/rtl/numconv.h"
+#include "platform/rtl/streams.h"
+#include "platform/windows/focus.h"
+#include "tests/support/controlstest.h"
+#include "tests/support/datasetbuilder.h"
+#include "tests/support/formtext.h"
+
+#include <gtest/gtest.h>
+
+namespace velmora {
+namespace {
+
+class KxDBGridTest : public test::ControlsTest {
+protected:
+    void SetUp() override {
+        ControlsTest::SetUp();
+        Form.reset(ShowForm(Bounds(100, 100, 640, 420)));
+        Source = new TDataSource(Form.get());
+    }
+    TkxDBGrid* MakeGrid() {
+        auto* grid = new TkxDBGrid(Form.get());
+        grid->SetName(u"Grid" + IntToStr(++FGrids));
+        grid->SetControlInfoInDataset(false);
+        grid->SetBounds(10, 10, 560, 220);
+        grid->SetParent(Form.get());
+        return grid;
+    }
+    void Bind(TkxDBGrid* Grid, TDataSet* DataSet) {
+        Source->SetDataSet(DataSet);
+        Grid->SetDataSource(Source);
+        Pump();
+        Grid->SetFocus();
+        Pump();
+    }
+    TClientDataSet* People() {
+        return test::BuildDataSet(Form.get(), {{u"ID:Integer", u"Name:String(20)", u"Born:Date", u"Note:Memo"},
+                                               {u"1", u"Ann", u"1970-03-05", u"first note"},
+                                               {u"2", u"Bob", u"1980-07-01", u"second"},
+                                               {u"3", u"Cid", u"1990-12-24", u""}});
+    }
+    void Paint(TkxDBGrid* Grid) {
+        Grid->Invalidate();
+        Grid->Update();
+        Pump();
+    }
+    std::unique_ptr<TForm> Form;
+    TDataSource* Source = nullptr;
+    Integer FGrids = 0;
+};
+
+// ---- in-cell controls
+
+TEST_F(KxDBGridTest, ControlsNamedInControlTypeLinesAreBoundAndFollowTheCurrentCell) {
+    test::ReadFormText(u"object Form1: TForm\n"
+                       u"  object NameEdit: TkxDBEdit\n"
+                       u"    Left = 400\n"
+                       u"    Top = 300\n"
+                       u"  end\n"
+                       u"  object Grid1: TkxDBGrid\n"
+                       u"    Left = 10\n"
+                       u"    Top = 10\n"
+                       u"    Width = 560\n"
+                       u"    Height = 220\n"
+                       u"    ControlInfoInDataset = False\n"
+                       u"    ControlType.Strings = (\n"
+                       u"      'Name;CustomEdit;NameEdit'\n"
+                       u"      'ID;CustomEdit;NoSuchControl')\n"
+                       u"  end\n"
+                       u"end\n",
+                       Form.get());
+    auto* grid = test::FindComponentAs<TkxDBGrid>(Form.get(), u"Grid1");
+    auto* edit = test::FindComponentAs<TkxDBEdit>(Form.get(), u"NameEdit");
+    ASSERT_TRUE(grid && edit);
+    Bind(grid, People());
+
+    // Bound by name: re-parented, the grid's source and the line's field,
+    // no 3-D look and no border, hidden until its cell is current.
+    EXPECT_EQ(edit->GetParent(), grid);
+    EXPECT_EQ(GetObjectProp(edit, u"DataSource"), Source);
+    EXPECT_EQ(GetStrProp(edit, u"DataField"), u"Name");
+    EXPECT_FALSE(edit->GetCtl3D());
+    EXPECT_EQ(GetEnumProp(edit, u"BorderStyle"), u"bsNone");
+    EXPECT_FALSE(edit->GetVisible());
+    // A name that resolves to nothing is edited in place.
+    EXPECT_FALSE(grid->GetCurrentCustomEdit());
+
+    // Entering the column shows the control over the current cell.
+    PressKey(VK_RIGHT);
+    Paint(grid);
+    EXPECT_EQ(grid->GetCurrentCustomEdit(), edit);
+    EXPECT_TRUE(edit->GetVisible());
+    EXPECT_EQ(edit->GetBoundsRect().TopLeft(), grid->CellRect(2, 1).TopLeft());
+    EXPECT_EQ(edit->GetWidth(), grid->CellRect(2, 1).Width());
+
+    // A record move takes it along.
+    Source->GetDataSet()->Next();
+    Pump();
+    Paint(grid);
+    EXPECT_TRUE(edit->GetVisible());
+    EXPECT_EQ(edit->GetBoundsRect().TopLeft(), grid->CellRect(2, grid->GetRow()).TopLeft());
+    EXPECT_EQ(grid->GetRow(), 2);
+
+    // Leaving the column hides it.
+    PressKey(VK_LEFT);
+    Paint(grid);
+    EXPECT_FALSE(edit->GetVisible());
+    EXPECT_EQ(grid->GetCurrentCustomEdit(), nullptr);
+
+    // Leaving the grid hides a control that shows.
+    PressKey(VK_RIGHT);
+    Paint(grid);
+    ASSERT_TRUE(edit->GetVisible());
+    auto* other = new TEdit(Form.get());
+    other->SetParent(Form.get());
+    other->SetBounds(10, 300, 80, 20);
+    other->SetFocus();
+    Pump();
+    EXPECT_FALSE(edit->GetVisible());
+}
+
+TEST_F(KxDBGridTest, DisabledCustomControlsLeaveTheOtherKindsInForce) {
+    TkxDBGrid* grid = MakeGrid();
+    auto* edit = new TkxDBEdit(Form.get());
+    edit->SetName(u"NameEdit");
+    edit->SetParent(Form.get());
+    grid->GetControlType()->Add(u"Name;CustomEdit;NameEdit");
+    grid->GetControlType()->Add(u"ID;CheckBox;1;0");
+    grid->SetEditControlOptions(grid->GetEditControlOptions() + TkxEditControlOptions{ecoDisableCustomControls});
+    Bind(grid, People());
+    String kind, parameters;
+    grid->GetControlInfo(u"Name", kind, parameters);
+    EXPECT_EQ(kind, u"");
+    grid->GetControlInfo(u"ID", kind, parameters);
+    EXPECT_EQ(kind, u"CheckBox");
+    EXPECT_EQ(edit->GetParent(), Form.get());
+}
+
+TEST_F(KxDBGridTest, SetControlTypeWritesTheLineAndAttachesTheControl) {
+    TkxDBGrid* grid = MakeGrid();
+    auto* combo = new TkxDBComboBox(Form.get());
+    combo->SetName(u"NameCombo");
+    combo->SetParent(Form.get());
+    Bind(grid, People());
+    grid->SetControlType(u"Name", fctComboBox, u"NameCombo");
+    grid->SetControlType(u"ID", fctURLLink, u"");
+    EXPECT_EQ(grid->GetControlType()->GetText(), u"Name;CustomEdit;NameCombo\nID;URL-Link;\n");
+    EXPECT_EQ(combo->GetParent(), grid);
+    EXPECT_EQ(GetStrProp(combo, u"DataField"), u"Name");
+    // fctField removes the line.
+    grid->SetControlType(u"ID", fctField, u"");
+    EXPECT_EQ(grid->GetControlType()->GetCount(), 1);
+}
+
+// ---- the date-time picker
+
+TEST_F(KxDBGridTest, TheDateTimePickerIsCreatedOnceOnTheFirstDateColumn) {
+    TkxDBGrid* grid = MakeGrid();
+    int created = 0;
+    grid->OnCreateDateTimePicker = [&](TObject* Sender, TkxDBCustomDateTimePicker* Picker) {
+        EXPECT_EQ(Sender, grid);
+        EXPECT_NE(Picker, nullptr);
+        ++created;
+    };
+    TClientDataSet* ds = People();
+    Bind(grid, ds);
+    EXPECT_EQ(grid->GetExistingDateTimePicker(), nullptr);
+    PressKey(VK_END);
+    PressKey(VK_LEFT);
+    Paint(grid);
+    TkxDBCustomDateTimePicker* picker = grid->GetExistingDateTimePicker();
+    ASSERT_NE(picker, nullptr);
+    EXPECT_EQ(picker->GetParent(), grid);
+    EXPECT_EQ(picker->GetDataField(), u"Born");
+    EXPECT_FALSE(picker->GetPickerReadOnly());
+    PressKey(VK_LEFT);
+    ds->FieldByName(u"Born")->SetReadOnly(true);
+    PressKey(VK_RIGHT);
+    Paint(grid);
+    EXPECT_EQ(grid->GetExistingDateTimePicker(), picker);
+    EXPECT_TRUE(picker->GetPickerReadOnly());
+    EXPECT_EQ(created, 1);
+    EXPECT_EQ(grid->GetDateTimePicker(), picker);
+    EXPECT_EQ(created, 1);
+}
+
+TEST_F(KxDBGridTest, WithoutThePickerADateIsEditedInPlace) {
+    TkxDBGrid* grid = MakeGrid();
+    grid->SetEditControlOptions(grid->GetEditControlOptions() + TkxEditControlOptions{ecoDisableDateTimePicker});
+    Bind(grid, People());
+    grid->SetCol(3);
+    Paint(grid);
+    EXPECT_EQ(grid->GetExistingDateTimePicker(), nullptr);
+    grid->ShowEditor();
+    EXPECT_TRUE(grid->GetEditorMode());
+}
+
+// ---- cell texts
+
+TEST_F(KxDBGridTest, CellTextsOfMemosMappedValuesAndLinks) {
+    TkxDBGrid* grid = MakeGrid();
+    auto* combo = new TkxDBComboBox(Form.get());
+    combo->SetName(u"NameCombo");
+    combo->SetParent(Form.get());
+    combo->SetMapList(true);
+    combo->GetItems()->Add(u"Anne Smith\tAnn");
+    grid->GetControlType()->Add(u"Name;CustomEdit;NameCombo");
+    TClientDataSet* ds = People();
+    Bind(grid, ds);
+    // Memo: a placeholder unless the grid shows memo texts.
+    EXPECT_EQ(grid->GetFieldValue(3), u"(Memo)");
+    grid->SetMemoAttributes(grid->GetMemoAttributes() + TkxMemoAttributes{mGridShow});
+    EXPECT_EQ(grid->GetFieldValue(3), u"first note");
+    // A mapped value shows its display text; one that does not map, the field's.
+    EXPECT_EQ(grid->GetFieldValue(1), u"Anne Smith");
+    ds->Next();
+    EXPECT_EQ(grid->GetFieldValue(1), u"Bob");
+    // A link shows the part before "#".
+    TClientDataSet* links = test::BuildDataSet(Form.get(), {{u"Site:String(40)"}, {u"Home#https://example.org"}});
+    TkxDBGrid* linkGrid = MakeGrid();
+    linkGrid->GetControlType()->Add(u"Site;URL-Link;");
+    auto* linkSource = new TDataSource(Form.get());
+    linkSource->SetDataSet(links);
+    linkGrid->SetDataSource(linkSource);
+    Pump();
+    EXPECT_EQ(linkGrid->GetFieldValue(0), u"Home");
+}
+
+TEST_F(KxDBGridTest, AnEmptyDatasetShowsAnEmptyMemoExceptWhileInserting) {
+    TkxDBGrid* grid = MakeGrid();
+    TClientDataSet* ds = test::BuildDataSet(Form.get(), {{u"ID:Integer", u"Note:Memo"}});
+    Bind(grid, ds);
+    EXPECT_EQ(grid->GetFieldValue(1), u"");
+    ds->Insert();
+    EXPECT_EQ(grid->GetFieldValue(1), u"(Memo)");
+    ds->Cancel();
+}
+
+TEST_F(KxDBGridTest, ARichTextBlobShowsItsPlainText) {
+    TkxDBGrid* grid = MakeGrid();
+    TClientDataSet* ds = test::BuildDataSet(Form.get(), {{u"ID:Integer", u"Doc:Memo"},
+                                                         {u"1", u"{\\rtf1\\ansi Hello {\\b bold} world}"},
+                                                         {u"2", u"plain words"}});
+    grid->GetControlType()->Add(u"Doc;RichEdit;NoEditor");
+    grid->SetLoadAllRTF(true);
+    Bind(grid, ds);
+    EXPECT_EQ(grid->GetFieldValue(1), u"Hello bold world");
+    ds->Next();
+    EXPECT_EQ(grid->GetFieldValue(1), u"plain words");
+    EXPECT_NE(grid->GetTempRichEdit(), nullptr);
+    EXPECT_FALSE(grid->GetTempRichEdit()->GetVisible());
+}
+
+// ---- fixed columns and rows
+
+TEST_F(KxDBGridTest, FixedColsHoldDataColumnsAndTakeTheTitleColour) {
+    TkxDBGrid* grid = MakeGrid();
+    grid->SetTitleColor(clYellow);
+    grid->SetFixedCols(1);
+    Bind(grid, People());
+    EXPECT_EQ(grid->TCustomGrid::GetFixedCols(), 2);
+    EXPECT_EQ(grid->CellColor(1, 1), clYellow);
+    EXPECT_EQ(grid->CellColor(2, 1), grid->GetColor());
+}
+
+TEST_F(KxDBGridTest, ScrollCurrentToTopNearTheEndLeavesTheWindow) {
+    TkxDBGrid* grid = MakeGrid();
+    grid->SetHeight(120);
+    TClientDataSet* ds = test::BuildNumbered(Form.get(), 30);
+    Bind(grid, ds);
+    ds->MoveBy(10);
+    Pump();
+    const Integer row = grid->ActiveRow();
+    grid->ScrollCurrentToTop(0);
+    Pump();
+    EXPECT_EQ(grid->ActiveRow(), 0);
+    EXPECT_EQ(ds->FieldByName(u"ID")->GetAsInteger(), 11);
+    EXPECT_GT(row, 0);
+    ds->Last();
+    Pump();
+    const Integer lastRow = grid->ActiveRow();
+    grid->ScrollCurrentToTop(0);
+    Pump();
+    EXPECT_EQ(grid->ActiveRow(), lastRow);
+    EXPECT_EQ(ds->FieldByName(u"ID")->GetAsInteger(), 30);
+}
+
+// ---- form files
+
+TEST_F(KxDBGridTest, AFormWithAGridReadsWritesAndReadsToTheSameText) {
+    const String text = u"object Form1: TForm\n"
+                        u"  object Grid1: TkxDBGrid\n"
+                        u"    Left = 10\n"
+                        u"    Top = 10\n"
+                        u"    Width = 400\n"
+                        u"    Height = 200\n"
+                        u"    UseTFields = False\n"
+                        u"    Selected.Strings = (\n"
+                        u"      'Name'#9'20'#9'Name'#9'F'\n"
+                        u"      'ID'#9'5'#9'No.'#9'T')\n"
+                        u"    ControlType.Strings = (\n"
+                        u"      'Name;CustomEdit;NameEdit'\n"
+                        u"      'ID;CheckBox;1;0')\n"
+                        u"    MemoAttributes = [mSizeable, mWordWrap, mGridShow]\n"
+                        u"    FixedCols = 1\n"
+                        u"    IniAttributes.Delimiter = ';;'\n"
+                        u"    IniAttributes.UnicodeIniFile = False\n"
+                        u"  end\n"
+                        u"end\n";
+    auto first = std::make_unique<TForm>(nullptr);
+    test::ReadFormText(text, first.get());
+    TBytesStream out1{TBytes()};
+    WriteComponent(&out1, first.get());
+    TBytes b1 = out1.GetBytes();
+    b1.resize(size_t(out1.GetSize()));
+    const String written = ObjectBinaryToText(b1);
+    auto second = std::make_unique<TForm>(nullptr);
+    test::ReadFormText(written, second.get());
+    TBytesStream out2{TBytes()};
+    WriteComponent(&out2, second.get());
+    TBytes b2 = out2.GetBytes();
+    b2.resize(size_t(out2.GetSize()));
+    // The grid's block: the form's own position is the form's business.
+    auto block = [](const String& Text) { return Text.substr(Text.find(u"  object Grid1")); };
+    EXPECT_EQ(block(ObjectBinaryToText(b2)), block(written));
+    auto* grid = test::FindComponentAs<TkxDBGrid>(second.get(), u"Grid1");
+    ASSERT_NE(grid, nullptr);
+    EXPECT_EQ(grid->GetSelected()->GetCount(), 2);
+    EXPECT_EQ(grid->GetControlType()->GetStrings(1), u"ID;CheckBox;1;0");
+    EXPECT_TRUE(grid->GetMemoAttributes().Contains(mGridShow));
+    EXPECT_EQ(grid->GetFixedCols(), 1);
+    EXPECT_FALSE(grid->GetUseTFields());
+}
+
+} // namespace
+} // namespace velmora
