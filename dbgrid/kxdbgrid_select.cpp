@@ -82,7 +82,9 @@ Boolean TkxDBGrid::IsSelectedRow(Integer Row) {
     return SelectedRecordList->GetStrings(Row) == u"T";
 }
 
-Boolean TkxDBGrid::IsSelected() { return IsSelectedRow(GetDataLink()->GetActiveRecord()); }
+// Asked right after a click moved the record, before any paint rebuilt the
+// row cache: the list answers (a binary search, its cache for a repeat).
+Boolean TkxDBGrid::IsSelected() { return IsSelectedRecord(); }
 
 Boolean TkxDBGrid::IsSelectedRecord() {
     TDataSet* ds = GetDataLink()->GetDataSet();
