@@ -195,6 +195,7 @@ VELMORA_PUBLISHED(TkxDBGrid) {
     // What controls of the lower layers ask of a grid by name.
     r.Method(u"GetSelectedFields", &T::GetSelectedFields).Public();
     r.Method(u"GetEffectiveTextColor", &T::GetEffectiveTextColor).Public();
+    r.Method(u"PaintActiveRowBackground", &T::PaintActiveRowBackgroundAt).Public();
     r.Method(u"IsActiveRowAlternatingColor", &T::IsActiveRowAlternatingColor).Public();
 }
 

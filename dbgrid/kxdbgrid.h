@@ -179,6 +179,11 @@ public:
     TkxDBRichEdit* GetTempRichEdit() const { return TempRichEdit; }
     // The grid's picker, without creating one.
     TkxDBCustomDateTimePicker* GetExistingDateTimePicker() const;
+    // PaintActiveRowBackground for callers that reach the grid by name (a
+    // rectangle travels as its four edges).
+    void PaintActiveRowBackgroundAt(TCanvas* ACanvas, Integer Left, Integer Top, Integer Right, Integer Bottom) {
+        PaintActiveRowBackground(ACanvas, TRect{Left, Top, Right, Bottom});
+    }
     // The current in-cell control when it is an expand button, else nil.
     TWinControl* ActiveExpandButton();
 
