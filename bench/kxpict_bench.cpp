@@ -19,6 +19,7 @@ using namespace velmora;
 const String kPhone = u"(###) ###-####[x###]"; // 20 characters
 const String kDate = u"##/##/#### ##:##[:##]"; // 21 characters
 const String kPostal = u"#####[-####[-##]]";     // optional groups inside one another
+const String kShortDate = u"#[#]/#[#]/##[##]";     // optional parts before required ones
 
 // The text is put back before each check (into the same storage), so each
 // check sees the text as typed.
@@ -105,8 +106,36 @@ void BM_PhoneKeystrokesAutoFill(benchmark::State& state) {
 }
 BENCHMARK(BM_PhoneKeystrokesAutoFill);
 
-void BM_PhoneError(benchmark::State& state) { Validate(state, kPhone, u"(555) 12x", false); }
+// A refused text the check leaves as it was is checked again in place, as
+// the peer matches its text (putting it back before each check would charge
+// the engine a copy the peer never makes).
+void CheckRefused(benchmark::State& state, const String& pic, const String& text) {
+    TkxPictureValidator v(pic, false);
+    String s = text;
+    if (v.Picture(s, false) != prError || s != text) {
+        state.SkipWithError("the text is not refused as it stands");
+        return;
+    }
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(v.Picture(s, false));
+        benchmark::DoNotOptimize(s);
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+
+void BM_PhoneError(benchmark::State& state) { CheckRefused(state, kPhone, u"(555) 12x"); }
 BENCHMARK(BM_PhoneError);
+
+// A date whose day and month leave out their optional second digit: the
+// text skips optional groups before the parts it needs.
+void BM_ShortDateSkipsGroups(benchmark::State& state) { CheckComplete(state, kShortDate, u"1/5/2026", false); }
+BENCHMARK(BM_ShortDateSkipsGroups);
+
+void BM_ShortDateSkipsOneGroup(benchmark::State& state) { CheckComplete(state, kShortDate, u"12/5/2026", false); }
+BENCHMARK(BM_ShortDateSkipsOneGroup);
+
+void BM_ShortDateError(benchmark::State& state) { CheckRefused(state, kShortDate, u"1/5/2x26"); }
+BENCHMARK(BM_ShortDateError);
 
 void BM_PhoneIsValid(benchmark::State& state) {
     TkxPictureValidator v(kPhone, false);
@@ -163,6 +192,48 @@ void BM_PeerPcre2JitPostalNested(benchmark::State& state) {
     Pcre2Full(state, u"\\d{5}(?:-\\d{4}(?:-\\d{2})?)?", u"12345-6789");
 }
 BENCHMARK(BM_PeerPcre2JitPostalNested);
+
+void BM_PeerPcre2JitShortDate(benchmark::State& state) {
+    Pcre2Full(state, u"\\d\\d?/\\d\\d?/\\d{2}(?:\\d{2})?", u"1/5/2026");
+}
+BENCHMARK(BM_PeerPcre2JitShortDate);
+
+void BM_PeerPcre2JitShortDateOneGroup(benchmark::State& state) {
+    Pcre2Full(state, u"\\d\\d?/\\d\\d?/\\d{2}(?:\\d{2})?", u"12/5/2026");
+}
+BENCHMARK(BM_PeerPcre2JitShortDateOneGroup);
+
+// The peers of the rejected texts: a full match that fails.
+void Pcre2Fails(benchmark::State& state, const char16_t* pattern, const String& text) {
+    int error = 0;
+    PCRE2_SIZE offset = 0;
+    pcre2_code* code = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(pattern), PCRE2_ZERO_TERMINATED,
+                                     PCRE2_ANCHORED | PCRE2_ENDANCHORED, &error, &offset, nullptr);
+    if (!code || pcre2_jit_compile(code, PCRE2_JIT_COMPLETE) != 0) {
+        state.SkipWithError("the pattern did not compile");
+        if (code) pcre2_code_free(code);
+        return;
+    }
+    pcre2_match_data* match = pcre2_match_data_create_from_pattern(code, nullptr);
+    if (pcre2_jit_match(code, reinterpret_cast<PCRE2_SPTR>(text.data()), text.size(), 0, 0, match, nullptr) >= 0)
+        state.SkipWithError("the peer matched");
+    for (auto _ : state)
+        benchmark::DoNotOptimize(
+            pcre2_jit_match(code, reinterpret_cast<PCRE2_SPTR>(text.data()), text.size(), 0, 0, match, nullptr));
+    state.SetItemsProcessed(state.iterations());
+    pcre2_match_data_free(match);
+    pcre2_code_free(code);
+}
+
+void BM_PeerPcre2JitPhoneError(benchmark::State& state) {
+    Pcre2Fails(state, u"\\(\\d{3}\\) \\d{3}-\\d{4}(?:x\\d{3})?", u"(555) 12x");
+}
+BENCHMARK(BM_PeerPcre2JitPhoneError);
+
+void BM_PeerPcre2JitShortDateError(benchmark::State& state) {
+    Pcre2Fails(state, u"\\d\\d?/\\d\\d?/\\d{2}(?:\\d{2})?", u"1/5/2x26");
+}
+BENCHMARK(BM_PeerPcre2JitShortDateError);
 
 } // namespace
 

@@ -11,7 +11,7 @@ set(VELMORA_INSTALL_INCLUDEDIR "${CMAKE_INSTALL_INCLUDEDIR}/velmora")
 # Every library the build delivers: the platform and each package, shared
 # and static.
 set(VELMORA_INSTALLED_LIBRARIES velmoraplatform velmorawin280 velmorawin270 velmorawindataset280
-                                velmorawindataset270)
+                                velmorawindataset270 velmorawinclient280 velmorawinclient270)
 
 foreach(target ${VELMORA_INSTALLED_LIBRARIES})
   set_property(TARGET ${target} PROPERTY INTERFACE_INCLUDE_DIRECTORIES

@@ -97,6 +97,9 @@ void kxFilterCopyList(TDataSet* DataSet, TList* FromList, TList* ToList) {
         copy->NonMatching = from->NonMatching;
         copy->Tag = from->Tag;
         copy->FieldName = kxGetFieldNameFromTitle(DataSet, copy->DisplayLabel);
+        // A label of the application's own (SelectedFields) does not lead
+        // back to the field: the name the criterion had stays.
+        if (copy->FieldName.empty()) copy->FieldName = from->FieldName;
         ToList->Add(copy.release());
     }
 }

@@ -257,7 +257,8 @@ void kxSetFilterDialogViewProc(TkxFilterDialogViewProc Proc);
 // Frees every entry of ToList and copies every criterion of FromList into
 // it: label (a criterion without one takes its field name), match type,
 // value, bounds, the two switches and Tag; the copy's FieldName is found
-// from the label in DataSet.
+// from the label in DataSet, and is the criterion's own where the label
+// names no field there.
 void kxFilterCopyList(TDataSet* DataSet, TList* FromList, TList* ToList);
 
 // ---- tokens of a value

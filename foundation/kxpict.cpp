@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <limits>
 
 #if defined(__SSE2__)
@@ -231,9 +232,12 @@ void TkxPictureValidator::Compile() {
     FAtoms.clear();
     FWhole.clear();
     FShapes.clear();
+    FMoreShapes.clear();
     FEnds.clear();
     FTermMemo.clear();
     FLinear = FSyntaxOk && CompileLinear();
+    FRejectsOutsiders = false;
+    if (FLinear) CompileOutsiders();
     if (!FLinear) FAtoms.clear();
     FHasRepeat = Pic.find(u'*') != String::npos;
     if (FSyntaxOk && !FLinear) FEnds.assign(size_t(Length(Pic)) + 2, 0);
@@ -290,7 +294,7 @@ Boolean TkxPictureValidator::CompileLinear() {
         FAtoms.push_back(a);
     }
     if (!open.empty()) return false;
-    AddShapes();
+    AddShapes(nested);
     // Groups inside groups are left to the general matcher; their shapes
     // stand, as they do not depend on the matcher that answers the rest.
     if (nested) return false;
@@ -340,7 +344,75 @@ Boolean TkxPictureValidator::CompileLinear() {
     return true;
 }
 
-void TkxPictureValidator::AddShapes() {
+namespace {
+
+// Whether a text character the optional group's first atom F would take (as
+// typed or rewritten) can lie in the range T takes as typed: then a text
+// that leaves the group out may still have the matcher take the group.
+Boolean MayTakeTheSame(Byte FKind, Char FLit, Integer TFirst, Cardinal TSpan) {
+    const auto overlaps = [&](Integer From, Integer To) { // From to To inclusive
+        return From < TFirst + Integer(TSpan) && To >= TFirst;
+    };
+    switch (FKind) {
+    case akDigit: return overlaps(u'0', u'9');
+    case akLiteral: {
+        const Char upper = AsciiUpper(FLit);
+        const Char lower = upper >= u'A' && upper <= u'Z' ? Char(upper + 32) : upper;
+        // A space typed last stands for a literal.
+        return overlaps(FLit, FLit) || overlaps(upper, upper) || overlaps(lower, lower) || overlaps(u' ', u' ');
+    }
+    case akLetter: case akUpper: case akLower:
+        return overlaps(u'A', u'Z') || overlaps(u'a', u'z') || overlaps(129, 0xFFFF);
+    default: return true;
+    }
+}
+
+} // namespace
+
+void TkxPictureValidator::CompileOutsiders() {
+    // A character no atom of a flat picture takes can never be consumed, so
+    // a text holding one is refused at once. Only where no atom rewrites a
+    // character: the matcher would otherwise have rewritten those before
+    // the refusal, and the answer includes the text.
+    FRejectsOutsiders = false;
+    FAccepts.fill(0);
+    FAcceptsAbove128 = false;
+    for (const TAtom& a : FAtoms) {
+        switch (a.Kind) {
+        case akDigit:
+            for (Char c = u'0'; c <= u'9'; ++c) FAccepts[c / 64] |= UInt64(1) << (c % 64);
+            break;
+        case akLetter:
+            for (Char c = u'A'; c <= u'Z'; ++c) FAccepts[c / 64] |= UInt64(1) << (c % 64);
+            for (Char c = u'a'; c <= u'z'; ++c) FAccepts[c / 64] |= UInt64(1) << (c % 64);
+            FAcceptsAbove128 = true; // every character above 128
+            break;
+        case akLiteral:
+            if (AsciiUpper(a.Lit) != a.Lit || (a.Lit >= u'A' && a.Lit <= u'Z')) return; // rewritten by case
+            if (a.Lit >= 128) return;
+            FAccepts[a.Lit / 64] |= UInt64(1) << (a.Lit % 64);
+            // A space typed last stands for a literal.
+            FAccepts[0] |= UInt64(1) << u' ';
+            break;
+        case akGroup: case akGroupEnd: break;
+        default: return; // rewrites, or takes anything
+        }
+    }
+    FRejectsOutsiders = true;
+}
+
+Boolean TkxPictureValidator::HasOutsider(const String& Text) const {
+    for (const Char c : Text) {
+        if (c >= 128) {
+            if (!FAcceptsAbove128 || c == 128) return true;
+        } else if (!(FAccepts[c / 64] & (UInt64(1) << (c % 64)))) {
+            return true;
+        }
+    }
+    return false;
+}
+
+void TkxPictureValidator::AddShapes(Boolean Nested) {
     // A place is where a text may end complete when every single-character
     // atom after it lies in an optional group opened there or later: the
     // shape is every atom before it (each group before it taken). The
@@ -369,25 +441,106 @@ void TkxPictureValidator::AddShapes() {
     // most often short of its last optional parts) as long as they fit in
     // a bound: all of them would grow with the square of the picture. A
     // text of a shape left out goes to the matcher.
-    std::vector<std::pair<Integer, Integer>> ranges; // by length, in FWhole
+    std::vector<std::vector<Integer>> ranges; // by length: (from, to) pairs in FWhole
     AddShape(taken, Integer(taken.size()), ranges);
     const size_t bound = std::max<size_t>(FWhole.size() * 4, 64);
     for (size_t n = ends.size(); n-- > 0;)
         if (FWhole.size() + size_t(ends[n] + 7) / 8 <= bound) AddShape(taken, ends[n], ranges);
+    if (!Nested) AddShapesLeavingGroupsOut(endsHere, bound, ranges);
     FShapes.assign(ranges.size(), TShape{});
-    for (size_t n = 0; n < ranges.size(); ++n)
-        FShapes[n] = TShape{FWhole.data() + ranges[n].first, FWhole.data() + ranges[n].second};
+    FMoreShapes.clear();
+    for (size_t n = 0; n < ranges.size(); ++n) {
+        const std::vector<Integer>& r = ranges[n];
+        if (r.empty()) continue;
+        FShapes[n] = TShape{FWhole.data() + r[0], FWhole.data() + r[1], r.size() > 2 ? Integer(FMoreShapes.size()) : -1};
+        for (size_t k = 2; k < r.size(); k += 2)
+            FMoreShapes.push_back(TShape{FWhole.data() + r[k], FWhole.data() + r[k + 1],
+                                         k + 2 < r.size() ? Integer(FMoreShapes.size()) + 1 : -1});
+    }
+}
+
+void TkxPictureValidator::AddShapesLeavingGroupsOut(const std::vector<Boolean>& EndsHere, size_t Bound,
+                                                     std::vector<std::vector<Integer>>& Ranges) {
+    // A picture of groups that do not nest: a text may also leave out
+    // groups before the parts it needs ("1/5/2026" against
+    // "#[#]/#[#]/##[##]"). The matcher leaves a group out when its first
+    // atom does not take the character there, so a shape leaves a group out
+    // only where what the shape takes there is nothing the group's first
+    // atom would take. Shapes are tried with the fewest groups left out
+    // first, within the same bound.
+    // Few groups are common (a day, a month, an extension); the walk
+    // branches at each, so longer lists of groups go to the matcher.
+    const auto groups = std::count_if(FAtoms.begin(), FAtoms.end(), [](const TAtom& A) { return A.Kind == akGroup; });
+    if (groups == 0 || groups > 12) return;
+    struct TCandidate {
+        std::vector<const TAtom*> Atoms;
+        Integer Omitted;
+    };
+    std::vector<TCandidate> found;
+    std::vector<const TAtom*> seq;
+    std::vector<const TAtom*> pending; // first atoms of the groups left out since the last atom taken
+    const size_t kMaxCandidates = 256;
+    const auto clashes = [&](const TAtom& T) {
+        for (const TAtom* f : pending)
+            if (MayTakeTheSame(f->Kind, f->Lit, T.First, T.Span)) return true;
+        return false;
+    };
+    // Recursion only at groups: the atoms between two groups go in a loop.
+    std::function<void(size_t, Integer)> walk = [&](size_t n, Integer omitted) {
+        const size_t depth = seq.size();
+        const std::vector<const TAtom*> saved = pending;
+        const auto unwind = [&] {
+            seq.resize(depth);
+            pending = saved;
+        };
+        for (;; ++n) {
+            if (found.size() >= kMaxCandidates) return unwind();
+            if (n == FAtoms.size() || (FAtoms[n].Kind == akGroup && EndsHere[n])) {
+                if (omitted > 0) found.push_back(TCandidate{seq, omitted});
+                if (n == FAtoms.size()) return unwind();
+            }
+            const TAtom& a = FAtoms[n];
+            if (a.Kind == akGroup) break;
+            if (clashes(a)) return unwind();
+            pending.clear();
+            seq.push_back(&a);
+        }
+        const TAtom& group = FAtoms[n];
+        const size_t close = size_t(group.Close);
+        if (close == n + 1) { // an empty group takes nothing either way
+            walk(close + 1, omitted);
+            return unwind();
+        }
+        // Taken: its atoms, the first of them what the groups left out meet.
+        if (!clashes(FAtoms[n + 1])) {
+            const std::vector<const TAtom*> before = pending;
+            pending.clear();
+            for (size_t k = n + 1; k < close; ++k) seq.push_back(&FAtoms[k]);
+            walk(close + 1, omitted);
+            seq.resize(seq.size() - (close - n - 1));
+            pending = before;
+        }
+        // Left out.
+        pending.push_back(&FAtoms[n + 1]);
+        walk(close + 1, omitted + 1);
+        unwind();
+    };
+    walk(0, 0);
+    std::stable_sort(found.begin(), found.end(),
+                     [](const TCandidate& A, const TCandidate& B) { return A.Omitted < B.Omitted; });
+    for (const TCandidate& c : found) {
+        const Integer length = Integer(c.Atoms.size());
+        if (FWhole.size() + size_t(length + 7) / 8 > Bound) continue;
+        AddShape(c.Atoms, length, Ranges);
+    }
 }
 
 void TkxPictureValidator::AddShape(const std::vector<const TAtom*>& Atoms, Integer Length,
-                                   std::vector<std::pair<Integer, Integer>>& Ranges) {
+                                   std::vector<std::vector<Integer>>& Ranges) {
     if (Length < 8) return;
-    if (Ranges.size() <= size_t(Length)) Ranges.resize(size_t(Length) + 1, {0, 0});
-    auto& [from, to] = Ranges[size_t(Length)];
-    // Two places with the same length have only empty groups between them,
-    // and so the same atoms before them.
-    if (from < to) return;
-    from = Integer(FWhole.size());
+    if (Ranges.size() <= size_t(Length)) Ranges.resize(size_t(Length) + 1);
+    std::vector<Integer>& alternatives = Ranges[size_t(Length)];
+    std::vector<TWholeChunk> chunks;
     for (Integer k = 0; k < Length; k += 8) {
         TWholeChunk c{};
         c.Offset = std::min(k, Length - 8);
@@ -396,9 +549,25 @@ void TkxPictureValidator::AddShape(const std::vector<const TAtom*>& Atoms, Integ
             c.First[l] = Word(a.First);
             c.Limit[l] = Word(a.Span - 1);
         }
-        FWhole.push_back(c);
+        chunks.push_back(c);
     }
-    to = Integer(FWhole.size());
+    // A shape the length already has (places with only empty groups between
+    // them, or groups left out that take what their neighbours take) is not
+    // tested twice.
+    const auto same = [](const TWholeChunk& A, const TWholeChunk& B) {
+        return A.Offset == B.Offset && std::memcmp(A.First, B.First, sizeof A.First) == 0 &&
+               std::memcmp(A.Limit, B.Limit, sizeof A.Limit) == 0;
+    };
+    for (size_t k = 0; k < alternatives.size(); k += 2) {
+        const Integer from = alternatives[k];
+        if (alternatives[k + 1] - from != Integer(chunks.size())) continue;
+        Boolean equal = true;
+        for (size_t l = 0; l < chunks.size() && equal; ++l) equal = same(FWhole[size_t(from) + l], chunks[l]);
+        if (equal) return;
+    }
+    alternatives.push_back(Integer(FWhole.size()));
+    FWhole.insert(FWhole.end(), chunks.begin(), chunks.end());
+    alternatives.push_back(Integer(FWhole.size()));
 }
 
 inline void TkxPictureValidator::Write(Integer Pos, Char C) {
@@ -476,18 +645,23 @@ TkxPicResult TkxPictureValidator::Picture(String& AInput, Boolean AutoFill) {
 inline Boolean TkxPictureValidator::CompleteAsTyped(const String& Text) const {
     const size_t n = Text.size();
     if (n >= FShapes.size()) return false;
-    const TWholeChunk* c = FShapes[n].From;
-    const TWholeChunk* const end = FShapes[n].To;
-    if (c == end) return false;
-    // A complete text is the common case: every chunk is tested, and the
-    // answer once.
-    TWords outside = Outside(Text.data() + c->Offset, c->First, c->Limit);
-    while (++c != end) outside |= Outside(Text.data() + c->Offset, c->First, c->Limit);
-    return NoneSet(outside);
+    for (const TShape* shape = &FShapes[n];;) {
+        const TWholeChunk* c = shape->From;
+        const TWholeChunk* const end = shape->To;
+        if (c == end) return false;
+        // A complete text is the common case: every chunk is tested, and the
+        // answer once.
+        TWords outside = Outside(Text.data() + c->Offset, c->First, c->Limit);
+        while (++c != end) outside |= Outside(Text.data() + c->Offset, c->First, c->Limit);
+        if (NoneSet(outside)) return true;
+        if (shape->Next < 0) return false;
+        shape = &FMoreShapes[size_t(shape->Next)];
+    }
 }
 
 TkxPicResult TkxPictureValidator::PictureMatch(String& AInput, Boolean AutoFill) {
     if (AInput.empty()) return prEmpty;
+    if (FRejectsOutsiders && HasOutsider(AInput)) return prError;
     if (FLinear && !AutoFill) {
         // The common check: nothing to complete, nothing to put back.
         FText = AInput.data();
@@ -636,6 +810,18 @@ inline TkxPicResult TkxPictureValidator::MatchLinear() {
                 a += a->Run;
                 skipped = false;
                 continue;
+            }
+            // The text ends inside the run: its whole chunks still go
+            // eight characters at a time.
+            if (len - j >= 8) {
+                const TChunk* c = FChunks.data() + a->Chunk;
+                const TChunk* const last = c + (a->Run - 1) / 8;
+                while (len - j >= 8 && c->Count == 8 && AllTakenAsTyped(text + j, c->First, c->Limit)) {
+                    a += 8;
+                    j += 8;
+                    skipped = false;
+                    if (c++ == last) break;
+                }
             }
             for (;; ++a, ++j) {
                 if (j >= len) {

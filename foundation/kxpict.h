@@ -16,6 +16,7 @@
 #include "platform/rtl/object.h"
 #include "platform/rtl/types.h"
 
+#include <array>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -138,22 +139,35 @@ private:
     };
     std::vector<TWholeChunk> FWhole;
     // By the text's length, the chunks of its shape: From up to To in
-    // FWhole (none when no shape has the length, or it is under eight).
+    // FWhole (none when no shape has the length, or it is under eight);
+    // further shapes of the same length follow from Next in FMoreShapes.
     struct TShape {
         const TWholeChunk* From = nullptr;
         const TWholeChunk* To = nullptr;
+        Integer Next = -1;
     };
     std::vector<TShape> FShapes;
+    std::vector<TShape> FMoreShapes;
     // The hot path is kept out of the library's exported symbols, so it
     // calls itself directly (and may inline) rather than through the
     // dynamic linker's indirection.
     [[gnu::visibility("hidden")]] Boolean CompleteAsTyped(const String& Text) const;
     [[gnu::visibility("hidden"), gnu::noinline]] TkxPicResult PictureMatch(String& Input, Boolean AutoFill);
-    void AddShapes();
-    // Adds the shape of the first Length of Atoms.
+    void AddShapes(Boolean Nested);
+    void AddShapesLeavingGroupsOut(const std::vector<Boolean>& EndsHere, size_t Bound,
+                                   std::vector<std::vector<Integer>>& Ranges);
+    // Adds the shape of the first Length of Atoms to the alternatives of
+    // its length: (from, to) pairs of places in FWhole.
     void AddShape(const std::vector<const TAtom*>& Atoms, Integer Length,
-                  std::vector<std::pair<Integer, Integer>>& Ranges);
+                  std::vector<std::vector<Integer>>& Ranges);
     [[gnu::visibility("hidden")]] TkxPicResult MatchLinear();
+    // The characters some atom of a flat picture takes: ASCII by bit, and
+    // whether characters above 128 are taken.
+    void CompileOutsiders();
+    [[gnu::visibility("hidden")]] Boolean HasOutsider(const String& Text) const;
+    Boolean FRejectsOutsiders = false;
+    std::array<UInt64, 2> FAccepts{};
+    Boolean FAcceptsAbove128 = false;
     [[gnu::visibility("hidden")]] Integer MatchRun(const TAtom* A, Integer Pos, Integer Len);
     [[gnu::visibility("hidden")]] Boolean MatchAtom(const TAtom& A, Integer Pos, Integer Len);
 

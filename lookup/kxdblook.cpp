@@ -31,6 +31,15 @@ namespace {
 
 const Char* const SDuplicateSources = u"Unable to use duplicate DataSource and LookupSource";
 
+// A change of Flat or Transparent gives the down arrow its glyph.
+class TkxLookupComboButtonEffects : public TkxComboButtonEffects {
+public:
+    using TkxComboButtonEffects::TkxComboButtonEffects;
+    void Refresh() override {
+        if (auto* combo = dynamic_cast<TkxDBCustomLookupCombo*>(Control)) combo->UpdateButtonGlyph();
+    }
+};
+
 Integer ScrollBarWidth() { return GetSystemMetrics(SM_CXVSCROLL); }
 
 String FieldText(TField* F) { return F ? F->GetAsString() : String(); }
@@ -180,6 +189,13 @@ VELMORA_MESSAGES(TkxDBCustomLookupCombo) {
     m.On(WM_SIZE, &TkxDBCustomLookupCombo::WMSize);
     m.On(CM_ENABLEDCHANGED, &TkxDBCustomLookupCombo::CMEnabledChanged);
     m.On(CM_FONTCHANGED, &TkxDBCustomLookupCombo::CMFontChanged);
+    m.On(WM_PAINT, &TkxDBCustomLookupCombo::WMPaint);
+    m.On(WM_NCPAINT, &TkxDBCustomLookupCombo::WMNCPaint);
+    m.On(WM_ERASEBKGND, &TkxDBCustomLookupCombo::WMEraseBkgnd);
+    m.On(WM_SETFONT, &TkxDBCustomLookupCombo::WMSetFont);
+    m.On(CM_TEXTCHANGED, &TkxDBCustomLookupCombo::CMTextChanged);
+    m.On(CM_MOUSEENTER, &TkxDBCustomLookupCombo::CMMouseEnter);
+    m.On(CM_MOUSELEAVE, &TkxDBCustomLookupCombo::CMMouseLeave);
 }
 
 // ---- construction
@@ -241,7 +257,7 @@ TkxDBCustomLookupCombo::TkxDBCustomLookupCombo(TComponent* AOwner)
     FControlInfoInDataset = true;
 
     FFrame = std::make_unique<TkxEditFrame>(this);
-    FButtonEffects = std::make_unique<TkxComboButtonEffects>(this, FButton);
+    FButtonEffects = std::make_unique<TkxLookupComboButtonEffects>(this, FButton);
     Patch = {Variant(false), Variant(false)};
 }
 
@@ -429,18 +445,6 @@ void TkxDBCustomLookupCombo::SetNavigator(Boolean Value) {
     } else if (FGrid->FNavigatorLink) {
         FGrid->FNavigatorLink->OnDataChange = nullptr;
     }
-}
-
-// ---- painting entry points (the faces come with the combo's painting)
-
-void TkxDBCustomLookupCombo::DoMouseEnter() {
-    if (OnMouseEnter) OnMouseEnter(this);
-}
-void TkxDBCustomLookupCombo::DoMouseLeave() {
-    if (OnMouseLeave) OnMouseLeave(this);
-}
-void TkxDBCustomLookupCombo::InvalidateTransparentButton() {
-    if (FButton) FButton->Invalidate();
 }
 
 Boolean TkxDBCustomLookupCombo::IsVistaComboNonEditable() {
@@ -798,13 +802,17 @@ void TkxDBCustomLookupCombo::GridClick(TObject*) {
 
 VELMORA_INITIALIZATION(kxdblook, 1500) {
     RegisterClasses({TkxDBLookupCombo::StaticClass()});
-    TCustomStyleEngine::RegisterStyleHook(TkxDBLookupCombo::StaticClass(), TkxEditStyleHook::StaticClass());
+    TCustomStyleEngine::RegisterStyleHook(TkxDBCustomLookupCombo::StaticClass(),
+                                          TkxLookupComboStyleHook::StaticClass());
+    TCustomStyleEngine::RegisterStyleHook(TkxDBLookupCombo::StaticClass(), TkxLookupComboStyleHook::StaticClass());
     TCustomStyleEngine::RegisterStyleHook(TkxPopupGrid::StaticClass(), TkxDBGridStyleHook::StaticClass());
 }
 
 VELMORA_FINALIZATION(kxdblook) {
     TCustomStyleEngine::UnRegisterStyleHook(TkxPopupGrid::StaticClass(), TkxDBGridStyleHook::StaticClass());
-    TCustomStyleEngine::UnRegisterStyleHook(TkxDBLookupCombo::StaticClass(), TkxEditStyleHook::StaticClass());
+    TCustomStyleEngine::UnRegisterStyleHook(TkxDBLookupCombo::StaticClass(), TkxLookupComboStyleHook::StaticClass());
+    TCustomStyleEngine::UnRegisterStyleHook(TkxDBCustomLookupCombo::StaticClass(),
+                                            TkxLookupComboStyleHook::StaticClass());
 }
 
 } // namespace velmora

@@ -21,6 +21,7 @@
 #include "foundation/kxtypes.h"
 #include "lookup/kxdblooklist.h"
 #include "platform/controls/edit.h"
+#include "platform/controls/stylehooks.h"
 #include "platform/data/datalink.h"
 #include "platform/rtl/variant.h"
 
@@ -342,6 +343,24 @@ protected:
     // The not-in-list check of a typed text while the list is closed.
     void CheckClosedListEntry();
     void WMSize(TMessage& Message);
+    // The combo paints itself whenever the edit window would not show what
+    // it means: unfocused with an alignment or a frame, not editable, in a
+    // focused grid, or copied into a host's cell.
+    Boolean PaintsItself();
+    Boolean ParentGridFocused();
+    void WMPaint(TWMPaint& Message);
+    void PaintOwnFace(TWMPaint& Message);
+    // The text a copy painted into a host's cell shows for Field's value.
+    String PaintCopyText(TField* Field);
+    // The themed read-only look's border.
+    void WMNCPaint(TMessage& Message);
+    void WMEraseBkgnd(TMessage& Message);
+    void WMSetFont(TMessage& Message);
+    void CMTextChanged(TMessage& Message);
+    void CMMouseEnter(TMessage& Message);
+    void CMMouseLeave(TMessage& Message);
+    TControlCanvas* OwnCanvas();
+    void RepaintButtonNow();
     // The button follows the combo's Enabled; a new font re-sets the edit
     // rectangle.
     void CMEnabledChanged(TMessage& Message);
@@ -381,6 +400,17 @@ protected:
     Boolean FPreciseEditRegion = false;
     Boolean FAllowClearKey = false;
     Boolean FShowMatchText = false;
+};
+
+// The custom style's hook for the lookup combos: an enabled frame keeps the
+// styled border away, and an unfocused combo with an enabled frame is not
+// erased.
+class TkxLookupComboStyleHook : public TEditStyleHook {
+    VELMORA_CLASS(TkxLookupComboStyleHook, TEditStyleHook)
+public:
+    explicit TkxLookupComboStyleHook(TComponent* AControl);
+    void PaintNC(TCanvas* Canvas) override;
+    void PaintBackground(TCanvas* Canvas) override;
 };
 
 // Hands a left-button drag from Combo (or its button) to the dropped list

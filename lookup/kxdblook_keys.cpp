@@ -462,9 +462,18 @@ void TkxDBCustomLookupCombo::DoSelectAll() {
 }
 
 void TkxDBCustomLookupCombo::CMEnter(TMessage& Message) {
+    TControlGuard alive(this);
+    SetEditRect();
     if (GetAutoSelect() && GetKeyState(VK_LBUTTON) >= 0) SelectAll();
     VELMORA_INHERITED_MESSAGE(Message);
+    if (!alive) return;
     if (!Editable()) Invalidate();
+    if (FButtonEffects->GetFlat() && FButton) FButton->Invalidate();
+    if (isTransparentEffective() && HandleAllocated()) {
+        FFrame->CreateTransparent = false;
+        SetWindowLong(GetHandle(), GWL_EXSTYLE, GetWindowLong(GetHandle(), GWL_EXSTYLE) & ~LONG(WS_EX_TRANSPARENT));
+        Invalidate();
+    }
     FFocused = true;
     Invalidate();
 }
@@ -484,6 +493,7 @@ void TkxDBCustomLookupCombo::DoEnter() {
 
 void TkxDBCustomLookupCombo::WMSetFocus(TMessage& Message) {
     VELMORA_INHERITED_MESSAGE(Message);
+    if (kxIsCustomStyle(this) && kxIsClass(this, u"TkxDBLookupComboDlg")) Invalidate();
     if (!Editable() && HandleAllocated()) {
         HideCaret(GetHandle());
         Invalidate();
@@ -516,10 +526,18 @@ void TkxDBCustomLookupCombo::CMExit(TMessage& Message) {
         }
         SetSelStart(0);
     }
+    TControlGuard alive(this);
     VELMORA_INHERITED_MESSAGE(Message);
+    if (!alive) return;
     if (!Editable()) Invalidate();
+    if (FButtonEffects->GetFlat() && FButton) FButton->Invalidate();
     FFocused = false;
     Invalidate();
+    if (isTransparentEffective()) {
+        FFrame->CreateTransparent = true;
+        RecreateWnd();
+    }
+    if (FFrame->GetEnabled()) kxInvalidateTransparentArea(this, true, false);
 }
 
 } // namespace velmora

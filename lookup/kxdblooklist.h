@@ -206,6 +206,8 @@ public:
     Boolean ParentDroppedDown() override;
 
 protected:
+    // The combo's own face for its style and effects, then the edge.
+    void Paint() override;
     void MouseDown(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) override;
     void MouseMove(TShiftState Shift, Integer X, Integer Y) override;
     void MouseUp(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) override;

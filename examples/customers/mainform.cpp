@@ -5,6 +5,7 @@
 #include "richedit/kxrtfconverter.h"
 
 #include "foundation/kxpaintoptions.h"
+#include "filter/kxfltdlg.h"
 #include "navigator/kxdbnavigator.h"
 #include "platform/classes/classregistry.h"
 #include "platform/classes/stringlist.h"
@@ -138,14 +139,21 @@ void TMainForm::BuildToolBar() {
         dialog.SetDefaultExt(u"txt");
         if (dialog.Execute()) ExportNotes(dialog.GetFileName());
     });
+    // "Super Search" over the customers: the filter dialog's window; what
+    // the user asks for filters the customers until the next search.
+    FSearch = new TkxFilterDialog(this);
+    FSearch->SetName(u"CustomerSearch");
+    FSearch->SetDataSource(FData->GetCustomersSource());
+    FSearch->SetCaption(u"Super Search");
+    AddButton(u"Search...", [this](TObject*) { FSearch->Execute(); });
     // The navigation beside it: the pack's navigator, which also opens the
     // locate dialog and, once the pack has one, the search dialog.
     FNavigator = new TkxDBNavigator(this);
     FNavigator->SetName(u"Navigator");
     FNavigator->SetParent(FToolBar);
     FNavigator->SetDataSource(FData->GetCustomersSource());
-    // After the tool bar's three buttons.
-    FNavigator->SetLeft(3 * FToolBar->GetButtonWidth() + 8);
+    // After the tool bar's four buttons.
+    FNavigator->SetLeft(Integer(FButtons.size()) * FToolBar->GetButtonWidth() + 8);
     FNavigator->SetTop(2);
     FNavigator->SetShowHint(true);
     FNavigator->SetVisibleButtons({nbsFirst, nbsPrior, nbsNext, nbsLast, nbsPost, nbsCancel});

@@ -39,6 +39,7 @@ namespace velmora {
 
 class TButton;
 class TkxDBNavigator;
+class TkxFilterDialog;
 
 // Registers the sample's plain-text converter (built beside the program) for
 // import and export under the format class "Text", as an installer would:
@@ -172,6 +173,7 @@ private:
     std::vector<TkxButton*> FShapedButtons;
     std::vector<TToolButton*> FButtons;
     TkxDBNavigator* FNavigator = nullptr;
+    TkxFilterDialog* FSearch = nullptr;
     std::vector<TFieldEdit*> FEdits;
     std::vector<TkxDBEdit*> FMaskedEdits;
     std::vector<TkxDBSpinEdit*> FSpinEdits;

@@ -382,6 +382,12 @@ void TPageControl::CMExit(TMessage& Message) {
     Invalidate();
 }
 
+void TPageControl::SetOwnerDraw(bool Value) {
+    if (FOwnerDraw == Value) return;
+    FOwnerDraw = Value;
+    Invalidate();
+}
+
 void TPageControl::Paint() {
     TCanvas* canvas = GetCanvas();
     canvas->GetFont()->Assign(GetFont());
@@ -416,6 +422,10 @@ void TPageControl::Paint() {
                 r.Bottom += ActiveGrowth;
                 r.Top -= 1;
             }
+        }
+        if (FOwnerDraw && OnDrawTab) {
+            OnDrawTab(this, t.Page->GetTabIndex(), r, active);
+            return;
         }
         const bool enabled = GetEnabled();
         TColor color;
@@ -461,10 +471,12 @@ VELMORA_PUBLISHED(TPageControl) {
     controlpublish::Windowed(r, true);
     r.Property(u"ActivePage", &TPageControl::GetActivePage, &TPageControl::SetActivePage);
     r.Property(u"MultiLine", &TPageControl::GetMultiLine, &TPageControl::SetMultiLine).Default(false);
+    r.Property(u"OwnerDraw", &TPageControl::GetOwnerDraw, &TPageControl::SetOwnerDraw).Default(false);
     r.Property(u"TabIndex", &TPageControl::GetTabIndex, &TPageControl::SetTabIndex).Default(-1).Stored(false);
     r.Property(u"TabPosition", &TPageControl::GetTabPosition, &TPageControl::SetTabPosition).Default(tpTop);
     r.Event(u"OnChange", &TPageControl::OnChange);
     r.Event(u"OnChanging", &TPageControl::OnChanging);
+    r.Event(u"OnDrawTab", &TPageControl::OnDrawTab);
 }
 
 VELMORA_INITIALIZATION(pagecontrol, 400) {

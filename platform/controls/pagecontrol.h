@@ -19,6 +19,10 @@ class TPageControl;
 VELMORA_ENUM(TTabPosition, tpTop, tpBottom);
 
 using TTabChangingEvent = std::function<void(TObject* Sender, bool& AllowChange)>;
+// An owner-drawn tab: the visible tab's index, where it shows (client
+// coordinates, the active tab grown as it shows) and whether it is active.
+// The handler paints on the control's canvas.
+using TDrawTabEvent = std::function<void(TObject* Control, Integer TabIndex, const TRect& Rect, bool Active)>;
 
 class TTabSheet : public TWinControl {
     VELMORA_CLASS_PUBLISHED(TTabSheet, TWinControl)
@@ -77,6 +81,10 @@ public:
     // Tabs that do not fit on one row go onto more rows.
     bool GetMultiLine() const { return FMultiLine; }
     void SetMultiLine(bool Value);
+    // With OwnerDraw and an OnDrawTab handler the handler paints every tab
+    // (background and caption); the pane stays the control's.
+    bool GetOwnerDraw() const { return FOwnerDraw; }
+    void SetOwnerDraw(bool Value);
 
     // The page after (or before) CurPage, wrapping; with CheckTabVisible only
     // pages whose tabs show. Null when there is none.
@@ -94,6 +102,7 @@ public:
 
     TNotifyEvent OnChange;
     TTabChangingEvent OnChanging;
+    TDrawTabEvent OnDrawTab;
 
 protected:
     virtual bool CanChange();
@@ -127,6 +136,7 @@ private:
     TTabSheet* FActivePage = nullptr;
     TTabPosition FTabPosition = tpTop;
     bool FMultiLine = false;
+    bool FOwnerDraw = false;
 };
 
 } // namespace velmora

@@ -4,10 +4,12 @@
 #include "examples/customers/customerdata.h"
 #include "examples/customers/demoscript.h"
 #include "examples/customers/mainform.h"
+#include "dialogs/kxfltdlgform.h"
 #include "dialogs/kxlocate.h"
 #include "navigator/kxdbnavigator.h"
 #include "platform/controls/combobox.h"
 #include "platform/controls/edit.h"
+#include "platform/controls/listbox.h"
 #include "richedit/kxriched.h"
 #include "richedit/kxrtfconverter.h"
 
@@ -328,6 +330,43 @@ TEST_F(CustomersSample, TheNavigatorMovesAndLocatesCustomers) {
     dynamic_cast<TkxNavButton*>(form->FindButton(u"LocateDialog"))->Click();
     SetModalFormHandler(nullptr);
     EXPECT_EQ(customers->FieldByName(u"Company")->GetAsString(), u"Stone Marine S.A.");
+}
+
+// "Search..." opens the filter window over the customers: a start of a
+// company's name leaves only the customers whose company starts so; a new
+// search shows them all again.
+TEST_F(CustomersSample, SearchFiltersTheCustomersThroughTheFilterWindow) {
+    TMainForm* form = Open();
+    form->Show();
+    PumpMessages();
+    TDataSet* customers = form->GetData()->GetCustomers();
+    const Integer all = customers->GetRecordCount();
+    auto search = [&](std::function<void(TkxFilterDlg*)> Steps) {
+        SetModalFormHandler([Steps](TCustomForm* F) {
+            auto* d = dynamic_cast<TkxFilterDlg*>(F);
+            ASSERT_NE(d, nullptr);
+            Steps(d);
+            d->OKBtn->Click();
+        });
+        TControl* button = form->FindButton(u"Search...");
+        ASSERT_NE(button, nullptr);
+        button->OnClick(button);
+        SetModalFormHandler(nullptr);
+    };
+    String caption;
+    search([&](TkxFilterDlg* d) {
+        caption = d->GetCaption();
+        d->FieldsListBox->SetItemIndex(d->FieldsListBox->GetItems()->IndexOf(u"Company"));
+        d->FieldsListBox->OnClick(d->FieldsListBox);
+        d->FilterValueEditControl->SetText(u"stone");
+    });
+    EXPECT_EQ(caption, u"Super Search");
+    ASSERT_GT(customers->GetRecordCount(), 0);
+    EXPECT_LT(customers->GetRecordCount(), all);
+    for (customers->First(); !customers->GetEof(); customers->Next())
+        EXPECT_EQ(LowerCase(customers->FieldByName(u"Company")->GetAsString()).rfind(u"stone", 0), 0u);
+    search([](TkxFilterDlg* d) { d->ClearSearchButton->Click(); });
+    EXPECT_EQ(customers->GetRecordCount(), all);
 }
 
 // The country combo shows the customer's code by its country's name and

@@ -7,6 +7,8 @@
 // the design-time registration will register. Which platform members the
 // faces must publish at all is a list of names, checked last.
 #include "buttons/kxbutton.h"
+#include "datasets/kxclient.h"
+#include "dialogs/kxfltdlgform.h"
 #include "dialogs/kxlocate.h"
 #include "filter/kxfltdlg.h"
 #include "buttons/kxcheckbox.h"
@@ -107,6 +109,8 @@ public:
     void GridCanShowControlHandler(TObject*, TWinControl*, TField*, Boolean&) {}
     void GridHintWindowHandler(TObject*, TkxGridHintWindow*, TField*, const TRect&, Boolean&, Integer&, Integer&,
                                Boolean&) {}
+    void FilterDlgHandler(TkxFilterDlg*) {}
+    void FilterExecuteSQLHandler(TkxFilterDlg*, TDataSet*) {}
 };
 
 VELMORA_PUBLISHED(TPackRoundTripForm) {
@@ -177,6 +181,8 @@ VELMORA_PUBLISHED(TPackRoundTripForm) {
     r.Method(u"GridQuerySortFieldHandler", &T::GridQuerySortFieldHandler);
     r.Method(u"GridCanShowControlHandler", &T::GridCanShowControlHandler);
     r.Method(u"GridHintWindowHandler", &T::GridHintWindowHandler);
+    r.Method(u"FilterDlgHandler", &T::FilterDlgHandler);
+    r.Method(u"FilterExecuteSQLHandler", &T::FilterExecuteSQLHandler);
 }
 
 // A navigator's button lives only in a navigator (any other parent is
@@ -193,7 +199,8 @@ protected:
         ControlsTest::SetUp();
         RegisterClasses({TPackRoundTripForm::StaticClass(), TkxTreeView::StaticClass(),
                          TkxIncrementalSearch::StaticClass(), TkxMemoDialog::StaticClass(),
-                         TkxIntl::StaticClass(), TkxController::StaticClass()});
+                         TkxIntl::StaticClass(), TkxController::StaticClass(),
+                         TkxClientDataSet::StaticClass()});
     }
 };
 
@@ -202,8 +209,13 @@ test::TPublishedRoundTrip PackRoundTrip() {
     test::TPublishedRoundTrip trip([] { return new TPackRoundTripForm(nullptr); });
     // An aligned control takes its bounds from its parent once loaded.
     trip.Skip(u"Align");
-    // A table opens only on a file of its name.
+    // A table opens only on a file of its name, a client dataset only on
+    // its data.
     trip.Skip(u"TkxTable.Active");
+    trip.Skip(u"TkxClientDataSet.Active");
+    // Not stored: the application fills the client dataset's field lines
+    // at run time.
+    trip.Skip(u"TkxClientDataSet.FieldInfo");
     // A data-aware group stores ItemIndex only without a data source: the
     // field chooses the button.
     trip.Skip(u"TkxRadioGroup.ItemIndex");
@@ -237,9 +249,6 @@ test::TPublishedRoundTrip PackRoundTrip() {
     // No form can publish a handler for it: the platform's dock drag object
     // is declared, not defined, as docking by dragging is not built.
     trip.Skip(u"OnStartDock");
-    // Their handlers take the filter window, whose class is still to come.
-    trip.Skip(u"TkxFilterDialog.OnInitDialog");
-    trip.Skip(u"TkxFilterDialog.OnExecuteSQL");
     // The grid keeps neither in form files: the indicator colour is set by
     // the program, the corner button is made by it.
     trip.Skip(u"TkxDBGrid.IndicatorColor");

@@ -1,5 +1,7 @@
 #include "platform/controls/pagecontrol.h"
 
+#include "tests/support/canvastrace.h"
+
 #include "platform/classes/classregistry.h"
 #include "platform/classes/filer.h"
 #include "platform/classes/objtext.h"
@@ -267,6 +269,27 @@ TEST_F(PageControlTest, PagesAreReadFromAFormFile) {
     auto* pages2 = dynamic_cast<TPageControl*>(form2->FindComponent(u"FieldTabSet"));
     ASSERT_NE(pages2, nullptr);
     EXPECT_EQ(pages2->GetActivePageIndex(), 0);
+}
+
+// Owner-drawn tabs: the handler paints each visible tab (the active one
+// too, grown) and the caption is not drawn for it.
+TEST_F(PageControlTest, OwnerDrawnTabsArePaintedByTheHandler) {
+    Pages->SetActivePageIndex(1);
+    Sheets[2]->SetTabVisible(false);
+    std::vector<std::pair<Integer, bool>> drawn;
+    Pages->OnDrawTab = [&](TObject* Control, Integer TabIndex, const TRect& Rect, bool Active) {
+        EXPECT_EQ(Control, Pages);
+        EXPECT_FALSE(Rect.IsEmpty());
+        drawn.push_back({TabIndex, Active});
+    };
+    Pages->Repaint();
+    EXPECT_TRUE(drawn.empty()) << "only with OwnerDraw";
+    Pages->SetOwnerDraw(true);
+    test::TTraceScope scope;
+    Pages->Repaint();
+    EXPECT_EQ(drawn, (std::vector<std::pair<Integer, bool>>{{0, false}, {1, true}}));
+    const std::vector<String> texts = test::TracedTexts(scope.Trace());
+    EXPECT_EQ(std::find(texts.begin(), texts.end(), u"Searched"), texts.end());
 }
 
 TEST_F(PageControlTest, PaintsInEveryLook) {
