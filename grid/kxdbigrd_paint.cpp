@@ -253,6 +253,14 @@ void TkxCustomDBGrid::WMPaint(TWMPaint& Message) {
             VELMORA_INHERITED_MESSAGE(Message);
             Message.SetDC(nullptr);
             if (alive) {
+                {
+                    TCanvas window, memory;
+                    window.SetHandle(dc);
+                    memory.SetHandle(mem);
+                    ProtectChildControls(&window, &memory);
+                    window.SetHandle(nullptr);
+                    memory.SetHandle(nullptr);
+                }
                 const TRect r = UpdateRect;
                 BitBlt(dc, r.Left, r.Top, r.Right - r.Left, r.Bottom - r.Top, mem, r.Left, r.Top, SRCCOPY);
             }

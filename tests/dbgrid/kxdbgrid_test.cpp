@@ -6,6 +6,8 @@
 #include "buttons/kxradiogroup.h"
 #include "edits/kxdbcomb.h"
 #include "edits/kxdbedit.h"
+#include "lookup/kxdblook.h"
+#include "platform/rtl/exceptions.h"
 #include "platform/classes/filer.h"
 #include "richedit/kxriched.h"
 #include "platform/classes/objtext.h"
@@ -18,6 +20,7 @@
 #include "platform/rtl/numconv.h"
 #include "platform/rtl/streams.h"
 #include "platform/windows/focus.h"
+#include "tests/support/canvastrace.h"
 #include "tests/support/controlstest.h"
 #include "tests/support/datasetbuilder.h"
 #include "tests/support/formtext.h"
@@ -133,6 +136,35 @@ TEST_F(KxDBGridTest, ControlsNamedInControlTypeLinesAreBoundAndFollowTheCurrentC
     other->SetFocus();
     Pump();
     EXPECT_FALSE(edit->GetVisible());
+}
+
+// A control showing over the current cell keeps its pixels: the grid copies
+// that cell from its window into the buffer before the buffer goes out.
+TEST_F(KxDBGridTest, PaintingKeepsThePixelsOfTheControlInTheCurrentCell) {
+    TkxDBGrid* grid = MakeGrid();
+    auto* edit = new TkxDBEdit(Form.get());
+    edit->SetName(u"NameEdit");
+    edit->SetParent(Form.get());
+    grid->SetControlType(u"Name", fctCustom, u"NameEdit");
+    Bind(grid, People());
+    PressKey(VK_RIGHT);
+    Paint(grid);
+    ASSERT_TRUE(edit->GetVisible());
+    TRect cell = grid->TCustomGrid::CellRect(2, 1);
+    cell.Left += 1;
+    auto copies = [&] {
+        test::TTraceScope scope;
+        Paint(grid);
+        Integer n = 0;
+        for (const TCanvasTraceEntry* e : test::TraceEntries(scope.Trace(), ctBlt)) n += e->Rect == cell;
+        return n;
+    };
+    EXPECT_GT(copies(), 0);
+    // Another column shows no control: nothing is kept there.
+    PressKey(VK_LEFT);
+    cell = grid->TCustomGrid::CellRect(1, 1);
+    cell.Left += 1;
+    EXPECT_EQ(copies(), 0);
 }
 
 TEST_F(KxDBGridTest, DisabledCustomControlsLeaveTheOtherKindsInForce) {
@@ -265,6 +297,47 @@ TEST_F(KxDBGridTest, ARichTextBlobShowsItsPlainText) {
     EXPECT_EQ(grid->GetFieldValue(1), u"plain words");
     EXPECT_NE(grid->GetTempRichEdit(), nullptr);
     EXPECT_FALSE(grid->GetTempRichEdit()->GetVisible());
+}
+
+// ---- lookup combos for lookup fields
+
+TEST_F(KxDBGridTest, LookupFieldsGetALookupComboEachOnRequest) {
+    TClientDataSet* customers =
+        test::BuildDataSet(Form.get(), {{u"CustNo:Integer", u"Company:String(30)"}, {u"7", u"Acme"}, {u"8", u"Bolt"}});
+    customers->SetName(u"Customers");
+    auto* orders = new TClientDataSet(Form.get());
+    orders->SetName(u"Orders");
+    orders->GetFieldDefs()->Add(u"OrderNo", ftInteger);
+    orders->GetFieldDefs()->Add(u"CustNo", ftInteger);
+    for (const char16_t* name : {u"OrderNo", u"CustNo"}) orders->GetFieldDefs()->Find(name)->CreateField(orders);
+    auto* company = new TStringField(orders);
+    company->SetFieldName(u"Company");
+    company->SetSize(30);
+    company->SetFieldKind(fkLookup);
+    company->SetLookupDataSet(customers);
+    company->SetKeyFields(u"CustNo");
+    company->SetLookupKeyFields(u"CustNo");
+    company->SetLookupResultField(u"Company");
+    company->SetDataSet(orders);
+    orders->CreateDataSet();
+    test::AppendRows(orders, {{u"1", u"7"}, {u"2", u"8"}});
+    orders->First();
+    TkxDBGrid* grid = MakeGrid();
+    Bind(grid, orders);
+    // Nothing until the application asks.
+    EXPECT_EQ(Form->FindComponent(u"kxDBLookupComboOrdersCompany"), nullptr);
+    grid->InitializeDefaultLookupFields();
+    auto* combo = dynamic_cast<TkxDBLookupCombo*>(Form->FindComponent(u"kxDBLookupComboOrdersCompany"));
+    ASSERT_NE(combo, nullptr);
+    EXPECT_EQ(combo->GetOwner(), Form.get());
+    EXPECT_EQ(combo->GetParent(), grid);
+    EXPECT_EQ(combo->GetLookupTable(), customers);
+    EXPECT_TRUE(combo->GetShowMatchText());
+    EXPECT_EQ(combo->GetSelected()->GetStrings(0), u"Company\t20\tCompany");
+    EXPECT_EQ(grid->GetControlType()->GetStrings(0), u"Company;CustomEdit;kxDBLookupComboOrdersCompany");
+    // Without a dataset there is nothing to create them for.
+    auto* lonely = new TkxDBGrid(Form.get());
+    EXPECT_THROW(lonely->InitializeDefaultLookupFields(), EInvalidOperation);
 }
 
 // ---- fixed columns and rows
