@@ -5,6 +5,7 @@
 #include "dbgrid/kxdbgrid.h"
 
 #include "edits/kxdbedit.h"
+#include "lookup/kxdblook.h"
 #include "platform/controls/memo.h"
 #include "platform/controls/buttons.h"
 #include "platform/data/dataset.h"
@@ -232,6 +233,64 @@ TEST_F(KxDBGridInputTest, AKeyTypedOnAControlCellGoesToTheControl) {
     Pump();
     EXPECT_TRUE(edit->Focused());
     EXPECT_NE(edit->GetText().find(u'Q'), String::npos);
+}
+
+// Records the key downs it is sent.
+class TKeyProbe : public TkxDBEdit {
+public:
+    using TkxDBEdit::TkxDBEdit;
+    std::vector<Word> Keys;
+    void WndProc(TMessage& Message) override {
+        if (Message.Msg == WM_KEYDOWN || Message.Msg == WM_SYSKEYDOWN) Keys.push_back(Word(Message.WParam));
+        TkxDBEdit::WndProc(Message);
+    }
+};
+
+TEST_F(KxDBGridInputTest, AltDownOnAControlCellOpensTheControlsDropDown) {
+    auto* probe = new TKeyProbe(Form.get());
+    probe->SetName(u"PaidProbe");
+    probe->SetParent(Form.get());
+    Grid->GetControlType()->Add(u"Paid;CustomEdit;PaidProbe");
+    Bind(Flags());
+    PressKey(VK_RIGHT);
+    Grid->Invalidate();
+    Grid->Update();
+    Pump();
+    ASSERT_TRUE(probe->GetVisible());
+    probe->Keys.clear();
+    ASSERT_TRUE(probe->GetVisible());
+    Word key = VK_DOWN;
+    Grid->KeyDown(key, {ssAlt});
+    Pump();
+    EXPECT_EQ(key, 0);
+    EXPECT_TRUE(probe->Focused());
+    ASSERT_FALSE(probe->Keys.empty());
+    EXPECT_EQ(probe->Keys.front(), VK_DOWN);
+    EXPECT_EQ(Source->GetDataSet()->FieldByName(u"ID")->GetAsInteger(), 1);
+}
+
+TEST_F(KxDBGridInputTest, AltDownOnALookupComboCellDropsItsListDown) {
+    TClientDataSet* codes = test::BuildDataSet(Form.get(), {{u"Code:String(5)", u"Text:String(20)"},
+                                                            {u"Y", u"paid"},
+                                                            {u"n", u"open"}});
+    auto* combo = new TkxDBLookupCombo(Form.get());
+    combo->SetName(u"PaidCombo");
+    combo->SetParent(Form.get());
+    combo->SetLookupTable(codes);
+    combo->SetLookupField(u"Code");
+    combo->GetSelected()->Add(u"Text\t20\tText");
+    Grid->GetControlType()->Add(u"Paid;LookupCombo;PaidCombo");
+    Bind(Flags());
+    PressKey(VK_RIGHT);
+    Grid->Invalidate();
+    Grid->Update();
+    Pump();
+    ASSERT_TRUE(combo->GetVisible());
+    PressKey(VK_DOWN, {ssAlt});
+    Pump();
+    EXPECT_TRUE(combo->IsDroppedDown());
+    EXPECT_EQ(Source->GetDataSet()->FieldByName(u"ID")->GetAsInteger(), 1);
+    combo->CloseUp(false);
 }
 
 // ---- fixed columns
