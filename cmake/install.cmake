@@ -25,7 +25,7 @@ install(TARGETS ${VELMORA_INSTALLED_LIBRARIES} EXPORT VelmoraTargets
 
 # Every public header of the platform and the pack; the internal ones stay
 # with the build.
-foreach(folder platform foundation edits buttons grid lookup datetime richedit navigator filter dialogs recordview datasets
+foreach(folder platform foundation edits buttons grid lookup datetime richedit navigator filter dialogs recordview dbgrid datasets
                spellcheck design)
   if(IS_DIRECTORY "${PROJECT_SOURCE_DIR}/${folder}")
     install(DIRECTORY "${PROJECT_SOURCE_DIR}/${folder}" DESTINATION ${VELMORA_INSTALL_INCLUDEDIR}

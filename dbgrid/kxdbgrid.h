@@ -245,7 +245,6 @@ private:
     Boolean ControlMayShow(TWinControl* Control);
     Boolean ControlHoldsFocus(TWinControl* Control);
     Boolean IsDateLike(TField* Field) const;
-    Boolean IsSelectedCheckboxCol(Integer ACol) { return IsSelectedCheckbox(ACol); }
     Boolean FireSelectRecord(Boolean Selecting);
     String RichText(TField* Field);
     void RichProtectChange(TObject* Sender, Integer StartPos, Integer EndPos, bool& AllowChange);
