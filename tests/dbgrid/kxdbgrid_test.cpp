@@ -20,6 +20,7 @@
 #include "platform/rtl/numconv.h"
 #include "platform/rtl/streams.h"
 #include "platform/windows/focus.h"
+#include "platform/windows/services.h"
 #include "tests/support/canvastrace.h"
 #include "tests/support/controlstest.h"
 #include "tests/support/datasetbuilder.h"
@@ -372,6 +373,69 @@ TEST_F(KxDBGridTest, ScrollCurrentToTopNearTheEndLeavesTheWindow) {
     Pump();
     EXPECT_EQ(grid->ActiveRow(), lastRow);
     EXPECT_EQ(ds->FieldByName(u"ID")->GetAsInteger(), 30);
+}
+
+TEST_F(KxDBGridTest, AtDesignTimeFixedColsThatLeaveNoScrollingColumnAreRefused) {
+    TkxDBGrid* grid = MakeGrid();
+    Bind(grid, People());
+    grid->SetDesigning(true, false);
+    ScriptedDialogs().Clear();
+    ScriptedDialogs().Answer(IDOK);
+    grid->SetFixedCols(4);
+    EXPECT_EQ(grid->GetFixedCols(), 0);
+    ASSERT_EQ(ScriptedDialogs().Asked().size(), 1u);
+    EXPECT_EQ(ScriptedDialogs().Asked()[0].Text, u"Invalid value for FixedCols");
+    grid->SetFixedCols(2);
+    EXPECT_EQ(grid->GetFixedCols(), 2);
+    grid->SetDesigning(false, false);
+    // At run time every value is kept.
+    grid->SetFixedCols(-1);
+    EXPECT_EQ(grid->GetFixedCols(), -1);
+}
+
+// A calculated column that shows a control keeps its tab stop; other
+// calculated columns lose it.
+TEST_F(KxDBGridTest, CalculatedColumnsThatShowAControlKeepTheirTabStop) {
+    auto* ds = new TClientDataSet(Form.get());
+    ds->GetFieldDefs()->Add(u"ID", ftInteger);
+    ds->GetFieldDefs()->Find(u"ID")->CreateField(ds);
+    for (const char16_t* name : {u"SELECTED", u"Total"}) {
+        auto* f = new TStringField(ds);
+        f->SetFieldName(name);
+        f->SetSize(1);
+        f->SetFieldKind(fkCalculated);
+        f->SetDataSet(ds);
+    }
+    ds->CreateDataSet();
+    test::AppendRows(ds, {{u"1"}});
+    TkxDBGrid* grid = MakeGrid();
+    grid->GetControlType()->Add(u"SELECTED;CheckBox;T;F");
+    Bind(grid, ds);
+    EXPECT_TRUE(grid->GetTabStops(2));
+    EXPECT_FALSE(grid->GetTabStops(3));
+}
+
+// Patch entry 4 puts OnColExit before the control is hidden.
+TEST_F(KxDBGridTest, PatchFourChangesWhatTheColumnExitSees) {
+    for (const bool first : {false, true}) {
+        SCOPED_TRACE(first ? "exit event first" : "control hidden first");
+        auto* edit = new TkxDBEdit(Form.get());
+        edit->SetName(first ? u"EditB" : u"EditA");
+        edit->SetParent(Form.get());
+        TkxDBGrid* grid = MakeGrid();
+        grid->SetPatch(4, first);
+        grid->SetControlType(u"Name", fctCustom, edit->GetName());
+        Bind(grid, People());
+        PressKey(VK_RIGHT);
+        Paint(grid);
+        ASSERT_TRUE(edit->GetVisible());
+        bool visibleAtExit = false;
+        grid->OnColExit = [&](TObject*) { visibleAtExit = edit->GetVisible(); };
+        PressKey(VK_LEFT);
+        EXPECT_EQ(visibleAtExit, first);
+        EXPECT_FALSE(edit->GetVisible());
+        delete grid;
+    }
 }
 
 // ---- form files
