@@ -168,6 +168,30 @@ TEST_F(KxDBGridTest, PaintingKeepsThePixelsOfTheControlInTheCurrentCell) {
     EXPECT_EQ(copies(), 0);
 }
 
+// Scrolling the current cell away hides the control over it; scrolling
+// back shows it in the cell's new place.
+TEST_F(KxDBGridTest, HorizontalScrollingHidesAndMovesTheControl) {
+    TkxDBGrid* grid = MakeGrid();
+    grid->SetWidth(200);
+    auto* edit = new TkxDBEdit(Form.get());
+    edit->SetName(u"IdEdit");
+    edit->SetParent(Form.get());
+    grid->SetControlType(u"ID", fctCustom, u"IdEdit");
+    Bind(grid, People());
+    Paint(grid);
+    ASSERT_TRUE(edit->GetVisible());
+    grid->SetLeftCol(3);
+    Pump();
+    Paint(grid);
+    // Hidden, or kept out of sight beyond the grid's right edge.
+    EXPECT_TRUE(!edit->GetVisible() || edit->GetLeft() >= grid->GetWidth());
+    grid->SetLeftCol(1);
+    Pump();
+    Paint(grid);
+    EXPECT_TRUE(edit->GetVisible());
+    EXPECT_EQ(edit->GetLeft(), grid->CellRect(1, 1).Left);
+}
+
 TEST_F(KxDBGridTest, DisabledCustomControlsLeaveTheOtherKindsInForce) {
     TkxDBGrid* grid = MakeGrid();
     auto* edit = new TkxDBEdit(Form.get());
