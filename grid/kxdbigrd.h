@@ -903,6 +903,26 @@ public:
     virtual void UnselectAll() {}
     virtual void SelectRecord() {}
     virtual void UnselectRecord() {}
+    // The selected records in the dataset's order, for an export of the
+    // selection; the engine keeps none.
+    virtual Integer GetSelectedBookmarkCount() { return 0; }
+    virtual TBookmark GetSelectedBookmark(Integer /*Index*/) { return {}; }
+
+    // ---- export
+    // The hooks an export asks per field: whether the field is written, the
+    // text (or number format) of a cell, and a field's SYLK number format.
+    // The engine writes every field as it stands; the published grid fires
+    // its export events here.
+    virtual void DoExportField(TkxCustomDBGrid* /*Grid*/, TField* /*Field*/, Boolean& /*Accept*/) {}
+    virtual void DoExportFormat(TkxCustomDBGrid* /*Grid*/, TField* /*Field*/, String& /*Format*/) {}
+    virtual void DoExportSYLKFormat(TkxCustomDBGrid* /*Grid*/, TField* /*Field*/, String& /*SYLKFormat*/) {}
+    // Whether memo cells show their text (mGridShow in the published grid's
+    // MemoAttributes); the engine shows none.
+    virtual Boolean ShowsMemoText() { return false; }
+    // The data row of the current record on screen.
+    Integer GetActiveRow() const { return GetRow() - FTitleOffset; }
+    // Makes data row Row the current row and its record the current one.
+    void SetActiveRow(Integer Row);
     void WriteTextLines(TCanvas* ACanvas, const TRect& ARect, Integer DX, Integer DY, const String& S,
                         TAlignment Alignment, TkxWriteTextOptions WriteOptions);
     void WriteTitleLines(TCanvas* ACanvas, const TRect& ARect, Integer DX, Integer DY, const String& S,
@@ -986,6 +1006,8 @@ public:
 protected:
     friend class TkxGridDataLink;
     friend class TkxColumn;
+    // An export takes each cell's and title's colours as painting does.
+    friend class TkxExportOptions;
     friend void UpdateSelectedPropWithGrid(TkxCustomDBGrid*, TStrings*, const String&, const String&,
                                            TkxUpdateSelected, Integer);
 
@@ -1196,6 +1218,8 @@ protected:
 
     // ---- painting state
     TRect UpdateRect;
+    // The rectangles of the window's invalid region when it has several.
+    void InvalidParts(std::vector<TRect>& Rects);
     std::unique_ptr<TBitmap> FPaintBitmap;
     TCanvas* FPaintCanvas = nullptr;
     Boolean UseDragCanvas = false;

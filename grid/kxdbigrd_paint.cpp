@@ -13,6 +13,7 @@
 #include "platform/controls/forms.h"
 #include "platform/graphics/bitmap.h"
 #include "platform/graphics/dc.h"
+#include "platform/graphics/region.h"
 #include "platform/graphics/styles.h"
 #include "platform/graphics/text.h"
 #include "platform/windows/geometry.h"
@@ -20,6 +21,8 @@
 #include "platform/windows/paint.h"
 
 #include <algorithm>
+#include <cstring>
+#include <vector>
 
 namespace velmora {
 
@@ -281,7 +284,39 @@ void TkxCustomDBGrid::WMPaint(TWMPaint& Message) {
         }
         return;
     }
+    // The frame is composed off screen and reaches the window through its
+    // invalid parts only: the cells outside them are not painted. A scroll
+    // by one record leaves a few strips far apart (the row that came in,
+    // the old and new current rows) whose bounding box is the whole grid.
+    struct TPaintRectsScope {
+        std::vector<TRect>& Rects;
+        ~TPaintRectsScope() { Rects.clear(); }
+    } scope{FPaintRects};
+    // (Right to left, the cells are placed mirrored: the whole box is painted.)
+    if (!Message.DC() && HandleAllocated() && !UseRightToLeftAlignment()) InvalidParts(FPaintRects);
     VELMORA_INHERITED_MESSAGE(Message);
+}
+
+void TkxCustomDBGrid::InvalidParts(std::vector<TRect>& Rects) {
+    Rects.clear();
+    HRGN rgn = CreateRectRgn(0, 0, 0, 0);
+    if (!rgn) return;
+    if (GetUpdateRgn(GetHandle(), rgn, false) == COMPLEXREGION) {
+        const DWORD size = GetRegionData(rgn, 0, nullptr);
+        std::vector<Byte> data(size);
+        if (size >= RgnDataHeaderSize && GetRegionData(rgn, size, data.data()) == size) {
+            RGNDATAHEADER header;
+            std::memcpy(&header, data.data(), sizeof header);
+            for (DWORD k = 0; k < header.nCount && RgnDataHeaderSize + (k + 1) * 16 <= size; ++k) {
+                TRect r;
+                std::memcpy(&r, data.data() + RgnDataHeaderSize + k * 16, sizeof r);
+                // The line above a row belongs to the row above it.
+                if (HaveAnyRowLines()) r.Top -= 1;
+                Rects.push_back(r);
+            }
+        }
+    }
+    DeleteObject(ToGdiObj(rgn));
 }
 
 // ---- the frame

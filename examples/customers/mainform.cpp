@@ -21,6 +21,8 @@
 #include "platform/rtl/streams.h"
 #include "platform/rtl/unicode.h"
 
+#include <algorithm>
+
 namespace velmora {
 
 namespace {
@@ -587,6 +589,32 @@ void TMainForm::BuildCustomerListPage() {
     FCustomerGrid->SetParent(FCustomerListPage);
     FCustomerGrid->SetDataSource(FData->GetCustomersSource());
     FCustomerGrid->SetControlType(u"Country", fctComboBox, u"GridCountryCombo");
+    FCustomerExport = std::make_unique<TkxExportOptions>(FCustomerGrid);
+    FCustomerExport->SetEncoding(kxetUTF8);
+    FCustomerGridMenu = new TPopupMenu(this);
+    FCustomerGridMenu->GetItems()->Add(NewItem(u"&Export...", 0, false, true, [this](TObject*) {
+        TSaveDialog dialog(nullptr);
+        dialog.SetTitle(u"Export the customers");
+        dialog.SetFilter(u"Comma-separated text (*.csv)|*.csv|HTML table (*.html)|*.html|"
+                         u"SYLK spreadsheet (*.slk)|*.slk|XML spreadsheet (*.xml)|*.xml");
+        dialog.SetDefaultExt(u"csv");
+        dialog.SetFileName(u"customers.csv");
+        if (!dialog.Execute()) return;
+        static const TkxGridExportType types[] = {kxgetTxt, kxgetHTML, kxgetSYLK, kxgetXML};
+        const Integer index = std::clamp(dialog.GetFilterIndex(), 1, 4);
+        ExportCustomers(dialog.GetFileName(), types[index - 1]);
+    }, 0, u"ExportItem"));
+    FCustomerGrid->SetPopupMenu(FCustomerGridMenu);
+}
+
+void TMainForm::ExportCustomers(const String& FileName, TkxGridExportType Type) {
+    FCustomerExport->SetFileName(FileName);
+    FCustomerExport->SetExportType(Type);
+    try {
+        FCustomerExport->Save();
+    } catch (const Exception& e) {
+        MessageDlg(u"The customers could not be exported: " + e.Message(), mtError, {mbOK}, 0);
+    }
 }
 
 void TMainForm::BuildCountryPage() {

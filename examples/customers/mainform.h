@@ -10,6 +10,7 @@
 #include "buttons/kxradiogroup.h"
 #include "buttons/kxtoolbar.h"
 #include "buttons/kxtreeview.h"
+#include "dbgrid/kxexport.h"
 #include "datetime/kxdbdatetimepicker.h"
 #include "edits/kxdbcomb.h"
 #include "edits/kxdbedit.h"
@@ -26,6 +27,7 @@
 #include "platform/controls/image.h"
 #include "platform/controls/label.h"
 #include "platform/controls/listbox.h"
+#include "platform/controls/menus.h"
 #include "platform/controls/memo.h"
 #include "platform/controls/pagecontrol.h"
 #include "platform/controls/panels.h"
@@ -99,6 +101,14 @@ public:
     // The order's customer, picked by company from the customers.
     TkxDBLookupCombo* GetOrderCustomerCombo() const { return FOrderCustomer; }
 
+    // The customer grid's menu: "Export..." asks for a file (its type by
+    // the file type chosen) and writes the customers as the grid shows them.
+    TPopupMenu* GetCustomerGridMenu() const { return FCustomerGridMenu; }
+    TkxExportOptions* GetCustomerExport() const { return FCustomerExport.get(); }
+    // Writes the customer grid to FileName as Type; a failure is shown and
+    // leaves an existing file as it was.
+    void ExportCustomers(const String& FileName, TkxGridExportType Type);
+
     // Posts and saves; a failure is shown and leaves the saved copy as it was.
     void SaveData();
     // The current customer's notes read from a plain-text file, or written to
@@ -152,6 +162,8 @@ private:
     TTabSheet* FCustomerListPage = nullptr;
     TkxDBGrid* FCustomerGrid = nullptr;
     TkxDBComboBox* FGridCountryCombo = nullptr;
+    TPopupMenu* FCustomerGridMenu = nullptr;
+    std::unique_ptr<TkxExportOptions> FCustomerExport;
     TkxTreeView* FCountryTree = nullptr;
     TLabel* FCountryName = nullptr;
     // The country picked by name and stored as its code, and the contact

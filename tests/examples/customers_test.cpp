@@ -32,7 +32,9 @@
 #include "platform/rtl/exceptions.h"
 #include "tests/support/canvastrace.h"
 #include "tests/support/fixture.h"
+#include "tests/support/dialogscript.h"
 #include "tests/support/input.h"
+#include "tests/support/menuscript.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -136,6 +138,9 @@ TEST_F(CustomersSample, TheSameFormsRunOnASQLiteDatabase) {
     EXPECT_TRUE(fs::exists(FFolder / "customers.db"));
     EXPECT_FALSE(fs::exists(FFolder / "customers.db.new"));
     TDataSet* customers = form->GetData()->GetCustomers();
+    // The pack's own datasets, which the controls find by class name.
+    EXPECT_EQ(customers->ClassName(), u"TkxTable");
+    EXPECT_EQ(form->GetData()->GetCustomerList()->ClassName(), u"TkxQuery");
     EXPECT_EQ(customers->GetRecordCount(), kCustomerCount);
     EXPECT_EQ(form->GetData()->GetOrders()->GetRecordCount(), kOrderCount);
     RunScript(form);
@@ -498,6 +503,42 @@ TEST_F(CustomersSample, NotesAreImportedAndExportedAsPlainTextThroughTheConverte
     EXPECT_THROW(form->ImportNotes(Utf8ToString((FFolder / "missing.txt").string())), EkxRTFError);
     customers->Cancel();
     EXPECT_EQ(notes->GetAsString(), before);
+}
+
+// The customer grid's "Export..." asks for a file through the save dialog
+// and writes the customers in the type of file chosen.
+TEST_F(CustomersSample, TheCustomerGridExportsThroughItsMenu) {
+    TMainForm* form = Open();
+    form->Show();
+    form->GetPages()->SetActivePage(form->GetCustomerListPage());
+    PumpMessages();
+    fs::create_directories(FFolder);
+    const std::string out = (FFolder / "customers.html").string();
+    test::ScriptDialogOf<TSaveDialog>([&](TSaveDialog* d) {
+        EXPECT_NE(d->GetFilter().find(u"*.slk"), String::npos);
+        d->SetFileName(Utf8ToString(out));
+        d->SetFilterIndex(2);
+        return true;
+    });
+    test::ScriptPopupChoices({u"Export..."});
+    TDataSet* customers = form->GetData()->GetCustomers();
+    customers->First();
+    customers->Next();
+    const String current = customers->FieldByName(u"Company")->GetAsString();
+    form->GetCustomerGridMenu()->Popup(10, 10);
+    PumpMessages();
+    // The grid is back on the customer it showed.
+    EXPECT_EQ(customers->FieldByName(u"Company")->GetAsString(), current);
+    std::ifstream in(out, std::ios::binary);
+    std::stringstream bytes;
+    bytes << in.rdbuf();
+    const std::string html = bytes.str();
+    EXPECT_EQ(html.substr(0, 9), "\xEF\xBB\xBF<HTML>");
+    customers->First();
+    EXPECT_NE(html.find(StringToUtf8(customers->FieldByName(u"Company")->GetDisplayText())), std::string::npos);
+    Integer rows = 0;
+    for (size_t at = html.find("<TR VALIGN="); at != std::string::npos; at = html.find("<TR VALIGN=", at + 1)) ++rows;
+    EXPECT_EQ(rows, customers->GetRecordCount());
 }
 
 // On a real display (a private Xvfb in CI): typing on the display changes a

@@ -14,6 +14,7 @@
 #include "buttons/kxcheckbox.h"
 #include "buttons/kxradiogroup.h"
 #include "buttons/kxtreeview.h"
+#include "datetime/kxdbdatetimepicker.h"
 #include "datetime/kxmonthcalendar.h"
 #include "dbgrid/kxdbgrid.h"
 #include "edits/kxdbcomb.h"
@@ -22,6 +23,7 @@
 #include "edits/kxkeycb.h"
 #include "edits/kxmemo.h"
 #include "foundation/kxintl.h"
+#include "recordview/kxdatainspector.h"
 #include "richedit/kxriched.h"
 #include "platform/classes/classregistry.h"
 #include "platform/classes/publishing.h"
@@ -109,6 +111,20 @@ public:
     void GridCanShowControlHandler(TObject*, TWinControl*, TField*, Boolean&) {}
     void GridHintWindowHandler(TObject*, TkxGridHintWindow*, TField*, const TRect&, Boolean&, Integer&, Integer&,
                                Boolean&) {}
+    void InspectorHandler(TkxDataInspector*) {}
+    void InspectorItemHandler(TkxDataInspector*, TkxInspectorItem*) {}
+    void InspectorItemChangedHandler(TkxDataInspector*, TkxInspectorItem*, const String&) {}
+    void InspectorItemAllowHandler(TkxDataInspector*, TkxInspectorItem*, Boolean&) {}
+    void InspectorCustomEditHandler(TkxDataInspector*, TkxInspectorItem*, TWinControl*, Boolean&) {}
+    void InspectorHintHandler(TObject*, TkxInspectorHintWindow*, TField*, TRect, Boolean&, Integer&, Integer&,
+                              Boolean&) {}
+    void InspectorDataCellHandler(TkxDataInspector*, TkxInspectorItem*, Boolean, TRect, Boolean&) {}
+    void InspectorIndicatorCellHandler(TkxDataInspector*, Integer, TRect, Boolean&) {}
+    void InspectorCaptionCellHandler(TkxDataInspector*, TkxInspectorItem*, Boolean, TRect, TRect, Boolean&) {}
+    void InspectorPaintTextHandler(TkxDataInspector*, TkxInspectorItem*, String&) {}
+    void InspectorPickerHandler(TkxDataInspector*, TkxDBCustomDateTimePicker*) {}
+    void InspectorComboHandler(TkxDataInspector*, TkxDBComboBox*) {}
+    void InspectorValidationHandler(TkxDataInspector*, TkxInspectorItem*, String&, Boolean&) {}
     void FilterDlgHandler(TkxFilterDlg*) {}
     void FilterExecuteSQLHandler(TkxFilterDlg*, TDataSet*) {}
 };
@@ -181,6 +197,19 @@ VELMORA_PUBLISHED(TPackRoundTripForm) {
     r.Method(u"GridQuerySortFieldHandler", &T::GridQuerySortFieldHandler);
     r.Method(u"GridCanShowControlHandler", &T::GridCanShowControlHandler);
     r.Method(u"GridHintWindowHandler", &T::GridHintWindowHandler);
+    r.Method(u"InspectorHandler", &T::InspectorHandler);
+    r.Method(u"InspectorItemHandler", &T::InspectorItemHandler);
+    r.Method(u"InspectorItemChangedHandler", &T::InspectorItemChangedHandler);
+    r.Method(u"InspectorItemAllowHandler", &T::InspectorItemAllowHandler);
+    r.Method(u"InspectorCustomEditHandler", &T::InspectorCustomEditHandler);
+    r.Method(u"InspectorHintHandler", &T::InspectorHintHandler);
+    r.Method(u"InspectorDataCellHandler", &T::InspectorDataCellHandler);
+    r.Method(u"InspectorIndicatorCellHandler", &T::InspectorIndicatorCellHandler);
+    r.Method(u"InspectorCaptionCellHandler", &T::InspectorCaptionCellHandler);
+    r.Method(u"InspectorPaintTextHandler", &T::InspectorPaintTextHandler);
+    r.Method(u"InspectorPickerHandler", &T::InspectorPickerHandler);
+    r.Method(u"InspectorComboHandler", &T::InspectorComboHandler);
+    r.Method(u"InspectorValidationHandler", &T::InspectorValidationHandler);
     r.Method(u"FilterDlgHandler", &T::FilterDlgHandler);
     r.Method(u"FilterExecuteSQLHandler", &T::FilterExecuteSQLHandler);
 }
@@ -309,6 +338,12 @@ TEST_F(PublishedStreamingTest, FacesPublishThePlatformMembersTheyShow) {
         {TkxRadioGroup::StaticClass(),
          u"BiDiMode ParentBiDiMode Touch DoubleBuffered ParentDoubleBuffered OnEndDock OnStartDock OnGesture"},
         {TkRadioGroup::StaticClass(), u"BiDiMode ParentBiDiMode"},
+        {TkxDataInspector::StaticClass(),
+         u"Align Anchors BiDiMode BorderStyle Constraints Ctl3D DragCursor DragKind DragMode Enabled Font "
+         u"ParentBiDiMode ParentColor ParentCtl3D ParentFont ParentShowHint PopupMenu ShowHint TabOrder TabStop "
+         u"Visible Touch StyleElements DoubleBuffered ParentDoubleBuffered OnClick OnDblClick OnDragDrop "
+         u"OnDragOver OnEndDock OnEndDrag OnEnter OnExit OnKeyDown OnKeyPress OnKeyUp OnMouseDown OnMouseMove "
+         u"OnMouseUp OnMouseWheelDown OnMouseWheelUp OnStartDock OnStartDrag OnContextPopup OnGesture"},
         {TkxDBEdit::StaticClass(), u"PopupMenu"},
         {TkxDBComboBox::StaticClass(), u"PopupMenu"},
         {TkxIncrementalSearch::StaticClass(), u"PopupMenu"},
