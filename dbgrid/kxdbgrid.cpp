@@ -147,6 +147,7 @@ VELMORA_PUBLISHED(TkxDBGrid) {
     r.Property(u"MemoAttributes", &T::GetMemoAttributes, &T::SetMemoAttributes)
         .Default(TkxMemoAttributes{mSizeable, mWordWrap});
     r.Property(u"IniAttributes", &T::GetIniAttributes, &T::SetIniAttributes);
+    r.Property(u"ExportOptions", &T::GetExportOptions, &T::SetExportOptions);
     r.Property(u"LoadAllRTF", &T::GetLoadAllRTF, &T::SetLoadAllRTF).Default(false);
     r.Property(u"DisableThemes", &T::GetDisableThemes, &T::SetDisableThemes).Default(false);
     r.Property(u"FixedCols", &T::GetFixedCols, &T::SetFixedCols).NoDefault();
@@ -222,6 +223,7 @@ TkxDBGrid::TkxDBGrid(TComponent* AOwner) : TkxCustomDBGrid(AOwner) {
     FIniAttributes->SetSectionName(String());
     FIniAttributes->SetDelimiter(u";;");
     FIniAttributes->SetEnabled(false);
+    FExportOptions = std::make_unique<TkxExportOptions>(this);
     FDirtyIni = true;
     SetMemoAttributes(TkxMemoAttributes{mSizeable, mWordWrap});
     FFixedCols = 0;
@@ -248,6 +250,7 @@ TkxDBGrid::~TkxDBGrid() {
     FDependentComponents.clear();
     for (TComponent* c : dependents) c->Notification(this, opRemove);
     SelectedRecordList.reset();
+    FExportOptions.reset();
     CurrentCustomEdit = nullptr;
 }
 
@@ -270,16 +273,16 @@ void TkxDBGrid::AddDependent(TComponent* Component) {
 
 void TkxDBGrid::RemoveDependent(TComponent* Component) { std::erase(FDependentComponents, Component); }
 
-void TkxDBGrid::DoExportField(TkxDBGrid* Grid, TField* Field, Boolean& Accept) {
-    if (OnExportField) OnExportField(Grid, Field, Accept);
+void TkxDBGrid::DoExportField(TkxCustomDBGrid* /*Grid*/, TField* Field, Boolean& Accept) {
+    if (OnExportField) OnExportField(this, Field, Accept);
 }
 
-void TkxDBGrid::DoExportSYLKFormat(TkxDBGrid* Grid, TField* Field, String& SYLKFormat) {
-    if (OnExportSYLKFormat) OnExportSYLKFormat(Grid, Field, SYLKFormat);
+void TkxDBGrid::DoExportSYLKFormat(TkxCustomDBGrid* /*Grid*/, TField* Field, String& SYLKFormat) {
+    if (OnExportSYLKFormat) OnExportSYLKFormat(this, Field, SYLKFormat);
 }
 
-void TkxDBGrid::DoExportFormat(TkxDBGrid* Grid, TField* Field, String& Format) {
-    if (OnExportFormat) OnExportFormat(Grid, Field, Format);
+void TkxDBGrid::DoExportFormat(TkxCustomDBGrid* /*Grid*/, TField* Field, String& Format) {
+    if (OnExportFormat) OnExportFormat(this, Field, Format);
 }
 
 // ---- lifecycle
@@ -457,15 +460,6 @@ void TkxDBGrid::SetActiveField(const String& AFieldName) {
             return;
         }
     }
-}
-
-void TkxDBGrid::SetActiveRow(Integer Row) {
-    if (!GetDataLink()->GetActive()) return;
-    const Integer gridRow = Row + FTitleOffset;
-    if (gridRow >= 0 && gridRow < GetRowCount()) SetRow(gridRow);
-    const Integer record = Row + FRowOffset;
-    if (record >= 0 && record < GetDataLink()->GetRecordCount()) GetDataLink()->SetActiveRecord(record);
-    Invalidate();
 }
 
 void TkxDBGrid::ScrollCurrentToTop(Integer CurrentRow) {

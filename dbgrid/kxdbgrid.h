@@ -14,6 +14,7 @@
 #pragma once
 
 #include "datetime/kxdbdatetimepicker.h"
+#include "dbgrid/kxexport.h"
 #include "edits/kxmemo.h"
 #include "grid/kxdbigrd.h"
 
@@ -103,9 +104,11 @@ public:
     // grid without it loads and saves nothing.
     virtual void LoadFromIniFile() {}
     virtual void SaveToIniFile() {}
-    virtual void DoExportField(TkxDBGrid* Grid, TField* Field, Boolean& Accept);
-    virtual void DoExportSYLKFormat(TkxDBGrid* Grid, TField* Field, String& SYLKFormat);
-    void DoExportFormat(TkxDBGrid* Grid, TField* Field, String& Format);
+    // The export's questions, answered by the export events (Grid is the
+    // grid itself).
+    void DoExportField(TkxCustomDBGrid* Grid, TField* Field, Boolean& Accept) override;
+    void DoExportSYLKFormat(TkxCustomDBGrid* Grid, TField* Field, String& SYLKFormat) override;
+    void DoExportFormat(TkxCustomDBGrid* Grid, TField* Field, String& Format) override;
 
     // ---- public operations
     void RedrawGrid();
@@ -126,7 +129,6 @@ public:
     Integer ActiveCol() { return GetCol(); }
     TField* ActiveField();
     void SetActiveField(const String& AFieldName);
-    void SetActiveRow(Integer Row);
     void ScrollCurrentToTop(Integer CurrentRow);
     void SetOrder(const String& AFieldName, Boolean AClientCursor);
     void InitializeDefaultLookupFields();
@@ -152,6 +154,9 @@ public:
     // The list is always sorted.
     void SortSelectedList() {}
     TkxBookmarkList* GetBookmarks() const { return Bookmarks.get(); }
+    Integer GetSelectedBookmarkCount() override { return Bookmarks ? Bookmarks->Count() : 0; }
+    TBookmark GetSelectedBookmark(Integer Index) override { return Bookmarks->Items(Index); }
+    Boolean ShowsMemoText() override { return FMemoAttributes.Contains(mGridShow); }
     // The selection state of the rows on screen ("T" or "F" per row).
     TStringList* GetSelectedRecordList() const { return SelectedRecordList.get(); }
 
@@ -165,6 +170,8 @@ public:
     TkxMemoAttributes GetMemoAttributes() const { return FMemoAttributes; }
     void SetMemoAttributes(TkxMemoAttributes Value);
     TkxIniAttributes* GetIniAttributes() const { return FIniAttributes.get(); }
+    TkxExportOptions* GetExportOptions() const { return FExportOptions.get(); }
+    void SetExportOptions(TkxExportOptions* Value) { FExportOptions->Assign(Value); }
     void SetIniAttributes(TkxIniAttributes* Value) { FIniAttributes->Assign(Value); }
     Boolean GetLoadAllRTF() const { return FLoadAllRTF; }
     void SetLoadAllRTF(Boolean Value) { FLoadAllRTF = Value; }
@@ -258,6 +265,7 @@ private:
 
     TkxMemoAttributes FMemoAttributes{mSizeable, mWordWrap};
     std::unique_ptr<TkxIniAttributes> FIniAttributes;
+    std::unique_ptr<TkxExportOptions> FExportOptions;
     Boolean redrawingGrid = false;
     Boolean initialized = false;
     Boolean doneInitControls = false;

@@ -7,6 +7,7 @@
 #include "platform/data/field.h"
 #include "platform/rtl/clock.h"
 #include "platform/rtl/exceptions.h"
+#include "platform/rtl/streams.h"
 #include "tests/support/controlstest.h"
 #include "tests/support/datasetbuilder.h"
 #include "tests/support/input.h"
@@ -226,6 +227,29 @@ TEST_F(KxDBGridSelectTest, AnErrorDuringARangeIsRaisedOnceTheGridIsRestored) {
         EXPECT_FALSE(DS->ControlsDisabled());
         EXPECT_EQ(ListedIDs(), (std::vector<Integer>{5, 6, 7, 8}));
     }
+}
+
+// An export of the selection writes the selected records, and the grid's
+// export event leaves fields out.
+TEST_F(KxDBGridSelectTest, AnExportOfTheSelectionAsksTheGridsEvents) {
+    SelectIDs({3, 5});
+    TkxDBGrid* asked = nullptr;
+    Grid->OnExportField = [&](TkxDBGrid* G, TField* Field, Boolean& Accept) {
+        asked = G;
+        if (Field->GetFieldName() == u"ID") Accept = false;
+    };
+    TkxExportOptions* options = Grid->GetExportOptions();
+    options->SetOptions(options->GetOptions() + TkxExportSaveOptions{esoSaveSelectedOnly});
+    options->SetEncoding(kxetUTF8);
+    TBytesStream out{TBytes()};
+    options->ExportToStream(&out);
+    const TBytes& bytes = out.GetBytes();
+    const std::string text(bytes.begin(), bytes.begin() + out.GetSize());
+    EXPECT_EQ(asked, Grid);
+    EXPECT_NE(text.find("n3"), std::string::npos);
+    EXPECT_NE(text.find("n5"), std::string::npos);
+    EXPECT_EQ(text.find("n4"), std::string::npos);
+    EXPECT_EQ(text.find("\"ID\""), std::string::npos);
 }
 
 TEST_F(KxDBGridSelectTest, ClicksAndKeysSelect) {
