@@ -575,7 +575,7 @@ String TkxDBGrid::GetFieldValue(Integer ACol) {
         if (ds && ds->Bof() && ds->Eof() && ds->GetState() != dsInsert) return String();
         if (FMemoAttributes.Contains(mGridShow)) {
             try {
-                if (ds && GetDataLink()->GetActiveRecord() == DbRow(GetRow()) - FRowOffset) ds->UpdateCursorPos();
+                if (ds && GetDataLink()->GetActiveRecord() == DbRow(GetRow()) + FRowOffset) ds->UpdateCursorPos();
                 return field->GetAsString();
             } catch (const Exception&) {
             }

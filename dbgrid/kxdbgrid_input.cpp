@@ -295,13 +295,11 @@ void TkxDBGrid::KeyDown(Word& Key, TShiftState Shift) {
     TkxCustomDBGrid::KeyDown(Key, Shift);
     if (!GetDataLink()->GetActive() || !CanGridAcceptKey(key, Shift)) return;
     const TkxDBGridOptions options = GetOptions();
-    if (options.Contains(dgRowSelect) && options.Contains(dgMultiSelect)) {
-        if (key == VK_SPACE) {
-            if (Bookmarks->GetCurrentRowSelected())
-                UnselectRecord();
-            else
-                SelectRecord();
-        }
+    if (options.Contains(dgRowSelect) && options.Contains(dgMultiSelect) && key == VK_SPACE) {
+        if (Bookmarks->GetCurrentRowSelected())
+            UnselectRecord();
+        else
+            SelectRecord();
         return;
     }
     const bool memo = IsMemoField(GetCol(), GetRow());
