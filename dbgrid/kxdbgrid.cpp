@@ -244,11 +244,9 @@ TkxDBGrid::~TkxDBGrid() {
     Bookmarks->DataChanged();
     Bookmarks.reset();
     if (ShiftSelectMode) ShiftSelectBookmark.clear();
-    // Dependents hear of the grid's end; the list is copied because a
-    // dependent may remove itself while it hears.
-    const std::vector<TComponent*> dependents = FDependentComponents;
+    // Each dependent hears of the grid's end (opRemove) through the free
+    // notification AddDependent set up, once, when the grid goes.
     FDependentComponents.clear();
-    for (TComponent* c : dependents) c->Notification(this, opRemove);
     SelectedRecordList.reset();
     FExportOptions.reset();
     CurrentCustomEdit = nullptr;
@@ -271,7 +269,11 @@ void TkxDBGrid::AddDependent(TComponent* Component) {
     Component->FreeNotification(this);
 }
 
-void TkxDBGrid::RemoveDependent(TComponent* Component) { std::erase(FDependentComponents, Component); }
+void TkxDBGrid::RemoveDependent(TComponent* Component) {
+    if (std::erase(FDependentComponents, Component) == 0) return;
+    Component->RemoveFreeNotification(this);
+    RemoveFreeNotification(Component);
+}
 
 void TkxDBGrid::DoExportField(TkxCustomDBGrid* /*Grid*/, TField* Field, Boolean& Accept) {
     if (OnExportField) OnExportField(this, Field, Accept);

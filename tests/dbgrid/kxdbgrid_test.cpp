@@ -462,6 +462,45 @@ TEST_F(KxDBGridTest, PatchFourChangesWhatTheColumnExitSees) {
     }
 }
 
+// Records the components it hears of going.
+class TDependent : public TComponent {
+public:
+    using TComponent::TComponent;
+    std::vector<TComponent*> Removed;
+    void Notification(TComponent* AComponent, TOperation Operation) override {
+        TComponent::Notification(AComponent, Operation);
+        if (Operation == opRemove) Removed.push_back(AComponent);
+    }
+};
+
+TEST_F(KxDBGridTest, PublicOperationsActOnTheGridsOwnDataSet) {
+    TkxDBGrid* grid = MakeGrid();
+    TClientDataSet* ds = People();
+    Bind(grid, ds);
+    // A field by name, in any case; a name no column has changes nothing.
+    grid->SetActiveField(u"born");
+    EXPECT_EQ(grid->ActiveField(), ds->FieldByName(u"Born"));
+    grid->SetActiveField(u"Nothing");
+    EXPECT_EQ(grid->ActiveField(), ds->FieldByName(u"Born"));
+    // A client dataset is ordered by its index field names.
+    grid->SetOrder(u"Name", false);
+    EXPECT_EQ(GetStrProp(ds, u"IndexFieldNames"), u"Name");
+    // Out of range, or without a link, SetFieldValue writes nothing.
+    grid->SetFieldValue(9, u"x");
+    EXPECT_EQ(ds->GetState(), dsBrowse);
+    EXPECT_TRUE(grid->IsActiveControl());
+    // The field list of a loaded layout comes back.
+    grid->GetOrigSelected()->Add(u"Name\t10\tWho");
+    grid->RestoreDesignSelected();
+    EXPECT_EQ(grid->GetSelected()->GetText(), u"Name\t10\tWho\n");
+    // Dependents hear of the grid's end.
+    auto dependent = std::make_unique<TDependent>(nullptr);
+    grid->AddDependent(dependent.get());
+    grid->AddDependent(dependent.get());
+    delete grid;
+    ASSERT_EQ(dependent->Removed.size(), 1u);
+}
+
 // ---- form files
 
 TEST_F(KxDBGridTest, AFormWithAGridReadsWritesAndReadsToTheSameText) {
