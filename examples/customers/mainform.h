@@ -19,6 +19,7 @@
 #include "edits/kxdotdot.h"
 #include "edits/kximagecombo.h"
 #include "examples/customers/fieldedit.h"
+#include "dbgrid/kxdbgrid.h"
 #include "grid/kxdbigrd.h"
 #include "lookup/kxdblook.h"
 #include "recordview/kxrcdpnl.h"
@@ -66,7 +67,8 @@ public:
     TTabSheet* GetOrdersPage() const { return FOrdersPage; }
     TTabSheet* GetCountryPage() const { return FCountryPage; }
     TTabSheet* GetCustomerListPage() const { return FCustomerListPage; }
-    TkxCustomDBGrid* GetCustomerGrid() const { return FCustomerGrid; }
+    TkxDBGrid* GetCustomerGrid() const { return FCustomerGrid; }
+    TkxDBComboBox* GetGridCountryCombo() const { return FGridCountryCombo; }
     // The customers under their countries; choosing one makes it current.
     TkxTreeView* GetCountryTree() const { return FCountryTree; }
     TStatusBar* GetStatusBar() const { return FStatusBar; }
@@ -102,7 +104,7 @@ public:
     TkxDBRichEditMSWord* GetNotes() const { return FNotes; }
     TListBox* GetAllOrders() const { return FAllOrders; }
     // Every order in the grid above the list.
-    TkxCustomDBGrid* GetOrdersGrid() const { return FOrdersGrid; }
+    TkxDBGrid* GetOrdersGrid() const { return FOrdersGrid; }
     // Under the grid, the current order's sale date and ship date in
     // date-time pickers (the grid cannot host them in its cells yet).
     TkxDBDateTimePicker* GetOrderDatePicker() const { return FOrderDate; }
@@ -181,7 +183,8 @@ private:
     TTabSheet* FOrdersPage = nullptr;
     TTabSheet* FCountryPage = nullptr;
     TTabSheet* FCustomerListPage = nullptr;
-    TkxCustomDBGrid* FCustomerGrid = nullptr;
+    TkxDBGrid* FCustomerGrid = nullptr;
+    TkxDBComboBox* FGridCountryCombo = nullptr;
     TPopupMenu* FCustomerGridMenu = nullptr;
     std::unique_ptr<TkxExportOptions> FCustomerExport;
     TkxTreeView* FCountryTree = nullptr;
@@ -197,7 +200,7 @@ private:
     TImage* FLogo = nullptr;
     TListBox* FCustomerOrders = nullptr;
     TListBox* FAllOrders = nullptr;
-    TkxCustomDBGrid* FOrdersGrid = nullptr;
+    TkxDBGrid* FOrdersGrid = nullptr;
     TPanel* FOrderDates = nullptr;
     TkxDBDateTimePicker* FOrderDate = nullptr;
     TkxDBDateTimePicker* FShipDate = nullptr;
