@@ -17,6 +17,7 @@
 #include "datetime/kxdbdatetimepicker.h"
 #include "datetime/kxmonthcalendar.h"
 #include "dbgrid/kxdbgrid.h"
+#include "dbgrid/kxidlg.h"
 #include "edits/kxdbcomb.h"
 #include "edits/kxdbedit.h"
 #include "edits/kximagecombo.h"
@@ -102,6 +103,8 @@ public:
     void GridExportFieldHandler(TkxDBGrid*, TField*, Boolean&) {}
     void GridExportFormatHandler(TkxDBGrid*, TField*, String&) {}
     void GridCreatePickerHandler(TObject*, TkxDBCustomDateTimePicker*) {}
+    void LookupUserButtonHandler(TObject*, TDataSet*) {}
+    void LookupInitDialogHandler(TkxLookupDlg*) {}
     void CalendarMouseHandler(TObject*, TMouseButton, TShiftState, Integer, Integer, Integer, Integer, Integer) {}
     void CalendarMouseMoveHandler(TObject*, TShiftState, Integer, Integer, Integer, Integer, Integer) {}
     void GridDrawFooterCellHandler(TObject*, TCanvas*, const TRect&, TField*, const String&, Boolean&) {}
@@ -200,6 +203,8 @@ VELMORA_PUBLISHED(TPackRoundTripForm) {
     r.Method(u"GridExportFormatHandler", &T::GridExportFormatHandler);
     r.Method(u"GridCreatePickerHandler", &T::GridCreatePickerHandler);
     r.Method(u"CalendarMouseHandler", &T::CalendarMouseHandler);
+    r.Method(u"LookupUserButtonHandler", &T::LookupUserButtonHandler);
+    r.Method(u"LookupInitDialogHandler", &T::LookupInitDialogHandler);
     r.Method(u"CalendarMouseMoveHandler", &T::CalendarMouseMoveHandler);
     r.Method(u"GridDrawFooterCellHandler", &T::GridDrawFooterCellHandler);
     r.Method(u"GridDrawDataCellHandler", &T::GridDrawDataCellHandler);
