@@ -303,6 +303,7 @@ test::TPublishedRoundTrip PackRoundTrip() {
     // is not written, and a text set by the program does not follow
     // CharCase (or, in the combo box, does not take) as a read one does.
     trip.Skip(u"TkxDBComboDlg.ButtonGlyph");
+    trip.Skip(u"TkxDBLookupComboDlg.ButtonGlyph");
     trip.Skip(u"TkxDBComboDlg.Text");
     trip.Skip(u"TkxDBComboBox.Text");
     // A data-aware rich edit shows its field's text.
