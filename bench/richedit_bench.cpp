@@ -15,6 +15,7 @@
 #include "platform/graphics/surface.h"
 #include "platform/graphics/text.h"
 #include "platform/rtl/unicode.h"
+#include "platform/windows/keyboard.h"
 #include "platform/windows/window.h"
 
 #include <benchmark/benchmark.h>
@@ -124,6 +125,13 @@ void BM_TypeInTheMiddle(benchmark::State& state) {
     for (auto _ : state) {
         SendMessage(h, WM_CHAR, 'x', 0);
         Paint(h, dc);
+        // and out again, untimed, so that every round types into the same
+        // paragraph (one growing by a character a round would make the
+        // longer run's rounds dearer)
+        state.PauseTiming();
+        SendMessage(h, WM_CHAR, VK_BACK, 0);
+        Paint(h, dc);
+        state.ResumeTiming();
     }
     DeleteDC(dc);
     DestroyWindow(h);
@@ -138,7 +146,12 @@ void BM_TypeWithoutPaint(benchmark::State& state) {
     TCharRange r{middle, middle};
     SendMessage(h, EM_EXSETSEL, 0, reinterpret_cast<LPARAM>(&r));
     SendMessage(h, EM_SCROLLCARET, 0, 0);
-    for (auto _ : state) SendMessage(h, WM_CHAR, 'x', 0);
+    for (auto _ : state) {
+        SendMessage(h, WM_CHAR, 'x', 0);
+        state.PauseTiming();
+        SendMessage(h, WM_CHAR, VK_BACK, 0);
+        state.ResumeTiming();
+    }
     DestroyWindow(h);
 }
 BENCHMARK(BM_TypeWithoutPaint)->Arg(5000)->Arg(50000)->Unit(benchmark::kMicrosecond);

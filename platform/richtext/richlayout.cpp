@@ -59,6 +59,7 @@ void TRichLayout::SetZoom(DWORD Num, DWORD Den) {
 
 void TRichLayout::InvalidateAll() {
     FWidths.clear();
+    FRecheck.clear();
     FShapedChars = 0;
     FParas.assign(std::size_t(FDoc.ParagraphCount()), TParaLines());
     FDirtyFrom = 0;
@@ -76,7 +77,12 @@ void TRichLayout::Changed(Integer First, Integer Removed, Integer Added) {
     // the paragraphs replaced one for one are reset in place; only a
     // difference in number moves the ones after them
     const Integer same = std::min(Removed, Added);
-    for (Integer p = First; p < First + same; ++p) FParas[std::size_t(p)] = TParaLines();
+    for (Integer p = First; p < First + same; ++p) {
+        TParaLines& para = FParas[std::size_t(p)];
+        if (para.Valid && Removed == Added) FRecheck.push_back({p, para.Height, para.Lines.size()});
+        else FTopsFrom = std::min(FTopsFrom, p);
+        para = TParaLines();
+    }
     if (Removed > same) FParas.erase(FParas.begin() + First + same, FParas.begin() + First + Removed);
     if (Added > same) FParas.insert(FParas.begin() + First + same, std::size_t(Added - same), TParaLines());
     if (FDirtyTo > FDirtyFrom) {
@@ -87,7 +93,11 @@ void TRichLayout::Changed(Integer First, Integer Removed, Integer Added) {
         FDirtyFrom = First;
         FDirtyTo = First + Added;
     }
-    FTopsFrom = std::min(FTopsFrom, First);
+    if (Removed != Added) {
+        // the paragraphs after First move: their tops are summed again
+        FTopsFrom = std::min(FTopsFrom, First);
+        std::erase_if(FRecheck, [First](const TRecheck& r) { return r.Para >= First; });
+    }
     // a document rebuilt some other way: start again rather than misplace lines
     if (Integer(FParas.size()) != FDoc.ParagraphCount()) InvalidateAll();
 }
@@ -288,6 +298,11 @@ void TRichLayout::Ensure() {
             if (!FParas[std::size_t(p)].Valid) LayOut(p, FParas[std::size_t(p)]);
         FDirtyFrom = FDirtyTo = 0;
     }
+    for (const TRecheck& r : FRecheck)
+        if (r.Para >= count || FParas[std::size_t(r.Para)].Height != r.Height ||
+            FParas[std::size_t(r.Para)].Lines.size() != r.Lines)
+            FTopsFrom = std::min(FTopsFrom, r.Para);
+    FRecheck.clear();
     if (FTopsFrom > count) return;
     // the paragraphs before FTopsFrom kept their place: sum from there
     FTops.resize(std::size_t(count) + 1);

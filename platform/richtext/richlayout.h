@@ -122,6 +122,16 @@ private:
     // FTopsFrom on need summing again (past the end: all is current)
     Integer FDirtyFrom = 0, FDirtyTo = 0;
     Integer FTopsFrom = 0;
+    // paragraphs laid out again in place, with their height and line count
+    // before: the tops after them move only if those changed (typing in a
+    // paragraph seldom changes them, and summing the tops of a long text
+    // again would cost its length)
+    struct TRecheck {
+        Integer Para;
+        Integer Height;
+        std::size_t Lines;
+    };
+    std::vector<TRecheck> FRecheck;
     // how many laid-out paragraphs have each width, so the widest is known
     // without visiting them all after an edit
     std::map<Integer, Integer> FWidths;
