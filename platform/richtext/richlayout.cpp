@@ -281,6 +281,15 @@ void TRichLayout::LayOut(Integer Para, TParaLines& Out) {
             line.Left += pf.Alignment == PFA_RIGHT ? slack : slack / 2;
         }
         Out.Lines.push_back(line);
+        // a line the measured piece ended with (a paragraph's last, one
+        // before a break) was measured as it is: keep that
+        if (count == n && count > 0 && FShapedChars + std::size_t(count) <= kMaxShapedChars) {
+            Out.Shapes.resize(Out.Lines.size());
+            TLineShape& shape = Out.Shapes.back();
+            shape.Advances.assign(adv.begin(), adv.begin() + count);
+            shape.Ready = true;
+            FShapedChars += std::size_t(count);
+        }
         Out.Width = std::max(Out.Width, line.Left + w + right);
         y += h;
         pos += count;
