@@ -11,7 +11,8 @@ set(VELMORA_INSTALL_INCLUDEDIR "${CMAKE_INSTALL_INCLUDEDIR}/velmora")
 # Every library the build delivers: the platform and each package, shared
 # and static.
 set(VELMORA_INSTALLED_LIBRARIES velmoraplatform velmorawin280 velmorawin270 velmorawindataset280
-                                velmorawindataset270 velmorawinclient280 velmorawinclient270)
+                                velmorawindataset270 velmorawinclient280 velmorawinclient270
+                                velmorawinwordxp280 velmorawinwordxp270 dvelmorawin280 dvelmorawin270)
 
 foreach(target ${VELMORA_INSTALLED_LIBRARIES})
   set_property(TARGET ${target} PROPERTY INTERFACE_INCLUDE_DIRECTORIES
@@ -25,7 +26,7 @@ install(TARGETS ${VELMORA_INSTALLED_LIBRARIES} EXPORT VelmoraTargets
 
 # Every public header of the platform and the pack; the internal ones stay
 # with the build.
-foreach(folder platform foundation edits buttons grid lookup datetime richedit navigator filter dialogs recordview datasets
+foreach(folder platform foundation edits buttons grid lookup datetime richedit navigator filter dialogs dbgrid recordview datasets
                spellcheck design)
   if(IS_DIRECTORY "${PROJECT_SOURCE_DIR}/${folder}")
     install(DIRECTORY "${PROJECT_SOURCE_DIR}/${folder}" DESTINATION ${VELMORA_INSTALL_INCLUDEDIR}

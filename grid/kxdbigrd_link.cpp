@@ -307,6 +307,15 @@ void TkxCustomDBGrid::UpdateActive() {
         InvalidateEditor();
 }
 
+void TkxCustomDBGrid::SetActiveRow(Integer Row) {
+    if (!FDataLink->GetActive()) return;
+    const Integer target = Row + FTitleOffset;
+    if (target >= FTitleOffset && target < GetRowCount()) MoveColRow(GetCol(), target, false, false);
+    FDataLink->SetActiveRecord(Row + FRowOffset);
+    FSelRow = GetRow();
+    Invalidate();
+}
+
 // ---- the vertical scroll bar
 
 void TkxCustomDBGrid::UpdateScrollBar() {

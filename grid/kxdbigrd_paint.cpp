@@ -13,6 +13,7 @@
 #include "platform/controls/forms.h"
 #include "platform/graphics/bitmap.h"
 #include "platform/graphics/dc.h"
+#include "platform/graphics/region.h"
 #include "platform/graphics/styles.h"
 #include "platform/graphics/text.h"
 #include "platform/windows/geometry.h"
@@ -20,6 +21,8 @@
 #include "platform/windows/paint.h"
 
 #include <algorithm>
+#include <cstring>
+#include <vector>
 
 namespace velmora {
 
@@ -253,6 +256,14 @@ void TkxCustomDBGrid::WMPaint(TWMPaint& Message) {
             VELMORA_INHERITED_MESSAGE(Message);
             Message.SetDC(nullptr);
             if (alive) {
+                {
+                    TCanvas window, memory;
+                    window.SetHandle(dc);
+                    memory.SetHandle(mem);
+                    ProtectChildControls(&window, &memory);
+                    window.SetHandle(nullptr);
+                    memory.SetHandle(nullptr);
+                }
                 const TRect r = UpdateRect;
                 BitBlt(dc, r.Left, r.Top, r.Right - r.Left, r.Bottom - r.Top, mem, r.Left, r.Top, SRCCOPY);
             }
@@ -273,7 +284,46 @@ void TkxCustomDBGrid::WMPaint(TWMPaint& Message) {
         }
         return;
     }
+    // The frame is composed off screen and reaches the window through its
+    // invalid parts only: the cells outside them are not painted. A scroll
+    // by one record leaves a few strips far apart (the row that came in,
+    // the old and new current rows) whose bounding box is the whole grid.
+    struct TPaintRectsScope {
+        std::vector<TRect>& Rects;
+        ~TPaintRectsScope() { Rects.clear(); }
+    } scope{FPaintRects};
+    // (Right to left, the cells are placed mirrored: the whole box is painted.)
+    if (!Message.DC() && HandleAllocated() && !UseRightToLeftAlignment()) InvalidParts(FPaintRects);
     VELMORA_INHERITED_MESSAGE(Message);
+}
+
+Boolean TkxCustomDBGrid::InInvalidParts(const TRect& Cell) const {
+    if (FPaintRects.empty()) return true;
+    for (const TRect& r : FPaintRects)
+        if (Intersecting(Cell, r)) return true;
+    return false;
+}
+
+void TkxCustomDBGrid::InvalidParts(std::vector<TRect>& Rects) {
+    Rects.clear();
+    HRGN rgn = CreateRectRgn(0, 0, 0, 0);
+    if (!rgn) return;
+    if (GetUpdateRgn(GetHandle(), rgn, false) == COMPLEXREGION) {
+        const DWORD size = GetRegionData(rgn, 0, nullptr);
+        std::vector<Byte> data(size);
+        if (size >= RgnDataHeaderSize && GetRegionData(rgn, size, data.data()) == size) {
+            RGNDATAHEADER header;
+            std::memcpy(&header, data.data(), sizeof header);
+            for (DWORD k = 0; k < header.nCount && RgnDataHeaderSize + (k + 1) * 16 <= size; ++k) {
+                TRect r;
+                std::memcpy(&r, data.data() + RgnDataHeaderSize + k * 16, sizeof r);
+                // The line above a row belongs to the row above it.
+                if (HaveAnyRowLines()) r.Top -= 1;
+                Rects.push_back(r);
+            }
+        }
+    }
+    DeleteObject(ToGdiObj(rgn));
 }
 
 // ---- the frame
@@ -598,7 +648,8 @@ void TkxCustomDBGrid::DrawCells(Integer ACol, Integer ARow, Integer StartX, Inte
             if (w > 0) {
                 TRect rect = Rect(x, y, x + w, y + h);
                 TRect probe = rect;
-                if (RectVisible(controlDC, &probe) && (!alternate || Intersecting(rect, repaint))) {
+                if (RectVisible(controlDC, &probe) && (!alternate || Intersecting(rect, repaint)) &&
+                    InInvalidParts(rect)) {
                     TGridDrawState state = AState;
                     const Boolean current = col == GetCol() && row == GetRow();
                     if (focused && current) state.Include(gdFocused);
@@ -763,9 +814,20 @@ void TkxCustomDBGrid::EndPainting() {
     control->CopyRect(UpdateRect, FPaintCanvas, UpdateRect);
 }
 
-void TkxCustomDBGrid::ProtectChildControls(TCanvas* /*From*/, TCanvas* /*To*/) {
-    // The engine shows no in-cell controls of its own; the published grid,
-    // which does, copies their pixels into the buffer here.
+void TkxCustomDBGrid::ProtectChildControls(TCanvas* From, TCanvas* To) {
+    // A live control over the current cell (and an open drop-down grid of
+    // one) keeps its pixels: they go into the buffer before the final copy.
+    if (!From || !To || !FFocused) return;
+    TWinControl* control = nullptr;
+    if (IsCustomEditCell(GetCol(), GetRow(), control) && !IsDropDownGridFocused() && ShouldShowCustomControls()) {
+        TRect r = TCustomGrid::CellRect(GetCol(), GetRow());
+        r.Left += 1;
+        if (!r.IsEmpty()) To->CopyRect(r, From, r);
+    }
+    if (!GetComponentState().Contains(csDesigning) && IsDropDownGridShowing()) {
+        const TRect r = DropDownGridBounds();
+        if (!r.IsEmpty()) To->CopyRect(r, From, r);
+    }
 }
 
 } // namespace velmora

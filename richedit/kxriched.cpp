@@ -4,6 +4,12 @@
 #include "richedit/kxriched.h"
 #include "richedit/kxriched_internal.h"
 #include "richedit/kxrtfconverter.h"
+#include "richedit/kxricholecallback.h"
+#include "richedit/kxrichole.h"
+#include "platform/automation/oleerrors.h"
+#include "platform/controls/commondialogs.h"
+#include "platform/controls/menus.h"
+#include "platform/rtl/list.h"
 
 #include "edits/kxdbedit.h"
 #include "foundation/kxcommon.h"
@@ -21,6 +27,8 @@
 #include "platform/controls/forms.h"
 #include "platform/controls/stylehooks.h"
 #include "platform/graphics/dc.h"
+#include "platform/graphics/device.h"
+#include "platform/printing/printers.h"
 #include "platform/graphics/styles.h"
 #include "platform/richtext/richedit_messages.h"
 #include "platform/rtl/exceptions.h"
@@ -60,8 +68,7 @@ LRESULT Send(TkxCustomRichEdit* Edit, UINT Msg, WPARAM wp = 0, LPARAM lp = 0) {
 // One inch is 2.537 centimetres in the rich-edit family.
 constexpr Double kCentimetresPerInch = 2.537;
 
-// This platform has no printer yet: none is installed.
-Boolean PrinterInstalled() { return false; }
+Boolean PrinterInstalled() { return Printer()->GetPrinters()->GetCount() > 0; }
 
 struct TPrinterPage {
     Integer PhysicalWidth = 0;  // printer pixels
@@ -72,8 +79,13 @@ struct TPrinterPage {
 
 // The current printer's page; false while there is no printer.
 Boolean CurrentPrinterPage(TPrinterPage& Page) {
-    (void)Page;
-    return false;
+    if (!PrinterInstalled()) return false;
+    HDC dc = Printer()->GetHandle();
+    Page.PhysicalWidth = GetDeviceCaps(dc, PHYSICALWIDTH);
+    Page.PhysicalHeight = GetDeviceCaps(dc, PHYSICALHEIGHT);
+    Page.PixelsPerInchX = GetDeviceCaps(dc, LOGPIXELSX);
+    Page.PixelsPerInchY = GetDeviceCaps(dc, LOGPIXELSY);
+    return true;
 }
 
 } // namespace
@@ -163,6 +175,8 @@ TkxCustomRichEdit::TkxCustomRichEdit(TComponent* AOwner) : TCustomRichEdit(AOwne
     FHideSelection = false;
     FMeasurementUnits = muInches;
     SetAutoSelect(false);
+    FObjectVerbs = std::make_unique<TStringList>();
+    OleMenuItemList = std::make_unique<TList>();
     CreateRuntimeComponents();
     {
         HDC dc = GetDC(nullptr);
@@ -170,6 +184,7 @@ TkxCustomRichEdit::TkxCustomRichEdit(TComponent* AOwner) : TCustomRichEdit(AOwne
         ReleaseDC(nullptr, dc);
         if (ScreenPixelsPerInch <= 0) ScreenPixelsPerInch = 96;
     }
+    FRichEditOleCallback = TComPtr<IRichEditOleCallback>(new TRichEditOleCallback(this));
     FRichEditVersion = 2;
     FEditorPosition = std::make_unique<TkxFormPosition>();
     if (Application) FPrintJobName = Application->GetTitle();
@@ -183,6 +198,8 @@ TkxCustomRichEdit::TkxCustomRichEdit(TComponent* AOwner) : TCustomRichEdit(AOwne
 }
 
 TkxCustomRichEdit::~TkxCustomRichEdit() {
+    FreeObjectItems();
+    FOleSelObject.Reset();
     FCanvas.reset();
     if (HandleAllocated()) DestroyHandle();
     if (FUserSpeedButton1) FUserSpeedButton1->RemoveFreeNotification(this);
@@ -206,9 +223,6 @@ Boolean TkxCustomRichEdit::InGridParent() const {
 }
 
 // ---- the family's virtual operations that later subsystems give a body
-
-void TkxCustomRichEdit::Print(const String& Caption) { (void)Caption; }
-void TkxCustomRichEdit::ClearSelectedBackgroundColor() {}
 
 Boolean TkxCustomRichEdit::GetReadOnly() { return TCustomEdit::GetReadOnly(); }
 
@@ -242,20 +256,8 @@ String TkxCustomRichEdit::GetSelText() {
     return buffer;
 }
 
-Boolean TkxCustomRichEdit::FindTextAfter(const String& S, Integer Start, Integer Length, TSearchTypes Options) {
-    (void)S, (void)Start, (void)Length, (void)Options;
-    return false;
-}
 
-Boolean TkxCustomRichEdit::FindTextBefore(const String& S, Integer Start, Integer Length, TSearchTypes Options) {
-    (void)S, (void)Start, (void)Length, (void)Options;
-    return false;
-}
 
-Boolean TkxCustomRichEdit::FindReplaceText(const String& SearchText, const String& ReplaceText, TSearchTypes Options) {
-    (void)SearchText, (void)ReplaceText, (void)Options;
-    return false;
-}
 
 void TkxCustomRichEdit::DoInitDialog(TForm* Form) {
     if (OnInitDialog) OnInitDialog(Form);
@@ -267,11 +269,6 @@ void TkxCustomRichEdit::DoCloseDialog(TForm* Form) {
 
 void TkxCustomRichEdit::DoCreateDialog(TForm* Form) {
     if (OnCreateDialog) OnCreateDialog(Form);
-}
-
-Boolean TkxCustomRichEdit::MSWordPrintDocument(const String& TemplateFileName) {
-    (void)TemplateFileName;
-    return false;
 }
 
 void TkxCustomRichEdit::DoPrintHeader(TRect DrawRect, Integer PageNumber, String& LeftText, String& CenterText,
@@ -333,11 +330,6 @@ Boolean TkxCustomRichEdit::StoreScrollBars() const {
            kxIsClass(panel->GetParent(), u"TkxRichEditBar");
 }
 
-void TkxCustomRichEdit::SetAutoURLDetect(Boolean Value) {
-    if (FAutoURLDetect == Value) return;
-    FAutoURLDetect = Value;
-    if (HandleAllocated()) RecreateWnd();
-}
 
 void TkxCustomRichEdit::SetFrame(TkxEditFrame* Value) { FFrame->Assign(Value); }
 
@@ -424,6 +416,16 @@ void TkxCustomRichEdit::CreateParams(TCreateParams& Params) {
     if (VarIsArray(Patch)) Patch.PutElement({11}, Variant(className == u"RICHEDIT50W"));
 }
 
+void TkxCustomRichEdit::SetUpOle() {
+    FRichEditOle.Reset();
+    if (FOleOptions.Contains(reoDisableOLE)) return;
+    if (!RichEdit_GetOleInterface(GetHandle(), FRichEditOle)) throw EOleError(u"Unable to get interface");
+    if (!RichEdit_SetOleCallback(GetHandle(), FRichEditOleCallback.Get())) {
+        FRichEditOle.Reset();
+        throw EOleError(u"Unable to set callback");
+    }
+}
+
 void TkxCustomRichEdit::CreateWnd() {
     {
         TScopedValue<Boolean> skip(SkipChange, true);
@@ -431,6 +433,7 @@ void TkxCustomRichEdit::CreateWnd() {
     }
     if (FRichEditVersion > 1 && !PatchOn(14))
         Send(this, EM_SETTYPOGRAPHYOPTIONS, TO_ADVANCEDTYPOGRAPHY, TO_ADVANCEDTYPOGRAPHY);
+    SetUpOle();
     if (UseReloadStream && ReloadStream) {
         ReloadStream->SetPosition(0);
         const Integer maxLength = GetMaxLength();
@@ -485,6 +488,8 @@ void TkxCustomRichEdit::DestroyWnd() {
 
 void TkxCustomRichEdit::WMNCDestroy(TMessage& Message) {
     FLibHandle.clear();
+    FOleSelObject.Reset();
+    FRichEditOle.Reset();
     VELMORA_INHERITED_MESSAGE(Message);
 }
 
@@ -619,14 +624,7 @@ void TkxCustomRichEdit::ScaleForPPI(Integer NewPPI) {
 
 // ---- fonts
 
-void TkxCustomRichEdit::AssignDefaultFont() {
-    if (HandleAllocated()) GetDefAttributes()->Assign(GetFont());
-}
 
-Byte TkxCustomRichEdit::GetCharSetOfFontName(const String& FaceName) {
-    (void)FaceName;
-    return Byte(GetFont()->GetCharset());
-}
 
 void TkxCustomRichEdit::CMFontChanged(TMessage& Message) {
     TControlGuard alive(this);
@@ -672,42 +670,9 @@ void TkxCustomRichEdit::Export(const String& Format, const String& FileName) {
     Convert(this, false, Format, FileName);
 }
 
-void TkxCustomRichEdit::SetRtfText(const String& Value) {
-    TBytesStream stream;
-    const TBytes bytes = TEncoding::UTF8()->GetBytes(Value);
-    if (!bytes.empty()) stream.WriteBuffer(bytes.data(), Integer(bytes.size()));
-    stream.SetPosition(0);
-    FLines->LoadFromStream(&stream);
-}
 
-String TkxCustomRichEdit::GetRTFText() {
-    TBytesStream stream;
-    StreamOut(&stream, true);
-    TBytes bytes = stream.GetBytes();
-    bytes.resize(std::size_t(stream.GetSize()));
-    return TEncoding::ANSI()->GetString(bytes);
-}
 
-void TkxCustomRichEdit::GetRTFSelection(TStream* Stream) {
-    TEditStream es;
-    struct TCookie {
-        TStream* S;
-    } cookie{Stream};
-    es.dwCookie = reinterpret_cast<DWORD_PTR>(&cookie);
-    es.pfnCallback = [](DWORD_PTR c, Byte* buf, LONG cb, LONG* pcb) -> DWORD {
-        try {
-            *pcb = LONG(reinterpret_cast<TCookie*>(c)->S->Write(buf, cb));
-            return *pcb == cb ? 0 : 1;
-        } catch (...) {
-            *pcb = 0;
-            return 1;
-        }
-    };
-    Send(this, EM_STREAMOUT, SF_RTF | SFF_SELECTION, reinterpret_cast<LPARAM>(&es));
-    if (es.dwError != 0) throw EWriteError(u"The rich text could not be written to the stream");
-}
 
-void TkxCustomRichEdit::PutRTFSelection(TStream* Stream) { LoadPacketsFromStream(Stream, true, 0); }
 
 // ---- form file
 
@@ -800,8 +765,10 @@ void TkxCustomRichEdit::WriteState(TWriter* Writer) { TCustomRichEdit::WriteStat
 void TkxCustomRichEdit::Loaded() {
     TCustomRichEdit::Loaded();
     if (!GetParentForm(this)) return;
-    if (!FComponentState.Contains(csDesigning) && !GetVisible() && HandleAllocated())
-        ShowWindow(GetHandle(), SW_HIDE);
+    if (!FComponentState.Contains(csDesigning)) {
+        if (!GetVisible() && HandleAllocated()) ShowWindow(GetHandle(), SW_HIDE);
+        SetPopupCaptions();
+    }
     if (ScreenPixelsPerInch > 96 && GetFont()->GetName() == u"MS Sans Serif") {
         GetFont()->SetName(u"Segoe UI");
         GetFont()->SetStyle(TFontStyles{});
@@ -814,15 +781,33 @@ void TkxCustomRichEdit::Loaded() {
 
 void TkxCustomRichEdit::WndProc(TMessage& Message) {
     switch (Message.Msg) {
+    case EM_FORMATRANGE:
+        // printing and the preview measure and draw pages through the
+        // window itself
+        DefaultHandler(Message);
+        return;
     case EM_FINDTEXT:
     case EM_FINDTEXTEX:
-        if (!PatchOn(0)) Message.WParam |= FR_DOWN;
+        if (!PatchOn(0) && !FSearchingUp) Message.WParam |= FR_DOWN;
         break;
     case WM_LBUTTONDOWN:
+        BeforePopup = true;
         if (GetParent() && kxIsClass(GetParent(), u"TkxDBGrid")) {
             if (ClickTime != 0 && DWORD(GetMessageTime() - DWORD(ClickTime)) <= GetDoubleClickTime())
                 Message.Msg = WM_LBUTTONDBLCLK;
             ClickTime = 0;
+        }
+        break;
+    case WM_RBUTTONDOWN:
+    case WM_MBUTTONDOWN:
+        BeforePopup = true;
+        break;
+    case CN_NOTIFY:
+        if (const auto* hdr = reinterpret_cast<TNMHdr*>(Message.LParam); hdr && hdr->code == EN_LINK) {
+            // links are this control's: the platform does not see them
+            URLLinkNotification(*reinterpret_cast<TENLink*>(Message.LParam));
+            Message.Result = 0;
+            return;
         }
         break;
     case WM_CHAR:
@@ -917,6 +902,9 @@ void TkxCustomRichEdit::MouseUp(TMouseButton Button, TShiftState Shift, Integer 
     TControlGuard alive(this);
     if (Button == mbRight && !FInMouseUp && HandleAllocated()) {
         TScopedValue<Boolean> inMouseUp(FInMouseUp, true);
+        // the click below is no press of the user's: a popup shown for this
+        // release stays shown once
+        TScopedValue<Boolean> popupState(BeforePopup, BeforePopup);
         TCharRange kept;
         Send(this, EM_EXGETSEL, 0, reinterpret_cast<LPARAM>(&kept));
         const LPARAM at = MAKELPARAM(Word(X), Word(Y));
@@ -930,6 +918,7 @@ void TkxCustomRichEdit::MouseUp(TMouseButton Button, TShiftState Shift, Integer 
     }
     if (!alive) return;
     TCustomRichEdit::MouseUp(Button, Shift, X, Y);
+    if (alive && Button == mbRight) URLDetectButtonPressed = false;
 }
 
 void TkxCustomRichEdit::RepaintFrame() {
@@ -975,21 +964,10 @@ void TkxRichEditStyleHook::PaintNC(TCanvas* Canvas) {
     TRichEditStyleHook::PaintNC(Canvas);
 }
 
-// ---- the ruler
-
-VELMORA_PUBLISHED(TkxRulerPanel) {}
-
-Double TkxRulerPanel::TrackIconZoomFactor() { return RichEdit ? RichEdit->GetZoomFactor() : 1.0; }
-
-void TkxRulerPanel::Notification(TComponent* AComponent, TOperation Operation) {
-    inherited::Notification(AComponent, Operation);
-    if (Operation == opRemove && AComponent == RichEdit) RichEdit = nullptr;
-}
-
 // ---- start-up
 
 VELMORA_INITIALIZATION(kxriched, 1300) {
-    RegisterClasses({TkxDBRichEdit::StaticClass(), TkxRulerPanel::StaticClass()});
+    RegisterClasses({TkxDBRichEdit::StaticClass()});
     gCF_RTFUTF8 = RegisterClipboardFormat(u"RTF in UTF8");
     gCF_RTFNCR = RegisterClipboardFormat(u"RTF with NCRs for nonASCII");
     gCF_RTF = RegisterClipboardFormat(u"Rich Text Format");
@@ -998,6 +976,7 @@ VELMORA_INITIALIZATION(kxriched, 1300) {
 }
 
 VELMORA_FINALIZATION(kxriched) {
+    kxRemoveTemporaryFolder();
     TCustomStyleEngine::UnRegisterStyleHook(TkxDBRichEdit::StaticClass(), TkxRichEditStyleHook::StaticClass());
     TCustomStyleEngine::UnRegisterStyleHook(TkxCustomRichEdit::StaticClass(), TkxRichEditStyleHook::StaticClass());
 }

@@ -10,15 +10,16 @@
 // writes it back when the record is posted, paints copies of itself into grid
 // cells and hands navigation keys to a grid parent.
 //
-// TkxRulerPanel is the ruler panel that owns the indent markers (TkxTrackIcon)
-// and tells them the zoom of the rich edit it serves.
+// The ruler panel above a rich edit is TkxRulerPanel (kxruler.h).
 #pragma once
 
-#include "buttons/kxtrackicon.h"
 #include "foundation/kxtypes.h"
 #include "platform/classes/filer.h"
 #include "platform/controls/panels.h"
+#include "platform/automation/dispatch.h"
+#include "platform/automation/oleobject.h"
 #include "platform/richtext/richedit.h"
+#include "platform/richtext/richedit_messages.h"
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/variant.h"
 
@@ -30,6 +31,14 @@ class TBasicAction;
 class TCanvas;
 class TControlCanvas;
 class TDataSource;
+class TFindDialog;
+class TFontDialog;
+class TGraphic;
+class TMenuItem;
+class TReplaceDialog;
+class IRichEditOle;
+class IRichEditOleCallback;
+class TBitmap;
 class TField;
 class TFieldDataLink;
 class TFont;
@@ -40,6 +49,7 @@ class TSpeedButton;
 class TkxController;
 class TkxCustomRichEdit;
 class TkxDBRichEdit;
+class TMonitorThread;
 class TkxEditFrame;
 
 VELMORA_ENUM(TkxRTFSaveFormat, kxrsfRTF, kxrsfPlainText, kxrsfPlainTextUnicode);
@@ -57,6 +67,19 @@ VELMORA_ENUM(TkxRichEditOption, reoShowLoad, reoShowSaveAs, reoShowSaveExit, reo
              reoShowInsertObject, reoCloseOnEscape, reoFlatButtons, reoShowSpellCheck, reoShowMainMenuIcons,
              reoShowJustifyButton, reoUseBackColor, reoNoConfirmation, reoShowZoomCombo, reoShowHorzScroll);
 using TkxRichEditOptions = TSet<TkxRichEditOption>;
+VELMORA_ENUM(TkxRichEditParaOption, rpoAlignment, rpoBullet, rpoLeftIndent, rpoRightIndent, rpoFirstLineIndent,
+             rpoTabs, rpoSpaceBefore, rpoSpaceAfter, rpoLineSpacing);
+using TkxRichEditParaOptions = TSet<TkxRichEditParaOption>;
+// In the order of the control's numbering codes 0 to 7.
+VELMORA_ENUM(TkxRichEditNumberingLetter, renNone, renBullet, renArabic, renLowercaseLetter, renUppercaseLetter,
+             renLowercaseRoman, renUppercaseRoman, renCharacterSequence);
+// The control's selection-type bits 1, 2, 4 and 8, in that order.
+VELMORA_ENUM(TkxRichSelectionTypes, kxstText, kxstObject, kxstMultiChar, kxstMultiObject);
+using TkxRichSelectionType = TSet<TkxRichSelectionTypes>;
+// The extended paragraph and character formats; a control of version 1
+// uses only the basic paragraph format at the start of the record.
+using TkxParaFormat2 = TParaFormat2;
+using TkxCharFormat2 = TCharFormat2;
 
 using TkxURLOpenEvent = std::function<void(TkxCustomRichEdit* Sender, const String& URLLink, Boolean& UseDefault)>;
 using TkxOnRichEditDlgEvent = std::function<void(TForm* Form)>;
@@ -177,6 +200,11 @@ public:
     // Those whose behaviour belongs to the editor window, printing, OLE,
     // find and replace and the word processor do nothing here yet (their
     // Boolean answers are False).
+    // Prints the whole text as one job named Caption on the current
+    // printer, page by page with the print header and footer, within the
+    // page range of Patch 8 and 9 (reset to 0 afterwards). A failure aborts
+    // the job (no file) and passes on; a silent abort from the header event
+    // skips that page, from the footer event leaves that footer out.
     virtual void Print(const String& Caption);
     virtual void ClearSelectedBackgroundColor();
     // The platform's read-only state here; the data-aware control's own.
@@ -196,28 +224,44 @@ public:
     virtual void LoadPacketsFromStream(TStream* Stream, Boolean SelectionOnly, Integer NumPackets);
     virtual Boolean isTransparentEffective();
     virtual void LoadMemo() {}
-    virtual void CreatePopup() {}
-    virtual void CreateRuntimeComponents() {}
+    virtual void CreatePopup();
+    virtual void CreateRuntimeComponents();
     // The selection replaced by S.
     virtual void SetSelText(const String& S);
-    virtual Boolean FindTextAfter(const String& S, Integer Start, Integer Length, TSearchTypes Options);
-    virtual Boolean FindTextBefore(const String& S, Integer Start, Integer Length, TSearchTypes Options);
-    virtual Boolean InsertObjectDialog() { return false; }
-    virtual Boolean ObjectPropertiesDialog() { return false; }
-    virtual Boolean Execute() { return false; }
-    virtual void ExecuteFindDialog() {}
-    virtual void ExecuteReplaceDialog() {}
-    virtual void ExecuteFontDialog() {}
-    virtual void ExecuteParagraphDialog() {}
-    virtual void ExecuteTabDialog() {}
-    virtual void FindNextMatch() {}
-    virtual void FindReplace() {}
+    // The first match of S in Start .. Start + Length, searching down (After)
+    // or up (Before) with whole word and case as Options say; -1 for none.
+    virtual Integer FindTextAfter(const String& S, Integer Start, Integer Length, TSearchTypes Options);
+    virtual Integer FindTextBefore(const String& S, Integer Start, Integer Length, TSearchTypes Options);
+    virtual Boolean InsertObjectDialog();
+    virtual Boolean ObjectPropertiesDialog();
+    // The editor window, modally; True when the user confirmed.
+    virtual Boolean Execute();
+    virtual void ExecuteFindDialog();
+    virtual void ExecuteReplaceDialog();
+    virtual void ExecuteFontDialog();
+    virtual void ExecuteParagraphDialog();
+    virtual void ExecuteTabDialog();
+    virtual void FindNextMatch();
+    virtual void FindReplace();
+    // Replaces the first match of SearchText from the selection on.
     virtual Boolean FindReplaceText(const String& SearchText, const String& ReplaceText, TSearchTypes Options);
     virtual void DoInitDialog(TForm* Form);
     virtual void DoCloseDialog(TForm* Form);
     virtual void DoCreateDialog(TForm* Form);
-    virtual Boolean MSWordSpellChecker() { return false; }
+    // ---- the word processor (kxriched_word.cpp)
+    // Fires OnSpellCheck when assigned; True. The spell-check package's
+    // control has the word processor check the text.
+    virtual Boolean MSWordSpellChecker();
+    // Prints the text through the word processor, inside the template
+    // TemplateFileName when one is named. False, with a message, when it
+    // did not print: no word processor, no temporary file, or a command
+    // that failed.
     virtual Boolean MSWordPrintDocument(const String& TemplateFileName);
+    // A monitor that keeps the word processor's window of TempFileName off
+    // screen (none while Patch 7 is on); the stop request is safe however
+    // the monitor ended, and asked twice.
+    void StartMSWordMonitoring(const String& TempFileName);
+    void StopMSWordMonitoring();
     virtual void DoPrintHeader(TRect DrawRect, Integer PageNumber, String& LeftText, String& CenterText,
                                String& RightText, Boolean& DoDefault);
     virtual void DoPrintFooter(TRect DrawRect, Integer PageNumber, String& LeftText, String& CenterText,
@@ -239,6 +283,123 @@ public:
     // The whole content of Field's BLOB (rich text unless the control is
     // plain text), without change notifications.
     void CopyRichEditFromBlob(TField* Field);
+    // Copies the control's content into Target: through a temporary file
+    // or memory (RichEditCopyMethod). No temporary file: the message
+    // "Fail to create temporary file." and no copy.
+    void CopyRichEditTo(TCustomRichEdit* Target);
+    void CopyRichEdittoBlob(TField* Field);
+    // Source's rich text at the end of the control's text.
+    void AppendRichEditFrom(TCustomRichEdit* Source);
+
+    // ---- paragraph format
+    void GetParaFormat(TkxParaFormat2& Format);
+    void GetParaIndent(Integer& LeftIndent, Integer& RightIndent, Integer& FirstIndent);
+    void SetParaFormat(TkxRichEditParaOptions Options, const String& Alignment, Boolean BulletStyle,
+                       Integer LeftIndent, Integer RightIndent, Integer FirstLineIndent, Integer TabCount,
+                       const Integer* TabArray, Integer SpaceBefore, Integer SpaceAfter, Integer LineSpacing,
+                       Integer LineSpacingRule);
+    void SetBullet(Boolean Value);
+    void SetNumbering(TkxRichEditNumberingLetter Value);
+    TkxRichEditNumberingLetter GetNumbering();
+    // Twips; 0 is unset.
+    void SetBulletIndent(Integer Value);
+    Integer GetBulletIndent() const { return FBulletIndent; }
+    void SetNumberingStyle(Word Value);
+    Word GetNumberingStyle() const { return FNumberingStyle; }
+    // Indents in screen pixels: the first line, the following lines
+    // (relative to the first) and the right one.
+    Integer GetSelectionIndent();
+    void SetSelectionIndent(Integer Pixels);
+    Integer GetSelectionHangingIndent();
+    void SetSelectionHangingIndent(Integer Pixels);
+    Integer GetSelectionRightIndent();
+    void SetSelectionRightIndent(Integer Pixels);
+
+    // ---- character format
+    // FontColor clNone keeps the selection's colours.
+    void SetRichEditFontAttributes(const String& FontName, Integer FontSize, TFontStyles FontStyle, TColor FontColor);
+    void SetStyleAttribute(TFontStyle Attr, Boolean AttrOn);
+    void SetBold(Boolean Value);
+    void SetItalic(Boolean Value);
+    void SetUnderline(Boolean Value);
+    // -1 first removes every highlight from the selection.
+    void SetTextBackgroundColor(TColor BackColor);
+    TColor GetTextBackgroundColor();
+
+    // ---- pictures
+    void InsertBitmap(TBitmap* Pict);
+    void InsertImageFromFile(const String& AFileName);
+    void InsertImageFromGraphic(TGraphic* AGraphic);
+
+    // ---- measurement units (one inch is 1440 twips and 2.537 centimetres)
+    String FormatUnitStr(Double Value);
+    // Snapped down to 1/Intervals of a unit after rounding up from a third
+    // of a step; 0 intervals: 20 for centimetres, 8 for inches.
+    String RoundedFormatUnitStr(Double Units, Integer Intervals);
+    Integer UnitStrToTwips(const String& Str);
+    Integer UnitsToTwips(Double Value);
+    Double TwipsToUnits(Integer Value);
+
+    // ---- queries and commands
+    Boolean CanPaste();
+    Boolean CanUndo();
+    Boolean CanRedo();
+    void Undo();
+    void Redo();
+    Boolean CanCut();
+    Boolean CanFindNext() const { return !LastSearchText.empty(); }
+    TkxRichSelectionType GetSelectionType();
+    // Searches with FindTextAfter.
+    Integer FindText(const String& SearchStr, Integer StartPos, Integer Length, TSearchTypes Options);
+    void FindDialog1Find(TObject* Sender);
+    void ReplaceDialog1Replace(TObject* Sender);
+    void FindDialog1Close(TObject* Sender);
+
+    // ---- the popup menu
+    // The control's popup menu, brought up to date with the object at the
+    // selection and its verbs (with reoAdjustPopupMenu and OLE).
+    TPopupMenu* GetPopupMenu();
+    void PopupEditclick(TObject* Sender);
+    void PopupCutClick(TObject* Sender);
+    void PopupCopyClick(TObject* Sender);
+    void PopupPasteClick(TObject* Sender);
+    void PopupBoldClick(TObject* Sender);
+    void PopupItalicClick(TObject* Sender);
+    void PopupUnderlineClick(TObject* Sender);
+    void PopupFontClick(TObject* Sender);
+    void PopupBulletClick(TObject* Sender);
+    void PopupParagraphClick(TObject* Sender);
+    void PopupTabsClick(TObject* Sender);
+    void PopupFindClick(TObject* Sender);
+    void PopupReplaceClick(TObject* Sender);
+    void PopupInsertObjectClick(TObject* Sender);
+    void PopupSpellCheckClick(TObject* Sender);
+    void PopupMenuPopup(TObject* Sender);
+    void PopupVerbMenuClick(TObject* Sender);
+    void ObjectPropertiesMenuClick(TObject* Sender);
+
+    // ---- embedded objects
+    void UpdateVerbs();
+    void DestroyVerbs();
+    // Runs verb V of the selected object (an index into the verb list when
+    // above 0; -65536 the primary verb). Raises EOleError "Invalid Verb" for
+    // an index past the list.
+    void DoVerb(Integer Verb);
+    // The control's OLE interface while a window exists (null with OLE off).
+    IRichEditOle* GetRichEditOle() const { return FRichEditOle.Get(); }
+    IOleObject* GetOleSelObject() const { return FOleSelObject.Get(); }
+    TStringList* GetObjectVerbs() const { return FObjectVerbs.get(); }
+
+    // ---- links and the other windows
+    // A link notification of the control (its ENLINK record).
+    void URLLinkNotification(TENLink& Link);
+    void PrintPreview();
+    // The text area of a printed page in twips, relative to the printable
+    // area, from PrintMargins.
+    TRect GetPrinterRect();
+    // The current printer takes the paper PrintPageSize.
+    void UpdatePrinter();
+    void DblClick() override;
 
     // ---- layout, zoom and gutter
     // rewPrinterSize only while EditWidth asks for it and a printer is installed.
@@ -274,6 +435,10 @@ public:
     void PutRTFSelection(TStream* Stream);
 
     // ---- properties
+    // The version of the control's paragraph and character formats: 1
+    // knows only the basic paragraph format (no spacing, no line spacing).
+    Integer GetRichEditVersion() const { return FRichEditVersion; }
+    void SetRichEditVersion(Integer Value) { FRichEditVersion = Value; }
     Integer GetMSVersion() const { return FMSVersion; }
     void SetMSVersion(Integer Value) { FMSVersion = Value; }
     TkxRTFSaveFormat GetSaveFormat() const { return FSaveFormat; }
@@ -310,7 +475,9 @@ public:
     TkxRTFHeaderFooter* GetPrintFooter() const { return FFooter.get(); }
     void SetPrintFooter(TkxRTFHeaderFooter* Value);
     Integer GetPrintPageSize() const { return FPrintPageSize; }
-    void SetPrintPageSize(Integer Value) { FPrintPageSize = Value; }
+    // With a parent form in printer-width mode the printer takes the paper
+    // at once and the lines are laid out again.
+    void SetPrintPageSize(Integer Value);
     const String& GetPrintJobName() const { return FPrintJobName; }
     void SetPrintJobName(const String& Value) { FPrintJobName = Value; }
     const String& GetPrintPreviewCaption() const { return FPrintPreviewCaption; }
@@ -350,6 +517,8 @@ public:
 
     // Behaviour switches, indices 0 to 14 (the data-aware control makes them).
     Variant Patch;
+    // The latest monitor of StartMSWordMonitoring; expired once it ended.
+    std::weak_ptr<TMonitorThread> MSWordThread;
     // The text kept while the window is made again.
     std::unique_ptr<TkxRichMemoryStream> ReloadStream;
     Boolean UseReloadStream = false;
@@ -369,6 +538,47 @@ public:
     Integer OldCharPos = -1;
     Integer OldLineCount = -1;
     Integer TotalPages = 0;
+
+    // The editor window's rich edit and the window itself while Execute
+    // runs; null otherwise.
+    TkxCustomRichEdit* DialogRichEdit = nullptr;
+    TForm* RichEditForm = nullptr;
+    // The built-in popup menu and its items, in menu order (none while
+    // designing).
+    TPopupMenu* DefaultPopupMenu = nullptr;
+    TMenuItem* PopupEdit = nullptr;
+    TMenuItem* PopupSep1 = nullptr;
+    TMenuItem* PopupCut = nullptr;
+    TMenuItem* PopupCopy = nullptr;
+    TMenuItem* PopupPaste = nullptr;
+    TMenuItem* PopupSep2 = nullptr;
+    TMenuItem* PopupBold = nullptr;
+    TMenuItem* PopupItalic = nullptr;
+    TMenuItem* PopupUnderline = nullptr;
+    TMenuItem* PopupSep3 = nullptr;
+    TMenuItem* PopupFont = nullptr;
+    TMenuItem* PopupBullet = nullptr;
+    TMenuItem* PopupParagraph = nullptr;
+    TMenuItem* PopupTabs = nullptr;
+    TMenuItem* PopupSep4 = nullptr;
+    TMenuItem* PopupFind = nullptr;
+    TMenuItem* PopupReplace = nullptr;
+    TMenuItem* PopupSep5 = nullptr;
+    TMenuItem* PopupInsertObject = nullptr;
+    TMenuItem* PopupSpellCheck = nullptr;
+    // Set by a mouse press, cleared when the default menu pops up: the OLE
+    // callback shows the menu for an object only while it is set.
+    Boolean BeforePopup = false;
+    // A left press on a link has been seen.
+    Boolean URLDetectButtonPressed = false;
+    // Find and replace.
+    String LastSearchText;
+    Integer StartingFindPos = 0;
+    Boolean InResetToStart = false;
+    Boolean OrigHideSelection = false;
+    TFindDialog* GetFindDialog() const { return FFindDialog.get(); }
+    TReplaceDialog* GetReplaceDialog() const { return FReplaceDialog.get(); }
+    TFontDialog* GetFontDialog() const { return FFontDialog.get(); }
 
 protected:
     void Notification(TComponent* AComponent, TOperation Operation) override;
@@ -418,9 +628,42 @@ protected:
     Integer FReloadSelEnd = 0;
     Boolean FReloadModified = false;
     TkxRichEditCopyMethod FRichEditCopyMethod = recmByMemory;
+    Integer FBulletIndent = 0;
+    Word FNumberingStyle = 0;
+    TComPtr<IRichEditOle> FRichEditOle;
+    TComPtr<IRichEditOleCallback> FRichEditOleCallback;
+    TComPtr<IOleObject> FOleSelObject;
+    std::unique_ptr<TStringList> FObjectVerbs;
+    // The object items added to the popup menu last time.
+    std::unique_ptr<TList> OleMenuItemList;
+    // The object item whose sub-items are the verbs (null without one).
+    TMenuItem* FVerbMenu = nullptr;
+    std::unique_ptr<TFindDialog> FFindDialog;
+    std::unique_ptr<TReplaceDialog> FReplaceDialog;
+    std::unique_ptr<TFontDialog> FFontDialog;
 
 private:
     void LoadSavedLines(TStream* Stream);
+    // The find-and-replace search on Dialog, repeated while it asks to
+    // replace all.
+    void Search(TFindDialog* Dialog, Boolean Replacing, const String& Replacement);
+    // The editor window's text into the control's field.
+    void WriteEditorResult(TkxCustomRichEdit* Edit, TField* Field);
+    // The object items of the popup menu: made for the object at the
+    // selection, freed before the next popup.
+    void AdjustObjectItems(TPopupMenu* Menu);
+    void FreeObjectItems();
+    // The popup items' captions from the texts-and-options object.
+    void SetPopupCaptions();
+    // Fetches the window's OLE interface and installs the callback (unless
+    // OLE is off); EOleError "Unable to get interface" or "Unable to set
+    // callback" when the window refuses.
+    void SetUpOle();
+
+    // The dialog whose Find Next is being handled.
+    TFindDialog* FSearchDialog = nullptr;
+    // An upward search is being sent (the down flag is not added).
+    Boolean FSearchingUp = false;
 
     Integer FMSVersion = 3;
     TkxRTFSaveFormat FSaveFormat = kxrsfRTF;
@@ -444,6 +687,70 @@ private:
     TSpeedButton* FUserSpeedButton1 = nullptr;
     TSpeedButton* FUserSpeedButton2 = nullptr;
 };
+
+// The windows the rich edit opens, for a program or a later unit to put its
+// own in: the editor window (a form and the rich edit on it that Execute
+// prepares), the paragraph and tab dialogs and the print preview. Without an
+// editor factory Execute uses a plain form holding one rich edit; without
+// the others the rich edit's own dialogs and preview show.
+struct TkxRichEditWindowHooks {
+    std::function<TForm*(TkxCustomRichEdit* Control, TkxCustomRichEdit*& RichEdit1)> CreateEditorForm;
+    std::function<void(TkxCustomRichEdit* Control)> ParagraphDialog;
+    std::function<void(TkxCustomRichEdit* Control)> TabDialog;
+    std::function<void(TkxCustomRichEdit* Control)> PrintPreview;
+};
+void kxSetRichEditWindowHooks(TkxRichEditWindowHooks Hooks);
+const TkxRichEditWindowHooks& kxRichEditWindowHooks();
+
+// Watches the top-level windows while the word processor works on a
+// temporary file: every 500 ms it looks for the word processor's window of
+// that file, brings it to the foreground moved off screen to (-500, -500) at
+// 100 by 100 pixels, and ends once it has, once the file is gone, or when
+// asked to stop. The window layer belongs to the main thread, so the watch
+// runs there, on a timer of the platform clock, rather than beside it; it
+// keeps its own copy of the file name and touches no control, so a control
+// that goes while it runs changes nothing. The running timer holds the
+// monitor: it frees itself when it ends.
+class TMonitorThread : public TObject, public std::enable_shared_from_this<TMonitorThread> {
+    VELMORA_CLASS(TMonitorThread, TObject)
+public:
+    // A new monitor of TempFileName, watching at once unless CreateSuspended.
+    static std::shared_ptr<TMonitorThread> Create(Boolean CreateSuspended, const String& TempFileName);
+    ~TMonitorThread() override;
+    // Begins the watch of a suspended monitor; nothing once it runs or ended.
+    void Start();
+    // The stop request: the watch ends now. Safe at any time, also twice.
+    void Terminate();
+    Boolean GetTerminated() const { return FTerminated; }
+    // The watch has ended, for any of its reasons.
+    Boolean GetFinished() const { return FFinished; }
+
+    const String TempFileName;
+
+protected:
+    explicit TMonitorThread(const String& ATempFileName) : TempFileName(ATempFileName) {}
+    // One look at every top-level window, 500 ms after the last.
+    virtual void Execute();
+
+private:
+    void Finish();
+
+    UINT_PTR FTimer = 0;
+    Boolean FTerminated = false;
+    Boolean FFinished = false;
+};
+
+// The object of the automation class ProgID, as its dispatch interface:
+// S_OK, or the system's code (an unknown name, a class that cannot be made
+// or has no dispatch interface) and null.
+HRESULT CreateOleObject(const String& ProgID, TComPtr<IDispatch>& Obj);
+
+// A new, empty file "_KXnnnn.tmp" of the process's own temporary folder
+// (readable by the owner only); False and an empty name when none could be
+// made. The caller deletes the file after use.
+Boolean kxGetUniqueFileName(String& FileName);
+// Removes the process's temporary folder and what is left in it.
+void kxRemoveTemporaryFolder();
 
 // Protected text never blocks a load of field content.
 class TRichProtectClass : public TObject {
@@ -518,9 +825,6 @@ private:
     Boolean FAutoDisplay = true;
     Boolean FMemoLoaded = false;
     String FDataSave;
-    std::unique_ptr<TStringList> FObjectVerbs;
-    std::unique_ptr<TList> OleMenuItemList;
-    TPopupMenu* FVerbMenu = nullptr;
     TkxDBRichEdit* FPaintControl = nullptr;
 };
 
@@ -539,21 +843,5 @@ public:
 UINT kxCF_RTF();
 UINT kxCF_RTFUTF8();
 UINT kxCF_RTFNCR();
-
-class TkxRulerPanel : public TPanel, public IkxTrackIconRuler {
-    VELMORA_CLASS_PUBLISHED(TkxRulerPanel, TPanel)
-public:
-    explicit TkxRulerPanel(TComponent* AOwner) : TPanel(AOwner) {}
-
-    // The zoom of RichEdit, 1 without one.
-    Double TrackIconZoomFactor() override;
-
-    // The rich edit whose zoom and indents the ruler shows (may be null);
-    // set by the owner, cleared when that rich edit goes.
-    TkxCustomRichEdit* RichEdit = nullptr;
-
-protected:
-    void Notification(TComponent* AComponent, TOperation Operation) override;
-};
 
 } // namespace velmora

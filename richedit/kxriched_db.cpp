@@ -14,6 +14,7 @@
 #include "platform/controls/buttons.h"
 #include "platform/controls/forms.h"
 #include "platform/controls/menus.h"
+#include "platform/controls/commondialogs.h"
 #include "platform/data/dataset.h"
 #include "platform/data/datalink.h"
 #include "platform/data/field.h"
@@ -182,9 +183,7 @@ TkxDBRichEdit::TkxDBRichEdit(TComponent* AOwner)
     : TkxCustomRichEdit(AOwner), FDataLink(std::make_unique<TFieldDataLink>()) {
     SetMSVersion(3);
     FControlStyle.Include(csReplicatable);
-    FVerbMenu = new TPopupMenu(this);
-    FObjectVerbs = std::make_unique<TStringList>();
-    OleMenuItemList = std::make_unique<TList>();
+    FNumberingStyle = PFNS_PERIOD;
     FAutoDisplay = true;
     FDataLink->SetControl(this);
     FDataLink->OnDataChange = [this](TObject* Sender) { DataChange(Sender); };
@@ -208,8 +207,6 @@ TkxDBRichEdit::~TkxDBRichEdit() {
     FDataLink->SetControl(nullptr);
     FDataLink->SetDataSource(nullptr);
     FDataLink.reset();
-    OleMenuItemList.reset();
-    FObjectVerbs.reset();
     if (HandleAllocated()) DestroyHandle();
 }
 

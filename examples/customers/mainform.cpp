@@ -21,6 +21,8 @@
 #include "platform/rtl/streams.h"
 #include "platform/rtl/unicode.h"
 
+#include <algorithm>
+
 namespace velmora {
 
 namespace {
@@ -139,6 +141,9 @@ void TMainForm::BuildToolBar() {
         dialog.SetDefaultExt(u"txt");
         if (dialog.Execute()) ExportNotes(dialog.GetFileName());
     });
+    AddButton(u"Spelling", [this](TObject*) { SpellCheckNotes(); });
+    AddButton(u"Print", [this](TObject*) { PrintNotes(); });
+    AddButton(u"Preview", [this](TObject*) { PreviewNotes(); });
     // "Super Search" over the customers: the filter dialog's window; what
     // the user asks for filters the customers until the next search.
     FSearch = new TkxFilterDialog(this);
@@ -152,12 +157,21 @@ void TMainForm::BuildToolBar() {
     FNavigator->SetName(u"Navigator");
     FNavigator->SetParent(FToolBar);
     FNavigator->SetDataSource(FData->GetCustomersSource());
-    // After the tool bar's four buttons.
+    // After the tool bar's buttons.
     FNavigator->SetLeft(Integer(FButtons.size()) * FToolBar->GetButtonWidth() + 8);
     FNavigator->SetTop(2);
     FNavigator->SetShowHint(true);
     FNavigator->SetVisibleButtons({nbsFirst, nbsPrior, nbsNext, nbsLast, nbsPost, nbsCancel});
     FNavigator->GetButtons()->Add(nbsLocateDialog, nullptr);
+    // The current customer field by field: the active flag as a check box,
+    // the country picked by name in the customer page's own combo.
+    FRecordView = new TkxRecordViewDialog(this);
+    FRecordView->SetName(u"CustomerView");
+    FRecordView->SetCaption(u"Customer");
+    FRecordView->SetDataSource(FData->GetCustomersSource());
+    FRecordView->GetControlType()->Add(u"Active;CheckBox;True;False");
+    FRecordView->GetControlType()->Add(u"Country;Combo;CountryCombo");
+    FNavigator->GetButtons()->Add(nbsRecordViewDialog, FRecordView);
     TkxNavButton* search = FNavigator->GetButtons()->Add(nbsSearchDialog, nullptr);
     search->SetVisibleProp(GetClass(u"TkxSearchDialog") != nullptr);
     // Room for one row of buttons; the navigator then fits itself to them.
@@ -177,6 +191,50 @@ void TMainForm::ImportNotes(const String& FileName) {
 
 void TMainForm::ExportNotes(const String& FileName) {
     FNotes->Export(u"Text", FileName);
+}
+
+Boolean TMainForm::SpellCheckNotes() {
+    TDataSet* customers = FData->GetCustomers();
+    // The corrected text comes back into the control as an edit of the
+    // record; without errors the record goes back to browsing.
+    const Boolean wasBrowsing = customers->GetState() == dsBrowse;
+    if (wasBrowsing) customers->Edit();
+    Boolean corrected = false;
+    try {
+        corrected = FNotes->MSWordSpellChecker();
+    } catch (...) {
+        if (wasBrowsing) customers->Cancel();
+        throw;
+    }
+    if (!corrected) {
+        if (wasBrowsing) customers->Cancel();
+        return false;
+    }
+    FNotes->SetModified(true);
+    FNotes->UpdateField();
+    return true;
+}
+
+void TMainForm::PrepareNotesPrint() {
+    const String company = FData->GetCustomers()->FieldByName(u"Company")->GetDisplayText();
+    FNotes->SetPrintJobName(u"Notes of " + company);
+    FNotes->SetPrintPreviewCaption(u"Notes of " + company);
+    TkxRTFHeaderFooter* header = FNotes->GetPrintHeader();
+    header->SetLeftText(company);
+    header->SetRightText(u"Customer notes");
+    header->SetLineSeparator(true);
+    FNotes->OnPrintFooter = [](TkxCustomRichEdit*, TRect, Integer Page, String&, String& Center, String&,
+                               Boolean&) { Center = u"Page " + IntToStr(Page); };
+}
+
+void TMainForm::PrintNotes() {
+    PrepareNotesPrint();
+    FNotes->Print(FNotes->GetPrintJobName());
+}
+
+void TMainForm::PreviewNotes() {
+    PrepareNotesPrint();
+    FNotes->PrintPreview();
 }
 
 void RegisterNotesConverter() {
@@ -395,7 +453,7 @@ void TMainForm::BuildCustomerPage() {
 
     // The notes are formatted text in a BLOB field, edited in place and
     // posted with the record, as the edits are.
-    FNotes = new TkxDBRichEdit(this);
+    FNotes = new TkxDBRichEditMSWord(this);
     FNotes->SetName(u"Notes");
     FNotes->SetBounds(420, 72, 300, 109);
     FNotes->SetScrollBars(ssVertical);
@@ -418,6 +476,7 @@ void TMainForm::BuildCustomerPage() {
     countryCaption->SetBounds(420, 261, 90, 17);
     countryCaption->SetParent(FCustomerPage);
     FCountryCombo = new TkxDBComboBox(this);
+    FCountryCombo->SetName(u"CountryCombo");
     FCountryCombo->SetBounds(515, 258, 205, 23);
     FCountryCombo->SetParent(FCustomerPage);
     FCountryCombo->SetStyle(csDropDownList);
@@ -499,10 +558,30 @@ void TMainForm::BuildOrdersPage() {
     FillAllOrders();
     BuildOrdersGrid();
     BuildOrderDates();
+    BuildOrderPanel();
+}
+
+// The current order field by field, in rows that wrap, under the dates.
+void TMainForm::BuildOrderPanel() {
+    FOrderPanel = new TkxRecordViewPanel(this);
+    FOrderPanel->SetName(u"OrderPanel");
+    FOrderPanel->SetAlign(alTop);
+    FOrderPanel->SetHeight(110);
+    FOrderPanel->SetStyle(rvpsHorizontal);
+    FOrderPanel->GetSelected()->SetText(u"OrderNo\t6\tOrder\tT\r\n"
+                                        u"SaleDate\t10\tSale date\tF\r\n"
+                                        u"Items\t4\tItems\tF\r\n"
+                                        u"Amount\t10\tAmount\tF\r\n"
+                                        u"Paid\t4\tPaid\tF\r\n"
+                                        u"Tracking\t40\tTracking\tF");
+    FOrderPanel->GetControlType()->Add(u"Paid;CheckBox;True;False");
+    FOrderPanel->SetParent(FOrdersPage);
+    FOrderPanel->SetDataSource(FData->GetOrdersSource());
 }
 
 void TMainForm::BuildOrdersGrid() {
-    FOrdersGrid = new TkxCustomDBGrid(this);
+    FOrdersGrid = new TkxDBGrid(this);
+    FOrdersGrid->SetName(u"OrdersGrid");
     FOrdersGrid->SetAlign(alTop);
     FOrdersGrid->SetHeight(260);
     FOrdersGrid->GetPaintOptions()->SetAlternatingRowColor(TColor(0xF7EFE6));
@@ -510,6 +589,11 @@ void TMainForm::BuildOrdersGrid() {
     // every key) and the tracking address opens in the browser on a click.
     FOrdersGrid->GetPictureMasks()->Add(u"Items\t#[#]\tT\tT");
     FOrdersGrid->GetControlType()->Add(u"Tracking;URL-Link");
+    // Paid toggles as a check box; the dates are picked in the grid's own
+    // date-time picker; Ctrl and Shift clicks select orders.
+    FOrdersGrid->GetControlType()->Add(u"Paid;CheckBox;True;False");
+    FOrdersGrid->SetOptions(FOrdersGrid->GetOptions() + TkxDBGridOptions{dgMultiSelect});
+    FOrdersGrid->SetMultiSelectOptions({msoShiftSelect});
     FOrdersGrid->SetParent(FOrdersPage);
     FOrdersGrid->SetDataSource(FData->GetOrdersSource());
 }
@@ -553,7 +637,8 @@ void TMainForm::BuildCustomerListPage() {
     FCustomerListPage = new TTabSheet(this);
     FCustomerListPage->SetCaption(u"Customer &list");
     FCustomerListPage->SetPageControl(FPages);
-    FCustomerGrid = new TkxCustomDBGrid(this);
+    FCustomerGrid = new TkxDBGrid(this);
+    FCustomerGrid->SetName(u"CustomerGrid");
     FCustomerGrid->SetAlign(alClient);
     FCustomerGrid->SetUseTFields(false);
     FCustomerGrid->GetSelected()->SetText(u"Logo\t4\tLogo\tT\t\r\n"
@@ -562,9 +647,50 @@ void TMainForm::BuildCustomerListPage() {
                                           u"Active\t6\tActive\tF\t");
     FCustomerGrid->GetControlType()->SetText(u"Active;CheckBox;True;False\r\nLogo;Bitmap;Fit Height;Source Copy");
     FCustomerGrid->SetRowHeightPercent(150);
-    FCustomerGrid->SetOptions(FCustomerGrid->GetOptions() + TkxDBGridOptions{dgShowCellHint});
+    FCustomerGrid->SetOptions(FCustomerGrid->GetOptions() + TkxDBGridOptions{dgShowCellHint, dgMultiSelect});
+    FCustomerGrid->SetMultiSelectOptions({msoShiftSelect});
+    // The country is chosen by its name in a combo over the current cell;
+    // the cells show the names the combo maps the codes to.
+    FGridCountryCombo = new TkxDBComboBox(this);
+    FGridCountryCombo->SetName(u"GridCountryCombo");
+    FGridCountryCombo->SetMapList(true);
+    FGridCountryCombo->SetStyle(csDropDownList);
+    FGridCountryCombo->SetVisible(false);
+    FGridCountryCombo->SetParent(FCustomerListPage);
+    TDataSet* countries = FData->GetCountries();
+    for (countries->First(); !countries->Eof(); countries->Next())
+        FGridCountryCombo->GetItems()->Add(countries->FieldByName(u"Name")->GetAsString() + u"\t" +
+                                       countries->FieldByName(u"Code")->GetAsString());
+    countries->First();
     FCustomerGrid->SetParent(FCustomerListPage);
     FCustomerGrid->SetDataSource(FData->GetCustomersSource());
+    FCustomerGrid->SetControlType(u"Country", fctComboBox, u"GridCountryCombo");
+    FCustomerExport = std::make_unique<TkxExportOptions>(FCustomerGrid);
+    FCustomerExport->SetEncoding(kxetUTF8);
+    FCustomerGridMenu = new TPopupMenu(this);
+    FCustomerGridMenu->GetItems()->Add(NewItem(u"&Export...", 0, false, true, [this](TObject*) {
+        TSaveDialog dialog(nullptr);
+        dialog.SetTitle(u"Export the customers");
+        dialog.SetFilter(u"Comma-separated text (*.csv)|*.csv|HTML table (*.html)|*.html|"
+                         u"SYLK spreadsheet (*.slk)|*.slk|XML spreadsheet (*.xml)|*.xml");
+        dialog.SetDefaultExt(u"csv");
+        dialog.SetFileName(u"customers.csv");
+        if (!dialog.Execute()) return;
+        static const TkxGridExportType types[] = {kxgetTxt, kxgetHTML, kxgetSYLK, kxgetXML};
+        const Integer index = std::clamp(dialog.GetFilterIndex(), 1, 4);
+        ExportCustomers(dialog.GetFileName(), types[index - 1]);
+    }, 0, u"ExportItem"));
+    FCustomerGrid->SetPopupMenu(FCustomerGridMenu);
+}
+
+void TMainForm::ExportCustomers(const String& FileName, TkxGridExportType Type) {
+    FCustomerExport->SetFileName(FileName);
+    FCustomerExport->SetExportType(Type);
+    try {
+        FCustomerExport->Save();
+    } catch (const Exception& e) {
+        MessageDlg(u"The customers could not be exported: " + e.Message(), mtError, {mbOK}, 0);
+    }
 }
 
 void TMainForm::BuildCountryPage() {

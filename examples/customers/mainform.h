@@ -10,6 +10,7 @@
 #include "buttons/kxradiogroup.h"
 #include "buttons/kxtoolbar.h"
 #include "buttons/kxtreeview.h"
+#include "dbgrid/kxexport.h"
 #include "datetime/kxdbdatetimepicker.h"
 #include "edits/kxdbcomb.h"
 #include "edits/kxdbedit.h"
@@ -18,13 +19,18 @@
 #include "edits/kxdotdot.h"
 #include "edits/kximagecombo.h"
 #include "examples/customers/fieldedit.h"
+#include "dbgrid/kxdbgrid.h"
 #include "grid/kxdbigrd.h"
 #include "lookup/kxdblook.h"
+#include "recordview/kxrcdpnl.h"
+#include "recordview/kxrcdvw.h"
 #include "richedit/kxriched.h"
+#include "spellcheck/kxrichedspellxp.h"
 #include "platform/controls/forms.h"
 #include "platform/controls/image.h"
 #include "platform/controls/label.h"
 #include "platform/controls/listbox.h"
+#include "platform/controls/menus.h"
 #include "platform/controls/memo.h"
 #include "platform/controls/pagecontrol.h"
 #include "platform/controls/panels.h"
@@ -61,7 +67,8 @@ public:
     TTabSheet* GetOrdersPage() const { return FOrdersPage; }
     TTabSheet* GetCountryPage() const { return FCountryPage; }
     TTabSheet* GetCustomerListPage() const { return FCustomerListPage; }
-    TkxCustomDBGrid* GetCustomerGrid() const { return FCustomerGrid; }
+    TkxDBGrid* GetCustomerGrid() const { return FCustomerGrid; }
+    TkxDBComboBox* GetGridCountryCombo() const { return FGridCountryCombo; }
     // The customers under their countries; choosing one makes it current.
     TkxTreeView* GetCountryTree() const { return FCountryTree; }
     TStatusBar* GetStatusBar() const { return FStatusBar; }
@@ -74,8 +81,15 @@ public:
     // cancel, then locate and, when the pack's search dialog is there,
     // search.
     TkxDBNavigator* GetNavigator() const { return FNavigator; }
+    // The current customer field by field in a dialog, opened from the
+    // navigator's record-view button; the country combo of the customer page
+    // is lent to it.
+    TkxRecordViewDialog* GetRecordView() const { return FRecordView; }
+    // The current order field by field under the orders grid.
+    TkxRecordViewPanel* GetOrderPanel() const { return FOrderPanel; }
     // The navigator's button of that style name ("First", "Prior", "Next",
-    // "Last", "Post", "Cancel", "LocateDialog", "SearchDialog") or the tool
+    // "Last", "Post", "Cancel", "LocateDialog", "RecordViewDialog",
+    // "SearchDialog") or the tool
     // button with that caption ("Save"); null when none.
     TControl* FindButton(const String& Caption) const;
     // The edit of a customer field, or null.
@@ -85,17 +99,26 @@ public:
     TkxImageCombo* GetStandingCombo() const { return FStandingCombo; }
     TCustomEdit* FindEdit(const String& FieldName) const;
     TListBox* GetCustomerOrders() const { return FCustomerOrders; }
-    // The customer's notes: formatted text bound to the Notes BLOB.
-    TkxDBRichEdit* GetNotes() const { return FNotes; }
+    // The customer's notes: formatted text bound to the Notes BLOB, spell
+    // checked in the word processor.
+    TkxDBRichEditMSWord* GetNotes() const { return FNotes; }
     TListBox* GetAllOrders() const { return FAllOrders; }
     // Every order in the grid above the list.
-    TkxCustomDBGrid* GetOrdersGrid() const { return FOrdersGrid; }
+    TkxDBGrid* GetOrdersGrid() const { return FOrdersGrid; }
     // Under the grid, the current order's sale date and ship date in
     // date-time pickers (the grid cannot host them in its cells yet).
     TkxDBDateTimePicker* GetOrderDatePicker() const { return FOrderDate; }
     TkxDBDateTimePicker* GetShipDatePicker() const { return FShipDate; }
     // The order's customer, picked by company from the customers.
     TkxDBLookupCombo* GetOrderCustomerCombo() const { return FOrderCustomer; }
+
+    // The customer grid's menu: "Export..." asks for a file (its type by
+    // the file type chosen) and writes the customers as the grid shows them.
+    TPopupMenu* GetCustomerGridMenu() const { return FCustomerGridMenu; }
+    TkxExportOptions* GetCustomerExport() const { return FCustomerExport.get(); }
+    // Writes the customer grid to FileName as Type; a failure is shown and
+    // leaves an existing file as it was.
+    void ExportCustomers(const String& FileName, TkxGridExportType Type);
 
     // Posts and saves; a failure is shown and leaves the saved copy as it was.
     void SaveData();
@@ -105,14 +128,26 @@ public:
     // posted; a failed conversion raises EkxRTFError and leaves the notes.
     void ImportNotes(const String& FileName);
     void ExportNotes(const String& FileName);
+    // The current customer's notes spell-checked in the word processor
+    // ("Spelling" on the tool bar, or the notes' own menu). Corrections put
+    // the record in edit mode and are held until it is posted; True when
+    // there were any to make.
+    Boolean SpellCheckNotes();
+    // The current customer's notes printed on the current printer, or shown
+    // in the print preview, with the company in the header and the page
+    // number in the footer; the job is named after the company.
+    void PrintNotes();
+    void PreviewNotes();
 
 private:
+    void PrepareNotesPrint();
     void BuildToolBar();
     void BuildSpeedBar();
     void BuildCustomerPage();
     void BuildOrdersPage();
     void BuildOrdersGrid();
     void BuildOrderDates();
+    void BuildOrderPanel();
     TkxDBDateTimePicker* AddDatePicker(TWinControl* Parent, const String& Caption, const String& FieldName,
                                        Integer Left);
     void BuildShapedButtons();
@@ -148,7 +183,10 @@ private:
     TTabSheet* FOrdersPage = nullptr;
     TTabSheet* FCountryPage = nullptr;
     TTabSheet* FCustomerListPage = nullptr;
-    TkxCustomDBGrid* FCustomerGrid = nullptr;
+    TkxDBGrid* FCustomerGrid = nullptr;
+    TkxDBComboBox* FGridCountryCombo = nullptr;
+    TPopupMenu* FCustomerGridMenu = nullptr;
+    std::unique_ptr<TkxExportOptions> FCustomerExport;
     TkxTreeView* FCountryTree = nullptr;
     TLabel* FCountryName = nullptr;
     // The country picked by name and stored as its code, and the contact
@@ -158,11 +196,11 @@ private:
     TkxImageCombo* FStandingCombo = nullptr;
     TkxCheckBox* FActive = nullptr;
     TkxRadioGroup* FStatus = nullptr;
-    TkxDBRichEdit* FNotes = nullptr;
+    TkxDBRichEditMSWord* FNotes = nullptr;
     TImage* FLogo = nullptr;
     TListBox* FCustomerOrders = nullptr;
     TListBox* FAllOrders = nullptr;
-    TkxCustomDBGrid* FOrdersGrid = nullptr;
+    TkxDBGrid* FOrdersGrid = nullptr;
     TPanel* FOrderDates = nullptr;
     TkxDBDateTimePicker* FOrderDate = nullptr;
     TkxDBDateTimePicker* FShipDate = nullptr;
@@ -170,6 +208,8 @@ private:
     std::vector<TkxButton*> FShapedButtons;
     std::vector<TToolButton*> FButtons;
     TkxDBNavigator* FNavigator = nullptr;
+    TkxRecordViewDialog* FRecordView = nullptr;
+    TkxRecordViewPanel* FOrderPanel = nullptr;
     TkxFilterDialog* FSearch = nullptr;
     std::vector<TFieldEdit*> FEdits;
     std::vector<TkxDBEdit*> FMaskedEdits;

@@ -38,8 +38,11 @@ TRichObject RichObjectOf(IOleObject* Object, TSize Size) {
     return Run;
 }
 
-HRESULT OleObjectOf(const TRichObject& Run, IOleClientSite* Site, TComPtr<IOleObject>& Object) {
+HRESULT OleObjectOf(const TRichObject& Run, IOleClientSite* Site, TComPtr<IOleObject>& Object,
+                    TComPtr<IStorage>* Storage) {
     Object.Reset();
+    if (Storage)
+        Storage->Reset();
     const std::string& R = Run.Raw;
     if (Run.Kind != TRichObject::okOpaque || R.rfind("{\\object", 0) != 0)
         return STG_E_INVALIDHEADER;
@@ -70,6 +73,8 @@ HRESULT OleObjectOf(const TRichObject& Run, IOleClientSite* Site, TComPtr<IOleOb
     HRESULT Hr = StgOpenStorageOnILockBytes(Bytes.Get(), STGM_READWRITE | STGM_SHARE_EXCLUSIVE, Stg);
     if (Failed(Hr))
         return Hr;
+    if (Storage)
+        *Storage = Stg;
     return OleLoad(Stg.Get(), Site, Object);
 }
 

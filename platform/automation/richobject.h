@@ -17,6 +17,8 @@ TRichObject RichObjectOf(IOleObject* Object, TSize Size = TSize{1440, 1440});
 // The object a run holds, loaded with Site: S_OK; STG_E_INVALIDHEADER when
 // the run holds no object group or its data is damaged; the class's codes
 // when the class is not registered.
-HRESULT OleObjectOf(const TRichObject& Run, IOleClientSite* Site, TComPtr<IOleObject>& Object);
+// Storage, when given, receives the storage the object was loaded from.
+HRESULT OleObjectOf(const TRichObject& Run, IOleClientSite* Site, TComPtr<IOleObject>& Object,
+                    TComPtr<IStorage>* Storage = nullptr);
 
 } // namespace velmora

@@ -2,6 +2,7 @@
 #include "platform/richtext/richeditwnd_internal.h"
 
 #include "platform/richtext/richdoc.h"
+#include "platform/richtext/richole_hooks.h"
 #include "platform/richtext/richedit_messages.h"
 #include "platform/richtext/richlayout.h"
 #include "platform/richtext/rtfreader.h"
@@ -881,6 +882,17 @@ void DragTo(TRichEditWnd& e, TPoint p) {
     }
 }
 
+// ---- objects
+
+// The position of object Index, -1 past the last.
+LRESULT ObjectPosition(const TRichEditWnd& e, Integer index) {
+    if (index < 0 || index >= e.Doc.ObjectCount()) return -1;
+    const TRichChars t{e.Doc};
+    for (Integer p = 0, seen = 0; p < e.Doc.Length(); ++p)
+        if (t[std::size_t(p)] == RichObjectChar && e.Doc.ObjectAt(p) && seen++ == index) return p;
+    return -1;
+}
+
 // ---- the procedure
 
 LRESULT Handle(TRichEditWnd& e, UINT msg, WPARAM wp, LPARAM lp) {
@@ -1136,10 +1148,38 @@ LRESULT Handle(TRichEditWnd& e, UINT msg, WPARAM wp, LPARAM lp) {
     case EM_GETTYPOGRAPHYOPTIONS:
         return LRESULT(e.Typography);
     case EM_SETOLECALLBACK:
-        return FALSE; // no OLE in this platform
-    case EM_GETOLEINTERFACE:
-        if (lp) *reinterpret_cast<Pointer*>(lp) = nullptr;
-        return FALSE;
+        if (!RichEditOleHooks().SetCallback) return FALSE;
+        return RichEditOleHooks().SetCallback(e.Wnd, reinterpret_cast<IRichEditOleCallback*>(lp)) ? TRUE : FALSE;
+    case EM_GETOLEINTERFACE: {
+        auto** out = reinterpret_cast<IRichEditOle**>(lp);
+        if (!out) return FALSE;
+        *out = RichEditOleHooks().GetInterface ? RichEditOleHooks().GetInterface(e.Wnd) : nullptr;
+        return *out ? TRUE : FALSE;
+    }
+    case EM_GETOBJECTCOUNT:
+        return d.ObjectCount();
+    case EM_GETOBJECTPOSITION:
+        return ObjectPosition(e, Integer(LONG(wp)));
+    case EM_GETOBJECTRUN: {
+        const TRichObject* o = Integer(LONG(wp)) >= 0 ? d.ObjectAt(Integer(LONG(wp))) : nullptr;
+        if (!o) return FALSE;
+        if (lp) *reinterpret_cast<TRichObject*>(lp) = *o;
+        return TRUE;
+    }
+    case EM_SETOBJECTRUN: {
+        const Integer at = Integer(LONG(wp));
+        const auto* o = reinterpret_cast<const TRichObject*>(lp);
+        if (!o || at < 0 || !d.ObjectAt(at)) return FALSE;
+        TRichFragment f;
+        f.Text = String(1, RichObjectChar);
+        f.Runs.push_back({0, d.CharFormatAt(at)});
+        f.Objects.push_back(*o);
+        const Integer a = d.GetAnchor(), c = d.GetCaret();
+        if (!d.Replace(at, at + 1, f)) return FALSE;
+        d.SetSel(a, c);
+        Changed(e);
+        return TRUE;
+    }
 
     // ---- streams
     case EM_STREAMIN:
@@ -1347,9 +1387,16 @@ LRESULT Handle(TRichEditWnd& e, UINT msg, WPARAM wp, LPARAM lp) {
         return 0;
     }
     case WM_RBUTTONDOWN:
-    case WM_RBUTTONUP:
         LinkNotification(e, msg, wp, lp);
         return 0;
+    case WM_RBUTTONUP:
+        if (LinkNotification(e, msg, wp, lp) || e.Dead) return 0;
+        // a container callback takes the menu request; otherwise the
+        // window asks for its context menu as any window does
+        if (RichEditOleHooks().ContextMenu &&
+            RichEditOleHooks().ContextMenu(e.Wnd, SelectionType(e), TCharRange{d.SelStart(), d.SelEnd()}))
+            return 0;
+        return DefWindowProc(e.Wnd, msg, wp, lp);
     case WM_LBUTTONDOWN: {
         if (LinkNotification(e, msg, wp, lp)) return 0;
         if (GetFocus() != e.Wnd) {
@@ -1396,6 +1443,7 @@ LRESULT RichEditWndProc(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam) {
     if (Msg == WM_NCDESTROY) {
         e->Dead = true;
         Windows().erase(hWnd);
+        if (RichEditOleHooks().Destroyed) RichEditOleHooks().Destroyed(hWnd);
         return DefWindowProc(hWnd, Msg, wParam, lParam);
     }
     if (e->Dead) return 0;
@@ -1414,6 +1462,40 @@ LRESULT RichEditWndProc(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam) {
 }
 
 void ResetRichEditWindows() { Windows().clear(); }
+
+namespace {
+TRichEditOleHooks& OleHooks() {
+    static TRichEditOleHooks hooks;
+    return hooks;
+}
+} // namespace
+
+void SetRichEditOleHooks(TRichEditOleHooks Hooks) { OleHooks() = std::move(Hooks); }
+const TRichEditOleHooks& RichEditOleHooks() { return OleHooks(); }
+
+DWORD RichEditDrop(HWND Wnd, const std::string& Rtf, TPoint ClientPoint, DWORD KeyState, DWORD Allowed) {
+    TRichPtr e = Find(Wnd);
+    if (!e || e->Dead || e->ReadOnly()) return DROPEFFECT_NONE;
+    // what the keys ask for, kept only when the source allows it
+    DWORD effect = Allowed;
+    if (RichEditOleHooks().DragDropEffect) effect = RichEditOleHooks().DragDropEffect(Wnd, false, KeyState, Allowed);
+    if (effect & DROPEFFECT_MOVE) effect = DROPEFFECT_MOVE;
+    else if (effect & DROPEFFECT_COPY) effect = DROPEFFECT_COPY;
+    else if (effect & DROPEFFECT_LINK) effect = DROPEFFECT_LINK;
+    else return DROPEFFECT_NONE;
+    const Integer at = CharFromPos(*e, ClientPoint);
+    TRichDocument d;
+    d.SetDefaultFormat(e->Doc.InsertFormatAt(at));
+    TRtfReader r(d, e->Doc.InsertFormatAt(at));
+    r.Feed(reinterpret_cast<const Byte*>(Rtf.data()), Rtf.size());
+    r.Finish();
+    e->Doc.SetSel(at, at);
+    const Integer length = d.Length();
+    if (!ReplaceSelection(*e, d.Whole(), true) || e->Dead) return DROPEFFECT_NONE;
+    e->Doc.SetSel(at, at + length);
+    SelectionMoved(*e);
+    return effect;
+}
 
 namespace {
 const bool gRichEditClasses = [] {

@@ -1,6 +1,9 @@
 #include "platform/rtl/wholefile.h"
 
+#include "platform/rtl/exceptions.h"
 #include "platform/rtl/fileutils.h"
+#include "platform/rtl/format.h"
+#include "platform/rtl/resstrings.h"
 #include "platform/rtl/iofaults.h"
 #include "platform/rtl/unicode.h"
 
@@ -152,6 +155,34 @@ Boolean TryReplaceWholeFile(const String& FileName, const void* Data, size_t Siz
         return false;
     }
     return true;
+}
+
+namespace {
+
+String TemporarySibling(const String& FileName) {
+    return Utf8ToString(SiblingName(TargetOf(StringToUtf8(FileName))));
+}
+
+} // namespace
+
+TReplacingFileStream::TReplacingFileStream(const String& AFileName)
+    : TFileStream(TemporarySibling(AFileName), fmCreate | fmExclusive), FTargetName(AFileName) {}
+
+TReplacingFileStream::~TReplacingFileStream() {
+    if (!FCommitted) ::unlink(StringToUtf8(GetFileName()).c_str());
+}
+
+void TReplacingFileStream::Commit() {
+    if (FCommitted) return;
+    const std::string temp = StringToUtf8(GetFileName());
+    const std::string target = TargetOf(StringToUtf8(FTargetName));
+    const int fd = int(GetHandle());
+    int error = 0;
+    struct stat st;
+    if (error == 0 && ::stat(target.c_str(), &st) == 0 && ::fchmod(fd, st.st_mode & 07777) != 0) error = errno;
+    if (error == 0 && ::rename(temp.c_str(), target.c_str()) != 0) error = errno;
+    if (error != 0) throw EFCreateError(Format(SFCreateError, {ExpandFileName(FTargetName), Reason(error)}));
+    FCommitted = true;
 }
 
 } // namespace velmora

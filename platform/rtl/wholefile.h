@@ -3,6 +3,7 @@
 // client dataset's data packets).
 #pragma once
 
+#include "platform/rtl/streams.h"
 #include "platform/rtl/types.h"
 
 namespace velmora {
@@ -22,5 +23,28 @@ Boolean TryReadWholeFile(const String& FileName, TBytes& Data, String& Reason);
 Boolean TryReplaceWholeFile(const String& FileName, const TBytes& Data, String& Reason);
 // The same with the Size bytes at Data.
 Boolean TryReplaceWholeFile(const String& FileName, const void* Data, size_t Size, String& Reason);
+
+// A file written piece by piece and put in place whole: the bytes go to a new
+// file beside FileName (a symbolic link's target), and Commit moves it over
+// FileName in one step, keeping an existing file's permission bits. Freed
+// without Commit (a failed write, an exception), the new file is removed and
+// FileName is as it was. Creating the new file raises EFCreateError; a
+// Commit that cannot move it raises EFCreateError with the system's text.
+// Commit does not wait for the disk (as a file stream's writes do not): the
+// move is what makes a failed write leave the old content whole.
+class TReplacingFileStream : public TFileStream {
+    VELMORA_CLASS(TReplacingFileStream, TFileStream)
+public:
+    explicit TReplacingFileStream(const String& AFileName);
+    ~TReplacingFileStream() override;
+
+    // The file that Commit replaces.
+    const String& GetTargetName() const { return FTargetName; }
+    void Commit();
+
+private:
+    String FTargetName;
+    Boolean FCommitted = false;
+};
 
 } // namespace velmora

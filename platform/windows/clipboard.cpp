@@ -293,6 +293,8 @@ Integer GetClipboardFormatName(UINT format, Char* buffer, Integer maxCount) {
     return n;
 }
 
+UINT CF_HTMLFORMAT() { return RegisterClipboardFormat(u"HTML Format"); }
+
 HWND GetClipboardOwner() { return IsWindow(State().Owner) ? State().Owner : nullptr; }
 
 HWND GetOpenClipboardWindow() { return State().Open && IsWindow(State().OpenBy) ? State().OpenBy : nullptr; }

@@ -56,6 +56,9 @@ Integer CountClipboardFormats();
 UINT EnumClipboardFormats(UINT format);
 // 0xC000..0xFFFF, one id per name (case-insensitive); 0 for an empty name.
 UINT RegisterClipboardFormat(const String& name);
+// The registered "HTML Format" of browsers and spreadsheets: UTF-8 bytes
+// with a zero at the end, behind a header of byte offsets ("StartHTML:" ...).
+UINT CF_HTMLFORMAT();
 Integer GetClipboardFormatName(UINT format, Char* buffer, Integer maxCount);
 String ClipboardFormatName(UINT format); // empty for a predefined or unknown format
 HWND GetClipboardOwner();

@@ -7,11 +7,17 @@
 #include "dialogs/kxfltdlgform.h"
 #include "dialogs/kxlocate.h"
 #include "navigator/kxdbnavigator.h"
+#include "recordview/kxrcdpnl.h"
+#include "recordview/kxrcdvw.h"
+#include "platform/controls/panels.h"
 #include "platform/controls/combobox.h"
 #include "platform/controls/edit.h"
 #include "platform/controls/listbox.h"
 #include "richedit/kxriched.h"
 #include "richedit/kxrtfconverter.h"
+#include "platform/automation/spellingcorrector.h"
+#include "richedit/kxrtfprintpreview.h"
+#include "platform/printing/printers.h"
 
 #include "platform/controls/buttons.h"
 #include "platform/controls/forms.h"
@@ -32,9 +38,12 @@
 #include "platform/rtl/exceptions.h"
 #include "tests/support/canvastrace.h"
 #include "tests/support/fixture.h"
+#include "tests/support/dialogscript.h"
 #include "tests/support/input.h"
+#include "tests/support/menuscript.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -136,6 +145,9 @@ TEST_F(CustomersSample, TheSameFormsRunOnASQLiteDatabase) {
     EXPECT_TRUE(fs::exists(FFolder / "customers.db"));
     EXPECT_FALSE(fs::exists(FFolder / "customers.db.new"));
     TDataSet* customers = form->GetData()->GetCustomers();
+    // The pack's own datasets, which the controls find by class name.
+    EXPECT_EQ(customers->ClassName(), u"TkxTable");
+    EXPECT_EQ(form->GetData()->GetCustomerList()->ClassName(), u"TkxQuery");
     EXPECT_EQ(customers->GetRecordCount(), kCustomerCount);
     EXPECT_EQ(form->GetData()->GetOrders()->GetRecordCount(), kOrderCount);
     RunScript(form);
@@ -369,6 +381,73 @@ TEST_F(CustomersSample, SearchFiltersTheCustomersThroughTheFilterWindow) {
     EXPECT_EQ(customers->GetRecordCount(), all);
 }
 
+// The navigator's record-view button shows the current customer field by
+// field; the customer page's country combo is lent to the dialog and back
+// on the page when it closes.
+TEST_F(CustomersSample, TheCurrentCustomerOpensInARecordViewDialog) {
+    TMainForm* form = Open();
+    form->Show();
+    PumpMessages();
+    TDataSet* customers = form->GetData()->GetCustomers();
+    customers->First();
+    const String company = customers->FieldByName(u"Company")->GetAsString();
+    TkxDBComboBox* country = form->GetCountryCombo();
+    TWinControl* home = country->GetParent();
+    Boolean seen = false;
+    SetModalFormHandler([&](TCustomForm* F) {
+        auto* view = dynamic_cast<TkxRecordViewForm*>(F);
+        ASSERT_NE(view, nullptr);
+        seen = true;
+        EXPECT_EQ(view->GetCaption(), u"Customer");
+        EXPECT_EQ(country->GetParent(), view->ScrollBox);
+        Boolean companyShown = false;
+        Boolean activeIsCheckBox = false;
+        for (Integer i = 0; i < view->ScrollBox->GetControlCount(); ++i) {
+            TControl* c = view->ScrollBox->GetControls(i);
+            if (auto* e = dynamic_cast<TkxDBEdit*>(c); e && e->GetDataField() == u"Company")
+                companyShown = e->GetText() == company;
+            if (auto* b = dynamic_cast<TkxDBCheckBox*>(c); b && b->GetDataField() == u"Active") activeIsCheckBox = true;
+        }
+        EXPECT_TRUE(companyShown);
+        EXPECT_TRUE(activeIsCheckBox);
+        form->GetRecordView()->CancelBtnClick(nullptr);
+    });
+    dynamic_cast<TkxNavButton*>(form->FindButton(u"RecordViewDialog"))->Click();
+    SetModalFormHandler(nullptr);
+    EXPECT_TRUE(seen);
+    EXPECT_EQ(country->GetParent(), home);
+    EXPECT_EQ(country->GetDataField(), u"Country");
+    EXPECT_EQ(customers->GetState(), dsBrowse);
+}
+
+// Under the orders grid the current order shows field by field and follows
+// the grid's record.
+TEST_F(CustomersSample, TheOrdersPageShowsTheCurrentOrderInARecordViewPanel) {
+    TMainForm* form = Open();
+    form->Show();
+    form->GetPages()->SetActivePage(form->GetOrdersPage());
+    PumpMessages();
+    TkxRecordViewPanel* panel = form->GetOrderPanel();
+    ASSERT_NE(panel, nullptr);
+    TDataSet* orders = form->GetData()->GetOrders();
+    orders->First();
+    auto textOf = [panel](const String& FieldName) {
+        for (Integer i = 0; i < panel->GetControlCount(); ++i)
+            if (auto* e = dynamic_cast<TkxDBEdit*>(panel->GetControls(i)); e && e->GetDataField() == FieldName)
+                return e->GetText();
+        return String(u"<none>");
+    };
+    EXPECT_EQ(textOf(u"OrderNo"), orders->FieldByName(u"OrderNo")->GetDisplayText());
+    for (Integer i = 0; i < panel->GetControlCount(); ++i) EXPECT_TRUE(panel->GetControls(i)->GetVisible());
+    orders->Next();
+    EXPECT_EQ(textOf(u"OrderNo"), orders->FieldByName(u"OrderNo")->GetDisplayText());
+    Boolean paidIsCheckBox = false;
+    for (Integer i = 0; i < panel->GetControlCount(); ++i)
+        if (auto* b = dynamic_cast<TkxDBCheckBox*>(panel->GetControls(i)); b && b->GetDataField() == u"Paid")
+            paidIsCheckBox = true;
+    EXPECT_TRUE(paidIsCheckBox);
+}
+
 // The country combo shows the customer's code by its country's name and
 // writes the code of the name chosen; the contact's "..." runs its dialog.
 TEST_F(CustomersSample, TheCountryIsChosenByNameAndTheContactInItsDialog) {
@@ -467,6 +546,88 @@ TEST_F(CustomersSample, NotesAreFormattedTextEditedInPlaceAndPostedAsRtf) {
     EXPECT_NE(edit->GetText().find(u"Call on Mondays."), String::npos);
 }
 
+TEST_F(CustomersSample, NotesAreSpellCheckedInTheWordProcessor) {
+    TMainForm* form = Open();
+    form->Show();
+    PumpMessages();
+    TDataSet* customers = form->GetData()->GetCustomers();
+    TkxDBRichEditMSWord* edit = form->GetNotes();
+    edit->SetFocus();
+    test::KeyPress(VK_END, {ssCtrl});
+    test::TypeText(u" Plese call on Mondys.");
+    PumpMessages();
+    customers->Post();
+    // The user's answers in the spelling dialog: the two typed slips
+    // corrected, anything else left.
+    TScriptedSpellingCorrector& corrector = ScriptedSpellingCorrector();
+    corrector.OnQuestion = [&](const TSpellingQuestion& Q) {
+        if (Q.Word == u"Plese") corrector.Add({saChange, u"Please"});
+        else if (Q.Word == u"Mondys") corrector.Add({saChange, u"Mondays"});
+        else corrector.Add({saIgnore, String()});
+    };
+    ScriptedDialogs().Clear();
+    ASSERT_NE(form->FindButton(u"Spelling"), nullptr);
+    dynamic_cast<TToolButton*>(form->FindButton(u"Spelling"))->Click();
+    EXPECT_TRUE(ScriptedDialogs().Asked().empty());
+    EXPECT_EQ(customers->GetState(), dsEdit);
+    customers->Post();
+    const String note = customers->FieldByName(u"Notes")->GetAsString();
+    EXPECT_NE(note.find(u"Please call on Mondays."), String::npos);
+    EXPECT_NE(edit->GetText().find(u"Please call on Mondays."), String::npos);
+    // A second check finds nothing: the completion message, the record
+    // left browsing.
+    corrector.Clear();
+    ScriptedDialogs().Clear();
+    EXPECT_FALSE(form->SpellCheckNotes());
+    EXPECT_TRUE(corrector.Questions().empty());
+    ASSERT_EQ(ScriptedDialogs().Asked().size(), 1u);
+    EXPECT_EQ(ScriptedDialogs().Asked()[0].Text, u"The spell check is complete.");
+    EXPECT_EQ(customers->GetState(), dsBrowse);
+}
+
+// What pdftotext or pdfinfo say of a printed file.
+std::string PdfTool(const std::string& Command) {
+    std::string out;
+    if (FILE* p = popen(Command.c_str(), "r")) {
+        char buf[4096];
+        for (std::size_t n; (n = fread(buf, 1, sizeof buf, p)) > 0;) out.append(buf, n);
+        pclose(p);
+    }
+    return out;
+}
+
+TEST_F(CustomersSample, NotesArePrintedAndPreviewedUnderTheCompanysName) {
+    TMainForm* form = Open();
+    form->Show();
+    PumpMessages();
+    const String company = form->GetData()->GetCustomers()->FieldByName(u"Company")->GetDisplayText();
+    fs::create_directories(FFolder);
+    const std::string file = (FFolder / "notes.pdf").string();
+    Printer()->SetPrinterIndex(1);
+    Printer()->SetFileName(Utf8ToString(file));
+    form->PrintNotes();
+    ASSERT_TRUE(fs::exists(file));
+    const std::string text = PdfTool("pdftotext -layout '" + file + "' - 2>/dev/null");
+    const String notes = form->GetNotes()->GetText();
+    const std::string firstWords = StringToUtf8(notes.substr(0, std::min<std::size_t>(notes.find(u' ', 12), 20)));
+    for (const std::string& shown : {StringToUtf8(company), std::string("Customer notes"), std::string("Page 1"),
+                                     firstWords})
+        EXPECT_NE(text.find(shown), std::string::npos) << shown;
+    EXPECT_NE(PdfTool("pdfinfo '" + file + "' 2>&1").find("Notes of " + StringToUtf8(company)), std::string::npos);
+
+    String caption;
+    Integer pages = -1;
+    SetModalFormHandler([&](TCustomForm* F) {
+        caption = F->GetCaption();
+        if (auto* preview = dynamic_cast<TkxRtfPreviewForm*>(F)) pages = preview->NumPages;
+        F->SetModalResult(mrCancel);
+    });
+    form->PreviewNotes();
+    SetModalFormHandler(nullptr);
+    EXPECT_EQ(caption, u"Notes of " + company);
+    EXPECT_EQ(pages, 1);
+}
+
 TEST_F(CustomersSample, NotesAreImportedAndExportedAsPlainTextThroughTheConverter) {
     RegisterNotesConverter();
     EXPECT_NE(TkxRtfConverterList(true).FilterList.find(u"Plain Text (*.txt)|*.txt"), String::npos);
@@ -498,6 +659,42 @@ TEST_F(CustomersSample, NotesAreImportedAndExportedAsPlainTextThroughTheConverte
     EXPECT_THROW(form->ImportNotes(Utf8ToString((FFolder / "missing.txt").string())), EkxRTFError);
     customers->Cancel();
     EXPECT_EQ(notes->GetAsString(), before);
+}
+
+// The customer grid's "Export..." asks for a file through the save dialog
+// and writes the customers in the type of file chosen.
+TEST_F(CustomersSample, TheCustomerGridExportsThroughItsMenu) {
+    TMainForm* form = Open();
+    form->Show();
+    form->GetPages()->SetActivePage(form->GetCustomerListPage());
+    PumpMessages();
+    fs::create_directories(FFolder);
+    const std::string out = (FFolder / "customers.html").string();
+    test::ScriptDialogOf<TSaveDialog>([&](TSaveDialog* d) {
+        EXPECT_NE(d->GetFilter().find(u"*.slk"), String::npos);
+        d->SetFileName(Utf8ToString(out));
+        d->SetFilterIndex(2);
+        return true;
+    });
+    test::ScriptPopupChoices({u"Export..."});
+    TDataSet* customers = form->GetData()->GetCustomers();
+    customers->First();
+    customers->Next();
+    const String current = customers->FieldByName(u"Company")->GetAsString();
+    form->GetCustomerGridMenu()->Popup(10, 10);
+    PumpMessages();
+    // The grid is back on the customer it showed.
+    EXPECT_EQ(customers->FieldByName(u"Company")->GetAsString(), current);
+    std::ifstream in(out, std::ios::binary);
+    std::stringstream bytes;
+    bytes << in.rdbuf();
+    const std::string html = bytes.str();
+    EXPECT_EQ(html.substr(0, 9), "\xEF\xBB\xBF<HTML>");
+    customers->First();
+    EXPECT_NE(html.find(StringToUtf8(customers->FieldByName(u"Company")->GetDisplayText())), std::string::npos);
+    Integer rows = 0;
+    for (size_t at = html.find("<TR VALIGN="); at != std::string::npos; at = html.find("<TR VALIGN=", at + 1)) ++rows;
+    EXPECT_EQ(rows, customers->GetRecordCount());
 }
 
 // On a real display (a private Xvfb in CI): typing on the display changes a
@@ -607,6 +804,45 @@ TEST_F(CustomersSample, TheCustomerListShowsActiveCheckBoxesAndLogos) {
     EXPECT_EQ(test::FindTracedText(scope.Trace(), u"False"), nullptr);
     EXPECT_NE(test::FindTracedText(scope.Trace(), form->GetData()->GetCustomers()->FieldByName(u"Company")->GetDisplayText()),
               nullptr);
+}
+
+// The customer list: the country column shows the names the grid's country
+// combo maps the codes to, the combo comes up over the current country cell,
+// and Ctrl clicks select customers.
+TEST_F(CustomersSample, TheCustomerListShowsCountryNamesAndSelectsCustomers) {
+    TMainForm* form = Open();
+    form->Show();
+    form->GetPages()->SetActivePage(form->GetCustomerListPage());
+    PumpMessages();
+    TkxDBGrid* grid = form->GetCustomerGrid();
+    TkxDBComboBox* combo = form->GetGridCountryCombo();
+    ASSERT_TRUE(grid && combo);
+    EXPECT_EQ(combo->GetParent(), grid);
+    TDataSet* customers = form->GetData()->GetCustomers();
+    customers->First();
+    TDataSet* countries = form->GetData()->GetCountries();
+    ASSERT_TRUE(countries->Locate(u"Code", customers->FieldByName(u"Country")->GetValue(), {}));
+    // Columns: Logo, Company, Country, Active.
+    EXPECT_EQ(grid->GetFieldValue(2), countries->FieldByName(u"Name")->GetAsString());
+    auto centre = [grid](Integer ACol, Integer ARow) {
+        const TRect r = grid->CellRect(ACol, ARow);
+        return grid->ClientToScreen(TPoint{(r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2});
+    };
+    grid->SetFocus();
+    PumpMessages();
+    test::Click(centre(3, 1));
+    Clock::Advance(1000);
+    test::ProcessInput();
+    RedrawWindow(grid->GetHandle(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+    PumpMessages();
+    EXPECT_TRUE(combo->GetVisible());
+    EXPECT_EQ(combo->GetLeft(), grid->CellRect(3, 1).Left);
+    test::Click(centre(2, 2), ssLeft, {ssCtrl});
+    Clock::Advance(1000);
+    test::Click(centre(2, 3), ssLeft, {ssCtrl});
+    Clock::Advance(1000);
+    test::ProcessInput();
+    EXPECT_EQ(grid->GetBookmarks()->Count(), 2);
 }
 
 TEST_F(CustomersSample, TheOrdersPageShowsEveryOrderInAGrid) {

@@ -14,14 +14,20 @@
 #include "buttons/kxcheckbox.h"
 #include "buttons/kxradiogroup.h"
 #include "buttons/kxtreeview.h"
+#include "datetime/kxdbdatetimepicker.h"
 #include "datetime/kxmonthcalendar.h"
+#include "dbgrid/kxdbgrid.h"
 #include "edits/kxdbcomb.h"
 #include "edits/kxdbedit.h"
 #include "edits/kximagecombo.h"
 #include "edits/kxkeycb.h"
 #include "edits/kxmemo.h"
 #include "foundation/kxintl.h"
+#include "recordview/kxdatainspector.h"
+#include "recordview/kxrcdpnl.h"
+#include "recordview/kxrcdvw.h"
 #include "richedit/kxriched.h"
+#include "spellcheck/kxrichedspellxp.h"
 #include "platform/classes/classregistry.h"
 #include "platform/classes/publishing.h"
 #include "platform/controls/memo.h"
@@ -80,7 +86,56 @@ public:
     void FilterEncodeDateTimeHandler(TDateTime, TFieldType, const String&, String&) {}
     void FilterSelectFieldHandler(TObject*, const String&, String&, TStrings*) {}
     void FilterTempDataSetHandler(TObject*, TDataSet*, TDataSet*) {}
+    void RecordViewBeforeCreateHandler(TkxRecordViewForm*, TField*, Boolean&) {}
+    void RecordViewAfterCreateHandler(TkxRecordViewForm*, TField*, TControl*) {}
+    void RecordViewEffectsHandler(TkxRecordViewForm*, TField*, TControl*, TkxEditFrame*, TkxButtonEffects*) {}
+    void RecordViewFormHandler(TkxRecordViewForm*) {}
+    void RecordViewCancelHandler(TForm*, Boolean&) {}
+    void RecordPanelBeforeCreateHandler(TObject*, TField*, Boolean&) {}
+    void RecordPanelAfterCreateHandler(TObject*, TField*, TControl*) {}
+    void RecordPanelEffectsHandler(TObject*, TField*, TControl*, TkxEditFrame*, TkxButtonEffects*) {}
     void FilterAcceptRecordHandler(TObject*, TDataSet*, Boolean&, Boolean&) {}
+    void GridMemoOpenHandler(TkxDBGrid*, TkxMemoDialog*) {}
+    void GridMemoCloseHandler(TkxDBGrid*, Boolean) {}
+    void GridSelectRecordHandler(TkxDBGrid*, Boolean, Boolean&) {}
+    void GridSelectRangeHandler(TkxDBGrid*, const TBookmark&, const TBookmark&) {}
+    void GridExportFieldHandler(TkxDBGrid*, TField*, Boolean&) {}
+    void GridExportFormatHandler(TkxDBGrid*, TField*, String&) {}
+    void GridCreatePickerHandler(TObject*, TkxDBCustomDateTimePicker*) {}
+    void GridDrawFooterCellHandler(TObject*, TCanvas*, const TRect&, TField*, const String&, Boolean&) {}
+    void GridDrawDataCellHandler(TObject*, const TRect&, TField*, TGridDrawState) {}
+    void GridCalcCellColorsHandler(TObject*, TField*, TGridDrawState, Boolean, TFont*, TBrush*) {}
+    void GridCustomDrawCellHandler(TkxCustomDBGrid*, TkxCustomDrawGridCellInfo*) {}
+    void GridCalcTitleAttributesHandler(TObject*, const String&, TFont*, TBrush*, TAlignment&) {}
+    void GridCalcTitleImageHandler(TObject*, TField*, TkxTitleImageAttributes&) {}
+    void GridDrawTitleCellHandler(TObject*, TCanvas*, TField*, const TRect&, Boolean&) {}
+    void GridDrawGroupHeaderHandler(TObject*, TCanvas*, const String&, const TRect&, Boolean&) {}
+    void GridColumnHandler(TObject*, Integer) {}
+    void GridFieldHandler(TObject*, TField*) {}
+    void GridColumnMovedHandler(TObject*, Integer, Integer) {}
+    void GridBeforeMenuSortHandler(TObject*, const String&, Boolean, Boolean&) {}
+    void GridMenuSortHandler(TObject*, const String&, Boolean) {}
+    void GridURLOpenHandler(TObject*, String&, TField*, Boolean&) {}
+    void GridDittoHandler(TObject*, TDataSet*, TField*, String&, Boolean&) {}
+    void GridTitleButtonHandler(TObject*, const String&) {}
+    void GridQuerySortFieldHandler(TObject*, String&, Boolean&) {}
+    void GridCanShowControlHandler(TObject*, TWinControl*, TField*, Boolean&) {}
+    void GridHintWindowHandler(TObject*, TkxGridHintWindow*, TField*, const TRect&, Boolean&, Integer&, Integer&,
+                               Boolean&) {}
+    void InspectorHandler(TkxDataInspector*) {}
+    void InspectorItemHandler(TkxDataInspector*, TkxInspectorItem*) {}
+    void InspectorItemChangedHandler(TkxDataInspector*, TkxInspectorItem*, const String&) {}
+    void InspectorItemAllowHandler(TkxDataInspector*, TkxInspectorItem*, Boolean&) {}
+    void InspectorCustomEditHandler(TkxDataInspector*, TkxInspectorItem*, TWinControl*, Boolean&) {}
+    void InspectorHintHandler(TObject*, TkxInspectorHintWindow*, TField*, TRect, Boolean&, Integer&, Integer&,
+                              Boolean&) {}
+    void InspectorDataCellHandler(TkxDataInspector*, TkxInspectorItem*, Boolean, TRect, Boolean&) {}
+    void InspectorIndicatorCellHandler(TkxDataInspector*, Integer, TRect, Boolean&) {}
+    void InspectorCaptionCellHandler(TkxDataInspector*, TkxInspectorItem*, Boolean, TRect, TRect, Boolean&) {}
+    void InspectorPaintTextHandler(TkxDataInspector*, TkxInspectorItem*, String&) {}
+    void InspectorPickerHandler(TkxDataInspector*, TkxDBCustomDateTimePicker*) {}
+    void InspectorComboHandler(TkxDataInspector*, TkxDBComboBox*) {}
+    void InspectorValidationHandler(TkxDataInspector*, TkxInspectorItem*, String&, Boolean&) {}
     void FilterDlgHandler(TkxFilterDlg*) {}
     void FilterExecuteSQLHandler(TkxFilterDlg*, TDataSet*) {}
 };
@@ -126,7 +181,54 @@ VELMORA_PUBLISHED(TPackRoundTripForm) {
     r.Method(u"FilterEncodeDateTimeHandler", &T::FilterEncodeDateTimeHandler);
     r.Method(u"FilterSelectFieldHandler", &T::FilterSelectFieldHandler);
     r.Method(u"FilterTempDataSetHandler", &T::FilterTempDataSetHandler);
+    r.Method(u"RecordViewBeforeCreateHandler", &T::RecordViewBeforeCreateHandler);
+    r.Method(u"RecordViewAfterCreateHandler", &T::RecordViewAfterCreateHandler);
+    r.Method(u"RecordViewEffectsHandler", &T::RecordViewEffectsHandler);
+    r.Method(u"RecordViewFormHandler", &T::RecordViewFormHandler);
+    r.Method(u"RecordViewCancelHandler", &T::RecordViewCancelHandler);
+    r.Method(u"RecordPanelBeforeCreateHandler", &T::RecordPanelBeforeCreateHandler);
+    r.Method(u"RecordPanelAfterCreateHandler", &T::RecordPanelAfterCreateHandler);
+    r.Method(u"RecordPanelEffectsHandler", &T::RecordPanelEffectsHandler);
     r.Method(u"FilterAcceptRecordHandler", &T::FilterAcceptRecordHandler);
+    r.Method(u"GridMemoOpenHandler", &T::GridMemoOpenHandler);
+    r.Method(u"GridMemoCloseHandler", &T::GridMemoCloseHandler);
+    r.Method(u"GridSelectRecordHandler", &T::GridSelectRecordHandler);
+    r.Method(u"GridSelectRangeHandler", &T::GridSelectRangeHandler);
+    r.Method(u"GridExportFieldHandler", &T::GridExportFieldHandler);
+    r.Method(u"GridExportFormatHandler", &T::GridExportFormatHandler);
+    r.Method(u"GridCreatePickerHandler", &T::GridCreatePickerHandler);
+    r.Method(u"GridDrawFooterCellHandler", &T::GridDrawFooterCellHandler);
+    r.Method(u"GridDrawDataCellHandler", &T::GridDrawDataCellHandler);
+    r.Method(u"GridCalcCellColorsHandler", &T::GridCalcCellColorsHandler);
+    r.Method(u"GridCustomDrawCellHandler", &T::GridCustomDrawCellHandler);
+    r.Method(u"GridCalcTitleAttributesHandler", &T::GridCalcTitleAttributesHandler);
+    r.Method(u"GridCalcTitleImageHandler", &T::GridCalcTitleImageHandler);
+    r.Method(u"GridDrawTitleCellHandler", &T::GridDrawTitleCellHandler);
+    r.Method(u"GridDrawGroupHeaderHandler", &T::GridDrawGroupHeaderHandler);
+    r.Method(u"GridColumnHandler", &T::GridColumnHandler);
+    r.Method(u"GridFieldHandler", &T::GridFieldHandler);
+    r.Method(u"GridColumnMovedHandler", &T::GridColumnMovedHandler);
+    r.Method(u"GridBeforeMenuSortHandler", &T::GridBeforeMenuSortHandler);
+    r.Method(u"GridMenuSortHandler", &T::GridMenuSortHandler);
+    r.Method(u"GridURLOpenHandler", &T::GridURLOpenHandler);
+    r.Method(u"GridDittoHandler", &T::GridDittoHandler);
+    r.Method(u"GridTitleButtonHandler", &T::GridTitleButtonHandler);
+    r.Method(u"GridQuerySortFieldHandler", &T::GridQuerySortFieldHandler);
+    r.Method(u"GridCanShowControlHandler", &T::GridCanShowControlHandler);
+    r.Method(u"GridHintWindowHandler", &T::GridHintWindowHandler);
+    r.Method(u"InspectorHandler", &T::InspectorHandler);
+    r.Method(u"InspectorItemHandler", &T::InspectorItemHandler);
+    r.Method(u"InspectorItemChangedHandler", &T::InspectorItemChangedHandler);
+    r.Method(u"InspectorItemAllowHandler", &T::InspectorItemAllowHandler);
+    r.Method(u"InspectorCustomEditHandler", &T::InspectorCustomEditHandler);
+    r.Method(u"InspectorHintHandler", &T::InspectorHintHandler);
+    r.Method(u"InspectorDataCellHandler", &T::InspectorDataCellHandler);
+    r.Method(u"InspectorIndicatorCellHandler", &T::InspectorIndicatorCellHandler);
+    r.Method(u"InspectorCaptionCellHandler", &T::InspectorCaptionCellHandler);
+    r.Method(u"InspectorPaintTextHandler", &T::InspectorPaintTextHandler);
+    r.Method(u"InspectorPickerHandler", &T::InspectorPickerHandler);
+    r.Method(u"InspectorComboHandler", &T::InspectorComboHandler);
+    r.Method(u"InspectorValidationHandler", &T::InspectorValidationHandler);
     r.Method(u"FilterDlgHandler", &T::FilterDlgHandler);
     r.Method(u"FilterExecuteSQLHandler", &T::FilterExecuteSQLHandler);
 }
@@ -146,7 +248,7 @@ protected:
         RegisterClasses({TPackRoundTripForm::StaticClass(), TkxTreeView::StaticClass(),
                          TkxIncrementalSearch::StaticClass(), TkxMemoDialog::StaticClass(),
                          TkxIntl::StaticClass(), TkxController::StaticClass(),
-                         TkxClientDataSet::StaticClass()});
+                         TkxClientDataSet::StaticClass(), TkxDBRichEditMSWord::StaticClass()});
     }
 };
 
@@ -195,6 +297,15 @@ test::TPublishedRoundTrip PackRoundTrip() {
     // No form can publish a handler for it: the platform's dock drag object
     // is declared, not defined, as docking by dragging is not built.
     trip.Skip(u"OnStartDock");
+    // The grid keeps neither in form files: the indicator colour is set by
+    // the program, the corner button is made by it.
+    trip.Skip(u"TkxDBGrid.IndicatorColor");
+    trip.Skip(u"TkxDBGrid.IndicatorButton");
+    // A scroll position stays within its bar's range, which the record-view
+    // panel sets from its content: with none there is nowhere to scroll.
+    trip.Skip(u"TControlScrollBar.Position");
+    // Kept for old form files only: it takes no value and is never stored.
+    trip.Skip(u"TkxRecordViewDialog.NavigatorVisibleButtons");
     return trip;
 }
 
@@ -251,6 +362,12 @@ TEST_F(PublishedStreamingTest, FacesPublishThePlatformMembersTheyShow) {
         {TkxRadioGroup::StaticClass(),
          u"BiDiMode ParentBiDiMode Touch DoubleBuffered ParentDoubleBuffered OnEndDock OnStartDock OnGesture"},
         {TkRadioGroup::StaticClass(), u"BiDiMode ParentBiDiMode"},
+        {TkxDataInspector::StaticClass(),
+         u"Align Anchors BiDiMode BorderStyle Constraints Ctl3D DragCursor DragKind DragMode Enabled Font "
+         u"ParentBiDiMode ParentColor ParentCtl3D ParentFont ParentShowHint PopupMenu ShowHint TabOrder TabStop "
+         u"Visible Touch StyleElements DoubleBuffered ParentDoubleBuffered OnClick OnDblClick OnDragDrop "
+         u"OnDragOver OnEndDock OnEndDrag OnEnter OnExit OnKeyDown OnKeyPress OnKeyUp OnMouseDown OnMouseMove "
+         u"OnMouseUp OnMouseWheelDown OnMouseWheelUp OnStartDock OnStartDrag OnContextPopup OnGesture"},
         {TkxDBEdit::StaticClass(), u"PopupMenu"},
         {TkxDBComboBox::StaticClass(), u"PopupMenu"},
         {TkxIncrementalSearch::StaticClass(), u"PopupMenu"},

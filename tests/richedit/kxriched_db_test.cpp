@@ -545,6 +545,8 @@ TEST_F(KxDBRichEditTest, AClickSoonAfterTheGridsClickIsADoubleClick) {
     Click(edit, TPoint{5, 5});
     EXPECT_EQ(doubleClicks, 1);
     EXPECT_EQ(edit->ClickTime, 0);
+    // a double click in the pack's grid opens the editor window
+    EXPECT_EQ(edit->Executed, 1);
     // Too late, or with no click passed on: a single click.
     edit->ClickTime = Integer(GetTickCount());
     Clock::Advance(GetDoubleClickTime() + 100);

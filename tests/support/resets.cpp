@@ -2,19 +2,22 @@
 // test, in one list run bottom up through the layer map: the runtime, the
 // configuration folder and registry, the object model, the styles, the
 // window layer, the window classes, the controls, rich text, automation, data access,
-// the database engine, the presenters. A unit that gains global state adds
+// the database engine, the design host, the presenters. A unit that gains global state adds
 // its reset here, at its layer; the order never depends on how the support
 // files are linked.
 #include "tests/support/fixture.h"
 
 #include "platform/automation/comobj.h"
 #include "platform/automation/oledialogs.h"
+#include "platform/automation/richole.h"
 #include "platform/automation/spellingcorrector.h"
 #include "platform/classes/classregistry.h"
 #include "platform/classes/filer.h"
 #include "platform/controls/controlsreset.h"
 #include "platform/data/datalink.h"
 #include "platform/dbengine/dbtables.h"
+#include "platform/design/designreg.h"
+#include "platform/design/menuservices.h"
 #include "platform/graphics/frames.h"
 #include "platform/graphics/rasterimage.h"
 #include "platform/graphics/resources.h"
@@ -157,6 +160,7 @@ void ResetAutomation() {
     ResetComClasses();
     ResetSpellingCorrector();
     ResetOleDialogs();
+    ResetRichEditOle();
 }
 
 void ResetDataAccess() { SetFocusControlHandler(nullptr); }
@@ -164,6 +168,12 @@ void ResetDataAccess() { SetFocusControlHandler(nullptr); }
 // The engine's sessions (and the databases they made), registered
 // procedures and scripted prompts.
 void ResetDatabaseEngine() { ResetSessions(); }
+
+// The design host: no registrations and no IDE services object.
+void ResetDesignHost() {
+    ResetDesignRegistry();
+    SetIDEServices(nullptr);
+}
 
 // The headless presenter, with an empty record and none of the hooks a real
 // presenter installs.
@@ -191,6 +201,7 @@ void ResetPlatform() {
     ResetAutomation();
     ResetDataAccess();
     ResetDatabaseEngine();
+    ResetDesignHost();
     ResetHost();
 }
 

@@ -1,6 +1,8 @@
 #include "platform/richtext/richeditwnd.h"
 
 #include "platform/richtext/richedit_messages.h"
+#include "platform/richtext/richole_hooks.h"
+#include "platform/richtext/richdoc.h"
 #include "platform/richtext/rtfreader.h"
 #include "platform/rtl/casing.h"
 #include "platform/graphics/bitmap.h"
@@ -517,6 +519,64 @@ TEST_F(RichEditWndTest, SelectionTypeCountsObjects) {
         Select(c.Min, c.Max);
         EXPECT_EQ(Send(EM_SELECTIONTYPE), c.Type) << c.Min << ".." << c.Max;
     }
+}
+
+TEST_F(RichEditWndTest, ObjectRunsAreReadAndReplacedByPosition) {
+    StreamIn("{\\rtf1 a{\\pict\\dibitmap0 00}b{\\b {\\object x}}c}", SF_RTF);
+    EXPECT_EQ(Send(EM_GETOBJECTCOUNT), 2);
+    EXPECT_EQ(Send(EM_GETOBJECTPOSITION, 0), 1);
+    EXPECT_EQ(Send(EM_GETOBJECTPOSITION, 1), 3);
+    EXPECT_EQ(Send(EM_GETOBJECTPOSITION, 2), -1);
+    EXPECT_EQ(Send(EM_GETOBJECTPOSITION, WPARAM(-1)), -1);
+    TRichObject run;
+    EXPECT_FALSE(Send(EM_GETOBJECTRUN, 0, &run)); // a letter
+    ASSERT_TRUE(Send(EM_GETOBJECTRUN, 3, &run));
+    EXPECT_EQ(run.Kind, TRichObject::okOpaque);
+    // replaced in place: the text, the selection and the format stay
+    Select(0, 2);
+    TRichObject other = run;
+    other.Raw = "{\\object y}";
+    ASSERT_TRUE(Send(EM_SETOBJECTRUN, 3, &other));
+    EXPECT_TRUE(Send(EM_GETOBJECTRUN, 3, &run));
+    EXPECT_EQ(run.Raw, "{\\object y}");
+    TCharRange sel;
+    Send(EM_EXGETSEL, 0, &sel);
+    EXPECT_EQ(sel.cpMin, 0);
+    EXPECT_EQ(sel.cpMax, 2);
+    Select(3, 4);
+    EXPECT_TRUE(CharFormat().dwEffects & CFE_BOLD);
+    EXPECT_FALSE(Send(EM_SETOBJECTRUN, 2, &other)); // no object there
+    EXPECT_EQ(Text(), u"a\uFFFCb\uFFFCc");
+}
+
+TEST_F(RichEditWndTest, OleGoesThroughTheHooksAndWithoutThemThereIsNone) {
+    const TRichEditOleHooks installed = RichEditOleHooks();
+    SetRichEditOleHooks({});
+    Pointer out = this;
+    EXPECT_EQ(Send(EM_GETOLEINTERFACE, 0, &out), 0);
+    EXPECT_EQ(out, nullptr);
+    EXPECT_EQ(Send(EM_SETOLECALLBACK, 0, 0), 0);
+    // without a callback a right click asks for the window's context menu
+    Send(WM_RBUTTONUP, 0, MAKELPARAM(5, 5));
+    EXPECT_EQ(Logged(FForm, WM_CONTEXTMENU).size(), 1u);
+    EXPECT_EQ(RichEditDrop(FRich, "{\\rtf1 dropped}", {1, 1}, 0, DROPEFFECT_COPY), DROPEFFECT_COPY);
+    EXPECT_EQ(Text(), u"dropped");
+
+    // a callback takes the menu request and narrows the drop
+    std::vector<HWND> asked;
+    TRichEditOleHooks hooks;
+    hooks.ContextMenu = [&](HWND Wnd, Word, TCharRange) {
+        asked.push_back(Wnd);
+        return true;
+    };
+    hooks.DragDropEffect = [](HWND, Boolean, DWORD, DWORD) { return DROPEFFECT_NONE; };
+    SetRichEditOleHooks(hooks);
+    Send(WM_RBUTTONUP, 0, MAKELPARAM(5, 5));
+    EXPECT_EQ(asked, std::vector<HWND>{FRich});
+    EXPECT_EQ(Logged(FForm, WM_CONTEXTMENU).size(), 1u);
+    EXPECT_EQ(RichEditDrop(FRich, "{\\rtf1 more}", {1, 1}, 0, DROPEFFECT_COPY), DROPEFFECT_NONE);
+    EXPECT_EQ(Text(), u"dropped");
+    SetRichEditOleHooks(installed);
 }
 
 TEST_F(RichEditWndTest, ReadOnlyRefusesTypingButNotPrograms) {

@@ -3,6 +3,7 @@
 #include "platform/rtl/iofaults.h"
 #include "platform/rtl/streams.h"
 #include "platform/rtl/unicode.h"
+#include "platform/rtl/wholefile.h"
 #include "tests/support/fixture.h"
 #include "tests/support/tempfiles.h"
 
@@ -32,6 +33,46 @@ protected:
 
     test::TTempFolder FDir{"velmora-streams"};
 };
+
+// A file written in pieces takes its new content only on Commit: until then,
+// and when the stream goes without one, the old content stays and no other
+// file is left in the folder.
+TEST_F(StreamsTest, ReplacingFileStreamPutsTheFileInPlaceOnlyOnCommit) {
+    auto entries = [&] {
+        Integer n = 0;
+        for (const auto& e : std::filesystem::directory_iterator(FDir.GetPath())) n += e.is_regular_file() ? 1 : 0;
+        return n;
+    };
+    {
+        std::ofstream(FDir.File("a.txt"), std::ios::binary) << "old";
+        std::filesystem::permissions(FDir.File("a.txt"), std::filesystem::perms(0640));
+    }
+    {
+        TReplacingFileStream s(PathOf("a.txt"));
+        s.WriteBuffer("new ", 4);
+        EXPECT_EQ(ReadFile("a.txt"), "old");
+        EXPECT_EQ(entries(), 2);
+    }
+    EXPECT_EQ(ReadFile("a.txt"), "old");
+    EXPECT_EQ(entries(), 1);
+    {
+        TReplacingFileStream s(PathOf("a.txt"));
+        s.WriteBuffer("new content", 11);
+        s.Commit();
+        EXPECT_EQ(s.GetTargetName(), PathOf("a.txt"));
+    }
+    EXPECT_EQ(ReadFile("a.txt"), "new content");
+    EXPECT_EQ(entries(), 1);
+    EXPECT_EQ(std::filesystem::status(FDir.File("a.txt")).permissions() & std::filesystem::perms::all,
+              std::filesystem::perms(0640));
+    // A new file, and a folder that does not exist.
+    {
+        TReplacingFileStream s(PathOf("b.txt"));
+        s.Commit();
+    }
+    EXPECT_TRUE(std::filesystem::exists(FDir.File("b.txt")));
+    EXPECT_THROW(TReplacingFileStream(PathOf("no/such/c.txt")), EFCreateError);
+}
 
 std::string Contents(TMemoryStream& s) {
     return std::string(static_cast<const char*>(s.GetMemory()), size_t(s.GetSize()));

@@ -61,6 +61,7 @@ TEST_F(ClipboardTest, RegisteredFormatsAndBinaryData) {
     EXPECT_EQ(ClipboardFormatName(html), u"HTML Format");
     EXPECT_EQ(ClipboardFormatName(CF_TEXT), u"");
     EXPECT_EQ(RegisterClipboardFormat(u""), 0u);
+    EXPECT_EQ(CF_HTMLFORMAT(), html) << "the browsers' HTML format is that registered name";
     // several formats set together inside Open ... Close
     const Byte bytes[] = {1, 2, 0, 3};
     TClipboard* c = Clipboard();

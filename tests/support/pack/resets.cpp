@@ -6,9 +6,11 @@
 // kxInternational with its default texts and options, ramps not yet built.
 // buttons: the ruler markers' shared images not yet made (they follow the
 // resolution and style of the test that makes them).
+// richedit: no window hooks, no temporary folder.
 #include "buttons/kxtrackicon.h"
 #include "foundation/kxfixstyleforhires.h"
 #include "foundation/kxintl.h"
+#include "richedit/kxriched.h"
 #include "platform/windows/application.h"
 #include "tests/support/fixture.h"
 
@@ -24,6 +26,8 @@ const bool registered = [] {
         TkxIntl::LastActiveStyle = nullptr;
         if (TkxIntl::GridCheckControls) TkxIntl::GridCheckControls->Clear();
         TkxTrackIcon::FreeSharedImages();
+        kxSetRichEditWindowHooks({});
+        kxRemoveTemporaryFolder();
     });
     return true;
 }();
