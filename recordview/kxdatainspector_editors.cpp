@@ -118,10 +118,6 @@ void TkxDataInspector::DoCalcCustomEdit(TkxInspectorItem* Item, TWinControl* Cus
     if (OnCalcCustomEdit) OnCalcCustomEdit(this, Item, CustomEdit, AllowCustomEdit);
 }
 
-void TkxDataInspector::DoOnCanShowCustomControl(TkxInspectorItem* Item, Boolean& CanShow) {
-    if (Item && Item->OnCanShowCustomControl) Item->OnCanShowCustomControl(this, Item, CanShow);
-}
-
 TRect TkxDataInspector::CustomEditRect(Integer ACol, Integer ARow) {
     TRect r = CellRect(ACol, ARow);
     if (r.Right <= r.Left) return r;
@@ -254,7 +250,7 @@ void TkxDataInspector::HideCustomEdit(Boolean FocusInspector) {
 void TkxDataInspector::ShowCustomEdit() {
     if (!FCurrentCustomEdit) return;
     Boolean canShow = true;
-    DoOnCanShowCustomControl(GetActiveItem(), canShow);
+    if (GetActiveItem()) DoOnCanShowCustomControl(GetActiveItem(), canShow);
     if (!canShow) {
         HideCustomEdit(false);
         return;
@@ -330,7 +326,9 @@ void TkxDataInspector::SetFocusCell(Integer ACol, Integer ARow) {
     }();
     if (ACol == GetCol() && ARow == GetRow()) {
         if (FCurrentCustomEdit) {
-            if (Focused() && activeForm) SetFocus();
+            // The inspector takes the focus back first: a hidden editor
+            // would leave it nowhere.
+            if (FFocused && activeForm && CanFocus()) SetFocus();
             HideCustomEdit(false);
         }
         UpdateCustomEdit();
@@ -421,6 +419,10 @@ void TkxDataInspector::UpdateCurrentEditPosition() {
     FCurrentCustomEdit->SetBoundsRect(CustomEditRect(FCustomEditCol, FCustomEditRow));
     FCurrentCustomEdit->SetVisible(true);
     if (FFocused) CurrentCustomEditSetfocus();
+}
+
+void TkxDataInspector::RefreshInplaceEditor() {
+    if (TInplaceEdit* e = GetInplaceEditor(); e && GetEditorMode() && !FSkipEditTextUpdate) e->UpdateContents();
 }
 
 // ---- texts of the cells

@@ -240,6 +240,22 @@ void TkxDataInspector::KeyDown(Word& Key, TShiftState Shift) {
     if (alive && FCurrentCustomEdit && FCurrentCustomEdit->GetVisible()) CurrentCustomEditSetfocus();
 }
 
+void TkxDataInspector::DoCollapse(TkxInspectorItem* Item) {
+    Boolean can = true;
+    if (OnCanCollapse) OnCanCollapse(this, Item, can);
+    if (!can) return;
+    Item->SetExpanded(false);
+    if (OnCollapsed && !GetComponentState().Contains(csLoading)) OnCollapsed(this, Item);
+}
+
+void TkxDataInspector::DoExpand(TkxInspectorItem* Item) {
+    Boolean can = true;
+    if (OnCanExpand) OnCanExpand(this, Item, can);
+    if (!can) return;
+    Item->SetExpanded(true);
+    if (OnExpanded && !GetComponentState().Contains(csLoading)) OnExpanded(this, Item);
+}
+
 // ---- focus
 
 void TkxDataInspector::CMEnter(TMessage& Message) {
@@ -284,7 +300,7 @@ void TkxDataInspector::WMSetFocus(TMessage& Message) {
     if (!FCurrentCustomEdit) return;
     Boolean canShow = true;
     TkxInspectorItem* item = GetActiveItem();
-    DoOnCanShowCustomControl(item, canShow);
+    if (item) DoOnCanShowCustomControl(item, canShow);
     if (!canShow) {
         HideCustomEdit(false);
         return;
