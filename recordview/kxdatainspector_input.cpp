@@ -393,12 +393,24 @@ void TkxDataInspector::MouseDown(TMouseButton Button, TShiftState Shift, Integer
     TGridState state = gsNormal;
     Integer index = -1, pos = 0, ofs = 0;
     if (Button == mbLeft && !dbl) CalcSizingState(X, Y, state, index, pos, ofs, info);
-    if (cell.X < 0 || state != gsNormal) {
-        if (state != gsNormal) FDataLink->UpdateData();
+    if (state == gsColSizing && !InValidColSizingArea(X)) state = gsNormal;
+    if (state != gsNormal) {
+        // The sizing starts here: the grid's own press would first hand the
+        // focus to the in-place editor and then track nothing.
+        FDataLink->UpdateData();
+        if (!alive) return;
+        FGridState = state;
+        FSizingIndex = index;
+        FSizingPos = pos;
+        FSizingOfs = ofs;
+        FColSizingTracked = state == gsColSizing;
+        FRowSizingTracked = state == gsRowSizing;
+        DrawSizingLine(info);
+        TCustomControl::MouseDown(Button, Shift, X, Y);
+        return;
+    }
+    if (cell.X < 0) {
         TCustomGrid::MouseDown(Button, Shift, X, Y);
-        if (alive && FGridState == gsColSizing && !InValidColSizingArea(X)) FGridState = gsNormal;
-        FColSizingTracked = alive && FGridState == gsColSizing;
-        FRowSizingTracked = alive && FGridState == gsRowSizing;
         return;
     }
 
