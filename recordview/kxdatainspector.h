@@ -838,6 +838,7 @@ public:
     void SetWordWrap(Boolean Value);
     Boolean GetUsePictureMask() const { return FUsePictureMask; }
     void UpdateContents() override;
+    void SetBounds(Integer ALeft, Integer ATop, Integer AWidth, Integer AHeight) override;
 
     virtual void ApplyValidationColors(Boolean Valid);
     virtual void ResetValidationColors(TColor ForeColor, TColor BackColor);

@@ -379,7 +379,6 @@ void TkxDataInspector::SetFocusCell(Integer ACol, Integer ARow) {
     UpdateCustomEdit();
     InvalidateCell(oldCol, oldRow);
     ShowCustomEdit();
-    if (OnAfterSelectCell) OnAfterSelectCell(this, GetActiveItem());
 }
 
 bool TkxDataInspector::SelectCell(Integer ACol, Integer ARow) {
@@ -431,17 +430,19 @@ String TkxDataInspector::GetEditText(Integer ACol, Integer ARow) {
     TkxInspectorItem* item = GetItemByRow(ARow);
     if (!item || ACol < 1) return String();
     TField* field = item->GetField();
-    if (!field) return item->GetEditText();
-    if (!field->GetDataSet() || !field->GetDataSet()->GetActive()) return String();
-    FEditText = IsMemoLike(field) ? field->GetAsString() : field->GetEditText();
+    // The editor's text is kept for unbound items as well: SetEditText
+    // tells an edit from the text handed back by a hiding editor by it.
+    if (!field) FEditText = item->GetEditText();
+    else if (!field->GetDataSet() || !field->GetDataSet()->GetActive()) return String();
+    else FEditText = IsMemoLike(field) ? field->GetAsString() : field->GetEditText();
     return FEditText;
 }
 
 void TkxDataInspector::SetEditText(Integer, Integer ARow, const String& Value) {
     if (FSkipEditTextUpdate) return;
-    TkxInspectorItem* item = GetItemByRow(ARow);
     // The editor hands its text back when it hides; unchanged, it is no edit.
-    if (Value == FEditText && (!item || item->GetField() || item->GetEditText() == Value)) return;
+    if (Value == FEditText) return;
+    TkxInspectorItem* item = GetItemByRow(ARow);
     FEditText = Value;
     if (!item) return;
     if (item->GetField()) FDataLink->Modified();

@@ -16,7 +16,6 @@
 #include "platform/windows/messages.h"
 #include "platform/windows/shell.h"
 #include "platform/windows/stylebits.h"
-#include "platform/windows/geometry.h"
 #include "platform/windows/window.h"
 
 #include <algorithm>
@@ -116,12 +115,17 @@ void TkxDataInspectorEdit::CreateParams(TCreateParams& Params) {
     }
 }
 
+// The grid places the editor over the cell: it sits 1 pixel in from the
+// cell's left edge, 2 pixels narrower and 1 pixel shorter, clear of the
+// separator lines. Applied to the bounds themselves, an unchanged cell
+// moves nothing and repaints nothing.
+void TkxDataInspectorEdit::SetBounds(Integer ALeft, Integer ATop, Integer AWidth, Integer AHeight) {
+    TInplaceEdit::SetBounds(ALeft + 1, ATop, std::max(1, AWidth - 2), std::max(1, AHeight - 1));
+}
+
 void TkxDataInspectorEdit::BoundsChanged() {
     if (!HandleAllocated()) return;
-    const Integer width = std::max(1, GetWidth() - 2), height = std::max(1, GetHeight() - 1);
-    SetWindowPos(GetHandle(), nullptr, GetLeft() + 1, GetTop(), width, height,
-                 SWP_SHOWWINDOW | SWP_NOREDRAW | SWP_NOZORDER);
-    TRect r{1, 1, std::max(1, width - 2), height};
+    TRect r{1, 1, GetWidth(), GetHeight() + 1};
     SendMessage(GetHandle(), EM_SETRECTNP, 0, reinterpret_cast<LPARAM>(&r));
     SendMessage(GetHandle(), EM_SCROLLCARET, 0, 0);
 }
