@@ -17,7 +17,8 @@ namespace velmora {
 struct TkxSettingsLists;
 struct TkxFilterState;
 class TkxQBE;
-using TkxQBEFilterEvent = std::function<void(TkxQBE* Qbe, Boolean& Accept)>;
+// Of the shape every dataset's OnFilter shares (the dataset is the QBE).
+using TkxQBEFilterEvent = TkxDataSetFilterEvent;
 using TkxQBEErrorEvent = std::function<void(TkxQBE* Qbe, Integer ErrorCode)>;
 
 // The QBE lines with every ~name replaced: at each tilde the longest

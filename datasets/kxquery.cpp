@@ -6,6 +6,7 @@
 #include "foundation/kxcommon.h"
 #include "platform/classes/publishing.h"
 #include "platform/controls/dialogs.h"
+#include "platform/data/fielddefs.h"
 #include "platform/rtl/casing.h"
 
 namespace velmora {
@@ -82,6 +83,25 @@ void TkxQuery::RemoveObsoleteLinks() {
     kxDataSetRemoveObsolete(this, FLists->LookupFields.get(), FLists->LookupLinks.get(), FLists->ControlType.get());
 }
 void TkxQuery::FreeLookupTables() { FLists->FreeLookupTables(); }
+
+Boolean TkxQuery::IsValidIndexField(const String& FieldName, Boolean caseSensitive) {
+    if (!GetActive() || GetLiveTableName().empty() || FieldName.empty()) return false;
+    TTable base(nullptr);
+    base.SetSessionName(GetSessionName());
+    base.SetDatabaseName(GetDatabaseName());
+    base.SetTableName(GetLiveTableName());
+    base.UpdateIndexDefs();
+    const String wanted = UpperCase(FieldName);
+    TIndexDefs* defs = base.GetIndexDefs();
+    for (Integer i = 0; i < defs->GetCount(); ++i) {
+        TIndexDef* d = defs->GetItems(i);
+        if (d->GetOptions().Contains(ixExpression) || d->GetOptions().Contains(ixCaseInsensitive) == caseSensitive)
+            continue;
+        const String fields = UpperCase(d->GetFields());
+        if (fields == wanted || (fields.starts_with(wanted) && fields[wanted.size()] == u';')) return true;
+    }
+    return false;
+}
 
 Variant TkxQuery::GetVariable(const String& VariableName) {
     const String name = UpperCase(VariableName);

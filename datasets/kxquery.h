@@ -15,7 +15,8 @@ namespace velmora {
 struct TkxSettingsLists;
 struct TkxFilterState;
 class TkxQuery;
-using TkxQueryFilterEvent = std::function<void(TkxQuery* query, Boolean& Accept)>;
+// Of the shape every dataset's OnFilter shares (the dataset is the query).
+using TkxQueryFilterEvent = TkxDataSetFilterEvent;
 
 class TkxQuery : public TQuery {
     VELMORA_CLASS_PUBLISHED(TkxQuery, TQuery)
@@ -49,13 +50,10 @@ public:
     Boolean IsValidField(const String& name);
     void RemoveObsoleteLinks();
     void FreeLookupTables();
-    // Whether an index of the answer starts with the fields: the engine's
-    // query answers carry no indexes, so never.
-    Boolean IsValidIndexField(const String& FieldName, Boolean caseSensitive) {
-        (void)FieldName;
-        (void)caseSensitive;
-        return false;
-    }
+    // Whether an index of the table a live answer edits starts with the
+    // ";"-separated fields, case-insensitive unless caseSensitive; a
+    // read-only answer has no indexes.
+    Boolean IsValidIndexField(const String& FieldName, Boolean caseSensitive);
     Variant GetVariable(const String& VariableName);
     TObject* GetVariableObject(const String& VariableName, const Variant& Param);
     Boolean IsSequenced() const override;

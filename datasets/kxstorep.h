@@ -15,7 +15,8 @@ namespace velmora {
 struct TkxSettingsLists;
 struct TkxFilterState;
 class TkxStoredProc;
-using TkxStoredProcFilterEvent = std::function<void(TkxStoredProc* StoredProc, Boolean& Accept)>;
+// Of the shape every dataset's OnFilter shares (the dataset is the procedure).
+using TkxStoredProcFilterEvent = TkxDataSetFilterEvent;
 
 class TkxStoredProc : public TStoredProc {
     VELMORA_CLASS_PUBLISHED(TkxStoredProc, TStoredProc)

@@ -14,6 +14,9 @@
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/numconv.h"
 #include "platform/rtl/strutils.h"
+#include "foundation/kxintl.h"
+#include "platform/controls/controltypes.h"
+#include "platform/windows/screen.h"
 
 #include <vector>
 
@@ -88,8 +91,7 @@ Variant TkxTable::GetVariable(const String& VariableName) {
     if (name == u"NARROWSEARCH") return FNarrowSearch;
     if (name == u"MASTERFIELDS") return GetMasterFields();
     if (name == u"SYNCSQLBYRANGE") return FSyncSQLByRange;
-    // The stand-in's databases are folders of files.
-    if (name == u"ISSQLBASED") return false;
+    if (name == u"ISSQLBASED") return IsSQLBased();
     if (name == u"ISSEQUENCABLE") return FIsSequencable;
     if (name == u"INFINDRECORDCOUNT") return FInFindRecordCount;
     if (name == u"ISPARADOXTABLE") return IsParadoxTable();
@@ -100,16 +102,14 @@ Variant TkxTable::GetVariable(const String& VariableName) {
     if (name == u"UPTODATERES") return FUpToDateRes;
     if (name == u"IGNOREMASTERLINK") return FIgnoreMasterLink;
     if (name == u"NARROWSEARCHUPPERCHAR") return Variant(FNarrowSearchUpperChar);
-    // No query text yet: the table always opens its file.
-    if (name == u"ISQUERYTABLE") return false;
+    if (name == u"ISQUERYTABLE") return GetQuery()->GetCount() > 0;
     return Variant();
 }
 
 Variant TkxTable::GetVariableWithParams(const String& VariableName, const Variant& Params) {
     const String name = UpperCase(VariableName);
     if (name == u"KXFINDNEAREST") return kxFindNearest(AsText(Params[0]), Params[1].AsInteger());
-    // No validity checks yet to read Paradox pictures from.
-    if (name == u"GETDBPICTURE") return String();
+    if (name == u"GETDBPICTURE") return GetDBPicture(AsText(Params));
     if (name == u"FIELDSTOINDEX") {
         // Before the table first opens its definitions are not read yet: the
         // index is chosen when it opens.
@@ -125,7 +125,7 @@ Variant TkxTable::GetVariableWithParams(const String& VariableName, const Varian
         if (n < 0 || n > 3) return Variant();
         std::vector<TVarRec> key;
         for (Integer i = 0; i < n; ++i) {
-            TField* f = i < GetIndexFieldCount() ? GetIndexField(i) : nullptr;
+            TField* f = i < GetIndexFieldCount() ? GetIndexFields(i) : nullptr;
             key.emplace_back(f ? f->GetAsString() : String());
         }
         key.emplace_back(AsText(Params[1]));
@@ -151,7 +151,7 @@ TObject* TkxTable::GetVariableObject(const String& VariableName, const Variant& 
     if (name == u"LOOKUPTABLES") return FLookupTables.get();
     if (name == u"INDEXFIELDS") {
         const Integer i = Param.AsInteger();
-        return i >= 0 && i < GetIndexFieldCount() ? GetIndexField(i) : nullptr;
+        return i >= 0 && i < GetIndexFieldCount() ? GetIndexFields(i) : nullptr;
     }
     return nullptr;
 }
@@ -179,28 +179,10 @@ void TkxTable::SetVariable(const String& VariableName, const Variant& Value) {
 void TkxTable::SetVariableObject(const String& VariableName, TObject* Value) {
     const String name = UpperCase(VariableName);
     if (name != u"GOTOCURRENT" && name != u"SYNCSQLTABLE") return;
-    auto* table = dynamic_cast<TkxTable*>(Value);
+    auto* table = dynamic_cast<TTable*>(Value);
     if (!table) throw EInvalidCast(u"Invalid class typecast");
-    if (name == u"SYNCSQLTABLE") {
-        SyncSQLTable(table);
-        return;
-    }
-    // The record the other table stands on: the same values in every field
-    // both tables have.
-    CheckBrowseMode();
-    String fields;
-    std::vector<Variant> values;
-    for (Integer i = 0; i < GetFieldCount(); ++i) {
-        TField* mine = GetFields()->GetFields(i);
-        TField* theirs = table->FindField(mine->GetFieldName());
-        if (!theirs || mine->GetFieldKind() != fkData || mine->IsBlob()) continue;
-        fields += (fields.empty() ? u"" : u";") + mine->GetFieldName();
-        values.push_back(theirs->GetAsVariant());
-    }
-    if (values.empty()) return;
-    Variant keys = VarArrayCreate({0, Integer(values.size()) - 1}, varVariant);
-    for (size_t i = 0; i < values.size(); ++i) keys.PutElement({Integer(i)}, values[i]);
-    Locate(fields, values.size() == 1 ? values[0] : keys, {});
+    if (name == u"SYNCSQLTABLE") SyncSQLTable(table);
+    else GotoCurrent(table);
 }
 
 // ---- published searches
@@ -212,14 +194,6 @@ Boolean TkxTable::kxFindRecord(const String& KeyValue, const String& LookupField
     return kxDataSetFindRecord(this, KeyValue, LookupField, TkxLocateMatchType(MatchType), CaseSensitive);
 }
 
-TParam* TkxTable::kxFilterField(const String& AFieldName) {
-    TField* f = FieldByName(AFieldName);
-    FFilterParam->SetDataType(f->GetDataType());
-    if (f->GetIsNull()) FFilterParam->Clear();
-    else FFilterParam->SetValue(f->GetAsVariant());
-    return FFilterParam.get();
-}
-
 Boolean TkxTable::SetToIndexContainingFields(TStrings* selected) {
     if (!selected || selected->GetCount() == 0) return false;
     const String line = selected->Get(0);
@@ -228,10 +202,10 @@ Boolean TkxTable::SetToIndexContainingFields(TStrings* selected) {
 }
 
 Boolean TkxTable::SetToIndexContainingField(const String& selected) {
-    if (selected.empty()) return false;
+    if (selected.empty() || FQuery->GetCount() > 0) return false;
     UpdateIndexes();
     TDataSource* master = GetMasterSource();
-    if (!master && GetIndexFieldCount() > 0 && SameText(GetIndexField(0)->GetFieldName(), selected)) return true;
+    if (!master && GetIndexFieldCount() > 0 && SameText(GetIndexFields(0)->GetFieldName(), selected)) return true;
     TFindBracket bracket(FInFindRecordCount);
     String wanted;
     if (!master || FIgnoreMasterLink) {
@@ -239,7 +213,7 @@ Boolean TkxTable::SetToIndexContainingField(const String& selected) {
     } else {
         const Integer k = std::max<Integer>(1, Integer(SplitFields(GetMasterFields()).size()));
         String text;
-        for (Integer i = 0; i < k && i < GetIndexFieldCount(); ++i) text += GetIndexField(i)->GetFieldName() + u";";
+        for (Integer i = 0; i < k && i < GetIndexFieldCount(); ++i) text += GetIndexFields(i)->GetFieldName() + u";";
         wanted = FieldsToIndex(text + FirstToken(selected));
     }
     if (wanted == u"?") return false;
@@ -259,7 +233,7 @@ Boolean TkxTable::CurrentRecordMatches(TOpenArray KeyValues) {
     const Boolean caseInsensitive = isCaseInsensitiveIndex();
     for (size_t i = 0; i < KeyValues.size(); ++i) {
         String key = KeyText(KeyValues[i]);
-        String value = GetIndexField(Integer(i))->GetAsString();
+        String value = GetIndexFields(Integer(i))->GetAsString();
         if (caseInsensitive ? AnsiLowerCase(key) != AnsiLowerCase(value) : key != value) return false;
     }
     return true;
@@ -273,6 +247,17 @@ Boolean TkxTable::kxFindKey(TOpenArray KeyValues) {
         return false;
     }
     TFindBracket bracket(FInFindRecordCount);
+    if (IsSQLBased() && FSyncSQLByRange) {
+        if (CurrentRecordMatches(KeyValues) && (!GetRanged() || FInLookupLink)) return true;
+        if (KeyValues.empty() || KeyText(KeyValues[0]).empty()) {
+            if (!FInLookupLink) CancelRange();
+            return false;
+        }
+        if (FInLookupLink) SetRange(KeyValues, KeyValues);
+        else kxSetRangeStart(KeyValues);
+        First();
+        return CurrentRecordMatches(KeyValues);
+    }
     if (FNarrowSearch) CancelRange();
     if (CurrentRecordMatches(KeyValues)) return true;
     return FindKey(KeyValues);
@@ -285,30 +270,23 @@ Boolean TkxTable::kxFindNearest(const String& key, Integer FieldNo) {
 
 void TkxTable::AssignKey(TOpenArray Values) {
     const Integer count = std::min<Integer>(Integer(Values.size()), GetIndexFieldCount());
-    for (Integer i = 0; i < count; ++i) GetIndexField(i)->SetAsVariant(KeyVariant(Values[size_t(i)]));
+    for (Integer i = 0; i < count; ++i) GetIndexFields(i)->SetAsVariant(KeyVariant(Values[size_t(i)]));
 }
 
-Boolean TkxTable::FindKey(TOpenArray Values) {
-    CheckBrowseMode();
-    SetKey();
-    AssignKey(Values);
-    return GotoKey();
+namespace {
+std::vector<Variant> Variants(TOpenArray Values) {
+    std::vector<Variant> out;
+    for (const TVarRec& v : Values) out.push_back(KeyVariant(v));
+    return out;
 }
+} // namespace
 
-void TkxTable::FindNearest(TOpenArray Values) {
-    CheckBrowseMode();
-    SetKey();
-    AssignKey(Values);
-    GotoNearest();
-}
+Boolean TkxTable::FindKey(TOpenArray Values) { return TTable::FindKey(Variants(Values)); }
+
+void TkxTable::FindNearest(TOpenArray Values) { TTable::FindNearest(Variants(Values)); }
 
 void TkxTable::SetRange(TOpenArray StartValues, TOpenArray EndValues) {
-    CheckBrowseMode();
-    SetRangeStart();
-    AssignKey(StartValues);
-    SetRangeEnd();
-    AssignKey(EndValues);
-    ApplyRange();
+    TTable::SetRange(Variants(StartValues), Variants(EndValues));
 }
 
 void TkxTable::kxSetRangeStart(TOpenArray StartValues) {
@@ -371,10 +349,14 @@ String TkxTable::GetIndexFieldName() {
 
 Boolean TkxTable::isCaseInsensitiveIndex() { return !kxDataSetIsCaseSensitiveIndex(this); }
 
-// A local table switches by name; the range-keeping switch of SQL tables
-// has no database to serve here.
-void TkxTable::kxChangeIndex(TIndexDef* IndexDef) {
-    if (IndexDef) SetIndexName(IndexDef->GetName());
+void TkxTable::kxChangeIndex(TIndexDef* IndexDef) { kxTableChangeIndex(this, IndexDef); }
+
+// Definitions are read from the file when there are none, or when they are
+// only the placeholder set named after the component.
+void TkxTable::UpdateIndexes() {
+    TIndexDefs* defs = GetIndexDefs();
+    if (GetTableName().empty()) return;
+    if (defs->GetCount() == 0 || defs->GetItems(0)->GetName() == GetName() + u"Index0") UpdateIndexDefs();
 }
 
 void TkxTable::kxChangeIndexName(const String& Name) {
@@ -395,16 +377,29 @@ void TkxTable::ClearCurrentRangeBuffers() {
     Post();
 }
 
-void TkxTable::FastCancelRange() { CancelRange(); }
+// On a server database dropping a range by reopening is quicker than the
+// engine's own cancel; the visible-field layout comes back afterwards.
+void TkxTable::FastCancelRange() {
+    if (!(kxInternational && kxInternational->GetFastSQLCancelRange()) || !IsSQLBased()) {
+        CancelRange();
+        return;
+    }
+    TStringList layout;
+    kxDataSetUpdateSelected(this, &layout);
+    Close();
+    Open();
+    kxDataSetUpdateFieldProperties(this, &layout);
+}
 
-void TkxTable::SyncSQLTable(TkxTable* LookupTable) {
+void TkxTable::SyncSQLTable(TTable* LookupTable) {
     if (!LookupTable || LookupTable == this) return;
     CheckBrowseMode();
+    if (Screen) Screen->SetCursor(crHourGlass);
     DisableControls();
     try {
         EditRangeStart();
         for (Integer i = 0; i < GetIndexFieldCount(); ++i) {
-            TField* f = GetIndexField(i);
+            TField* f = GetIndexFields(i);
             TField* other = LookupTable->FindField(f->GetFieldName());
             f->SetAsString(other ? other->GetText() : String());
         }
@@ -412,15 +407,16 @@ void TkxTable::SyncSQLTable(TkxTable* LookupTable) {
         ApplyRange();
     } catch (...) {
         EnableControls();
+        if (Screen) Screen->SetCursor(crDefault);
         throw;
     }
     EnableControls();
+    if (Screen) Screen->SetCursor(crDefault);
 }
 
-// The file name's extension tells the kind; a ".db" elsewhere in the path
-// (a folder's name) says nothing.
-Boolean TkxTable::IsParadoxTable() const { return SameText(ExtractFileExt(FTableName), u".DB"); }
-
-Boolean TkxTable::IsDBaseTable() const { return SameText(ExtractFileExt(FTableName), u".DBF"); }
+Boolean TkxTable::IsSQLBased() const {
+    TDatabase* db = GetDatabase();
+    return db && db->GetIsSQLBased();
+}
 
 } // namespace velmora

@@ -178,6 +178,7 @@ private:
     String FindSearchField() const;
     // Several fields at once: the names of SearchField paired with the
     // ";" parts of T.
+    Boolean FindInQuery(TDataSet* DataSet, const String& Name, const String& T);
     Boolean LocateSeveral(TDataSet* DataSet, const String& T, Boolean CaseSensitive);
 
     std::unique_ptr<TDataLink> FDataLink;

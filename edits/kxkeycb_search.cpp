@@ -4,6 +4,7 @@
 #include "foundation/kxintl.h"
 #include "foundation/kxstr.h"
 #include "platform/classes/publishing.h"
+#include "platform/classes/typinfo.h"
 #include "platform/controls/dialogs.h"
 #include "platform/controls/forms.h"
 #include "platform/data/datalink.h"
@@ -147,6 +148,28 @@ TLocateOptions Options(Boolean CaseSensitive) {
     return CaseSensitive ? TLocateOptions{loPartialKey} : TLocateOptions{loCaseInsensitive, loPartialKey};
 }
 
+// The field a dBASE expression index searches: the first word of the
+// upper-cased expression that names a field of the dataset.
+String ExpressionField(TDataSet* DataSet, const String& Expression) {
+    const String text = UpperCase(Expression);
+    Integer pos = 1;
+    while (pos <= Integer(text.size())) {
+        const Integer before = pos;
+        const String word = kxGetWord(text, pos, TkxGetWordOptions{kxgwSkipLeadingBlanks}, u")(+-*/");
+        if (!word.empty() && DataSet->FindField(word)) return DataSet->FindField(word)->GetFieldName();
+        if (pos <= before) pos = before + 1; // a separator: step over it
+    }
+    return String();
+}
+
+// The definition of an expression index on a dBASE table of the pack, by
+// the table's IndexName; nil for any other table or index.
+TIndexDef* DBaseExpressionIndex(TDataSet* DataSet, TIndexDefs* Defs) {
+    if (!kxIsClass(DataSet, u"TkxTable") || !VariableFlag(DataSet, u"isDBaseTable")) return nullptr;
+    TIndexDef* def = NamedIndex(Defs, DataSet);
+    return def && def->GetOptions().Contains(ixExpression) ? def : nullptr;
+}
+
 class THourGlass {
 public:
     THourGlass() { if (Screen) Screen->SetCursor(crHourGlass); }
@@ -256,9 +279,22 @@ void TkxIncrementalSearch::FindValue() {
         if (!query && defs && !defs->GetCount()) defs->Update();
         const Integer indexCount = kxGetIndexFieldCount(ds);
         const size_t lastSemicolon = T.rfind(u';');
+        TIndexDef* expression = query ? nullptr : DBaseExpressionIndex(ds, defs);
+        const String expressionField =
+            !expression ? String() : !FSearchField.empty() ? FSearchField : ExpressionField(ds, expression->GetExpression());
         if (query && indexCount == 0) {
             name = !FSearchField.empty() ? FSearchField : FirstFieldName(ds);
             found = kxDataSetFindRecord(ds, T, name, mtPartialMatchStart, chosenCase);
+        } else if (!expressionField.empty()) {
+            // The key of an expression index is set through its field: a
+            // text the field cannot take ends the search at once.
+            TField* field = ds->FindField(expressionField);
+            if (!field || !kxFieldIsValidValue(field, T)) return;
+            name = expressionField;
+            kxSetVariable(ds, u"EditKey", Variant());
+            field->SetText(T);
+            kxSetVariable(ds, u"GotoNearest", Variant());
+            found = UpperCase(field->GetText()).starts_with(UpperCase(T));
         } else if (FSearchField.find(u';') != String::npos && lastSemicolon != String::npos &&
                    lastSemicolon + 1 < T.size()) {
             found = LocateSeveral(ds, T, cs);
@@ -281,16 +317,18 @@ void TkxIncrementalSearch::FindValue() {
         if (name.empty()) name = FirstPart(kxGetIndexFieldNames(ds));
         if (name.empty()) name = FirstFieldName(ds);
         TField* field = ds->FindField(name);
-        if (field && kxFieldIsValidLocateValue(field, T)) {
-            if (kxInternational && kxInternational->GetUseLocateMethodForSearch()) {
-                THourGlass busy;
-                const TLocateOptions options =
-                    bde && FCaseSensitivity == kxcsAutoDetect ? TLocateOptions{loCaseInsensitive, loPartialKey}
-                                                              : Options(cs);
-                found = ds->Locate(name, T, options);
-            } else {
-                found = kxDataSetFindRecord(ds, T, name, mtPartialMatchStart, chosenCase);
-            }
+        const Boolean useLocate = kxInternational && kxInternational->GetUseLocateMethodForSearch();
+        if (!field || !kxFieldIsValidLocateValue(field, T)) {
+            // No value the field could hold: nothing is found.
+        } else if (useLocate && kxIsClass(ds, u"TkxQuery")) {
+            found = FindInQuery(ds, name, T);
+        } else if (useLocate) {
+            THourGlass busy;
+            const TLocateOptions options =
+                bde && FCaseSensitivity == kxcsAutoDetect ? TLocateOptions{loCaseInsensitive, loPartialKey} : Options(cs);
+            found = ds->Locate(name, T, options);
+        } else {
+            found = kxDataSetFindRecord(ds, T, name, mtPartialMatchStart, chosenCase);
         }
     }
 
@@ -310,6 +348,25 @@ void TkxIncrementalSearch::FindValue() {
         SetSelStart(Integer(T.size()));
         SetSelLength(Integer(text.size()) - Integer(T.size()));
     }
+}
+
+// A live query fed by a master is searched record by record; any other
+// query lets its index test choose Locate's options, and whatever that test
+// cannot answer (no such method, an error) goes to the record search.
+Boolean TkxIncrementalSearch::FindInQuery(TDataSet* DataSet, const String& Name, const String& T) {
+    if (VariableFlag(DataSet, u"IsLiveQuery") && VariableFlag(DataSet, u"IsParameterizedQuery"))
+        return kxDataSetFindRecord(DataSet, T, Name, mtPartialMatchStart, false);
+    THourGlass busy;
+    try {
+        PMethodInfo test = MethodAddress(DataSet, u"IsValidIndexField");
+        if (!test) throw Exception(u"no index test");
+        if (InvokeMethod(DataSet, test, {Name, false}).AsBoolean())
+            return DataSet->Locate(Name, T, TLocateOptions{loCaseInsensitive, loPartialKey});
+        if (InvokeMethod(DataSet, test, {Name, true}).AsBoolean())
+            return DataSet->Locate(Name, T, TLocateOptions{loPartialKey});
+    } catch (const std::exception&) {
+    }
+    return kxDataSetFindRecord(DataSet, T, Name, mtPartialMatchStart, false);
 }
 
 Boolean TkxIncrementalSearch::LocateSeveral(TDataSet* DataSet, const String& T, Boolean CaseSensitive) {

@@ -1161,8 +1161,14 @@ protected:
 
     // ---- painting state
     TRect UpdateRect;
-    // The rectangles of the window's invalid region when it has several.
+    // The rectangles of the window's invalid region when it has several:
+    // while a composed frame is painted, only the cells meeting one of them
+    // are drawn (their bounding box, the clip, may span the whole grid).
+    std::vector<TRect> FPaintRects;
     void InvalidParts(std::vector<TRect>& Rects);
+    // Whether a cell meets the invalid parts being painted (all cells while
+    // there are none).
+    Boolean InInvalidParts(const TRect& Cell) const;
     std::unique_ptr<TBitmap> FPaintBitmap;
     TCanvas* FPaintCanvas = nullptr;
     Boolean UseDragCanvas = false;

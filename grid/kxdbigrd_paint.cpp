@@ -289,6 +289,13 @@ void TkxCustomDBGrid::WMPaint(TWMPaint& Message) {
     VELMORA_INHERITED_MESSAGE(Message);
 }
 
+Boolean TkxCustomDBGrid::InInvalidParts(const TRect& Cell) const {
+    if (FPaintRects.empty()) return true;
+    for (const TRect& r : FPaintRects)
+        if (Intersecting(Cell, r)) return true;
+    return false;
+}
+
 void TkxCustomDBGrid::InvalidParts(std::vector<TRect>& Rects) {
     Rects.clear();
     HRGN rgn = CreateRectRgn(0, 0, 0, 0);
@@ -633,7 +640,8 @@ void TkxCustomDBGrid::DrawCells(Integer ACol, Integer ARow, Integer StartX, Inte
             if (w > 0) {
                 TRect rect = Rect(x, y, x + w, y + h);
                 TRect probe = rect;
-                if (RectVisible(controlDC, &probe) && (!alternate || Intersecting(rect, repaint))) {
+                if (RectVisible(controlDC, &probe) && (!alternate || Intersecting(rect, repaint)) &&
+                    InInvalidParts(rect)) {
                     TGridDrawState state = AState;
                     const Boolean current = col == GetCol() && row == GetRow();
                     if (focused && current) state.Include(gdFocused);

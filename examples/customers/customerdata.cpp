@@ -1,5 +1,7 @@
 #include "examples/customers/customerdata.h"
 
+#include "datasets/kxquery.h"
+#include "datasets/kxtable.h"
 #include "platform/data/field.h"
 #include "platform/dbengine/dbtables.h"
 #include "platform/data/fielddefs.h"
@@ -104,8 +106,10 @@ constexpr TTableShape kTables[] = {
     {kOrdersFile, u"Orders", u"OrderNo", u"CustNo;OrderNo"},
 };
 
-TTable* NewTable(TComponent* Owner, const String& DatabaseFile, const Char* Name) {
-    auto* table = new TTable(Owner);
+// The pack's table: the controls find its settings lists and services by
+// name.
+TkxTable* NewTable(TComponent* Owner, const String& DatabaseFile, const Char* Name) {
+    auto* table = new TkxTable(Owner);
     table->SetDatabaseName(DatabaseFile);
     table->SetTableName(Name);
     return table;
@@ -217,13 +221,13 @@ void TCustomerData::BuildDatabase(const String& ShippedFolder) {
 
 void TCustomerData::OpenDatabase() {
     const String file = UserFile(kDatabaseFile);
-    TTable* countries = NewTable(this, file, u"Countries");
+    TkxTable* countries = NewTable(this, file, u"Countries");
     FCountries = countries;
     countries->SetIndexFieldNames(u"Code");
     countries->SetReadOnly(true);
     countries->Open();
 
-    TTable* customers = NewTable(this, file, u"Customers");
+    TkxTable* customers = NewTable(this, file, u"Customers");
     FCustomers = customers;
     DefineCustomers(customers);
     CreateFieldsFromDefs(customers);
@@ -231,21 +235,22 @@ void TCustomerData::OpenDatabase() {
     customers->SetIndexFieldNames(u"CustNo");
     customers->Open();
 
-    TTable* customerOrders = NewTable(this, file, u"Orders");
+    TkxTable* customerOrders = NewTable(this, file, u"Orders");
     FCustomerOrders = customerOrders;
     customerOrders->SetIndexFieldNames(u"CustNo;OrderNo");
     customerOrders->SetReadOnly(true);
     customerOrders->Open();
 
-    TTable* orders = NewTable(this, file, u"Orders");
+    TkxTable* orders = NewTable(this, file, u"Orders");
     FOrders = orders;
     orders->SetIndexFieldNames(u"OrderNo");
     orders->Open();
 
-    TTable* customerList = NewTable(this, file, u"Customers");
+    // The orders' lookup list is an answer of its own, read only.
+    auto* customerList = new TkxQuery(this);
     FCustomerList = customerList;
-    customerList->SetIndexFieldNames(u"CustNo");
-    customerList->SetReadOnly(true);
+    customerList->SetDatabaseName(file);
+    customerList->GetSQL()->SetText(u"SELECT * FROM Customers ORDER BY CustNo");
     customerList->Open();
 }
 

@@ -11,7 +11,8 @@
 // The same data can live in a SQLite database instead ($folder/customers.db,
 // one table per file): on first use it is built from the shipped files, into
 // a new file renamed over the target only when complete, and every post is
-// written to it at once, through the engine's tables, with the same forms.
+// written to it at once, through the pack's tables (and the pack's query
+// for the orders' customer list), with the same forms.
 #pragma once
 
 #include "platform/classes/component.h"

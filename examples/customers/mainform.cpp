@@ -161,6 +161,15 @@ void TMainForm::BuildToolBar() {
     FNavigator->SetShowHint(true);
     FNavigator->SetVisibleButtons({nbsFirst, nbsPrior, nbsNext, nbsLast, nbsPost, nbsCancel});
     FNavigator->GetButtons()->Add(nbsLocateDialog, nullptr);
+    // The current customer field by field: the active flag as a check box,
+    // the country picked by name in the customer page's own combo.
+    FRecordView = new TkxRecordViewDialog(this);
+    FRecordView->SetName(u"CustomerView");
+    FRecordView->SetCaption(u"Customer");
+    FRecordView->SetDataSource(FData->GetCustomersSource());
+    FRecordView->GetControlType()->Add(u"Active;CheckBox;True;False");
+    FRecordView->GetControlType()->Add(u"Country;Combo;CountryCombo");
+    FNavigator->GetButtons()->Add(nbsRecordViewDialog, FRecordView);
     TkxNavButton* search = FNavigator->GetButtons()->Add(nbsSearchDialog, nullptr);
     search->SetVisibleProp(GetClass(u"TkxSearchDialog") != nullptr);
     // Room for one row of buttons; the navigator then fits itself to them.
@@ -421,6 +430,7 @@ void TMainForm::BuildCustomerPage() {
     countryCaption->SetBounds(420, 261, 90, 17);
     countryCaption->SetParent(FCustomerPage);
     FCountryCombo = new TkxDBComboBox(this);
+    FCountryCombo->SetName(u"CountryCombo");
     FCountryCombo->SetBounds(515, 258, 205, 23);
     FCountryCombo->SetParent(FCustomerPage);
     FCountryCombo->SetStyle(csDropDownList);
@@ -502,6 +512,25 @@ void TMainForm::BuildOrdersPage() {
     FillAllOrders();
     BuildOrdersGrid();
     BuildOrderDates();
+    BuildOrderPanel();
+}
+
+// The current order field by field, in rows that wrap, under the dates.
+void TMainForm::BuildOrderPanel() {
+    FOrderPanel = new TkxRecordViewPanel(this);
+    FOrderPanel->SetName(u"OrderPanel");
+    FOrderPanel->SetAlign(alTop);
+    FOrderPanel->SetHeight(110);
+    FOrderPanel->SetStyle(rvpsHorizontal);
+    FOrderPanel->GetSelected()->SetText(u"OrderNo\t6\tOrder\tT\r\n"
+                                        u"SaleDate\t10\tSale date\tF\r\n"
+                                        u"Items\t4\tItems\tF\r\n"
+                                        u"Amount\t10\tAmount\tF\r\n"
+                                        u"Paid\t4\tPaid\tF\r\n"
+                                        u"Tracking\t40\tTracking\tF");
+    FOrderPanel->GetControlType()->Add(u"Paid;CheckBox;True;False");
+    FOrderPanel->SetParent(FOrdersPage);
+    FOrderPanel->SetDataSource(FData->GetOrdersSource());
 }
 
 void TMainForm::BuildOrdersGrid() {

@@ -23,6 +23,8 @@
 #include "grid/kxdbigrd.h"
 #include "lookup/kxdblook.h"
 #include "recordview/kxdatainspector.h"
+#include "recordview/kxrcdpnl.h"
+#include "recordview/kxrcdvw.h"
 #include "richedit/kxriched.h"
 #include "platform/controls/forms.h"
 #include "platform/controls/image.h"
@@ -80,8 +82,15 @@ public:
     // cancel, then locate and, when the pack's search dialog is there,
     // search.
     TkxDBNavigator* GetNavigator() const { return FNavigator; }
+    // The current customer field by field in a dialog, opened from the
+    // navigator's record-view button; the country combo of the customer page
+    // is lent to it.
+    TkxRecordViewDialog* GetRecordView() const { return FRecordView; }
+    // The current order field by field under the orders grid.
+    TkxRecordViewPanel* GetOrderPanel() const { return FOrderPanel; }
     // The navigator's button of that style name ("First", "Prior", "Next",
-    // "Last", "Post", "Cancel", "LocateDialog", "SearchDialog") or the tool
+    // "Last", "Post", "Cancel", "LocateDialog", "RecordViewDialog",
+    // "SearchDialog") or the tool
     // button with that caption ("Save"); null when none.
     TControl* FindButton(const String& Caption) const;
     // The edit of a customer field, or null.
@@ -127,6 +136,7 @@ private:
     void BuildOrdersPage();
     void BuildOrdersGrid();
     void BuildOrderDates();
+    void BuildOrderPanel();
     TkxDBDateTimePicker* AddDatePicker(TWinControl* Parent, const String& Caption, const String& FieldName,
                                        Integer Left);
     void BuildShapedButtons();
@@ -189,6 +199,8 @@ private:
     std::vector<TkxButton*> FShapedButtons;
     std::vector<TToolButton*> FButtons;
     TkxDBNavigator* FNavigator = nullptr;
+    TkxRecordViewDialog* FRecordView = nullptr;
+    TkxRecordViewPanel* FOrderPanel = nullptr;
     TkxFilterDialog* FSearch = nullptr;
     std::vector<TFieldEdit*> FEdits;
     std::vector<TkxDBEdit*> FMaskedEdits;

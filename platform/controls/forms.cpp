@@ -10,6 +10,7 @@
 #include "platform/controls/customframe.h"
 #include "platform/controls/datamodule.h"
 #include "platform/controls/designer.h"
+#include "platform/controls/menus.h"
 #include "platform/rtl/casing.h"
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/resstrings.h"
@@ -27,6 +28,7 @@ namespace velmora {
 
 VELMORA_PUBLISHED(TCustomForm) {
     r.Property(u"ActiveControl", &TCustomForm::GetActiveControl, &TCustomForm::SetActiveControl).Public();
+    r.Property(u"Menu", &TCustomForm::GetMenu, &TCustomForm::SetMenu).Public();
     r.Property(u"BorderIcons", &TCustomForm::GetBorderIcons, &TCustomForm::SetBorderIcons)
         .Default(TBorderIcons{biSystemMenu, biMinimize, biMaximize})
         .Public();
@@ -108,6 +110,7 @@ VELMORA_MESSAGES(TCustomForm) {
     m.On(CM_DIALOGKEY, &TCustomForm::CMDialogKey);
     m.On(CM_SHOWINGCHANGED, &TCustomForm::CMShowingChanged);
     m.On(CM_RELEASE, &TCustomForm::CMRelease);
+    m.On(WM_NEXTDLGCTL, &TCustomForm::WMNextDlgCtl);
     m.On(CM_ACTIONEXECUTE, &TCustomForm::CMActionExecute);
     m.On(CM_ACTIONUPDATE, &TCustomForm::CMActionUpdate);
 }
@@ -778,7 +781,26 @@ void TCustomForm::CMActionUpdate(TMessage& Message) {
 
 void TCustomForm::Notification(TComponent* AComponent, TOperation Operation) {
     inherited::Notification(AComponent, Operation);
+    if (Operation == opRemove && AComponent == FMenu) FMenu = nullptr;
     if (FDesigner && AComponent != this) FDesigner->Notification(AComponent, Operation);
+}
+
+// The dialog manager's focus move: with LParam 0, to the next control in
+// tab order (WParam 0) or the previous one (WParam 1); otherwise to the
+// control whose window WParam is.
+void TCustomForm::WMNextDlgCtl(TMessage& Message) {
+    if (Message.LParam != 0) {
+        if (auto* target = dynamic_cast<TWinControl*>(FindControl(reinterpret_cast<HWND>(Message.WParam))))
+            if (target->CanFocus()) target->SetFocus();
+        return;
+    }
+    SelectNext(FActiveControl, Message.WParam == 0, true);
+}
+
+void TCustomForm::SetMenu(TMainMenu* Value) {
+    if (Value == FMenu) return;
+    FMenu = Value;
+    if (Value) Value->FreeNotification(this);
 }
 
 void TCustomForm::ValidateRename(TComponent* AComponent, const String& CurName, const String& NewName) {

@@ -36,6 +36,7 @@ using TCloseEvent = std::function<void(TObject* Sender, TCloseAction& Action)>;
 using TCloseQueryEvent = std::function<void(TObject* Sender, bool& CanClose)>;
 
 class IDesignerHook;
+class TMainMenu;
 
 class TCustomForm : public TWinControl {
     VELMORA_CLASS_PUBLISHED(TCustomForm, TWinControl)
@@ -103,6 +104,10 @@ public:
     // the paint device context (OnPaint), at other times on the window's.
     TCanvas* GetCanvas() const { return FCanvas.get(); }
 
+    // The form's main menu (not owned; forgotten when it is freed).
+    TMainMenu* GetMenu() const { return FMenu; }
+    void SetMenu(TMainMenu* Value);
+
     bool GetKeyPreview() const { return FKeyPreview; }
     void SetKeyPreview(bool Value) { FKeyPreview = Value; }
     // While the form is read from its form file the client size waits;
@@ -149,6 +154,7 @@ protected:
     void CMDialogKey(TCMDialogKey& Message);
     void CMShowingChanged(TMessage& Message);
     void CMRelease(TMessage& Message);
+    void WMNextDlgCtl(TMessage& Message);
     void CMActionExecute(TMessage& Message);
     void CMActionUpdate(TMessage& Message);
 
@@ -159,6 +165,7 @@ private:
     void PlaceOnShow();
 
     IDesignerHook* FDesigner = nullptr;
+    TMainMenu* FMenu = nullptr;
     std::unique_ptr<TControlCanvas> FCanvas;
     TFormState FFormState;
     TModalResult FModalResult = mrNone;

@@ -271,11 +271,6 @@ public:
     TMovedEvent OnRowMoved;
 
 protected:
-    // While not empty, only the cells that meet one of these rectangles are
-    // painted: a descendant that composes its frame off screen sets them to
-    // the window's invalid parts, which its clip (their bounding box) may
-    // far exceed.
-    std::vector<TRect> FPaintRects;
     void CreateParams(TCreateParams& Params) override;
     void CreateWnd() override;
     void Paint() override;

@@ -67,17 +67,10 @@ void TCustomGrid::PaintCells(const TGridDrawInfo& DrawInfo) {
     const TColor fontColor = GetFont()->GetColor();
     const bool editing = FInplaceEdit && FInplaceEdit->TControl::GetVisible() && FEditorMode;
     const TRect clip = canvas->GetClipRect();
-    const auto wanted = [&](const TAxisCell& Col, const TAxisCell& Row) {
-        if (FPaintRects.empty()) return true;
-        for (const TRect& r : FPaintRects)
-            if (Col.Start < r.Right && Col.End > r.Left && Row.Start < r.Bottom && Row.End > r.Top) return true;
-        return false;
-    };
     for (const TAxisCell& row : rows) {
         if (row.End <= clip.Top || row.Start >= clip.Bottom) continue;
         for (const TAxisCell& col : cols) {
             if (col.End <= clip.Left || col.Start >= clip.Right) continue;
-            if (!wanted(col, row)) continue;
             const TRect r{col.Start, row.Start, std::min(col.End, DrawInfo.Horz.GridExtent),
                           std::min(row.End, DrawInfo.Vert.GridExtent)};
             TGridDrawState state;

@@ -446,6 +446,7 @@ TControlScrollBar::TControlScrollBar(TScrollingWinControl* AControl, TScrollBarK
 void TControlScrollBar::Assign(TPersistent* Source) {
     if (auto* bar = dynamic_cast<TControlScrollBar*>(Source)) {
         FIncrement = bar->FIncrement;
+        FMargin = bar->FMargin;
         FTracking = bar->FTracking;
         FVisible = bar->FVisible;
         SetRange(bar->FRange);
@@ -559,6 +560,7 @@ void TControlScrollBar::ScrollMessage(Integer Code, Integer Pos) {
 
 VELMORA_PUBLISHED(TControlScrollBar) {
     r.Property(u"Increment", &TControlScrollBar::GetIncrement, &TControlScrollBar::SetIncrement).Default(8);
+    r.Property(u"Margin", &TControlScrollBar::GetMargin, &TControlScrollBar::SetMargin).Default(0);
     r.Property(u"Range", &TControlScrollBar::GetRange, &TControlScrollBar::SetRange).Default(0);
     r.Property(u"Position", &TControlScrollBar::GetPosition, &TControlScrollBar::SetPosition).Default(0);
     r.Property(u"Tracking", &TControlScrollBar::GetTracking, &TControlScrollBar::SetTracking).Default(false);
@@ -701,6 +703,11 @@ void TScrollingWinControl::ScrollInView(TControl* AControl) {
     TPoint topLeft{AControl->GetLeft(), AControl->GetTop()};
     if (AControl->GetParent() != this) topLeft = AControl->GetParent()->ClientToParent(topLeft, this);
     TRect r = Bounds(topLeft.X, topLeft.Y, AControl->GetWidth(), AControl->GetHeight());
+    // Each bar's margin keeps that much room around the control shown.
+    r.Left -= FHorzScrollBar->FMargin;
+    r.Right += FHorzScrollBar->FMargin;
+    r.Top -= FVertScrollBar->FMargin;
+    r.Bottom += FVertScrollBar->FMargin;
     const TRect client = GetClientRect();
     if (r.Left < 0) {
         FHorzScrollBar->SetPosition(FHorzScrollBar->FPosition + r.Left);
@@ -800,7 +807,7 @@ void TScrollBox::CreateParams(TCreateParams& Params) {
 VELMORA_PUBLISHED(TScrollBox) {
     controlpublish::Common(r);
     controlpublish::Color(r, true);
-    controlpublish::Windowed(r, true);
+    controlpublish::Windowed(r, false);
     r.Property(u"AutoScroll", &TScrollBox::GetAutoScroll, &TScrollBox::SetAutoScroll).Default(true);
     r.Property(u"BorderStyle", &TScrollBox::GetBorderStyle, &TScrollBox::SetBorderStyle).Default(bsSingle);
     r.Property(u"HorzScrollBar", &TScrollBox::GetHorzScrollBar, &TScrollBox::SetHorzScrollBar);

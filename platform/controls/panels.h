@@ -162,6 +162,9 @@ public:
     Integer GetIncrement() const { return FIncrement; }
     // 1 .. 32767 (ERangeError otherwise).
     void SetIncrement(Integer Value);
+    // The space kept between a control scrolled into view and the edge.
+    Integer GetMargin() const { return FMargin; }
+    void SetMargin(Integer Value) { FMargin = Value; }
     bool GetTracking() const { return FTracking; }
     void SetTracking(bool Value) { FTracking = Value; }
     bool GetVisible() const { return FVisible; }
@@ -180,6 +183,7 @@ private:
     Integer FRange = 0;
     Integer FPosition = 0;
     Integer FIncrement = 8;
+    Integer FMargin = 0;
     bool FTracking = false;
     bool FVisible = true;
 };

@@ -560,6 +560,7 @@ private:
     dbi::TTableCursor* TableCursor() const;
     // Picks the order from IndexName/IndexFieldNames; empty for rowid order.
     void ResolveOrder(std::vector<dbi::TOrderField>& Order, String& Fields) const;
+    void AddExpressionIndex(dbi::TTableCursor* C, const String& Name, Boolean Unique);
     void ApplyOrder();
     void PrepareKey(TKeyIndex Which, Boolean Clear);
     void SetKeyValues(TKeyIndex Which, const std::vector<Variant>& Values);
@@ -625,6 +626,8 @@ public:
     Boolean IsSequenced() const override { return false; }
     // The statement's text with placeholders as the engine runs it.
     const String& GetText() const { return FText; }
+    // The table a live answer edits; empty while closed or not live.
+    const String& GetLiveTableName() const { return FLiveTable; }
     TUpdateMode GetUpdateMode() const { return FUpdateMode; }
     void SetUpdateMode(TUpdateMode Value) { FUpdateMode = Value; }
 
@@ -653,6 +656,7 @@ private:
     Boolean FRequestLive = false;
     Boolean FUniDirectional = false;
     Boolean FLive = false;
+    String FLiveTable;
     Integer FRowsAffected = -1;
     TUpdateMode FUpdateMode = upWhereAll;
 };

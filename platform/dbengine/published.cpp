@@ -36,6 +36,8 @@ VELMORA_PUBLISHED(TDBDataSet) {
 
 VELMORA_PUBLISHED(TTable) {
     r.Property(u"Exclusive", &TTable::GetExclusive, &TTable::SetExclusive).Default(false);
+    // The pack reads the index definitions by name (the extended listing).
+    r.Property(u"IndexDefs", &TTable::GetIndexDefs, &TTable::SetIndexDefs).Public();
     r.Property(u"IndexFieldNames", &TTable::GetIndexFieldNames, &TTable::SetIndexFieldNames);
     r.Property(u"IndexName", &TTable::GetIndexName, &TTable::SetIndexName);
     r.Property(u"MasterFields", &TTable::GetMasterFields, &TTable::SetMasterFields);

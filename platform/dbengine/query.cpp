@@ -358,6 +358,7 @@ hDBICur TQuery::CreateHandle() {
         cur->Live = !GetDatabase()->GetHandle()->ReadOnly;
     }
     FLive = live;
+    FLiveTable = live ? liveTable : String();
     FPrepared = true;
     return reinterpret_cast<hDBICur>(cur.release());
 }

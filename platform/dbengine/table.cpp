@@ -15,6 +15,74 @@ namespace velmora {
 
 namespace {
 Boolean SameName(const String& A, const String& B) { return CompareText(A, B) == 0; }
+
+// The key parts of an expression index that a key can still serve: each a
+// column, or upper() or lower() of one (the dBASE kind's UPPER(NAME)
+// expressions), which orders as the column without regard to case. The
+// parts come from the index's CREATE text; false for any other expression.
+struct TExprPart {
+    String Column;
+    Boolean NoCase = false;
+    Boolean Desc = false;
+};
+
+String Unquoted(String S) {
+    S = Trim(S);
+    if (S.size() >= 2 && (S.front() == u'"' || S.front() == u'[' || S.front() == u'`'))
+        return S.substr(1, S.size() - 2);
+    return S;
+}
+
+Boolean SimpleExpressionIndex(const String& CreateSql, String& Expression, std::vector<TExprPart>& Parts) {
+    Parts.clear();
+    const size_t on = UpperCase(CreateSql).find(u" ON ");
+    const size_t open = on == String::npos ? String::npos : CreateSql.find(u'(', on);
+    if (open == String::npos) return false;
+    Integer depth = 0;
+    size_t close = String::npos;
+    for (size_t i = open; i < CreateSql.size() && close == String::npos; ++i) {
+        if (CreateSql[i] == u'(') ++depth;
+        else if (CreateSql[i] == u')' && --depth == 0) close = i;
+    }
+    if (close == String::npos) return false;
+    Expression = Trim(CreateSql.substr(open + 1, close - open - 1));
+    std::vector<String> pieces;
+    depth = 0;
+    String piece;
+    for (Char ch : Expression) {
+        if (ch == u'(') ++depth;
+        if (ch == u')') --depth;
+        if (ch == u',' && depth == 0) {
+            pieces.push_back(piece);
+            piece.clear();
+        } else {
+            piece += ch;
+        }
+    }
+    pieces.push_back(piece);
+    for (String p : pieces) {
+        TExprPart part;
+        p = Trim(p);
+        String upper = UpperCase(p);
+        if (upper.ends_with(u" DESC")) {
+            part.Desc = true;
+            p = Trim(p.substr(0, p.size() - 5));
+        } else if (upper.ends_with(u" ASC")) {
+            p = Trim(p.substr(0, p.size() - 4));
+        }
+        upper = UpperCase(p);
+        if ((upper.starts_with(u"UPPER") || upper.starts_with(u"LOWER")) && p.back() == u')') {
+            const size_t inner = p.find(u'(');
+            if (inner == String::npos || Trim(p.substr(5, inner - 5)) != String()) return false;
+            p = p.substr(inner + 1, p.size() - inner - 2);
+            part.NoCase = true;
+        }
+        part.Column = Unquoted(p);
+        if (part.Column.empty() || part.Column.find_first_of(u"()+-*/|, ") != String::npos) return false;
+        Parts.push_back(part);
+    }
+    return !Parts.empty();
+}
 } // namespace
 
 TTable::TTable(TComponent* AOwner) : TDBDataSet(AOwner), FIndexDefs(std::make_unique<TIndexDefs>(this)) {
@@ -30,7 +98,13 @@ TTable::~TTable() {
     FMasterLink.reset();
 }
 
-dbi::TTableCursor* TTable::TableCursor() const { return static_cast<dbi::TTableCursor*>(Cursor()); }
+// A descendant may open a query's answer instead of the table: the table's
+// key, range and index steps then refuse rather than misread its cursor.
+dbi::TTableCursor* TTable::TableCursor() const {
+    auto* c = dynamic_cast<dbi::TTableCursor*>(Cursor());
+    if (!c) dbi::RaiseEngine(DBIERR_NOTSUPPORTED, u"The dataset's cursor is not a table's.");
+    return c;
+}
 
 void TTable::SetTableName(const String& Value) {
     if (Value == FTableName) return;
@@ -95,7 +169,7 @@ void TTable::UpdateIndexDefs() {
     while (list.Step()) found.push_back({list.ColumnText(0), list.ColumnInt(1) != 0, list.ColumnText(2) == u"pk"});
     // A rowid primary key has no index of its own: it is the primary one.
     for (const dbi::TColumn& col : c->Columns) {
-        if (col.Type == ftAutoInc) {
+        if (col.Type == ftAutoInc || col.RowIdAlias) {
             FIndexDefs->Add(String(), col.Name, TIndexOptions{ixPrimary, ixUnique});
             break;
         }
@@ -106,10 +180,12 @@ void TTable::UpdateIndexDefs() {
         info.BindText(2, c->Schema);
         String fields, desc, nocase;
         Boolean allNoCase = true, anyField = false;
+        Boolean expression = false;
         while (info.Step()) {
             if (info.ColumnType(0) == dbi::colNull) {
                 anyField = false;
-                break; // an expression index is not one a key can use
+                expression = true;
+                break;
             }
             String f = info.ColumnText(0);
             anyField = true;
@@ -119,6 +195,10 @@ void TTable::UpdateIndexDefs() {
                 nocase += (nocase.empty() ? u"" : u";") + f;
             else
                 allNoCase = false;
+        }
+        if (expression) {
+            AddExpressionIndex(c, ix.Name, ix.Unique);
+            continue;
         }
         if (!anyField) continue;
         TIndexOptions o;
@@ -131,6 +211,39 @@ void TTable::UpdateIndexDefs() {
         d->SetDescFields(desc);
         d->SetCaseInsFields(nocase);
     }
+}
+
+// An expression index is listed when a key can serve it (see
+// SimpleExpressionIndex), with its expression and the columns it orders by.
+void TTable::AddExpressionIndex(dbi::TTableCursor* C, const String& Name, Boolean Unique) {
+    dbi::TStmt sql(C->Db, "SELECT sql FROM " + dbi::QuoteIdent(C->Schema) +
+                              ".sqlite_master WHERE type = 'index' AND name = ? COLLATE NOCASE");
+    sql.BindText(1, Name);
+    if (!sql.Step()) return;
+    String expression;
+    std::vector<TExprPart> parts;
+    if (!SimpleExpressionIndex(sql.ColumnText(0), expression, parts)) return;
+    String fields, desc, nocase;
+    Boolean allNoCase = true, allDesc = true;
+    for (const TExprPart& p : parts) {
+        Boolean known = false;
+        for (const dbi::TColumn& col : C->Columns)
+            if (SameName(col.Name, p.Column)) known = true;
+        if (!known) return;
+        fields += (fields.empty() ? u"" : u";") + p.Column;
+        if (p.NoCase) nocase += (nocase.empty() ? u"" : u";") + p.Column;
+        else allNoCase = false;
+        if (p.Desc) desc += (desc.empty() ? u"" : u";") + p.Column;
+        else allDesc = false;
+    }
+    TIndexOptions o{ixExpression};
+    if (Unique) o.Include(ixUnique);
+    if (allNoCase) o.Include(ixCaseInsensitive);
+    if (allDesc) o.Include(ixDescending);
+    TIndexDef* d = FIndexDefs->Add(Name, fields, o);
+    d->SetExpression(expression);
+    d->SetDescFields(desc);
+    d->SetCaseInsFields(nocase);
 }
 
 void TTable::SetIndexDefs(TIndexDefs* Value) { FIndexDefs->Assign(Value); }

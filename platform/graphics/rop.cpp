@@ -148,6 +148,20 @@ bool BitBltPixels(const TBltContext& c, const TRect& dest, const TRasterSurface*
     if (area.IsEmpty()) return true;
 
     const TRasterSurface* src = source;
+    const bool plainCopy = r3 == Rop3Index(SRCCOPY) && !c.Dest.Monochrome && !source->Monochrome;
+    if (plainCopy && source->View.Data == c.Dest.View.Data && source->View.StrideBytes == c.Dest.View.StrideBytes) {
+        // Pixels moved within one surface (a scroll): rows go in the order
+        // that reads each before it is overwritten, so no copy is needed.
+        const auto row = [&](Integer y) {
+            std::memmove(c.Dest.View.Row(y) + area.Left, source->View.Row(y + dy) + area.Left + dx,
+                         std::size_t(area.Width()) * 4);
+        };
+        if (dy >= 0)
+            for (Integer y = area.Top; y < area.Bottom; ++y) row(y);
+        else
+            for (Integer y = area.Bottom; y-- > area.Top;) row(y);
+        return true;
+    }
     std::unique_ptr<TSourceCopy> copy;
     if (Overlaps(source->View, c.Dest.View)) {
         copy = std::make_unique<TSourceCopy>(*source, TRect{area.Left + dx, area.Top + dy, area.Right + dx, area.Bottom + dy});

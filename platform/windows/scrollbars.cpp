@@ -358,19 +358,15 @@ Integer ScrollWindowEx(HWND hWnd, Integer dx, Integer dy, const TRect* prcScroll
     const TRect client = Rect(0, 0, w->Client.Width(), w->Client.Height());
     const TRect scroll = prcScroll ? IntersectRects(*prcScroll, client) : client;
     const TRect clip = prcClip ? IntersectRects(*prcClip, client) : client;
-    // The painted pixels move (through a copy: source and destination may
-    // overlap); the part of the scroll rectangle they leave is uncovered.
+    // The painted pixels move; the part of the scroll rectangle they leave
+    // is uncovered.
     TRect source = IntersectRects(OffsetRectBy(IntersectRects(OffsetRectBy(scroll, dx, dy), clip), -dx, -dy), scroll);
     if (!source.IsEmpty() && (dx != 0 || dy != 0) && IsWindowVisible(hWnd)) {
         if (HDC dc = GetDC(hWnd)) {
-            HDC copy = CreateCompatibleDC(dc);
-            HBITMAP bits = CreateCompatibleBitmap(dc, source.Width(), source.Height());
-            HBITMAP old = SelectObject(copy, bits);
-            BitBlt(copy, 0, 0, source.Width(), source.Height(), dc, source.Left, source.Top, SRCCOPY);
-            BitBlt(dc, source.Left + dx, source.Top + dy, source.Width(), source.Height(), copy, 0, 0, SRCCOPY);
-            SelectObject(copy, old);
-            DeleteObject(bits);
-            DeleteDC(copy);
+            // One blit within the window's surface: it moves the rows in the
+            // order that reads each before it is overwritten.
+            BitBlt(dc, source.Left + dx, source.Top + dy, source.Width(), source.Height(), dc, source.Left, source.Top,
+                   SRCCOPY);
             ReleaseDC(hWnd, dc);
         }
     }

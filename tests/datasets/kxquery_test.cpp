@@ -97,7 +97,8 @@ TEST_F(EngineDatasetsTest, OnFilterDecidesWhichRecordsShowAndReadsWholeValues) {
     Sql(u"INSERT INTO People (Name, Zip) VALUES ('" + longName + u"', '99999')");
     TkxQuery* q = Query(u"SELECT * FROM People ORDER BY ID");
     std::vector<String> seen;
-    q->SetOnFilter([&](TkxQuery* Q, Boolean& Accept) {
+    q->SetOnFilter([&](TDataSet* D, Boolean& Accept) {
+        auto* Q = static_cast<TkxQuery*>(D);
         TParam* name = Q->kxFilterField(u"Name");
         seen.push_back(name->GetAsString());
         Accept = name->GetAsString() != u"Bob";
@@ -117,7 +118,7 @@ TEST_F(EngineDatasetsTest, OnFilterDecidesWhichRecordsShowAndReadsWholeValues) {
 TEST_F(EngineDatasetsTest, RejectingRecordsShowsTheHourglassUntilTheFetchEnds) {
     TkxQuery* q = Query(u"SELECT * FROM People ORDER BY ID");
     std::vector<TCursor> during;
-    q->SetOnFilter([&](TkxQuery*, Boolean& Accept) {
+    q->SetOnFilter([&](TDataSet*, Boolean& Accept) {
         during.push_back(Screen->GetCursor());
         Accept = false;
     });
@@ -153,7 +154,8 @@ TEST_F(EngineDatasetsTest, AnUnresolvedCalculatedFieldReadsAsNullNotThePreviousV
     calc->SetFieldKind(fkCalculated);
     calc->SetDataSet(q);
     std::vector<Boolean> nulls;
-    q->SetOnFilter([&](TkxQuery* Q, Boolean&) {
+    q->SetOnFilter([&](TDataSet* D, Boolean&) {
+        auto* Q = static_cast<TkxQuery*>(D);
         Q->kxFilterField(u"Name");
         nulls.push_back(Q->kxFilterField(u"Calc")->GetIsNull());
     });
@@ -168,7 +170,9 @@ TEST_F(EngineDatasetsTest, TheStoredProceduresFilterAsksOnlyItsHandler) {
     auto* p = new TkxStoredProc(owner.get());
     p->SetDatabaseName(file);
     p->SetStoredProcName(u"Everyone");
-    p->SetOnFilter([](TkxStoredProc* P, Boolean& Accept) { Accept = P->kxFilterField(u"ID")->GetAsInteger() != 2; });
+    p->SetOnFilter([](TDataSet* D, Boolean& Accept) {
+        Accept = static_cast<TkxStoredProc*>(D)->kxFilterField(u"ID")->GetAsInteger() != 2;
+    });
     p->Open();
     EXPECT_EQ(test::Column(p, u"Name"), (std::vector<String>{u"Ann", u"Cid"}));
     EXPECT_FALSE(p->IsSequenced());

@@ -7,6 +7,7 @@
 #include "platform/windows/services.h"
 #include "tests/support/datasetbuilder.h"
 #include "tests/support/fixture.h"
+#include "tests/support/tempfiles.h"
 
 #include <memory>
 
@@ -20,29 +21,40 @@ class TableProtocolTest : public test::VelmoraTest {
 protected:
     void SetUp() override {
         test::VelmoraTest::SetUp();
-        FTable = std::make_unique<TkxTable>(nullptr);
-        TkxTable* t = FTable.get();
-        t->SetName(u"People");
-        t->GetFieldDefs()->Add(u"LastName", ftString, 20);
-        t->GetFieldDefs()->Add(u"FirstName", ftString, 20);
-        t->GetFieldDefs()->Add(u"City", ftString, 20);
-        t->GetIndexDefs()->Add(u"ByNameCS", u"LastName;FirstName", {});
-        t->GetIndexDefs()->Add(u"ByNameCI", u"LastName;FirstName", {ixCaseInsensitive});
-        t->GetIndexDefs()->Add(u"ByNameCity", u"LastName;FirstName;City", {ixCaseInsensitive});
-        t->GetIndexDefs()->Add(u"ByCity", u"City", {});
-        t->CreateDataSet();
-        test::AppendRows(t, {{u"Smith", u"Ann", u"Oslo"},
-                             {u"Jones", u"Bo", u"Rome"},
-                             {u"Smith", u"Jay", u"Lima"},
-                             {u"Adams", u"Cy", u"Kiev"},
-                             {u"Brown", u"Di", u"Oslo"}});
+        FFolder = std::make_unique<test::TTempFolder>("velmora-kxtable-protocol");
+        FFile = Utf8ToString(FFolder->File("people.sqlite"));
+        TDatabase* db = Session()->OpenDatabase(FFile);
+        db->Execute(u"CREATE TABLE People (LastName VARCHAR(20), FirstName VARCHAR(20), City VARCHAR(20))");
+        db->Execute(u"CREATE INDEX ByNameCS ON People (LastName, FirstName)");
+        db->Execute(u"CREATE INDEX ByNameCI ON People (LastName COLLATE NOCASE, FirstName COLLATE NOCASE)");
+        db->Execute(u"CREATE INDEX ByNameCity ON People (LastName COLLATE NOCASE, FirstName COLLATE NOCASE, "
+                    u"City COLLATE NOCASE)");
+        db->Execute(u"CREATE INDEX ByCity ON People (City)");
+        db->Execute(u"INSERT INTO People VALUES ('Smith','Ann','Oslo'), ('Jones','Bo','Rome'), "
+                    u"('Smith','Jay','Lima'), ('Adams','Cy','Kiev'), ('Brown','Di','Oslo')");
+        FTable.reset(Open());
+        FTable->SetName(u"People");
+    }
+    void TearDown() override {
+        FTable.reset();
+        ResetSessions();
+        FFolder.reset();
+        test::VelmoraTest::TearDown();
+    }
+    TkxTable* Open() {
+        auto* t = new TkxTable(nullptr);
+        t->SetDatabaseName(FFile);
+        t->SetTableName(u"People");
         t->SetIndexName(u"ByNameCI");
-        t->First();
+        t->Open();
+        return t;
     }
     TkxTable* T() { return FTable.get(); }
     String Last() { return T()->FieldByName(u"LastName")->GetAsString(); }
     String First() { return T()->FieldByName(u"FirstName")->GetAsString(); }
 
+    std::unique_ptr<test::TTempFolder> FFolder;
+    String FFile;
     std::unique_ptr<TkxTable> FTable;
 };
 
@@ -83,11 +95,21 @@ TEST_F(TableProtocolTest, TableKindsFollowTheTableName) {
                  // The extension decides, not a ".db" anywhere in the path.
                  {u"my.dbfiles/people.cds", false, false}, {u"old.db.bak/web", false, false},
                  {u"people.dbf.txt", false, false}, {u"data.dbx/people.db", true, false}};
+    T()->Close();
     for (const Case& c : cases) {
         T()->SetTableName(c.Name);
         EXPECT_EQ(kxGetVariable(T(), u"IsParadoxTable").AsBoolean(), c.Paradox) << StringToUtf8(c.Name);
         EXPECT_EQ(kxGetVariable(T(), u"IsDBaseTable").AsBoolean(), c.DBase) << StringToUtf8(c.Name);
     }
+    // A table type other than the default decides alone.
+    T()->SetTableName(u"people.cds");
+    T()->SetTableType(ttParadox);
+    EXPECT_TRUE(T()->IsParadoxTable());
+    EXPECT_FALSE(T()->IsDBaseTable());
+    T()->SetTableName(u"people.db");
+    T()->SetTableType(ttDBase);
+    EXPECT_FALSE(T()->IsParadoxTable());
+    EXPECT_TRUE(T()->IsDBaseTable());
 }
 
 TEST_F(TableProtocolTest, IndexesForFieldsPreferExactCaseInsensitiveOnes) {
@@ -165,6 +187,8 @@ TEST_F(TableProtocolTest, FindKeyShortCutComparesAsTheIndexDoes) {
     // Case-sensitive index: "smith" is no key of it, even on Smith.
     T()->SetIndexName(u"ByNameCS");
     kxGetVariableWithParams2(T(), u"FindKey", {u"Smith", u"Ann"}, {});
+    EXPECT_FALSE(T()->isCaseInsensitiveIndex());
+    EXPECT_FALSE(T()->FindKey({Variant(u"smith")}));
     EXPECT_FALSE(T()->kxFindKey({u"smith"}));
     EXPECT_EQ(First(), u"Ann");
     EXPECT_TRUE(T()->kxFindKey({u"Smith", u"Jay"}));
@@ -210,17 +234,14 @@ TEST_F(TableProtocolTest, SettersByName) {
 }
 
 TEST_F(TableProtocolTest, OtherTablesByName) {
-    TkxTable other(nullptr);
-    other.GetFieldDefs()->Add(u"LastName", ftString, 20);
-    other.GetFieldDefs()->Add(u"FirstName", ftString, 20);
-    other.GetFieldDefs()->Add(u"City", ftString, 20);
-    other.CreateDataSet();
-    test::AppendRows(&other, {{u"Jones", u"Bo", u"Rome"}, {u"Smith", u"Jay", u"Lima"}});
-    other.Last();
-    kxSetVariableObject(T(), u"GotoCurrent", &other);
+    std::unique_ptr<TkxTable> other(Open());
+    ASSERT_TRUE(other->FindKey({Variant(u"Smith"), Variant(u"Jay")}));
+    kxSetVariableObject(T(), u"GotoCurrent", other.get());
     EXPECT_EQ(First(), u"Jay");
-    other.First();
-    kxSetVariableObject(T(), u"SYNCSQLTABLE", &other);
+    other->First();
+    other->Next(); // Brown
+    other->Next(); // Jones
+    kxSetVariableObject(T(), u"SYNCSQLTABLE", other.get());
     EXPECT_EQ(test::Column(T(), u"LastName"), (std::vector<String>{u"Jones", u"Smith", u"Smith"}));
     TStringList notATable;
     EXPECT_THROW(kxSetVariableObject(T(), u"GotoCurrent", &notATable), EInvalidCast);
@@ -248,6 +269,47 @@ TEST_F(TableProtocolTest, FilterFieldGivesTheFieldsValue) {
     TParam* p = T()->kxFilterField(u"City");
     EXPECT_EQ(p->GetAsString(), T()->FieldByName(u"City")->GetAsString());
     EXPECT_THROW(T()->kxFilterField(u"Nope"), EDatabaseError);
+}
+
+} // namespace
+} // namespace velmora
+
+namespace velmora {
+namespace {
+
+// On a server database (SQLBASED=TRUE) with SyncSQLByRange, kxFindKey
+// positions by ranges, and FastCancelRange drops a range by reopening.
+TEST_F(TableProtocolTest, OnAnSQLDatabaseKeysAreFoundByRanges) {
+    TDatabase server(nullptr);
+    server.SetDatabaseName(u"Server");
+    server.GetParams()->Add(u"PATH=" + FFile);
+    server.GetParams()->Add(u"SQLBASED=TRUE");
+    TkxTable t(nullptr);
+    t.SetDatabaseName(u"Server");
+    t.SetTableName(u"People");
+    t.SetIndexName(u"ByNameCI");
+    t.SetSyncSQLByRange(true);
+    t.Open();
+    EXPECT_TRUE(kxGetVariable(&t, u"IsSQLBased").AsBoolean());
+    EXPECT_TRUE(t.kxFindKey({u"Smith"}));
+    EXPECT_EQ(test::Column(&t, u"FirstName"), (std::vector<String>{u"Ann", u"Jay"}));
+    // An empty first key drops the range.
+    EXPECT_FALSE(t.kxFindKey({u""}));
+    EXPECT_EQ(t.GetRecordCount(), 5);
+    // Inside a lookup link the range is the key itself, and an empty key
+    // leaves it.
+    kxSetVariable(&t, u"InLookupLink", true);
+    EXPECT_TRUE(t.kxFindKey({u"Jones"}));
+    EXPECT_EQ(test::Column(&t, u"LastName"), std::vector<String>{u"Jones"});
+    EXPECT_FALSE(t.kxFindKey({u""}));
+    EXPECT_EQ(t.GetRecordCount(), 1);
+    // Dropping the range by reopening keeps the fields' layout.
+    t.FieldByName(u"City")->SetVisible(false);
+    kxSetVariable(&t, u"FastCancelRange", Variant());
+    EXPECT_TRUE(t.GetActive());
+    EXPECT_EQ(t.GetRecordCount(), 5);
+    EXPECT_FALSE(t.FieldByName(u"City")->GetVisible());
+    t.Close();
 }
 
 } // namespace

@@ -5,6 +5,9 @@
 #include "platform/controls/buttons.h"
 #include "platform/data/clientdataset.h"
 #include "platform/data/datalink.h"
+#include "platform/data/fielddefs.h"
+#include "platform/rtl/casing.h"
+#include "platform/rtl/exceptions.h"
 #include "platform/rtl/clock.h"
 #include "platform/windows/services.h"
 #include "platform/windows/paint.h"
@@ -27,6 +30,54 @@ public:
     using TClientDataSet::TClientDataSet;
 };
 VELMORA_PUBLISHED(TTable) {}
+
+// The pack's table of a dBASE file, as the search sees it by name: its kind
+// and its key steps through the variable protocol.
+class TkxTable : public TTable {
+    VELMORA_CLASS_PUBLISHED(TkxTable, TTable)
+public:
+    using TTable::TTable;
+    Variant GetVariable(const String& Name) {
+        if (UpperCase(Name) == u"ISDBASETABLE") return true;
+        return Variant();
+    }
+    void SetVariable(const String& Name, const Variant&) {
+        Steps.push_back(UpperCase(Name));
+        if (UpperCase(Name) == u"EDITKEY") EditKey();
+        else if (UpperCase(Name) == u"GOTONEAREST") GotoNearest();
+    }
+    std::vector<String> Steps;
+};
+VELMORA_PUBLISHED(TkxTable) {
+    r.Method(u"GetVariable", &TkxTable::GetVariable);
+    r.Method(u"SetVariable", &TkxTable::SetVariable);
+}
+
+// The pack's query as the search sees it by name: whether it is live and
+// fed by a master, and its index test (which may fail).
+class TkxQuery : public TClientDataSet {
+    VELMORA_CLASS_PUBLISHED(TkxQuery, TClientDataSet)
+public:
+    using TClientDataSet::TClientDataSet;
+    Variant GetVariable(const String& Name) {
+        const String n = UpperCase(Name);
+        if (n == u"ISLIVEQUERY") return Live;
+        if (n == u"ISPARAMETERIZEDQUERY") return Parameterized;
+        return Variant();
+    }
+    Boolean IsValidIndexField(const String& FieldName, Boolean caseSensitive) {
+        Asked.push_back(FieldName + (caseSensitive ? u" cs" : u" ci"));
+        if (Fails) throw EDatabaseError(u"no index");
+        return caseSensitive ? CaseSensitiveIndex : CaseInsensitiveIndex;
+    }
+    Boolean Live = false, Parameterized = false, Fails = false;
+    Boolean CaseInsensitiveIndex = false, CaseSensitiveIndex = false;
+    std::vector<String> Asked;
+};
+VELMORA_PUBLISHED(TkxQuery) {
+    r.Method(u"GetVariable", &TkxQuery::GetVariable);
+    r.Method(u"IsValidIndexField", &TkxQuery::IsValidIndexField);
+}
 
 class IncrementalSearchTest : public test::ControlsTest {
 protected:
@@ -367,6 +418,93 @@ TEST_F(IncrementalSearchTest, EnterAndEscapeOfABorderlessBoxReachTheDialogButton
     PressKey(VK_ESCAPE);
     EXPECT_EQ(cancels, 1);
     EXPECT_TRUE(Search->Focused());
+}
+
+} // namespace
+} // namespace velmora
+
+namespace velmora {
+namespace {
+
+// A dBASE expression index keys on the first field its expression names:
+// the key is set through that field between EditKey and GotoNearest.
+TEST_F(IncrementalSearchTest, ADBaseExpressionIndexSearchesThroughItsField) {
+    TkxTable table(nullptr);
+    table.GetFieldDefs()->Add(u"Last", ftString, 20);
+    table.GetFieldDefs()->Add(u"Age", ftInteger, 0);
+    TIndexDef* byUpper = table.GetIndexDefs()->Add(u"ByUpper", u"Last", {ixCaseInsensitive, ixExpression});
+    byUpper->SetExpression(u"upper(last)+str(age)");
+    table.GetIndexDefs()->Add(u"ByAge", u"Age", {ixExpression})->SetExpression(u"AGE*2");
+    table.CreateDataSet();
+    test::AppendRows(&table, {{u"Adams", u"52"}, {u"Smith", u"31"}, {u"Smythe", u"12"}});
+    table.SetIndexName(u"ByUpper");
+    table.First();
+    FSource->SetDataSet(&table);
+    Search->SetSearchField(u"");
+    Search->SetShowMatchText(true);
+    TypeText(u"smy");
+    Wait(200);
+    EXPECT_EQ(table.Steps, (std::vector<String>{u"EDITKEY", u"GOTONEAREST"}));
+    EXPECT_EQ(Searches, std::vector<Boolean>{true});
+    EXPECT_EQ(table.FieldByName(u"Last")->GetAsString(), u"Smythe");
+    EXPECT_EQ(Search->GetText(), u"Smythe");
+    // A text the expression's field cannot hold ends the search at once:
+    // no key step and no event.
+    Search->SetShowMatchText(false);
+    Search->Clear();
+    Searches.clear();
+    table.Steps.clear();
+    table.SetIndexName(u"ByAge");
+    TypeText(u"1a");
+    Wait(200);
+    EXPECT_TRUE(table.Steps.empty());
+    EXPECT_TRUE(Searches.empty());
+    FSource->SetDataSet(FData.get());
+}
+
+// The pack's query: a live query of a master is searched record by record;
+// otherwise its index test picks Locate's case, and a failing or missing
+// test falls back to the record search.
+TEST_F(IncrementalSearchTest, AQueryOfThePackLetsItsIndexTestChooseTheRoad) {
+    TkxQuery query(nullptr);
+    query.GetFieldDefs()->Add(u"Last", ftString, 20);
+    query.CreateDataSet();
+    test::AppendRows(&query, {{u"adams"}, {u"smith"}, {u"Smyth"}});
+    FSource->SetDataSet(&query);
+    struct Case {
+        Boolean Live, Parameterized, Fails, CaseInsensitive, CaseSensitive;
+        const char16_t* Typed;
+        const char16_t* Found; // empty: nothing found
+        std::vector<String> Asked;
+    } cases[] = {
+        {true, true, false, true, true, u"SMY", u"Smyth", {}},
+        {false, false, false, true, false, u"SMY", u"Smyth", {u"Last ci"}},
+        {false, false, false, false, true, u"Smy", u"Smyth", {u"Last ci", u"Last cs"}},
+        {false, false, false, false, true, u"SMY", u"", {u"Last ci", u"Last cs"}},
+        {false, false, false, false, false, u"SMY", u"Smyth", {u"Last ci", u"Last cs"}},
+        {true, false, true, false, false, u"SMY", u"Smyth", {u"Last ci"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "case " << (&c - cases));
+        query.Live = c.Live;
+        query.Parameterized = c.Parameterized;
+        query.Fails = c.Fails;
+        query.CaseInsensitiveIndex = c.CaseInsensitive;
+        query.CaseSensitiveIndex = c.CaseSensitive;
+        query.Asked.clear();
+        query.First();
+        Search->Clear();
+        Searches.clear();
+        TypeText(c.Typed);
+        Wait(200);
+        EXPECT_EQ(query.Asked, c.Asked);
+        const String found = *c.Found ? String(c.Found) : String();
+        EXPECT_EQ(Searches, std::vector<Boolean>{!found.empty()});
+        if (!found.empty()) {
+            EXPECT_EQ(query.FieldByName(u"Last")->GetAsString(), found);
+        }
+    }
+    FSource->SetDataSet(FData.get());
 }
 
 } // namespace

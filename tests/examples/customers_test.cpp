@@ -7,6 +7,9 @@
 #include "dialogs/kxfltdlgform.h"
 #include "dialogs/kxlocate.h"
 #include "navigator/kxdbnavigator.h"
+#include "recordview/kxrcdpnl.h"
+#include "recordview/kxrcdvw.h"
+#include "platform/controls/panels.h"
 #include "platform/controls/combobox.h"
 #include "platform/controls/edit.h"
 #include "platform/controls/listbox.h"
@@ -138,6 +141,9 @@ TEST_F(CustomersSample, TheSameFormsRunOnASQLiteDatabase) {
     EXPECT_TRUE(fs::exists(FFolder / "customers.db"));
     EXPECT_FALSE(fs::exists(FFolder / "customers.db.new"));
     TDataSet* customers = form->GetData()->GetCustomers();
+    // The pack's own datasets, which the controls find by class name.
+    EXPECT_EQ(customers->ClassName(), u"TkxTable");
+    EXPECT_EQ(form->GetData()->GetCustomerList()->ClassName(), u"TkxQuery");
     EXPECT_EQ(customers->GetRecordCount(), kCustomerCount);
     EXPECT_EQ(form->GetData()->GetOrders()->GetRecordCount(), kOrderCount);
     RunScript(form);
@@ -369,6 +375,73 @@ TEST_F(CustomersSample, SearchFiltersTheCustomersThroughTheFilterWindow) {
         EXPECT_EQ(LowerCase(customers->FieldByName(u"Company")->GetAsString()).rfind(u"stone", 0), 0u);
     search([](TkxFilterDlg* d) { d->ClearSearchButton->Click(); });
     EXPECT_EQ(customers->GetRecordCount(), all);
+}
+
+// The navigator's record-view button shows the current customer field by
+// field; the customer page's country combo is lent to the dialog and back
+// on the page when it closes.
+TEST_F(CustomersSample, TheCurrentCustomerOpensInARecordViewDialog) {
+    TMainForm* form = Open();
+    form->Show();
+    PumpMessages();
+    TDataSet* customers = form->GetData()->GetCustomers();
+    customers->First();
+    const String company = customers->FieldByName(u"Company")->GetAsString();
+    TkxDBComboBox* country = form->GetCountryCombo();
+    TWinControl* home = country->GetParent();
+    Boolean seen = false;
+    SetModalFormHandler([&](TCustomForm* F) {
+        auto* view = dynamic_cast<TkxRecordViewForm*>(F);
+        ASSERT_NE(view, nullptr);
+        seen = true;
+        EXPECT_EQ(view->GetCaption(), u"Customer");
+        EXPECT_EQ(country->GetParent(), view->ScrollBox);
+        Boolean companyShown = false;
+        Boolean activeIsCheckBox = false;
+        for (Integer i = 0; i < view->ScrollBox->GetControlCount(); ++i) {
+            TControl* c = view->ScrollBox->GetControls(i);
+            if (auto* e = dynamic_cast<TkxDBEdit*>(c); e && e->GetDataField() == u"Company")
+                companyShown = e->GetText() == company;
+            if (auto* b = dynamic_cast<TkxDBCheckBox*>(c); b && b->GetDataField() == u"Active") activeIsCheckBox = true;
+        }
+        EXPECT_TRUE(companyShown);
+        EXPECT_TRUE(activeIsCheckBox);
+        form->GetRecordView()->CancelBtnClick(nullptr);
+    });
+    dynamic_cast<TkxNavButton*>(form->FindButton(u"RecordViewDialog"))->Click();
+    SetModalFormHandler(nullptr);
+    EXPECT_TRUE(seen);
+    EXPECT_EQ(country->GetParent(), home);
+    EXPECT_EQ(country->GetDataField(), u"Country");
+    EXPECT_EQ(customers->GetState(), dsBrowse);
+}
+
+// Under the orders grid the current order shows field by field and follows
+// the grid's record.
+TEST_F(CustomersSample, TheOrdersPageShowsTheCurrentOrderInARecordViewPanel) {
+    TMainForm* form = Open();
+    form->Show();
+    form->GetPages()->SetActivePage(form->GetOrdersPage());
+    PumpMessages();
+    TkxRecordViewPanel* panel = form->GetOrderPanel();
+    ASSERT_NE(panel, nullptr);
+    TDataSet* orders = form->GetData()->GetOrders();
+    orders->First();
+    auto textOf = [panel](const String& FieldName) {
+        for (Integer i = 0; i < panel->GetControlCount(); ++i)
+            if (auto* e = dynamic_cast<TkxDBEdit*>(panel->GetControls(i)); e && e->GetDataField() == FieldName)
+                return e->GetText();
+        return String(u"<none>");
+    };
+    EXPECT_EQ(textOf(u"OrderNo"), orders->FieldByName(u"OrderNo")->GetDisplayText());
+    for (Integer i = 0; i < panel->GetControlCount(); ++i) EXPECT_TRUE(panel->GetControls(i)->GetVisible());
+    orders->Next();
+    EXPECT_EQ(textOf(u"OrderNo"), orders->FieldByName(u"OrderNo")->GetDisplayText());
+    Boolean paidIsCheckBox = false;
+    for (Integer i = 0; i < panel->GetControlCount(); ++i)
+        if (auto* b = dynamic_cast<TkxDBCheckBox*>(panel->GetControls(i)); b && b->GetDataField() == u"Paid")
+            paidIsCheckBox = true;
+    EXPECT_TRUE(paidIsCheckBox);
 }
 
 // The country combo shows the customer's code by its country's name and

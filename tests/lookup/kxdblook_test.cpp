@@ -57,12 +57,32 @@ protected:
     void TearDown() override {
         Form.reset();
         ResetSessions();
+        PackFolder.reset();
         ControlsTest::TearDown();
     }
-    // Customers (CustNo, Name, City, Region), as a plain client dataset or
-    // as the pack's table.
-    static TClientDataSet* Make(TComponent* Owner, bool PackTable) {
-        TClientDataSet* t = PackTable ? new TkxTable(Owner) : new TClientDataSet(Owner);
+    // Customers (CustNo, Name, City, Region) as a SQLite file of a folder
+    // the fixture keeps.
+    String CustomersFile(const char* Name) {
+        if (!PackFolder) PackFolder = std::make_unique<test::TTempFolder>("velmora-lookup-pack");
+        const String file = S(PackFolder->File(Name));
+        TDatabase* db = Session()->OpenDatabase(file);
+        db->Execute(u"CREATE TABLE Customers (CustNo INTEGER, Name VARCHAR(20), City VARCHAR(10), Region VARCHAR(2))");
+        db->Execute(u"INSERT INTO Customers VALUES (1,'Adams','Oslo','NO'), (2,'Smith','Rome','IT'), "
+                    u"(3,'Jones','Lima','PE'), (4,'Smyth','Oslo','NO')");
+        return file;
+    }
+    // The customers as the pack's table.
+    TDataSet* PackCustomers() {
+        const String file = CustomersFile(("pack" + std::to_string(++PackCount) + ".db").c_str());
+        auto* t = new TkxTable(Form.get());
+        t->SetDatabaseName(file);
+        t->SetTableName(u"Customers");
+        t->Open();
+        return t;
+    }
+    // The customers as a plain client dataset.
+    static TClientDataSet* Make(TComponent* Owner, bool /*unused*/) {
+        TClientDataSet* t = new TClientDataSet(Owner);
         t->GetFieldDefs()->Add(u"CustNo", ftInteger, 0);
         t->GetFieldDefs()->Add(u"Name", ftString, 20);
         t->GetFieldDefs()->Add(u"City", ftString, 10);
@@ -94,6 +114,8 @@ protected:
     TClientDataSet* Orders = nullptr;
     TDataSource* CustSrc = nullptr;
     TDataSource* OrderSrc = nullptr;
+    std::unique_ptr<test::TTempFolder> PackFolder;
+    Integer PackCount = 0;
 };
 
 // ---- published members
@@ -410,22 +432,28 @@ protected:
     void SetUp() override {
         LookupComboTest::SetUp();
         Folder = std::make_unique<test::TTempFolder>("velmora-lookup");
-        Customers->SaveToFile(S(Folder->File("customers.cds")));
+        const String folder = S(Folder->GetPath());
+        TDatabase* customers = Session()->OpenDatabase(folder + u"/customers.db");
+        customers->Execute(u"CREATE TABLE customers (CustNo INTEGER, Name VARCHAR(20))");
+        customers->Execute(u"INSERT INTO customers VALUES (1,'Adams'), (2,'Smith'), (3,'Jones'), (4,'Smyth')");
+        TDatabase* orders = Session()->OpenDatabase(folder + u"/orders.db");
+        orders->Execute(u"CREATE TABLE orders (OrderNo INTEGER, CustNo INTEGER)");
+        orders->Execute(u"INSERT INTO orders VALUES (100, 2), (101, 3)");
         // The pack's orders table: CustName comes from customers through
         // its link line.
         Table = new TkxTable(Form.get());
-        Table->GetFieldDefs()->Add(u"OrderNo", ftInteger, 0);
-        Table->GetFieldDefs()->Add(u"CustNo", ftInteger, 0);
+        Table->SetDatabaseName(folder);
+        Table->SetTableName(u"orders.db");
+        Table->UpdateFieldDefs();
         for (Integer i = 0; i < 2; ++i) Table->GetFieldDefs()->GetItems(i)->CreateField(Table);
         auto* name = new TStringField(Table);
         name->SetFieldName(u"CustName");
         name->SetSize(20);
         name->SetFieldKind(fkCalculated);
         name->SetDataSet(Table);
-        Table->GetLookupFields()->Add(u"CustName;" + S(Folder->GetPath()) + u";customers.cds;Name;;CustNo;F");
+        Table->GetLookupFields()->Add(u"CustName;" + folder + u";customers.db;Name;;CustNo;F");
         Table->GetLookupLinks()->Add(u"CustNo;CustNo");
-        Table->CreateDataSet();
-        test::AppendRows(Table, {{u"100", u"2"}, {u"101", u"3"}});
+        Table->Open();
         Table->First();
         TableSrc = new TDataSource(Form.get());
         TableSrc->SetDataSet(Table);
@@ -531,7 +559,7 @@ protected:
     }
     TDataSet* LookupOf(const std::string& Kind) {
         if (Kind == "plain") return Customers;
-        if (Kind == "pack") return Make(Form.get(), true);
+        if (Kind == "pack") return PackCustomers();
         return EngineCustomers();
     }
     TkxDBLookupCombo* Typing(TDataSet* Lookup) {
@@ -659,7 +687,7 @@ TEST_F(LookupSearchTest, AClosedTableIsReachedOnlyThroughTheCustomHandler) {
 TEST_F(LookupSearchTest, TheSearchPathFollowsTheTablesClassAndAnswers) {
     TDataSet* engine = EngineCustomers();
     TkxDBLookupCombo* plain = Combo(Customers, u"CustNo", false);
-    TkxDBLookupCombo* pack = Combo(Make(Form.get(), true), u"CustNo", false);
+    TkxDBLookupCombo* pack = Combo(PackCustomers(), u"CustNo", false);
     TkxDBLookupCombo* table = Combo(engine, u"CustNo", false);
     // Every one searches by record: the pack's table has no active index.
     EXPECT_TRUE(plain->UseSeqSearch());
@@ -675,10 +703,11 @@ TEST_F(LookupSearchTest, TheSearchPathFollowsTheTablesClassAndAnswers) {
     // engine table's order.
     plain->UpdateSearchIndex(true);
     EXPECT_EQ(test::Column(Customers, u"Name"), (std::vector<String>{u"Adams", u"Jones", u"Smith", u"Smyth"}));
-    // The engine's table publishes no index definitions, so it keeps its
-    // order and is searched through Locate.
+    // The engine's table reads its index definitions from the file: it
+    // switches to the index on the display field.
     table->UpdateSearchIndex(true);
-    EXPECT_EQ(kxGetIndexName(engine), u"");
+    EXPECT_EQ(kxGetIndexName(engine), u"ByName");
+    EXPECT_EQ(test::Column(engine, u"Name"), (std::vector<String>{u"Adams", u"Jones", u"Smith", u"Smyth"}));
     EXPECT_TRUE(table->FindRecord(u"smy", u"Name", mtPartialMatchStart, false, false));
     EXPECT_EQ(engine->FieldByName(u"CustNo")->GetAsString(), u"4");
     // The pack's table takes its key search through kxFindRecord.

@@ -23,6 +23,8 @@
 #include "edits/kxmemo.h"
 #include "foundation/kxintl.h"
 #include "recordview/kxdatainspector.h"
+#include "recordview/kxrcdpnl.h"
+#include "recordview/kxrcdvw.h"
 #include "richedit/kxriched.h"
 #include "platform/classes/classregistry.h"
 #include "platform/classes/publishing.h"
@@ -82,6 +84,14 @@ public:
     void FilterEncodeDateTimeHandler(TDateTime, TFieldType, const String&, String&) {}
     void FilterSelectFieldHandler(TObject*, const String&, String&, TStrings*) {}
     void FilterTempDataSetHandler(TObject*, TDataSet*, TDataSet*) {}
+    void RecordViewBeforeCreateHandler(TkxRecordViewForm*, TField*, Boolean&) {}
+    void RecordViewAfterCreateHandler(TkxRecordViewForm*, TField*, TControl*) {}
+    void RecordViewEffectsHandler(TkxRecordViewForm*, TField*, TControl*, TkxEditFrame*, TkxButtonEffects*) {}
+    void RecordViewFormHandler(TkxRecordViewForm*) {}
+    void RecordViewCancelHandler(TForm*, Boolean&) {}
+    void RecordPanelBeforeCreateHandler(TObject*, TField*, Boolean&) {}
+    void RecordPanelAfterCreateHandler(TObject*, TField*, TControl*) {}
+    void RecordPanelEffectsHandler(TObject*, TField*, TControl*, TkxEditFrame*, TkxButtonEffects*) {}
     void FilterAcceptRecordHandler(TObject*, TDataSet*, Boolean&, Boolean&) {}
     void InspectorHandler(TkxDataInspector*) {}
     void InspectorItemHandler(TkxDataInspector*, TkxInspectorItem*) {}
@@ -142,6 +152,14 @@ VELMORA_PUBLISHED(TPackRoundTripForm) {
     r.Method(u"FilterEncodeDateTimeHandler", &T::FilterEncodeDateTimeHandler);
     r.Method(u"FilterSelectFieldHandler", &T::FilterSelectFieldHandler);
     r.Method(u"FilterTempDataSetHandler", &T::FilterTempDataSetHandler);
+    r.Method(u"RecordViewBeforeCreateHandler", &T::RecordViewBeforeCreateHandler);
+    r.Method(u"RecordViewAfterCreateHandler", &T::RecordViewAfterCreateHandler);
+    r.Method(u"RecordViewEffectsHandler", &T::RecordViewEffectsHandler);
+    r.Method(u"RecordViewFormHandler", &T::RecordViewFormHandler);
+    r.Method(u"RecordViewCancelHandler", &T::RecordViewCancelHandler);
+    r.Method(u"RecordPanelBeforeCreateHandler", &T::RecordPanelBeforeCreateHandler);
+    r.Method(u"RecordPanelAfterCreateHandler", &T::RecordPanelAfterCreateHandler);
+    r.Method(u"RecordPanelEffectsHandler", &T::RecordPanelEffectsHandler);
     r.Method(u"FilterAcceptRecordHandler", &T::FilterAcceptRecordHandler);
     r.Method(u"InspectorHandler", &T::InspectorHandler);
     r.Method(u"InspectorItemHandler", &T::InspectorItemHandler);
@@ -224,6 +242,11 @@ test::TPublishedRoundTrip PackRoundTrip() {
     // No form can publish a handler for it: the platform's dock drag object
     // is declared, not defined, as docking by dragging is not built.
     trip.Skip(u"OnStartDock");
+    // A scroll position stays within its bar's range, which the record-view
+    // panel sets from its content: with none there is nowhere to scroll.
+    trip.Skip(u"TControlScrollBar.Position");
+    // Kept for old form files only: it takes no value and is never stored.
+    trip.Skip(u"TkxRecordViewDialog.NavigatorVisibleButtons");
     return trip;
 }
 

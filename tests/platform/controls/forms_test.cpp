@@ -10,6 +10,7 @@
 #include "platform/controls/listbox.h"
 #include "platform/controls/maskedit.h"
 #include "platform/controls/memo.h"
+#include "platform/controls/menus.h"
 #include "platform/controls/pagecontrol.h"
 #include "platform/controls/panels.h"
 #include "platform/controls/splitter.h"
@@ -71,6 +72,32 @@ protected:
     }
     TResultButton* Ok = nullptr;
 };
+
+TEST_F(FormsTest, NextDialogControlMovesTheFocusInTabOrder) {
+    TForm* form = ShowForm();
+    auto* first = new TEdit(form);
+    first->SetParent(form);
+    auto* second = new TEdit(form);
+    second->SetParent(form);
+    second->SetTop(40);
+    first->SetFocus();
+    SendMessage(form->GetHandle(), WM_NEXTDLGCTL, 0, 0);
+    EXPECT_EQ(form->GetActiveControl(), second);
+    SendMessage(form->GetHandle(), WM_NEXTDLGCTL, 1, 0);
+    EXPECT_EQ(form->GetActiveControl(), first);
+    SendMessage(form->GetHandle(), WM_NEXTDLGCTL, WPARAM(second->GetHandle()), 1);
+    EXPECT_EQ(form->GetActiveControl(), second);
+    delete form;
+}
+
+TEST_F(FormsTest, AFormForgetsItsMainMenuWhenTheMenuGoes) {
+    std::unique_ptr<TForm> form(new TForm(nullptr));
+    auto* menu = new TMainMenu(nullptr);
+    form->SetMenu(menu);
+    EXPECT_EQ(form->GetMenu(), menu);
+    delete menu;
+    EXPECT_EQ(form->GetMenu(), nullptr);
+}
 
 TEST_F(FormsTest, AModalFormReturnsTheResultTheResponderGives) {
     TForm* main = ShowForm();

@@ -392,6 +392,18 @@ TEST_F(ScrollBoxTest, ScrollInViewBringsAChildWhole) {
     EXPECT_NO_THROW(Box->ScrollInView(nullptr));
 }
 
+TEST_F(ScrollBoxTest, ABarsMarginKeepsRoomAroundTheControlShown) {
+    auto* middle = Add<TEdit>(Box, Bounds(200, 250, 80, 21));
+    Box->GetHorzScrollBar()->SetMargin(6);
+    Box->GetVertScrollBar()->SetMargin(6);
+    Box->ScrollInView(middle);
+    const TRect client = Box->GetClientRect();
+    EXPECT_EQ(middle->GetBoundsRect().Right, client.Right - 6);
+    EXPECT_EQ(middle->GetBoundsRect().Bottom, client.Bottom - 6);
+    Box->ScrollInView(Near);
+    EXPECT_EQ(Near->GetBoundsRect().TopLeft(), (TPoint{6, 6}));
+}
+
 TEST_F(ScrollBoxTest, TabbingToAHiddenChildScrollsItIntoView) {
     Near->SetFocus();
     EXPECT_EQ(Box->GetVertScrollBar()->GetPosition(), 0);
