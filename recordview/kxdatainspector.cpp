@@ -991,11 +991,7 @@ void TkxDataInspector::TopLeftChanged() {
     FreeHintWindow();
     // The grid's handling fires OnTopLeftChanged.
     TCustomGrid::TopLeftChanged();
-    if (FCurrentCustomEdit && FCurrentCustomEdit->GetVisible()) {
-        const TRect r = CellRect(FCustomEditCol, FCustomEditRow);
-        if (r.IsEmpty()) FCurrentCustomEdit->SetVisible(false);
-        else FCurrentCustomEdit->SetBounds(r.Left + 1, r.Top, r.Width() - 2, r.Height() - 1);
-    }
+    UpdateCurrentEditPosition();
 }
 
 // ---- hints

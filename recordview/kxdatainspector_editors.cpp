@@ -146,6 +146,8 @@ void TkxDataInspector::UpdateCustomEdit() {
             FDefaultCombo->GetFont()->Assign(GetFont());
             FDefaultCombo->SetVisible(false);
             if (auto* c = dynamic_cast<TkxInspectorComboBox*>(FDefaultCombo)) c->ClickTime = GetMessageTime();
+            // As for the shared date-time picker: once, when it is made.
+            DoCreateDefaultCombo(FDefaultCombo);
         }
         TkxInspectorPickList* pick = item->GetPickList();
         FDefaultCombo->GetItems()->Assign(pick->GetItems());
@@ -411,13 +413,16 @@ bool TkxDataInspector::SelectCell(Integer ACol, Integer ARow) {
 void TkxDataInspector::UpdateCurrentEditPosition() {
     if (!FCurrentCustomEdit) return;
     const Integer last = GetTopRow() + GetVisibleRowCount();
-    if (FCustomEditRow < GetTopRow() || FCustomEditRow >= last) {
+    const Integer fixed = FirstItemRow() + FFixedDataRows;
+    const Boolean shown = FCustomEditRow < fixed || (FCustomEditRow >= GetTopRow() && FCustomEditRow < last);
+    const TRect r = CustomEditRect(FCustomEditCol, FCustomEditRow);
+    if (!shown || r.Right <= r.Left || r.Bottom <= r.Top) {
         HideCustomEdit(true);
         return;
     }
-    FCurrentCustomEdit->SetBoundsRect(CustomEditRect(FCustomEditCol, FCustomEditRow));
-    FCurrentCustomEdit->SetVisible(true);
-    if (FFocused) CurrentCustomEditSetfocus();
+    if (FCurrentCustomEdit->GetBoundsRect() != r) FCurrentCustomEdit->SetBoundsRect(r);
+    if (!FCurrentCustomEdit->GetVisible()) FCurrentCustomEdit->SetVisible(true);
+    if (FFocused && !FCurrentCustomEdit->Focused()) CurrentCustomEditSetfocus();
 }
 
 void TkxDataInspector::RefreshInplaceEditor() {

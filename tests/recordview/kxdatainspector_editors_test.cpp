@@ -164,10 +164,13 @@ TEST_F(InspectorEditorsTest, ChoosingInTheComboWritesTheItem) {
     Add(u"Other");
     std::vector<String> changes;
     Inspector->OnItemChanged = [&](TkxDataInspector*, TkxInspectorItem*, const String& V) { changes.push_back(V); };
+    Integer made = 0;
+    Inspector->OnCreateDefaultCombo = [&](TkxDataInspector*, TkxDBComboBox*) { ++made; };
     Inspector->ApplySettings();
     Focus(0);
     auto* combo = Inspector->GetDefaultCombo();
     ASSERT_EQ(Inspector->GetCurrentCustomEdit(), combo);
+    EXPECT_EQ(made, 1);
     EXPECT_EQ(combo->GetText(), u"red");
     combo->DropDown();
     combo->SetItemIndex(1);
@@ -178,6 +181,9 @@ TEST_F(InspectorEditorsTest, ChoosingInTheComboWritesTheItem) {
     Inspector->SetFocusCell(1, 1);
     Pump();
     EXPECT_EQ(item->GetEditText(), u"blue");
+    Inspector->SetFocusCell(1, 0);
+    Pump();
+    EXPECT_EQ(made, 1) << "the combo is shared";
 }
 
 TEST_F(InspectorEditorsTest, APictureMaskChecksEveryKeystroke) {

@@ -7,6 +7,7 @@
 #include "platform/controls/forms.h"
 #include "platform/data/clientdataset.h"
 #include "platform/rtl/clock.h"
+#include "platform/rtl/numconv.h"
 #include "platform/rtl/unicode.h"
 #include "platform/windows/screen.h"
 #include "tests/support/controlstest.h"
@@ -20,6 +21,25 @@
 
 namespace velmora {
 namespace {
+
+// Stands for the published grid, known to the inspector by its class name:
+// it records the keys handed to it.
+class TkxDBGrid : public TCustomControl {
+    VELMORA_CLASS(TkxDBGrid, TCustomControl)
+public:
+    using TCustomControl::TCustomControl;
+    std::vector<Word> Keys;
+
+    void WndProc(TMessage& Message) override {
+        // Sent keys come as they are; posted ones through the loop first.
+        if (Message.Msg == WM_KEYDOWN || Message.Msg == CN_KEYDOWN) {
+            Keys.push_back(Word(Message.WParam));
+            Message.Result = 1;
+            return;
+        }
+        TCustomControl::WndProc(Message);
+    }
+};
 
 class InspectorInputTest : public test::ControlsTest {
 protected:
@@ -136,6 +156,43 @@ TEST_F(InspectorInputTest, CtrlArrowsExpandAndCollapse) {
     EXPECT_FALSE(Inspector->GetItemByCaption(u"B2")->GetExpanded());
     PressKey(VK_LEFT, {ssCtrl}); // already collapsed: nothing
     EXPECT_EQ(events, (std::vector<std::string>{"+B2", "-B2"}));
+}
+
+TEST_F(InspectorInputTest, InsideAGridTheEndsOfTheItemsHandTheKeyToTheGrid) {
+    auto* grid = new TkxDBGrid(Form.get());
+    grid->SetBounds(0, 0, 400, 300);
+    grid->SetParent(Form.get());
+    Inspector->SetParent(grid);
+    Tree();
+    Inspector->SetFocusCell(1, 0);
+    Pump();
+    PressKey(VK_UP);
+    EXPECT_EQ(grid->Keys, std::vector<Word>{VK_UP});
+    EXPECT_EQ(Active(), "D") << "the inspector goes to its last row";
+    PressKey(VK_DOWN);
+    EXPECT_EQ(grid->Keys, (std::vector<Word>{VK_UP, VK_DOWN}));
+    EXPECT_EQ(Active(), "A");
+    Inspector->SetFocusCell(1, Inspector->GetRowCount() - 1);
+    Pump();
+    PressKey(VK_TAB);
+    EXPECT_EQ(grid->Keys, (std::vector<Word>{VK_UP, VK_DOWN, VK_TAB}));
+}
+
+TEST_F(InspectorInputTest, ACustomEditorHidesWhenItsRowScrollsAway) {
+    for (Integer i = 0; i < 30; ++i) Add(Inspector->GetItems(), u"Item" + IntToStr(i));
+    auto* edit = new TEdit(Form.get());
+    Inspector->GetItems()->GetItems(0)->SetCustomControl(edit);
+    Inspector->ApplySettings();
+    Inspector->SetFocus();
+    Pump();
+    Inspector->SetFocusCell(1, 0);
+    Pump();
+    ASSERT_EQ(Inspector->GetCurrentCustomEdit(), edit);
+    Inspector->SetTopRow(10);
+    Pump();
+    EXPECT_EQ(Inspector->GetCurrentCustomEdit(), nullptr);
+    EXPECT_FALSE(edit->GetVisible());
+    EXPECT_TRUE(Inspector->Focused() || Inspector->GetInplaceEditor()->Focused());
 }
 
 TEST_F(InspectorInputTest, LeftAndRightMoveTheRecordsWhenSeveralShow) {
