@@ -142,6 +142,9 @@ void TMainForm::BuildToolBar() {
         dialog.SetDefaultExt(u"txt");
         if (dialog.Execute()) ExportNotes(dialog.GetFileName());
     });
+    AddButton(u"Spelling", [this](TObject*) { SpellCheckNotes(); });
+    AddButton(u"Print", [this](TObject*) { PrintNotes(); });
+    AddButton(u"Preview", [this](TObject*) { PreviewNotes(); });
     // "Super Search" over the customers: the filter dialog's window; what
     // the user asks for filters the customers until the next search.
     FSearch = new TkxFilterDialog(this);
@@ -155,7 +158,7 @@ void TMainForm::BuildToolBar() {
     FNavigator->SetName(u"Navigator");
     FNavigator->SetParent(FToolBar);
     FNavigator->SetDataSource(FData->GetCustomersSource());
-    // After the tool bar's four buttons.
+    // After the tool bar's buttons.
     FNavigator->SetLeft(Integer(FButtons.size()) * FToolBar->GetButtonWidth() + 8);
     FNavigator->SetTop(2);
     FNavigator->SetShowHint(true);
@@ -189,6 +192,50 @@ void TMainForm::ImportNotes(const String& FileName) {
 
 void TMainForm::ExportNotes(const String& FileName) {
     FNotes->Export(u"Text", FileName);
+}
+
+Boolean TMainForm::SpellCheckNotes() {
+    TDataSet* customers = FData->GetCustomers();
+    // The corrected text comes back into the control as an edit of the
+    // record; without errors the record goes back to browsing.
+    const Boolean wasBrowsing = customers->GetState() == dsBrowse;
+    if (wasBrowsing) customers->Edit();
+    Boolean corrected = false;
+    try {
+        corrected = FNotes->MSWordSpellChecker();
+    } catch (...) {
+        if (wasBrowsing) customers->Cancel();
+        throw;
+    }
+    if (!corrected) {
+        if (wasBrowsing) customers->Cancel();
+        return false;
+    }
+    FNotes->SetModified(true);
+    FNotes->UpdateField();
+    return true;
+}
+
+void TMainForm::PrepareNotesPrint() {
+    const String company = FData->GetCustomers()->FieldByName(u"Company")->GetDisplayText();
+    FNotes->SetPrintJobName(u"Notes of " + company);
+    FNotes->SetPrintPreviewCaption(u"Notes of " + company);
+    TkxRTFHeaderFooter* header = FNotes->GetPrintHeader();
+    header->SetLeftText(company);
+    header->SetRightText(u"Customer notes");
+    header->SetLineSeparator(true);
+    FNotes->OnPrintFooter = [](TkxCustomRichEdit*, TRect, Integer Page, String&, String& Center, String&,
+                               Boolean&) { Center = u"Page " + IntToStr(Page); };
+}
+
+void TMainForm::PrintNotes() {
+    PrepareNotesPrint();
+    FNotes->Print(FNotes->GetPrintJobName());
+}
+
+void TMainForm::PreviewNotes() {
+    PrepareNotesPrint();
+    FNotes->PrintPreview();
 }
 
 void RegisterNotesConverter() {
@@ -407,7 +454,7 @@ void TMainForm::BuildCustomerPage() {
 
     // The notes are formatted text in a BLOB field, edited in place and
     // posted with the record, as the edits are.
-    FNotes = new TkxDBRichEdit(this);
+    FNotes = new TkxDBRichEditMSWord(this);
     FNotes->SetName(u"Notes");
     FNotes->SetBounds(420, 72, 300, 109);
     FNotes->SetScrollBars(ssVertical);

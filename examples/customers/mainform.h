@@ -26,6 +26,7 @@
 #include "recordview/kxrcdpnl.h"
 #include "recordview/kxrcdvw.h"
 #include "richedit/kxriched.h"
+#include "spellcheck/kxrichedspellxp.h"
 #include "platform/controls/forms.h"
 #include "platform/controls/image.h"
 #include "platform/controls/label.h"
@@ -100,8 +101,9 @@ public:
     TkxImageCombo* GetStandingCombo() const { return FStandingCombo; }
     TCustomEdit* FindEdit(const String& FieldName) const;
     TListBox* GetCustomerOrders() const { return FCustomerOrders; }
-    // The customer's notes: formatted text bound to the Notes BLOB.
-    TkxDBRichEdit* GetNotes() const { return FNotes; }
+    // The customer's notes: formatted text bound to the Notes BLOB, spell
+    // checked in the word processor.
+    TkxDBRichEditMSWord* GetNotes() const { return FNotes; }
     TListBox* GetAllOrders() const { return FAllOrders; }
     // Every order in the grid above the list.
     TkxCustomDBGrid* GetOrdersGrid() const { return FOrdersGrid; }
@@ -128,8 +130,19 @@ public:
     // posted; a failed conversion raises EkxRTFError and leaves the notes.
     void ImportNotes(const String& FileName);
     void ExportNotes(const String& FileName);
+    // The current customer's notes spell-checked in the word processor
+    // ("Spelling" on the tool bar, or the notes' own menu). Corrections put
+    // the record in edit mode and are held until it is posted; True when
+    // there were any to make.
+    Boolean SpellCheckNotes();
+    // The current customer's notes printed on the current printer, or shown
+    // in the print preview, with the company in the header and the page
+    // number in the footer; the job is named after the company.
+    void PrintNotes();
+    void PreviewNotes();
 
 private:
+    void PrepareNotesPrint();
     void BuildToolBar();
     void BuildSpeedBar();
     void BuildCustomerPage();
@@ -187,7 +200,7 @@ private:
     TkxImageCombo* FStandingCombo = nullptr;
     TkxCheckBox* FActive = nullptr;
     TkxRadioGroup* FStatus = nullptr;
-    TkxDBRichEdit* FNotes = nullptr;
+    TkxDBRichEditMSWord* FNotes = nullptr;
     TImage* FLogo = nullptr;
     TListBox* FCustomerOrders = nullptr;
     TListBox* FAllOrders = nullptr;

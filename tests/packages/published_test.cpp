@@ -26,6 +26,7 @@
 #include "recordview/kxrcdpnl.h"
 #include "recordview/kxrcdvw.h"
 #include "richedit/kxriched.h"
+#include "spellcheck/kxrichedspellxp.h"
 #include "platform/classes/classregistry.h"
 #include "platform/classes/publishing.h"
 #include "platform/controls/memo.h"
@@ -193,7 +194,7 @@ protected:
         RegisterClasses({TPackRoundTripForm::StaticClass(), TkxTreeView::StaticClass(),
                          TkxIncrementalSearch::StaticClass(), TkxMemoDialog::StaticClass(),
                          TkxIntl::StaticClass(), TkxController::StaticClass(),
-                         TkxClientDataSet::StaticClass()});
+                         TkxClientDataSet::StaticClass(), TkxDBRichEditMSWord::StaticClass()});
     }
 };
 
