@@ -581,7 +581,8 @@ void TMainForm::BuildOrderPanel() {
 }
 
 void TMainForm::BuildOrdersGrid() {
-    FOrdersGrid = new TkxCustomDBGrid(this);
+    FOrdersGrid = new TkxDBGrid(this);
+    FOrdersGrid->SetName(u"OrdersGrid");
     FOrdersGrid->SetAlign(alTop);
     FOrdersGrid->SetHeight(260);
     FOrdersGrid->GetPaintOptions()->SetAlternatingRowColor(TColor(0xF7EFE6));
@@ -589,6 +590,11 @@ void TMainForm::BuildOrdersGrid() {
     // every key) and the tracking address opens in the browser on a click.
     FOrdersGrid->GetPictureMasks()->Add(u"Items\t#[#]\tT\tT");
     FOrdersGrid->GetControlType()->Add(u"Tracking;URL-Link");
+    // Paid toggles as a check box; the dates are picked in the grid's own
+    // date-time picker; Ctrl and Shift clicks select orders.
+    FOrdersGrid->GetControlType()->Add(u"Paid;CheckBox;True;False");
+    FOrdersGrid->SetOptions(FOrdersGrid->GetOptions() + TkxDBGridOptions{dgMultiSelect});
+    FOrdersGrid->SetMultiSelectOptions({msoShiftSelect});
     FOrdersGrid->SetParent(FOrdersPage);
     FOrdersGrid->SetDataSource(FData->GetOrdersSource());
 }
@@ -672,7 +678,8 @@ void TMainForm::BuildCustomerListPage() {
     FCustomerListPage = new TTabSheet(this);
     FCustomerListPage->SetCaption(u"Customer &list");
     FCustomerListPage->SetPageControl(FPages);
-    FCustomerGrid = new TkxCustomDBGrid(this);
+    FCustomerGrid = new TkxDBGrid(this);
+    FCustomerGrid->SetName(u"CustomerGrid");
     FCustomerGrid->SetAlign(alClient);
     FCustomerGrid->SetUseTFields(false);
     FCustomerGrid->GetSelected()->SetText(u"Logo\t4\tLogo\tT\t\r\n"
@@ -681,9 +688,24 @@ void TMainForm::BuildCustomerListPage() {
                                           u"Active\t6\tActive\tF\t");
     FCustomerGrid->GetControlType()->SetText(u"Active;CheckBox;True;False\r\nLogo;Bitmap;Fit Height;Source Copy");
     FCustomerGrid->SetRowHeightPercent(150);
-    FCustomerGrid->SetOptions(FCustomerGrid->GetOptions() + TkxDBGridOptions{dgShowCellHint});
+    FCustomerGrid->SetOptions(FCustomerGrid->GetOptions() + TkxDBGridOptions{dgShowCellHint, dgMultiSelect});
+    FCustomerGrid->SetMultiSelectOptions({msoShiftSelect});
+    // The country is chosen by its name in a combo over the current cell;
+    // the cells show the names the combo maps the codes to.
+    FGridCountryCombo = new TkxDBComboBox(this);
+    FGridCountryCombo->SetName(u"GridCountryCombo");
+    FGridCountryCombo->SetMapList(true);
+    FGridCountryCombo->SetStyle(csDropDownList);
+    FGridCountryCombo->SetVisible(false);
+    FGridCountryCombo->SetParent(FCustomerListPage);
+    TDataSet* countries = FData->GetCountries();
+    for (countries->First(); !countries->Eof(); countries->Next())
+        FGridCountryCombo->GetItems()->Add(countries->FieldByName(u"Name")->GetAsString() + u"\t" +
+                                       countries->FieldByName(u"Code")->GetAsString());
+    countries->First();
     FCustomerGrid->SetParent(FCustomerListPage);
     FCustomerGrid->SetDataSource(FData->GetCustomersSource());
+    FCustomerGrid->SetControlType(u"Country", fctComboBox, u"GridCountryCombo");
     FCustomerExport = std::make_unique<TkxExportOptions>(FCustomerGrid);
     FCustomerExport->SetEncoding(kxetUTF8);
     FCustomerGridMenu = new TPopupMenu(this);

@@ -20,6 +20,7 @@
 #include "edits/kxdotdot.h"
 #include "edits/kximagecombo.h"
 #include "examples/customers/fieldedit.h"
+#include "dbgrid/kxdbgrid.h"
 #include "grid/kxdbigrd.h"
 #include "lookup/kxdblook.h"
 #include "recordview/kxdatainspector.h"
@@ -70,7 +71,8 @@ public:
     TTabSheet* GetCustomerListPage() const { return FCustomerListPage; }
     TTabSheet* GetInspectorPage() const { return FInspectorPage; }
     TkxDataInspector* GetInspector() const { return FInspector; }
-    TkxCustomDBGrid* GetCustomerGrid() const { return FCustomerGrid; }
+    TkxDBGrid* GetCustomerGrid() const { return FCustomerGrid; }
+    TkxDBComboBox* GetGridCountryCombo() const { return FGridCountryCombo; }
     // The customers under their countries; choosing one makes it current.
     TkxTreeView* GetCountryTree() const { return FCountryTree; }
     TStatusBar* GetStatusBar() const { return FStatusBar; }
@@ -106,7 +108,7 @@ public:
     TkxDBRichEditMSWord* GetNotes() const { return FNotes; }
     TListBox* GetAllOrders() const { return FAllOrders; }
     // Every order in the grid above the list.
-    TkxCustomDBGrid* GetOrdersGrid() const { return FOrdersGrid; }
+    TkxDBGrid* GetOrdersGrid() const { return FOrdersGrid; }
     // Under the grid, the current order's sale date and ship date in
     // date-time pickers (the grid cannot host them in its cells yet).
     TkxDBDateTimePicker* GetOrderDatePicker() const { return FOrderDate; }
@@ -188,7 +190,8 @@ private:
     TTabSheet* FCustomerListPage = nullptr;
     TTabSheet* FInspectorPage = nullptr;
     TkxDataInspector* FInspector = nullptr;
-    TkxCustomDBGrid* FCustomerGrid = nullptr;
+    TkxDBGrid* FCustomerGrid = nullptr;
+    TkxDBComboBox* FGridCountryCombo = nullptr;
     TPopupMenu* FCustomerGridMenu = nullptr;
     std::unique_ptr<TkxExportOptions> FCustomerExport;
     TkxTreeView* FCountryTree = nullptr;
@@ -204,7 +207,7 @@ private:
     TImage* FLogo = nullptr;
     TListBox* FCustomerOrders = nullptr;
     TListBox* FAllOrders = nullptr;
-    TkxCustomDBGrid* FOrdersGrid = nullptr;
+    TkxDBGrid* FOrdersGrid = nullptr;
     TPanel* FOrderDates = nullptr;
     TkxDBDateTimePicker* FOrderDate = nullptr;
     TkxDBDateTimePicker* FShipDate = nullptr;

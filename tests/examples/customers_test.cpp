@@ -836,6 +836,45 @@ TEST_F(CustomersSample, TheCustomerListShowsActiveCheckBoxesAndLogos) {
               nullptr);
 }
 
+// The customer list: the country column shows the names the grid's country
+// combo maps the codes to, the combo comes up over the current country cell,
+// and Ctrl clicks select customers.
+TEST_F(CustomersSample, TheCustomerListShowsCountryNamesAndSelectsCustomers) {
+    TMainForm* form = Open();
+    form->Show();
+    form->GetPages()->SetActivePage(form->GetCustomerListPage());
+    PumpMessages();
+    TkxDBGrid* grid = form->GetCustomerGrid();
+    TkxDBComboBox* combo = form->GetGridCountryCombo();
+    ASSERT_TRUE(grid && combo);
+    EXPECT_EQ(combo->GetParent(), grid);
+    TDataSet* customers = form->GetData()->GetCustomers();
+    customers->First();
+    TDataSet* countries = form->GetData()->GetCountries();
+    ASSERT_TRUE(countries->Locate(u"Code", customers->FieldByName(u"Country")->GetValue(), {}));
+    // Columns: Logo, Company, Country, Active.
+    EXPECT_EQ(grid->GetFieldValue(2), countries->FieldByName(u"Name")->GetAsString());
+    auto centre = [grid](Integer ACol, Integer ARow) {
+        const TRect r = grid->CellRect(ACol, ARow);
+        return grid->ClientToScreen(TPoint{(r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2});
+    };
+    grid->SetFocus();
+    PumpMessages();
+    test::Click(centre(3, 1));
+    Clock::Advance(1000);
+    test::ProcessInput();
+    RedrawWindow(grid->GetHandle(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+    PumpMessages();
+    EXPECT_TRUE(combo->GetVisible());
+    EXPECT_EQ(combo->GetLeft(), grid->CellRect(3, 1).Left);
+    test::Click(centre(2, 2), ssLeft, {ssCtrl});
+    Clock::Advance(1000);
+    test::Click(centre(2, 3), ssLeft, {ssCtrl});
+    Clock::Advance(1000);
+    test::ProcessInput();
+    EXPECT_EQ(grid->GetBookmarks()->Count(), 2);
+}
+
 TEST_F(CustomersSample, TheOrdersPageShowsEveryOrderInAGrid) {
     TMainForm* form = Open();
     form->Show();
