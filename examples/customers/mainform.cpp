@@ -598,7 +598,7 @@ void TMainForm::BuildOrdersGrid() {
     FOrdersGrid->SetParent(FOrdersPage);
     FOrdersGrid->SetDataSource(FData->GetOrdersSource());
     // The order's customer is picked by company in a lookup combo over the
-    // current cell; the cells show the companies.
+    // current cell.
     FGridOrderCustomer = new TkxDBLookupCombo(this);
     FGridOrderCustomer->SetName(u"GridOrderCustomer");
     FGridOrderCustomer->GetSelected()->Add(u"Company\t30\tCompany");
