@@ -190,6 +190,7 @@ void TkxTableDisplayProperty::Edit() {
         kxDataSetUpdateFieldProperties(dataSet, &list);
 }
 
+
 void TkxDBGridComponentEditor::Edit() { EditGridFields(As<TkxCustomDBGrid>(GetComponent()), GetDesigner()); }
 
 void TkxDBLookupDisplayComponentEditor::Edit() { EditLookupDisplay(GetComponent(), GetDesigner(), false); }

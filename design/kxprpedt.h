@@ -9,6 +9,9 @@
 #include "design/kxselfld.h"
 #include "platform/design/designintf.h"
 
+#include <memory>
+#include <vector>
+
 namespace velmora {
 
 class TDataSet;
@@ -55,27 +58,96 @@ public:
     void Edit() override;
 };
 
-// Double-click on a grid.
-class TkxDBGridComponentEditor : public TComponentEditor {
-    VELMORA_CLASS(TkxDBGridComponentEditor, TComponentEditor)
+// ---------------------------------------------------------------- component editors
+
+class TMenuItem;
+
+// One control that the grid and inspector editors can drop in as a custom
+// control.
+struct TComponentData {
+    explicit TComponentData(TClass classtype) : classdesc(classtype) {}
+    TClass classdesc;
+};
+// The droppable controls; an entry's index is the Tag of its menu item.
+const std::vector<std::unique_ptr<TComponentData>>& EditComponentList();
+
+// The pack's base editor: the About verb.
+class TkxComponentEditor : public TComponentEditor {
+    VELMORA_CLASS(TkxComponentEditor, TComponentEditor)
 public:
-    using TComponentEditor::TComponentEditor;
+    TkxComponentEditor(TComponent* AComponent, IDesigner* ADesigner);
+    // The design host has no code editor to open a default event in, so a
+    // double click on a component without its own editing does nothing.
     void Edit() override;
+    void ExecuteVerb(Integer Index) override;
+    String GetVerb(Integer Index) override;
+    Integer GetVerbCount() override;
+    // The click of an "&Add Custom Control" sub-item: its Tag's control is
+    // made inside the component.
+    virtual void DoCreateControlItem(TObject* Sender);
+};
+
+// Shows the about form with the pack's version.
+void ShowAboutBox();
+
+// A grid: custom controls are added and cleared.
+class TkxGridComponentEditor : public TkxComponentEditor {
+    VELMORA_CLASS(TkxGridComponentEditor, TkxComponentEditor)
+public:
+    using TkxComponentEditor::TkxComponentEditor;
+    void ExecuteVerb(Integer Index) override;
+    String GetVerb(Integer Index) override;
+    Integer GetVerbCount() override;
+};
+
+// Double-click on a grid: its field list.
+class TkxDBGridComponentEditor : public TkxGridComponentEditor {
+    VELMORA_CLASS(TkxDBGridComponentEditor, TkxGridComponentEditor)
+public:
+    using TkxGridComponentEditor::TkxGridComponentEditor;
+    void Edit() override;
+    void PrepareItem(Integer Index, TMenuItem* AItem) override;
+};
+
+// The data inspector: custom controls are added.
+class TkxObjectViewComponentEditor : public TkxComponentEditor {
+    VELMORA_CLASS(TkxObjectViewComponentEditor, TkxComponentEditor)
+public:
+    using TkxComponentEditor::TkxComponentEditor;
+    String GetVerb(Integer Index) override;
+    Integer GetVerbCount() override;
+    void PrepareItem(Integer Index, TMenuItem* AItem) override;
 };
 
 // Double-click on a lookup control or lookup dialog: never rebuilds.
-class TkxDBLookupDisplayComponentEditor : public TComponentEditor {
-    VELMORA_CLASS(TkxDBLookupDisplayComponentEditor, TComponentEditor)
+class TkxDBLookupDisplayComponentEditor : public TkxComponentEditor {
+    VELMORA_CLASS(TkxDBLookupDisplayComponentEditor, TkxComponentEditor)
 public:
-    using TComponentEditor::TComponentEditor;
+    using TkxComponentEditor::TkxComponentEditor;
     void Edit() override;
 };
 
 // Double-click on a record-view panel.
-class TkxRecordViewPanelComponentEditor : public TComponentEditor {
-    VELMORA_CLASS(TkxRecordViewPanelComponentEditor, TComponentEditor)
+class TkxRecordViewPanelComponentEditor : public TkxComponentEditor {
+    VELMORA_CLASS(TkxRecordViewPanelComponentEditor, TkxComponentEditor)
 public:
-    using TComponentEditor::TComponentEditor;
+    using TkxComponentEditor::TkxComponentEditor;
+    void Edit() override;
+};
+
+// Double-click on a record-view dialog: shown as at run time.
+class TkxRecordViewComponentEditor : public TkxComponentEditor {
+    VELMORA_CLASS(TkxRecordViewComponentEditor, TkxComponentEditor)
+public:
+    using TkxComponentEditor::TkxComponentEditor;
+    void Edit() override;
+};
+
+// Double-click on a rich edit: its editor window on the design-time text.
+class TkxRichEditComponentEditor : public TkxComponentEditor {
+    VELMORA_CLASS(TkxRichEditComponentEditor, TkxComponentEditor)
+public:
+    using TkxComponentEditor::TkxComponentEditor;
     void Edit() override;
 };
 

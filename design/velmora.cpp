@@ -94,7 +94,16 @@ void Register() {
 
     // 2. Component editors.
     Editor<TkxDBLookupDisplayComponentEditor>(TkxDBLookupCombo::StaticClass());
+    Editor<TkxRichEditComponentEditor>(TkxCustomRichEdit::StaticClass());
+    Editor<TkxObjectViewComponentEditor>(TkxDataInspector::StaticClass());
     Editor<TkxRecordViewPanelComponentEditor>(TkxRecordViewPanel::StaticClass());
+    Editor<TkxRecordViewComponentEditor>(TkxRecordViewDialog::StaticClass());
+    for (TClass c : {TkxCheckBox::StaticClass(), TkxRadioGroup::StaticClass(), TkxDBEdit::StaticClass(),
+                     TkxDBComboDlg::StaticClass(), TkxDBSpinEdit::StaticClass(), TkxDBDateTimePicker::StaticClass(),
+                     TkxKeyCombo::StaticClass(), TkxIncrementalSearch::StaticClass(), TkxMonthCalendar::StaticClass(),
+                     TkxIntl::StaticClass(), TkxFilterDialog::StaticClass(), TkxLocateDialog::StaticClass(),
+                     TkxMemoDialog::StaticClass(), TkxImageCombo::StaticClass()})
+        Editor<TkxComponentEditor>(c);
 
     // 3. Property editors.
     Property<TkxRegexProperty>(u"TkxRegexMask", TkxCustomMaskEdit::StaticClass(), String());

@@ -104,6 +104,12 @@ TEST_F(RegistrationTest, EveryPublishedComponentIsOnItsPaletteWithItsEditors) {
     const std::vector<std::pair<String, String>> editors = {
         {u"TkxDBLookupCombo", u"TkxDBLookupDisplayComponentEditor"},
         {u"TkxRecordViewPanel", u"TkxRecordViewPanelComponentEditor"},
+        {u"TkxRecordViewDialog", u"TkxRecordViewComponentEditor"},
+        {u"TkxDataInspector", u"TkxObjectViewComponentEditor"},
+        {u"TkxDBRichEdit", u"TkxRichEditComponentEditor"},
+        {u"TkxDBEdit", u"TkxComponentEditor"},
+        {u"TkxIntl", u"TkxComponentEditor"},
+        {u"TkxMemoDialog", u"TkxComponentEditor"},
     };
     for (const auto& [cls, editor] : editors) {
         SCOPED_TRACE(StringToUtf8(cls));
