@@ -141,6 +141,9 @@ void TMainForm::BuildToolBar() {
         dialog.SetDefaultExt(u"txt");
         if (dialog.Execute()) ExportNotes(dialog.GetFileName());
     });
+    AddButton(u"Spelling", [this](TObject*) { SpellCheckNotes(); });
+    AddButton(u"Print", [this](TObject*) { PrintNotes(); });
+    AddButton(u"Preview", [this](TObject*) { PreviewNotes(); });
     // "Super Search" over the customers: the filter dialog's window; what
     // the user asks for filters the customers until the next search.
     FSearch = new TkxFilterDialog(this);
@@ -154,7 +157,7 @@ void TMainForm::BuildToolBar() {
     FNavigator->SetName(u"Navigator");
     FNavigator->SetParent(FToolBar);
     FNavigator->SetDataSource(FData->GetCustomersSource());
-    // After the tool bar's four buttons.
+    // After the tool bar's buttons.
     FNavigator->SetLeft(Integer(FButtons.size()) * FToolBar->GetButtonWidth() + 8);
     FNavigator->SetTop(2);
     FNavigator->SetShowHint(true);
@@ -188,6 +191,50 @@ void TMainForm::ImportNotes(const String& FileName) {
 
 void TMainForm::ExportNotes(const String& FileName) {
     FNotes->Export(u"Text", FileName);
+}
+
+Boolean TMainForm::SpellCheckNotes() {
+    TDataSet* customers = FData->GetCustomers();
+    // The corrected text comes back into the control as an edit of the
+    // record; without errors the record goes back to browsing.
+    const Boolean wasBrowsing = customers->GetState() == dsBrowse;
+    if (wasBrowsing) customers->Edit();
+    Boolean corrected = false;
+    try {
+        corrected = FNotes->MSWordSpellChecker();
+    } catch (...) {
+        if (wasBrowsing) customers->Cancel();
+        throw;
+    }
+    if (!corrected) {
+        if (wasBrowsing) customers->Cancel();
+        return false;
+    }
+    FNotes->SetModified(true);
+    FNotes->UpdateField();
+    return true;
+}
+
+void TMainForm::PrepareNotesPrint() {
+    const String company = FData->GetCustomers()->FieldByName(u"Company")->GetDisplayText();
+    FNotes->SetPrintJobName(u"Notes of " + company);
+    FNotes->SetPrintPreviewCaption(u"Notes of " + company);
+    TkxRTFHeaderFooter* header = FNotes->GetPrintHeader();
+    header->SetLeftText(company);
+    header->SetRightText(u"Customer notes");
+    header->SetLineSeparator(true);
+    FNotes->OnPrintFooter = [](TkxCustomRichEdit*, TRect, Integer Page, String&, String& Center, String&,
+                               Boolean&) { Center = u"Page " + IntToStr(Page); };
+}
+
+void TMainForm::PrintNotes() {
+    PrepareNotesPrint();
+    FNotes->Print(FNotes->GetPrintJobName());
+}
+
+void TMainForm::PreviewNotes() {
+    PrepareNotesPrint();
+    FNotes->PrintPreview();
 }
 
 void RegisterNotesConverter() {
@@ -406,7 +453,7 @@ void TMainForm::BuildCustomerPage() {
 
     // The notes are formatted text in a BLOB field, edited in place and
     // posted with the record, as the edits are.
-    FNotes = new TkxDBRichEdit(this);
+    FNotes = new TkxDBRichEditMSWord(this);
     FNotes->SetName(u"Notes");
     FNotes->SetBounds(420, 72, 300, 109);
     FNotes->SetScrollBars(ssVertical);
@@ -533,7 +580,8 @@ void TMainForm::BuildOrderPanel() {
 }
 
 void TMainForm::BuildOrdersGrid() {
-    FOrdersGrid = new TkxCustomDBGrid(this);
+    FOrdersGrid = new TkxDBGrid(this);
+    FOrdersGrid->SetName(u"OrdersGrid");
     FOrdersGrid->SetAlign(alTop);
     FOrdersGrid->SetHeight(260);
     FOrdersGrid->GetPaintOptions()->SetAlternatingRowColor(TColor(0xF7EFE6));
@@ -541,6 +589,11 @@ void TMainForm::BuildOrdersGrid() {
     // every key) and the tracking address opens in the browser on a click.
     FOrdersGrid->GetPictureMasks()->Add(u"Items\t#[#]\tT\tT");
     FOrdersGrid->GetControlType()->Add(u"Tracking;URL-Link");
+    // Paid toggles as a check box; the dates are picked in the grid's own
+    // date-time picker; Ctrl and Shift clicks select orders.
+    FOrdersGrid->GetControlType()->Add(u"Paid;CheckBox;True;False");
+    FOrdersGrid->SetOptions(FOrdersGrid->GetOptions() + TkxDBGridOptions{dgMultiSelect});
+    FOrdersGrid->SetMultiSelectOptions({msoShiftSelect});
     FOrdersGrid->SetParent(FOrdersPage);
     FOrdersGrid->SetDataSource(FData->GetOrdersSource());
 }
@@ -584,7 +637,8 @@ void TMainForm::BuildCustomerListPage() {
     FCustomerListPage = new TTabSheet(this);
     FCustomerListPage->SetCaption(u"Customer &list");
     FCustomerListPage->SetPageControl(FPages);
-    FCustomerGrid = new TkxCustomDBGrid(this);
+    FCustomerGrid = new TkxDBGrid(this);
+    FCustomerGrid->SetName(u"CustomerGrid");
     FCustomerGrid->SetAlign(alClient);
     FCustomerGrid->SetUseTFields(false);
     FCustomerGrid->GetSelected()->SetText(u"Logo\t4\tLogo\tT\t\r\n"
@@ -593,9 +647,24 @@ void TMainForm::BuildCustomerListPage() {
                                           u"Active\t6\tActive\tF\t");
     FCustomerGrid->GetControlType()->SetText(u"Active;CheckBox;True;False\r\nLogo;Bitmap;Fit Height;Source Copy");
     FCustomerGrid->SetRowHeightPercent(150);
-    FCustomerGrid->SetOptions(FCustomerGrid->GetOptions() + TkxDBGridOptions{dgShowCellHint});
+    FCustomerGrid->SetOptions(FCustomerGrid->GetOptions() + TkxDBGridOptions{dgShowCellHint, dgMultiSelect});
+    FCustomerGrid->SetMultiSelectOptions({msoShiftSelect});
+    // The country is chosen by its name in a combo over the current cell;
+    // the cells show the names the combo maps the codes to.
+    FGridCountryCombo = new TkxDBComboBox(this);
+    FGridCountryCombo->SetName(u"GridCountryCombo");
+    FGridCountryCombo->SetMapList(true);
+    FGridCountryCombo->SetStyle(csDropDownList);
+    FGridCountryCombo->SetVisible(false);
+    FGridCountryCombo->SetParent(FCustomerListPage);
+    TDataSet* countries = FData->GetCountries();
+    for (countries->First(); !countries->Eof(); countries->Next())
+        FGridCountryCombo->GetItems()->Add(countries->FieldByName(u"Name")->GetAsString() + u"\t" +
+                                       countries->FieldByName(u"Code")->GetAsString());
+    countries->First();
     FCustomerGrid->SetParent(FCustomerListPage);
     FCustomerGrid->SetDataSource(FData->GetCustomersSource());
+    FCustomerGrid->SetControlType(u"Country", fctComboBox, u"GridCountryCombo");
     FCustomerExport = std::make_unique<TkxExportOptions>(FCustomerGrid);
     FCustomerExport->SetEncoding(kxetUTF8);
     FCustomerGridMenu = new TPopupMenu(this);

@@ -19,11 +19,13 @@
 #include "edits/kxdotdot.h"
 #include "edits/kximagecombo.h"
 #include "examples/customers/fieldedit.h"
+#include "dbgrid/kxdbgrid.h"
 #include "grid/kxdbigrd.h"
 #include "lookup/kxdblook.h"
 #include "recordview/kxrcdpnl.h"
 #include "recordview/kxrcdvw.h"
 #include "richedit/kxriched.h"
+#include "spellcheck/kxrichedspellxp.h"
 #include "platform/controls/forms.h"
 #include "platform/controls/image.h"
 #include "platform/controls/label.h"
@@ -65,7 +67,8 @@ public:
     TTabSheet* GetOrdersPage() const { return FOrdersPage; }
     TTabSheet* GetCountryPage() const { return FCountryPage; }
     TTabSheet* GetCustomerListPage() const { return FCustomerListPage; }
-    TkxCustomDBGrid* GetCustomerGrid() const { return FCustomerGrid; }
+    TkxDBGrid* GetCustomerGrid() const { return FCustomerGrid; }
+    TkxDBComboBox* GetGridCountryCombo() const { return FGridCountryCombo; }
     // The customers under their countries; choosing one makes it current.
     TkxTreeView* GetCountryTree() const { return FCountryTree; }
     TStatusBar* GetStatusBar() const { return FStatusBar; }
@@ -96,11 +99,12 @@ public:
     TkxImageCombo* GetStandingCombo() const { return FStandingCombo; }
     TCustomEdit* FindEdit(const String& FieldName) const;
     TListBox* GetCustomerOrders() const { return FCustomerOrders; }
-    // The customer's notes: formatted text bound to the Notes BLOB.
-    TkxDBRichEdit* GetNotes() const { return FNotes; }
+    // The customer's notes: formatted text bound to the Notes BLOB, spell
+    // checked in the word processor.
+    TkxDBRichEditMSWord* GetNotes() const { return FNotes; }
     TListBox* GetAllOrders() const { return FAllOrders; }
     // Every order in the grid above the list.
-    TkxCustomDBGrid* GetOrdersGrid() const { return FOrdersGrid; }
+    TkxDBGrid* GetOrdersGrid() const { return FOrdersGrid; }
     // Under the grid, the current order's sale date and ship date in
     // date-time pickers (the grid cannot host them in its cells yet).
     TkxDBDateTimePicker* GetOrderDatePicker() const { return FOrderDate; }
@@ -124,8 +128,19 @@ public:
     // posted; a failed conversion raises EkxRTFError and leaves the notes.
     void ImportNotes(const String& FileName);
     void ExportNotes(const String& FileName);
+    // The current customer's notes spell-checked in the word processor
+    // ("Spelling" on the tool bar, or the notes' own menu). Corrections put
+    // the record in edit mode and are held until it is posted; True when
+    // there were any to make.
+    Boolean SpellCheckNotes();
+    // The current customer's notes printed on the current printer, or shown
+    // in the print preview, with the company in the header and the page
+    // number in the footer; the job is named after the company.
+    void PrintNotes();
+    void PreviewNotes();
 
 private:
+    void PrepareNotesPrint();
     void BuildToolBar();
     void BuildSpeedBar();
     void BuildCustomerPage();
@@ -168,7 +183,8 @@ private:
     TTabSheet* FOrdersPage = nullptr;
     TTabSheet* FCountryPage = nullptr;
     TTabSheet* FCustomerListPage = nullptr;
-    TkxCustomDBGrid* FCustomerGrid = nullptr;
+    TkxDBGrid* FCustomerGrid = nullptr;
+    TkxDBComboBox* FGridCountryCombo = nullptr;
     TPopupMenu* FCustomerGridMenu = nullptr;
     std::unique_ptr<TkxExportOptions> FCustomerExport;
     TkxTreeView* FCountryTree = nullptr;
@@ -180,11 +196,11 @@ private:
     TkxImageCombo* FStandingCombo = nullptr;
     TkxCheckBox* FActive = nullptr;
     TkxRadioGroup* FStatus = nullptr;
-    TkxDBRichEdit* FNotes = nullptr;
+    TkxDBRichEditMSWord* FNotes = nullptr;
     TImage* FLogo = nullptr;
     TListBox* FCustomerOrders = nullptr;
     TListBox* FAllOrders = nullptr;
-    TkxCustomDBGrid* FOrdersGrid = nullptr;
+    TkxDBGrid* FOrdersGrid = nullptr;
     TPanel* FOrderDates = nullptr;
     TkxDBDateTimePicker* FOrderDate = nullptr;
     TkxDBDateTimePicker* FShipDate = nullptr;
