@@ -2,7 +2,7 @@
 
 #include "design/kxselfld_internal.h"
 #include "foundation/kxcommon.h"
-#include "grid/kxdbigrd.h"
+#include "dbgrid/kxdbgrid.h"
 #include "lookup/kxdblook.h"
 #include "lookup/kxdblooklist.h"
 #include "platform/classes/stringlist.h"
@@ -59,15 +59,14 @@ void RebuildList(TStrings* Old, TDataSet* DataSet, TkxSelectedPropertyType PropT
 }
 
 // The grid's double-click and its property editor share these steps.
-void EditGridFields(TkxCustomDBGrid* Grid, IDesigner* Designer) {
+void EditGridFields(TkxDBGrid* Grid, IDesigner* Designer) {
     TDataSource* source = Grid->GetDataSource();
     if (!source) return Inform(u"Grid requires a DataSource");
     if (!source->GetDataSet()) return Inform(u"Grid requires a DataSet");
     Boolean flag = Grid->GetUseTFields();
     if (EditSelectedFieldsProperty(Grid, Grid->GetSelected(), source->GetDataSet(), Designer, true, flag, sptNone)) {
         Grid->SetUseTFields(flag);
-        Grid->ApplySelected();
-        Grid->Invalidate();
+        Grid->RedrawGrid();
     } else if (!flag) {
         Grid->ApplySelected();
     }
@@ -165,7 +164,7 @@ Boolean EditSelectedFieldsProperty(TComponent* Component, TStrings* List, TDataS
 TPropertyAttributes TSelectedFieldsProperty::GetAttributes() { return TPropertyAttributes{paDialog}; }
 String TSelectedFieldsProperty::GetValue() { return u"kxDBGrid"; }
 void TSelectedFieldsProperty::Edit() {
-    EditGridFields(As<TkxCustomDBGrid>(dynamic_cast<TObject*>(GetComponent(0))), GetDesigner());
+    EditGridFields(As<TkxDBGrid>(dynamic_cast<TObject*>(GetComponent(0))), GetDesigner());
 }
 
 TPropertyAttributes TkxDBLookupDisplayProperty::GetAttributes() { return TPropertyAttributes{paDialog}; }
@@ -191,7 +190,7 @@ void TkxTableDisplayProperty::Edit() {
 }
 
 
-void TkxDBGridComponentEditor::Edit() { EditGridFields(As<TkxCustomDBGrid>(GetComponent()), GetDesigner()); }
+void TkxDBGridComponentEditor::Edit() { EditGridFields(As<TkxDBGrid>(GetComponent()), GetDesigner()); }
 
 void TkxDBLookupDisplayComponentEditor::Edit() { EditLookupDisplay(GetComponent(), GetDesigner(), false); }
 

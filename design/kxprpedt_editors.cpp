@@ -14,7 +14,7 @@
 #include "edits/kximagecombo.h"
 #include "foundation/kxcommon.h"
 #include "foundation/kxintl.h"
-#include "grid/kxdbigrd.h"
+#include "dbgrid/kxdbgrid.h"
 #include "lookup/kxdblook.h"
 #include "platform/controls/control.h"
 #include "platform/controls/menus.h"
@@ -104,9 +104,7 @@ String TkxGridComponentEditor::GetVerb(Integer Index) {
 void TkxGridComponentEditor::ExecuteVerb(Integer Index) {
     if (Index == GetVerbCount() - 1) {
         kxClearControls(GetComponent());
-        // The published grid shows its cells again without the controls.
-        if (kxIsClass(GetComponent(), u"TkxDBGrid"))
-            if (auto* grid = dynamic_cast<TkxCustomDBGrid*>(GetComponent())) grid->Invalidate();
+        if (auto* grid = dynamic_cast<TkxDBGrid*>(GetComponent())) grid->RefreshDisplay();
         return;
     }
     if (Index == GetVerbCount() - 2) return;

@@ -6,6 +6,7 @@
 #include "buttons/kxradiogroup.h"
 #include "buttons/kxtoolbar.h"
 #include "datetime/kxdbdatetimepicker.h"
+#include "dbgrid/kxdbgrid.h"
 #include "datetime/kxmonthcalendar.h"
 #include "design/kxprpedt.h"
 #include "dialogs/kxlocate.h"
@@ -67,6 +68,7 @@ void Register() {
 
     // 1. The palette, one class at a time; the interleaving of the three
     //    pages is the order the IDE shows them in.
+    One(controls, TkxDBGrid::StaticClass());
     One(controls, TkxDataInspector::StaticClass());
     One(controls, TkxDBEdit::StaticClass());
     One(controls, TkxDBComboBox::StaticClass());
@@ -93,6 +95,7 @@ void Register() {
     One(dialogs, TkxIntl::StaticClass());
 
     // 2. Component editors.
+    Editor<TkxDBGridComponentEditor>(TkxDBGrid::StaticClass());
     Editor<TkxDBLookupDisplayComponentEditor>(TkxDBLookupCombo::StaticClass());
     Editor<TkxRichEditComponentEditor>(TkxCustomRichEdit::StaticClass());
     Editor<TkxObjectViewComponentEditor>(TkxDataInspector::StaticClass());
@@ -106,6 +109,9 @@ void Register() {
         Editor<TkxComponentEditor>(c);
 
     // 3. Property editors.
+    for (const Char* name : {u"ControlType", u"PictureMasks", u"Selected"})
+        Property<TSelectedFieldsProperty>(u"TStrings", TkxDBGrid::StaticClass(), name);
+    Property<TkxGridIndicatorProperty>(u"TkxIButton", TkxDBGrid::StaticClass(), u"IndicatorButton");
     Property<TkxRegexProperty>(u"TkxRegexMask", TkxCustomMaskEdit::StaticClass(), String());
     Property<TkxPictureProperty>(u"TkxDBPicture", TkxCustomMaskEdit::StaticClass(), String());
     Property<TkxPicturePropertyGen>(u"String", TkxIncrementalSearch::StaticClass(), u"PictureMask");

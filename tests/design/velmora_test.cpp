@@ -55,7 +55,7 @@ protected:
 // The palette as the packages on main lay it out.
 const std::map<String, std::vector<String>> kPalette = {
     {u"Velmora Controls",
-     {u"TkxDataInspector", u"TkxDBEdit", u"TkxDBComboBox", u"TkxDBSpinEdit", u"TkxDBComboDlg", u"TkxDBLookupCombo",
+     {u"TkxDBGrid", u"TkxDataInspector", u"TkxDBEdit", u"TkxDBComboBox", u"TkxDBSpinEdit", u"TkxDBComboDlg", u"TkxDBLookupCombo",
       u"TkxDBRichEdit", u"TkxDBDateTimePicker", u"TkxCheckBox", u"TkxButton", u"TkxRadioGroup", u"TkxRadioButton",
       u"TkxImageCombo", u"TkxDBNavigator", u"TkxRecordViewPanel", u"TkxController", u"TkxKeyCombo",
       u"TkxIncrementalSearch"}},
@@ -102,6 +102,7 @@ TEST_F(RegistrationTest, EveryPublishedComponentIsOnItsPaletteWithItsEditors) {
 
     // component editors, a descendant served by its ancestor's
     const std::vector<std::pair<String, String>> editors = {
+        {u"TkxDBGrid", u"TkxDBGridComponentEditor"},
         {u"TkxDBLookupCombo", u"TkxDBLookupDisplayComponentEditor"},
         {u"TkxRecordViewPanel", u"TkxRecordViewPanelComponentEditor"},
         {u"TkxRecordViewDialog", u"TkxRecordViewComponentEditor"},
@@ -121,6 +122,9 @@ TEST_F(RegistrationTest, EveryPublishedComponentIsOnItsPaletteWithItsEditors) {
         String Class, Property, Editor;
     };
     const std::vector<Row> properties = {
+        {u"TkxDBGrid", u"Selected", u"TSelectedFieldsProperty"},
+        {u"TkxDBGrid", u"PictureMasks", u"TSelectedFieldsProperty"},
+        {u"TkxDBGrid", u"IndicatorButton", u"TkxGridIndicatorProperty"},
         {u"TkxDBEdit", u"Picture", u"TkxPictureProperty"},
         {u"TkxDBEdit", u"RegexMask", u"TkxRegexProperty"},
         {u"TkxDBComboBox", u"Items", u"TkxComboItemsProperty"},
