@@ -247,6 +247,16 @@ public:
     void Edit() override;
 };
 
+// Lines of the rich edit: its editor window, as its double click.
+class TkxRichEditItemsProperty : public TPropertyEditor {
+    VELMORA_CLASS(TkxRichEditItemsProperty, TPropertyEditor)
+public:
+    using TPropertyEditor::TPropertyEditor;
+    TPropertyAttributes GetAttributes() override;
+    String GetValue() override;
+    void Edit() override;
+};
+
 // Lists the pack keeps for itself: shown, never edited.
 class TkxControllerListProperty : public TStringProperty {
     VELMORA_CLASS(TkxControllerListProperty, TStringProperty)

@@ -131,19 +131,32 @@ void TkxObjectViewComponentEditor::PrepareItem(Integer Index, TMenuItem* AItem) 
 
 void TkxRecordViewComponentEditor::Edit() { As<TkxRecordViewDialog>(GetComponent())->Execute(); }
 
-void TkxRichEditComponentEditor::Edit() {
-    auto* rich = As<TkxCustomRichEdit>(GetComponent());
+namespace {
+
+// The editor window on the design-time text, offering to load a file; the
+// options are the rich edit's own again afterwards.
+void EditRichText(TkxCustomRichEdit* rich, IDesigner* Designer) {
     const TkxRichEditOptions saved = rich->GetEditorOptions();
     TkxRichEditOptions options = saved;
     options.Include(reoShowLoad);
     rich->SetEditorOptions(options);
     try {
-        if (rich->Execute() && GetDesigner()) GetDesigner()->Modified();
+        if (rich->Execute() && Designer) Designer->Modified();
     } catch (...) {
         rich->SetEditorOptions(saved);
         throw;
     }
     rich->SetEditorOptions(saved);
+}
+
+} // namespace
+
+void TkxRichEditComponentEditor::Edit() { EditRichText(As<TkxCustomRichEdit>(GetComponent()), GetDesigner()); }
+
+TPropertyAttributes TkxRichEditItemsProperty::GetAttributes() { return TPropertyAttributes{paDialog}; }
+String TkxRichEditItemsProperty::GetValue() { return u"<TStringList>"; }
+void TkxRichEditItemsProperty::Edit() {
+    EditRichText(As<TkxCustomRichEdit>(dynamic_cast<TObject*>(GetComponent(0))), GetDesigner());
 }
 
 } // namespace velmora

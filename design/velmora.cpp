@@ -8,6 +8,8 @@
 #include "datetime/kxdbdatetimepicker.h"
 #include "dbgrid/kxdbgrid.h"
 #include "datetime/kxmonthcalendar.h"
+#include "design/kxinspectorprpedt.h"
+#include "design/kxprpds.h"
 #include "design/kxprpedt.h"
 #include "dialogs/kxlocate.h"
 #include "edits/kxdbcomb.h"
@@ -127,6 +129,14 @@ void Register() {
     Property<TkxSearchFieldProperty>(u"String", TkxFilterDialog::StaticClass(), u"DefaultField");
     Property<TkxMultiLineStringProperty>(u"String", TkxInspectorItem::StaticClass(), u"Caption");
     Property<TkxFilterFieldsProperty>(u"TStrings", TkxFilterDialog::StaticClass(), u"SelectedFields");
+    Property<TkxObjPictureProperty>(u"TkxDBPicture", TkxInspectorItem::StaticClass(), u"Picture");
+    Property<TkxObjRegexProperty>(u"TkxRegexMask", TkxInspectorItem::StaticClass(), u"RegexMask");
+    Property<TkxDataSetProperty>(u"TDataSet", TkxDBCustomLookupCombo::StaticClass(), u"LookupTable");
+    Property<TkxDataSetProperty>(u"TDataSet", TkxDataSource::StaticClass(), u"DataSet");
+    Property<TkxRichEditItemsProperty>(u"TStrings", TkxCustomRichEdit::StaticClass(), u"Lines");
+    Property<TkxCustomEditPropertyEditor>(u"TWinControl", TkxInspectorItem::StaticClass(), u"CustomControl");
+    Property<TkxDataFieldEditor>(u"String", TkxInspectorItem::StaticClass(), u"DataField");
+    Property<TkxInspectorItemsProperty>(u"TkxInspectorCollection", TkxInspectorItem::StaticClass(), u"Items");
     Property<TkxControllerListProperty>(u"TList", TkxController::StaticClass(), u"ControlList");
 
     // 4. Classes forms stream without a palette entry.

@@ -78,7 +78,9 @@ TEST_F(ComponentEditorsTest, GridMenuOffersTheControlsAndDropsOneAtTwentyTwenty)
         if (auto* e = dynamic_cast<TkxDBEdit*>(Root->GetComponents(i))) edit = e;
     ASSERT_NE(edit, nullptr);
     EXPECT_EQ(edit->GetParent(), grid);
-    if (IsPublishedProp(edit, u"Ctl3D")) EXPECT_EQ(GetOrdProp(edit, u"Ctl3D"), 0);
+    if (IsPublishedProp(edit, u"Ctl3D")) {
+        EXPECT_EQ(GetOrdProp(edit, u"Ctl3D"), 0);
+    }
     EXPECT_EQ(edit->GetBorderStyle(), bsNone);
 
     TMenuItem about(nullptr);

@@ -136,6 +136,9 @@ TEST_F(RegistrationTest, EveryPublishedComponentIsOnItsPaletteWithItsEditors) {
         {u"TkxFilterDialog", u"DefaultField", u"TkxSearchFieldProperty"},
         {u"TkxFilterDialog", u"SelectedFields", u"TkxFilterFieldsProperty"},
         {u"TkxIncrementalSearch", u"PictureMask", u"TkxPicturePropertyGen"},
+        {u"TkxDataSource", u"DataSet", u"TkxDataSetProperty"},
+        {u"TkxDBLookupCombo", u"LookupTable", u"TkxDataSetProperty"},
+        {u"TkxDBRichEdit", u"Lines", u"TkxRichEditItemsProperty"},
     };
     for (const Row& r : properties) {
         SCOPED_TRACE(StringToUtf8(r.Class + u"." + r.Property));
