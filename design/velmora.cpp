@@ -8,6 +8,7 @@
 #include "datetime/kxdbdatetimepicker.h"
 #include "dbgrid/kxdbgrid.h"
 #include "datetime/kxmonthcalendar.h"
+#include "design/kximagenamepropeditor.h"
 #include "design/kxinspectorprpedt.h"
 #include "design/kxprpds.h"
 #include "design/kxprpedt.h"
@@ -137,6 +138,10 @@ void Register() {
     Property<TkxCustomEditPropertyEditor>(u"TWinControl", TkxInspectorItem::StaticClass(), u"CustomControl");
     Property<TkxDataFieldEditor>(u"String", TkxInspectorItem::StaticClass(), u"DataField");
     Property<TkxInspectorItemsProperty>(u"TkxInspectorCollection", TkxInspectorItem::StaticClass(), u"Items");
+    for (TClass c : {TkxButton::StaticClass(), TkxNavButton::StaticClass(),
+                     TkxNavigatorBackgroundOptions::StaticClass()})
+        // The platform has no image-name string type: the names are plain strings.
+        Property<TkxImageNameProperty>(u"String", c, u"ImageName");
     Property<TkxControllerListProperty>(u"TList", TkxController::StaticClass(), u"ControlList");
 
     // 4. Classes forms stream without a palette entry.

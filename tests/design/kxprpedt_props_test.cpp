@@ -1,5 +1,7 @@
 #include "design/kxprpedt.h"
 
+#include "buttons/kxbutton.h"
+#include "design/kximagenamepropeditor.h"
 #include "design/kxpiced2.h"
 #include "design/kxprpcom.h"
 #include "design/kxrgxed2.h"
@@ -16,6 +18,8 @@
 #include "platform/controls/memo.h"
 #include "platform/controls/stringgrid.h"
 #include "platform/design/designintf.h"
+#include "platform/graphics/imagelist.h"
+#include "platform/graphics/rasterimage.h"
 #include "platform/rtl/unicode.h"
 #include "platform/windows/services.h"
 #include "tests/design/designfixtures.h"
@@ -223,6 +227,29 @@ TEST_F(PropertyEditorsTest, FieldValueListsComeFromTheDataSet) {
     combo->SetLookupTable(table);
     index->GetValues(collect);
     EXPECT_EQ(values, (std::vector<String>{u"CustNo", u"Name"}));
+}
+
+TEST_F(PropertyEditorsTest, ImageNamesComeFromTheButtonsNamedImageList) {
+    auto* button = Make<TkxButton>(u"Button1");
+    auto editor = EditorOn<TkxImageNameProperty>({button}, u"ImageName");
+    std::vector<String> values;
+    auto collect = [&values](const String& S) { values.push_back(S); };
+    editor->GetValues(collect);
+    EXPECT_TRUE(values.empty()); // no Images
+    EXPECT_EQ(editor->GetImages(), nullptr);
+
+    auto* collection = new TImageCollection(Root.get());
+    TRasterImage picture(16, 16);
+    collection->Add(u"open", picture);
+    collection->Add(u"save", picture);
+    auto* images = new TVirtualImageList(Root.get());
+    images->SetImageCollection(collection);
+    images->Add(u"open");
+    images->Add(u"save");
+    button->SetImages(images);
+    editor->GetValues(collect);
+    EXPECT_EQ(values, (std::vector<String>{u"open", u"save"}));
+    EXPECT_TRUE(editor->GetAttributes().Contains(paValueList));
 }
 
 } // namespace

@@ -137,6 +137,7 @@ TEST_F(RegistrationTest, EveryPublishedComponentIsOnItsPaletteWithItsEditors) {
         {u"TkxFilterDialog", u"SelectedFields", u"TkxFilterFieldsProperty"},
         {u"TkxIncrementalSearch", u"PictureMask", u"TkxPicturePropertyGen"},
         {u"TkxDataSource", u"DataSet", u"TkxDataSetProperty"},
+        {u"TkxButton", u"ImageName", u"TkxImageNameProperty"},
         {u"TkxDBLookupCombo", u"LookupTable", u"TkxDataSetProperty"},
         {u"TkxDBRichEdit", u"Lines", u"TkxRichEditItemsProperty"},
     };
