@@ -597,6 +597,16 @@ void TMainForm::BuildOrdersGrid() {
     FOrdersGrid->SetMultiSelectOptions({msoShiftSelect});
     FOrdersGrid->SetParent(FOrdersPage);
     FOrdersGrid->SetDataSource(FData->GetOrdersSource());
+    // The order's customer is picked by company in a lookup combo over the
+    // current cell.
+    FGridOrderCustomer = new TkxDBLookupCombo(this);
+    FGridOrderCustomer->SetName(u"GridOrderCustomer");
+    FGridOrderCustomer->GetSelected()->Add(u"Company\t30\tCompany");
+    FGridOrderCustomer->SetVisible(false);
+    FGridOrderCustomer->SetParent(FOrdersPage);
+    FGridOrderCustomer->SetLookupTable(FData->GetCustomerList());
+    FGridOrderCustomer->SetLookupField(u"CustNo");
+    FOrdersGrid->SetControlType(u"CustNo", fctLookupCombo, u"GridOrderCustomer");
 }
 
 void TMainForm::BuildOrderDates() {

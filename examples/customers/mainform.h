@@ -109,6 +109,7 @@ public:
     TListBox* GetAllOrders() const { return FAllOrders; }
     // Every order in the grid above the list.
     TkxDBGrid* GetOrdersGrid() const { return FOrdersGrid; }
+    TkxDBLookupCombo* GetGridOrderCustomer() const { return FGridOrderCustomer; }
     // Under the grid, the current order's sale date and ship date in
     // date-time pickers (the grid cannot host them in its cells yet).
     TkxDBDateTimePicker* GetOrderDatePicker() const { return FOrderDate; }
@@ -212,6 +213,7 @@ private:
     TkxDBDateTimePicker* FOrderDate = nullptr;
     TkxDBDateTimePicker* FShipDate = nullptr;
     TkxDBLookupCombo* FOrderCustomer = nullptr;
+    TkxDBLookupCombo* FGridOrderCustomer = nullptr;
     std::vector<TkxButton*> FShapedButtons;
     std::vector<TToolButton*> FButtons;
     TkxDBNavigator* FNavigator = nullptr;

@@ -925,6 +925,28 @@ TEST_F(CustomersSample, TheOrdersPagePicksTheOrdersCustomerWithALookupCombo) {
     EXPECT_EQ(orders->FieldByName(u"CustNo")->GetAsString(), number);
 }
 
+// In the orders grid the customer cell holds a lookup combo over the
+// current cell, bound by the grid to the order's customer number.
+TEST_F(CustomersSample, TheOrdersGridPicksTheCustomerInItsCells) {
+    TMainForm* form = Open();
+    form->Show();
+    form->GetPages()->SetActivePage(form->GetOrdersPage());
+    PumpMessages();
+    TkxDBGrid* grid = form->GetOrdersGrid();
+    TkxDBLookupCombo* combo = form->GetGridOrderCustomer();
+    ASSERT_NE(combo, nullptr);
+    TDataSet* orders = form->GetData()->GetOrders();
+    grid->SetFocus();
+    grid->SetSelectedField(orders->FieldByName(u"CustNo"));
+    grid->Invalidate();
+    grid->Update();
+    PumpMessages();
+    EXPECT_TRUE(combo->GetVisible());
+    EXPECT_EQ(combo->GetParent(), grid);
+    EXPECT_EQ(combo->GetDataField(), u"CustNo");
+    EXPECT_EQ(combo->GetDataSource(), form->GetData()->GetOrdersSource());
+}
+
 // The order's dates in pickers under the grid: the scripted run ships the
 // first order a month later; the sale date is typed; both are saved and read
 // back after a restart, the ship date with its time of day.
