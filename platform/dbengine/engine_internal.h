@@ -198,15 +198,56 @@ TStore StoreOf(TFieldType Type);
 // The declared type CreateTable writes for a field type.
 std::string DeclOf(TFieldType Type, Integer Size);
 
-// The engine's record buffer: a row's values in native form.
+// The engine's record buffer: a row's values in native form. A plain ASCII
+// text stays as the file gave it until something reads it as a string, so
+// the rows a scan moves over convert only the texts their fields ask for;
+// the bytes live in the buffer, so reading a cell later needs no seek.
 struct TValue {
     Boolean Null = true;
     Boolean Loaded = true;   // a blob not read yet is Null=false, Loaded=false
     Boolean Changed = false; // set by the dataset since the record was read
     Int64 I = 0;
     Double D = 0;
-    String S;
     TBytes Y;
+
+    // The text, converted on first read.
+    const String& Str() const {
+        if (FNarrow) Widen();
+        return FS;
+    }
+    // The text's room to write into.
+    String& SetStr() {
+        FNarrow = false;
+        return FS;
+    }
+    // An ASCII text, kept as bytes until read.
+    void SetAscii(const char* P, size_t N) {
+        FA.assign(P, N);
+        FNarrow = true;
+    }
+    void ClearStr() {
+        FS.clear();
+        FA.clear();
+        FNarrow = false;
+    }
+    // Takes From's text, reusing this value's room.
+    void CopyStr(const TValue& From) {
+        FNarrow = From.FNarrow;
+        if (FNarrow)
+            FA = From.FA;
+        else if (!From.FS.empty() || !FS.empty())
+            FS = From.FS;
+    }
+
+private:
+    void Widen() const {
+        FS.resize(FA.size());
+        for (size_t i = 0; i < FA.size(); ++i) FS[i] = static_cast<Char>(static_cast<unsigned char>(FA[i]));
+        FNarrow = false;
+    }
+    mutable String FS;
+    std::string FA;
+    mutable Boolean FNarrow = false;
 };
 
 struct TRecord {
@@ -230,7 +271,7 @@ struct TRecord {
             d.Changed = f.Changed;
             d.I = f.I;
             d.D = f.D;
-            if (!f.S.empty() || !d.S.empty()) d.S = f.S;
+            d.CopyStr(f);
             if (!f.Y.empty() || !d.Y.empty()) d.Y = f.Y;
         }
     }
@@ -247,7 +288,7 @@ struct TRecord {
             v.Changed = false;
             v.I = 0;
             v.D = 0;
-            v.S.clear();
+            v.ClearStr();
             v.Y.clear();
         }
     }
