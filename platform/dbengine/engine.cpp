@@ -464,6 +464,8 @@ Boolean TStmt::Step() {
     Raise(FDb, rc);
 }
 
+int TStmt::Reprepares() const { return sqlite3_stmt_status(St(FStmt), SQLITE_STMTSTATUS_REPREPARE, 0); }
+
 Integer TStmt::Exec() {
     while (Step()) {
     }

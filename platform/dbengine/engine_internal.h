@@ -95,6 +95,8 @@ public:
     String ColumnTable(int Col) const;
     String ColumnOrigin(int Col) const;
     Boolean IsReadOnly() const;
+    // Times the library prepared the statement again (after a schema change).
+    int Reprepares() const;
     const std::string& Sql() const { return FSql; }
     hDBIDb Db() const { return FDb; }
     TSqlStmt* Handle() const { return FStmt; }
@@ -106,6 +108,12 @@ private:
     // Plain texts bound in place, one per parameter (from 1).
     std::vector<std::string> FScratch;
     Boolean FRunning = false;
+
+public:
+    // The answer's columns as last described (see DescribeAnswer), kept with
+    // the statement while it waits in the connection's pool.
+    struct TDescription;
+    std::unique_ptr<const TDescription> Described;
 };
 
 enum { colInteger = 1, colFloat = 2, colText = 3, colBlob = 4, colNull = 5 };
@@ -542,6 +550,15 @@ private:
     Int64 FFetched = 0;         // rows read from the statement
     Int64 FGeneration = 0;      // the connection's changes when last stepped
     TRecord FUniRow;
+};
+
+struct TStmt::TDescription {
+    Integer RowIdCol = -1;
+    Boolean Live = false;
+    String Table;
+    int Reprepares = 0;
+    std::vector<TColumn> Columns;
+    std::vector<int> ResultCol;
 };
 
 // Fills the columns of a cursor over Raw's answer (skipping the rowid
