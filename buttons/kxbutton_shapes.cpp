@@ -6,6 +6,7 @@
 #include "foundation/kxframe.h"
 #include "platform/classes/classregistry.h"
 #include "platform/classes/filer.h"
+#include "platform/classes/typinfo.h"
 #include "platform/controls/forms.h"
 #include "platform/graphics/dc.h"
 #include "platform/graphics/frames.h"
@@ -297,6 +298,10 @@ void TkxCustomBitBtn::GetDrawBitmap(TkxBitmap* Bitmap, Boolean ForRegion, TkxSha
     } else if (ParentIsGrid() && kxUseThemes(this) && !GetControlState().Contains(csPaintCopy)) {
         // Inside a grid the face shows the active cell's background.
         kxPaintActiveGridCellBackgroundColor(this, c, Rect(0, 0, GetWidth(), GetHeight()));
+        // The published grid paints its current row's own background there.
+        if (kxIsClass(GetParent(), u"TkxDBGrid"))
+            if (PMethodInfo m = GetExtendedMethodInfo(GetParent(), u"PaintActiveRowBackground"))
+                InvokeMethod(GetParent(), m, {c, 0, 1, GetWidth(), GetHeight()});
     } else if (!kxIsTransparentParent(this)) {
         ThemedFace(Bitmap, Rect(0, 0, GetWidth(), GetHeight()), themed, ADown);
     }

@@ -391,6 +391,7 @@ void TkxCustomCheckBox::Paint() {
         if (highlight) {
             canvas->GetBrush()->SetColor(clHighlight);
             canvas->GetFont()->SetColor(clHighlightText);
+            if (kxIsClass(GetParent(), u"TkxCustomDBGrid")) kxFireGridCalcCellColors(GetParent(), GetField(), canvas);
         }
         if (highlight && kxIsClass(GetParent(), u"TkxCustomDBGrid")) {
             if (TStyleManager::IsCustomStyleActive()) {

@@ -5,6 +5,7 @@
 #include "platform/classes/classregistry.h"
 #include "platform/classes/publishing.h"
 #include "platform/classes/unitinit.h"
+#include "platform/classes/typinfo.h"
 #include "platform/controls/controlpublish.h"
 #include "platform/data/dataset.h"
 #include "platform/data/field.h"
@@ -668,6 +669,7 @@ void TkxRadioGroup::Paint() {
         if (TStyleManager::IsCustomStyleActive()) kxPaintActiveGridCellBackgroundColor(this, canvas);
         else canvas->FillRect(client);
         LastBrushColor = canvas->GetBrush()->GetColor();
+        kxFireGridCalcCellColors(parent, GetField(), canvas);
         canvas->GetBrush()->SetColor(clHighlight);
         canvas->FrameRect(client);
         HDC dc = canvas->GetHandle();
@@ -680,11 +682,12 @@ void TkxRadioGroup::Paint() {
 
 void TkxRadioGroup::WMPaint(TWMPaint& Message) {
     PaintCopyTextColor = clNone;
-    if (kxInPaintCopyState(FControlState) && IsInGrid(this) && Message.DC() && GetParent() &&
-        GetPropInfo(GetParent(), u"IndicatorIconColor")) {
+    if (kxInPaintCopyState(FControlState) && IsInGrid(this) && Message.DC() && GetParent()) {
         // The grid's text colour over its cells, as the grid answers it.
-        const TColor icon = TColor(GetOrdProp(GetParent(), u"IndicatorIconColor"));
-        PaintCopyTextColor = icon != clNone ? icon : clWindowText;
+        if (PMethodInfo m = GetExtendedMethodInfo(GetParent(), u"GetEffectiveTextColor"))
+            PaintCopyTextColor = TColor(InvokeMethod(GetParent(), m, {}).AsInteger());
+        else
+            PaintCopyTextColor = clWindowText;
     }
     VELMORA_INHERITED_MESSAGE(Message);
 }

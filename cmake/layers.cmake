@@ -59,7 +59,7 @@ velmora_layer(recordview  USES lookup datetime richedit navigator)
 velmora_layer(dialogs     USES recordview filter navigator)
 velmora_layer(dbgrid      USES dialogs lookup datetime richedit)
 velmora_layer(datasets    USES foundation platform/dbengine)
-velmora_layer(spellcheck  USES richedit platform/automation)
+velmora_layer(spellcheck  USES richedit platform/automation platform/design)
 velmora_layer(design      USES dbgrid recordview dialogs datasets spellcheck platform/design)
 
 # Fuzz drivers reach whatever they feed.

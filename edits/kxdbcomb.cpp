@@ -392,8 +392,15 @@ String TkxDBCustomComboBox::GetStoredText() {
 
 Boolean TkxDBCustomComboBox::GetFieldMapText(const String& Value, String& MapText) {
     if (!FMapList) return false;
-    MapText = GetComboDisplay(Value);
-    return true;
+    // A value no item stores does not map: its holder shows it as it is.
+    for (Integer i = 0; i < FItems->GetCount(); ++i) {
+        const String line = FItems->Get(i);
+        if (SecondPart(line) == Value) {
+            MapText = FirstPart(line);
+            return true;
+        }
+    }
+    return false;
 }
 
 void TkxDBCustomComboBox::UpdateData(TObject* Sender) {

@@ -287,6 +287,7 @@ void TkxDBCustomEdit::PaintOwnFace(TWMPaint& Message) {
                 canvas->GetFont()->SetColor(clHighlightText);
                 options.Include(wtoDisableThemes);
             }
+            if (ParentGridFocused()) kxFireGridCalcCellColors(parent, field, canvas);
         }
 
         // Offsets.

@@ -126,7 +126,11 @@ void TkxKeyCombo::InitComboWithGrid(TControl* Grid) {
     TDataSet* ds = source ? source->GetDataSet() : nullptr;
     if (!ds) return;
     // The grid's Selected list, read by name: the fields that grid shows.
-    TStrings* selected = Grid ? dynamic_cast<TStrings*>(GetObjectProp(Grid, u"Selected")) : nullptr;
+    TStrings* selected = nullptr;
+    if (PMethodInfo m = Grid ? GetExtendedMethodInfo(Grid, u"GetSelectedFields") : nullptr)
+        selected = dynamic_cast<TStrings*>(InvokeMethodObject(Grid, m, {}));
+    else if (Grid && GetPropInfo(Grid, u"Selected"))
+        selected = dynamic_cast<TStrings*>(GetObjectProp(Grid, u"Selected"));
     TStrings* items = GetItems();
     TIndexDefs* defs = nullptr;
     if (IsBDETable(ds)) {

@@ -162,6 +162,10 @@ TkxInvalidValueEvent kxGetOnInvalidValue(TObject* DataSet);
 TkxPerformSearchEvent kxGetOnPerformCustomSearch(TObject* Component);
 // The grid's OnCalcCellColors as the by-name value (As<its type>()).
 TMethod kxGetCalcCellColorsEvent(TObject* Control);
+// A control painting itself highlighted in Grid's current cell lets the
+// grid's OnCalcCellColors (Sender the grid, an empty draw state, Highlight
+// true) adjust Canvas's font and brush; nothing when the grid has none.
+void kxFireGridCalcCellColors(TObject* Grid, TField* Field, TCanvas* Canvas);
 
 // Any ordinal property: 1 for True, 0 for False.
 Boolean kxSetBoolean(TObject* Component, const String& PropName, Boolean Value);

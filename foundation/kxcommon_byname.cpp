@@ -7,6 +7,8 @@
 #include "platform/classes/stringlist.h"
 #include "platform/classes/typinfo.h"
 #include "platform/controls/control.h"
+#include "platform/controls/grids.h"
+#include "platform/graphics/canvas.h"
 #include "platform/controls/wincontrol.h"
 #include "platform/data/datalink.h"
 #include "platform/data/dataset.h"
@@ -200,6 +202,14 @@ TkxPerformSearchEvent kxGetOnPerformCustomSearch(TObject* Component) {
 }
 
 TMethod kxGetCalcCellColorsEvent(TObject* Control) { return EventOf(Control, u"OnCalcCellColors"); }
+
+void kxFireGridCalcCellColors(TObject* Grid, TField* Field, TCanvas* Canvas) {
+    using TCalcCellColors = std::function<void(TObject* Sender, TField* Field, TGridDrawState State,
+                                               Boolean Highlight, TFont* AFont, TBrush* ABrush)>;
+    if (!Grid || !Canvas) return;
+    if (TCalcCellColors calc = kxGetCalcCellColorsEvent(Grid).As<TCalcCellColors>())
+        calc(Grid, Field, TGridDrawState{}, true, Canvas->GetFont(), Canvas->GetBrush());
+}
 
 // ---- setters
 

@@ -143,8 +143,11 @@ void kxPlayKeystroke(HWND Window, Word Key, Word ShiftKey) {
     pressed[Key & 0xFF] = 0x81;
     pressed[ShiftKey & 0xFF] = 0x81;
     SetKeyboardState(pressed.data());
-    PostMessage(Window, WM_KEYDOWN, Key, 1);
-    PostMessage(Window, WM_KEYUP, Key, 1);
+    // The state is back before the keys are handled: a key played with Alt
+    // carries Alt in its key data, as a typed one does.
+    const LPARAM data = ShiftKey == VK_MENU ? LPARAM(1 | AltMask) : LPARAM(1);
+    PostMessage(Window, WM_KEYDOWN, Key, data);
+    PostMessage(Window, WM_KEYUP, Key, data);
     SetKeyboardState(saved.data());
 }
 

@@ -505,6 +505,56 @@ protected:
     void Paint() override;
 };
 
+// ---- the multi-selection
+
+// The selected records of a grid: the dataset's bookmarks, kept sorted in
+// the dataset's bookmark order without duplicates, so the selection
+// survives scrolling and Find is a binary search. Find answers a repeated
+// question from a one-entry cache that every change of the list empties.
+class TkxBookmarkList : public TObject {
+    VELMORA_CLASS(TkxBookmarkList, TObject)
+public:
+    explicit TkxBookmarkList(TkxCustomDBGrid* AGrid);
+    ~TkxBookmarkList() override;
+
+    // Empties the list; repaints the grid when it was not empty.
+    void Clear();
+    // The dataset's comparison of two bookmarks.
+    Integer Compare(const TBookmark& Item1, const TBookmark& Item2);
+    // The current record's bookmark; EDatabaseError on an inactive link.
+    TBookmark CurrentRow();
+    Boolean GetCurrentRowSelected();
+    // Inserts or removes the current record and repaints its row.
+    void SetCurrentRowSelected(Boolean Value);
+    // Whether Item is listed; Index is its place, or where it would go.
+    Boolean Find(const TBookmark& Item, Integer& Index);
+    Integer IndexOf(const TBookmark& Item);
+    Integer Count() const { return static_cast<Integer>(FList.size()); }
+    // EListError outside the list.
+    const TBookmark& Items(Integer Index) const;
+    // Empties the list and records the link's state.
+    void LinkActive(Boolean Value);
+    // Deletes every selected record from the dataset, last first.
+    void Delete();
+    // Drops bookmarks the dataset no longer accepts; whether any went.
+    Boolean Refresh();
+    void DeleteSelection(Integer Index) { DeleteItem(Index); }
+    // Empties the Find cache.
+    void DataChanged();
+    // EListError for an index outside 0..Count (insert), 0..Count-1 (delete).
+    void InsertItem(Integer Index, const TBookmark& Item);
+    void DeleteItem(Integer Index);
+
+private:
+    TDataSet* DataSet() const;
+    std::vector<TBookmark> FList;
+    TkxCustomDBGrid* FGrid;
+    TBookmark FCache;
+    Integer FCacheIndex = -1;
+    Boolean FCacheFind = false;
+    Boolean FLinkActive = false;
+};
+
 // ---- the grid engine
 
 class TkxCustomDBGrid : public TCustomGrid {
@@ -621,6 +671,11 @@ public:
     Integer DbRow(Integer ARow) const { return FOptions.Contains(dgTitles) ? ARow - 1 : ARow; }
     Integer XIndicatorOffset() const { return FOptions.Contains(dgIndicator) ? 1 : 0; }
     Boolean IsAlternatingRow(Integer ADbRow) const;
+    // IsAlternatingRow for the data row of the current grid row.
+    Boolean IsActiveRowAlternatingColor() { return IsAlternatingRow(DbRow(GetRow())); }
+    // The field list itself (the grid owns it), for callers that read it
+    // by name.
+    TStrings* GetSelectedFields() const { return GetSelected(); }
 
     // ---- field list and columns
     void AddField(const String& FieldName, Integer Position, Boolean Redraw);
@@ -759,6 +814,8 @@ public:
     // The expand-button services; nothing is expanded in the engine.
     virtual Boolean IsDropDownGridFocused() { return false; }
     virtual Boolean IsDropDownGridShowing() { return false; }
+    // Where the showing drop-down grid lies in client coordinates.
+    virtual TRect DropDownGridBounds() { return TRect{}; }
     virtual void CollapseChildGrid() {}
     // Shows the in-cell control of the current cell; the engine has none.
     virtual void UpdateCustomEdit() {}

@@ -743,7 +743,8 @@ LRESULT kxHookKeyProc(Integer Code, WPARAM WParam, LPARAM LParam) {
     const bool release = (LParam & LPARAM(0x80000000)) != 0;
     const bool shift = GetKeyState(VK_SHIFT) < 0;
     const bool ctrl = GetKeyState(VK_CONTROL) < 0;
-    const bool alt = GetKeyState(VK_MENU) < 0;
+    // A keystroke replayed with Alt says so in its key data.
+    const bool alt = GetKeyState(VK_MENU) < 0 || (LParam & AltMask) != 0;
     TWinControl* active = Screen ? Screen->GetActiveControl() : nullptr;
     // At the last tab stop of a detail panel shown in a row, Tab goes no
     // further; every other key stays the control's.

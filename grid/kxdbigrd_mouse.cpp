@@ -414,6 +414,7 @@ void TkxCustomDBGrid::MouseDown(TMouseButton Button, TShiftState Shift, Integer 
             if (!alive) return;
         }
         if (FOptions.Contains(dgMultiSelect) && !IsSelectedCheckbox(cell.X)) {
+            const TBookmark anchor = ShiftSelectBookmark;
             if (Shift.Contains(ssCtrl) || Shift.Contains(ssShift)) {
                 if (IsSelected())
                     UnselectRecord();
@@ -422,6 +423,17 @@ void TkxCustomDBGrid::MouseDown(TMouseButton Button, TShiftState Shift, Integer 
             } else if (FMultiSelectOptions.Contains(msoAutoUnselect) && Button == mbLeft) {
                 UnselectAll();
                 SelectRecord();
+            }
+            if (!alive) return;
+            // The click arms a range selection; its anchor is the clicked
+            // record unless selecting it already moved the anchor there.
+            TDataSet* ds = FDataLink->GetDataSet();
+            if (FMultiSelectOptions.Contains(msoShiftSelect) && ds && ds->GetActive() &&
+                (Shift.Contains(ssShift) || Shift.Contains(ssCtrl) || FMultiSelectOptions.Contains(msoAutoUnselect))) {
+                const bool moved = ShiftSelectMode && ShiftSelectBookmark != anchor;
+                ShiftSelectMode = true;
+                ds->CheckBrowseMode();
+                if (!moved) ShiftSelectBookmark = ds->GetBookmark();
             }
         }
     }

@@ -256,6 +256,14 @@ void TkxCustomDBGrid::WMPaint(TWMPaint& Message) {
             VELMORA_INHERITED_MESSAGE(Message);
             Message.SetDC(nullptr);
             if (alive) {
+                {
+                    TCanvas window, memory;
+                    window.SetHandle(dc);
+                    memory.SetHandle(mem);
+                    ProtectChildControls(&window, &memory);
+                    window.SetHandle(nullptr);
+                    memory.SetHandle(nullptr);
+                }
                 const TRect r = UpdateRect;
                 BitBlt(dc, r.Left, r.Top, r.Right - r.Left, r.Bottom - r.Top, mem, r.Left, r.Top, SRCCOPY);
             }
@@ -806,9 +814,20 @@ void TkxCustomDBGrid::EndPainting() {
     control->CopyRect(UpdateRect, FPaintCanvas, UpdateRect);
 }
 
-void TkxCustomDBGrid::ProtectChildControls(TCanvas* /*From*/, TCanvas* /*To*/) {
-    // The engine shows no in-cell controls of its own; the published grid,
-    // which does, copies their pixels into the buffer here.
+void TkxCustomDBGrid::ProtectChildControls(TCanvas* From, TCanvas* To) {
+    // A live control over the current cell (and an open drop-down grid of
+    // one) keeps its pixels: they go into the buffer before the final copy.
+    if (!From || !To || !FFocused) return;
+    TWinControl* control = nullptr;
+    if (IsCustomEditCell(GetCol(), GetRow(), control) && !IsDropDownGridFocused() && ShouldShowCustomControls()) {
+        TRect r = TCustomGrid::CellRect(GetCol(), GetRow());
+        r.Left += 1;
+        if (!r.IsEmpty()) To->CopyRect(r, From, r);
+    }
+    if (!GetComponentState().Contains(csDesigning) && IsDropDownGridShowing()) {
+        const TRect r = DropDownGridBounds();
+        if (!r.IsEmpty()) To->CopyRect(r, From, r);
+    }
 }
 
 } // namespace velmora

@@ -27,6 +27,8 @@
 #include "platform/controls/forms.h"
 #include "platform/controls/stylehooks.h"
 #include "platform/graphics/dc.h"
+#include "platform/graphics/device.h"
+#include "platform/printing/printers.h"
 #include "platform/graphics/styles.h"
 #include "platform/richtext/richedit_messages.h"
 #include "platform/rtl/exceptions.h"
@@ -66,8 +68,7 @@ LRESULT Send(TkxCustomRichEdit* Edit, UINT Msg, WPARAM wp = 0, LPARAM lp = 0) {
 // One inch is 2.537 centimetres in the rich-edit family.
 constexpr Double kCentimetresPerInch = 2.537;
 
-// This platform has no printer yet: none is installed.
-Boolean PrinterInstalled() { return false; }
+Boolean PrinterInstalled() { return Printer()->GetPrinters()->GetCount() > 0; }
 
 struct TPrinterPage {
     Integer PhysicalWidth = 0;  // printer pixels
@@ -78,8 +79,13 @@ struct TPrinterPage {
 
 // The current printer's page; false while there is no printer.
 Boolean CurrentPrinterPage(TPrinterPage& Page) {
-    (void)Page;
-    return false;
+    if (!PrinterInstalled()) return false;
+    HDC dc = Printer()->GetHandle();
+    Page.PhysicalWidth = GetDeviceCaps(dc, PHYSICALWIDTH);
+    Page.PhysicalHeight = GetDeviceCaps(dc, PHYSICALHEIGHT);
+    Page.PixelsPerInchX = GetDeviceCaps(dc, LOGPIXELSX);
+    Page.PixelsPerInchY = GetDeviceCaps(dc, LOGPIXELSY);
+    return true;
 }
 
 } // namespace
@@ -218,8 +224,6 @@ Boolean TkxCustomRichEdit::InGridParent() const {
 
 // ---- the family's virtual operations that later subsystems give a body
 
-void TkxCustomRichEdit::Print(const String& Caption) { (void)Caption; }
-
 Boolean TkxCustomRichEdit::GetReadOnly() { return TCustomEdit::GetReadOnly(); }
 
 void TkxCustomRichEdit::SetReadOnly(Boolean Value) { TCustomEdit::SetReadOnly(Value); }
@@ -265,11 +269,6 @@ void TkxCustomRichEdit::DoCloseDialog(TForm* Form) {
 
 void TkxCustomRichEdit::DoCreateDialog(TForm* Form) {
     if (OnCreateDialog) OnCreateDialog(Form);
-}
-
-Boolean TkxCustomRichEdit::MSWordPrintDocument(const String& TemplateFileName) {
-    (void)TemplateFileName;
-    return false;
 }
 
 void TkxCustomRichEdit::DoPrintHeader(TRect DrawRect, Integer PageNumber, String& LeftText, String& CenterText,
@@ -782,6 +781,11 @@ void TkxCustomRichEdit::Loaded() {
 
 void TkxCustomRichEdit::WndProc(TMessage& Message) {
     switch (Message.Msg) {
+    case EM_FORMATRANGE:
+        // printing and the preview measure and draw pages through the
+        // window itself
+        DefaultHandler(Message);
+        return;
     case EM_FINDTEXT:
     case EM_FINDTEXTEX:
         if (!PatchOn(0) && !FSearchingUp) Message.WParam |= FR_DOWN;
@@ -960,21 +964,10 @@ void TkxRichEditStyleHook::PaintNC(TCanvas* Canvas) {
     TRichEditStyleHook::PaintNC(Canvas);
 }
 
-// ---- the ruler
-
-VELMORA_PUBLISHED(TkxRulerPanel) {}
-
-Double TkxRulerPanel::TrackIconZoomFactor() { return RichEdit ? RichEdit->GetZoomFactor() : 1.0; }
-
-void TkxRulerPanel::Notification(TComponent* AComponent, TOperation Operation) {
-    inherited::Notification(AComponent, Operation);
-    if (Operation == opRemove && AComponent == RichEdit) RichEdit = nullptr;
-}
-
 // ---- start-up
 
 VELMORA_INITIALIZATION(kxriched, 1300) {
-    RegisterClasses({TkxDBRichEdit::StaticClass(), TkxRulerPanel::StaticClass()});
+    RegisterClasses({TkxDBRichEdit::StaticClass()});
     gCF_RTFUTF8 = RegisterClipboardFormat(u"RTF in UTF8");
     gCF_RTFNCR = RegisterClipboardFormat(u"RTF with NCRs for nonASCII");
     gCF_RTF = RegisterClipboardFormat(u"Rich Text Format");

@@ -10,14 +10,13 @@
 // writes it back when the record is posted, paints copies of itself into grid
 // cells and hands navigation keys to a grid parent.
 //
-// TkxRulerPanel is the ruler panel that owns the indent markers (TkxTrackIcon)
-// and tells them the zoom of the rich edit it serves.
+// The ruler panel above a rich edit is TkxRulerPanel (kxruler.h).
 #pragma once
 
-#include "buttons/kxtrackicon.h"
 #include "foundation/kxtypes.h"
 #include "platform/classes/filer.h"
 #include "platform/controls/panels.h"
+#include "platform/automation/dispatch.h"
 #include "platform/automation/oleobject.h"
 #include "platform/richtext/richedit.h"
 #include "platform/richtext/richedit_messages.h"
@@ -50,6 +49,7 @@ class TSpeedButton;
 class TkxController;
 class TkxCustomRichEdit;
 class TkxDBRichEdit;
+class TMonitorThread;
 class TkxEditFrame;
 
 VELMORA_ENUM(TkxRTFSaveFormat, kxrsfRTF, kxrsfPlainText, kxrsfPlainTextUnicode);
@@ -200,6 +200,11 @@ public:
     // Those whose behaviour belongs to the editor window, printing, OLE,
     // find and replace and the word processor do nothing here yet (their
     // Boolean answers are False).
+    // Prints the whole text as one job named Caption on the current
+    // printer, page by page with the print header and footer, within the
+    // page range of Patch 8 and 9 (reset to 0 afterwards). A failure aborts
+    // the job (no file) and passes on; a silent abort from the header event
+    // skips that page, from the footer event leaves that footer out.
     virtual void Print(const String& Caption);
     virtual void ClearSelectedBackgroundColor();
     // The platform's read-only state here; the data-aware control's own.
@@ -243,8 +248,20 @@ public:
     virtual void DoInitDialog(TForm* Form);
     virtual void DoCloseDialog(TForm* Form);
     virtual void DoCreateDialog(TForm* Form);
-    virtual Boolean MSWordSpellChecker() { return false; }
+    // ---- the word processor (kxriched_word.cpp)
+    // Fires OnSpellCheck when assigned; True. The spell-check package's
+    // control has the word processor check the text.
+    virtual Boolean MSWordSpellChecker();
+    // Prints the text through the word processor, inside the template
+    // TemplateFileName when one is named. False, with a message, when it
+    // did not print: no word processor, no temporary file, or a command
+    // that failed.
     virtual Boolean MSWordPrintDocument(const String& TemplateFileName);
+    // A monitor that keeps the word processor's window of TempFileName off
+    // screen (none while Patch 7 is on); the stop request is safe however
+    // the monitor ended, and asked twice.
+    void StartMSWordMonitoring(const String& TempFileName);
+    void StopMSWordMonitoring();
     virtual void DoPrintHeader(TRect DrawRect, Integer PageNumber, String& LeftText, String& CenterText,
                                String& RightText, Boolean& DoDefault);
     virtual void DoPrintFooter(TRect DrawRect, Integer PageNumber, String& LeftText, String& CenterText,
@@ -377,6 +394,11 @@ public:
     // A link notification of the control (its ENLINK record).
     void URLLinkNotification(TENLink& Link);
     void PrintPreview();
+    // The text area of a printed page in twips, relative to the printable
+    // area, from PrintMargins.
+    TRect GetPrinterRect();
+    // The current printer takes the paper PrintPageSize.
+    void UpdatePrinter();
     void DblClick() override;
 
     // ---- layout, zoom and gutter
@@ -413,6 +435,10 @@ public:
     void PutRTFSelection(TStream* Stream);
 
     // ---- properties
+    // The version of the control's paragraph and character formats: 1
+    // knows only the basic paragraph format (no spacing, no line spacing).
+    Integer GetRichEditVersion() const { return FRichEditVersion; }
+    void SetRichEditVersion(Integer Value) { FRichEditVersion = Value; }
     Integer GetMSVersion() const { return FMSVersion; }
     void SetMSVersion(Integer Value) { FMSVersion = Value; }
     TkxRTFSaveFormat GetSaveFormat() const { return FSaveFormat; }
@@ -449,7 +475,9 @@ public:
     TkxRTFHeaderFooter* GetPrintFooter() const { return FFooter.get(); }
     void SetPrintFooter(TkxRTFHeaderFooter* Value);
     Integer GetPrintPageSize() const { return FPrintPageSize; }
-    void SetPrintPageSize(Integer Value) { FPrintPageSize = Value; }
+    // With a parent form in printer-width mode the printer takes the paper
+    // at once and the lines are laid out again.
+    void SetPrintPageSize(Integer Value);
     const String& GetPrintJobName() const { return FPrintJobName; }
     void SetPrintJobName(const String& Value) { FPrintJobName = Value; }
     const String& GetPrintPreviewCaption() const { return FPrintPreviewCaption; }
@@ -489,6 +517,8 @@ public:
 
     // Behaviour switches, indices 0 to 14 (the data-aware control makes them).
     Variant Patch;
+    // The latest monitor of StartMSWordMonitoring; expired once it ended.
+    std::weak_ptr<TMonitorThread> MSWordThread;
     // The text kept while the window is made again.
     std::unique_ptr<TkxRichMemoryStream> ReloadStream;
     Boolean UseReloadStream = false;
@@ -658,11 +688,11 @@ private:
     TSpeedButton* FUserSpeedButton2 = nullptr;
 };
 
-// The windows of later units that the rich edit opens: the editor window
-// (a form and the rich edit on it that Execute prepares), the paragraph and
-// tab dialogs and the print preview. Without an editor factory Execute uses
-// a plain form holding one rich edit; without the others their commands do
-// nothing.
+// The windows the rich edit opens, for a program or a later unit to put its
+// own in: the editor window (a form and the rich edit on it that Execute
+// prepares), the paragraph and tab dialogs and the print preview. Without an
+// editor factory Execute uses a plain form holding one rich edit; without
+// the others the rich edit's own dialogs and preview show.
 struct TkxRichEditWindowHooks {
     std::function<TForm*(TkxCustomRichEdit* Control, TkxCustomRichEdit*& RichEdit1)> CreateEditorForm;
     std::function<void(TkxCustomRichEdit* Control)> ParagraphDialog;
@@ -671,6 +701,49 @@ struct TkxRichEditWindowHooks {
 };
 void kxSetRichEditWindowHooks(TkxRichEditWindowHooks Hooks);
 const TkxRichEditWindowHooks& kxRichEditWindowHooks();
+
+// Watches the top-level windows while the word processor works on a
+// temporary file: every 500 ms it looks for the word processor's window of
+// that file, brings it to the foreground moved off screen to (-500, -500) at
+// 100 by 100 pixels, and ends once it has, once the file is gone, or when
+// asked to stop. The window layer belongs to the main thread, so the watch
+// runs there, on a timer of the platform clock, rather than beside it; it
+// keeps its own copy of the file name and touches no control, so a control
+// that goes while it runs changes nothing. The running timer holds the
+// monitor: it frees itself when it ends.
+class TMonitorThread : public TObject, public std::enable_shared_from_this<TMonitorThread> {
+    VELMORA_CLASS(TMonitorThread, TObject)
+public:
+    // A new monitor of TempFileName, watching at once unless CreateSuspended.
+    static std::shared_ptr<TMonitorThread> Create(Boolean CreateSuspended, const String& TempFileName);
+    ~TMonitorThread() override;
+    // Begins the watch of a suspended monitor; nothing once it runs or ended.
+    void Start();
+    // The stop request: the watch ends now. Safe at any time, also twice.
+    void Terminate();
+    Boolean GetTerminated() const { return FTerminated; }
+    // The watch has ended, for any of its reasons.
+    Boolean GetFinished() const { return FFinished; }
+
+    const String TempFileName;
+
+protected:
+    explicit TMonitorThread(const String& ATempFileName) : TempFileName(ATempFileName) {}
+    // One look at every top-level window, 500 ms after the last.
+    virtual void Execute();
+
+private:
+    void Finish();
+
+    UINT_PTR FTimer = 0;
+    Boolean FTerminated = false;
+    Boolean FFinished = false;
+};
+
+// The object of the automation class ProgID, as its dispatch interface:
+// S_OK, or the system's code (an unknown name, a class that cannot be made
+// or has no dispatch interface) and null.
+HRESULT CreateOleObject(const String& ProgID, TComPtr<IDispatch>& Obj);
 
 // A new, empty file "_KXnnnn.tmp" of the process's own temporary folder
 // (readable by the owner only); False and an empty name when none could be
@@ -770,21 +843,5 @@ public:
 UINT kxCF_RTF();
 UINT kxCF_RTFUTF8();
 UINT kxCF_RTFNCR();
-
-class TkxRulerPanel : public TPanel, public IkxTrackIconRuler {
-    VELMORA_CLASS_PUBLISHED(TkxRulerPanel, TPanel)
-public:
-    explicit TkxRulerPanel(TComponent* AOwner) : TPanel(AOwner) {}
-
-    // The zoom of RichEdit, 1 without one.
-    Double TrackIconZoomFactor() override;
-
-    // The rich edit whose zoom and indents the ruler shows (may be null);
-    // set by the owner, cleared when that rich edit goes.
-    TkxCustomRichEdit* RichEdit = nullptr;
-
-protected:
-    void Notification(TComponent* AComponent, TOperation Operation) override;
-};
 
 } // namespace velmora

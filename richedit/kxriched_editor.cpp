@@ -3,6 +3,7 @@
 // temporary files, and the private folder those files live in.
 #include "richedit/kxriched.h"
 #include "richedit/kxriched_internal.h"
+#include "richedit/kxrtfprintpreview.h"
 
 #include "foundation/kxcommon.h"
 #include "platform/controls/dialogs.h"
@@ -269,6 +270,7 @@ void TkxCustomRichEdit::DblClick() {
 
 void TkxCustomRichEdit::PrintPreview() {
     if (Hooks().PrintPreview) Hooks().PrintPreview(this);
+    else TkxRtfPreviewForm::Preview(this);
 }
 
 // ---- copying

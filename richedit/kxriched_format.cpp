@@ -4,6 +4,8 @@
 // queries, and the find and replace dialogs with their wrap-around search.
 #include "richedit/kxriched.h"
 #include "richedit/kxriched_internal.h"
+#include "richedit/kxrchdlg.h"
+#include "richedit/kxrichtb.h"
 
 #include "foundation/kxintl.h"
 #include "platform/controls/commondialogs.h"
@@ -229,10 +231,12 @@ void TkxCustomRichEdit::SetSelectionRightIndent(Integer Pixels) {
 
 void TkxCustomRichEdit::ExecuteParagraphDialog() {
     if (kxRichEditWindowHooks().ParagraphDialog) kxRichEditWindowHooks().ParagraphDialog(this);
+    else kxRichEditParagraphDlg(this);
 }
 
 void TkxCustomRichEdit::ExecuteTabDialog() {
     if (kxRichEditWindowHooks().TabDialog) kxRichEditWindowHooks().TabDialog(this);
+    else kxRichTabDlg(this);
 }
 
 // ---- character format

@@ -1,7 +1,19 @@
-// What the rich edit's source files share: a value set for a scope.
+// What the rich edit's source files share: a value set for a scope, and
+// the font of printed headers and footers.
 #pragma once
 
+#include "platform/rtl/types.h"
+
+namespace velmora {
+class TCanvas;
+class TFont;
+} // namespace velmora
+
 namespace velmora::kxriched_detail {
+
+// Canvas takes Font at its point size on a page of Resolution dots per
+// inch (printing and the preview's pages draw in printer pixels).
+void SelectPrintFont(TCanvas* Canvas, TFont* Font, Integer Resolution);
 
 // A value set for the length of a scope, put back however it ends.
 template <class T>

@@ -93,6 +93,7 @@ TMainForm::TMainForm(TComponent* AOwner, TCustomerData* Data) : TForm(AOwner), F
     BuildOrdersPage();
     BuildCountryPage();
     BuildCustomerListPage();
+    BuildInspectorPage();
     FPages->SetActivePage(FCustomerPage);
 
     TDataSource* customers = FData->GetCustomersSource();
@@ -141,6 +142,9 @@ void TMainForm::BuildToolBar() {
         dialog.SetDefaultExt(u"txt");
         if (dialog.Execute()) ExportNotes(dialog.GetFileName());
     });
+    AddButton(u"Spelling", [this](TObject*) { SpellCheckNotes(); });
+    AddButton(u"Print", [this](TObject*) { PrintNotes(); });
+    AddButton(u"Preview", [this](TObject*) { PreviewNotes(); });
     // "Super Search" over the customers: the filter dialog's window; what
     // the user asks for filters the customers until the next search.
     FSearch = new TkxFilterDialog(this);
@@ -154,7 +158,7 @@ void TMainForm::BuildToolBar() {
     FNavigator->SetName(u"Navigator");
     FNavigator->SetParent(FToolBar);
     FNavigator->SetDataSource(FData->GetCustomersSource());
-    // After the tool bar's four buttons.
+    // After the tool bar's buttons.
     FNavigator->SetLeft(Integer(FButtons.size()) * FToolBar->GetButtonWidth() + 8);
     FNavigator->SetTop(2);
     FNavigator->SetShowHint(true);
@@ -188,6 +192,50 @@ void TMainForm::ImportNotes(const String& FileName) {
 
 void TMainForm::ExportNotes(const String& FileName) {
     FNotes->Export(u"Text", FileName);
+}
+
+Boolean TMainForm::SpellCheckNotes() {
+    TDataSet* customers = FData->GetCustomers();
+    // The corrected text comes back into the control as an edit of the
+    // record; without errors the record goes back to browsing.
+    const Boolean wasBrowsing = customers->GetState() == dsBrowse;
+    if (wasBrowsing) customers->Edit();
+    Boolean corrected = false;
+    try {
+        corrected = FNotes->MSWordSpellChecker();
+    } catch (...) {
+        if (wasBrowsing) customers->Cancel();
+        throw;
+    }
+    if (!corrected) {
+        if (wasBrowsing) customers->Cancel();
+        return false;
+    }
+    FNotes->SetModified(true);
+    FNotes->UpdateField();
+    return true;
+}
+
+void TMainForm::PrepareNotesPrint() {
+    const String company = FData->GetCustomers()->FieldByName(u"Company")->GetDisplayText();
+    FNotes->SetPrintJobName(u"Notes of " + company);
+    FNotes->SetPrintPreviewCaption(u"Notes of " + company);
+    TkxRTFHeaderFooter* header = FNotes->GetPrintHeader();
+    header->SetLeftText(company);
+    header->SetRightText(u"Customer notes");
+    header->SetLineSeparator(true);
+    FNotes->OnPrintFooter = [](TkxCustomRichEdit*, TRect, Integer Page, String&, String& Center, String&,
+                               Boolean&) { Center = u"Page " + IntToStr(Page); };
+}
+
+void TMainForm::PrintNotes() {
+    PrepareNotesPrint();
+    FNotes->Print(FNotes->GetPrintJobName());
+}
+
+void TMainForm::PreviewNotes() {
+    PrepareNotesPrint();
+    FNotes->PrintPreview();
 }
 
 void RegisterNotesConverter() {
@@ -406,7 +454,7 @@ void TMainForm::BuildCustomerPage() {
 
     // The notes are formatted text in a BLOB field, edited in place and
     // posted with the record, as the edits are.
-    FNotes = new TkxDBRichEdit(this);
+    FNotes = new TkxDBRichEditMSWord(this);
     FNotes->SetName(u"Notes");
     FNotes->SetBounds(420, 72, 300, 109);
     FNotes->SetScrollBars(ssVertical);
@@ -533,7 +581,8 @@ void TMainForm::BuildOrderPanel() {
 }
 
 void TMainForm::BuildOrdersGrid() {
-    FOrdersGrid = new TkxCustomDBGrid(this);
+    FOrdersGrid = new TkxDBGrid(this);
+    FOrdersGrid->SetName(u"OrdersGrid");
     FOrdersGrid->SetAlign(alTop);
     FOrdersGrid->SetHeight(260);
     FOrdersGrid->GetPaintOptions()->SetAlternatingRowColor(TColor(0xF7EFE6));
@@ -541,8 +590,23 @@ void TMainForm::BuildOrdersGrid() {
     // every key) and the tracking address opens in the browser on a click.
     FOrdersGrid->GetPictureMasks()->Add(u"Items\t#[#]\tT\tT");
     FOrdersGrid->GetControlType()->Add(u"Tracking;URL-Link");
+    // Paid toggles as a check box; the dates are picked in the grid's own
+    // date-time picker; Ctrl and Shift clicks select orders.
+    FOrdersGrid->GetControlType()->Add(u"Paid;CheckBox;True;False");
+    FOrdersGrid->SetOptions(FOrdersGrid->GetOptions() + TkxDBGridOptions{dgMultiSelect});
+    FOrdersGrid->SetMultiSelectOptions({msoShiftSelect});
     FOrdersGrid->SetParent(FOrdersPage);
     FOrdersGrid->SetDataSource(FData->GetOrdersSource());
+    // The order's customer is picked by company in a lookup combo over the
+    // current cell.
+    FGridOrderCustomer = new TkxDBLookupCombo(this);
+    FGridOrderCustomer->SetName(u"GridOrderCustomer");
+    FGridOrderCustomer->GetSelected()->Add(u"Company\t30\tCompany");
+    FGridOrderCustomer->SetVisible(false);
+    FGridOrderCustomer->SetParent(FOrdersPage);
+    FGridOrderCustomer->SetLookupTable(FData->GetCustomerList());
+    FGridOrderCustomer->SetLookupField(u"CustNo");
+    FOrdersGrid->SetControlType(u"CustNo", fctLookupCombo, u"GridOrderCustomer");
 }
 
 void TMainForm::BuildOrderDates() {
@@ -578,13 +642,54 @@ TkxDBDateTimePicker* TMainForm::AddDatePicker(TWinControl* Parent, const String&
     return picker;
 }
 
+// The current customer and the current one of their orders in a data
+// inspector: the orders' items read their own data source.
+void TMainForm::BuildInspectorPage() {
+    FInspectorPage = new TTabSheet(this);
+    FInspectorPage->SetCaption(u"&Inspector");
+    FInspectorPage->SetPageControl(FPages);
+    FInspector = new TkxDataInspector(this);
+    FInspector->SetAlign(alClient);
+    FInspector->SetParent(FInspectorPage);
+    FInspector->SetCaptionWidth(130);
+    auto add = [](TkxInspectorCollection* Items, const String& Caption, const String& Field) {
+        TkxInspectorItem* item = Items->Add();
+        item->SetCaption(Caption);
+        item->SetDataField(Field);
+        return item;
+    };
+    TkxInspectorItem* customer = add(FInspector->GetItems(), u"Customer", String());
+    customer->SetReadOnly(true);
+    add(customer->GetItems(), u"Number", u"CustNo")->SetReadOnly(true);
+    add(customer->GetItems(), u"Company", u"Company");
+    add(customer->GetItems(), u"Contact", u"Contact");
+    add(customer->GetItems(), u"Phone", u"Phone")->GetPicture()->SetPictureMask(u"(###) ###-####");
+    add(customer->GetItems(), u"Since", u"Since");
+    add(customer->GetItems(), u"Call after", u"CallAfter");
+    TkxInspectorItem* active = add(customer->GetItems(), u"Active", u"Active");
+    active->GetPickList()->GetItems()->Add(u"True");
+    active->GetPickList()->GetItems()->Add(u"False");
+    active->GetPickList()->SetDisplayAsCheckbox(true);
+    customer->SetExpanded(true);
+    TkxInspectorItem* order = add(FInspector->GetItems(), u"Current order", String());
+    order->SetReadOnly(true);
+    for (const auto& [caption, field] : {std::pair<String, String>{u"Order", u"OrderNo"}, {u"Sale date", u"SaleDate"},
+                                         {u"Items", u"Items"}, {u"Amount", u"Amount"}, {u"Tracking", u"Tracking"}}) {
+        TkxInspectorItem* item = add(order->GetItems(), caption, field);
+        item->SetDataSource(FData->GetCustomerOrdersSource());
+    }
+    order->SetExpanded(true);
+    FInspector->SetDataSource(FData->GetCustomersSource());
+}
+
 // Every customer in a grid: the active flag as a check box and the logo
 // as a picture in its cell.
 void TMainForm::BuildCustomerListPage() {
     FCustomerListPage = new TTabSheet(this);
     FCustomerListPage->SetCaption(u"Customer &list");
     FCustomerListPage->SetPageControl(FPages);
-    FCustomerGrid = new TkxCustomDBGrid(this);
+    FCustomerGrid = new TkxDBGrid(this);
+    FCustomerGrid->SetName(u"CustomerGrid");
     FCustomerGrid->SetAlign(alClient);
     FCustomerGrid->SetUseTFields(false);
     FCustomerGrid->GetSelected()->SetText(u"Logo\t4\tLogo\tT\t\r\n"
@@ -593,9 +698,24 @@ void TMainForm::BuildCustomerListPage() {
                                           u"Active\t6\tActive\tF\t");
     FCustomerGrid->GetControlType()->SetText(u"Active;CheckBox;True;False\r\nLogo;Bitmap;Fit Height;Source Copy");
     FCustomerGrid->SetRowHeightPercent(150);
-    FCustomerGrid->SetOptions(FCustomerGrid->GetOptions() + TkxDBGridOptions{dgShowCellHint});
+    FCustomerGrid->SetOptions(FCustomerGrid->GetOptions() + TkxDBGridOptions{dgShowCellHint, dgMultiSelect});
+    FCustomerGrid->SetMultiSelectOptions({msoShiftSelect});
+    // The country is chosen by its name in a combo over the current cell;
+    // the cells show the names the combo maps the codes to.
+    FGridCountryCombo = new TkxDBComboBox(this);
+    FGridCountryCombo->SetName(u"GridCountryCombo");
+    FGridCountryCombo->SetMapList(true);
+    FGridCountryCombo->SetStyle(csDropDownList);
+    FGridCountryCombo->SetVisible(false);
+    FGridCountryCombo->SetParent(FCustomerListPage);
+    TDataSet* countries = FData->GetCountries();
+    for (countries->First(); !countries->Eof(); countries->Next())
+        FGridCountryCombo->GetItems()->Add(countries->FieldByName(u"Name")->GetAsString() + u"\t" +
+                                       countries->FieldByName(u"Code")->GetAsString());
+    countries->First();
     FCustomerGrid->SetParent(FCustomerListPage);
     FCustomerGrid->SetDataSource(FData->GetCustomersSource());
+    FCustomerGrid->SetControlType(u"Country", fctComboBox, u"GridCountryCombo");
     FCustomerExport = std::make_unique<TkxExportOptions>(FCustomerGrid);
     FCustomerExport->SetEncoding(kxetUTF8);
     FCustomerGridMenu = new TPopupMenu(this);

@@ -1,7 +1,8 @@
 // The sample's main form: a tool bar to move through the customers and save,
 // a page of the current customer's fields with the list of their orders,
 // a page of every order, a tree of the customers by country, and a status
-// bar with the position and the state.
+// bar with the position and the state. A data inspector page shows the
+// current customer and the current one of their orders as one tree.
 #pragma once
 
 #include "buttons/kxbutton.h"
@@ -19,11 +20,14 @@
 #include "edits/kxdotdot.h"
 #include "edits/kximagecombo.h"
 #include "examples/customers/fieldedit.h"
+#include "dbgrid/kxdbgrid.h"
 #include "grid/kxdbigrd.h"
 #include "lookup/kxdblook.h"
+#include "recordview/kxdatainspector.h"
 #include "recordview/kxrcdpnl.h"
 #include "recordview/kxrcdvw.h"
 #include "richedit/kxriched.h"
+#include "spellcheck/kxrichedspellxp.h"
 #include "platform/controls/forms.h"
 #include "platform/controls/image.h"
 #include "platform/controls/label.h"
@@ -65,7 +69,10 @@ public:
     TTabSheet* GetOrdersPage() const { return FOrdersPage; }
     TTabSheet* GetCountryPage() const { return FCountryPage; }
     TTabSheet* GetCustomerListPage() const { return FCustomerListPage; }
-    TkxCustomDBGrid* GetCustomerGrid() const { return FCustomerGrid; }
+    TTabSheet* GetInspectorPage() const { return FInspectorPage; }
+    TkxDataInspector* GetInspector() const { return FInspector; }
+    TkxDBGrid* GetCustomerGrid() const { return FCustomerGrid; }
+    TkxDBComboBox* GetGridCountryCombo() const { return FGridCountryCombo; }
     // The customers under their countries; choosing one makes it current.
     TkxTreeView* GetCountryTree() const { return FCountryTree; }
     TStatusBar* GetStatusBar() const { return FStatusBar; }
@@ -96,11 +103,13 @@ public:
     TkxImageCombo* GetStandingCombo() const { return FStandingCombo; }
     TCustomEdit* FindEdit(const String& FieldName) const;
     TListBox* GetCustomerOrders() const { return FCustomerOrders; }
-    // The customer's notes: formatted text bound to the Notes BLOB.
-    TkxDBRichEdit* GetNotes() const { return FNotes; }
+    // The customer's notes: formatted text bound to the Notes BLOB, spell
+    // checked in the word processor.
+    TkxDBRichEditMSWord* GetNotes() const { return FNotes; }
     TListBox* GetAllOrders() const { return FAllOrders; }
     // Every order in the grid above the list.
-    TkxCustomDBGrid* GetOrdersGrid() const { return FOrdersGrid; }
+    TkxDBGrid* GetOrdersGrid() const { return FOrdersGrid; }
+    TkxDBLookupCombo* GetGridOrderCustomer() const { return FGridOrderCustomer; }
     // Under the grid, the current order's sale date and ship date in
     // date-time pickers (the grid cannot host them in its cells yet).
     TkxDBDateTimePicker* GetOrderDatePicker() const { return FOrderDate; }
@@ -124,8 +133,19 @@ public:
     // posted; a failed conversion raises EkxRTFError and leaves the notes.
     void ImportNotes(const String& FileName);
     void ExportNotes(const String& FileName);
+    // The current customer's notes spell-checked in the word processor
+    // ("Spelling" on the tool bar, or the notes' own menu). Corrections put
+    // the record in edit mode and are held until it is posted; True when
+    // there were any to make.
+    Boolean SpellCheckNotes();
+    // The current customer's notes printed on the current printer, or shown
+    // in the print preview, with the company in the header and the page
+    // number in the footer; the job is named after the company.
+    void PrintNotes();
+    void PreviewNotes();
 
 private:
+    void PrepareNotesPrint();
     void BuildToolBar();
     void BuildSpeedBar();
     void BuildCustomerPage();
@@ -138,6 +158,7 @@ private:
     void BuildShapedButtons();
     void BuildCountryPage();
     void BuildCustomerListPage();
+    void BuildInspectorPage();
     void FillCountryTree();
     TToolButton* AddButton(const String& Caption, TNotifyEvent Action);
     TFieldEdit* AddEdit(TWinControl* Parent, const String& Caption, const String& FieldName, Integer Left, Integer Top,
@@ -168,7 +189,10 @@ private:
     TTabSheet* FOrdersPage = nullptr;
     TTabSheet* FCountryPage = nullptr;
     TTabSheet* FCustomerListPage = nullptr;
-    TkxCustomDBGrid* FCustomerGrid = nullptr;
+    TTabSheet* FInspectorPage = nullptr;
+    TkxDataInspector* FInspector = nullptr;
+    TkxDBGrid* FCustomerGrid = nullptr;
+    TkxDBComboBox* FGridCountryCombo = nullptr;
     TPopupMenu* FCustomerGridMenu = nullptr;
     std::unique_ptr<TkxExportOptions> FCustomerExport;
     TkxTreeView* FCountryTree = nullptr;
@@ -180,15 +204,16 @@ private:
     TkxImageCombo* FStandingCombo = nullptr;
     TkxCheckBox* FActive = nullptr;
     TkxRadioGroup* FStatus = nullptr;
-    TkxDBRichEdit* FNotes = nullptr;
+    TkxDBRichEditMSWord* FNotes = nullptr;
     TImage* FLogo = nullptr;
     TListBox* FCustomerOrders = nullptr;
     TListBox* FAllOrders = nullptr;
-    TkxCustomDBGrid* FOrdersGrid = nullptr;
+    TkxDBGrid* FOrdersGrid = nullptr;
     TPanel* FOrderDates = nullptr;
     TkxDBDateTimePicker* FOrderDate = nullptr;
     TkxDBDateTimePicker* FShipDate = nullptr;
     TkxDBLookupCombo* FOrderCustomer = nullptr;
+    TkxDBLookupCombo* FGridOrderCustomer = nullptr;
     std::vector<TkxButton*> FShapedButtons;
     std::vector<TToolButton*> FButtons;
     TkxDBNavigator* FNavigator = nullptr;

@@ -174,6 +174,7 @@ TControl*& CaptureControlRef() {
 
 namespace detail {
 void ResetCaptureControl() { CaptureControlRef() = nullptr; }
+void ForgetMouseControl(TControl* Control);
 } // namespace detail
 
 TControl* GetCaptureControl() {
@@ -227,6 +228,7 @@ TControl::TControl(TComponent* AOwner) : TComponent(AOwner) {
 }
 
 TControl::~TControl() {
+    detail::ForgetMouseControl(this);
     // Everyone still watching learns the control is gone.
     for (TControlGuard* g = FGuards; g; g = g->FNext) g->FControl = nullptr;
     FGuards = nullptr;

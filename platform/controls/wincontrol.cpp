@@ -130,6 +130,11 @@ void MoveWindowOrg(HDC DC, Integer DX, Integer DY) {
 
 namespace detail {
 void ResetCaptureControl();
+// A control that goes is no longer the one under the mouse (a parent frees
+// its children after letting go of them, so RemoveControl does not see it).
+void ForgetMouseControl(TControl* Control) {
+    if (MouseControl() == Control) MouseControl() = nullptr;
+}
 void ResetControlGlobals() {
     NewStyleControls = true;
     CreationControl() = nullptr;

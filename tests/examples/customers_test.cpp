@@ -15,6 +15,9 @@
 #include "platform/controls/listbox.h"
 #include "richedit/kxriched.h"
 #include "richedit/kxrtfconverter.h"
+#include "platform/automation/spellingcorrector.h"
+#include "richedit/kxrtfprintpreview.h"
+#include "platform/printing/printers.h"
 
 #include "platform/controls/buttons.h"
 #include "platform/controls/forms.h"
@@ -40,6 +43,7 @@
 #include "tests/support/menuscript.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -542,6 +546,88 @@ TEST_F(CustomersSample, NotesAreFormattedTextEditedInPlaceAndPostedAsRtf) {
     EXPECT_NE(edit->GetText().find(u"Call on Mondays."), String::npos);
 }
 
+TEST_F(CustomersSample, NotesAreSpellCheckedInTheWordProcessor) {
+    TMainForm* form = Open();
+    form->Show();
+    PumpMessages();
+    TDataSet* customers = form->GetData()->GetCustomers();
+    TkxDBRichEditMSWord* edit = form->GetNotes();
+    edit->SetFocus();
+    test::KeyPress(VK_END, {ssCtrl});
+    test::TypeText(u" Plese call on Mondys.");
+    PumpMessages();
+    customers->Post();
+    // The user's answers in the spelling dialog: the two typed slips
+    // corrected, anything else left.
+    TScriptedSpellingCorrector& corrector = ScriptedSpellingCorrector();
+    corrector.OnQuestion = [&](const TSpellingQuestion& Q) {
+        if (Q.Word == u"Plese") corrector.Add({saChange, u"Please"});
+        else if (Q.Word == u"Mondys") corrector.Add({saChange, u"Mondays"});
+        else corrector.Add({saIgnore, String()});
+    };
+    ScriptedDialogs().Clear();
+    ASSERT_NE(form->FindButton(u"Spelling"), nullptr);
+    dynamic_cast<TToolButton*>(form->FindButton(u"Spelling"))->Click();
+    EXPECT_TRUE(ScriptedDialogs().Asked().empty());
+    EXPECT_EQ(customers->GetState(), dsEdit);
+    customers->Post();
+    const String note = customers->FieldByName(u"Notes")->GetAsString();
+    EXPECT_NE(note.find(u"Please call on Mondays."), String::npos);
+    EXPECT_NE(edit->GetText().find(u"Please call on Mondays."), String::npos);
+    // A second check finds nothing: the completion message, the record
+    // left browsing.
+    corrector.Clear();
+    ScriptedDialogs().Clear();
+    EXPECT_FALSE(form->SpellCheckNotes());
+    EXPECT_TRUE(corrector.Questions().empty());
+    ASSERT_EQ(ScriptedDialogs().Asked().size(), 1u);
+    EXPECT_EQ(ScriptedDialogs().Asked()[0].Text, u"The spell check is complete.");
+    EXPECT_EQ(customers->GetState(), dsBrowse);
+}
+
+// What pdftotext or pdfinfo say of a printed file.
+std::string PdfTool(const std::string& Command) {
+    std::string out;
+    if (FILE* p = popen(Command.c_str(), "r")) {
+        char buf[4096];
+        for (std::size_t n; (n = fread(buf, 1, sizeof buf, p)) > 0;) out.append(buf, n);
+        pclose(p);
+    }
+    return out;
+}
+
+TEST_F(CustomersSample, NotesArePrintedAndPreviewedUnderTheCompanysName) {
+    TMainForm* form = Open();
+    form->Show();
+    PumpMessages();
+    const String company = form->GetData()->GetCustomers()->FieldByName(u"Company")->GetDisplayText();
+    fs::create_directories(FFolder);
+    const std::string file = (FFolder / "notes.pdf").string();
+    Printer()->SetPrinterIndex(1);
+    Printer()->SetFileName(Utf8ToString(file));
+    form->PrintNotes();
+    ASSERT_TRUE(fs::exists(file));
+    const std::string text = PdfTool("pdftotext -layout '" + file + "' - 2>/dev/null");
+    const String notes = form->GetNotes()->GetText();
+    const std::string firstWords = StringToUtf8(notes.substr(0, std::min<std::size_t>(notes.find(u' ', 12), 20)));
+    for (const std::string& shown : {StringToUtf8(company), std::string("Customer notes"), std::string("Page 1"),
+                                     firstWords})
+        EXPECT_NE(text.find(shown), std::string::npos) << shown;
+    EXPECT_NE(PdfTool("pdfinfo '" + file + "' 2>&1").find("Notes of " + StringToUtf8(company)), std::string::npos);
+
+    String caption;
+    Integer pages = -1;
+    SetModalFormHandler([&](TCustomForm* F) {
+        caption = F->GetCaption();
+        if (auto* preview = dynamic_cast<TkxRtfPreviewForm*>(F)) pages = preview->NumPages;
+        F->SetModalResult(mrCancel);
+    });
+    form->PreviewNotes();
+    SetModalFormHandler(nullptr);
+    EXPECT_EQ(caption, u"Notes of " + company);
+    EXPECT_EQ(pages, 1);
+}
+
 TEST_F(CustomersSample, NotesAreImportedAndExportedAsPlainTextThroughTheConverter) {
     RegisterNotesConverter();
     EXPECT_NE(TkxRtfConverterList(true).FilterList.find(u"Plain Text (*.txt)|*.txt"), String::npos);
@@ -638,6 +724,36 @@ TEST_F(CustomersSample, TheCountryTreeHoldsEveryCustomerOnceAndChoosesThem) {
     EXPECT_EQ(form->GetData()->GetCustomers()->FieldByName(u"CustNo")->GetAsString(), last->GetStringData());
 }
 
+TEST_F(CustomersSample, TheInspectorShowsTheCustomerAndTheirCurrentOrder) {
+    TMainForm* form = Open();
+    form->Show();
+    PumpMessages();
+    form->GetPages()->SetActivePage(form->GetInspectorPage());
+    PumpMessages();
+    TkxDataInspector* inspector = form->GetInspector();
+    TDataSet* customers = form->GetData()->GetCustomers();
+    TDataSet* orders = form->GetData()->GetCustomerOrdersSource()->GetDataSet();
+    TkxInspectorItem* company = inspector->GetItemByFieldName(u"Company");
+    ASSERT_NE(company, nullptr);
+    EXPECT_EQ(company->GetField(), customers->FieldByName(u"Company"));
+    TkxInspectorItem* order = inspector->GetItemByFieldName(u"OrderNo");
+    ASSERT_NE(order, nullptr);
+    EXPECT_EQ(order->GetField(), orders->FieldByName(u"OrderNo"));
+    // Typing into the company's row edits the customer.
+    inspector->SetFocus();
+    inspector->SetActiveItem(company);
+    PumpMessages();
+    TInplaceEdit* editor = inspector->GetInplaceEditor();
+    ASSERT_TRUE(editor && editor->Focused());
+    EXPECT_EQ(editor->GetText(), customers->FieldByName(u"Company")->GetAsString());
+    editor->SelectAll();
+    test::TypeText(u"Inspected Ltd");
+    PumpMessages();
+    inspector->FlushContents();
+    EXPECT_EQ(customers->FieldByName(u"Company")->GetAsString(), u"Inspected Ltd");
+    customers->Cancel();
+}
+
 TEST_F(CustomersSample, X11TheMainFormInARealWindowEditsAndShowsItsHeadlessPixels) {
     if (!std::getenv("VELMORA_X11_TESTS")) GTEST_SKIP() << "VELMORA_X11_TESTS is not set";
     TMainForm* form = Open();
@@ -720,6 +836,45 @@ TEST_F(CustomersSample, TheCustomerListShowsActiveCheckBoxesAndLogos) {
               nullptr);
 }
 
+// The customer list: the country column shows the names the grid's country
+// combo maps the codes to, the combo comes up over the current country cell,
+// and Ctrl clicks select customers.
+TEST_F(CustomersSample, TheCustomerListShowsCountryNamesAndSelectsCustomers) {
+    TMainForm* form = Open();
+    form->Show();
+    form->GetPages()->SetActivePage(form->GetCustomerListPage());
+    PumpMessages();
+    TkxDBGrid* grid = form->GetCustomerGrid();
+    TkxDBComboBox* combo = form->GetGridCountryCombo();
+    ASSERT_TRUE(grid && combo);
+    EXPECT_EQ(combo->GetParent(), grid);
+    TDataSet* customers = form->GetData()->GetCustomers();
+    customers->First();
+    TDataSet* countries = form->GetData()->GetCountries();
+    ASSERT_TRUE(countries->Locate(u"Code", customers->FieldByName(u"Country")->GetValue(), {}));
+    // Columns: Logo, Company, Country, Active.
+    EXPECT_EQ(grid->GetFieldValue(2), countries->FieldByName(u"Name")->GetAsString());
+    auto centre = [grid](Integer ACol, Integer ARow) {
+        const TRect r = grid->CellRect(ACol, ARow);
+        return grid->ClientToScreen(TPoint{(r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2});
+    };
+    grid->SetFocus();
+    PumpMessages();
+    test::Click(centre(3, 1));
+    Clock::Advance(1000);
+    test::ProcessInput();
+    RedrawWindow(grid->GetHandle(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+    PumpMessages();
+    EXPECT_TRUE(combo->GetVisible());
+    EXPECT_EQ(combo->GetLeft(), grid->CellRect(3, 1).Left);
+    test::Click(centre(2, 2), ssLeft, {ssCtrl});
+    Clock::Advance(1000);
+    test::Click(centre(2, 3), ssLeft, {ssCtrl});
+    Clock::Advance(1000);
+    test::ProcessInput();
+    EXPECT_EQ(grid->GetBookmarks()->Count(), 2);
+}
+
 TEST_F(CustomersSample, TheOrdersPageShowsEveryOrderInAGrid) {
     TMainForm* form = Open();
     form->Show();
@@ -768,6 +923,28 @@ TEST_F(CustomersSample, TheOrdersPagePicksTheOrdersCustomerWithALookupCombo) {
     EXPECT_EQ(combo->GetText(), company);
     orders->Post();
     EXPECT_EQ(orders->FieldByName(u"CustNo")->GetAsString(), number);
+}
+
+// In the orders grid the customer cell holds a lookup combo over the
+// current cell, bound by the grid to the order's customer number.
+TEST_F(CustomersSample, TheOrdersGridPicksTheCustomerInItsCells) {
+    TMainForm* form = Open();
+    form->Show();
+    form->GetPages()->SetActivePage(form->GetOrdersPage());
+    PumpMessages();
+    TkxDBGrid* grid = form->GetOrdersGrid();
+    TkxDBLookupCombo* combo = form->GetGridOrderCustomer();
+    ASSERT_NE(combo, nullptr);
+    TDataSet* orders = form->GetData()->GetOrders();
+    grid->SetFocus();
+    grid->SetSelectedField(orders->FieldByName(u"CustNo"));
+    grid->Invalidate();
+    grid->Update();
+    PumpMessages();
+    EXPECT_TRUE(combo->GetVisible());
+    EXPECT_EQ(combo->GetParent(), grid);
+    EXPECT_EQ(combo->GetDataField(), u"CustNo");
+    EXPECT_EQ(combo->GetDataSource(), form->GetData()->GetOrdersSource());
 }
 
 // The order's dates in pickers under the grid: the scripted run ships the

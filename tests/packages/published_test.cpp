@@ -16,6 +16,7 @@
 #include "buttons/kxtreeview.h"
 #include "datetime/kxdbdatetimepicker.h"
 #include "datetime/kxmonthcalendar.h"
+#include "dbgrid/kxdbgrid.h"
 #include "edits/kxdbcomb.h"
 #include "edits/kxdbedit.h"
 #include "edits/kximagecombo.h"
@@ -26,6 +27,7 @@
 #include "recordview/kxrcdpnl.h"
 #include "recordview/kxrcdvw.h"
 #include "richedit/kxriched.h"
+#include "spellcheck/kxrichedspellxp.h"
 #include "platform/classes/classregistry.h"
 #include "platform/classes/publishing.h"
 #include "platform/controls/memo.h"
@@ -93,6 +95,33 @@ public:
     void RecordPanelAfterCreateHandler(TObject*, TField*, TControl*) {}
     void RecordPanelEffectsHandler(TObject*, TField*, TControl*, TkxEditFrame*, TkxButtonEffects*) {}
     void FilterAcceptRecordHandler(TObject*, TDataSet*, Boolean&, Boolean&) {}
+    void GridMemoOpenHandler(TkxDBGrid*, TkxMemoDialog*) {}
+    void GridMemoCloseHandler(TkxDBGrid*, Boolean) {}
+    void GridSelectRecordHandler(TkxDBGrid*, Boolean, Boolean&) {}
+    void GridSelectRangeHandler(TkxDBGrid*, const TBookmark&, const TBookmark&) {}
+    void GridExportFieldHandler(TkxDBGrid*, TField*, Boolean&) {}
+    void GridExportFormatHandler(TkxDBGrid*, TField*, String&) {}
+    void GridCreatePickerHandler(TObject*, TkxDBCustomDateTimePicker*) {}
+    void GridDrawFooterCellHandler(TObject*, TCanvas*, const TRect&, TField*, const String&, Boolean&) {}
+    void GridDrawDataCellHandler(TObject*, const TRect&, TField*, TGridDrawState) {}
+    void GridCalcCellColorsHandler(TObject*, TField*, TGridDrawState, Boolean, TFont*, TBrush*) {}
+    void GridCustomDrawCellHandler(TkxCustomDBGrid*, TkxCustomDrawGridCellInfo*) {}
+    void GridCalcTitleAttributesHandler(TObject*, const String&, TFont*, TBrush*, TAlignment&) {}
+    void GridCalcTitleImageHandler(TObject*, TField*, TkxTitleImageAttributes&) {}
+    void GridDrawTitleCellHandler(TObject*, TCanvas*, TField*, const TRect&, Boolean&) {}
+    void GridDrawGroupHeaderHandler(TObject*, TCanvas*, const String&, const TRect&, Boolean&) {}
+    void GridColumnHandler(TObject*, Integer) {}
+    void GridFieldHandler(TObject*, TField*) {}
+    void GridColumnMovedHandler(TObject*, Integer, Integer) {}
+    void GridBeforeMenuSortHandler(TObject*, const String&, Boolean, Boolean&) {}
+    void GridMenuSortHandler(TObject*, const String&, Boolean) {}
+    void GridURLOpenHandler(TObject*, String&, TField*, Boolean&) {}
+    void GridDittoHandler(TObject*, TDataSet*, TField*, String&, Boolean&) {}
+    void GridTitleButtonHandler(TObject*, const String&) {}
+    void GridQuerySortFieldHandler(TObject*, String&, Boolean&) {}
+    void GridCanShowControlHandler(TObject*, TWinControl*, TField*, Boolean&) {}
+    void GridHintWindowHandler(TObject*, TkxGridHintWindow*, TField*, const TRect&, Boolean&, Integer&, Integer&,
+                               Boolean&) {}
     void InspectorHandler(TkxDataInspector*) {}
     void InspectorItemHandler(TkxDataInspector*, TkxInspectorItem*) {}
     void InspectorItemChangedHandler(TkxDataInspector*, TkxInspectorItem*, const String&) {}
@@ -161,6 +190,32 @@ VELMORA_PUBLISHED(TPackRoundTripForm) {
     r.Method(u"RecordPanelAfterCreateHandler", &T::RecordPanelAfterCreateHandler);
     r.Method(u"RecordPanelEffectsHandler", &T::RecordPanelEffectsHandler);
     r.Method(u"FilterAcceptRecordHandler", &T::FilterAcceptRecordHandler);
+    r.Method(u"GridMemoOpenHandler", &T::GridMemoOpenHandler);
+    r.Method(u"GridMemoCloseHandler", &T::GridMemoCloseHandler);
+    r.Method(u"GridSelectRecordHandler", &T::GridSelectRecordHandler);
+    r.Method(u"GridSelectRangeHandler", &T::GridSelectRangeHandler);
+    r.Method(u"GridExportFieldHandler", &T::GridExportFieldHandler);
+    r.Method(u"GridExportFormatHandler", &T::GridExportFormatHandler);
+    r.Method(u"GridCreatePickerHandler", &T::GridCreatePickerHandler);
+    r.Method(u"GridDrawFooterCellHandler", &T::GridDrawFooterCellHandler);
+    r.Method(u"GridDrawDataCellHandler", &T::GridDrawDataCellHandler);
+    r.Method(u"GridCalcCellColorsHandler", &T::GridCalcCellColorsHandler);
+    r.Method(u"GridCustomDrawCellHandler", &T::GridCustomDrawCellHandler);
+    r.Method(u"GridCalcTitleAttributesHandler", &T::GridCalcTitleAttributesHandler);
+    r.Method(u"GridCalcTitleImageHandler", &T::GridCalcTitleImageHandler);
+    r.Method(u"GridDrawTitleCellHandler", &T::GridDrawTitleCellHandler);
+    r.Method(u"GridDrawGroupHeaderHandler", &T::GridDrawGroupHeaderHandler);
+    r.Method(u"GridColumnHandler", &T::GridColumnHandler);
+    r.Method(u"GridFieldHandler", &T::GridFieldHandler);
+    r.Method(u"GridColumnMovedHandler", &T::GridColumnMovedHandler);
+    r.Method(u"GridBeforeMenuSortHandler", &T::GridBeforeMenuSortHandler);
+    r.Method(u"GridMenuSortHandler", &T::GridMenuSortHandler);
+    r.Method(u"GridURLOpenHandler", &T::GridURLOpenHandler);
+    r.Method(u"GridDittoHandler", &T::GridDittoHandler);
+    r.Method(u"GridTitleButtonHandler", &T::GridTitleButtonHandler);
+    r.Method(u"GridQuerySortFieldHandler", &T::GridQuerySortFieldHandler);
+    r.Method(u"GridCanShowControlHandler", &T::GridCanShowControlHandler);
+    r.Method(u"GridHintWindowHandler", &T::GridHintWindowHandler);
     r.Method(u"InspectorHandler", &T::InspectorHandler);
     r.Method(u"InspectorItemHandler", &T::InspectorItemHandler);
     r.Method(u"InspectorItemChangedHandler", &T::InspectorItemChangedHandler);
@@ -193,7 +248,7 @@ protected:
         RegisterClasses({TPackRoundTripForm::StaticClass(), TkxTreeView::StaticClass(),
                          TkxIncrementalSearch::StaticClass(), TkxMemoDialog::StaticClass(),
                          TkxIntl::StaticClass(), TkxController::StaticClass(),
-                         TkxClientDataSet::StaticClass()});
+                         TkxClientDataSet::StaticClass(), TkxDBRichEditMSWord::StaticClass()});
     }
 };
 
@@ -242,6 +297,10 @@ test::TPublishedRoundTrip PackRoundTrip() {
     // No form can publish a handler for it: the platform's dock drag object
     // is declared, not defined, as docking by dragging is not built.
     trip.Skip(u"OnStartDock");
+    // The grid keeps neither in form files: the indicator colour is set by
+    // the program, the corner button is made by it.
+    trip.Skip(u"TkxDBGrid.IndicatorColor");
+    trip.Skip(u"TkxDBGrid.IndicatorButton");
     // A scroll position stays within its bar's range, which the record-view
     // panel sets from its content: with none there is nowhere to scroll.
     trip.Skip(u"TControlScrollBar.Position");

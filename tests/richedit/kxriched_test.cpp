@@ -1,4 +1,5 @@
 #include "richedit/kxriched.h"
+#include "richedit/kxruler.h"
 
 #include "buttons/kxtrackicon.h"
 #include "platform/classes/classregistry.h"
@@ -6,6 +7,7 @@
 #include "platform/classes/objtext.h"
 #include "platform/classes/stringlist.h"
 #include "platform/controls/forms.h"
+#include "platform/printing/printers.h"
 #include "platform/richtext/richedit_messages.h"
 #include "platform/rtl/encoding.h"
 #include "platform/rtl/exceptions.h"
@@ -127,12 +129,18 @@ TEST_F(KxRichEditTest, GutterMovesTheTextRightAndTellsTheRuler) {
     EXPECT_EQ(edit->GetGutterWidth(), 10);
 }
 
-TEST_F(KxRichEditTest, PrinterWidthFallsBackToTheWindowWithoutAPrinter) {
-    // This platform has no printer yet: lines wrap at the window.
+TEST_F(KxRichEditTest, PrinterWidthLaysLinesOutAtThePrintableWidth) {
+    // letter paper less an inch of margin each side: 6.5 inches of line
     edit->SetEditWidth(rewPrinterSize);
     EXPECT_EQ(edit->GetEditWidth(), rewPrinterSize);
-    EXPECT_EQ(edit->EffectiveEditWidth(), rewWindowSize);
+    EXPECT_EQ(edit->EffectiveEditWidth(), rewPrinterSize);
     edit->HandleNeeded();
+    EXPECT_EQ(edit->GetRightMargin(), Integer(6.5 * edit->ScreenPixelsPerInch - 1));
+    // A4 through the paper size: 8.268 inches wide
+    edit->SetPrintPageSize(DMPAPER_A4);
+    EXPECT_EQ(edit->GetRightMargin(), Integer(6.268 * edit->ScreenPixelsPerInch - 1));
+    // in window-width mode the window decides
+    edit->SetEditWidth(rewWindowSize);
     TRect r;
     edit->Perform(EM_GETRECT, 0, reinterpret_cast<LPARAM>(&r));
     EXPECT_EQ(r.Right, edit->GetClientRect().Right - 2);

@@ -295,6 +295,23 @@ TEST_F(ControlTest, TheMouseEntersAndLeavesControls) {
                                               "form enter"}));
 }
 
+// A form freed with the graphic child the mouse is over takes that child
+// out of the mouse's reach: moving another control afterwards touches
+// nothing that is gone.
+TEST_F(ControlTest, AChildUnderTheMouseFreedWithItsFormIsForgotten) {
+    auto* other = new TForm(nullptr);
+    other->SetBounds(500, 100, 300, 200);
+    other->Show();
+    TGraphicControl* c = Child(other, Bounds(20, 20, 60, 30));
+    QueueMouseInput(WM_MOUSEMOVE, c->ClientToScreen({5, 5}));
+    Pump();
+    delete other;
+    auto* moved = new TWinControl(Form);
+    moved->SetParent(Panel);
+    moved->SetParent(Form);
+    EXPECT_EQ(moved->GetParent(), Form);
+}
+
 TEST_F(ControlTest, TheContextMenuOpensThePopupMenuUnlessOnContextPopupTakesIt) {
     TGraphicControl* c = Child(Panel, Bounds(20, 20, 60, 30));
     auto* menu = new TPopupMenu(Form);
