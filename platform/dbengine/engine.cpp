@@ -10,6 +10,7 @@
 #include "platform/rtl/strutils.h"
 #include "platform/rtl/unicode.h"
 
+#include <cctype>
 #include <sqlite3.h>
 
 #include <cmath>
@@ -199,10 +200,44 @@ void CloseDatabase(hDBIDb Db) {
     delete Db;
 }
 
+namespace {
+
+// Whether a statement's text starts with a word that changes the schema
+// (after blanks and comments).
+bool ChangesSchema(const std::string& Sql) {
+    size_t k = 0;
+    for (;;) {
+        while (k < Sql.size() && std::isspace(static_cast<unsigned char>(Sql[k]))) ++k;
+        if (Sql.compare(k, 2, "--") == 0) {
+            k = Sql.find('\n', k);
+            if (k == std::string::npos) return false;
+        } else if (Sql.compare(k, 2, "/*") == 0) {
+            k = Sql.find("*/", k + 2);
+            if (k == std::string::npos) return false;
+            k += 2;
+        } else {
+            break;
+        }
+    }
+    std::string word;
+    while (k < Sql.size() && std::isalpha(static_cast<unsigned char>(Sql[k])))
+        word += static_cast<char>(std::toupper(static_cast<unsigned char>(Sql[k++])));
+    return word == "CREATE" || word == "DROP" || word == "ALTER";
+}
+
+// A statement prepared before the schema changed still describes its old
+// columns until it is stepped: the waiting ones are prepared anew.
+void ForgetIdleStatements(hDBIDb Db) {
+    if (Db) Db->Idle.clear();
+}
+
+} // namespace
+
 void Exec(hDBIDb Db, const std::string& Sql) {
     char* err = nullptr;
     int rc = sqlite3_exec(C(Db), Sql.c_str(), nullptr, nullptr, &err);
     if (err) sqlite3_free(err);
+    if (ChangesSchema(Sql)) ForgetIdleStatements(Db);
     if (rc != SQLITE_OK) Raise(Db, rc);
 }
 
@@ -454,6 +489,7 @@ int TStmt::ParamCount() const { return sqlite3_bind_parameter_count(St(FStmt)); 
 
 Boolean TStmt::Step() {
     int rc = sqlite3_step(St(FStmt));
+    if (!sqlite3_stmt_readonly(St(FStmt)) && ChangesSchema(FSql)) ForgetIdleStatements(FDb);
     if (rc == SQLITE_ROW) {
         FRunning = true;
         return true;

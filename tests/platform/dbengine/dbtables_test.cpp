@@ -778,6 +778,24 @@ TEST_F(EngineTest, QueriesOpenedAgainAnswerTheirOwnValuesAndTheFilesRows) {
     EXPECT_EQ(b->GetRecordCount(), 2);
 }
 
+// A query opened again after its table was made anew with other column
+// types reads the new columns, not those its waiting statement knew.
+TEST_F(EngineTest, AQueryOpenedAgainAfterItsTableChangedReadsTheNewColumns) {
+    MakePeople();
+    TQuery* q = Query(u"SELECT Age FROM People WHERE Last = 'Smith' ORDER BY First");
+    q->Open();
+    EXPECT_EQ(q->FieldByName(u"Age")->GetDataType(), ftInteger);
+    q->Close();
+    Sql(u"DROP TABLE People");
+    Sql(u"CREATE TABLE People (Last TEXT, First TEXT, Age TEXT)");
+    Sql(u"INSERT INTO People VALUES ('Smith', 'Al', 'x1')");
+    // (a second query of the same text: the first keeps the fields it made)
+    TQuery* again = Query(u"SELECT Age FROM People WHERE Last = 'Smith' ORDER BY First");
+    again->Open();
+    EXPECT_EQ(again->FieldByName(u"Age")->GetAsString(), u"x1");
+    again->Close();
+}
+
 TEST_F(EngineTest, LiveQueryEditsItsSingleTable) {
     MakePeople();
     TQuery* q = Query(u"SELECT First, Age, Age * 2 AS Twice FROM People WHERE Last = 'Smith' ORDER BY First");
