@@ -319,7 +319,11 @@ TEST_F(KxDBGridLayoutTest, AnEnabledGridSavesWhenItGoesAndLoadsWithItsWindow) {
     again->HandleNeeded();
     Pump();
     EXPECT_EQ(again->GetSelected()->GetText(), u"City\t12\tTown\tF\n");
-    again->GetIniAttributes()->SetEnabled(false);
+    // A short line put in by code is completed as the grid goes.
+    again->GetSelected()->SetText(u"City");
+    EXPECT_NO_THROW(delete again);
+    EXPECT_EQ(Stored(u"City"), u"12;;City;;F");
+    EXPECT_TRUE(Warnings().empty());
 }
 
 } // namespace
