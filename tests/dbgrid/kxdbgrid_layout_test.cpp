@@ -3,6 +3,7 @@
 // checks on what is read back, and the warnings and failures on the way.
 #include "dbgrid/kxdbgrid.h"
 
+#include "foundation/kxintl.h"
 #include "platform/classes/inifiles.h"
 #include "platform/classes/registry.h"
 #include "platform/classes/stringlist.h"
@@ -13,6 +14,7 @@
 #include "platform/rtl/fileutils.h"
 #include "platform/rtl/numconv.h"
 #include "platform/rtl/unicode.h"
+#include "platform/windows/application.h"
 #include "platform/windows/services.h"
 #include "tests/support/controlstest.h"
 #include "tests/support/datasetbuilder.h"
@@ -299,6 +301,28 @@ TEST_F(KxDBGridLayoutTest, DefaultSectionAndBareFileNamesResolve) {
     TMemIniFile ini(resolved);
     EXPECT_EQ(ini.ReadString(u"CustomerFormGrid1", u"CustNo", String()), u"10;;No;;F");
     DeleteFile(resolved);
+}
+
+TEST_F(KxDBGridLayoutTest, AnEmptyFileNameFollowsTheConnectedOptions) {
+    TkxDBGrid* grid = MakeGrid(u"CustNo\t10\tNo\tF");
+    grid->GetIniAttributes()->SetFileName(String());
+    // Not connected: no file, and nothing is stored.
+    EXPECT_EQ(grid->GetIniAttributes()->GetFileName(), u"");
+    EXPECT_NO_THROW(grid->SaveToIniFile());
+    TkxIntl intl(nullptr);
+    intl.SetConnected(true);
+    // Connected without a file of its own: the executable's name, in the
+    // configuration folder; none for the registry.
+    const String exe = ExtractFileName(Application->GetExeName());
+    EXPECT_EQ(grid->GetIniAttributes()->GetFileName(),
+              UserConfigFolder() + exe.substr(0, exe.find(u'.')) + u".ini");
+    grid->GetIniAttributes()->SetSaveToRegistry(true);
+    EXPECT_EQ(grid->GetIniAttributes()->GetFileName(), u"");
+    intl.SetIniFileName(u"Shared");
+    intl.SetConnected(true);
+    EXPECT_EQ(grid->GetIniAttributes()->GetFileName(), u"Shared.ini");
+    grid->GetIniAttributes()->SetFileName(File);
+    EXPECT_EQ(grid->GetIniAttributes()->GetFileName(), File);
 }
 
 TEST_F(KxDBGridLayoutTest, AnEnabledGridSavesWhenItGoesAndLoadsWithItsWindow) {
