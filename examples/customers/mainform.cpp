@@ -700,6 +700,12 @@ void TMainForm::BuildCustomerListPage() {
     FCustomerGrid->SetRowHeightPercent(150);
     FCustomerGrid->SetOptions(FCustomerGrid->GetOptions() + TkxDBGridOptions{dgShowCellHint, dgMultiSelect});
     FCustomerGrid->SetMultiSelectOptions({msoShiftSelect});
+    // The user's column layout is kept between runs, in the configuration
+    // folder; columns added in a later version still show.
+    FCustomerGrid->GetIniAttributes()->SetFileName(u"velmora-customers.ini");
+    FCustomerGrid->GetIniAttributes()->SetSectionName(u"CustomerGrid");
+    FCustomerGrid->GetIniAttributes()->SetCheckNewFields(true);
+    FCustomerGrid->GetIniAttributes()->SetEnabled(true);
     // The country is chosen by its name in a combo over the current cell;
     // the cells show the names the combo maps the codes to.
     FGridCountryCombo = new TkxDBComboBox(this);
