@@ -43,8 +43,10 @@ using TkxExportSYLKFormatEvent = std::function<void(TkxDBGrid* Grid, TField* Fie
 using TkxCreateDTPEvent = std::function<void(TObject* Sender, TkxDBCustomDateTimePicker* ADateTimePicker)>;
 
 // The layout-persistence settings a grid keeps (file, section, delimiter,
-// whether the layout is saved and loaded). Owned by its grid; the grid
-// stores them in form files, the layout itself is not kept yet.
+// whether the layout is saved and loaded). Owned by its grid; the grid's
+// SaveToIniFile and LoadFromIniFile do the work (kxdbgrid_layout.cpp).
+// FileName and SectionName answer the effective names: a default file
+// named after the executable, a default section named after form and grid.
 class TkxIniAttributes : public TPersistent {
     VELMORA_CLASS_PUBLISHED(TkxIniAttributes, TPersistent)
 public:
@@ -53,12 +55,18 @@ public:
     void SetEnabled(Boolean Value) { FEnabled = Value; }
     Boolean GetSaveToRegistry() const { return FSaveToRegistry; }
     void SetSaveToRegistry(Boolean Value) { FSaveToRegistry = Value; }
-    const String& GetFileName() const { return FFileName; }
-    void SetFileName(const String& Value) { FFileName = Value; }
-    const String& GetSectionName() const { return FSectionName; }
-    void SetSectionName(const String& Value) { FSectionName = Value; }
+    String GetFileName() const;
+    void SetFileName(const String& Value) {
+        if (Value != FFileName) FFileName = Value;
+    }
+    String GetSectionName() const;
+    void SetSectionName(const String& Value) {
+        if (Value != FSectionName) FSectionName = Value;
+    }
     const String& GetDelimiter() const { return FDelimiter; }
-    void SetDelimiter(const String& Value) { FDelimiter = Value; }
+    void SetDelimiter(const String& Value) {
+        if (Value != FDelimiter) FDelimiter = Value;
+    }
     Boolean GetCheckNewFields() const { return FCheckNewFields; }
     void SetCheckNewFields(Boolean Value) { FCheckNewFields = Value; }
     Boolean GetIgnoreTitles() const { return FIgnoreTitles; }
@@ -102,8 +110,10 @@ public:
     virtual void RefreshActiveControl();
     // Layout persistence: the layout is kept by the grid's layout unit; a
     // grid without it loads and saves nothing.
-    virtual void LoadFromIniFile() {}
-    virtual void SaveToIniFile() {}
+    // Store and restore the column layout (Selected, or the dataset's
+    // fields with UseTFields) in the store IniAttributes names.
+    virtual void LoadFromIniFile();
+    virtual void SaveToIniFile();
     // The export's questions, answered by the export events (Grid is the
     // grid itself).
     void DoExportField(TkxCustomDBGrid* Grid, TField* Field, Boolean& Accept) override;

@@ -10,6 +10,7 @@
 #include "platform/rtl/strutils.h"
 #include "platform/rtl/unicode.h"
 
+#include <cctype>
 #include <sqlite3.h>
 
 #include <cmath>
@@ -199,10 +200,44 @@ void CloseDatabase(hDBIDb Db) {
     delete Db;
 }
 
+namespace {
+
+// Whether a statement's text starts with a word that changes the schema
+// (after blanks and comments).
+bool ChangesSchema(const std::string& Sql) {
+    size_t k = 0;
+    for (;;) {
+        while (k < Sql.size() && std::isspace(static_cast<unsigned char>(Sql[k]))) ++k;
+        if (Sql.compare(k, 2, "--") == 0) {
+            k = Sql.find('\n', k);
+            if (k == std::string::npos) return false;
+        } else if (Sql.compare(k, 2, "/*") == 0) {
+            k = Sql.find("*/", k + 2);
+            if (k == std::string::npos) return false;
+            k += 2;
+        } else {
+            break;
+        }
+    }
+    std::string word;
+    while (k < Sql.size() && std::isalpha(static_cast<unsigned char>(Sql[k])))
+        word += static_cast<char>(std::toupper(static_cast<unsigned char>(Sql[k++])));
+    return word == "CREATE" || word == "DROP" || word == "ALTER";
+}
+
+// A statement prepared before the schema changed still describes its old
+// columns until it is stepped: the waiting ones are prepared anew.
+void ForgetIdleStatements(hDBIDb Db) {
+    if (Db) Db->Idle.clear();
+}
+
+} // namespace
+
 void Exec(hDBIDb Db, const std::string& Sql) {
     char* err = nullptr;
     int rc = sqlite3_exec(C(Db), Sql.c_str(), nullptr, nullptr, &err);
     if (err) sqlite3_free(err);
+    if (ChangesSchema(Sql)) ForgetIdleStatements(Db);
     if (rc != SQLITE_OK) Raise(Db, rc);
 }
 
@@ -454,6 +489,7 @@ int TStmt::ParamCount() const { return sqlite3_bind_parameter_count(St(FStmt)); 
 
 Boolean TStmt::Step() {
     int rc = sqlite3_step(St(FStmt));
+    if (!sqlite3_stmt_readonly(St(FStmt)) && ChangesSchema(FSql)) ForgetIdleStatements(FDb);
     if (rc == SQLITE_ROW) {
         FRunning = true;
         return true;
@@ -463,6 +499,8 @@ Boolean TStmt::Step() {
     sqlite3_reset(St(FStmt));
     Raise(FDb, rc);
 }
+
+int TStmt::Reprepares() const { return sqlite3_stmt_status(St(FStmt), SQLITE_STMTSTATUS_REPREPARE, 0); }
 
 Integer TStmt::Exec() {
     while (Step()) {
@@ -733,12 +771,25 @@ void ReadValue(const TStmt& Stmt, int Col, const TColumn& Column, TValue& V) {
         }
         break;
     case TStore::Text: {
+        // Most texts are ASCII: their bytes are kept as they are (no
+        // conversion by the library, which allocates for each). Any other
+        // text is converted by the library now, as it always was.
+        const unsigned char* a = t == SQLITE_TEXT ? sqlite3_value_text(val) : nullptr;
+        if (a) {
+            size_t n = static_cast<size_t>(sqlite3_value_bytes(val));
+            unsigned char high = 0;
+            for (size_t i = 0; i < n; ++i) high |= a[i];
+            if (high < 0x80) {
+                V.SetAscii(reinterpret_cast<const char*>(a), n);
+                break;
+            }
+        }
         const Char* p = static_cast<const Char*>(sqlite3_value_text16(val));
         size_t n = static_cast<size_t>(sqlite3_value_bytes16(val)) / 2;
         if (p)
-            V.S.assign(p, n);
+            V.SetStr().assign(p, n);
         else
-            V.S.clear();
+            V.SetStr().clear();
         break;
     }
     case TStore::Memo:
@@ -774,7 +825,7 @@ void BindValue(TStmt& Stmt, int Index, const TColumn& Column, const TValue& V) {
         Stmt.BindUtf8(Index, DateText(Column.Store, V.D));
         break;
     case TStore::Text:
-        Stmt.BindText(Index, V.S);
+        Stmt.BindText(Index, V.Str());
         break;
     case TStore::Memo:
         Stmt.BindUtf8(Index, std::string(V.Y.begin(), V.Y.end()));
@@ -805,7 +856,7 @@ Boolean GetNative(const TColumn& Column, const TValue& V, void* Native) {
         *static_cast<Double*>(Native) = V.D;
         break;
     case TNativeKind::Str:
-        *static_cast<String*>(Native) = V.S;
+        *static_cast<String*>(Native) = V.Str();
         break;
     case TNativeKind::Bytes:
         *static_cast<TBytes*>(Native) = V.Y;
@@ -843,7 +894,7 @@ void SetNative(const TColumn& Column, TValue& V, const void* Native) {
         V.D = *static_cast<const Double*>(Native);
         break;
     case TNativeKind::Str:
-        V.S = *static_cast<const String*>(Native);
+        V.SetStr() = *static_cast<const String*>(Native);
         break;
     case TNativeKind::Bytes:
         V.Y = *static_cast<const TBytes*>(Native);
@@ -880,7 +931,7 @@ void VariantToValue(const TColumn& Column, const Variant& Var, TValue& V) {
             }
             break;
         case TStore::Text:
-            V.S = Var.AsString();
+            V.SetStr() = Var.AsString();
             break;
         case TStore::Memo: {
             std::string u = StringToUtf8(Var.AsString());
@@ -908,7 +959,7 @@ Variant ValueToVariant(const TColumn& Column, const TValue& V) {
     case TStore::Bool: return Variant(V.I != 0);
     case TStore::Float: return Variant(V.D);
     case TStore::Date: case TStore::Time: case TStore::DateTime: return VarFromDateTime(V.D);
-    case TStore::Text: return Variant(V.S);
+    case TStore::Text: return Variant(V.Str());
     default: return Variant(Utf8ToString(std::string_view(reinterpret_cast<const char*>(V.Y.data()), V.Y.size())));
     }
 }
