@@ -68,6 +68,12 @@ void TkxFormGridFilterTypes::PopupFilterMenuPopup(TObject*) {
     TDataSet* ds = GetDataSet();
 
     Boolean ascending = true, descending = true, group = true;
+    // The null items follow the option for every field, a BLOB's too, so a
+    // memo column never shows the state left by the previous column.
+    const Boolean nulls = options.Contains(sfoAllowNullFilters);
+    for (TMenuItem* item : {NullSeparatorNumber, IsNull2, IsNotNull2, NullSeparatorDate, IsNull3, IsNotNull3,
+                            NullSeparatorText, IsNull1, IsNotNull1})
+        item->SetVisible(nulls);
     if (dynamic_cast<TBlobField*>(field)) {
         ascending = descending = group = false;
     } else {
@@ -88,10 +94,6 @@ void TkxFormGridFilterTypes::PopupFilterMenuPopup(TObject*) {
         else
             ascending = IsClientCursor() || HaveAscendingIndexDefs() || (ds && kxIsClass(ds, u"TFDDataSet"));
         group = options.Contains(sfoGrouping);
-        const Boolean nulls = options.Contains(sfoAllowNullFilters);
-        for (TMenuItem* item : {NullSeparatorNumber, IsNull2, IsNotNull2, NullSeparatorDate, IsNull3, IsNotNull3,
-                                NullSeparatorText, IsNull1, IsNotNull1})
-            item->SetVisible(nulls);
         if (grid->OnCanGroup) grid->OnCanGroup(grid, name, group);
         if (grid->OnCanSort) {
             grid->OnCanSort(grid, name, false, ascending);
