@@ -21,6 +21,7 @@
 #include "platform/rtl/numconv.h"
 #include "tests/support/controlstest.h"
 #include "tests/support/datasetbuilder.h"
+#include "tests/support/menuscript.h"
 
 #include <gtest/gtest.h>
 
@@ -405,6 +406,27 @@ TEST_F(TitleMenuTest, SortGroupAndColumnsThroughTheMenu) {
     m->AddColumnsAfter1->Click();
     m->AddColumnsBefore1->Click();
     EXPECT_EQ(asked, (std::vector<Boolean>{false, true}));
+}
+
+TEST_F(TitleMenuTest, AClickOnTheTitleImageOpensTheMenuForThatColumn) {
+    TClientDataSet* ds = People();
+    Bind(ds);
+    Grid->SetFocus();
+    Pump();
+    const Integer col = 2; // the indicator, ID, Name
+    const TRect image = Grid->TitleImageRect(col);
+    ASSERT_LT(image.Left, image.Right);
+    test::ScriptPopupChoices({u"S&ort Largest to Smallest"});
+    Grid->GetTitleMenuAttributes()->SetOptions(
+        TkxSortFilterOptions{sfoSortAscending, sfoSortDescending, sfoFilter, sfoCreateIndexes});
+    Grid->OnBeforeMenuSort = [](TObject*, const String&, Boolean, Boolean& Do) { Do = true; };
+    Click(Grid, TPoint{(image.Left + image.Right) / 2, (image.Top + image.Bottom) / 2});
+    test::PumpMessages();
+    ASSERT_EQ(test::PopupsShown().size(), 1u);
+    const test::TShownPopup& shown = test::PopupsShown()[0];
+    EXPECT_EQ(shown.Point, Grid->ClientToScreen(TPoint{image.Left, Grid->TitleCellRect(col, 0, false).Bottom - 1}));
+    EXPECT_EQ(shown.Captions.front(), u"&Sort Smallest to Largest");
+    EXPECT_EQ(test::Column(ds, u"Name"), (std::vector<String>{u"Cid", u"Bob", u"Ann"}));
 }
 
 } // namespace
