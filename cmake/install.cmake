@@ -12,7 +12,8 @@ set(VELMORA_INSTALL_INCLUDEDIR "${CMAKE_INSTALL_INCLUDEDIR}/velmora")
 # and static.
 set(VELMORA_INSTALLED_LIBRARIES velmoraplatform velmorawin280 velmorawin270 velmorawindataset280
                                 velmorawindataset270 velmorawinclient280 velmorawinclient270
-                                velmorawinwordxp280 velmorawinwordxp270 dvelmorawin280 dvelmorawin270)
+                                velmorawinwordxp280 velmorawinwordxp270 dvelmorawin280 dvelmorawin270
+                                dvelmorawindataset280 dvelmorawindataset270)
 
 foreach(target ${VELMORA_INSTALLED_LIBRARIES})
   set_property(TARGET ${target} PROPERTY INTERFACE_INCLUDE_DIRECTORIES

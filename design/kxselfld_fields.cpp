@@ -35,13 +35,13 @@ namespace velmora {
 
 using selfld::Split;
 
-namespace {
-
-// The designer of the form or module that owns the dataset hears that it
-// changed.
-void kxDataModuleChanged(TDataSet* DataSet) {
+void selfld::kxDataModuleChanged(TDataSet* DataSet) {
     if (IDesignerHook* designer = FindDesigner(DataSet)) designer->Modified();
 }
+
+using selfld::kxDataModuleChanged;
+
+namespace {
 
 // The item of a combo whose text equals Name without case; -1 when none.
 Integer IndexWithoutCase(TComboBox* Combo, const String& Name) {

@@ -5,7 +5,15 @@
 
 #include <vector>
 
+namespace velmora {
+class TDataSet;
+}
+
 namespace velmora::selfld {
+
+// The designer of the form or module that owns the dataset hears that it
+// changed.
+void kxDataModuleChanged(TDataSet* DataSet);
 
 // The parts of a settings line between separators (an empty line has one
 // empty part).

@@ -11,10 +11,14 @@
 // Assign copies travels (captions, texts, fields, structure, pick lists).
 //
 // Painting is composed off screen in the inspector's paint bitmap and copied
-// to the window once per frame. The editors and the keyboard and mouse of
-// the inspector are hooks here; the in-place editor is the grid's own.
+// to the window once per frame. The current cell edits in the item's custom
+// control, a shared combo box, a lookup combo, a shared date-time picker, a
+// painted check box or the in-place editor (TkxDataInspectorEdit) with its
+// picture and regular-expression checks; a thread-local keyboard hook
+// carries navigation keys out of embedded controls to the inspector.
 #pragma once
 
+#include "edits/kxdbcomb.h"
 #include "edits/kxdotdot.h"
 #include "foundation/kxtypes.h"
 #include "platform/classes/collection.h"
@@ -40,6 +44,7 @@ class TStream;
 class TStrings;
 class TTimer;
 class TkxDBComboBox;
+class TControlCanvas;
 class TkxDBCustomDateTimePicker;
 class TkxDBPicture;
 class TkxRegexMask;
@@ -489,12 +494,28 @@ public:
     // Recount the rows at the next paint.
     void MarkRowsChanged() { FRowsChanged = true; }
 
-    // ---- editors (hooks; the editors build on them)
+    // ---- editors
+    // The current editor's value into the item, then the record written back.
     void FlushContents();
-    void ToggleCheckbox();
+    // Line 0 of the pick list unless the value is line 0, then line 1.
+    void ToggleCheckbox(TkxInspectorItem* Item);
+    // The custom editor, else the in-place editor where the row edits in it.
     TWinControl* GetActiveEdit();
     TkxDBCustomDateTimePicker* GetDateTimePicker();
     TWinControl* GetCurrentCustomEdit() const { return FCurrentCustomEdit; }
+    TkxDBComboBox* GetDefaultCombo() const { return FDefaultCombo; }
+    // Chooses, places and prepares the current cell's custom editor.
+    void UpdateCustomEdit();
+    Boolean IsDefaultLookupCombo(TkxInspectorItem* Item) const;
+    Boolean IsDefaultDateTimePicker(TkxInspectorItem* Item) const;
+    // After scrolling: the custom editor follows its cell or hides.
+    void UpdateCurrentEditPosition();
+    Boolean IsActiveControl();
+    Boolean GetCustomControlKeyMode() const { return FCustomControlKeyMode; }
+    void SetCustomControlKeyMode(Boolean Value) { FCustomControlKeyMode = Value; }
+    // The time of the last press on a cell: the default combo makes a
+    // double click of it and its own next press.
+    DWORD GetComboClickTime() const;
     // The in-place editor over the current cell, when it shows.
     void RefreshInplaceEditor();
 
@@ -648,6 +669,7 @@ protected:
     void TopLeftChanged() override;
     void RowHeightsChanged() override;
     void Click() override;
+    void DblClick() override;
     void DoExit() override;
     bool DoMouseWheelDown(TShiftState Shift, TPoint MousePos) override;
     bool DoMouseWheelUp(TShiftState Shift, TPoint MousePos) override;
@@ -685,8 +707,24 @@ protected:
     void EndPainting();
     Boolean ParentIsGrid() const;
 
+    // ---- editors and input
+    // The grid cell's rectangle for a custom editor: 1 pixel in at both
+    // sides, the row height less 1.
+    TRect CustomEditRect(Integer ACol, Integer ARow);
+    void HideCustomEdit(Boolean FocusInspector);
+    void ShowCustomEdit();
+    // The custom editor's value (or a modified in-place editor's text) into
+    // Item; False when an unbound masked text may not leave (after a beep).
+    Boolean TakeEditorValue(TkxInspectorItem* Item);
+    Boolean InplaceTextMayExit();
+    void SendKeyToParentGrid(Word Key, TShiftState Shift, Boolean Post);
+    Boolean InValidColSizingArea(Integer X);
+
 private:
     friend class TkxInspectorItem;
+    friend class TkxDataInspectorEdit;
+    friend class TkxInspectorComboBox;
+    friend LRESULT kxInspectorHookKeyProc(Integer Code, WPARAM WParam, LPARAM LParam);
     friend class TkxInspectorCollection;
     friend class TkxInspectorFieldDataLink;
     friend class TkxDataInspectorDataLink;
@@ -755,6 +793,12 @@ private:
     Boolean FTrackingThumb = false;
     TRect FFirstSelectRect{};
     Boolean FEditorTextEqualsField = false;
+    Boolean FStartUpdateOnSelect = false;
+    Boolean FSelectUpdating = false;
+    Boolean FColSizingTracked = false;
+    Boolean FRowSizingTracked = false;
+    Boolean FNothingTracked = false;
+    Boolean FSkipCustomEditUpdate = false;
 
     // What one frame asks for again and again, computed once per paint.
     struct TPaintCache {
@@ -771,6 +815,79 @@ private:
     Boolean UseThemesNow();
     Boolean CustomStyleNow();
 };
+
+// The in-place editor of the inspector: the item's picture and regular
+// expression checked per keystroke, the validation colours, word wrap, and
+// navigation keys handed to the inspector. Its owner must be an inspector
+// (EInvalidCast).
+class TkxDataInspectorEdit : public TInplaceEdit {
+    VELMORA_CLASS(TkxDataInspectorEdit, TInplaceEdit)
+    VELMORA_MESSAGE_MAP(TkxDataInspectorEdit)
+public:
+    // The integer is not used.
+    TkxDataInspectorEdit(TComponent* AOwner, Integer Dummy);
+    ~TkxDataInspectorEdit() override;
+
+    TkxDataInspector* ParentGrid = nullptr;
+    Boolean HavePictureMask() const;
+    // True for an empty text or without a mask; else a complete match.
+    Boolean IsValidPictureValue(const String& S);
+    TkxDBPicture* GetkxPicture() const { return FkxPicture.get(); }
+    TkxRegexMask* GetRegexMask() const { return FRegexMask.get(); }
+    Boolean GetWordWrap() const { return FWordWrap; }
+    void SetWordWrap(Boolean Value);
+    Boolean GetUsePictureMask() const { return FUsePictureMask; }
+    void UpdateContents() override;
+    void SetBounds(Integer ALeft, Integer ATop, Integer AWidth, Integer AHeight) override;
+
+    virtual void ApplyValidationColors(Boolean Valid);
+    virtual void ResetValidationColors(TColor ForeColor, TColor BackColor);
+    virtual void DoRefreshValidationDisplay(Boolean Valid);
+    virtual void DoRefreshValidationDisplay(const String& Input);
+
+protected:
+    void BoundsChanged() override;
+    void CreateParams(TCreateParams& Params) override;
+    void KeyDown(Word& Key, TShiftState Shift) override;
+    void KeyUp(Word& Key, TShiftState Shift) override;
+    void KeyPress(Char& Key) override;
+    void WMPaste(TMessage& Message);
+    void WMSetFocus(TMessage& Message);
+    void WMPaint(TMessage& Message);
+    void WMEraseBkgnd(TMessage& Message);
+    void CMFontChanged(TMessage& Message);
+    void CMExit(TMessage& Message);
+
+private:
+    void SendToInspector(Word& Key, TShiftState Shift);
+    std::unique_ptr<TkxDBPicture> FkxPicture;
+    std::unique_ptr<TkxRegexMask> FRegexMask;
+    Boolean FWordWrap = false;
+    Boolean FUsePictureMask = false;
+    TColor FOrigForeColor = clNone;
+    TColor FOrigBackColor = clNone;
+    std::unique_ptr<TControlCanvas> FCanvas;
+};
+
+// The shared combo box of pick-list items.
+class TkxInspectorComboBox : public TkxDBComboBox {
+    VELMORA_CLASS(TkxInspectorComboBox, TkxDBComboBox)
+public:
+    explicit TkxInspectorComboBox(TComponent* AOwner);
+    TkxDataInspector* Inspector = nullptr;
+    DWORD ClickTime = 0;
+
+    void DropDown() override;
+    void CloseUp(Boolean Accept) override;
+
+protected:
+    void WndProc(TMessage& Message) override;
+    void DblClick() override;
+};
+
+// The keyboard hook shared by every inspector of the thread.
+LRESULT kxInspectorHookKeyProc(Integer Code, WPARAM WParam, LPARAM LParam);
+Boolean kxInspectorKeyboardHookInstalled();
 
 // The shared indicator images (browse arrow, edit pencil, insert star):
 // built by the first inspector, freed with the last.

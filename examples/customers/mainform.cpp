@@ -93,6 +93,7 @@ TMainForm::TMainForm(TComponent* AOwner, TCustomerData* Data) : TForm(AOwner), F
     BuildOrdersPage();
     BuildCountryPage();
     BuildCustomerListPage();
+    BuildInspectorPage();
     FPages->SetActivePage(FCustomerPage);
 
     TDataSource* customers = FData->GetCustomersSource();
@@ -596,6 +597,16 @@ void TMainForm::BuildOrdersGrid() {
     FOrdersGrid->SetMultiSelectOptions({msoShiftSelect});
     FOrdersGrid->SetParent(FOrdersPage);
     FOrdersGrid->SetDataSource(FData->GetOrdersSource());
+    // The order's customer is picked by company in a lookup combo over the
+    // current cell.
+    FGridOrderCustomer = new TkxDBLookupCombo(this);
+    FGridOrderCustomer->SetName(u"GridOrderCustomer");
+    FGridOrderCustomer->GetSelected()->Add(u"Company\t30\tCompany");
+    FGridOrderCustomer->SetVisible(false);
+    FGridOrderCustomer->SetParent(FOrdersPage);
+    FGridOrderCustomer->SetLookupTable(FData->GetCustomerList());
+    FGridOrderCustomer->SetLookupField(u"CustNo");
+    FOrdersGrid->SetControlType(u"CustNo", fctLookupCombo, u"GridOrderCustomer");
 }
 
 void TMainForm::BuildOrderDates() {
@@ -629,6 +640,46 @@ TkxDBDateTimePicker* TMainForm::AddDatePicker(TWinControl* Parent, const String&
     picker->SetDataSource(FData->GetOrdersSource());
     picker->SetDataField(FieldName);
     return picker;
+}
+
+// The current customer and the current one of their orders in a data
+// inspector: the orders' items read their own data source.
+void TMainForm::BuildInspectorPage() {
+    FInspectorPage = new TTabSheet(this);
+    FInspectorPage->SetCaption(u"&Inspector");
+    FInspectorPage->SetPageControl(FPages);
+    FInspector = new TkxDataInspector(this);
+    FInspector->SetAlign(alClient);
+    FInspector->SetParent(FInspectorPage);
+    FInspector->SetCaptionWidth(130);
+    auto add = [](TkxInspectorCollection* Items, const String& Caption, const String& Field) {
+        TkxInspectorItem* item = Items->Add();
+        item->SetCaption(Caption);
+        item->SetDataField(Field);
+        return item;
+    };
+    TkxInspectorItem* customer = add(FInspector->GetItems(), u"Customer", String());
+    customer->SetReadOnly(true);
+    add(customer->GetItems(), u"Number", u"CustNo")->SetReadOnly(true);
+    add(customer->GetItems(), u"Company", u"Company");
+    add(customer->GetItems(), u"Contact", u"Contact");
+    add(customer->GetItems(), u"Phone", u"Phone")->GetPicture()->SetPictureMask(u"(###) ###-####");
+    add(customer->GetItems(), u"Since", u"Since");
+    add(customer->GetItems(), u"Call after", u"CallAfter");
+    TkxInspectorItem* active = add(customer->GetItems(), u"Active", u"Active");
+    active->GetPickList()->GetItems()->Add(u"True");
+    active->GetPickList()->GetItems()->Add(u"False");
+    active->GetPickList()->SetDisplayAsCheckbox(true);
+    customer->SetExpanded(true);
+    TkxInspectorItem* order = add(FInspector->GetItems(), u"Current order", String());
+    order->SetReadOnly(true);
+    for (const auto& [caption, field] : {std::pair<String, String>{u"Order", u"OrderNo"}, {u"Sale date", u"SaleDate"},
+                                         {u"Items", u"Items"}, {u"Amount", u"Amount"}, {u"Tracking", u"Tracking"}}) {
+        TkxInspectorItem* item = add(order->GetItems(), caption, field);
+        item->SetDataSource(FData->GetCustomerOrdersSource());
+    }
+    order->SetExpanded(true);
+    FInspector->SetDataSource(FData->GetCustomersSource());
 }
 
 // Every customer in a grid: the active flag as a check box and the logo

@@ -1,7 +1,8 @@
 // The sample's main form: a tool bar to move through the customers and save,
 // a page of the current customer's fields with the list of their orders,
 // a page of every order, a tree of the customers by country, and a status
-// bar with the position and the state.
+// bar with the position and the state. A data inspector page shows the
+// current customer and the current one of their orders as one tree.
 #pragma once
 
 #include "buttons/kxbutton.h"
@@ -22,6 +23,7 @@
 #include "dbgrid/kxdbgrid.h"
 #include "grid/kxdbigrd.h"
 #include "lookup/kxdblook.h"
+#include "recordview/kxdatainspector.h"
 #include "recordview/kxrcdpnl.h"
 #include "recordview/kxrcdvw.h"
 #include "richedit/kxriched.h"
@@ -67,6 +69,8 @@ public:
     TTabSheet* GetOrdersPage() const { return FOrdersPage; }
     TTabSheet* GetCountryPage() const { return FCountryPage; }
     TTabSheet* GetCustomerListPage() const { return FCustomerListPage; }
+    TTabSheet* GetInspectorPage() const { return FInspectorPage; }
+    TkxDataInspector* GetInspector() const { return FInspector; }
     TkxDBGrid* GetCustomerGrid() const { return FCustomerGrid; }
     TkxDBComboBox* GetGridCountryCombo() const { return FGridCountryCombo; }
     // The customers under their countries; choosing one makes it current.
@@ -105,6 +109,7 @@ public:
     TListBox* GetAllOrders() const { return FAllOrders; }
     // Every order in the grid above the list.
     TkxDBGrid* GetOrdersGrid() const { return FOrdersGrid; }
+    TkxDBLookupCombo* GetGridOrderCustomer() const { return FGridOrderCustomer; }
     // Under the grid, the current order's sale date and ship date in
     // date-time pickers (the grid cannot host them in its cells yet).
     TkxDBDateTimePicker* GetOrderDatePicker() const { return FOrderDate; }
@@ -153,6 +158,7 @@ private:
     void BuildShapedButtons();
     void BuildCountryPage();
     void BuildCustomerListPage();
+    void BuildInspectorPage();
     void FillCountryTree();
     TToolButton* AddButton(const String& Caption, TNotifyEvent Action);
     TFieldEdit* AddEdit(TWinControl* Parent, const String& Caption, const String& FieldName, Integer Left, Integer Top,
@@ -183,6 +189,8 @@ private:
     TTabSheet* FOrdersPage = nullptr;
     TTabSheet* FCountryPage = nullptr;
     TTabSheet* FCustomerListPage = nullptr;
+    TTabSheet* FInspectorPage = nullptr;
+    TkxDataInspector* FInspector = nullptr;
     TkxDBGrid* FCustomerGrid = nullptr;
     TkxDBComboBox* FGridCountryCombo = nullptr;
     TPopupMenu* FCustomerGridMenu = nullptr;
@@ -205,6 +213,7 @@ private:
     TkxDBDateTimePicker* FOrderDate = nullptr;
     TkxDBDateTimePicker* FShipDate = nullptr;
     TkxDBLookupCombo* FOrderCustomer = nullptr;
+    TkxDBLookupCombo* FGridOrderCustomer = nullptr;
     std::vector<TkxButton*> FShapedButtons;
     std::vector<TToolButton*> FButtons;
     TkxDBNavigator* FNavigator = nullptr;

@@ -195,7 +195,56 @@ TTextBox DrawRun(TDC& dc, TFontFace* face, const TTextOut& t) {
     std::uint32_t color = ColorToPixelFor(dc, dc.St.TextColor) & 0xFFFFFF;
     std::vector<Integer> extras = t.Justify && !t.Dx ? BreakExtras(dc, text) : std::vector<Integer>{};
     bool drawn = false;
-    if (angle == 0 && !t.Dx && extras.empty()) {
+    // Characters at given advances, each drawn as a text of its own (as the
+    // renderer below does), from cached glyphs while the advances land on
+    // whole pixels; a character the cache cannot draw goes to the renderer
+    // in its turn, so overlapping characters cover each other in order.
+    if (angle == 0 && t.Dx && !t.Underlines && AbsScaleX(dc) == 1.0) {
+        if (t.Opaque) {
+            TPainter p(dc);
+            TRect r = box.Device;
+            if (t.ClipRect) r = RectIntersection(r, ToDeviceRect(dc, *t.ClipRect));
+            p.Rect(r, bkSrc, R2_COPYPEN);
+        }
+        std::vector<TRect> surfaceClip;
+        for (const TRect& c : clip) surfaceClip.push_back(RectOffset(c, dc.Origin.X, dc.Origin.Y));
+        TPixelView view = dc.View();
+        TRunBlit blit;
+        blit.Target = &view;
+        blit.Clip = &surfaceClip;
+        blit.Y = Integer(std::lround(by)) + dc.Origin.Y;
+        blit.Color = color;
+        blit.Rtl = t.Rtl;
+        blit.TextShown = t.TextShown;
+        const Integer left = Integer(std::lround(bx)) + dc.Origin.X;
+        Int64 x = 0;
+        String one(1, u' ');
+        for (std::size_t i = 0; i < text.size(); ++i) {
+            one[0] = text[i];
+            blit.X = left + Integer(x);
+            if (!FaceBlitRun(face, one, blit)) {
+                dc.Changed();
+                if (cairo_t* cr = dc.Cairo()) {
+                    cairo_save(cr);
+                    SetClip(cr, dc, clip);
+                    cairo_translate(cr, dc.Origin.X, dc.Origin.Y);
+                    TRunDraw how;
+                    how.X = bx + double(x);
+                    how.Baseline = by;
+                    how.Color = color;
+                    how.Rtl = t.Rtl;
+                    how.TextShown = t.TextShown;
+                    FaceDrawRun(cr, face, one, how);
+                    cairo_restore(cr);
+                }
+                view = dc.View();
+            }
+            x += t.Dx[i];
+        }
+        dc.Changed();
+        drawn = true;
+    }
+    if (!drawn && angle == 0 && !t.Dx && extras.empty()) {
         // The common case: a plain run drawn from cached glyphs.
         if (t.Opaque) {
             TPainter p(dc);

@@ -10,6 +10,12 @@ namespace velmora {
 
 namespace {
 constexpr Integer kDefaultTab = 720; // twips
+// characters measured past a line's break, so that the advances it is
+// decided on are those of its characters in their context (kerning and
+// shaping look at the neighbours)
+constexpr Integer kBreakContext = 8;
+// advances kept for measured lines before they are dropped all at once
+constexpr std::size_t kMaxShapedChars = std::size_t(1) << 20;
 
 Integer Scale(Int64 v, Int64 num, Int64 den) { return den ? Integer(v * num / den) : Integer(v); }
 } // namespace
@@ -53,6 +59,8 @@ void TRichLayout::SetZoom(DWORD Num, DWORD Den) {
 
 void TRichLayout::InvalidateAll() {
     FWidths.clear();
+    FRecheck.clear();
+    FShapedChars = 0;
     FParas.assign(std::size_t(FDoc.ParagraphCount()), TParaLines());
     FDirtyFrom = 0;
     FDirtyTo = Integer(FParas.size());
@@ -69,7 +77,12 @@ void TRichLayout::Changed(Integer First, Integer Removed, Integer Added) {
     // the paragraphs replaced one for one are reset in place; only a
     // difference in number moves the ones after them
     const Integer same = std::min(Removed, Added);
-    for (Integer p = First; p < First + same; ++p) FParas[std::size_t(p)] = TParaLines();
+    for (Integer p = First; p < First + same; ++p) {
+        TParaLines& para = FParas[std::size_t(p)];
+        if (para.Valid && Removed == Added) FRecheck.push_back({p, para.Height, para.Lines.size()});
+        else FTopsFrom = std::min(FTopsFrom, p);
+        para = TParaLines();
+    }
     if (Removed > same) FParas.erase(FParas.begin() + First + same, FParas.begin() + First + Removed);
     if (Added > same) FParas.insert(FParas.begin() + First + same, std::size_t(Added - same), TParaLines());
     if (FDirtyTo > FDirtyFrom) {
@@ -80,12 +93,17 @@ void TRichLayout::Changed(Integer First, Integer Removed, Integer Added) {
         FDirtyFrom = First;
         FDirtyTo = First + Added;
     }
-    FTopsFrom = std::min(FTopsFrom, First);
+    if (Removed != Added) {
+        // the paragraphs after First move: their tops are summed again
+        FTopsFrom = std::min(FTopsFrom, First);
+        std::erase_if(FRecheck, [First](const TRecheck& r) { return r.Para >= First; });
+    }
     // a document rebuilt some other way: start again rather than misplace lines
     if (Integer(FParas.size()) != FDoc.ParagraphCount()) InvalidateAll();
 }
 
 void TRichLayout::Forget(const TParaLines& Para) {
+    for (const TLineShape& shape : Para.Shapes) FShapedChars -= shape.Advances.size();
     if (!Para.Valid) return;
     auto it = FWidths.find(Para.Width);
     if (it != FWidths.end() && --it->second == 0) FWidths.erase(it);
@@ -109,20 +127,24 @@ HFONT TRichLayout::FontOf(const TRichCharFormat& F) {
     return h;
 }
 
-void TRichLayout::Advances(Integer Para, Integer From, Integer To, Integer X, std::vector<Integer>& Out,
-                           Integer* Ascent, Integer* Height) {
+void TRichLayout::LineMetrics(Integer Para, Integer From, Integer To, Integer& Ascent, Integer& Height) {
+    const Integer base = FDoc.ParagraphStart(Para);
+    for (const TRichDocument::TFormatRun& run : FDoc.Runs(base + From, base + To)) {
+        SelectObject(FDc, FontOf(*run.Format));
+        TEXTMETRIC tm;
+        GetTextMetrics(FDc, &tm);
+        Ascent = std::max(Ascent, tm.tmAscent);
+        Height = std::max(Height, tm.tmHeight);
+    }
+}
+
+void TRichLayout::Advances(Integer Para, Integer From, Integer To, Integer X, std::vector<Integer>& Out) {
     const TRichParaFormat& pf = FDoc.ParaFormat(Para);
     const Integer base = FDoc.ParagraphStart(Para);
     const TTextWindow text = FDoc.TextWindow(base + From, base + To);
     std::vector<Integer> dx;
     for (const TRichDocument::TFormatRun& run : FDoc.Runs(base + From, base + To)) {
         SelectObject(FDc, FontOf(*run.Format));
-        if (Ascent || Height) {
-            TEXTMETRIC tm;
-            GetTextMetrics(FDc, &tm);
-            if (Ascent) *Ascent = std::max(*Ascent, tm.tmAscent);
-            if (Height) *Height = std::max(*Height, tm.tmHeight);
-        }
         // measure the pieces between tabs and breaks as one text, so
         // kerning and shaping count as the painter will draw them
         Integer i = run.Start;
@@ -194,13 +216,14 @@ void TRichLayout::LayOut(Integer Para, TParaLines& Out) {
             ++hard;
         const Integer stop = hard < len ? hard + 1 : hard;
         // measure a piece at a time, so a long paragraph costs its length,
-        // not its length times its lines
-        Integer chunk = FWidth > 0 ? 256 : stop - pos;
+        // not its length times its lines: a little more than the last line
+        // held, more when the break is not found well inside it
+        Integer chunk = FWidth > 0 ? std::max(FChunk, 2 * kBreakContext) : stop - pos;
         Integer k = 0, lastSpace = -1, n = 0;
         for (;;) {
             n = std::min(stop - pos, chunk);
             adv.clear();
-            Advances(Para, pos, pos + n, left, adv, nullptr, nullptr);
+            Advances(Para, pos, pos + n, left, adv);
             Integer x = 0;
             lastSpace = -1;
             for (k = 0; k < n; ++k) {
@@ -214,17 +237,17 @@ void TRichLayout::LayOut(Integer Para, TParaLines& Out) {
                 if (x + adv[std::size_t(k)] > avail && k > 0) break;
                 x += adv[std::size_t(k)];
             }
-            if (k < n || n == stop - pos) break;
+            if (k + kBreakContext < n || n == stop - pos) break;
             chunk *= 2;
         }
         Integer count = k;
         if (k < n) count = lastSpace >= 0 ? lastSpace + 1 : std::max(k, 1);
+        if (FWidth > 0) FChunk = count + count / 8 + 2 * kBreakContext;
         TLine line;
         line.Start = pos;
         line.End = pos + count;
         // metrics of the line's fonts (an empty line takes the format there)
-        std::vector<Integer> dummy;
-        if (count > 0) Advances(Para, pos, pos + count, left, dummy, &ascent, &height);
+        if (count > 0) LineMetrics(Para, pos, pos + count, ascent, height);
         else {
             SelectObject(FDc, FontOf(FDoc.InsertFormatAt(start + pos)));
             TEXTMETRIC tm;
@@ -258,6 +281,15 @@ void TRichLayout::LayOut(Integer Para, TParaLines& Out) {
             line.Left += pf.Alignment == PFA_RIGHT ? slack : slack / 2;
         }
         Out.Lines.push_back(line);
+        // a line the measured piece ended with (a paragraph's last, one
+        // before a break) was measured as it is: keep that
+        if (count == n && count > 0 && FShapedChars + std::size_t(count) <= kMaxShapedChars) {
+            Out.Shapes.resize(Out.Lines.size());
+            TLineShape& shape = Out.Shapes.back();
+            shape.Advances.assign(adv.begin(), adv.begin() + count);
+            shape.Ready = true;
+            FShapedChars += std::size_t(count);
+        }
         Out.Width = std::max(Out.Width, line.Left + w + right);
         y += h;
         pos += count;
@@ -275,6 +307,11 @@ void TRichLayout::Ensure() {
             if (!FParas[std::size_t(p)].Valid) LayOut(p, FParas[std::size_t(p)]);
         FDirtyFrom = FDirtyTo = 0;
     }
+    for (const TRecheck& r : FRecheck)
+        if (r.Para >= count || FParas[std::size_t(r.Para)].Height != r.Height ||
+            FParas[std::size_t(r.Para)].Lines.size() != r.Lines)
+            FTopsFrom = std::min(FTopsFrom, r.Para);
+    FRecheck.clear();
     if (FTopsFrom > count) return;
     // the paragraphs before FTopsFrom kept their place: sum from there
     FTops.resize(std::size_t(count) + 1);
@@ -335,14 +372,34 @@ Integer TRichLayout::LineOf(Integer Pos) {
     return FFirstLine[std::size_t(p)] + LineAt(p, Pos - FDoc.ParagraphStart(p));
 }
 
+void TRichLayout::DropShapes() {
+    for (TParaLines& para : FParas) para.Shapes.clear();
+    FShapedChars = 0;
+}
+
+const std::vector<Integer>& TRichLayout::LineAdvances(Integer Para, Integer Index, Integer Indent) {
+    TParaLines& para = FParas[std::size_t(Para)];
+    if (para.Shapes.size() <= std::size_t(Index) || !para.Shapes[std::size_t(Index)].Ready) {
+        const TLine& l = para.Lines[std::size_t(Index)];
+        if (FShapedChars + std::size_t(l.End - l.Start) > kMaxShapedChars) DropShapes();
+        if (para.Shapes.size() <= std::size_t(Index)) para.Shapes.resize(para.Lines.size());
+        TLineShape& shape = para.Shapes[std::size_t(Index)];
+        Advances(Para, l.Start, l.End, Indent, shape.Advances);
+        shape.Ready = true;
+        FShapedChars += shape.Advances.size();
+    }
+    return para.Shapes[std::size_t(Index)].Advances;
+}
+
 std::vector<Integer> TRichLayout::Positions(Integer LineIndex) {
     const TLine l = Line(LineIndex);
-    const Integer p = FDoc.ParagraphOf(l.Start);
+    LineIndex = std::clamp(LineIndex, 0, FFirstLine.back() - 1);
+    const auto at = std::upper_bound(FFirstLine.begin(), FFirstLine.end() - 1, LineIndex);
+    const Integer p = Integer(at - FFirstLine.begin()) - 1;
     const Integer base = FDoc.ParagraphStart(p);
     const TRichParaFormat& pf = FDoc.ParaFormat(p);
     const Integer indent = std::max(l.Start == base ? Px(FirstLineIndent(pf)) : Px(pf.StartIndent + pf.Offset), 0);
-    std::vector<Integer> adv;
-    Advances(p, l.Start - base, l.End - base, indent, adv, nullptr, nullptr);
+    const std::vector<Integer>& adv = LineAdvances(p, LineIndex - FFirstLine[std::size_t(p)], indent);
     // justified lines (not the paragraph's last, nor one ending in a break)
     // share the slack among their inner blanks
     const TTextWindow text = FDoc.TextWindow(l.Start, l.End);

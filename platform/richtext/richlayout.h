@@ -5,7 +5,9 @@
 //
 // Lines are kept per paragraph, relative to the paragraph's start, so an edit
 // lays out again only the paragraphs it touched (the document tells the
-// layout through OnParagraphsChanged); everything else is reused.
+// layout through OnParagraphsChanged); everything else is reused. So are the
+// measured advances of the lines painted or hit-tested, until their
+// paragraph changes: painting an unchanged page shapes no text.
 // A width of 0 or less breaks lines only at paragraph ends and line breaks.
 #pragma once
 
@@ -79,11 +81,18 @@ public:
     Integer Px(Integer Twips) const;
 
 private:
+    // The advances of a line's characters as measured from its start
+    // (justification not included), kept once a line has been measured.
+    struct TLineShape {
+        Boolean Ready = false;
+        std::vector<Integer> Advances;
+    };
     struct TParaLines {
         Boolean Valid = false;
         Integer Height = 0;
         Integer Width = 0; // its widest line's right edge
         std::vector<TLine> Lines; // Start/End relative to the paragraph, Top to it
+        std::vector<TLineShape> Shapes; // by line, grown on first use
     };
     void Changed(Integer First, Integer Removed, Integer Added);
     void Forget(const TParaLines& Para);
@@ -91,8 +100,13 @@ private:
     void LayOut(Integer Para, TParaLines& Out);
     HFONT FontOf(const TRichCharFormat& F);
     // Advances of [From, To) of paragraph Para starting at x (tabs need it).
-    void Advances(Integer Para, Integer From, Integer To, Integer X, std::vector<Integer>& Out, Integer* Ascent,
-                  Integer* Height);
+    void Advances(Integer Para, Integer From, Integer To, Integer X, std::vector<Integer>& Out);
+    // The tallest ascent and height of the fonts of [From, To) of Para.
+    void LineMetrics(Integer Para, Integer From, Integer To, Integer& Ascent, Integer& Height);
+    // The line's advances, measured once (Para holds the line, Index is its
+    // index there, Indent where the line starts).
+    const std::vector<Integer>& LineAdvances(Integer Para, Integer Index, Integer Indent);
+    void DropShapes();
     Integer LineAt(Integer Para, Integer Pos) const;
 
     TRichDocument& FDoc;
@@ -108,11 +122,27 @@ private:
     // FTopsFrom on need summing again (past the end: all is current)
     Integer FDirtyFrom = 0, FDirtyTo = 0;
     Integer FTopsFrom = 0;
+    // paragraphs laid out again in place, with their height and line count
+    // before: the tops after them move only if those changed (typing in a
+    // paragraph seldom changes them, and summing the tops of a long text
+    // again would cost its length)
+    struct TRecheck {
+        Integer Para;
+        Integer Height;
+        std::size_t Lines;
+    };
+    std::vector<TRecheck> FRecheck;
     // how many laid-out paragraphs have each width, so the widest is known
     // without visiting them all after an edit
     std::map<Integer, Integer> FWidths;
     std::map<std::pair<String, std::uint64_t>, HFONT> FFonts;
     Int64 FLaidOut = 0;
+    // advances kept in the lines' shapes, bounded so that scrolling through
+    // a long text does not keep a copy of all of it
+    std::size_t FShapedChars = 0;
+    // how many characters to measure ahead when breaking the next line: a
+    // little more than the last line held
+    Integer FChunk = 128;
 };
 
 } // namespace velmora

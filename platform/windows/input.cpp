@@ -258,6 +258,9 @@ bool PeekInput(HWND filter, UINT minMsg, UINT maxMsg, bool remove, TMsg& out) {
         if (swallowed) {
             if (!remove) EraseEvent(ev.Seq);
             ApplySyncState(ev);
+            // What the hook posted comes before the input that follows, as
+            // the keys it may read are still in the state of this event.
+            if (HasPosted()) return false;
             i = 0;
             continue;
         }

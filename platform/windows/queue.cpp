@@ -82,6 +82,8 @@ bool WaitForInput() {
 
 namespace wnd_detail {
 
+bool HasPosted() { return !State().Posted.empty(); }
+
 bool MatchesFilter(HWND msgWnd, UINT msg, HWND filter, UINT minMsg, UINT maxMsg) {
     if (filter == kThreadOnly) {
         if (msgWnd) return false;

@@ -133,6 +133,8 @@ bool MouseHooksSwallow(Integer code, UINT msg, TPoint pt, HWND target, LRESULT h
 // ---- input and timers as seen by the queue
 bool PeekInput(HWND filter, UINT minMsg, UINT maxMsg, bool remove, TMsg& out);
 bool HasInput();
+// Whether a posted message waits (a hook that swallowed a key may have posted).
+bool HasPosted();
 bool PeekTimer(HWND filter, UINT minMsg, UINT maxMsg, bool remove, TMsg& out);
 UInt64 NextTimerDue();
 bool DispatchTimer(const TMsg& msg); // calls a TIMERPROC; false when there is none

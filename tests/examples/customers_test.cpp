@@ -724,6 +724,36 @@ TEST_F(CustomersSample, TheCountryTreeHoldsEveryCustomerOnceAndChoosesThem) {
     EXPECT_EQ(form->GetData()->GetCustomers()->FieldByName(u"CustNo")->GetAsString(), last->GetStringData());
 }
 
+TEST_F(CustomersSample, TheInspectorShowsTheCustomerAndTheirCurrentOrder) {
+    TMainForm* form = Open();
+    form->Show();
+    PumpMessages();
+    form->GetPages()->SetActivePage(form->GetInspectorPage());
+    PumpMessages();
+    TkxDataInspector* inspector = form->GetInspector();
+    TDataSet* customers = form->GetData()->GetCustomers();
+    TDataSet* orders = form->GetData()->GetCustomerOrdersSource()->GetDataSet();
+    TkxInspectorItem* company = inspector->GetItemByFieldName(u"Company");
+    ASSERT_NE(company, nullptr);
+    EXPECT_EQ(company->GetField(), customers->FieldByName(u"Company"));
+    TkxInspectorItem* order = inspector->GetItemByFieldName(u"OrderNo");
+    ASSERT_NE(order, nullptr);
+    EXPECT_EQ(order->GetField(), orders->FieldByName(u"OrderNo"));
+    // Typing into the company's row edits the customer.
+    inspector->SetFocus();
+    inspector->SetActiveItem(company);
+    PumpMessages();
+    TInplaceEdit* editor = inspector->GetInplaceEditor();
+    ASSERT_TRUE(editor && editor->Focused());
+    EXPECT_EQ(editor->GetText(), customers->FieldByName(u"Company")->GetAsString());
+    editor->SelectAll();
+    test::TypeText(u"Inspected Ltd");
+    PumpMessages();
+    inspector->FlushContents();
+    EXPECT_EQ(customers->FieldByName(u"Company")->GetAsString(), u"Inspected Ltd");
+    customers->Cancel();
+}
+
 TEST_F(CustomersSample, X11TheMainFormInARealWindowEditsAndShowsItsHeadlessPixels) {
     if (!std::getenv("VELMORA_X11_TESTS")) GTEST_SKIP() << "VELMORA_X11_TESTS is not set";
     TMainForm* form = Open();
@@ -915,6 +945,28 @@ TEST_F(CustomersSample, TheOrdersPagePicksTheOrdersCustomerWithALookupCombo) {
     EXPECT_EQ(combo->GetText(), company);
     orders->Post();
     EXPECT_EQ(orders->FieldByName(u"CustNo")->GetAsString(), number);
+}
+
+// In the orders grid the customer cell holds a lookup combo over the
+// current cell, bound by the grid to the order's customer number.
+TEST_F(CustomersSample, TheOrdersGridPicksTheCustomerInItsCells) {
+    TMainForm* form = Open();
+    form->Show();
+    form->GetPages()->SetActivePage(form->GetOrdersPage());
+    PumpMessages();
+    TkxDBGrid* grid = form->GetOrdersGrid();
+    TkxDBLookupCombo* combo = form->GetGridOrderCustomer();
+    ASSERT_NE(combo, nullptr);
+    TDataSet* orders = form->GetData()->GetOrders();
+    grid->SetFocus();
+    grid->SetSelectedField(orders->FieldByName(u"CustNo"));
+    grid->Invalidate();
+    grid->Update();
+    PumpMessages();
+    EXPECT_TRUE(combo->GetVisible());
+    EXPECT_EQ(combo->GetParent(), grid);
+    EXPECT_EQ(combo->GetDataField(), u"CustNo");
+    EXPECT_EQ(combo->GetDataSource(), form->GetData()->GetOrdersSource());
 }
 
 // The order's dates in pickers under the grid: the scripted run ships the

@@ -316,7 +316,9 @@ TEST_F(DataInspectorPaintTest, EveryLineStyleDrawsAFrame) {
         Inspector->SetLineStyleData(style);
         TCanvasTrace& trace = Paint();
         EXPECT_FALSE(test::TraceEntries(trace, ctLine).empty());
-        EXPECT_EQ(Count(Texts(trace), "Name1"), 1);
+        // Once in the frame, and once more by the in-place editor over it.
+        const TInplaceEdit* editor = Inspector->GetInplaceEditor();
+        EXPECT_EQ(Count(Texts(trace), "Name1"), editor && editor->GetVisible() ? 2 : 1);
     }
 }
 

@@ -313,6 +313,76 @@ TEST_F(TextTest, TextOutHonoursAlignmentBackgroundAndCurrentPosition) {
     EXPECT_TRUE(test::AllPixels(*Surface, opaque, RGB(0, 0, 255)));
 }
 
+// Characters at given advances look exactly as if each were written on its
+// own at its place: against that reference on texts with natural, wider,
+// narrower and zero advances, clipped or not, on an opaque background or a
+// clear one, in a plain face, an underlined one (which the glyph cache
+// cannot draw) and with a character that has no glyph.
+TEST_F(TextTest, CharactersAtGivenAdvancesLookLikeEachWrittenOnItsOwn) {
+    TSurface refSurface(W, H);
+    HDC ref = CreateSurfaceDC(&refSurface, {0, 0, W, H}, {0, 0, W, H});
+    HFONT underlined = CreateFont(-13, 0, 0, 0, FW_BOLD, 0, 1, 0, DEFAULT_CHARSET, 0, 0, 0, 0, u"Arial");
+    const String texts[] = {u"Hello, world", u"caf\u00E9 na\u00EFve fin", u"AVAWAY To.", u"a\u0378b"};
+    const HFONT fonts[] = {Font, underlined};
+    for (HFONT font : fonts)
+        for (const String& text : texts)
+            for (int advances = 0; advances < 4; ++advances)
+                for (bool opaque : {false, true})
+                    for (bool clipped : {false, true}) {
+                        SCOPED_TRACE(::testing::Message() << StringToUtf8(text) << " advances " << advances
+                                                          << (opaque ? " opaque" : "") << (clipped ? " clipped" : "")
+                                                          << (font == underlined ? " underlined" : ""));
+                        for (HDC dc : {DC, ref}) {
+                            TRect all{0, 0, W, H};
+                            FillRect(dc, &all, FromGdiObj<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+                            SelectObject(dc, font);
+                            SetTextColor(dc, RGB(20, 60, 140));
+                            SetBkColor(dc, RGB(250, 220, 90));
+                        }
+                        std::vector<Integer> dx(text.size());
+                        std::vector<Integer> natural(text.size());
+                        GetTextExtentExPoint(DC, text.data(), Integer(text.size()), 0, nullptr, natural.data(), nullptr);
+                        for (std::size_t i = 0; i < text.size(); ++i) {
+                            const Integer own = natural[i] - (i ? natural[i - 1] : 0);
+                            dx[i] = advances == 0 ? own : advances == 1 ? own + 3 : advances == 2 ? own / 2 : Integer(0);
+                        }
+                        const TRect clip{14, 12, 70, 24};
+                        const Integer x = 10, y = 10;
+                        SetBkMode(DC, opaque ? Integer(OPAQUE) : Integer(TRANSPARENT));
+                        ExtTextOut(DC, x, y, clipped ? UINT(ETO_CLIPPED) : 0u, clipped ? &clip : nullptr, text.data(),
+                                   UINT(text.size()), dx.data());
+                        // the reference: the background box, then each character alone
+                        const Integer saved = SaveDC(ref);
+                        if (clipped) IntersectClipRect(ref, clip.Left, clip.Top, clip.Right, clip.Bottom);
+                        TEXTMETRIC tm;
+                        GetTextMetrics(ref, &tm);
+                        Integer width = 0;
+                        for (Integer d : dx) width += d;
+                        if (opaque) {
+                            HBRUSH b = CreateSolidBrush(RGB(250, 220, 90));
+                            TRect box{x, y, x + width, y + tm.tmHeight};
+                            FillRect(ref, &box, b);
+                            DeleteObject(ToGdiObj(b));
+                        }
+                        SetBkMode(ref, TRANSPARENT);
+                        Integer at = x;
+                        for (std::size_t i = 0; i < text.size(); ++i) {
+                            TextOut(ref, at, y, &text[i], 1);
+                            at += dx[i];
+                        }
+                        RestoreDC(ref, saved);
+                        Integer differing = 0;
+                        for (Integer py = 0; py < 40; ++py)
+                            for (Integer px = 0; px < W; ++px)
+                                if (test::PixelAt(*Surface, px, py) != test::PixelAt(refSurface, px, py)) ++differing;
+                        EXPECT_EQ(differing, 0);
+                    }
+    SelectObject(DC, Font);
+    SelectObject(ref, FromGdiObj<HFONT>(GetStockObject(SYSTEM_FONT)));
+    DeleteDC(ref);
+    DeleteObject(underlined);
+}
+
 TEST_F(TextTest, JustificationSpreadsExtraSpaceOverTheBlanks) {
     Integer plain = Width(u"a b c");
     SetTextJustification(DC, 9, 2);

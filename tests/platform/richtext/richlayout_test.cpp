@@ -197,6 +197,84 @@ TEST_F(RichLayoutTest, ZoomScalesTheLines) {
     EXPECT_EQ(l.PosFromChar(7).X, plain);
 }
 
+// A layout kept across edits, with its lines measured before each one (so
+// their kept advances would show if they outlived a change), against a
+// layout made afresh after it, on random documents and edits of every kind:
+// text, character formats (fonts, sizes, effects), paragraph formats,
+// width and zoom.
+TEST_F(RichLayoutTest, AKeptLayoutAnswersAsAFreshOneAfterEveryChange) {
+    std::mt19937 rng(11);
+    const String words[] = {u"the ", u"quick ", u"Brown ", u"AVATAR ", u"fox\t", u"jumps ", u"over ", u"a\r",
+                            u"lazy ", u"dog. ", u"To ", u"Wave ", u"\x000B", u"office ", u"caf\u00E9 "};
+    auto snapshot = [](TRichLayout& l) {
+        std::vector<std::vector<Integer>> out;
+        for (Integer i = 0; i < l.LineCount(); ++i) {
+            const TRichLayout::TLine line = l.Line(i);
+            std::vector<Integer> v{line.Start, line.End, line.Top, line.Height, line.Ascent, line.Left};
+            for (Integer x : l.Positions(i)) v.push_back(x);
+            out.push_back(v);
+        }
+        out.push_back({l.Height(), l.ContentWidth()});
+        return out;
+    };
+    for (int round = 0; round < 12; ++round) {
+        String text;
+        for (int w = 0; w < 60 + int(rng() % 80); ++w) text += words[rng() % std::size(words)];
+        TRichCharFormat plain;
+        Load(text, TRichParaFormat(), plain);
+        TRichLayout kept(FDoc);
+        Integer width = 80 + Integer(rng() % 400);
+        kept.SetWidth(width);
+        DWORD zoomNum = 1, zoomDen = 1;
+        for (int step = 0; step < 14; ++step) {
+            // measure every line, then change something
+            snapshot(kept);
+            const Integer len = FDoc.Length();
+            const Integer a = Integer(rng() % std::uint32_t(len + 1)), b = std::min(len, a + Integer(rng() % 40));
+            const int kind = int(rng() % 7);
+            SCOPED_TRACE(::testing::Message() << "round " << round << " step " << step << " kind " << kind);
+            switch (kind) {
+            case 0: FDoc.ReplaceText(a, a, words[rng() % std::size(words)]); break;
+            case 1: FDoc.ReplaceText(a, b, u""); break;
+            case 2: {
+                TRichCharFormat f;
+                f.Face = rng() % 2 ? u"Courier New" : u"Times New Roman";
+                f.Size = 160 + Integer(rng() % 200);
+                f.Effects = rng() % 2 ? CFE_BOLD : CFE_ITALIC;
+                FDoc.SetCharFormat(a, b, CFM_FACE | CFM_SIZE | CFM_BOLD | CFM_ITALIC, f);
+                break;
+            }
+            case 3: {
+                TRichParaFormat pf;
+                pf.Alignment = Word(1 + rng() % 4);
+                pf.StartIndent = Integer(rng() % 3) * 360;
+                pf.TabCount = 1;
+                pf.Tabs[0] = 500 + Integer(rng() % 2000);
+                FDoc.SetParaFormat(a, b, PFM_ALIGNMENT | PFM_STARTINDENT | PFM_TABSTOPS, pf);
+                break;
+            }
+            case 4:
+                width = 60 + Integer(rng() % 500);
+                kept.SetWidth(width);
+                break;
+            case 5:
+                zoomNum = 1 + DWORD(rng() % 3);
+                zoomDen = 1 + DWORD(rng() % 2);
+                kept.SetZoom(zoomNum, zoomDen);
+                break;
+            default:
+                if (FDoc.CanUndo()) FDoc.Undo();
+                break;
+            }
+            TRichDocument copy(FDoc);
+            TRichLayout fresh(copy);
+            fresh.SetWidth(width);
+            fresh.SetZoom(zoomNum, zoomDen);
+            ASSERT_EQ(snapshot(kept), snapshot(fresh));
+        }
+    }
+}
+
 TEST_F(RichLayoutTest, AnEditLaysOutOnlyTheParagraphsItTouched) {
     String text;
     for (int i = 0; i < 50000; ++i) text += u"a paragraph of some words\r";

@@ -138,6 +138,32 @@ TEST_F(HookTest, AHookCanPostMessages) {
     UnhookWindowsHookEx(hook);
 }
 
+TEST_F(HookTest, WhatASwallowingHookPostsComesBeforeTheInputAfterIt) {
+    // A forwarded Shift+Tab must still see Shift held.
+    std::vector<std::string> order;
+    On(FWnd, WM_USER, [&](HWND, UINT, WPARAM, LPARAM, bool&) {
+        order.push_back(GetKeyState(VK_SHIFT) < 0 ? "posted, shift down" : "posted, shift up");
+        return LRESULT(0);
+    });
+    On(FWnd, WM_KEYUP, [&](HWND, UINT, WPARAM wp, LPARAM, bool&) {
+        if (wp == VK_SHIFT) order.push_back("shift up");
+        return LRESULT(0);
+    });
+    HHOOK hook = SetWindowsHookEx(WH_KEYBOARD, [&](Integer code, WPARAM vk, LPARAM data) -> LRESULT {
+        if (vk == VK_TAB) {
+            if (!(data & KF_UP)) PostMessage(FWnd, WM_USER, vk, 0);
+            return 1;
+        }
+        return CallNextHookEx(nullptr, code, vk, data);
+    }, nullptr, 0);
+    QueueKeyInput(VK_SHIFT, true);
+    Key(VK_TAB);
+    QueueKeyInput(VK_SHIFT, false);
+    Pump();
+    EXPECT_EQ(order, (Strings{"posted, shift down", "shift up"}));
+    UnhookWindowsHookEx(hook);
+}
+
 TEST_F(HookTest, AMouseHookSeesClicksFirstWithTheTargetWindow) {
     HWND other = Make("other", WS_POPUP | WS_VISIBLE, Bounds(400, 400, 50, 50));
     std::vector<HWND> seen;
