@@ -172,8 +172,14 @@ void TkxFormGridFilterTypes::SetItemChecks(TkxFieldInfo* C, const String& NullCh
             for (Integer i = 0; i < DateFilters1->GetCount(); ++i)
                 if (DateFilters1->GetItems(i)->GetTag() == C->Tag) DateFilters1->GetItems(i)->SetChecked(true);
         } else {
-            Equals3->SetChecked(Exact(C, false) && !isNullValue);
+            // The equals item of a date-time field leaves a range over one
+            // whole day: it shows as equals, not as between.
+            TDateTime day = 0;
+            const Boolean oneDay = C && BothBounds(C) && TryStrToDate(C->MinValue, day) &&
+                                   C->MaxValue == DayEndText(day);
+            Equals3->SetChecked((Exact(C, false) && !isNullValue) || oneDay);
             ranges(Before1, After1, Between2);
+            if (oneDay) Between2->SetChecked(false);
         }
     } else if (TextFilters1->GetVisible()) {
         Equals2->SetChecked(Exact(C, false) && !isNullValue);

@@ -294,6 +294,40 @@ TEST_F(TitleMenuTest, BeforeFilterHandlersMayVetoSkipOrFailWithoutChange) {
     EXPECT_EQ(Criterion(u"ID")->MaxValue, u"3");
 }
 
+TEST_F(TitleMenuTest, DateItemsAskForADayAndKeepItsWholeRange) {
+    TClientDataSet* ds = People();
+    Bind(ds);
+    TkxFormGridFilterTypes* m = Open(u"Seen");
+    auto pick = [this](TDateTime Day) {
+        SetModalFormHandler([Day](TCustomForm* f) {
+            auto* prompt = dynamic_cast<TkxInputStringForm*>(f);
+            ASSERT_NE(prompt, nullptr);
+            EXPECT_TRUE(prompt->FilterDateEdit->GetVisible());
+            prompt->FilterDateEdit->SetDate(Day);
+            prompt->OKBtn->Click();
+            prompt->SetModalResult(mrOk);
+        });
+    };
+    pick(EncodeDate(2026, 6, 13));
+    m->Equals3->Click();
+    TkxFieldInfo* c = Criterion(u"Seen");
+    ASSERT_NE(c, nullptr);
+    EXPECT_EQ(c->MatchType, fdMatchRange);
+    EXPECT_EQ(c->MinValue, DateToStr(EncodeDate(2026, 6, 13)));
+    EXPECT_EQ(test::Column(ds, u"ID"), (std::vector<String>{u"1"})) << "15:00 of that day is kept";
+    Open(u"Seen");
+    EXPECT_TRUE(m->Equals3->GetChecked());
+
+    pick(EncodeDate(2026, 6, 10));
+    m->After1->Click();
+    EXPECT_EQ(Criterion(u"Seen")->MinValue, DateToStr(EncodeDate(2026, 6, 10)));
+    EXPECT_EQ(Criterion(u"Seen")->MaxValue, u"");
+    EXPECT_EQ(test::Column(ds, u"ID"), (std::vector<String>{u"1", u"2"}));
+    Open(u"Seen");
+    EXPECT_TRUE(m->After1->GetChecked());
+    EXPECT_FALSE(m->Equals3->GetChecked());
+}
+
 TEST_F(TitleMenuTest, PeriodsOnFixedDays) {
     const struct {
         TDateTime Today;
