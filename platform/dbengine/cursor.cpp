@@ -27,16 +27,18 @@ Integer CompareValues(const TColumn& C, const TValue& A, const TValue& B, Boolea
     case TStore::DateTime:
         return A.D < B.D ? -1 : A.D > B.D ? 1 : 0;
     case TStore::Text: {
-        if (!NoCase) return A.S < B.S ? -1 : A.S > B.S ? 1 : 0;
+        const String& as = A.Str();
+        const String& bs = B.Str();
+        if (!NoCase) return as < bs ? -1 : as > bs ? 1 : 0;
         // NOCASE folds ASCII letters only, as SQLite does.
-        size_t n = std::min(A.S.size(), B.S.size());
+        size_t n = std::min(as.size(), bs.size());
         for (size_t i = 0; i < n; ++i) {
-            Char a = A.S[i], b = B.S[i];
+            Char a = as[i], b = bs[i];
             if (a >= u'A' && a <= u'Z') a = Char(a + 32);
             if (b >= u'A' && b <= u'Z') b = Char(b + 32);
             if (a != b) return a < b ? -1 : 1;
         }
-        return A.S.size() < B.S.size() ? -1 : A.S.size() > B.S.size() ? 1 : 0;
+        return as.size() < bs.size() ? -1 : as.size() > bs.size() ? 1 : 0;
     }
     default: {
         if (!NoCase) return A.Y < B.Y ? -1 : A.Y > B.Y ? 1 : 0;

@@ -464,6 +464,8 @@ Boolean TStmt::Step() {
     Raise(FDb, rc);
 }
 
+int TStmt::Reprepares() const { return sqlite3_stmt_status(St(FStmt), SQLITE_STMTSTATUS_REPREPARE, 0); }
+
 Integer TStmt::Exec() {
     while (Step()) {
     }
@@ -733,12 +735,25 @@ void ReadValue(const TStmt& Stmt, int Col, const TColumn& Column, TValue& V) {
         }
         break;
     case TStore::Text: {
+        // Most texts are ASCII: their bytes are kept as they are (no
+        // conversion by the library, which allocates for each). Any other
+        // text is converted by the library now, as it always was.
+        const unsigned char* a = t == SQLITE_TEXT ? sqlite3_value_text(val) : nullptr;
+        if (a) {
+            size_t n = static_cast<size_t>(sqlite3_value_bytes(val));
+            unsigned char high = 0;
+            for (size_t i = 0; i < n; ++i) high |= a[i];
+            if (high < 0x80) {
+                V.SetAscii(reinterpret_cast<const char*>(a), n);
+                break;
+            }
+        }
         const Char* p = static_cast<const Char*>(sqlite3_value_text16(val));
         size_t n = static_cast<size_t>(sqlite3_value_bytes16(val)) / 2;
         if (p)
-            V.S.assign(p, n);
+            V.SetStr().assign(p, n);
         else
-            V.S.clear();
+            V.SetStr().clear();
         break;
     }
     case TStore::Memo:
@@ -774,7 +789,7 @@ void BindValue(TStmt& Stmt, int Index, const TColumn& Column, const TValue& V) {
         Stmt.BindUtf8(Index, DateText(Column.Store, V.D));
         break;
     case TStore::Text:
-        Stmt.BindText(Index, V.S);
+        Stmt.BindText(Index, V.Str());
         break;
     case TStore::Memo:
         Stmt.BindUtf8(Index, std::string(V.Y.begin(), V.Y.end()));
@@ -805,7 +820,7 @@ Boolean GetNative(const TColumn& Column, const TValue& V, void* Native) {
         *static_cast<Double*>(Native) = V.D;
         break;
     case TNativeKind::Str:
-        *static_cast<String*>(Native) = V.S;
+        *static_cast<String*>(Native) = V.Str();
         break;
     case TNativeKind::Bytes:
         *static_cast<TBytes*>(Native) = V.Y;
@@ -843,7 +858,7 @@ void SetNative(const TColumn& Column, TValue& V, const void* Native) {
         V.D = *static_cast<const Double*>(Native);
         break;
     case TNativeKind::Str:
-        V.S = *static_cast<const String*>(Native);
+        V.SetStr() = *static_cast<const String*>(Native);
         break;
     case TNativeKind::Bytes:
         V.Y = *static_cast<const TBytes*>(Native);
@@ -880,7 +895,7 @@ void VariantToValue(const TColumn& Column, const Variant& Var, TValue& V) {
             }
             break;
         case TStore::Text:
-            V.S = Var.AsString();
+            V.SetStr() = Var.AsString();
             break;
         case TStore::Memo: {
             std::string u = StringToUtf8(Var.AsString());
@@ -908,7 +923,7 @@ Variant ValueToVariant(const TColumn& Column, const TValue& V) {
     case TStore::Bool: return Variant(V.I != 0);
     case TStore::Float: return Variant(V.D);
     case TStore::Date: case TStore::Time: case TStore::DateTime: return VarFromDateTime(V.D);
-    case TStore::Text: return Variant(V.S);
+    case TStore::Text: return Variant(V.Str());
     default: return Variant(Utf8ToString(std::string_view(reinterpret_cast<const char*>(V.Y.data()), V.Y.size())));
     }
 }

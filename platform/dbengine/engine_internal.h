@@ -95,6 +95,8 @@ public:
     String ColumnTable(int Col) const;
     String ColumnOrigin(int Col) const;
     Boolean IsReadOnly() const;
+    // Times the library prepared the statement again (after a schema change).
+    int Reprepares() const;
     const std::string& Sql() const { return FSql; }
     hDBIDb Db() const { return FDb; }
     TSqlStmt* Handle() const { return FStmt; }
@@ -106,6 +108,12 @@ private:
     // Plain texts bound in place, one per parameter (from 1).
     std::vector<std::string> FScratch;
     Boolean FRunning = false;
+
+public:
+    // The answer's columns as last described (see DescribeAnswer), kept with
+    // the statement while it waits in the connection's pool.
+    struct TDescription;
+    std::unique_ptr<const TDescription> Described;
 };
 
 enum { colInteger = 1, colFloat = 2, colText = 3, colBlob = 4, colNull = 5 };
@@ -198,15 +206,56 @@ TStore StoreOf(TFieldType Type);
 // The declared type CreateTable writes for a field type.
 std::string DeclOf(TFieldType Type, Integer Size);
 
-// The engine's record buffer: a row's values in native form.
+// The engine's record buffer: a row's values in native form. A plain ASCII
+// text stays as the file gave it until something reads it as a string, so
+// the rows a scan moves over convert only the texts their fields ask for;
+// the bytes live in the buffer, so reading a cell later needs no seek.
 struct TValue {
     Boolean Null = true;
     Boolean Loaded = true;   // a blob not read yet is Null=false, Loaded=false
     Boolean Changed = false; // set by the dataset since the record was read
     Int64 I = 0;
     Double D = 0;
-    String S;
     TBytes Y;
+
+    // The text, converted on first read.
+    const String& Str() const {
+        if (FNarrow) Widen();
+        return FS;
+    }
+    // The text's room to write into.
+    String& SetStr() {
+        FNarrow = false;
+        return FS;
+    }
+    // An ASCII text, kept as bytes until read.
+    void SetAscii(const char* P, size_t N) {
+        FA.assign(P, N);
+        FNarrow = true;
+    }
+    void ClearStr() {
+        FS.clear();
+        FA.clear();
+        FNarrow = false;
+    }
+    // Takes From's text, reusing this value's room.
+    void CopyStr(const TValue& From) {
+        FNarrow = From.FNarrow;
+        if (FNarrow)
+            FA = From.FA;
+        else if (!From.FS.empty() || !FS.empty())
+            FS = From.FS;
+    }
+
+private:
+    void Widen() const {
+        FS.resize(FA.size());
+        for (size_t i = 0; i < FA.size(); ++i) FS[i] = static_cast<Char>(static_cast<unsigned char>(FA[i]));
+        FNarrow = false;
+    }
+    mutable String FS;
+    std::string FA;
+    mutable Boolean FNarrow = false;
 };
 
 struct TRecord {
@@ -230,7 +279,7 @@ struct TRecord {
             d.Changed = f.Changed;
             d.I = f.I;
             d.D = f.D;
-            if (!f.S.empty() || !d.S.empty()) d.S = f.S;
+            d.CopyStr(f);
             if (!f.Y.empty() || !d.Y.empty()) d.Y = f.Y;
         }
     }
@@ -247,7 +296,7 @@ struct TRecord {
             v.Changed = false;
             v.I = 0;
             v.D = 0;
-            v.S.clear();
+            v.ClearStr();
             v.Y.clear();
         }
     }
@@ -501,6 +550,15 @@ private:
     Int64 FFetched = 0;         // rows read from the statement
     Int64 FGeneration = 0;      // the connection's changes when last stepped
     TRecord FUniRow;
+};
+
+struct TStmt::TDescription {
+    Integer RowIdCol = -1;
+    Boolean Live = false;
+    String Table;
+    int Reprepares = 0;
+    std::vector<TColumn> Columns;
+    std::vector<int> ResultCol;
 };
 
 // Fills the columns of a cursor over Raw's answer (skipping the rowid

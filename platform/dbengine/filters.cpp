@@ -220,7 +220,7 @@ TEval Evaluate(const std::vector<dbi::TFilterNode>& Nodes, Integer Index, const 
             break;
         case dbi::TStore::Text:
             r.Kind = TEval::kText;
-            r.Str = &v.S;
+            r.Str = &v.Str();
             break;
         default:
             break;

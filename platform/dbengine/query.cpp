@@ -289,6 +289,17 @@ std::unique_ptr<dbi::TStmt> TQuery::PrepareStatement(Integer& RowIdCol, std::str
 namespace dbi {
 
 void DescribeAnswer(TQueryCursor& Cur, TStmt& Raw, Integer RowIdCol, Boolean Live) {
+    // A statement opened again from the pool answers the columns it did last
+    // time, unless the library prepared it anew since (the schema changed).
+    // Only fully declared answers are kept: the others take their types from
+    // each open's first row.
+    if (const auto& d = Raw.Described; d && d->RowIdCol == RowIdCol && d->Live == Live &&
+                                       d->Reprepares == Raw.Reprepares() && d->Table == Cur.Table) {
+        Cur.Columns = d->Columns;
+        Cur.ResultCol = d->ResultCol;
+        return;
+    }
+    Raw.Described.reset();
     // Result columns: names, types from the declared type of the column read
     // (or from the first row's value for expressions).
     for (int i = 0; i < Raw.ColumnCount(); ++i) {
@@ -330,7 +341,18 @@ void DescribeAnswer(TQueryCursor& Cur, TStmt& Raw, Integer RowIdCol, Boolean Liv
             }
         }
     }
-    if (!typed) Raw.Rewind();
+    if (!typed) {
+        Raw.Rewind();
+        return;
+    }
+    auto d = std::make_unique<TStmt::TDescription>();
+    d->RowIdCol = RowIdCol;
+    d->Live = Live;
+    d->Table = Cur.Table;
+    d->Reprepares = Raw.Reprepares();
+    d->Columns = Cur.Columns;
+    d->ResultCol = Cur.ResultCol;
+    Raw.Described = std::move(d);
 }
 
 } // namespace dbi

@@ -552,6 +552,75 @@ TEST_F(EngineTest, SeekingCursorMatchesAPlainOrderBy) {
     link.SetDataSource(nullptr);
 }
 
+// Texts are read as the file's bytes and made UTF-16 when a field reads
+// them (plain ASCII) or at once (anything else): each kind must read, order,
+// seek, filter and survive an edit and the buffer window alike.
+TEST_F(EngineTest, TextsOfEveryKindReadOrderAndSeekTheSame) {
+    Sql(u"CREATE TABLE W (ID INTEGER PRIMARY KEY, Name VARCHAR(20), N INTEGER)");
+    Sql(u"CREATE INDEX WName ON W (Name)");
+    const std::vector<String> texts = {u"plain",   u"caf\u00e9",      u"",        u"\U0001F600 smile", u"Zed",
+                                       u"a b",      u"\u4e2d\u6587", u"zz tail", u"123",              u"M"};
+    for (size_t i = 0; i < texts.size(); ++i) {
+        TParams p;
+        p.CreateParam(ftInteger, u"id", ptInput)->SetValue(Variant(Integer(i + 1)));
+        p.CreateParam(ftString, u"name", ptInput)->SetValue(Variant(texts[i]));
+        Sql(u"INSERT INTO W VALUES (:id, :name, 0)", &p);
+    }
+    Sql(u"INSERT INTO W VALUES (11, NULL, 0), (12, 42, 0), (13, CAST(x'41C3A9' AS BLOB), 0)");
+    std::vector<String> all = texts;
+    all.insert(all.end(), {String(), u"42", u"A\u00e9"});
+
+    TQuery* plain = Query(u"SELECT ID FROM W ORDER BY Name, rowid");
+    plain->Open();
+    std::vector<String> order = Column(plain, u"ID");
+
+    TTable* t = Table(u"W");
+    t->Open();
+    TDataSource src(nullptr);
+    src.SetDataSet(t);
+    TRecordingLink link;
+    link.SetDataSource(&src);
+    link.SetBufferCount(4);
+    for (int pass = 0; pass < 2; ++pass) {
+        std::vector<String> read;
+        if (pass == 0)
+            for (t->First(); !t->GetEof(); t->Next()) read.push_back(t->FieldByName(u"Name")->GetAsString());
+        else {
+            for (t->Last(); !t->GetBof(); t->Prior()) read.push_back(t->FieldByName(u"Name")->GetAsString());
+            std::reverse(read.begin(), read.end());
+        }
+        EXPECT_EQ(read, all) << "pass " << pass;
+    }
+    EXPECT_TRUE(t->FieldByName(u"Name")->GetIsNull() == false);
+    t->SetIndexName(u"WName");
+    EXPECT_EQ(Column(t, u"ID"), order);
+    for (size_t i = 0; i < texts.size(); ++i) {
+        if (texts[i].empty()) continue; // an empty key is a null key: row 11 comes first
+        ASSERT_TRUE(t->FindKey({Variant(texts[i])})) << i;
+        EXPECT_EQ(t->FieldByName(u"ID")->GetAsInteger(), Integer(i + 1));
+        // An edit of another field writes the text back as it was read.
+        t->Edit();
+        t->FieldByName(u"N")->SetAsInteger(Integer(i));
+        t->Post();
+        EXPECT_EQ(t->FieldByName(u"Name")->GetAsString(), texts[i]);
+    }
+    link.SetDataSource(nullptr);
+    t->Close();
+    for (size_t i = 0; i < texts.size(); ++i) {
+        if (texts[i].empty()) continue;
+        TQuery* q = Query(u"SELECT count(*) AS N FROM W WHERE Name = :n AND N = " + IntToStr(Integer(i)));
+        q->GetParams()->ParamByName(u"n")->SetValue(Variant(texts[i]));
+        q->Open();
+        EXPECT_EQ(q->FieldByName(u"N")->GetAsInteger(), 1) << i;
+        delete q;
+    }
+    t->SetIndexName(String());
+    t->SetFilter(u"Name = 'caf\u00e9' or Name = 'Zed'");
+    t->SetFiltered(true);
+    t->Open();
+    EXPECT_EQ(Column(t, u"ID"), (std::vector<String>{u"2", u"5"}));
+}
+
 TEST_F(EngineTest, LocateAndLookupThroughTheIndexOrByScanning) {
     MakePeople();
     TTable* t = Table(u"People");
