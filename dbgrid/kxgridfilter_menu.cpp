@@ -233,11 +233,7 @@ void TkxFormGridFilterTypes::FilterMenuItemClick(TObject* Sender) {
         if (grid->OnBeforeMenuGetFilterRange) {
             // A handler's failure is the application's to report; the
             // click then changes nothing.
-            try {
-                grid->OnBeforeMenuGetFilterRange(grid, name, label, V, V2, doDefaultDialog, apply);
-            } catch (...) {
-                return;
-            }
+            grid->OnBeforeMenuGetFilterRange(grid, name, label, V, V2, doDefaultDialog, apply);
         }
         if (!apply) return;
         if (doDefaultDialog && !kxInputTwoStringDialog(this, field, label, V, V2)) return;
@@ -247,11 +243,7 @@ void TkxFormGridFilterTypes::FilterMenuItemClick(TObject* Sender) {
             V = field->GetAsString();
         Boolean doDefaultDialog = true, apply = true;
         if (grid->OnBeforeMenuGetFilterValue) {
-            try {
-                grid->OnBeforeMenuGetFilterValue(grid, name, label, V, doDefaultDialog, apply);
-            } catch (...) {
-                return;
-            }
+            grid->OnBeforeMenuGetFilterValue(grid, name, label, V, doDefaultDialog, apply);
         }
         if (!apply) return;
         if (IsDateType(field)) {

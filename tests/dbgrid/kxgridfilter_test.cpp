@@ -261,6 +261,8 @@ TEST_F(TitleMenuTest, TextItemsSetTheirMatchAndPromptsStartFromTheCriterion) {
     }
 }
 
+// A handler that fails stops the click with its error, for the
+// application's error handling; nothing is filtered.
 TEST_F(TitleMenuTest, BeforeFilterHandlersMayVetoSkipOrFailWithoutChange) {
     Bind(People());
     TkxFormGridFilterTypes* m = Open(u"ID");
@@ -268,11 +270,11 @@ TEST_F(TitleMenuTest, BeforeFilterHandlersMayVetoSkipOrFailWithoutChange) {
     Grid->OnBeforeMenuGetFilterValue = [](TObject*, const String&, String&, String&, Boolean&, Boolean&) {
         throw Exception(u"handler failed");
     };
-    EXPECT_NO_THROW(m->Equals1->Click());
+    EXPECT_THROW(m->Equals1->Click(), Exception);
     EXPECT_EQ(Criterion(u"ID"), nullptr);
     Grid->OnBeforeMenuGetFilterRange = [](TObject*, const String&, String&, String&, String&, Boolean&,
                                           Boolean&) { throw Exception(u"handler failed"); };
-    EXPECT_NO_THROW(m->Between1->Click());
+    EXPECT_THROW(m->Between1->Click(), Exception);
     EXPECT_EQ(Criterion(u"ID"), nullptr);
 
     Grid->OnBeforeMenuGetFilterValue = [](TObject*, const String&, String&, String&, Boolean&, Boolean& Apply) {
