@@ -190,6 +190,18 @@ VELMORA_PUBLISHED(TkxDBGrid) {
     r.Event(u"OnTitleButtonClick", &E::OnTitleButtonClick);
     r.Event(u"OnCanShowTitleDropDown", &E::OnCanShowTitleDropDown);
     r.Event(u"OnQuerySortField", &E::OnQuerySortField);
+    r.Event(u"OnAfterMenuFilter", &E::OnAfterMenuFilter);
+    r.Event(u"OnCanSort", &E::OnCanSort);
+    r.Event(u"OnCanFilter", &E::OnCanFilter);
+    r.Event(u"OnCanGroup", &E::OnCanGroup);
+    r.Event(u"OnPopupTitleDropDown", &E::OnPopupTitleDropDown);
+    r.Event(u"OnBeforeMenuGroup", &E::OnBeforeMenuGroup);
+    r.Event(u"OnBeforeMenuClearGroup", &E::OnBeforeMenuClearGroup);
+    r.Event(u"OnBeforeMenuColumnRemove", &E::OnBeforeMenuColumnRemove);
+    r.Event(u"OnBeforeMenuColumnAdd", &E::OnBeforeMenuColumnAdd);
+    r.Event(u"OnBeforeMenuGetFilterValue", &E::OnBeforeMenuGetFilterValue);
+    r.Event(u"OnBeforeMenuGetFilterRange", &E::OnBeforeMenuGetFilterRange);
+    r.Event(u"OnAddSelectColumn", &E::OnAddSelectColumn);
     r.Event(u"OnCanShowCustomControl", &E::OnCanShowCustomControl);
     r.Event(u"OnCreateHintWindow", &E::OnCreateHintWindow);
 
@@ -250,6 +262,8 @@ TkxDBGrid::~TkxDBGrid() {
     SelectedRecordList.reset();
     FExportOptions.reset();
     CurrentCustomEdit = nullptr;
+    delete FormGridFilterTypes;
+    FormGridFilterTypes = nullptr;
 }
 
 void TkxDBGrid::Notification(TComponent* AComponent, TOperation Operation) {
@@ -258,6 +272,7 @@ void TkxDBGrid::Notification(TComponent* AComponent, TOperation Operation) {
     if (AComponent == CurrentCustomEdit) CurrentCustomEdit = nullptr;
     if (AComponent == FDateTimePicker) FDateTimePicker = nullptr;
     if (AComponent == TempRichEdit) TempRichEdit = nullptr;
+    if (AComponent == FormGridFilterTypes) FormGridFilterTypes = nullptr;
     std::erase(FDependentComponents, AComponent);
 }
 

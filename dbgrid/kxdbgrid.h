@@ -151,6 +151,13 @@ public:
     void FlushChanges() override;
     void ApplySelected() override;
 
+    // ---- the title menu (its form is created on first need)
+    TComponent* FormGridFilterTypesNeeded() override;
+    TComponent* GetFilterDialog() override;
+    void ClearMenuFilter() override;
+    Boolean IsMenuFiltered(const String& AFieldName) override;
+    Boolean PopupTitleMenu(TkxColumn* Column, const TPoint& ScreenPoint) override;
+
     // ---- multi-selection
     void SelectRecord() override;
     void UnselectRecord() override;

@@ -32,6 +32,7 @@
 namespace velmora {
 
 class TkxCustomDBGrid;
+class TPopupMenu;
 class TkxGridPaintOptions;
 class TBitmap;
 class TCustomImageList;
@@ -88,6 +89,27 @@ using TkxQuerySortFieldEvent =
     std::function<void(TObject* Sender, String& SortFieldName, Boolean& IsDescending)>;
 using TkxBeforeMenuSortEvent =
     std::function<void(TObject* Sender, const String& AFieldName, Boolean SortDescending, Boolean& DoDefault)>;
+
+// What a title-menu filter did to the grid's filters.
+enum class TkxGridFilterAction { None, ClearAll, Remove, Add };
+using TkxAddSelectColumnEvent =
+    std::function<void(TObject* Sender, TField* AField, String& NodeGroups, Boolean& canAdd)>;
+using TkxAfterMenuFilterEvent =
+    std::function<void(TObject* Sender, const String& AFieldName, TkxGridFilterAction AFilterAction)>;
+using TkxCanSortEvent =
+    std::function<void(TObject* Sender, const String& AFieldName, Boolean SortDescending, Boolean& CanSort)>;
+using TkxCanFilterEvent = std::function<void(TObject* Sender, const String& AFieldName, Boolean& CanFilter)>;
+using TkxCanGroupEvent = std::function<void(TObject* Sender, const String& AFieldName, Boolean& CanGroup)>;
+using TkxPopupTitleDropDownEvent = std::function<void(TObject* Sender, TPopupMenu* PopupMenu)>;
+using TkxBeforeMenuActionEvent = std::function<void(TObject* Sender, const String& AFieldName, Boolean& DoDefault)>;
+using TkxBeforeMenuColumnAddEvent =
+    std::function<void(TObject* Sender, const String& AFieldName, Boolean insertBefore, Boolean& DoDefault)>;
+using TkxBeforeMenuGetFilterValueEvent =
+    std::function<void(TObject* Sender, const String& AFieldName, String& ADisplayLabel, String& FilterValue,
+                       Boolean& doDefaultDialog, Boolean& ApplyFilter)>;
+using TkxBeforeMenuGetFilterRangeEvent =
+    std::function<void(TObject* Sender, const String& AFieldName, String& ADisplayLabel, String& RangeStart,
+                       String& RangeEnd, Boolean& doDefaultDialog, Boolean& ApplyFilter)>;
 
 using TkxCanShowCustomControlEvent =
     std::function<void(TObject* Sender, TWinControl* Control, TField* Field, Boolean& canShow)>;
@@ -784,6 +806,30 @@ public:
     TkxDittoAttributes* GetDittoAttributes() const { return FDittoAttributes.get(); }
     TkxTitleMenuAttributes* GetTitleMenuAttributes() const { return FTitleMenuAttributes.get(); }
     void SetTitleMenuAttributes(TkxTitleMenuAttributes* Value) { FTitleMenuAttributes->Assign(Value); }
+    // The title menu's form lives with the published grid, above the engine:
+    // the engine holds it as a component and asks these slots, which answer
+    // "no menu" here.
+    virtual TComponent* FormGridFilterTypesNeeded() { return nullptr; }
+    // The menu form's filter dialog; nil before the form exists.
+    virtual TComponent* GetFilterDialog() { return nullptr; }
+    // Clears every menu filter when the form exists.
+    virtual void ClearMenuFilter() {}
+    // Whether the menu holds a filter on the field (the title shows it).
+    virtual Boolean IsMenuFiltered(const String& /*AFieldName*/) { return false; }
+    // Opens the menu for a column at a screen point; False when none opens.
+    virtual Boolean PopupTitleMenu(TkxColumn* /*Column*/, const TPoint& /*ScreenPoint*/) { return false; }
+    // Whether a field may be added as a column (OnAddSelectColumn may
+    // change canAdd and NodeGroups).
+    virtual void DoOnAddSelectColumn(TField* Field, String& NodeGroups, Boolean& canAdd);
+    // Opens the column-selection dialog next to a field's column; the
+    // engine has none and answers False.
+    virtual Boolean ExecuteSelectGridColumnsDialog(const String& /*AFieldName*/, Boolean /*insertBefore*/) {
+        return false;
+    }
+    // OnAfterMenuFilter.
+    virtual void DoAfterMenuFilter(const String& AFieldName, TkxGridFilterAction Action);
+    // The form, once created (owned by the grid).
+    TComponent* FormGridFilterTypes = nullptr;
     // Whether a field's title offers the drop-down (OnCanShowTitleDropDown
     // may change the answer).
     Boolean CanShowTitleDropDown(TField* Field);
@@ -971,6 +1017,18 @@ public:
     TTitleButtonClickEvent OnTitleButtonClick;
     TkxCanShowTitleDropDownEvent OnCanShowTitleDropDown;
     TkxQuerySortFieldEvent OnQuerySortField;
+    TkxAfterMenuFilterEvent OnAfterMenuFilter;
+    TkxAddSelectColumnEvent OnAddSelectColumn;
+    TkxCanSortEvent OnCanSort;
+    TkxCanFilterEvent OnCanFilter;
+    TkxCanGroupEvent OnCanGroup;
+    TkxPopupTitleDropDownEvent OnPopupTitleDropDown;
+    TkxBeforeMenuActionEvent OnBeforeMenuGroup;
+    TkxBeforeMenuActionEvent OnBeforeMenuClearGroup;
+    TkxBeforeMenuActionEvent OnBeforeMenuColumnRemove;
+    TkxBeforeMenuColumnAddEvent OnBeforeMenuColumnAdd;
+    TkxBeforeMenuGetFilterValueEvent OnBeforeMenuGetFilterValue;
+    TkxBeforeMenuGetFilterRangeEvent OnBeforeMenuGetFilterRange;
     TkxCanShowCustomControlEvent OnCanShowCustomControl;
     TkxCreateGridHintWindowEvent OnCreateHintWindow;
 

@@ -135,8 +135,7 @@ Boolean TkxCustomDBGrid::CanShowTitleDropDown(TField* Field) {
 void TkxCustomDBGrid::UpdateTitleImageIndex(TkxTitleImageAttributes& Attributes, TField* Field) {
     if (!Field || !CanShowTitleDropDown(Field)) return;
     Attributes.Margin = 1;
-    // No title filter menu exists to hold a filter on the field.
-    const bool filtered = false;
+    const bool filtered = IsMenuFiltered(Field->GetFieldName());
     if (Attributes.IsGroupHeader) return;
     TDataSet* ds = FDataLink->GetDataSet();
     String sortField = ds ? kxGetIndexFieldName(ds) : String();
@@ -205,6 +204,14 @@ void TkxCustomDBGrid::ResetTitleClick() {
     TitleClickColumn = -1;
     TitleClickRow = -1;
     TitleClickGroupTitle = false;
+}
+
+void TkxCustomDBGrid::DoOnAddSelectColumn(TField* Field, String& NodeGroups, Boolean& canAdd) {
+    if (OnAddSelectColumn) OnAddSelectColumn(this, Field, NodeGroups, canAdd);
+}
+
+void TkxCustomDBGrid::DoAfterMenuFilter(const String& AFieldName, TkxGridFilterAction Action) {
+    if (OnAfterMenuFilter) OnAfterMenuFilter(this, AFieldName, Action);
 }
 
 void TkxCustomDBGrid::DoTitleButtonClick(const String& AFieldName) {
@@ -284,10 +291,20 @@ void TkxCustomDBGrid::CallMouseDown(TMouseButton Button, TShiftState Shift, Inte
     OnMouseDown(this, Button, Shift, X, Y);
 }
 
-Boolean TkxCustomDBGrid::ProcessTitleClick(Integer ACol, Integer ARow, Integer /*X*/, Integer Y) {
+Boolean TkxCustomDBGrid::ProcessTitleClick(Integer ACol, Integer ARow, Integer X, Integer Y) {
     if (!(FTitleButtons || FTitleMenuAttributes->TitleMenuEnabled()) || GetComponentState().Contains(csDesigning))
         return false;
     if (ACol < FIndicatorOffset || ARow >= FTitleOffset) return false;
+    if (FTitleMenuAttributes->TitleMenuEnabled() && FDataLink->GetActive()) {
+        const TRect image = TitleImageRect(ACol);
+        if (X >= image.Left && X < image.Right && Y >= image.Top && Y < image.Bottom) {
+            const TPoint at = ClientToScreen(TPoint{image.Left, TitleCellRect(ACol, 0, false).Bottom - 1});
+            if (PopupTitleMenu(GetColumn(DbCol(ACol)), at)) {
+                SetControlState(GetControlState() - TControlState{csLButtonDown});
+                return true;
+            }
+        }
+    }
     TitleClickColumn = ACol;
     TitleClickRow = ARow;
     TitleClickGroupTitle = false;

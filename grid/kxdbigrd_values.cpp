@@ -197,7 +197,7 @@ void TkxCustomDBGrid::Sort(const String& AFieldName, Boolean descending) {
     }
     TDataSet* ds = FDataLink->GetDataSet();
     if (!GetDataSource() || !ds) return;
-    kxDataSetSort(ds, AFieldName, descending, false);
+    kxDataSetSort(ds, AFieldName, descending, FTitleMenuAttributes->GetOptions().Contains(sfoCreateIndexes));
     if (OnAfterMenuSort) OnAfterMenuSort(this, AFieldName, descending);
 }
 

@@ -711,6 +711,12 @@ void TMainForm::BuildCustomerListPage() {
     FCustomerGrid->GetIniAttributes()->SetSectionName(u"CustomerGrid");
     FCustomerGrid->GetIniAttributes()->SetCheckNewFields(true);
     FCustomerGrid->GetIniAttributes()->SetEnabled(true);
+    // The titles drop down a menu that sorts both ways, filters by the
+    // column's type (null tests too), groups and hides columns.
+    FCustomerGrid->GetTitleMenuAttributes()->SetOptions(FCustomerGrid->GetTitleMenuAttributes()->GetOptions() +
+                                                        TkxSortFilterOptions{sfoSortDescending, sfoGrouping,
+                                                                             sfoSelectColumns, sfoAllowNullFilters});
+    FCustomerGrid->GetTitleMenuAttributes()->SetMenuEnabled(true);
     // The country is chosen by its name in a combo over the current cell;
     // the cells show the names the combo maps the codes to.
     FGridCountryCombo = new TkxDBComboBox(this);

@@ -862,6 +862,28 @@ TEST_F(CustomersSample, TheCustomerListShowsActiveCheckBoxesAndLogos) {
               nullptr);
 }
 
+// The customer list's titles drop down the title menu: a click on the
+// company title's image offers sorting both ways and the text filters.
+TEST_F(CustomersSample, TheCustomerListTitlesDropDownTheTitleMenu) {
+    TMainForm* form = Open();
+    form->Show();
+    form->GetPages()->SetActivePage(form->GetCustomerListPage());
+    PumpMessages();
+    TkxDBGrid* grid = form->GetCustomerGrid();
+    ASSERT_NE(grid, nullptr);
+    // Columns: Logo, Company, Country, Active.
+    const TRect image = grid->TitleImageRect(2);
+    const TPoint at = grid->ClientToScreen(TPoint{(image.Left + image.Right) / 2, (image.Top + image.Bottom) / 2});
+    const size_t before = test::PopupsShown().size();
+    test::ScriptPopupChoices({String()});
+    test::Click(at);
+    PumpMessages();
+    ASSERT_EQ(test::PopupsShown().size(), before + 1);
+    const std::vector<String>& captions = test::PopupsShown().back().Captions;
+    EXPECT_NE(std::find(captions.begin(), captions.end(), u"Text &Filters"), captions.end());
+    EXPECT_NE(std::find(captions.begin(), captions.end(), u"S&ort Largest to Smallest"), captions.end());
+}
+
 // The customer list: the country column shows the names the grid's country
 // combo maps the codes to, the combo comes up over the current country cell,
 // and Ctrl clicks select customers.

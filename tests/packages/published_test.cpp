@@ -83,6 +83,10 @@ public:
     void LocateDlgHandler(TkxLocateDlg*) {}
     void LocateSelectFieldHandler(TkxLocateDlg*, const String&) {}
     void FilterSummaryHandler(TObject*, TList*, Boolean&) {}
+    void AfterMenuFilterHandler(TObject*, const String&, TkxGridFilterAction) {}
+    void PopupTitleDropDownHandler(TObject*, TPopupMenu*) {}
+    void MenuFilterValueHandler(TObject*, const String&, String&, String&, Boolean&, Boolean&) {}
+    void MenuFilterRangeHandler(TObject*, const String&, String&, String&, String&, Boolean&, Boolean&) {}
     void FilterEncodeValueHandler(TFieldType, const String&, String&) {}
     void FilterEncodeDateTimeHandler(TDateTime, TFieldType, const String&, String&) {}
     void FilterSelectFieldHandler(TObject*, const String&, String&, TStrings*) {}
@@ -148,6 +152,10 @@ public:
 VELMORA_PUBLISHED(TPackRoundTripForm) {
     using T = TPackRoundTripForm;
     r.Method(u"DataSetHandler", &T::DataSetHandler);
+    r.Method(u"AfterMenuFilterHandler", &T::AfterMenuFilterHandler);
+    r.Method(u"PopupTitleDropDownHandler", &T::PopupTitleDropDownHandler);
+    r.Method(u"MenuFilterValueHandler", &T::MenuFilterValueHandler);
+    r.Method(u"MenuFilterRangeHandler", &T::MenuFilterRangeHandler);
     r.Method(u"DataSetErrorHandler", &T::DataSetErrorHandler);
     r.Method(u"FilterRecordHandler", &T::FilterRecordHandler);
     r.Method(u"InvalidValueHandler", &T::InvalidValueHandler);
