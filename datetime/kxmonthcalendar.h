@@ -12,9 +12,11 @@
 #include "platform/classes/persistent.h"
 #include "platform/classes/typinfo.h"
 #include "platform/controls/comctrls.h"
+#include "platform/controls/controlpublish.h"
 #include "platform/controls/edit.h"
 #include "platform/controls/menus.h"
 #include "platform/controls/wincontrol.h"
+#include "platform/data/datalink.h"
 #include "platform/graphics/styles.h"
 #include "platform/rtl/variant.h"
 #include "platform/windowclasses/commctrl.h"
@@ -293,6 +295,58 @@ public:
 
 protected:
     void UpdateColors();
+};
+
+// The month calendar bound to one date field: it shows the field's date, a
+// picked day puts the data set into edit mode and is written back when the
+// record is updated. Bound to a field it selects one day only, so
+// mdoMultiSelect is refused by the options setter and by the binding setters
+// alike; a data change never raises. A date-time field keeps its time of day.
+class TkxDBCustomMonthCalendar : public TkxMonthCalendar {
+    VELMORA_CLASS_PUBLISHED(TkxDBCustomMonthCalendar, TkxMonthCalendar)
+    VELMORA_MESSAGE_MAP(TkxDBCustomMonthCalendar)
+public:
+    explicit TkxDBCustomMonthCalendar(TComponent* AOwner);
+    ~TkxDBCustomMonthCalendar() override;
+
+    const String& GetDataField() const;
+    void SetDataField(const String& Value);
+    TDataSource* GetDataSource() const;
+    void SetDataSource(TDataSource* Value);
+    Boolean GetReadOnly() const;
+    void SetReadOnly(Boolean Value);
+    TField* GetField() const;
+
+    void SetOptions(TkxMonthOptions Value) override;
+
+    bool ExecuteAction(TBasicAction* Action) override;
+    bool UpdateAction(TBasicAction* Action) override;
+
+    void DataChange(TObject* Sender);
+    void UpdateData(TObject* Sender);
+
+protected:
+    void Change() override;
+    void KeyPress(Char& Key) override;
+    void Notification(TComponent* AComponent, TOperation Operation) override;
+
+    void CMExit(TCMExit& Message);
+    void CMGetDataLink(TMessage& Message);
+    void WMPaint(TWMPaint& Message);
+
+    // Raises when Options hold mdoMultiSelect and the calendar would be
+    // bound to Source's field Field.
+    void CheckSingleSelect(TkxMonthOptions Options, TDataSource* Source, const String& Field) const;
+
+    std::unique_ptr<TFieldDataLink> FDataLink;
+    TkxMonthCalendar* FPaintControl = nullptr;
+};
+
+class TkxDBMonthCalendar : public TkxDBCustomMonthCalendar {
+    VELMORA_CLASS_PUBLISHED(TkxDBMonthCalendar, TkxDBCustomMonthCalendar)
+    VELMORA_OWN_APPEARANCE_STORED
+public:
+    using TkxDBCustomMonthCalendar::TkxDBCustomMonthCalendar;
 };
 
 } // namespace velmora

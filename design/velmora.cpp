@@ -6,7 +6,9 @@
 #include "buttons/kxradiogroup.h"
 #include "buttons/kxtoolbar.h"
 #include "datetime/kxdbdatetimepicker.h"
+#include "dbgrid/kxdbdlg.h"
 #include "dbgrid/kxdbgrid.h"
+#include "dbgrid/kxidlg.h"
 #include "datetime/kxmonthcalendar.h"
 #include "design/kximagenamepropeditor.h"
 #include "design/kxinspectorprpedt.h"
@@ -78,8 +80,10 @@ void Register() {
     One(controls, TkxDBSpinEdit::StaticClass());
     One(controls, TkxDBComboDlg::StaticClass());
     One(controls, TkxDBLookupCombo::StaticClass());
+    One(controls, TkxDBLookupComboDlg::StaticClass());
     One(controls, TkxDBRichEdit::StaticClass());
     One(controls, TkxDBDateTimePicker::StaticClass());
+    One(controls, TkxDBMonthCalendar::StaticClass());
     One(controls, TkxCheckBox::StaticClass());
     One(controls, TkxButton::StaticClass());
     One(controls, TkxRadioGroup::StaticClass());
@@ -93,6 +97,8 @@ void Register() {
     One(controls, TkxIncrementalSearch::StaticClass());
     One(dialogs, TkxMemoDialog::StaticClass());
     One(dialogs, TkxLocateDialog::StaticClass());
+    One(dialogs, TkxLookupDialog::StaticClass());
+    One(dialogs, TkxSearchDialog::StaticClass());
     One(dialogs, TkxFilterDialog::StaticClass());
     One(dialogs, TkxRecordViewDialog::StaticClass());
     One(dialogs, TkxIntl::StaticClass());

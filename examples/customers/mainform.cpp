@@ -5,6 +5,7 @@
 #include "richedit/kxrtfconverter.h"
 
 #include "foundation/kxpaintoptions.h"
+#include "dbgrid/kxidlg.h"
 #include "filter/kxfltdlg.h"
 #include "navigator/kxdbnavigator.h"
 #include "platform/classes/classregistry.h"
@@ -153,7 +154,7 @@ void TMainForm::BuildToolBar() {
     FSearch->SetCaption(u"Super Search");
     AddButton(u"Search...", [this](TObject*) { FSearch->Execute(); });
     // The navigation beside it: the pack's navigator, which also opens the
-    // locate dialog and, once the pack has one, the search dialog.
+    // locate dialog and the search dialog.
     FNavigator = new TkxDBNavigator(this);
     FNavigator->SetName(u"Navigator");
     FNavigator->SetParent(FToolBar);
@@ -173,8 +174,12 @@ void TMainForm::BuildToolBar() {
     FRecordView->GetControlType()->Add(u"Active;CheckBox;True;False");
     FRecordView->GetControlType()->Add(u"Country;Combo;CountryCombo");
     FNavigator->GetButtons()->Add(nbsRecordViewDialog, FRecordView);
-    TkxNavButton* search = FNavigator->GetButtons()->Add(nbsSearchDialog, nullptr);
-    search->SetVisibleProp(GetClass(u"TkxSearchDialog") != nullptr);
+    // Find: the customers in the search dialog, picked by company.
+    auto* find = new TkxSearchDialog(this);
+    find->SetName(u"CustomerFind");
+    find->SetCaption(u"Find Customer");
+    find->SetSyncTable(FData->GetCustomers());
+    FNavigator->GetButtons()->Add(nbsSearchDialog, find);
     // Room for one row of buttons; the navigator then fits itself to them.
     FNavigator->SetWidth(FNavigator->GetButtons()->GetCount() * 25);
     FNavigator->GetButtons()->UpdateButtonsRect();

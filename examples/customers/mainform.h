@@ -82,8 +82,8 @@ public:
     TkxToolBar* GetSpeedBar() const { return FSpeedBar; }
     const std::vector<TkxToolButton*>& GetSpeedButtons() const { return FSpeedButtons; }
     // The navigator on the tool bar: first, prior, next, last, post and
-    // cancel, then locate and, when the pack's search dialog is there,
-    // search.
+    // cancel, then locate, record view and find (the customers in the
+    // search dialog).
     TkxDBNavigator* GetNavigator() const { return FNavigator; }
     // The current customer field by field in a dialog, opened from the
     // navigator's record-view button; the country combo of the customer page

@@ -4,6 +4,7 @@
 #include "examples/customers/customerdata.h"
 #include "examples/customers/demoscript.h"
 #include "examples/customers/mainform.h"
+#include "dbgrid/kxidlg.h"
 #include "dialogs/kxfltdlgform.h"
 #include "dialogs/kxlocate.h"
 #include "navigator/kxdbnavigator.h"
@@ -342,6 +343,31 @@ TEST_F(CustomersSample, TheNavigatorMovesAndLocatesCustomers) {
     dynamic_cast<TkxNavButton*>(form->FindButton(u"LocateDialog"))->Click();
     SetModalFormHandler(nullptr);
     EXPECT_EQ(customers->FieldByName(u"Company")->GetAsString(), u"Stone Marine S.A.");
+}
+
+// The navigator's find button opens the search dialog over the customers:
+// the record confirmed there becomes the current customer.
+TEST_F(CustomersSample, FindOpensTheCustomerSearchDialog) {
+    TMainForm* form = Open();
+    form->Show();
+    PumpMessages();
+    TDataSet* customers = form->GetData()->GetCustomers();
+    customers->First();
+    String caption;
+    SetModalFormHandler([&](TCustomForm* F) {
+        auto* d = dynamic_cast<TkxLookupDlg*>(F);
+        ASSERT_NE(d, nullptr);
+        caption = d->GetCaption();
+        d->ThisDataSet->Last();
+        d->SetModalResult(mrOk);
+    });
+    TControl* find = form->FindButton(u"SearchDialog");
+    ASSERT_NE(find, nullptr);
+    EXPECT_TRUE(find->GetVisible());
+    dynamic_cast<TkxNavButton*>(find)->Click();
+    SetModalFormHandler(nullptr);
+    EXPECT_EQ(caption, u"Find Customer");
+    EXPECT_TRUE(customers->GetEof());
 }
 
 // "Search..." opens the filter window over the customers: a start of a

@@ -17,6 +17,7 @@
 #include "datetime/kxdbdatetimepicker.h"
 #include "datetime/kxmonthcalendar.h"
 #include "dbgrid/kxdbgrid.h"
+#include "dbgrid/kxidlg.h"
 #include "edits/kxdbcomb.h"
 #include "edits/kxdbedit.h"
 #include "edits/kximagecombo.h"
@@ -106,6 +107,10 @@ public:
     void GridExportFieldHandler(TkxDBGrid*, TField*, Boolean&) {}
     void GridExportFormatHandler(TkxDBGrid*, TField*, String&) {}
     void GridCreatePickerHandler(TObject*, TkxDBCustomDateTimePicker*) {}
+    void LookupUserButtonHandler(TObject*, TDataSet*) {}
+    void LookupInitDialogHandler(TkxLookupDlg*) {}
+    void CalendarMouseHandler(TObject*, TMouseButton, TShiftState, Integer, Integer, Integer, Integer, Integer) {}
+    void CalendarMouseMoveHandler(TObject*, TShiftState, Integer, Integer, Integer, Integer, Integer) {}
     void GridDrawFooterCellHandler(TObject*, TCanvas*, const TRect&, TField*, const String&, Boolean&) {}
     void GridDrawDataCellHandler(TObject*, const TRect&, TField*, TGridDrawState) {}
     void GridCalcCellColorsHandler(TObject*, TField*, TGridDrawState, Boolean, TFont*, TBrush*) {}
@@ -205,6 +210,10 @@ VELMORA_PUBLISHED(TPackRoundTripForm) {
     r.Method(u"GridExportFieldHandler", &T::GridExportFieldHandler);
     r.Method(u"GridExportFormatHandler", &T::GridExportFormatHandler);
     r.Method(u"GridCreatePickerHandler", &T::GridCreatePickerHandler);
+    r.Method(u"CalendarMouseHandler", &T::CalendarMouseHandler);
+    r.Method(u"LookupUserButtonHandler", &T::LookupUserButtonHandler);
+    r.Method(u"LookupInitDialogHandler", &T::LookupInitDialogHandler);
+    r.Method(u"CalendarMouseMoveHandler", &T::CalendarMouseMoveHandler);
     r.Method(u"GridDrawFooterCellHandler", &T::GridDrawFooterCellHandler);
     r.Method(u"GridDrawDataCellHandler", &T::GridDrawDataCellHandler);
     r.Method(u"GridCalcCellColorsHandler", &T::GridCalcCellColorsHandler);
@@ -285,6 +294,10 @@ test::TPublishedRoundTrip PackRoundTrip() {
     // The round trip turns the picker into a date picker (UnboundDataType
     // moves to kxDTEdtDate), whose time of day is always 0.
     trip.Skip(u"TkxDBCustomDateTimePicker.Time");
+    // The month calendar refuses a date outside MinDate and MaxDate, which
+    // the trip sets to values of its own; its time of day follows the date.
+    trip.Skip(u"TkxMonthCalendar.Date");
+    trip.Skip(u"TkxMonthCalendar.Time");
     // A button that takes no focus leaves the tab order when it is loaded.
     trip.Skip(u"TkxButton.TabStop");
     // The data-aware edits align as their field (or UnboundAlignment) says;
@@ -298,6 +311,7 @@ test::TPublishedRoundTrip PackRoundTrip() {
     // is not written, and a text set by the program does not follow
     // CharCase (or, in the combo box, does not take) as a read one does.
     trip.Skip(u"TkxDBComboDlg.ButtonGlyph");
+    trip.Skip(u"TkxDBLookupComboDlg.ButtonGlyph");
     trip.Skip(u"TkxDBComboDlg.Text");
     trip.Skip(u"TkxDBComboBox.Text");
     // A data-aware rich edit shows its field's text.
