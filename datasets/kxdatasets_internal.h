@@ -63,6 +63,11 @@ void kxResetFilterCursor(TkxFilterState& State);
 // Writing OnFilterOptions: turning ofoEnabled off shows the unfiltered
 // records at once.
 void kxApplyFilterOptions(TBDEDataSet* DataSet, TkxFilterState& State, TkxOnFilterOptions Value, Boolean HasOnFilter);
+// The warning of an open live query whose engine refuses a record filter.
+inline constexpr const Char* SLiveQueryRefusesFilter =
+    u"Local filtering is not supported on a Live-Query which contains a Where clause in the SQL string. To "
+    u"perform a local filter on this query, you will need to set its RequestLive property to False.";
+
 // Writing OnFilter: an open dataset installs (or removes) its callback at
 // once, a closed one drops the filter it had; when an open dataset's engine
 // refuses the callback, Refused is shown as a warning.

@@ -67,9 +67,7 @@ Boolean TkxQuery::InstallCallback() {
 void TkxQuery::SetOnFilter(const TkxQueryFilterEvent& Value) {
     FOnFilter = Value;
     kxChangeOnFilter(this, *FFilter, bool(FOnFilter), [this] { return InstallCallback(); },
-                     u"Local filtering is not supported on a Live-Query which contains a Where clause in the SQL "
-                         u"string. To perform a local filter on this query, you will need to set its RequestLive "
-                         u"property to False.");
+                     SLiveQueryRefusesFilter);
 }
 
 TParam* TkxQuery::kxFilterField(const String& AFieldName) {

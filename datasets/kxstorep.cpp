@@ -63,9 +63,7 @@ Boolean TkxStoredProc::InstallCallback() {
 void TkxStoredProc::SetOnFilter(const TkxStoredProcFilterEvent& Value) {
     FOnFilter = Value;
     kxChangeOnFilter(this, *FFilter, bool(FOnFilter), [this] { return InstallCallback(); },
-                     u"Local filtering is not supported on a Live-Query which contains a Where clause in the SQL "
-                         u"string. To perform a local filter on this query, you will need to set its RequestLive "
-                         u"property to False.");
+                     SLiveQueryRefusesFilter);
 }
 
 TParam* TkxStoredProc::kxFilterField(const String& AFieldName) {

@@ -71,10 +71,7 @@ void TkxDBCustomDateTimePicker::DoMouseEnter() {
     } catch (const Exception&) {
         return;
     }
-    if (FFrame->IsFrameEffective() && !FIsFocused && FFrame->GetMouseEnterSameAsFocus()) {
-        kxDrawEdge(this, FFrame.get(), HDC(nullptr), true);
-        return;
-    }
+    if (kxDrawFrameHover(this, FFrame.get(), FIsFocused, true)) return;
     FMouseInControl = true;
 }
 
@@ -84,8 +81,7 @@ void TkxDBCustomDateTimePicker::DoMouseLeave() {
     } catch (const Exception&) {
         return;
     }
-    if (FFrame->IsFrameEffective() && !FIsFocused && FFrame->GetMouseEnterSameAsFocus()) {
-        kxDrawEdge(this, FFrame.get(), HDC(nullptr), false);
+    if (kxDrawFrameHover(this, FFrame.get(), FIsFocused, false)) {
         if (isTransparentEffective()) {
             FFrame->CreateTransparent = true;
             RecreateWnd();
@@ -106,13 +102,7 @@ void TkxDBCustomDateTimePicker::CMMouseEnter(TMessage& Message) {
 }
 
 void TkxDBCustomDateTimePicker::CMMouseLeave(TMessage& Message) {
-    if (HandleAllocated()) {
-        // Moving onto the button's host is not leaving.
-        TPoint p;
-        GetCursorPos(p);
-        ::velmora::ScreenToClient(GetHandle(), p);
-        if (GetClientRect().Contains(p) && Message.LParam == 0) return;
-    }
+    if (Message.LParam == 0 && kxCursorOverClient(this)) return; // onto the button's host is not leaving
     TControlGuard alive(this);
     {
         TEventAside aside(OnMouseLeave);

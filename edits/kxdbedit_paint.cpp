@@ -81,10 +81,7 @@ void TkxDBCustomEdit::DoMouseEnter() {
     } catch (const Exception&) {
         return;
     }
-    if (FFrame->IsFrameEffective() && FFrame->GetMouseEnterSameAsFocus() && !Focused()) {
-        kxDrawEdge(this, FFrame.get(), HDC(nullptr), true);
-        return;
-    }
+    if (kxDrawFrameHover(this, FFrame.get(), Focused(), true)) return;
     FMouseInControl = true;
     if (IsVistaComboNonEditable()) Invalidate();
 }
@@ -95,8 +92,7 @@ void TkxDBCustomEdit::DoMouseLeave() {
     } catch (const Exception&) {
         return;
     }
-    if (FFrame->IsFrameEffective() && FFrame->GetMouseEnterSameAsFocus() && !Focused()) {
-        kxDrawEdge(this, FFrame.get(), HDC(nullptr), false);
+    if (kxDrawFrameHover(this, FFrame.get(), Focused(), false)) {
         if (isTransparentEffective()) {
             FFrame->CreateTransparent = true;
             RecreateWnd();
@@ -118,13 +114,7 @@ void TkxDBCustomEdit::CMMouseEnter(TMessage& Message) {
 }
 
 void TkxDBCustomEdit::CMMouseLeave(TMessage& Message) {
-    if (HandleAllocated()) {
-        // Still over a child (a button): not left yet.
-        TPoint p;
-        GetCursorPos(p);
-        ::velmora::ScreenToClient(GetHandle(), p);
-        if (GetClientRect().Contains(p) && Message.LParam == 0) return;
-    }
+    if (Message.LParam == 0 && kxCursorOverClient(this)) return; // still over a child (a button)
     TControlGuard alive(this);
     {
         TEventAside aside(OnMouseLeave);

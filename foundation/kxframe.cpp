@@ -13,6 +13,7 @@
 #include "platform/graphics/text.h"
 #include "platform/windows/geometry.h"
 #include "platform/windows/messages.h"
+#include "platform/windows/mouse.h"
 #include "platform/windows/paint.h"
 #include "platform/windows/stylebits.h"
 #include "platform/windows/sysmetrics.h"
@@ -429,6 +430,20 @@ void kxDrawEdge(TWinControl* Control, TkxEditFrame* Frame, HDC DC, Boolean Focus
     const TRect client = Control->GetClientRect();
     DrawFrameEdge(Control, Frame, DC, Rect(client.Left, client.Top, Control->GetWidth(), Control->GetHeight()),
                   Focused, true);
+}
+
+Boolean kxDrawFrameHover(TWinControl* Control, TkxEditFrame* Frame, Boolean Focused, Boolean Entering) {
+    if (!Frame || Focused || !Frame->IsFrameEffective() || !Frame->GetMouseEnterSameAsFocus()) return false;
+    kxDrawEdge(Control, Frame, HDC(nullptr), Entering);
+    return true;
+}
+
+Boolean kxCursorOverClient(TWinControl* Control) {
+    if (!Control || !Control->HandleAllocated()) return false;
+    TPoint p;
+    GetCursorPos(p);
+    ::velmora::ScreenToClient(Control->GetHandle(), p);
+    return Control->GetClientRect().Contains(p);
 }
 
 Boolean kxIsTransparentParent(TControl* Control) {

@@ -167,6 +167,14 @@ private:
 // for a nil canvas) or on a device context (nothing for an empty side set).
 void kxDrawEdge(TWinControl* Control, TkxEditFrame* Frame, TCanvas* Canvas, Boolean Focused);
 void kxDrawEdge(TWinControl* Control, TkxEditFrame* Frame, HDC DC, Boolean Focused);
+// A frame that shows hovering as focus (effective, MouseEnterSameAsFocus)
+// on a control without the focus: draws the edge in its hovered (Entering)
+// or plain look and answers True; the control's own hover state then stays
+// as it was. False, drawing nothing, otherwise.
+Boolean kxDrawFrameHover(TWinControl* Control, TkxEditFrame* Frame, Boolean Focused, Boolean Entering);
+// Whether the cursor is over the control's client area; moving onto a
+// child (a button host) does not leave the control.
+Boolean kxCursorOverClient(TWinControl* Control);
 // Whether the control's parent shows through: a transparent TpqPanel,
 // TpqGroupBox or TpqButtonGroup, a parent with ParentBackground, a scroll
 // box, or a window with the transparent extended style.

@@ -478,10 +478,7 @@ void TkxDBCustomLookupCombo::DoMouseEnter() {
     } catch (const Exception&) {
         return;
     }
-    if (FFrame->IsFrameEffective() && !FFocused && FFrame->GetMouseEnterSameAsFocus()) {
-        kxDrawEdge(this, FFrame.get(), HDC(nullptr), true);
-        return;
-    }
+    if (kxDrawFrameHover(this, FFrame.get(), FFocused, true)) return;
     FMouseInControl = true;
     if (IsVistaComboNonEditable()) Invalidate();
 }
@@ -492,8 +489,7 @@ void TkxDBCustomLookupCombo::DoMouseLeave() {
     } catch (const Exception&) {
         return;
     }
-    if (FFrame->IsFrameEffective() && !FFocused && FFrame->GetMouseEnterSameAsFocus()) {
-        kxDrawEdge(this, FFrame.get(), HDC(nullptr), false);
+    if (kxDrawFrameHover(this, FFrame.get(), FFocused, false)) {
         if (isTransparentEffective()) {
             FFrame->CreateTransparent = true;
             // The platform keeps the text over a re-creation; the new window
@@ -514,13 +510,7 @@ void TkxDBCustomLookupCombo::CMMouseEnter(TMessage& Message) {
 }
 
 void TkxDBCustomLookupCombo::CMMouseLeave(TMessage& Message) {
-    if (HandleAllocated()) {
-        // Moving onto the button host does not leave the combo.
-        TPoint p;
-        GetCursorPos(p);
-        ::velmora::ScreenToClient(GetHandle(), p);
-        if (GetClientRect().Contains(p) && Message.LParam == 0) return;
-    }
+    if (Message.LParam == 0 && kxCursorOverClient(this)) return; // onto the button host is not leaving
     TControlGuard alive(this);
     VELMORA_INHERITED_MESSAGE(Message);
     if (!alive) return;
