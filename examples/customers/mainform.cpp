@@ -5,6 +5,8 @@
 #include "richedit/kxrtfconverter.h"
 
 #include "foundation/kxpaintoptions.h"
+#include "datetime/kxmonthcalendar.h"
+#include "dbgrid/kxdbdlg.h"
 #include "dbgrid/kxidlg.h"
 #include "filter/kxfltdlg.h"
 #include "navigator/kxdbnavigator.h"
@@ -565,6 +567,32 @@ void TMainForm::BuildOrdersPage() {
     BuildOrdersGrid();
     BuildOrderDates();
     BuildOrderPanel();
+    BuildOrderPicks();
+}
+
+// The order's customer chosen in the lookup dialog (the combo's "..."
+// button opens it), and its sale date on a month calendar beside the list
+// of all orders.
+void TMainForm::BuildOrderPicks() {
+    auto* row = new TPanel(this);
+    row->SetAlign(alTop);
+    row->SetHeight(36);
+    row->SetBevelOuter(bvNone);
+    row->SetParent(FOrdersPage);
+    FOrderCustomerDlg = new TkxDBLookupComboDlg(this);
+    FOrderCustomerDlg->GetSelected()->Add(u"Company\t30\tCompany");
+    PlaceEdit(FOrderCustomerDlg, row, u"Customer (search)", u"OrderCustNoDlg", 12, 6, 220);
+    FOrderCustomerDlg->SetLookupTable(FData->GetCustomerList());
+    FOrderCustomerDlg->SetLookupField(u"CustNo");
+    FOrderCustomerDlg->SetDataSource(FData->GetOrdersSource());
+    FOrderCustomerDlg->SetDataField(u"CustNo");
+    FOrderCalendar = new TkxDBMonthCalendar(this);
+    FOrderCalendar->SetName(u"OrderCalendar");
+    FOrderCalendar->SetAlign(alRight);
+    FOrderCalendar->SetWidth(230);
+    FOrderCalendar->SetParent(FOrdersPage);
+    FOrderCalendar->SetDataSource(FData->GetOrdersSource());
+    FOrderCalendar->SetDataField(u"SaleDate");
 }
 
 // The current order field by field, in rows that wrap, under the dates.

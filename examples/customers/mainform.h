@@ -20,6 +20,8 @@
 #include "edits/kxdotdot.h"
 #include "edits/kximagecombo.h"
 #include "examples/customers/fieldedit.h"
+#include "datetime/kxmonthcalendar.h"
+#include "dbgrid/kxdbdlg.h"
 #include "dbgrid/kxdbgrid.h"
 #include "grid/kxdbigrd.h"
 #include "lookup/kxdblook.h"
@@ -110,6 +112,8 @@ public:
     // Every order in the grid above the list.
     TkxDBGrid* GetOrdersGrid() const { return FOrdersGrid; }
     TkxDBLookupCombo* GetGridOrderCustomer() const { return FGridOrderCustomer; }
+    TkxDBLookupComboDlg* GetOrderCustomerDlg() const { return FOrderCustomerDlg; }
+    TkxDBMonthCalendar* GetOrderCalendar() const { return FOrderCalendar; }
     // Under the grid, the current order's sale date and ship date in
     // date-time pickers (the grid cannot host them in its cells yet).
     TkxDBDateTimePicker* GetOrderDatePicker() const { return FOrderDate; }
@@ -153,6 +157,7 @@ private:
     void BuildOrdersGrid();
     void BuildOrderDates();
     void BuildOrderPanel();
+    void BuildOrderPicks();
     TkxDBDateTimePicker* AddDatePicker(TWinControl* Parent, const String& Caption, const String& FieldName,
                                        Integer Left);
     void BuildShapedButtons();
@@ -214,6 +219,8 @@ private:
     TkxDBDateTimePicker* FShipDate = nullptr;
     TkxDBLookupCombo* FOrderCustomer = nullptr;
     TkxDBLookupCombo* FGridOrderCustomer = nullptr;
+    TkxDBLookupComboDlg* FOrderCustomerDlg = nullptr;
+    TkxDBMonthCalendar* FOrderCalendar = nullptr;
     std::vector<TkxButton*> FShapedButtons;
     std::vector<TToolButton*> FButtons;
     TkxDBNavigator* FNavigator = nullptr;

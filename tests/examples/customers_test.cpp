@@ -995,6 +995,22 @@ TEST_F(CustomersSample, TheOrdersGridPicksTheCustomerInItsCells) {
     EXPECT_EQ(combo->GetDataSource(), form->GetData()->GetOrdersSource());
 }
 
+// The order's customer in a lookup combo whose button opens the lookup
+// dialog, and its sale date on a data-aware month calendar.
+TEST_F(CustomersSample, TheOrdersPageShowsTheCustomerInADialogComboAndTheSaleDateOnACalendar) {
+    TMainForm* form = Open();
+    form->Show();
+    form->GetPages()->SetActivePage(form->GetOrdersPage());
+    PumpMessages();
+    TDataSet* orders = form->GetData()->GetOrders();
+    TDataSet* customers = form->GetData()->GetCustomerList();
+    ASSERT_NE(form->GetOrderCustomerDlg(), nullptr);
+    ASSERT_TRUE(customers->Locate(u"CustNo", orders->FieldByName(u"CustNo")->GetValue(), {}));
+    EXPECT_EQ(form->GetOrderCustomerDlg()->GetText(), customers->FieldByName(u"Company")->GetText());
+    ASSERT_NE(form->GetOrderCalendar(), nullptr);
+    EXPECT_EQ(Integer(form->GetOrderCalendar()->GetDate()), Integer(orders->FieldByName(u"SaleDate")->GetAsDateTime()));
+}
+
 // The order's dates in pickers under the grid: the scripted run ships the
 // first order a month later; the sale date is typed; both are saved and read
 // back after a restart, the ship date with its time of day.
