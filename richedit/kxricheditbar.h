@@ -181,10 +181,14 @@ public:
     TPopupMenu* NewColorMenu = nullptr;
     TkxRulerPanel* kxRulerPanel = nullptr;
 
+protected:
+    // Forgets a menu copy that its owner freed first.
+    void Notification(TComponent* AComponent, TOperation Operation) override;
+
 private:
     TkxRichEditBar* Bar() const;
     // Pops Menu up one pixel left of Button's bottom-left corner.
-    void PopupBelow(TPopupMenu* Menu, TControl* Button, Boolean SystemTracking);
+    void PopupBelow(TPopupMenu* Menu, TControl* Button);
     void StyleClick(TObject* Sender, Integer Style);
     void AlignmentClick(const String& Alignment);
 };
@@ -224,6 +228,10 @@ public:
     TkxRulerPanel* GetRuler();
     // The frame's RefreshControls.
     void RefreshControls();
+    // The owner-drawn colour item: its size in the menu font, and its
+    // caption beside a swatch of its colour (Tag).
+    void MeasureColorItem(TMenuItem* Item, TCanvas* ACanvas, Integer& Width, Integer& Height);
+    void DrawColorItem(TMenuItem* Item, TCanvas* ACanvas, const TRect& ARect, Boolean Selected);
 
     void GetChildren(TGetChildProc Proc, TComponent* Root) override;
     void SetParent(TWinControl* AParent) override;
