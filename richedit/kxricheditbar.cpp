@@ -62,9 +62,8 @@ TkxRichEditBar::TkxRichEditBar(TComponent* AOwner) : TPanel(AOwner), FOptions(De
 }
 
 TkxRichEditBar::~TkxRichEditBar() {
-    // The rich edit lives on the frame's panel: take it back first, so the
-    // frame's going does not take it along.
-    if (RichEdit1) RichEdit1->SetParent(nullptr);
+    // The controls go with their parents before this runs; what is left of
+    // the frame goes now (Notification forgot whatever went already).
     delete RichEditBarFrame;
     RichEditBarFrame = nullptr;
 }
@@ -99,6 +98,9 @@ void TkxRichEditBar::RichEditBarFrameNeeded() {
     if (RichEditBarFrame) return;
     RichEditBarFrame = new TkxRichBarFrame(this);
     TkxRichBarFrame* f = RichEditBarFrame;
+    // Hidden inside the bar, so that its controls find a window above them
+    // until the panel moves over.
+    f->SetParent(this);
     RichEdit1->SetParent(f->RichEditBar);
     f->RichEdit1 = RichEdit1;
     f->Initialize();
@@ -149,6 +151,9 @@ void TkxRichEditBar::Resize() {
 
 void TkxRichEditBar::Notification(TComponent* AComponent, TOperation Operation) {
     TPanel::Notification(AComponent, Operation);
+    if (Operation != opRemove) return;
+    if (AComponent == RichEdit1) RichEdit1 = nullptr;
+    if (AComponent == RichEditBarFrame) RichEditBarFrame = nullptr;
 }
 
 void TkxRichEditBar::GetChildren(TGetChildProc Proc, TComponent* Root) { TPanel::GetChildren(Proc, Root); }
