@@ -42,28 +42,47 @@ constexpr const char16_t* kIconMarks[35] = {
     u"",  u"",       u"N",      u"P", u"ab", u"O",      u"S",      u"C",  u"X", u"V", u"\u21b7", u"\u21b6",
     u"A", u"\u2263", u"H",      u"Q", u"F",  u"",       u"+",      u"1.", u"x", u"c", u"v"};
 
+// Mark drawn in Ink on a Size-pixel image: the text is drawn on white and
+// each pixel becomes ink or fuchsia (transparent), so no blend of ink and
+// the transparent colour fringes the mark.
+void DrawMark(TBitmap& B, Integer Size, const String& Mark, TColor Ink, TFontStyles Style) {
+    B.SetPixelFormat(pf24bit);
+    B.SetSize(Size, Size);
+    TCanvas* c = B.GetCanvas();
+    c->GetBrush()->SetColor(clWhite);
+    c->FillRect(Rect(0, 0, Size, Size));
+    c->GetFont()->SetName(u"Arial");
+    c->GetFont()->SetHeight(-(Size * 3) / 4);
+    c->GetFont()->SetColor(clBlack);
+    c->GetFont()->SetStyle(Style);
+    c->GetBrush()->SetStyle(bsClear);
+    if (!Mark.empty()) {
+        const TSize t = c->TextExtent(Mark);
+        c->TextOut((Size - t.cx) / 2, (Size - t.cy) / 2, Mark);
+    }
+    const COLORREF ink = ColorToRGB(Ink);
+    for (Integer y = 0; y < Size; ++y) {
+        Byte* p = static_cast<Byte*>(B.GetScanLine(y));
+        for (Integer x = 0; x < Size; ++x, p += 3) {
+            const Boolean inked = p[0] + p[1] + p[2] < 3 * 160;
+            p[0] = inked ? GetBValue(ink) : 255;
+            p[1] = inked ? GetGValue(ink) : 0;
+            p[2] = inked ? GetRValue(ink) : 255;
+        }
+    }
+}
+
 // Images of Size pixels, one per mark; fuchsia is transparent.
 void FillBarIcons(TCustomImageList* List, Integer Size) {
     List->SetSize(Size, Size);
     for (Integer i = 0; i < 35; ++i) {
+        const TColor ink = i >= 32 ? clGray : (i == 24 ? clRed : clBlack);
+        TFontStyles style;
+        if (i == 0) style.Include(fsBold);
+        if (i == 4) style.Include(fsItalic);
+        if (i == 8) style.Include(fsUnderline);
         TBitmap b;
-        b.SetSize(Size, Size);
-        TCanvas* c = b.GetCanvas();
-        c->GetBrush()->SetColor(clFuchsia);
-        c->FillRect(Rect(0, 0, Size, Size));
-        const Boolean disabled = i >= 32;
-        c->GetFont()->SetName(u"Arial");
-        c->GetFont()->SetHeight(-(Size * 3) / 4);
-        c->GetFont()->SetColor(disabled ? clGray : (i == 24 ? clRed : clBlack));
-        if (i == 0) c->GetFont()->SetStyle(TFontStyles{fsBold});
-        if (i == 4) c->GetFont()->SetStyle(TFontStyles{fsItalic});
-        if (i == 8) c->GetFont()->SetStyle(TFontStyles{fsUnderline});
-        c->GetBrush()->SetStyle(bsClear);
-        const String mark = kIconMarks[i];
-        if (!mark.empty()) {
-            const TSize t = c->TextExtent(mark);
-            c->TextOut((Size - t.cx) / 2, (Size - t.cy) / 2, mark);
-        }
+        DrawMark(b, Size, kIconMarks[i], ink, style);
         List->AddMasked(&b, clFuchsia);
     }
 }
@@ -74,13 +93,7 @@ void FillFormatIcons(TCustomImageList* List, Integer Size) {
     List->SetSize(Size, Size);
     for (const char16_t* mark : {u"F", u"\u00b6"}) {
         TBitmap b;
-        b.SetSize(Size, Size);
-        TCanvas* c = b.GetCanvas();
-        c->GetBrush()->SetColor(clFuchsia);
-        c->FillRect(Rect(0, 0, Size, Size));
-        c->GetFont()->SetHeight(-(Size * 3) / 4);
-        c->GetBrush()->SetStyle(bsClear);
-        c->TextOut(Size / 4, 0, mark);
+        DrawMark(b, Size, mark, clNavy, {});
         List->AddMasked(&b, clFuchsia);
     }
 }
