@@ -33,6 +33,13 @@ TkxInspectorItem* ItemOf(TkxTreeNode* Node) {
 
 bool KeyHeld(Word Key) { return GetKeyState(Key) < 0; }
 
+// The node's place among its siblings, counted from the tree itself.
+Integer Position(TkxTreeNode* Node) {
+    Integer n = 0;
+    for (TkxTreeNode* s = Node->GetPrevSibling(); s; s = s->GetPrevSibling()) ++n;
+    return n;
+}
+
 TInspectorPropEdit* EditorOf(TControl* Control) {
     return dynamic_cast<TInspectorPropEdit*>(GetParentForm(Control, false));
 }
@@ -122,7 +129,7 @@ void TObjTreeView::MouseDown(TMouseButton Button, TShiftState Shift, Integer X, 
 }
 
 void TObjTreeView::CalcNodeAttributes(TkxTreeNode* Node, TkxItemStates State) {
-    if (TInspectorPropEdit* editor = EditorOf(this)) editor->TreeViewCustomDrawItem(this, Node, State);
+    if (TInspectorPropEdit* editor = EditorOf(this); editor && editor->TreeView == this) editor->TreeViewCustomDrawItem(this, Node, State);
     TkxCustomTreeView::CalcNodeAttributes(Node, State);
 }
 
@@ -170,6 +177,7 @@ void TInspectorPropEdit::FormCreate(TObject*) {
     TreeView->SetIndent(19);
     TreeView->SetReadOnly(true);
     TreeView->SetTabOrder(1);
+    TreeView->SetDragMode(dmAutomatic);
     TreeView->OnDragDrop = [this](TObject* Sender, TObject* Source, Integer X, Integer Y) {
         TreeViewDragDrop(Sender, Source, X, Y);
     };
@@ -182,13 +190,18 @@ void TInspectorPropEdit::FormCreate(TObject*) {
     TreeView->OnExpanded = [this](TObject* Sender, TkxTreeNode* Node) { TreeViewExpanded(Sender, Node); };
 }
 
-TInspectorPropEdit::~TInspectorPropEdit() {
+void TInspectorPropEdit::BeforeDestruction() {
     // The tree's nodes go with the window: their going is no edit.
     if (TreeView) {
         TreeView->OnChange = nullptr;
         TreeView->OnCollapsed = nullptr;
         TreeView->OnExpanded = nullptr;
+        TreeView = nullptr;
     }
+    TForm::BeforeDestruction();
+}
+
+TInspectorPropEdit::~TInspectorPropEdit() {
     if (Inspector) Inspector->SetDesigner(nullptr);
     Inspector = nullptr;
     if (InspectorPropEdit == this) InspectorPropEdit = nullptr;
@@ -246,11 +259,14 @@ void TInspectorPropEdit::NewSubitemButtonClick(TObject*) {
 void TInspectorPropEdit::DeleteButtonClick(TObject*) {
     if (!Inspector) return;
     std::vector<TPersistent*> freed;
+    // The selection moves on as nodes go: the one selected now is meant.
+    TkxTreeNode* selected = TreeView->GetSelected();
     TkxTreeNode* kept = nullptr;
     TkxTreeNode* node = TreeView->GetItems()->GetFirstNode();
     while (node) {
         TObjTreeNode* o = ObjNode(node);
-        if (o && (o->MultiSelected || node->GetSelected())) {
+        if (o && (o->MultiSelected || node == selected)) {
+            if (node == selected) selected = nullptr;
             TkxInspectorItem* item = o->ObjItem;
             if (item) CollectSubtree(item, freed);
             node->Delete();
@@ -346,8 +362,8 @@ void TInspectorPropEdit::TreeViewChange(TObject*, TkxTreeNode* Node) {
     if (Designer && ItemOf(Node)) Designer->SelectComponent(ItemOf(Node));
 }
 
-void TInspectorPropEdit::TreeViewMouseDown(TObject*, TkxTreeNode*, TMouseButton, TShiftState Shift, Integer X,
-                                           Integer Y) {
+void TInspectorPropEdit::TreeViewMouseDown(TObject*, TkxTreeNode*, TMouseButton, TShiftState Shift, Integer,
+                                           Integer) {
     TkxInspectorItem* item = ItemOf(TreeView->GetSelected());
     if (Shift.Contains(ssAlt) && Designer && item && item->GetCustomControl()) {
         if (Inspector) {
@@ -359,9 +375,9 @@ void TInspectorPropEdit::TreeViewMouseDown(TObject*, TkxTreeNode*, TMouseButton,
             }
         }
         Designer->SelectComponent(item->GetCustomControl());
-        return;
     }
-    if (TreeView->GetHitTestInfoAt(X, Y).Contains(kxhtOnLabel)) TreeView->BeginDrag(false);
+    // Any other press may start a drag: the tree's window starts it itself
+    // once the mouse moves past the drag threshold on a node.
 }
 
 void TInspectorPropEdit::TreeViewCustomDrawItem(TkxCustomTreeView* Sender, TkxTreeNode* Node, TkxItemStates) {
@@ -400,13 +416,13 @@ void TInspectorPropEdit::TreeViewDragDrop(TObject*, TObject*, Integer X, Integer
                 } else if (KeyHeld(VK_SHIFT)) {
                     dragged->MoveTo(target, kxnaAddChild);
                     item->SetCollection(target->ObjItem->GetItems());
-                    item->SetIndex(dragged->GetIndex());
+                    item->SetIndex(Position(dragged));
                     item->ParentItem = target->ObjItem;
                     moved = true;
                 } else if (target->GetPrevSibling() != dragged) {
                     dragged->MoveTo(target, kxnaInsert);
                     item->SetCollection(target->ObjItem->GetCollection());
-                    item->SetIndex(dragged->GetIndex());
+                    item->SetIndex(Position(dragged));
                     item->ParentItem = target->ObjItem->ParentItem;
                     moved = true;
                 }
@@ -418,7 +434,7 @@ void TInspectorPropEdit::TreeViewDragDrop(TObject*, TObject*, Integer X, Integer
                     dragged->MoveTo(dropTarget, kxnaAdd);
                     TkxInspectorItem* parent = ItemOf(dragged->GetParent());
                     item->SetCollection(parent ? parent->GetItems() : Inspector->GetItems());
-                    item->SetIndex(dragged->GetIndex());
+                    item->SetIndex(Position(dragged));
                     item->ParentItem = parent;
                     moved = true;
                 }
@@ -439,6 +455,7 @@ void TInspectorPropEdit::TreeViewDragDrop(TObject*, TObject*, Integer X, Integer
 
 void TInspectorPropEdit::Update() {
     TForm::Update();
+    if (!TreeView) return;
     TObjTreeNode* node = ObjNode(TreeView->GetSelected());
     if (!node || !node->ObjItem) return;
     node->SetText(node->ObjItem->GetDisplayName());

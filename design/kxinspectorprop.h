@@ -94,6 +94,9 @@ public:
     // The inspector calls it when an item's caption changes.
     void Update() override;
 
+protected:
+    void BeforeDestruction() override;
+
 private:
     void AddItemNode(TObjTreeNode* ParentNode, TkxInspectorCollection* Collection);
 };
