@@ -1,6 +1,5 @@
 #include "design/kxprpedt.h"
 
-
 #include "buttons/kxbutton.h"
 #include "design/kximagenamepropeditor.h"
 #include "design/kxpiced2.h"
