@@ -86,7 +86,6 @@ void Register() {
     One(controls, TkxDBLookupComboDlg::StaticClass());
     One(controls, TkxDBRichEdit::StaticClass());
     One(controls, TkxDBDateTimePicker::StaticClass());
-    One(controls, TkxDBMonthCalendar::StaticClass());
     One(controls, TkxCheckBox::StaticClass());
     One(controls, TkxButton::StaticClass());
     One(controls, TkxRadioGroup::StaticClass());
@@ -99,12 +98,13 @@ void Register() {
     One(controls, TkxKeyCombo::StaticClass());
     One(controls, TkxIncrementalSearch::StaticClass());
     One(dialogs, TkxMemoDialog::StaticClass());
+    One(dialogs, TkxSearchDialog::StaticClass());
     One(dialogs, TkxLocateDialog::StaticClass());
     One(dialogs, TkxLookupDialog::StaticClass());
-    One(dialogs, TkxSearchDialog::StaticClass());
     One(dialogs, TkxFilterDialog::StaticClass());
     One(dialogs, TkxRecordViewDialog::StaticClass());
     One(dialogs, TkxIntl::StaticClass());
+    One(controls, TkxDBMonthCalendar::StaticClass());
 
     // 2. Component editors.
     Editor<TkxDBGridComponentEditor>(TkxDBGrid::StaticClass());

@@ -60,12 +60,12 @@ protected:
 const std::map<String, std::vector<String>> kPalette = {
     {u"Velmora Controls",
      {u"TkxDBGrid", u"TkxDataInspector", u"TkxDBEdit", u"TkxDBComboBox", u"TkxDBSpinEdit", u"TkxDBComboDlg", u"TkxDBLookupCombo",
-      u"TkxDBLookupComboDlg", u"TkxDBRichEdit", u"TkxDBDateTimePicker", u"TkxDBMonthCalendar", u"TkxCheckBox", u"TkxButton", u"TkxRadioGroup", u"TkxRadioButton",
+      u"TkxDBLookupComboDlg", u"TkxDBRichEdit", u"TkxDBDateTimePicker", u"TkxCheckBox", u"TkxButton", u"TkxRadioGroup", u"TkxRadioButton",
       u"TkxImageCombo", u"TkxDBNavigator", u"TkxRecordViewPanel", u"TkxController", u"TkxKeyCombo",
-      u"TkxIncrementalSearch"}},
+      u"TkxIncrementalSearch", u"TkxDBMonthCalendar"}},
     {u"Velmora Access", {u"TkxDataSource", u"TkxTable", u"TkxQuery", u"TkxStoredProc", u"TkxQBE"}},
     {u"Velmora Dialogs",
-     {u"TkxMemoDialog", u"TkxLocateDialog", u"TkxLookupDialog", u"TkxSearchDialog", u"TkxFilterDialog", u"TkxRecordViewDialog", u"TkxIntl"}},
+     {u"TkxMemoDialog", u"TkxSearchDialog", u"TkxLocateDialog", u"TkxLookupDialog", u"TkxFilterDialog", u"TkxRecordViewDialog", u"TkxIntl"}},
 };
 
 // Parts that forms stream but the palette does not offer: each is here on
