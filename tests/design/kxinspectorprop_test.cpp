@@ -226,6 +226,18 @@ TEST_F(InspectorItemsEditorTest, DroppedItemsFollowTheirNodes) {
     f->TreeView->SetSelected(Node(f, u"B"));
     dropOn(u"C", true);
     EXPECT_EQ(Shape(Inspector->GetItems()), u"A(B(C),A1,A2)");
+    // on empty space: the end of the drop target's level, the item with it
+    f->TreeView->SetSelected(Node(f, u"C"));
+    f->TreeView->SetDropTarget(Node(f, u"A1"));
+    f->TreeViewDragDrop(f->TreeView, f->TreeView, 2, f->TreeView->GetClientHeight() - 2);
+    EXPECT_EQ(Shape(Inspector->GetItems()), u"A(B,A1,A2,C)");
+    EXPECT_EQ(Tree(f), u"0 - A(0 - B,1 - A1,2 - A2,3 - C)");
+    EXPECT_EQ(f->TreeView->GetDropTarget(), nullptr);
+    // with no drop target: the top level
+    f->TreeView->SetSelected(Node(f, u"A2"));
+    f->TreeViewDragDrop(f->TreeView, f->TreeView, 2, f->TreeView->GetClientHeight() - 2);
+    EXPECT_EQ(Shape(Inspector->GetItems()), u"A(B,A1,C),A2");
+    EXPECT_EQ(Inspector->GetItems()->GetItems(1)->ParentItem, nullptr);
 }
 
 TEST_F(InspectorItemsEditorTest, CaptionTypedInTheObjectInspectorShowsAtOnce) {
