@@ -94,6 +94,7 @@ TkxCollectionEditorForm::TkxCollectionEditorForm(TComponent* AOwner) : TForm(AOw
     ToolBar1->SetShowHint(true);
     ToolBar1->SetWrapable(false);
     ToolBar1->SetImages(EnabledImageList);
+    ToolBar1->SetDisabledImages(DisabledImageList);
     AddButton = PlaceTool(ToolBar1, this, u"AddButton", tbsButton, 0, u"Add New (Ins)");
     AddButton->OnClick = [this](TObject* Sender) { AddButtonClick(Sender); };
     DeleteButton = PlaceTool(ToolBar1, this, u"DeleteButton", tbsButton, 1, u"Delete Selected");

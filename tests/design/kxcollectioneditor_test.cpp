@@ -94,6 +94,7 @@ TEST_F(CollectionEditorTest, NavigatorDoubleClickListsTheButtonsWithTheDialogsTo
     EXPECT_EQ(f->UserButton1->GetHint(), u"Add Velmora Dialogs");
     EXPECT_EQ(f->UserButton1->GetImageIndex(), 4);
     EXPECT_EQ(f->EnabledImageList->GetCount(), 5);
+    EXPECT_EQ(f->ToolBar1->GetDisabledImages(), f->DisabledImageList);
     // no line selected yet: the commands that need one are off
     EXPECT_FALSE(f->DeleteButton->GetEnabled());
 
