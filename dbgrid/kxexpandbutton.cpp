@@ -229,7 +229,8 @@ void TkxExpandButton::SetExpanded(Boolean Value) {
 }
 
 void TkxExpandButton::ExpandAfterDelay() {
-    if (HandleAllocated()) PostMessage(GetHandle(), WM_EXPANDBUTTONDROPDOWN, 0, 0);
+    HandleNeeded();
+    PostMessage(GetHandle(), WM_EXPANDBUTTONDROPDOWN, 0, 0);
 }
 
 void TkxExpandButton::WndProc(TMessage& Message) {
@@ -287,7 +288,17 @@ void TkxExpandButton::Click() {
             InClickEvent = false;
             DesiredRow = -1;
         }};
-        ExpandDetail(grid, grid->GetDefaultRowHeight(), noted);
+        try {
+            ExpandDetail(grid, grid->GetDefaultRowHeight(), noted);
+        } catch (...) {
+            // Not placed: the button says collapsed again, without a click.
+            const Boolean wasDisabled = GetClicksDisabled();
+            SetClicksDisabled(true);
+            SetState(cbUnchecked);
+            SetClicksDisabled(wasDisabled);
+            if (FGrid) FGrid->SetVisible(false);
+            throw;
+        }
         return;
     }
     // A collapse gives the parent grid its rows back whatever a handler on
