@@ -512,8 +512,8 @@ VELMORA_PUBLISHED(TkxExpandButton) {
     controlpublish::Windowed(r, true);
     controlpublish::BiDi(r);
     controlpublish::DoubleBuffered(r);
-    r.Property(u"Color", &TControl::GetColor, &TControl::SetColor).Type(TypeInfoColor());
-    r.Property(u"ParentColor", &TControl::GetParentColor, &TControl::SetParentColor).Default(true);
+    r.Property(u"Color", &TControl::GetColor, &TControl::SetColor).Type(TypeInfoColor()).Stored(&T::ColorStored);
+    r.Property(u"ParentColor", &TControl::GetParentColor, &TControl::SetParentColor).Default(false);
     r.Property(u"Controller", &T::GetController, &T::SetController);
     r.Property(u"DisableThemes", &T::GetDisableThemes, &T::SetDisableThemes).NoDefault();
     r.Property(u"AlwaysTransparent", &T::GetAlwaysTransparent, &T::SetAlwaysTransparent).NoDefault();

@@ -86,6 +86,9 @@ public:
     Integer GetExpandedGridRow() const { return ExpandedGridRow; }
     Integer GetOriginalHeight() const { return OriginalHeight; }
 
+    // Color is stored only when ParentColor is off.
+    bool ColorStored() const { return !GetParentColor(); }
+
     // ---- public operations
     // Expands once the message now being handled is done.
     void ExpandAfterDelay();

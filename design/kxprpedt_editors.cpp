@@ -6,6 +6,7 @@
 #include "buttons/kxbutton.h"
 #include "buttons/kxcheckbox.h"
 #include "buttons/kxradiogroup.h"
+#include "dbgrid/kxexpandbutton.h"
 #include "design/kxprpcom.h"
 #include "edits/kxdbcomb.h"
 #include "edits/kxdbedit.h"
@@ -30,7 +31,7 @@ std::vector<std::unique_ptr<TComponentData>> BuildComponentList() {
     for (TClass c : {TkxDBEdit::StaticClass(), TkxDBComboBox::StaticClass(), TkxDBSpinEdit::StaticClass(),
                      TkxDBComboDlg::StaticClass(), TkxDBLookupCombo::StaticClass(), TkxDBRichEdit::StaticClass(),
                      TkxCheckBox::StaticClass(), TkxButton::StaticClass(), TkxRadioGroup::StaticClass(),
-                     TkxImageCombo::StaticClass()})
+                     TkxImageCombo::StaticClass(), TkxExpandButton::StaticClass()})
         list.push_back(std::make_unique<TComponentData>(c));
     return list;
 }

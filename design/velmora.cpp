@@ -8,6 +8,7 @@
 #include "datetime/kxdbdatetimepicker.h"
 #include "dbgrid/kxdbdlg.h"
 #include "dbgrid/kxdbgrid.h"
+#include "dbgrid/kxexpandbutton.h"
 #include "dbgrid/kxidlg.h"
 #include "datetime/kxmonthcalendar.h"
 #include "design/kximagenamepropeditor.h"
@@ -85,6 +86,7 @@ void Register() {
     One(controls, TkxDBDateTimePicker::StaticClass());
     One(controls, TkxDBMonthCalendar::StaticClass());
     One(controls, TkxCheckBox::StaticClass());
+    One(controls, TkxExpandButton::StaticClass());
     One(controls, TkxButton::StaticClass());
     One(controls, TkxRadioGroup::StaticClass());
     One(controls, TkxRadioButton::StaticClass());
@@ -110,7 +112,7 @@ void Register() {
     Editor<TkxObjectViewComponentEditor>(TkxDataInspector::StaticClass());
     Editor<TkxRecordViewPanelComponentEditor>(TkxRecordViewPanel::StaticClass());
     Editor<TkxRecordViewComponentEditor>(TkxRecordViewDialog::StaticClass());
-    for (TClass c : {TkxCheckBox::StaticClass(), TkxRadioGroup::StaticClass(), TkxDBEdit::StaticClass(),
+    for (TClass c : {TkxCheckBox::StaticClass(), TkxExpandButton::StaticClass(), TkxRadioGroup::StaticClass(), TkxDBEdit::StaticClass(),
                      TkxDBComboDlg::StaticClass(), TkxDBSpinEdit::StaticClass(), TkxDBDateTimePicker::StaticClass(),
                      TkxKeyCombo::StaticClass(), TkxIncrementalSearch::StaticClass(), TkxMonthCalendar::StaticClass(),
                      TkxIntl::StaticClass(), TkxFilterDialog::StaticClass(), TkxLocateDialog::StaticClass(),
