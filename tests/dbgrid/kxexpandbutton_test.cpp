@@ -261,6 +261,50 @@ TEST_F(KxExpandButtonTest, ExpandAfterDelayWaitsForTheCurrentMessage) {
     EXPECT_TRUE(Detail->GetVisible());
 }
 
+// A click on another row opens that row's detail when it hits the glyph
+// the row shows; elsewhere in the cell it only moves there.
+TEST_F(KxExpandButtonTest, AClickOnAnotherRowsGlyphExpandsThere) {
+    Build();
+    Pump();
+    TRect glyph;
+    Button->ComputeGlyphRect(glyph);
+    auto rowMiddle = [&](Integer Row) {
+        const TRect r = Parent->CellRect(Parent->GetCol(), Row);
+        return (r.Top + r.Bottom) / 2;
+    };
+    const Integer glyphX = Button->GetLeft() + (glyph.Left + glyph.Right) / 2;
+    const Integer offGlyphX = Button->GetLeft() + Button->GetWidth() - 3;
+    ASSERT_GT(offGlyphX - Button->GetLeft(), glyph.Right + 4);
+
+    Click(Parent, TPoint{offGlyphX, rowMiddle(3)});
+    Pump();
+    EXPECT_EQ(Customers->FieldByName(u"ID")->GetAsInteger(), 3);
+    EXPECT_FALSE(Button->GetExpanded());
+
+    Click(Parent, TPoint{glyphX, rowMiddle(4)});
+    Pump();
+    EXPECT_EQ(Customers->FieldByName(u"ID")->GetAsInteger(), 4);
+    EXPECT_TRUE(Button->GetExpanded());
+    EXPECT_TRUE(Detail->GetVisible());
+    EXPECT_EQ(Button->GetExpandedGridRow(), 4);
+    EXPECT_EQ(Button->DesiredRow, -1);
+}
+
+TEST_F(KxExpandButtonTest, CtrlRightOpensTheDetailAndCtrlLeftInTheDetailClosesIt) {
+    Build();
+    PressKey(VK_RIGHT, {ssCtrl});
+    Pump();
+    EXPECT_TRUE(Button->GetExpanded());
+    ASSERT_TRUE(Detail->GetVisible());
+    EXPECT_TRUE(Parent->IsDropDownGridFocused());
+    PressKey(VK_LEFT, {ssCtrl});
+    Pump();
+    EXPECT_FALSE(Button->GetExpanded());
+    EXPECT_FALSE(Detail->GetVisible());
+    EXPECT_FALSE(Parent->IsDropDownGridFocused());
+    EXPECT_EQ(Parent->GetRowHeights(1), Parent->GetDefaultRowHeight());
+}
+
 TEST_F(KxExpandButtonTest, AHandlerThatSetsTheStateItselfDecides) {
     Build();
     Integer afterExpand = 0;
