@@ -518,6 +518,12 @@ VELMORA_PUBLISHED(TkxExpandButton) {
     r.Property(u"DisableThemes", &T::GetDisableThemes, &T::SetDisableThemes).NoDefault();
     r.Property(u"AlwaysTransparent", &T::GetAlwaysTransparent, &T::SetAlwaysTransparent).NoDefault();
     r.Property(u"Frame", &T::GetFrame, &T::SetFrame);
+    r.Property(u"Action", &T::GetPublishedAction, &T::SetAction);
+    r.Property(u"DynamicCaption", &T::GetDynamicCaption, &T::SetDynamicCaption).Default(false);
+    r.Property(u"DisplayValueChecked", &T::GetDisplayValueChecked, &T::SetDisplayValueChecked);
+    r.Property(u"DisplayValueUnchecked", &T::GetDisplayValueUnchecked, &T::SetDisplayValueUnchecked);
+    r.Property(u"NullAndBlankState", &T::GetNullAndBlankState, &T::SetNullAndBlankState).NoDefault();
+    r.Property(u"CenterTextVertically", &T::GetCenterTextVertically, &T::SetCenterTextVertically).Default(true);
     r.Property(u"ValueChecked", &T::GetValueChecked, &T::SetValueChecked);
     r.Property(u"ValueUnchecked", &T::GetValueUnchecked, &T::SetValueUnchecked);
     r.Property(u"ShowFocusRect", &T::GetShowFocusRect, &T::SetShowFocusRect).Default(true);
