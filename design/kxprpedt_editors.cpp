@@ -6,6 +6,7 @@
 #include "buttons/kxbutton.h"
 #include "buttons/kxcheckbox.h"
 #include "buttons/kxradiogroup.h"
+#include "dbgrid/kxexpandbutton.h"
 #include "design/kxinspectorprop.h"
 #include "design/kxprpcom.h"
 #include "edits/kxdbcomb.h"
@@ -34,7 +35,7 @@ std::vector<std::unique_ptr<TComponentData>> BuildComponentList() {
                      TkxDBComboDlg::StaticClass(), TkxDBLookupCombo::StaticClass(), TkxDBLookupComboDlg::StaticClass(),
                      TkxDBRichEdit::StaticClass(),
                      TkxCheckBox::StaticClass(), TkxButton::StaticClass(), TkxRadioGroup::StaticClass(),
-                     TkxImageCombo::StaticClass()})
+                     TkxImageCombo::StaticClass(), TkxExpandButton::StaticClass()})
         list.push_back(std::make_unique<TComponentData>(c));
     return list;
 }

@@ -8,6 +8,7 @@
 #include "datetime/kxdbdatetimepicker.h"
 #include "dbgrid/kxdbdlg.h"
 #include "dbgrid/kxdbgrid.h"
+#include "dbgrid/kxexpandbutton.h"
 #include "dbgrid/kxidlg.h"
 #include "datetime/kxmonthcalendar.h"
 #include "design/kxcollectioneditor.h"
@@ -87,6 +88,7 @@ void Register() {
     One(controls, TkxDBRichEdit::StaticClass());
     One(controls, TkxDBDateTimePicker::StaticClass());
     One(controls, TkxCheckBox::StaticClass());
+    One(controls, TkxExpandButton::StaticClass());
     One(controls, TkxButton::StaticClass());
     One(controls, TkxRadioGroup::StaticClass());
     One(controls, TkxRadioButton::StaticClass());
@@ -117,7 +119,7 @@ void Register() {
     Editor<TkxObjectViewComponentEditor>(TkxDataInspector::StaticClass());
     Editor<TkxRecordViewPanelComponentEditor>(TkxRecordViewPanel::StaticClass());
     Editor<TkxRecordViewComponentEditor>(TkxRecordViewDialog::StaticClass());
-    for (TClass c : {TkxCheckBox::StaticClass(), TkxRadioGroup::StaticClass(), TkxDBEdit::StaticClass(),
+    for (TClass c : {TkxCheckBox::StaticClass(), TkxExpandButton::StaticClass(), TkxRadioGroup::StaticClass(), TkxDBEdit::StaticClass(),
                      TkxDBComboDlg::StaticClass(), TkxDBSpinEdit::StaticClass(), TkxDBDateTimePicker::StaticClass(),
                      TkxKeyCombo::StaticClass(), TkxIncrementalSearch::StaticClass(), TkxMonthCalendar::StaticClass(),
                      TkxIntl::StaticClass(), TkxFilterDialog::StaticClass(), TkxLocateDialog::StaticClass(),

@@ -45,7 +45,7 @@ protected:
 
 const std::vector<String> kControls = {u"TkxDBEdit",   u"TkxDBComboBox", u"TkxDBSpinEdit", u"TkxDBComboDlg",
                                        u"TkxDBLookupCombo", u"TkxDBLookupComboDlg", u"TkxDBRichEdit", u"TkxCheckBox", u"TkxButton",
-                                       u"TkxRadioGroup", u"TkxImageCombo"};
+                                       u"TkxRadioGroup", u"TkxImageCombo", u"TkxExpandButton"};
 
 TEST_F(ComponentEditorsTest, GridMenuOffersTheControlsAndDropsOneAtTwentyTwenty) {
     auto* grid = new TkxCustomDBGrid(Root.get());

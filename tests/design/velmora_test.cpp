@@ -60,7 +60,7 @@ protected:
 const std::map<String, std::vector<String>> kPalette = {
     {u"Velmora Controls",
      {u"TkxDBGrid", u"TkxDataInspector", u"TkxDBEdit", u"TkxDBComboBox", u"TkxDBSpinEdit", u"TkxDBComboDlg", u"TkxDBLookupCombo",
-      u"TkxDBLookupComboDlg", u"TkxDBRichEdit", u"TkxDBDateTimePicker", u"TkxCheckBox", u"TkxButton", u"TkxRadioGroup", u"TkxRadioButton",
+      u"TkxDBLookupComboDlg", u"TkxDBRichEdit", u"TkxDBDateTimePicker", u"TkxCheckBox", u"TkxExpandButton", u"TkxButton", u"TkxRadioGroup", u"TkxRadioButton",
       u"TkxImageCombo", u"TkxDBNavigator", u"TkxRecordViewPanel", u"TkxController", u"TkxKeyCombo",
       u"TkxIncrementalSearch", u"TkxDBMonthCalendar"}},
     {u"Velmora Access", {u"TkxDataSource", u"TkxTable", u"TkxQuery", u"TkxStoredProc", u"TkxQBE"}},
