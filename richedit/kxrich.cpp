@@ -161,6 +161,7 @@ TkxRichEditForm::TkxRichEditForm(TComponent* AOwner) : TForm(AOwner) {
     OnClose = [this](TObject* Sender, TCloseAction& Action) { FormClose(Sender, Action); };
     OnCloseQuery = [this](TObject* Sender, bool& CanClose) { FormCloseQuery(Sender, CanClose); };
     OnKeyPress = [this](TObject* Sender, Char& Key) { FormKeyPress(Sender, Key); };
+    OnKeyDown = [this](TObject* Sender, Word& Key, TShiftState Shift) { FormKeyDown(Sender, Key, Shift); };
     OnKeyUp = [this](TObject* Sender, Word& Key, TShiftState Shift) { FormKeyUp(Sender, Key, Shift); };
     OnResize = [this](TObject* Sender) { FormResize(Sender); };
     AfterConstruction();
@@ -421,6 +422,9 @@ void TkxRichEditForm::WMCommand(TMessage& Message) {
     VELMORA_INHERITED_MESSAGE(Message);
     if (HIWORD(Message.WParam) != 0) return;
     const Word command = LOWORD(Message.WParam);
+    // the window's own menu first: the platform's form leaves menu
+    // commands to the form that owns the menu
+    if (MainMenu1->DispatchCommand(command)) return;
     for (Integer i = 0; i < PopupMenu1->GetItems()->GetCount(); ++i) {
         TMenuItem* item = PopupMenu1->GetItems()->GetItems(i);
         if (item->GetCommand() == command) {
@@ -459,6 +463,13 @@ void TkxRichEditForm::FormKeyPress(TObject*, Char& Key) {
     else RichEdit1->SetItalic(!on);
     RefreshControls();
     Key = 0;
+}
+
+void TkxRichEditForm::FormKeyDown(TObject*, Word& Key, TShiftState Shift) {
+    // The rich edit control toggles these styles on the key itself; the
+    // window toggles them once, on the character, so the control's own
+    // toggle is held back.
+    if (Shift.Contains(ssCtrl) && !Shift.Contains(ssAlt) && (Key == u'B' || Key == u'I' || Key == u'U')) Key = 0;
 }
 
 void TkxRichEditForm::FormKeyUp(TObject*, Word& Key, TShiftState Shift) {
@@ -638,6 +649,9 @@ void TkxRichEditForm::Load1Click(TObject*) {
     if (!DoMenuEvent(OrigRichEdit ? OrigRichEdit->OnMenuLoadClick : TkxRTFNotifyEvent{})) return;
     if (!OpenDialog1->Execute()) return;
     RichEdit1->GetLines()->LoadFromFile(OpenDialog1->GetFileName());
+    // loading clears the control's own flag, yet the text did change:
+    // Save and Exit must write the loaded text back
+    RichEdit1->SetModified(true);
     if (RichEdit1->CanFocus()) RichEdit1->SetFocus();
 }
 

@@ -54,6 +54,7 @@ public:
     void FormClose(TObject* Sender, TCloseAction& Action);
     void FormCloseQuery(TObject* Sender, bool& CanClose);
     void FormKeyPress(TObject* Sender, Char& Key);
+    void FormKeyDown(TObject* Sender, Word& Key, TShiftState Shift);
     void FormKeyUp(TObject* Sender, Word& Key, TShiftState Shift);
     void FormResize(TObject* Sender);
     void FormChangeHint(TObject* Sender);
