@@ -1,9 +1,14 @@
 #include "richedit/kxrich.h"
 
+#include "richedit/kxricheditbar.h"
 #include "richedit/kxruler.h"
+
+#include "buttons/kxtoolbar.h"
+#include "edits/kxdbcomb.h"
 
 #include "foundation/kxcommon.h"
 #include "foundation/kxintl.h"
+#include "platform/classes/publishing.h"
 #include "platform/controls/bevel.h"
 #include "platform/controls/buttons.h"
 #include "platform/controls/dialogs.h"
@@ -88,6 +93,74 @@ String OrDefault(const String& Value, const Char* Default) { return Value.empty(
 VELMORA_MESSAGES(TkxRichEditForm) {
     m.On(WM_COMMAND, &TkxRichEditForm::WMCommand);
     m.On(WM_CLOSE, &TkxRichEditForm::WMClose);
+}
+
+VELMORA_PUBLISHED(TkxRichEditForm) {
+    using Self = TkxRichEditForm;
+    r.Method(u"FormCreate", &Self::FormCreate);
+    r.Method(u"FormDestroy", &Self::FormDestroy);
+    r.Method(u"FormShow", &Self::FormShow);
+    r.Method(u"FormClose", &Self::FormClose);
+    r.Method(u"FormCloseQuery", &Self::FormCloseQuery);
+    r.Method(u"FormKeyPress", &Self::FormKeyPress);
+    r.Method(u"FormKeyUp", &Self::FormKeyUp);
+    r.Method(u"FormResize", &Self::FormResize);
+    r.Method(u"FormChangeHint", &Self::FormChangeHint);
+    r.Method(u"HorzScrollRichEdit", &Self::HorzScrollRichEdit);
+    r.Method(u"HandleDropDownKeysForCombo", &Self::HandleDropDownKeysForCombo);
+    r.Method(u"RichEdit1SelectionChange", &Self::RichEdit1SelectionChange);
+    r.Method(u"Load1Click", &Self::Load1Click);
+    r.Method(u"SaveAs1Click", &Self::SaveAs1Click);
+    r.Method(u"SaveExit1Click", &Self::SaveExit1Click);
+    r.Method(u"PrintPreviewButtonClick", &Self::PrintPreviewButtonClick);
+    r.Method(u"Print1Click", &Self::Print1Click);
+    r.Method(u"PageSetup1Click", &Self::PageSetup1Click);
+    r.Method(u"Exit1Click", &Self::Exit1Click);
+    r.Method(u"Edit1Click", &Self::Edit1Click);
+    r.Method(u"Undo1Click", &Self::Undo1Click);
+    r.Method(u"Redo1Click", &Self::Redo1Click);
+    r.Method(u"Cut1Click", &Self::Cut1Click);
+    r.Method(u"Copy1Click", &Self::Copy1Click);
+    r.Method(u"Paste1Click", &Self::Paste1Click);
+    r.Method(u"Clear1Click", &Self::Clear1Click);
+    r.Method(u"SelectAll1Click", &Self::SelectAll1Click);
+    r.Method(u"Find1Click", &Self::Find1Click);
+    r.Method(u"FindNext1Click", &Self::FindNext1Click);
+    r.Method(u"Replace1Click", &Self::Replace1Click);
+    r.Method(u"Toolbar1Click", &Self::Toolbar1Click);
+    r.Method(u"FormatBar1Click", &Self::FormatBar1Click);
+    r.Method(u"StatusBar1Click", &Self::StatusBar1Click);
+    r.Method(u"Ruler1Click", &Self::Ruler1Click);
+    r.Method(u"InsertObject1Click", &Self::InsertObject1Click);
+    r.Method(u"Font1Click", &Self::Font1Click);
+    r.Method(u"Paragraph1Click", &Self::Paragraph1Click);
+    r.Method(u"Tabs1Click", &Self::Tabs1Click);
+    r.Method(u"Spelling1Click", &Self::Spelling1Click);
+    r.Method(u"BoldButtonClick", &Self::BoldButtonClick);
+    r.Method(u"ItalicButtonClick", &Self::ItalicButtonClick);
+    r.Method(u"UnderlineButtonClick", &Self::UnderlineButtonClick);
+    r.Method(u"BoldButtonMouseDown", &Self::BoldButtonMouseDown);
+    r.Method(u"LeftButtonClick", &Self::LeftButtonClick);
+    r.Method(u"CenterButtonClick", &Self::CenterButtonClick);
+    r.Method(u"RightButtonClick", &Self::RightButtonClick);
+    r.Method(u"JustifyButtonClick", &Self::JustifyButtonClick);
+    r.Method(u"BulletButtonClick", &Self::BulletButtonClick);
+    r.Method(u"NumberingButtonClick", &Self::NumberingButtonClick);
+    r.Method(u"HighlightButtonClick", &Self::HighlightButtonClick);
+    r.Method(u"NewButtonClick", &Self::NewButtonClick);
+    r.Method(u"SaveAsButtonClick", &Self::SaveAsButtonClick);
+    r.Method(u"PrintButtonClick", &Self::PrintButtonClick);
+    r.Method(u"FindButtonClick", &Self::FindButtonClick);
+    r.Method(u"CutButtonClick", &Self::CutButtonClick);
+    r.Method(u"CopyButtonClick", &Self::CopyButtonClick);
+    r.Method(u"PasteButtonClick", &Self::PasteButtonClick);
+    r.Method(u"UndoButtonClick", &Self::UndoButtonClick);
+    r.Method(u"RedoButtonClick", &Self::RedoButtonClick);
+    r.Method(u"SpellButtonClick", &Self::SpellButtonClick);
+    r.Method(u"FontNameComboCloseUp", &Self::FontNameComboCloseUp);
+    r.Method(u"FontSizeComboCloseUp", &Self::FontSizeComboCloseUp);
+    r.Method(u"FontNameComboDropDown", &Self::FontNameComboDropDown);
+    r.Method(u"BulletStyle1Click", &Self::BulletStyle1Click);
 }
 
 TkxRichEditForm::TkxRichEditForm(TComponent* AOwner) : TForm(AOwner) {
@@ -270,8 +343,16 @@ Boolean TkxRichEditForm::ReadOnly() { return RichEdit1 && RichEdit1->GetReadOnly
 
 void TkxRichEditForm::FormShow(TObject*) {
     if (!RichEdit1 || !OrigRichEdit) throw EInvalidOperation(u"The editor window has no rich edit to edit");
-    // 1. the bar's ruler works on the window's rich edit
-    RulerPanel = nullptr;
+    // 1. the bar goes into the window, which makes its frame; its ruler
+    // works on the window's rich edit
+    if (RichEditBar1) {
+        RichEditBar1->SetBevelOuter(bvNone);
+        RichEditBar1->SetBevelInner(bvNone);
+        RichEditBar1->SetParent(this);
+        RichEditBar1->RichEditBarFrameNeeded();
+        RulerPanel = RichEditBar1->GetRuler();
+        if (RulerPanel) RulerPanel->RichEdit = RichEdit1;
+    }
 
     // 2. the window shows the hints while it is open
     OrigOnHint = Application->OnHint;
@@ -321,15 +402,58 @@ void TkxRichEditForm::FormShow(TObject*) {
     FileSep1->SetVisible(options.Contains(reoShowLoad) || options.Contains(reoShowSaveExit));
     StatusBar->SetVisible(options.Contains(reoShowStatusBar));
 
+    // 7. the bar shows what the editor options ask for
+    if (RichEditBar1) {
+        const std::pair<TkxRichEditOption, TkxRichEditBarOption> map[] = {
+            {reoShowToolBar, rebShowToolBar},         {reoShowFormatBar, rebShowFormatBar},
+            {reoShowRuler, rebShowRuler},             {reoShowLoad, rebShowLoad},
+            {reoShowSaveAs, rebShowSaveAs},           {reoShowPrint, rebShowPrint},
+            {reoShowPrintPreview, rebShowPrintPreview}, {reoShowPageSetup, rebShowPageSetup},
+            {reoFlatButtons, rebFlatButtons},         {reoShowHints, rebShowHints},
+            {reoShowSpellCheck, rebShowSpellCheck},   {reoShowZoomCombo, rebShowZoomCombo},
+            {reoShowJustifyButton, rebShowJustifyButton}};
+        TkxRichEditBarOptions barOptions;
+        for (const auto& [editor, bar] : map)
+            if (options.Contains(editor)) barOptions.Include(bar);
+        RichEditBar1->SetOptions(barOptions);
+        TkxRichBarFrame* f = RichEditBar1->GetRichEditBarFrame();
+        f->FormatOptionsButton->SetVisible(false);
+        f->Sep6->SetVisible(f->InsertObjectButton->GetVisible());
+    }
+
     // 8. a read-only text has nothing to format or arrange
     if (readOnly) {
         Format1->SetVisible(false);
         View1->SetVisible(false);
     }
-    Toolbar1->SetChecked(false);
-    FormatBar1->SetChecked(false);
-    Ruler1->SetChecked(false);
+    Toolbar1->SetChecked(GetToolBar() && GetToolBar()->GetVisible());
+    FormatBar1->SetChecked(GetFormatBar() && GetFormatBar()->GetVisible());
+    Ruler1->SetChecked(RulerPanel && RulerPanel->GetVisible());
     StatusBar1->SetChecked(StatusBar->GetVisible());
+
+    // 9. the source's own buttons join the tool bar
+    if (RichEditBar1) {
+        TkxRichBarFrame* f = RichEditBar1->GetRichEditBarFrame();
+        for (TSpeedButton* user : {OrigRichEdit->GetUserSpeedButton1(), OrigRichEdit->GetUserSpeedButton2()}) {
+            if (!user) continue;
+            auto* button = new TkxToolButton(this);
+            button->SetParent(f->Toolbar);
+            button->OnClick = user->OnClick;
+            button->SetHint(user->GetHint());
+            button->SetShowHint(user->GetShowHint());
+            if (!user->GetGlyph()->GetEmpty()) {
+                TCustomImageList* icons = f->RichEditButtonIcons;
+                TBitmap image;
+                image.SetSize(icons->GetWidth(), icons->GetHeight());
+                image.GetCanvas()->StretchDraw(Rect(0, 0, icons->GetWidth(), icons->GetHeight()), user->GetGlyph());
+                const TColor transparent = user->GetGlyph()->GetCanvas()->GetPixel(0, 0);
+                button->SetImageIndex(icons->AddMasked(&image, transparent));
+            }
+            f->UserButtonSep->SetVisible(true);
+            button->SetLeft(f->UserButtonSep->GetLeft() + 100);
+            user->SetFlat(OrigRichEdit->GetEditorOptions().Contains(reoFlatButtons));
+        }
+    }
 
     // 10. the designed size at the window's resolution
     const Integer ppi = GetCurrentPPI() > 0 ? GetCurrentPPI() : 96;
@@ -353,6 +477,15 @@ void TkxRichEditForm::FormShow(TObject*) {
     if (options.Contains(reoShowMainMenuIcons)) MainMenu1->SetImages(ImageList1);
     else MainMenu1->SetImages(nullptr);
     if (RichEdit1->CanFocus()) RichEdit1->SetFocus();
+    if (RichEditBar1) {
+        TkxRichBarFrame* f = RichEditBar1->GetRichEditBarFrame();
+        for (TkxDBComboBox* combo : {f->FontNameCombo, f->FontSizeCombo, f->ZoomCombo})
+            combo->OnHandleDropDownKeys = [this](TObject* Sender, Word& Key, TShiftState Shift) {
+                HandleDropDownKeysForCombo(Sender, Key, Shift);
+            };
+        // 13.
+        RichEditBar1->UpdateForDpi();
+    }
 
     // 14. the hi-res menus: grey images toward the menu's colours, shortcuts
     // after a tab
@@ -503,9 +636,8 @@ void TkxRichEditForm::FormResize(TObject*) {
         const Integer frame = GetSystemMetrics(SM_CXSIZEFRAME);
         StatusBar->GetPanels()->GetItems(0)->SetWidth(std::max(0, GetWidth() - kxAdjustPixels(90, 96) - 2 * frame));
         const Integer statusHeight = StatusBar->GetVisible() ? StatusBar->GetHeight() : 0;
-        const Integer top = ToolBarBevel->GetVisible() ? ToolBarBevel->GetHeight() : 0;
-        TControl* body = RichEdit1;
-        body->SetBounds(0, top, std::max(0, GetClientWidth()), std::max(0, GetClientHeight() - statusHeight - top));
+        TControl* body = RichEditBar1 ? static_cast<TControl*>(RichEditBar1) : RichEdit1;
+        body->SetBounds(0, 0, std::max(0, GetWidth() - 2 * frame), std::max(0, GetClientHeight() - statusHeight));
         if (StatusBar->GetVisible())
             StatusBar->SetBounds(0, body->GetTop() + body->GetHeight(), RichEdit1->GetWidth(), StatusBar->GetHeight());
     } catch (const Exception&) {
@@ -523,15 +655,27 @@ void TkxRichEditForm::ApplyIntl() {
     if (!kxInternational || !RichEdit1) return;
     TkxDBRichEditIntl* t = kxInternational->GetRichEdit();
     if (RichEdit1->GetEditorOptions().Contains(reoShowHints)) {
-        Load1->SetHint(t->GetLoadButtonHint());
-        SaveAs1->SetHint(t->GetSaveAsButtonHint());
-        Print1->SetHint(t->GetPrintButtonHint());
-        PrintPreview1->SetHint(t->GetPrintPreviewButtonHint());
-        Undo1->SetHint(t->GetUndoButtonHint());
-        Cut1->SetHint(t->GetCutButtonHint());
-        Copy1->SetHint(t->GetCopyButtonHint());
-        Paste1->SetHint(t->GetPasteButtonHint());
-        Find1->SetHint(t->GetFindButtonHint());
+        // the menu items say what the bar's buttons of the same command say
+        if (TkxRichBarFrame* f = RichEditBar1 ? RichEditBar1->GetRichEditBarFrame() : nullptr) {
+            const std::pair<TMenuItem*, TControl*> same[] = {
+                {Load1, f->LoadButton}, {SaveAs1, f->SaveAsButton}, {Print1, f->PrintButton},
+                {PrintPreview1, f->PrintPreviewButton}, {Undo1, f->UndoButton}, {Cut1, f->CutButton},
+                {Copy1, f->CopyButton}, {Paste1, f->PasteButton}, {Find1, f->FindButton}};
+            for (const auto& [item, button] : same) item->SetHint(button->GetHint());
+            f->Font1->SetHint(t->GetFontHint());
+            f->Paragraph1->SetHint(t->GetParagraphHint());
+            f->Tabs1->SetHint(t->GetTabsHint());
+        } else {
+            Load1->SetHint(t->GetLoadButtonHint());
+            SaveAs1->SetHint(t->GetSaveAsButtonHint());
+            Print1->SetHint(t->GetPrintButtonHint());
+            PrintPreview1->SetHint(t->GetPrintPreviewButtonHint());
+            Undo1->SetHint(t->GetUndoButtonHint());
+            Cut1->SetHint(t->GetCutButtonHint());
+            Copy1->SetHint(t->GetCopyButtonHint());
+            Paste1->SetHint(t->GetPasteButtonHint());
+            Find1->SetHint(t->GetFindButtonHint());
+        }
         SaveExit1->SetHint(t->GetSaveExitHint());
         PageSetup1->SetHint(t->GetPageSetupHint());
         Exit1->SetHint(t->GetExitHint());
@@ -601,6 +745,7 @@ Boolean TkxRichEditForm::HasSelection() { return RichEdit1->GetSelLength() > 0; 
 
 void TkxRichEditForm::RefreshControls() {
     if (!RichEdit1) return;
+    if (RichEditBar1) RichEditBar1->RefreshControls();
     const Boolean readOnly = ReadOnly();
     const Boolean text = HasText();
     const Boolean selection = HasSelection();
@@ -631,11 +776,19 @@ void TkxRichEditForm::UpdateStatusBar() {
     panels->GetItems(1)->SetText(keys[VK_CAPITAL] & 1 ? t->GetCAPLockCaption() : String());
 }
 
-TkxToolBar* TkxRichEditForm::GetToolBar() { return nullptr; }
+TkxToolBar* TkxRichEditForm::GetToolBar() { return RichEditBar1 ? RichEditBar1->GetToolBar() : nullptr; }
 
-TkxToolBar* TkxRichEditForm::GetFormatBar() { return nullptr; }
+TkxToolBar* TkxRichEditForm::GetFormatBar() { return RichEditBar1 ? RichEditBar1->GetFormatBar() : nullptr; }
 
-void TkxRichEditForm::UpdateFormatToolBar(Boolean, Boolean) {}
+void TkxRichEditForm::UpdateFormatToolBar(Boolean ShowToolBar, Boolean ShowFormatBar) {
+    if (!RichEditBar1) return;
+    TkxRichEditBarOptions options = RichEditBar1->GetOptions();
+    if (ShowToolBar) options.Include(rebShowToolBar);
+    else options.Exclude(rebShowToolBar);
+    if (ShowFormatBar) options.Include(rebShowFormatBar);
+    else options.Exclude(rebShowFormatBar);
+    RichEditBar1->SetOptions(options);
+}
 
 // ---------------------------------------------------------------- commands
 
@@ -739,8 +892,23 @@ void TkxRichEditForm::Tabs1Click(TObject*) { RichEdit1->ExecuteTabDialog(); }
 void TkxRichEditForm::InsertObject1Click(TObject*) { RichEdit1->InsertObjectDialog(); }
 void TkxRichEditForm::Spelling1Click(TObject*) { RichEdit1->MSWordSpellChecker(); }
 
-void TkxRichEditForm::Toolbar1Click(TObject*) { FormResize(this); }
-void TkxRichEditForm::FormatBar1Click(TObject*) { FormResize(this); }
+void TkxRichEditForm::Toolbar1Click(TObject*) {
+    TkxToolBar* tool = GetToolBar();
+    TkxToolBar* format = GetFormatBar();
+    if (!tool || !format) return;
+    UpdateFormatToolBar(!tool->GetVisible(), format->GetVisible());
+    Toolbar1->SetChecked(tool->GetVisible());
+    FormResize(this);
+}
+
+void TkxRichEditForm::FormatBar1Click(TObject*) {
+    TkxToolBar* tool = GetToolBar();
+    TkxToolBar* format = GetFormatBar();
+    if (!tool || !format) return;
+    UpdateFormatToolBar(tool->GetVisible(), !format->GetVisible());
+    FormatBar1->SetChecked(format->GetVisible());
+    FormResize(this);
+}
 
 void TkxRichEditForm::StatusBar1Click(TObject*) {
     StatusBar->SetVisible(!StatusBar->GetVisible());
@@ -748,7 +916,15 @@ void TkxRichEditForm::StatusBar1Click(TObject*) {
     FormResize(this);
 }
 
-void TkxRichEditForm::Ruler1Click(TObject*) { FormResize(this); }
+void TkxRichEditForm::Ruler1Click(TObject*) {
+    if (!RichEditBar1 || !RulerPanel) return;
+    TkxRichEditBarOptions options = RichEditBar1->GetOptions();
+    if (RulerPanel->GetVisible()) options.Exclude(rebShowRuler);
+    else options.Include(rebShowRuler);
+    RichEditBar1->SetOptions(options);
+    Ruler1->SetChecked(RulerPanel->GetVisible());
+    FormResize(this);
+}
 
 // ---- handlers for buttons an application adds
 

@@ -37,7 +37,7 @@ class TkxRulerPanel;
 class TkxToolBar;
 
 class TkxRichEditForm : public TForm {
-    VELMORA_CLASS(TkxRichEditForm, TForm)
+    VELMORA_CLASS_PUBLISHED(TkxRichEditForm, TForm)
     VELMORA_MESSAGE_MAP(TkxRichEditForm)
 public:
     explicit TkxRichEditForm(TComponent* AOwner);

@@ -4,6 +4,7 @@
 #include "richedit/kxriched.h"
 #include "richedit/kxriched_internal.h"
 #include "richedit/kxrich.h"
+#include "richedit/kxricheditbar.h"
 #include "richedit/kxrtfprintpreview.h"
 
 #include "foundation/kxcommon.h"
@@ -69,7 +70,10 @@ Boolean MakePrivateFolder() {
 // The editor window with its working copy of the control.
 TForm* DefaultEditorForm(TkxCustomRichEdit* Control, TkxCustomRichEdit*& RichEdit1) {
     auto* form = new TkxRichEditForm(Application);
-    auto* edit = new TkxDBRichEdit(form);
+    auto* bar = new TkxRichEditBar(form);
+    bar->SetName(u"RichEditBar1");
+    form->RichEditBar1 = bar;
+    TkxDBRichEdit* edit = bar->GetRichEdit();
     form->RichEdit1 = edit;
     form->OrigRichEdit = Control;
     edit->OnSelectionChange = [form](TObject* Sender) { form->RichEdit1SelectionChange(Sender); };
