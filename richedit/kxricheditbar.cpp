@@ -115,6 +115,9 @@ void TkxRichEditBar::ReadState(TReader* Reader) {
     // edit through the read-only property itself: the reader never asks for
     // a new one.
     RegisterClass(TkxDBRichEdit::StaticClass());
+    // The stored text goes into the rich edit's window: it needs its place
+    // on the frame's panel, inside the bar, first.
+    if (GetParent()) RichEditBarFrameNeeded();
     TPanel::ReadState(Reader);
 }
 
@@ -156,7 +159,15 @@ void TkxRichEditBar::Notification(TComponent* AComponent, TOperation Operation) 
     if (AComponent == RichEditBarFrame) RichEditBarFrame = nullptr;
 }
 
-void TkxRichEditBar::GetChildren(TGetChildProc Proc, TComponent* Root) { TPanel::GetChildren(Proc, Root); }
+void TkxRichEditBar::GetChildren(TGetChildProc Proc, TComponent* Root) {
+    // The frame is made by the bar, not stored: a bar written as its own
+    // root would otherwise write the frame as its child.
+    TPanel::GetChildren(
+        [this, &Proc](TComponent* Child) {
+            if (Child != RichEditBarFrame) Proc(Child);
+        },
+        Root);
+}
 void TkxRichEditBar::SetParent(TWinControl* AParent) { TPanel::SetParent(AParent); }
 void TkxRichEditBar::ScaleForPPI(Integer NewPPI) { TPanel::ScaleForPPI(NewPPI); }
 
@@ -400,7 +411,8 @@ void TkxRichEditBar::InvertIcons() {
 // ---------------------------------------------------------------- the colour menu
 
 void TkxRichEditBar::MeasureColorItem(TMenuItem* Item, TCanvas* ACanvas, Integer& Width, Integer& Height) {
-    TCanvas* c = ACanvas ? ACanvas : FCanvas.get();
+    TBitmap measure;
+    TCanvas* c = ACanvas ? ACanvas : measure.GetCanvas();
     c->GetFont()->Assign(Screen->GetMenuFont());
     const String caption = Item->GetCaption();
     Height = c->TextHeight(caption) + 2;

@@ -338,7 +338,8 @@ void TkxRichBarFrame::ResizeBar() {
 }
 
 void TkxRichBarFrame::Initialize() {
-    kxRulerPanel = new TkxRulerPanel(this);
+    // Once: a second call refills the lists but keeps the ruler it made.
+    if (!kxRulerPanel) kxRulerPanel = new TkxRulerPanel(this);
     kxRulerPanel->SetName(u"kxRulerPanel");
     kxRulerPanel->RichEdit = RichEdit1;
     kxRulerPanel->SetParentColor(true);
@@ -371,7 +372,7 @@ void TkxRichBarFrame::Initialize() {
     if (at >= 0) ZoomCombo->SetItemIndex(at);
     else {
         ZoomCombo->SetItemIndex(-1);
-        ZoomCombo->SetComboText(zoom);
+        ZoomCombo->SetText(zoom);
     }
 
     RefreshControls();
@@ -393,8 +394,10 @@ void TkxRichBarFrame::RefreshControls() {
         FontNameCombo->SetItemIndex(nameAt);
         FontNameCombo->GetFont()->SetColor(clWindowText);
     } else {
+        // a drop-down list shows only its items' texts: the name is put
+        // in as the combo's text itself
         FontNameCombo->SetItemIndex(-1);
-        FontNameCombo->SetComboText(name);
+        FontNameCombo->SetText(name);
         FontNameCombo->GetFont()->SetColor(clRed);
     }
 

@@ -257,7 +257,9 @@ TEST_F(KxRichEditBarTest, AlignmentButtonsSetTheParagraphAndGoDown) {
         EXPECT_EQ(Para().wAlignment, c.Alignment);
         EXPECT_TRUE((f->*c.Button)->GetDown());
         for (auto* other : {f->LeftButton, f->CenterButton, f->RightButton, f->JustifyButton})
-            if (other != f->*c.Button) EXPECT_FALSE(other->GetDown());
+            if (other != f->*c.Button) {
+                EXPECT_FALSE(other->GetDown());
+            }
     }
 }
 
@@ -580,8 +582,9 @@ TEST_F(KxRichEditBarTest, TheRichEditsPropertiesTravelWithTheBar) {
     TMemoryStream stream;
     WriteComponent(&stream, bar);
     stream.SetPosition(0);
-    auto* copy = new TkxRichEditBar(form);
-    copy->SetParent(form);
+    std::unique_ptr<TForm> other = std::make_unique<TForm>(nullptr);
+    auto* copy = new TkxRichEditBar(other.get());
+    copy->SetParent(other.get());
     ReadComponent(&stream, copy);
     EXPECT_EQ(copy->GetOptions(), (TkxRichEditBarOptions{rebShowToolBar, rebShowRuler}));
     EXPECT_EQ(copy->GetRichEdit()->GetHighlightColor(), clLime);
