@@ -5,6 +5,7 @@
 
 #include "buttons/kxtoolbar.h"
 #include "edits/kxdbcomb.h"
+#include "edits/kxdotdot.h"
 
 #include "foundation/kxcommon.h"
 #include "foundation/kxintl.h"
@@ -17,7 +18,6 @@
 #include "platform/graphics/canvas.h"
 #include "platform/graphics/imagelist.h"
 #include "platform/graphics/styles.h"
-#include "platform/controls/combobox.h"
 #include "platform/printing/pagesetup.h"
 #include "platform/printing/printers.h"
 #include "platform/richtext/richedit_messages.h"
@@ -612,8 +612,8 @@ void TkxRichEditForm::FormKeyUp(TObject*, Word& Key, TShiftState Shift) {
 }
 
 void TkxRichEditForm::HandleDropDownKeysForCombo(TObject* Sender, Word& Key, TShiftState) {
-    auto* combo = dynamic_cast<TCustomComboBox*>(Sender);
-    if (Key == VK_ESCAPE && combo && combo->GetDroppedDown()) SkipClose = true;
+    auto* combo = dynamic_cast<TkxDBCustomCombo*>(Sender);
+    if (Key == VK_ESCAPE && combo && combo->IsDroppedDown()) SkipClose = true;
 }
 
 void TkxRichEditForm::RichEdit1SelectionChange(TObject*) {

@@ -3,6 +3,11 @@
 // and the page-setup dialog.
 #include "richedit/kxrich.h"
 
+#include "buttons/kxtoolbar.h"
+#include "edits/kxdbcomb.h"
+#include "richedit/kxricheditbar.h"
+#include "richedit/kxruler.h"
+
 #include "foundation/kxintl.h"
 #include "platform/controls/menus.h"
 #include "platform/controls/statusbar.h"
@@ -150,9 +155,8 @@ TEST_F(KxRichEditWindowTest, AnUnchangedTextClosesWithoutAQuestion) {
     }
 }
 
-// Without reoCloseOnEscape Escape undoes; with it an Escape that only closed
-// a combo's drop-down leaves the window open and the next one closes it.
-TEST_F(KxRichEditWindowTest, EscapeUndoesOrClosesAfterADropDown) {
+// Without reoCloseOnEscape Escape undoes the last change.
+TEST_F(KxRichEditWindowTest, WithoutCloseOnEscapeEscapeUndoes) {
     SetOption(reoCloseOnEscape, false);
     String afterEscape;
     RunEditor([&](TkxRichEditForm* W) {
@@ -165,17 +169,6 @@ TEST_F(KxRichEditWindowTest, EscapeUndoesOrClosesAfterADropDown) {
         W->SetModalResult(mrOk);
     });
     EXPECT_EQ(afterEscape, u"bold plain");
-
-    SetOption(reoCloseOnEscape, true);
-    TModalResult afterFirst = mrOk;
-    RunEditor([&](TkxRichEditForm* W) {
-        W->SkipClose = true; // what the combo's drop-down Escape leaves
-        PressKey(VK_ESCAPE);
-        afterFirst = W->GetModalResult();
-        EXPECT_FALSE(W->SkipClose);
-        PressKey(VK_ESCAPE);
-    });
-    EXPECT_EQ(afterFirst, mrNone);
 }
 
 // Ctrl+B twice makes the selection bold and plain again; Ctrl+I and Ctrl+U
@@ -305,6 +298,93 @@ TEST_F(KxRichEditWindowTest, EditMenuStateFollowsTheSelectionAndTheStatusBarTheL
     });
     const Byte none[256] = {};
     SetKeyboardState(none);
+}
+
+// ---- the bar on the window
+
+TEST_F(KxRichEditWindowTest, TheBarShowsWhatTheEditorOptionsAskAndTheViewMenuToggles) {
+    source->SetEditorOptions(TkxRichEditOptions{reoShowToolBar, reoShowRuler, reoShowLoad, reoShowHints,
+                                                reoShowInsertObject, reoShowStatusBar});
+    RunEditor([&](TkxRichEditForm* W) {
+        ASSERT_NE(W->RichEditBar1, nullptr);
+        EXPECT_EQ(W->RichEdit1, W->RichEditBar1->GetRichEdit());
+        EXPECT_EQ(source->DialogRichEdit, W->RichEdit1);
+        EXPECT_EQ(W->RichEditBar1->GetOptions(),
+                  (TkxRichEditBarOptions{rebShowToolBar, rebShowRuler, rebShowLoad, rebShowHints}));
+        ASSERT_NE(W->RulerPanel, nullptr);
+        EXPECT_EQ(W->RulerPanel->RichEdit, W->RichEdit1);
+        TkxRichBarFrame* f = W->RichEditBar1->GetRichEditBarFrame();
+        EXPECT_FALSE(f->FormatOptionsButton->GetVisible());
+        EXPECT_EQ(f->Sep6->GetVisible(), f->InsertObjectButton->GetVisible());
+        EXPECT_TRUE(W->Toolbar1->GetChecked());
+        EXPECT_FALSE(W->FormatBar1->GetChecked());
+        EXPECT_TRUE(W->Ruler1->GetChecked());
+        EXPECT_EQ(W->Load1->GetHint(), f->LoadButton->GetHint());
+        // the status bar sits right below the bar
+        EXPECT_EQ(W->StatusBar->GetTop(), W->RichEditBar1->GetTop() + W->RichEditBar1->GetHeight());
+
+        W->FormatBar1->Click();
+        EXPECT_TRUE(W->GetFormatBar()->GetVisible());
+        EXPECT_TRUE(W->FormatBar1->GetChecked());
+        W->Toolbar1->Click();
+        EXPECT_FALSE(W->GetToolBar()->GetVisible());
+        EXPECT_FALSE(W->Toolbar1->GetChecked());
+        W->Ruler1->Click();
+        EXPECT_FALSE(W->RichEditBar1->GetOptions().Contains(rebShowRuler));
+        EXPECT_FALSE(W->Ruler1->GetChecked());
+        W->StatusBar1->Click();
+        EXPECT_FALSE(W->StatusBar->GetVisible());
+        W->SetModalResult(mrCancel);
+    });
+}
+
+// On the window the bar's file buttons run the window's handlers, which
+// ask the source control's events first.
+TEST_F(KxRichEditWindowTest, TheBarsFileButtonsRunTheWindowsHandlers) {
+    std::vector<String> heard;
+    source->OnMenuLoadClick = [&](TForm*, TkxCustomRichEdit*, Boolean& DoDefault) {
+        heard.push_back(u"load");
+        DoDefault = false;
+    };
+    source->OnMenuSaveAsClick = [&](TForm*, TkxCustomRichEdit*, Boolean& DoDefault) {
+        heard.push_back(u"save as");
+        DoDefault = false;
+    };
+    source->OnMenuPrintClick = [&](TForm*, TkxCustomRichEdit*, Boolean& DoDefault) {
+        heard.push_back(u"print");
+        DoDefault = false;
+    };
+    RunEditor([&](TkxRichEditForm* W) {
+        TkxRichBarFrame* f = W->RichEditBar1->GetRichEditBarFrame();
+        const std::size_t shown = test::DialogsShown().size();
+        f->LoadButton->Click();
+        f->SaveAsButton->Click();
+        f->PrintButton->Click();
+        EXPECT_EQ(test::DialogsShown().size(), shown);
+        W->SetModalResult(mrCancel);
+    });
+    EXPECT_EQ(heard, (std::vector<String>{u"load", u"save as", u"print"}));
+}
+
+// An Escape that closes a format-bar combo's drop-down leaves the window
+// open; the next Escape closes it.
+TEST_F(KxRichEditWindowTest, EscapeOnADroppedComboOnlyClosesTheDropDown) {
+    SetOption(reoCloseOnEscape, true);
+    TModalResult afterFirst = mrOk;
+    RunEditor([&](TkxRichEditForm* W) {
+        TkxDBComboBox* combo = W->RichEditBar1->GetRichEditBarFrame()->FontNameCombo;
+        ASSERT_TRUE(combo->OnHandleDropDownKeys);
+        combo->SetFocus();
+        combo->DropDown();
+        ASSERT_TRUE(combo->IsDroppedDown());
+        PressKey(VK_ESCAPE); // the drop-down takes it
+        EXPECT_FALSE(combo->IsDroppedDown());
+        EXPECT_FALSE(W->SkipClose); // used up by that Escape
+        afterFirst = W->GetModalResult();
+        PressKey(VK_ESCAPE);
+    });
+    EXPECT_EQ(afterFirst, mrNone);
+    EXPECT_EQ(source->GetText(), u"bold plain");
 }
 
 // ---- files and printing
