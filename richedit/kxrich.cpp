@@ -637,7 +637,10 @@ void TkxRichEditForm::FormResize(TObject*) {
         StatusBar->GetPanels()->GetItems(0)->SetWidth(std::max(0, GetWidth() - kxAdjustPixels(90, 96) - 2 * frame));
         const Integer statusHeight = StatusBar->GetVisible() ? StatusBar->GetHeight() : 0;
         TControl* body = RichEditBar1 ? static_cast<TControl*>(RichEditBar1) : RichEdit1;
-        body->SetBounds(0, 0, std::max(0, GetWidth() - 2 * frame), std::max(0, GetClientHeight() - statusHeight));
+        // the window's width less its frame, which here may still be wider
+        // than the client area the frame leaves
+        const Integer width = std::min(GetWidth() - 2 * frame, GetClientWidth());
+        body->SetBounds(0, 0, std::max(0, width), std::max(0, GetClientHeight() - statusHeight));
         if (StatusBar->GetVisible())
             StatusBar->SetBounds(0, body->GetTop() + body->GetHeight(), RichEdit1->GetWidth(), StatusBar->GetHeight());
     } catch (const Exception&) {
