@@ -40,6 +40,7 @@
 #include "recordview/kxrcdpnl.h"
 #include "recordview/kxrcdvw.h"
 #include "richedit/kxriched.h"
+#include "richedit/kxricheditbar.h"
 
 #include <memory>
 
@@ -91,6 +92,7 @@ void Register() {
     One(controls, TkxImageCombo::StaticClass());
     One(access, TkxDataSource::StaticClass());
     One(controls, TkxDBNavigator::StaticClass());
+    One(controls, TkxRichEditBar::StaticClass());
     One(controls, TkxRecordViewPanel::StaticClass());
     One(controls, TkxController::StaticClass());
     One(controls, TkxKeyCombo::StaticClass());
@@ -107,6 +109,7 @@ void Register() {
     Editor<TkxDBGridComponentEditor>(TkxDBGrid::StaticClass());
     Editor<TkxDBLookupDisplayComponentEditor>(TkxDBLookupCombo::StaticClass());
     Editor<TkxRichEditComponentEditor>(TkxCustomRichEdit::StaticClass());
+    Editor<TkxRichEditBarComponentEditor>(TkxRichEditBar::StaticClass());
     Editor<TkxObjectViewComponentEditor>(TkxDataInspector::StaticClass());
     Editor<TkxRecordViewPanelComponentEditor>(TkxRecordViewPanel::StaticClass());
     Editor<TkxRecordViewComponentEditor>(TkxRecordViewDialog::StaticClass());

@@ -55,6 +55,9 @@ TkxRichEditBar::TkxRichEditBar(TComponent* AOwner) : TPanel(AOwner), FOptions(De
     RichEdit1->SetSubComponent(true);
     RichEdit1->SetName(u"RichEdit");
     RichEdit1->SetParentFont(false);
+    // In the bar until the frame's panel takes it, so that settings that
+    // need its window find one once the bar has a parent.
+    RichEdit1->SetParent(this);
     // The bar is one piece in the designer: nothing is dropped into it.
     TControlStyle style = GetControlStyle();
     style.Exclude(csAcceptsControls);
@@ -168,7 +171,18 @@ void TkxRichEditBar::GetChildren(TGetChildProc Proc, TComponent* Root) {
         },
         Root);
 }
-void TkxRichEditBar::SetParent(TWinControl* AParent) { TPanel::SetParent(AParent); }
+void TkxRichEditBar::SetParent(TWinControl* AParent) {
+    TPanel::SetParent(AParent);
+    // Placed on a form, the bar shows its bars whether or not its window was
+    // made yet, so what a form file stores of its rich edit does not depend
+    // on that; a bar being read gets its frame when loaded.
+    const TComponentState state = GetComponentState();
+    if (AParent && !RichEditBarFrame && !state.Contains(csLoading) && !state.Contains(csReading) &&
+        !state.Contains(csDestroying)) {
+        RichEditBarFrameNeeded();
+        UpdateControlPositions();
+    }
+}
 void TkxRichEditBar::ScaleForPPI(Integer NewPPI) { TPanel::ScaleForPPI(NewPPI); }
 
 void TkxRichEditBar::RichEditSelectionChange(TObject*) {
@@ -245,7 +259,6 @@ void TkxRichEditBar::UpdateControlPositions() {
     // The rich edit fills the rest below y.
     RichEdit1->SetAlign(alNone);
     RichEdit1->SetBounds(0, y, inner->GetWidth(), std::max(inner->GetHeight() - y, 0));
-    RichEdit1->SetAnchors(TAnchors{akLeft, akTop, akRight, akBottom});
     if (ruler) {
         ruler->UpdateSize(RichEdit1);
         ruler->UpdateDragIcons();
