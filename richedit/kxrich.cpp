@@ -582,6 +582,12 @@ void TkxRichEditForm::FormKeyPress(TObject*, Char& Key) {
         return;
     }
     if (GetKeyState(VK_CONTROL) >= 0) return;
+    // Ctrl+Z undoes when the key is released; the control's own undo on
+    // the character would take a second step back
+    if (Key == 0x1A) {
+        Key = 0;
+        return;
+    }
     // Ctrl+B, Ctrl+U and Ctrl+I arrive as their control characters
     TFontStyle style;
     switch (Key) {
@@ -606,8 +612,11 @@ void TkxRichEditForm::FormKeyDown(TObject*, Word& Key, TShiftState Shift) {
 }
 
 void TkxRichEditForm::FormKeyUp(TObject*, Word& Key, TShiftState Shift) {
-    if (Key == Word(u'Z') && Shift.Contains(ssCtrl) && !Shift.Contains(ssAlt) && !Shift.Contains(ssShift))
-        Undo1Click(this);
+    if (Key == Word(u'Z') && Shift.Contains(ssCtrl) && !Shift.Contains(ssAlt) && !Shift.Contains(ssShift)) {
+        // one undo per press: the Undo item's shortcut may have undone already
+        if (FUndoneOnKey) FUndoneOnKey = false;
+        else Undo1Click(this);
+    }
     UpdateStatusBar();
 }
 
@@ -863,6 +872,7 @@ void TkxRichEditForm::Exit1Click(TObject*) { SetModalResult(mrCancel); }
 void TkxRichEditForm::Edit1Click(TObject*) { RefreshControls(); }
 
 void TkxRichEditForm::Undo1Click(TObject*) {
+    FUndoneOnKey = GetKeyState(VK_CONTROL) < 0 && GetKeyState(u'Z') < 0;
     if (RichEdit1->HandleAllocated()) SendMessage(RichEdit1->GetHandle(), EM_UNDO, 0, 0);
     RefreshControls();
 }

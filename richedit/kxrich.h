@@ -206,6 +206,8 @@ private:
     // The close under way came from the window's frame (no modal result of
     // its own yet).
     Boolean FFrameClose = false;
+    // Undo ran while Ctrl+Z was down; its key release does not undo again.
+    Boolean FUndoneOnKey = false;
 };
 
 // The page-setup dialog for a rich edit: margins in the rich edit's

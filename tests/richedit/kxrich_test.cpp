@@ -169,6 +169,19 @@ TEST_F(KxRichEditWindowTest, WithoutCloseOnEscapeEscapeUndoes) {
         W->SetModalResult(mrOk);
     });
     EXPECT_EQ(afterEscape, u"bold plain");
+
+    // Ctrl+Z undoes one step (the menu's shortcut and the key release share it)
+    String afterUndo;
+    RunEditor([&](TkxRichEditForm* W) {
+        W->RichEdit1->SetFocus();
+        TypeText(u"x");
+        PressKey(VK_END);
+        TypeText(u"y");
+        PressKey(u'Z', {ssCtrl});
+        afterUndo = W->RichEdit1->GetText();
+        W->SetModalResult(mrOk);
+    });
+    EXPECT_EQ(afterUndo, u"xbold plain");
 }
 
 // Ctrl+B twice makes the selection bold and plain again; Ctrl+I and Ctrl+U
