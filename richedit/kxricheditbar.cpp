@@ -29,8 +29,9 @@
 namespace velmora {
 
 TkxRichEditBarOptions DefaultRichEditBarOptions() {
-    return {rebShowLoad,    rebShowSaveAs, rebShowPrint, rebShowPrintPreview, rebShowPageSetup,     rebShowFormatBar,
-            rebShowToolBar, rebShowHints,  rebShowRuler, rebFlatButtons,      rebShowJustifyButton, rebShowZoomCombo};
+    return {rebShowLoad,      rebShowSaveAs,    rebShowPrint,         rebShowPrintPreview,
+            rebShowPageSetup, rebShowFormatBar, rebShowToolBar,       rebShowHints,
+            rebShowRuler,     rebFlatButtons,   rebShowJustifyButton, rebShowZoomCombo};
 }
 
 VELMORA_PUBLISHED(TkxRichEditBar) {
@@ -183,7 +184,9 @@ void TkxRichEditBar::SetParent(TWinControl* AParent) {
         UpdateControlPositions();
     }
 }
-void TkxRichEditBar::ScaleForPPI(Integer NewPPI) { TPanel::ScaleForPPI(NewPPI); }
+void TkxRichEditBar::ScaleForPPI(Integer NewPPI) {
+    TPanel::ScaleForPPI(NewPPI);
+}
 
 void TkxRichEditBar::RichEditSelectionChange(TObject*) {
     if (RichEdit1->GetVisible() && RichEditBarFrame) RichEditBarFrame->RefreshControls();
@@ -286,7 +289,9 @@ void TkxRichEditBar::ApplyIntl() {
             Control->SetHint(Text);
             if (Show) Control->SetShowHint(true);
         };
-        auto orDefault = [](const String& Text, const String& Fallback) { return Text.empty() ? Fallback : Text; };
+        auto orDefault = [](const String& Text, const String& Fallback) {
+            return Text.empty() ? Fallback : Text;
+        };
         hint(f->FontNameCombo, t->GetFontNameComboHint(), true);
         hint(f->FontSizeCombo, t->GetFontSizeComboHint(), true);
         hint(f->NewButton, t->GetNewButtonHint(), true);
@@ -319,14 +324,31 @@ void TkxRichEditBar::ApplyIntl() {
         hint(f->Toolbar, t->GetToolbarHint(), false);
         hint(f->FormatBar, t->GetFormatBarHint(), false);
     }
-    AdjustToolBarComponents({f->FontNameCombo, f->FontSizeCombo, f->BoldButton, f->ItalicButton, f->UnderlineButton,
-                             f->ColorButton, f->FontStyleSep, f->LeftButton, f->CenterButton, f->RightButton,
-                             f->JustifyButton, f->AlignmentSep, f->NumberingButton, f->BulletButton,
-                             f->HighlightButton});
-    AdjustToolBarComponents({f->NewButton, f->LoadButton, f->SaveAsButton, f->Sep1, f->PrintButton,
-                             f->PrintPreviewButton, f->Sep2, f->FindButton, f->SpellButton, f->Sep3, f->CutButton,
-                             f->CopyButton, f->PasteButton, f->Sep4, f->UndoButton, f->RedoButton, f->Sep5,
-                             f->FormatOptionsButton, f->InsertObjectButton, f->Sep6, f->ZoomCombo});
+    AdjustToolBarComponents({f->FontNameCombo, f->FontSizeCombo, f->BoldButton, f->ItalicButton,
+                             f->UnderlineButton, f->ColorButton, f->FontStyleSep, f->LeftButton,
+                             f->CenterButton, f->RightButton, f->JustifyButton, f->AlignmentSep,
+                             f->NumberingButton, f->BulletButton, f->HighlightButton});
+    AdjustToolBarComponents({f->NewButton,
+                             f->LoadButton,
+                             f->SaveAsButton,
+                             f->Sep1,
+                             f->PrintButton,
+                             f->PrintPreviewButton,
+                             f->Sep2,
+                             f->FindButton,
+                             f->SpellButton,
+                             f->Sep3,
+                             f->CutButton,
+                             f->CopyButton,
+                             f->PasteButton,
+                             f->Sep4,
+                             f->UndoButton,
+                             f->RedoButton,
+                             f->Sep5,
+                             f->FormatOptionsButton,
+                             f->InsertObjectButton,
+                             f->Sep6,
+                             f->ZoomCombo});
 }
 
 // ---------------------------------------------------------------- icons
@@ -445,7 +467,8 @@ void TkxRichEditBar::DrawColorItem(TMenuItem* Item, TCanvas* ACanvas, const TRec
     }
     c->GetBrush()->SetStyle(bsSolid);
     c->FillRect(ARect);
-    const TRect swatch = Rect(ARect.Left + 3, ARect.Top + 2, ARect.Left + 3 + kxAdjustPixels(40, 96), ARect.Bottom - 2);
+    const TRect swatch =
+        Rect(ARect.Left + 3, ARect.Top + 2, ARect.Left + 3 + kxAdjustPixels(40, 96), ARect.Bottom - 2);
     TRect text = Rect(swatch.Right + 3, ARect.Top, ARect.Right, ARect.Bottom);
     c->GetBrush()->SetStyle(bsClear);
     String caption = Item->GetCaption();
@@ -499,6 +522,8 @@ void TkxRichEditBar::WMCommand(TMessage& Message) {
     DefaultHandler(Message);
 }
 
-VELMORA_INITIALIZATION(kxricheditbar, 1320) { RegisterClasses({TkxRichEditBar::StaticClass()}); }
+VELMORA_INITIALIZATION(kxricheditbar, 1320) {
+    RegisterClasses({TkxRichEditBar::StaticClass()});
+}
 
 } // namespace velmora

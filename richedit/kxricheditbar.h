@@ -34,9 +34,10 @@ class TkxRulerPanel;
 class TkxToolBar;
 class TkxToolButton;
 
-VELMORA_ENUM(TkxRichEditBarOption, rebShowLoad, rebShowSaveAs, rebShowPrint, rebShowPrintPreview, rebShowPageSetup,
-             rebShowFormatBar, rebShowToolBar, rebShowHints, rebShowRuler, rebFlatButtons, rebShowSpellCheck,
-             rebShowJustifyButton, rebShowZoomCombo, rebGradientToolbars, rebInvertColorsInToolbar);
+VELMORA_ENUM(TkxRichEditBarOption, rebShowLoad, rebShowSaveAs, rebShowPrint, rebShowPrintPreview,
+             rebShowPageSetup, rebShowFormatBar, rebShowToolBar, rebShowHints, rebShowRuler, rebFlatButtons,
+             rebShowSpellCheck, rebShowJustifyButton, rebShowZoomCombo, rebGradientToolbars,
+             rebInvertColorsInToolbar);
 using TkxRichEditBarOptions = TSet<TkxRichEditBarOption>;
 
 // The options a new bar has.
@@ -69,7 +70,8 @@ public:
     void FontSizeComboKeyDown(TObject* Sender, Word& Key, TShiftState Shift);
     // The state of a style button when the mouse went down on it.
     void BoldButtonMouseDown(TObject* Sender, TMouseButton Button, TShiftState Shift, Integer X, Integer Y);
-    void NumberingButtonMouseDown(TObject* Sender, TMouseButton Button, TShiftState Shift, Integer X, Integer Y);
+    void NumberingButtonMouseDown(TObject* Sender, TMouseButton Button, TShiftState Shift, Integer X,
+                                  Integer Y);
     void BoldButtonClick(TObject* Sender);
     void ItalicButtonClick(TObject* Sender);
     void UnderlineButtonClick(TObject* Sender);

@@ -38,32 +38,51 @@ namespace {
 // What each of the bar's 35 images shows, drawn here rather than kept as
 // files: a short mark per command, in the order of the image indexes.
 constexpr const char16_t* kIconMarks[35] = {
-    u"B",  u"\u2022", u"\u2261", u"",   u"I",  u"\u2190", u"\u2192", u"",  u"U",  u"",   u"",  u"?",
-    u"",   u"",       u"N",      u"P",  u"ab", u"O",      u"S",      u"C", u"X",  u"V",  u"\u21b7",
-    u"\u21b6", u"A",  u"\u2263", u"H",  u"Q",  u"F",      u"",       u"+", u"1.", u"x",  u"c", u"v"};
+    u"B", u"\u2022", u"\u2261", u"",  u"I",  u"\u2190", u"\u2192", u"",   u"U", u"",  u"",       u"?",
+    u"",  u"",       u"N",      u"P", u"ab", u"O",      u"S",      u"C",  u"X", u"V", u"\u21b7", u"\u21b6",
+    u"A", u"\u2263", u"H",      u"Q", u"F",  u"",       u"+",      u"1.", u"x", u"c", u"v"};
+
+// Mark drawn in Ink on a Size-pixel image: the text is drawn on white and
+// each pixel becomes ink or fuchsia (transparent), so no blend of ink and
+// the transparent colour fringes the mark.
+void DrawMark(TBitmap& B, Integer Size, const String& Mark, TColor Ink, TFontStyles Style) {
+    B.SetPixelFormat(pf24bit);
+    B.SetSize(Size, Size);
+    TCanvas* c = B.GetCanvas();
+    c->GetBrush()->SetColor(clWhite);
+    c->FillRect(Rect(0, 0, Size, Size));
+    c->GetFont()->SetName(u"Arial");
+    c->GetFont()->SetHeight(-(Size * 3) / 4);
+    c->GetFont()->SetColor(clBlack);
+    c->GetFont()->SetStyle(Style);
+    c->GetBrush()->SetStyle(bsClear);
+    if (!Mark.empty()) {
+        const TSize t = c->TextExtent(Mark);
+        c->TextOut((Size - t.cx) / 2, (Size - t.cy) / 2, Mark);
+    }
+    const COLORREF ink = ColorToRGB(Ink);
+    for (Integer y = 0; y < Size; ++y) {
+        Byte* p = static_cast<Byte*>(B.GetScanLine(y));
+        for (Integer x = 0; x < Size; ++x, p += 3) {
+            const Boolean inked = p[0] + p[1] + p[2] < 3 * 160;
+            p[0] = inked ? GetBValue(ink) : 255;
+            p[1] = inked ? GetGValue(ink) : 0;
+            p[2] = inked ? GetRValue(ink) : 255;
+        }
+    }
+}
 
 // Images of Size pixels, one per mark; fuchsia is transparent.
 void FillBarIcons(TCustomImageList* List, Integer Size) {
     List->SetSize(Size, Size);
     for (Integer i = 0; i < 35; ++i) {
+        const TColor ink = i >= 32 ? clGray : (i == 24 ? clRed : clBlack);
+        TFontStyles style;
+        if (i == 0) style.Include(fsBold);
+        if (i == 4) style.Include(fsItalic);
+        if (i == 8) style.Include(fsUnderline);
         TBitmap b;
-        b.SetSize(Size, Size);
-        TCanvas* c = b.GetCanvas();
-        c->GetBrush()->SetColor(clFuchsia);
-        c->FillRect(Rect(0, 0, Size, Size));
-        const Boolean disabled = i >= 32;
-        c->GetFont()->SetName(u"Arial");
-        c->GetFont()->SetHeight(-(Size * 3) / 4);
-        c->GetFont()->SetColor(disabled ? clGray : (i == 24 ? clRed : clBlack));
-        if (i == 0) c->GetFont()->SetStyle(TFontStyles{fsBold});
-        if (i == 4) c->GetFont()->SetStyle(TFontStyles{fsItalic});
-        if (i == 8) c->GetFont()->SetStyle(TFontStyles{fsUnderline});
-        c->GetBrush()->SetStyle(bsClear);
-        const String mark = kIconMarks[i];
-        if (!mark.empty()) {
-            const TSize t = c->TextExtent(mark);
-            c->TextOut((Size - t.cx) / 2, (Size - t.cy) / 2, mark);
-        }
+        DrawMark(b, Size, kIconMarks[i], ink, style);
         List->AddMasked(&b, clFuchsia);
     }
 }
@@ -74,13 +93,7 @@ void FillFormatIcons(TCustomImageList* List, Integer Size) {
     List->SetSize(Size, Size);
     for (const char16_t* mark : {u"F", u"\u00b6"}) {
         TBitmap b;
-        b.SetSize(Size, Size);
-        TCanvas* c = b.GetCanvas();
-        c->GetBrush()->SetColor(clFuchsia);
-        c->FillRect(Rect(0, 0, Size, Size));
-        c->GetFont()->SetHeight(-(Size * 3) / 4);
-        c->GetBrush()->SetStyle(bsClear);
-        c->TextOut(Size / 4, 0, mark);
+        DrawMark(b, Size, mark, clNavy, {});
         List->AddMasked(&b, clFuchsia);
     }
 }
@@ -89,12 +102,12 @@ struct TColorEntry {
     const char16_t* Caption;
     Integer Color;
 };
-constexpr TColorEntry kColors[] = {
-    {u"Black", 0},         {u"Maroon", 128},        {u"Green", 32768},     {u"Olive", 32896},
-    {u"Navy", 8388608},    {u"Purple", 8388736},    {u"Teal", 8421376},    {u"Gray", 8421504},
-    {u"Silver", 12632256}, {u"Red", 255},           {u"Lime", 65280},      {u"Yellow", 65535},
-    {u"Blue", 16711680},   {u"Fuchsia", 16711935},  {u"Aqua", 16776960},   {u"White", 16777215},
-    {u"Automatic", 0}};
+constexpr TColorEntry kColors[] = {{u"Black", 0},        {u"Maroon", 128},       {u"Green", 32768},
+                                   {u"Olive", 32896},    {u"Navy", 8388608},     {u"Purple", 8388736},
+                                   {u"Teal", 8421376},   {u"Gray", 8421504},     {u"Silver", 12632256},
+                                   {u"Red", 255},        {u"Lime", 65280},       {u"Yellow", 65535},
+                                   {u"Blue", 16711680},  {u"Fuchsia", 16711935}, {u"Aqua", 16776960},
+                                   {u"White", 16777215}, {u"Automatic", 0}};
 
 TImageList* NewImageList(TComponent* Owner, const String& Name) {
     auto* list = new TImageList(Owner);
@@ -242,14 +255,18 @@ TkxRichBarFrame::TkxRichBarFrame(TComponent* AOwner) : TFrame(AOwner) {
     FontNameCombo->SetStyle(csDropDownList);
     FontNameCombo->SetSorted(true);
     FontNameCombo->SetDropDownCount(20);
-    FontNameCombo->OnCloseUp = [this](TObject* Sender, Boolean Select) { FontNameComboCloseUp(Sender, Select); };
+    FontNameCombo->OnCloseUp = [this](TObject* Sender, Boolean Select) {
+        FontNameComboCloseUp(Sender, Select);
+    };
     FontSizeCombo = combo(FormatBar, u"FontSizeCombo", 40);
     FontSizeCombo->SetStyle(csDropDown);
-    for (const char16_t* size : {u"8", u"9", u"10", u"11", u"12", u"14", u"16", u"18", u"20", u"22", u"24", u"26",
-                                 u"28", u"36", u"48", u"72"})
+    for (const char16_t* size : {u"8", u"9", u"10", u"11", u"12", u"14", u"16", u"18", u"20", u"22", u"24",
+                                 u"26", u"28", u"36", u"48", u"72"})
         FontSizeCombo->GetItems()->Add(size);
     FontSizeCombo->GetPicture()->SetPictureMask(u"#[#][#]");
-    FontSizeCombo->OnCloseUp = [this](TObject* Sender, Boolean Select) { FontSizeComboCloseUp(Sender, Select); };
+    FontSizeCombo->OnCloseUp = [this](TObject* Sender, Boolean Select) {
+        FontSizeComboCloseUp(Sender, Select);
+    };
     FontSizeCombo->OnExit = [this](TObject* Sender) { FontSizeComboExit(Sender); };
     FontSizeCombo->OnEnter = [this](TObject* Sender) { FontSizeComboEnter(Sender); };
     FontSizeCombo->OnKeyDown = [this](TObject* Sender, Word& Key, TShiftState Shift) {
@@ -278,7 +295,9 @@ TkxRichBarFrame::TkxRichBarFrame(TComponent* AOwner) : TFrame(AOwner) {
     AlignmentSep = separator(FormatBar, u"AlignmentSep");
     NumberingButton = check(FormatBar, u"NumberingButton", 31, &TkxRichBarFrame::NumberingButtonClick);
     NumberingButton->OnMouseDown = [this](TObject* Sender, TMouseButton Button, TShiftState Shift, Integer X,
-                                          Integer Y) { NumberingButtonMouseDown(Sender, Button, Shift, X, Y); };
+                                          Integer Y) {
+        NumberingButtonMouseDown(Sender, Button, Shift, X, Y);
+    };
     BulletButton = check(FormatBar, u"BulletButton", 1, &TkxRichBarFrame::BulletButtonClick);
     BulletButton->OnMouseDown = styleDown;
     HighlightButton = check(FormatBar, u"HighlightButton", 26, &TkxRichBarFrame::HighlightButtonClick);
@@ -290,7 +309,8 @@ TkxRichBarFrame::TkxRichBarFrame(TComponent* AOwner) : TFrame(AOwner) {
     SaveAsButton = button(Toolbar, u"SaveAsButton", 18, &TkxRichBarFrame::SaveAsButtonClick);
     Sep1 = separator(Toolbar, u"Sep1");
     PrintButton = button(Toolbar, u"PrintButton", 15, &TkxRichBarFrame::PrintButtonClick);
-    PrintPreviewButton = button(Toolbar, u"PrintPreviewButton", 27, &TkxRichBarFrame::PrintPreviewButtonClick);
+    PrintPreviewButton =
+        button(Toolbar, u"PrintPreviewButton", 27, &TkxRichBarFrame::PrintPreviewButtonClick);
     Sep2 = separator(Toolbar, u"Sep2");
     FindButton = button(Toolbar, u"FindButton", 11, &TkxRichBarFrame::FindButtonClick);
     SpellButton = button(Toolbar, u"SpellButton", 16, &TkxRichBarFrame::SpellButtonClick);
@@ -302,10 +322,12 @@ TkxRichBarFrame::TkxRichBarFrame(TComponent* AOwner) : TFrame(AOwner) {
     UndoButton = button(Toolbar, u"UndoButton", 23, &TkxRichBarFrame::UndoButtonClick);
     RedoButton = button(Toolbar, u"RedoButton", 22, &TkxRichBarFrame::RedoButtonClick);
     Sep5 = separator(Toolbar, u"Sep5");
-    FormatOptionsButton = button(Toolbar, u"FormatOptionsButton", 28, &TkxRichBarFrame::FormatOptionsButtonClick);
+    FormatOptionsButton =
+        button(Toolbar, u"FormatOptionsButton", 28, &TkxRichBarFrame::FormatOptionsButtonClick);
     FormatOptionsButton->SetCaption(u"Format");
     FormatOptionsButton->SetHint(u"Format");
-    InsertObjectButton = button(Toolbar, u"InsertObjectButton", 30, &TkxRichBarFrame::InsertObjectButtonClick);
+    InsertObjectButton =
+        button(Toolbar, u"InsertObjectButton", 30, &TkxRichBarFrame::InsertObjectButtonClick);
     Sep6 = separator(Toolbar, u"Sep6");
     UserButtonSep = separator(Toolbar, u"UserButtonSep");
     UserButtonSep->SetVisible(false);
@@ -329,10 +351,13 @@ void TkxRichBarFrame::Notification(TComponent* AComponent, TOperation Operation)
     if (AComponent == RichEdit1) RichEdit1 = nullptr;
 }
 
-TkxRichEditBar* TkxRichBarFrame::Bar() const { return dynamic_cast<TkxRichEditBar*>(GetOwner()); }
+TkxRichEditBar* TkxRichBarFrame::Bar() const {
+    return dynamic_cast<TkxRichEditBar*>(GetOwner());
+}
 
 void TkxRichBarFrame::ResizeBar() {
-    if (!RichEdit1 || !RichEdit1->HandleAllocated() || !kxRulerPanel || !kxRulerPanel->RightDragButton) return;
+    if (!RichEdit1 || !RichEdit1->HandleAllocated() || !kxRulerPanel || !kxRulerPanel->RightDragButton)
+        return;
     TkxTrackIcon* right = kxRulerPanel->RightDragButton;
     right->SetMaxValue(kxRulerPanel->RulerRect.Right - right->GetWidth() / 2);
 }
@@ -369,7 +394,8 @@ void TkxRichBarFrame::Initialize() {
 
     const String zoom = IntToStr(Integer(std::trunc(RichEdit1->GetZoomFactor() * 100 + 1e-9))) + u"%";
     const Integer at = ZoomCombo->GetItems()->IndexOf(zoom);
-    if (at >= 0) ZoomCombo->SetItemIndex(at);
+    if (at >= 0)
+        ZoomCombo->SetItemIndex(at);
     else {
         ZoomCombo->SetItemIndex(-1);
         ZoomCombo->SetText(zoom);
@@ -403,7 +429,8 @@ void TkxRichBarFrame::RefreshControls() {
 
     const String size = IntToStr(sel->GetSize());
     const Integer sizeAt = FontSizeCombo->GetItems()->IndexOf(size);
-    if (sizeAt >= 0) FontSizeCombo->SetItemIndex(sizeAt);
+    if (sizeAt >= 0)
+        FontSizeCombo->SetItemIndex(sizeAt);
     else {
         FontSizeCombo->SetItemIndex(-1);
         FontSizeCombo->SetComboText(size);
@@ -416,8 +443,12 @@ void TkxRichBarFrame::RefreshControls() {
                              ColorToRGB(RichEdit1->GetHighlightColor()));
 
     switch (RichEdit1->GetParagraph()->GetAlignment()) {
-    case taRightJustify: RightButton->SetDown(true); break;
-    case taCenter: CenterButton->SetDown(true); break;
+    case taRightJustify:
+        RightButton->SetDown(true);
+        break;
+    case taCenter:
+        CenterButton->SetDown(true);
+        break;
     default: {
         TkxParaFormat2 pf;
         RichEdit1->GetParaFormat(pf);
@@ -433,7 +464,8 @@ void TkxRichBarFrame::RefreshControls() {
     UndoButton->SetImageIndex(23);
     RedoButton->SetEnabled(RichEdit1->CanRedo());
     const Boolean selected = RichEdit1->GetSelLength() > 0;
-    const Boolean plainIcons = !kxIsCustomStyle(RichEdit1) || kxInternational->GetHiResSettings()->IsEnabled();
+    const Boolean plainIcons =
+        !kxIsCustomStyle(RichEdit1) || kxInternational->GetHiResSettings()->IsEnabled();
     const Boolean canCut = selected && !readOnly;
     CutButton->SetEnabled(canCut);
     CutButton->SetImageIndex(canCut && plainIcons ? 20 : 32);
@@ -459,8 +491,10 @@ void TkxRichBarFrame::InitColorMenu() {
             item->OnMeasureItem = [this, item](TObject*, TCanvas* ACanvas, Integer& Width, Integer& Height) {
                 if (TkxRichEditBar* bar = Bar()) bar->MeasureColorItem(item, ACanvas, Width, Height);
             };
-            item->OnAdvancedDrawItem = [this, item](TObject*, TCanvas* ACanvas, TRect ARect, TOwnerDrawState State) {
-                if (TkxRichEditBar* bar = Bar()) bar->DrawColorItem(item, ACanvas, ARect, State.Contains(odSelected));
+            item->OnAdvancedDrawItem = [this, item](TObject*, TCanvas* ACanvas, TRect ARect,
+                                                    TOwnerDrawState State) {
+                if (TkxRichEditBar* bar = Bar())
+                    bar->DrawColorItem(item, ACanvas, ARect, State.Contains(odSelected));
             };
         }
         item->OnClick = [this](TObject* Sender) { ColorClick(Sender); };
@@ -514,7 +548,9 @@ void TkxRichBarFrame::FontSizeComboExit(TObject*) {
     RefreshControls();
 }
 
-void TkxRichBarFrame::FontSizeComboEnter(TObject*) { FontSizeCombo->SelectAll(); }
+void TkxRichBarFrame::FontSizeComboEnter(TObject*) {
+    FontSizeCombo->SelectAll();
+}
 
 void TkxRichBarFrame::FontSizeComboKeyDown(TObject*, Word& Key, TShiftState) {
     if (Key == VK_RETURN) Key = 0;
@@ -531,16 +567,28 @@ void TkxRichBarFrame::NumberingButtonMouseDown(TObject* Sender, TMouseButton, TS
 void TkxRichBarFrame::StyleClick(TObject*, Integer Style) {
     if (!RichEdit1) return;
     switch (Style) {
-    case fsBold: RichEdit1->SetBold(!tempDown); break;
-    case fsItalic: RichEdit1->SetItalic(!tempDown); break;
-    default: RichEdit1->SetUnderline(!tempDown); break;
+    case fsBold:
+        RichEdit1->SetBold(!tempDown);
+        break;
+    case fsItalic:
+        RichEdit1->SetItalic(!tempDown);
+        break;
+    default:
+        RichEdit1->SetUnderline(!tempDown);
+        break;
     }
     RefreshControls();
 }
 
-void TkxRichBarFrame::BoldButtonClick(TObject* Sender) { StyleClick(Sender, fsBold); }
-void TkxRichBarFrame::ItalicButtonClick(TObject* Sender) { StyleClick(Sender, fsItalic); }
-void TkxRichBarFrame::UnderlineButtonClick(TObject* Sender) { StyleClick(Sender, fsUnderline); }
+void TkxRichBarFrame::BoldButtonClick(TObject* Sender) {
+    StyleClick(Sender, fsBold);
+}
+void TkxRichBarFrame::ItalicButtonClick(TObject* Sender) {
+    StyleClick(Sender, fsItalic);
+}
+void TkxRichBarFrame::UnderlineButtonClick(TObject* Sender) {
+    StyleClick(Sender, fsUnderline);
+}
 
 void TkxRichBarFrame::PopupBelow(TPopupMenu* Menu, TControl* Button) {
     const TPoint p = Button->ClientToScreen(Point(-1, Button->GetHeight()));
@@ -556,8 +604,8 @@ void TkxRichBarFrame::ColorButtonClick(TObject*) {
 
 void TkxRichBarFrame::AlignmentClick(const String& Alignment) {
     if (!RichEdit1) return;
-    RichEdit1->SetParaFormat(TkxRichEditParaOptions{rpoAlignment}, Alignment, false, 0, 0, 0, 0, nullptr, 0, 0, 0,
-                             0);
+    RichEdit1->SetParaFormat(TkxRichEditParaOptions{rpoAlignment}, Alignment, false, 0, 0, 0, 0, nullptr, 0,
+                             0, 0, 0);
     RefreshControls();
 }
 
@@ -590,7 +638,8 @@ void TkxRichBarFrame::BulletButtonClick(TObject*) {
 void TkxRichBarFrame::HighlightButtonClick(TObject*) {
     if (!RichEdit1) return;
     RichEdit1->BeginEditing();
-    RichEdit1->SetTextBackgroundColor(HighlightButton->GetDown() ? RichEdit1->GetHighlightColor() : TColor(-1));
+    RichEdit1->SetTextBackgroundColor(HighlightButton->GetDown() ? RichEdit1->GetHighlightColor()
+                                                                 : TColor(-1));
     RefreshControls();
 }
 
@@ -658,9 +707,15 @@ void TkxRichBarFrame::PrintButtonClick(TObject* Sender) {
     RichEdit1->Print(RichEdit1->GetPrintJobName());
 }
 
-void TkxRichBarFrame::PrintPreviewButtonClick(TObject*) { RichEdit1->PrintPreview(); }
-void TkxRichBarFrame::FindButtonClick(TObject*) { RichEdit1->ExecuteFindDialog(); }
-void TkxRichBarFrame::SpellButtonClick(TObject*) { RichEdit1->MSWordSpellChecker(); }
+void TkxRichBarFrame::PrintPreviewButtonClick(TObject*) {
+    RichEdit1->PrintPreview();
+}
+void TkxRichBarFrame::FindButtonClick(TObject*) {
+    RichEdit1->ExecuteFindDialog();
+}
+void TkxRichBarFrame::SpellButtonClick(TObject*) {
+    RichEdit1->MSWordSpellChecker();
+}
 
 void TkxRichBarFrame::CutButtonClick(TObject*) {
     RichEdit1->BeginEditing();
@@ -693,7 +748,9 @@ void TkxRichBarFrame::FormatOptionsButtonClick(TObject*) {
     PopupBelow(kxIsCustomStyle(this) && NewFormatMenu ? NewFormatMenu : FormatMenu, FormatOptionsButton);
 }
 
-void TkxRichBarFrame::InsertObjectButtonClick(TObject*) { RichEdit1->InsertObjectDialog(); }
+void TkxRichBarFrame::InsertObjectButtonClick(TObject*) {
+    RichEdit1->InsertObjectDialog();
+}
 
 void TkxRichBarFrame::ZoomComboCloseUp(TObject*, Boolean) {
     static constexpr Double kFactors[] = {5, 2, 1.5, 1, 0.75, 0.5, 0.25};
@@ -715,7 +772,9 @@ void TkxRichBarFrame::Paragraph1Click(TObject*) {
     if (kxRulerPanel) kxRulerPanel->UpdateDragIcons();
 }
 
-void TkxRichBarFrame::Tabs1Click(TObject*) { RichEdit1->ExecuteTabDialog(); }
+void TkxRichBarFrame::Tabs1Click(TObject*) {
+    RichEdit1->ExecuteTabDialog();
+}
 
 void TkxRichBarFrame::RichEditBarEnter(TObject*) {}
 

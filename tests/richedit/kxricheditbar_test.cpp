@@ -10,6 +10,7 @@
 #include "buttons/kxtoolbar.h"
 #include "edits/kxdbcomb.h"
 #include "foundation/kxintl.h"
+#include "platform/classes/filer.h"
 #include "platform/controls/bevel.h"
 #include "platform/controls/commondialogs.h"
 #include "platform/controls/forms.h"
@@ -26,7 +27,6 @@
 #include "platform/windows/messages.h"
 #include "platform/windows/screen.h"
 #include "platform/windows/services.h"
-#include "platform/classes/filer.h"
 #include "tests/platform/controls/looks.h"
 #include "tests/support/dialogscript.h"
 #include "tests/support/menuscript.h"
@@ -105,8 +105,12 @@ TEST_F(KxRichEditBarTest, OptionsStackTheBarsRulerAndRichEdit) {
         Integer FormatTop, RulerTop, EditTop;
         Boolean FormatBevel;
     } cases[] = {
-        {"all", {rebShowToolBar, rebShowFormatBar, rebShowRuler}, tool + 2, tool + 2 + format + 3,
-         tool + 2 + format + 3 + ruler + 2, true},
+        {"all",
+         {rebShowToolBar, rebShowFormatBar, rebShowRuler},
+         tool + 2,
+         tool + 2 + format + 3,
+         tool + 2 + format + 3 + ruler + 2,
+         true},
         {"no tool bar", {rebShowFormatBar, rebShowRuler}, 0, format + 3, format + 3 + ruler + 2, false},
         {"no ruler", {rebShowToolBar, rebShowFormatBar}, tool + 2, -1, tool + 2 + format + 2, true},
         {"tool bar only", {rebShowToolBar}, -1, -1, tool + 2, false},
@@ -141,13 +145,15 @@ TEST_F(KxRichEditBarTest, OptionsShowTheirButtons) {
     EXPECT_FALSE(f->Sep2->GetVisible());
     EXPECT_FALSE(f->JustifyButton->GetVisible());
     EXPECT_TRUE(f->SpellButton->GetVisible());
-    EXPECT_FALSE(f->ZoomCombo->GetVisible()) << "zoom needs the compatibility switch";
+    EXPECT_FALSE(f->ZoomCombo->GetVisible());
     bar->SetOptions({rebShowToolBar, rebShowPrintPreview, rebShowZoomCombo});
     EXPECT_TRUE(f->Sep2->GetVisible());
     EXPECT_FALSE(f->SpellButton->GetVisible());
-    kxInternational->GetCompatibilty()->SetRichEditEnableZoom(true);
-    bar->SetOptions({rebShowToolBar, rebShowZoomCombo});
     EXPECT_TRUE(f->ZoomCombo->GetVisible());
+    // the zoom combo also needs the compatibility switch
+    kxInternational->GetCompatibilty()->SetRichEditEnableZoom(false);
+    bar->SetOptions({rebShowToolBar, rebShowZoomCombo});
+    EXPECT_FALSE(f->ZoomCombo->GetVisible());
 }
 
 TEST_F(KxRichEditBarTest, InsertObjectButtonNeedsThePopupOptionAndOle) {
@@ -167,10 +173,10 @@ TEST_F(KxRichEditBarTest, InsertObjectButtonNeedsThePopupOptionAndOle) {
 }
 
 TEST_F(KxRichEditBarTest, ButtonsStandInTheOrderOfTheirRow) {
-    const std::vector<TControl*> format = {f->FontNameCombo, f->FontSizeCombo, f->BoldButton,   f->ItalicButton,
-                                           f->UnderlineButton, f->ColorButton, f->FontStyleSep, f->LeftButton,
-                                           f->CenterButton,  f->RightButton,   f->JustifyButton, f->AlignmentSep,
-                                           f->NumberingButton, f->BulletButton, f->HighlightButton};
+    const std::vector<TControl*> format = {
+        f->FontNameCombo, f->FontSizeCombo, f->BoldButton,      f->ItalicButton, f->UnderlineButton,
+        f->ColorButton,   f->FontStyleSep,  f->LeftButton,      f->CenterButton, f->RightButton,
+        f->JustifyButton, f->AlignmentSep,  f->NumberingButton, f->BulletButton, f->HighlightButton};
     for (std::size_t i = 1; i < format.size(); ++i) {
         SCOPED_TRACE(i);
         EXPECT_LT(format[i - 1]->GetLeft(), format[i]->GetLeft());
@@ -424,7 +430,8 @@ TEST_F(KxRichEditBarTest, NewAsksBeforeClearing) {
     EXPECT_EQ(edit->GetText(), u"");
     EXPECT_TRUE(edit->GetModified());
     ASSERT_GE(ScriptedDialogs().Asked().size(), 2u);
-    EXPECT_EQ(ScriptedDialogs().Asked().back().Text, kxInternational->GetUserMessages()->GetRichEditClearWarning());
+    EXPECT_EQ(ScriptedDialogs().Asked().back().Text,
+              kxInternational->GetUserMessages()->GetRichEditClearWarning());
 }
 
 std::string ReadFile(const std::string& Path) {
@@ -467,6 +474,14 @@ TEST_F(KxRichEditBarTest, SaveAsWritesRichOrPlainTextAndAsksBeforeOverwriting) {
     EXPECT_EQ(ScriptedDialogs().Asked().back().Text, u"OK to overwrite " + txt);
     // a cancelled dialog does nothing
     Click(f->SaveAsButton);
+    // a failed text save passes the error on and leaves the control rich
+    test::ScriptDialogOf<TSaveDialog>([&](TSaveDialog* d) {
+        d->SetFileName(Utf8ToString(folder.File("no/such/folder/notes.txt")));
+        d->SetFilterIndex(2);
+        return true;
+    });
+    EXPECT_ANY_THROW(f->SaveAsButtonClick(f->SaveAsButton));
+    EXPECT_FALSE(edit->GetPlainText());
 }
 
 TEST_F(KxRichEditBarTest, LoadReadsTheChosenFile) {
@@ -570,7 +585,8 @@ TEST_F(KxRichEditBarTest, PaintsInEveryLook) {
     bar->RefreshControls();
     const std::vector<std::size_t> colours = SnapshotInEveryLook(form, "kxricheditbar");
     ASSERT_EQ(colours.size(), 3u);
-    for (std::size_t n : colours) EXPECT_GT(n, 4u);
+    for (std::size_t n : colours)
+        EXPECT_GT(n, 4u);
 }
 
 // ---- form files
