@@ -18,6 +18,7 @@
 #include "platform/windows/keyboard.h"
 #include "platform/windows/messages.h"
 #include "platform/windows/queue.h"
+#include "platform/windows/screen.h"
 #include "platform/windows/services.h"
 #include "tests/platform/controls/looks.h"
 #include "tests/support/dialogscript.h"
@@ -281,6 +282,25 @@ TEST_F(KxRichEditWindowTest, TextsComeFromTheGlobalTextsAndShortcutsGetATab) {
         EXPECT_EQ(W->SaveExit1->GetCaption(), labels->GetSaveExitCaption() + u"\t");
         EXPECT_EQ(W->Exit1->GetCaption(), labels->GetExitCaption());
         EXPECT_EQ(W->FindNext1->GetCaption(), labels->GetFindNextCaption() + u"\t");
+        W->SetModalResult(mrCancel);
+    });
+}
+
+// Above 96 dots per inch the menus take the large images, recoloured, and a
+// tab after every caption with a shortcut.
+TEST_F(KxRichEditWindowTest, HiResScreensGetTheLargeMenuImages) {
+    Screen->SetPixelsPerInch(144);
+    source->SetEditorOptions(source->GetEditorOptions() + TkxRichEditOptions{reoShowMainMenuIcons});
+    RunEditor([&](TkxRichEditForm* W) {
+        EXPECT_EQ(W->MainMenu1->GetImages(), W->RichEditButtonIcons200);
+        EXPECT_EQ(W->SaveExit1->GetCaption(),
+                  kxInternational->GetRichEdit()->GetMenuLabels()->GetSaveExitCaption() + u"\t");
+        EXPECT_EQ(W->File1->GetCaption(), kxInternational->GetRichEdit()->GetMenuLabels()->GetFileCaption());
+        W->SetModalResult(mrCancel);
+    });
+    Screen->SetPixelsPerInch(96);
+    RunEditor([&](TkxRichEditForm* W) {
+        EXPECT_EQ(W->MainMenu1->GetImages(), W->ImageList1);
         W->SetModalResult(mrCancel);
     });
 }
