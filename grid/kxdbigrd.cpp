@@ -153,7 +153,9 @@ Integer TkxColumn::GetDisplayWidth() {
     TField* f = DataSetField();
     if (FGrid->GetUseTFields() && f) return f->GetDisplayWidth();
     Integer line = FindLine(FGrid->GetSelected(), FFieldName);
-    if (line >= 0) return StrToInt(Token(FGrid->GetSelected()->GetStrings(line), 1));
+    Integer chars = 0;
+    // A line without a usable width falls back as a column without a line.
+    if (line >= 0 && TryStrToInt(Token(FGrid->GetSelected()->GetStrings(line), 1), chars)) return chars;
     if (FDisplayWidth != 0) return FDisplayWidth;
     return f ? f->GetDisplayWidth() : 0;
 }
@@ -854,10 +856,15 @@ void TkxCustomDBGrid::SetColumnAttributes() {
             f = ds->FindField(Token(line, 0));
         }
         Integer w;
+        Integer chars = 0;
         if (FUseTFields)
             w = f ? f->GetDisplayWidth() * zero + 4 : 64;
+        else if (TryStrToInt(Token(line, 1), chars))
+            w = chars * zero + 4;
         else
-            w = StrToInt(Token(line, 1)) * zero + 4;
+            // A line without a usable width (hand-written, or a layout that
+            // lost it) takes the field's own width rather than failing.
+            w = f ? f->GetDisplayWidth() * zero + 4 : 64;
         if (!proportional && FOptions.Contains(dgTitles) && !FOptions.Contains(dgNoLimitColSize)) {
             String title;
             if (FUseTFields) {
