@@ -10,12 +10,14 @@
 #include "platform/classes/stringlist.h"
 #include "platform/controls/buttons.h"
 #include "platform/controls/dockform.h"
+#include "platform/controls/panels.h"
 #include "platform/data/clientdataset.h"
 #include "platform/data/datalink.h"
 #include "platform/data/fielddefs.h"
 #include "platform/rtl/exceptions.h"
 #include "tests/support/controlstest.h"
 #include "tests/support/datasetbuilder.h"
+#include "tests/support/input.h"
 
 #include <gtest/gtest.h>
 
@@ -298,6 +300,21 @@ TEST_F(PopupEditorTest, ANestedFieldOpensOneFloatingGridThatIsShownAgain) {
     ASSERT_EQ(PopupGrids().size(), 1u);
     EXPECT_EQ(PopupGrids()[0], popup);
     EXPECT_TRUE(window->GetVisible());
+    EXPECT_TRUE(popup->Focused());
+
+    // Dragged by its window's caption onto a dock site of the form, it docks
+    // there, and the next call focuses it where it is.
+    auto* site = new TPanel(Form.get());
+    site->SetBounds(10, 240, 560, 150);
+    site->SetParent(Form.get());
+    site->SetDockSite(true);
+    Pump();
+    test::DragTo(window->ClientToScreen({20, -4}), site->ClientToScreen({50, 50}));
+    Pump();
+    EXPECT_EQ(popup->GetParent(), site);
+    EXPECT_EQ(popup->GetHostDockSite(), site);
+    Grid->ShowPopupEditor(Grid->ColumnByName(u"Lines"), INT_MIN, INT_MIN);
+    EXPECT_EQ(PopupGrids().size(), 1u);
     EXPECT_TRUE(popup->Focused());
 }
 
