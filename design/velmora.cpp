@@ -8,6 +8,7 @@
 #include "datetime/kxdbdatetimepicker.h"
 #include "dbgrid/kxdbdlg.h"
 #include "dbgrid/kxdbgrid.h"
+#include "dbgrid/kxgridselectcolumns.h"
 #include "dbgrid/kxidlg.h"
 #include "datetime/kxmonthcalendar.h"
 #include "design/kximagenamepropeditor.h"
@@ -153,6 +154,7 @@ void Register() {
     // 4. Classes forms stream without a palette entry.
     RegisterStreamingClasses({TkxIButton::StaticClass()});
     RegisterStreamingClasses({TkxMenuItem::StaticClass()});
+    RegisterStreamingClasses({TkxSelectColumnsTreeView::StaticClass()});
     RegisterStreamingClasses({TkxToolButton::StaticClass(), TkxToolBar::StaticClass()});
 
     // 5. The grid's title-menu properties in one category.

@@ -153,9 +153,12 @@ Integer TkxColumn::GetDisplayWidth() {
     TField* f = DataSetField();
     if (FGrid->GetUseTFields() && f) return f->GetDisplayWidth();
     Integer line = FindLine(FGrid->GetSelected(), FFieldName);
-    Integer chars = 0;
-    // A line without a usable width falls back as a column without a line.
-    if (line >= 0 && TryStrToInt(Token(FGrid->GetSelected()->GetStrings(line), 1), chars)) return chars;
+    // A line without a width falls back as a column without a line; a width
+    // that is no number still raises.
+    if (line >= 0) {
+        const String width = Token(FGrid->GetSelected()->GetStrings(line), 1);
+        if (!width.empty()) return StrToInt(width);
+    }
     if (FDisplayWidth != 0) return FDisplayWidth;
     return f ? f->GetDisplayWidth() : 0;
 }
@@ -856,14 +859,12 @@ void TkxCustomDBGrid::SetColumnAttributes() {
             f = ds->FindField(Token(line, 0));
         }
         Integer w;
-        Integer chars = 0;
-        if (FUseTFields)
-            w = f ? f->GetDisplayWidth() * zero + 4 : 64;
-        else if (TryStrToInt(Token(line, 1), chars))
-            w = chars * zero + 4;
+        const String width = FUseTFields ? String() : Token(line, 1);
+        if (!width.empty())
+            w = StrToInt(width) * zero + 4;
         else
-            // A line without a usable width (hand-written, or a layout that
-            // lost it) takes the field's own width rather than failing.
+            // With UseTFields, or a line without a width (hand-written, or
+            // a layout that lost it): the field's own width.
             w = f ? f->GetDisplayWidth() * zero + 4 : 64;
         if (!proportional && FOptions.Contains(dgTitles) && !FOptions.Contains(dgNoLimitColSize)) {
             String title;

@@ -230,7 +230,7 @@ TEST_F(SelectColumnsTest, ALineWithoutAWidthTakesTheFieldsWidth) {
     Grid->GetSelected()->Clear();
     Grid->GetSelected()->Add(u"ID\t\tID");
     Grid->GetSelected()->Add(u"City");
-    Grid->GetSelected()->Add(u"Zone\tabc\tZone");
+    Grid->GetSelected()->Add(u"Zone\t\tZone\tF");
     EXPECT_NO_THROW(Grid->LayoutChanged());
     EXPECT_NO_THROW(Pump());
     ASSERT_EQ(Grid->GetColCount(), 4);

@@ -17,6 +17,7 @@
 #include "datetime/kxdbdatetimepicker.h"
 #include "datetime/kxmonthcalendar.h"
 #include "dbgrid/kxdbgrid.h"
+#include "dbgrid/kxgridselectcolumns.h"
 #include "dbgrid/kxidlg.h"
 #include "edits/kxdbcomb.h"
 #include "edits/kxdbedit.h"
@@ -263,6 +264,7 @@ protected:
     void SetUp() override {
         ControlsTest::SetUp();
         RegisterClasses({TPackRoundTripForm::StaticClass(), TkxTreeView::StaticClass(),
+                         TkxSelectColumnsTreeView::StaticClass(),
                          TkxIncrementalSearch::StaticClass(), TkxMemoDialog::StaticClass(),
                          TkxIntl::StaticClass(), TkxController::StaticClass(),
                          TkxClientDataSet::StaticClass(), TkxDBRichEditMSWord::StaticClass()});
@@ -316,9 +318,6 @@ test::TPublishedRoundTrip PackRoundTrip() {
     trip.Skip(u"TkxDBComboBox.Text");
     // A data-aware rich edit shows its field's text.
     trip.Skip(u"TkxDBRichEdit.Lines");
-    // No form can publish a handler for it: the platform's dock drag object
-    // is declared, not defined, as docking by dragging is not built.
-    trip.Skip(u"OnStartDock");
     // The grid keeps neither in form files: the indicator colour is set by
     // the program, the corner button is made by it.
     trip.Skip(u"TkxDBGrid.IndicatorColor");
