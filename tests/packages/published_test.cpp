@@ -128,6 +128,7 @@ public:
     void GridURLOpenHandler(TObject*, String&, TField*, Boolean&) {}
     void GridDittoHandler(TObject*, TDataSet*, TField*, String&, Boolean&) {}
     void GridTitleButtonHandler(TObject*, const String&) {}
+    void GridInitSelectColumnsHandler(TCustomForm*, TkxSelectColumnsTreeView*, Boolean&) {}
     void GridQuerySortFieldHandler(TObject*, String&, Boolean&) {}
     void GridCanShowControlHandler(TObject*, TWinControl*, TField*, Boolean&) {}
     void GridHintWindowHandler(TObject*, TkxGridHintWindow*, TField*, const TRect&, Boolean&, Integer&, Integer&,
@@ -154,6 +155,7 @@ VELMORA_PUBLISHED(TPackRoundTripForm) {
     using T = TPackRoundTripForm;
     r.Method(u"DataSetHandler", &T::DataSetHandler);
     r.Method(u"AfterMenuFilterHandler", &T::AfterMenuFilterHandler);
+    r.Method(u"GridInitSelectColumnsHandler", &T::GridInitSelectColumnsHandler);
     r.Method(u"PopupTitleDropDownHandler", &T::PopupTitleDropDownHandler);
     r.Method(u"MenuFilterValueHandler", &T::MenuFilterValueHandler);
     r.Method(u"MenuFilterRangeHandler", &T::MenuFilterRangeHandler);
