@@ -259,7 +259,10 @@ void TkxLookupDlg::DoShow() {
             !kxGetIndexDefs(ThisDataSet, defs) && !kxKeyCombo1->UseAllFields(ThisDataSet) &&
             !Options.Contains(opShowAllFields))
             Options.Exclude(opShowSearchBy);
-        if (!Options.Contains(opShowSearchBy)) kxKeyCombo1->SetDataSource(nullptr);
+        // The combo lists the fields of a dataset without indexes only when
+        // told to; else it would refuse the binding below with a warning.
+        if (Options.Contains(opShowAllFields)) kxKeyCombo1->SetShowAllFields(true);
+        if (!Options.Contains(opShowSearchBy)) kxKeyCombo1->SetKeySource(nullptr);
         DataSource1->SetDataSet(ThisDataSet);
         ApplyIntl();
         AdjustColumnsToIndex();
@@ -401,7 +404,7 @@ void TkxLookupDlg::ResizeControls() {
         }
         kxKeyCombo1->SetVisible(true);
         SortByLabel->SetVisible(true);
-        kxKeyCombo1->SetDataSource(DataSource1);
+        kxKeyCombo1->SetKeySource(DataSource1);
     }
     if (ThisDataSet && ThisDataSet->GetActive())
         SetHeight(std::min(MaxHeight, kxDBGrid1->CalcPerfectClientHeight() + GetHeight() - kxDBGrid1->GetClientHeight()));
@@ -511,7 +514,10 @@ void TkxLookupDlg::AdjustColumnsToIndex() {
                 if (first) kxIncrementalSearch1->SetSearchField(sort[size_t(k)]->GetFieldName());
                 first = false;
             }
+            // Without TFields the grid's columns come from the list itself:
+            // lay them out again in the new order.
             kxDBGrid1->ApplySelected();
+            if (ThisDataSet->GetActive()) kxDBGrid1->LayoutChanged();
         }
     } catch (...) {
         ds->EnableControls();

@@ -330,5 +330,40 @@ TEST_F(LookupFormTest, TheGridLayoutIsKeptOnceAHandlerSwitchesPersistenceOn) {
     EXPECT_EQ(d->GetSelected()->GetStrings(1), u"Name\t20\tCustomer\tF");
 }
 
+TEST_F(LookupFormTest, ANewSearchOrderBringsItsFieldToTheFrontUnlessReorderingIsOff) {
+    struct Case {
+        Boolean UseTFields, Reorder;
+        std::vector<String> Columns;
+    } cases[] = {
+        {false, true, {u"Name", u"ID"}},
+        {false, false, {u"ID", u"Name"}},
+        {true, true, {u"Name", u"ID"}},
+        {true, false, {u"ID", u"Name"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.UseTFields << c.Reorder);
+        TClientDataSet* ds = test::BuildDataSet(Owner.get(), {{u"ID:Integer", u"Name:String(20)"}, {u"1", u"Adams"}});
+        TkxLookupDialog* d = Dialog(ds);
+        d->SetUseTFields(c.UseTFields);
+        if (!c.Reorder) d->SetOptions(d->GetOptions() + TkxDBLookupDlgOptions{opDisableReorderColumns});
+        d->GetSelected()->Add(u"ID\t5\tID\tF");
+        d->GetSelected()->Add(u"Name\t20\tName\tF");
+        std::vector<String> columns;
+        String searchField;
+        OnForm([&](TkxLookupDlg* f) {
+            TStrings* items = f->kxKeyCombo1->GetItems();
+            f->kxKeyCombo1->SetItemIndex(items->IndexOf(u"Name"));
+            f->KeyComboChange();
+            searchField = f->kxIncrementalSearch1->GetSearchField();
+            for (Integer col = 0; col < f->kxDBGrid1->GetFieldCount(); ++col)
+                columns.push_back(f->kxDBGrid1->GetColField(col)->GetFieldName());
+            f->SetModalResult(mrCancel);
+        });
+        EXPECT_FALSE(d->Execute());
+        EXPECT_EQ(searchField, u"Name");
+        EXPECT_EQ(columns, c.Columns);
+    }
+}
+
 } // namespace
 } // namespace velmora
