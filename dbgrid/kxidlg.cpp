@@ -70,6 +70,8 @@ VELMORA_MESSAGES(TkxLookupDlg) { m.On(CM_SHOWINGCHANGED, &TkxLookupDlg::CMShowin
 
 TkxLookupDlg::TkxLookupDlg(TComponent* AOwner) : TForm(AOwner) {
     SetCaption(u"Lookup");
+    // Sizeable from the start: the layout makes it so while the form shows,
+    // and a border change then would make the window anew mid-show.
     SetKeyPreview(true);
     SetClientWidth(Px(344));
     SetClientHeight(Px(343));
