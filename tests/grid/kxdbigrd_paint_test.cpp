@@ -715,6 +715,70 @@ TEST_F(KxDBGridPaintTest, RowsFromTwoHundredFiftySixOnKeepTheirGroupingLineFlags
     }
 }
 
+// A descendant that takes over the slots a frame goes through.
+class TSlotGrid : public TPaintGrid {
+public:
+    using TPaintGrid::TPaintGrid;
+    TCustomImageList* Titles = nullptr;
+    Integer DrawInfos = 0;
+    std::set<std::string> Detected; // fields whose colours were asked
+    void WriteTextLines(TCanvas* ACanvas, const TRect& ARect, Integer DX, Integer DY, const String& S,
+                        TAlignment Alignment, TkxWriteTextOptions WriteOptions) override {
+        TPaintGrid::WriteTextLines(ACanvas, ARect, DX, DY, u"<" + S + u">", Alignment, WriteOptions);
+    }
+    void WriteTitleLines(TCanvas* ACanvas, const TRect& ARect, Integer DX, Integer DY, const String& S,
+                         TAlignment Alignment, TkxWriteTextOptions WriteOptions) override {
+        TPaintGrid::WriteTitleLines(ACanvas, ARect, DX, DY, u"#" + S, Alignment, WriteOptions);
+    }
+    TCustomImageList* EffectiveTitleImageList() override {
+        return Titles ? Titles : TPaintGrid::EffectiveTitleImageList();
+    }
+    void DoCalcCellColorsDetect(TField* Field, TGridDrawState State, TBrush* ABrush, TFont* AFont,
+                                Boolean Highlight) override {
+        if (Field) Detected.insert(StringToUtf8(Field->GetFieldName()));
+        TPaintGrid::DoCalcCellColorsDetect(Field, State, ABrush, AFont, Highlight);
+    }
+    void CalcDrawInfo(TGridDrawInfo& DrawInfo) override {
+        ++DrawInfos;
+        TPaintGrid::CalcDrawInfo(DrawInfo);
+    }
+};
+
+TEST_F(KxDBGridPaintTest, AFrameGoesThroughTheSlotsADescendantOverrides) {
+    delete Grid;
+    auto* slots = new TSlotGrid(Form.get());
+    Grid = slots;
+    Grid->SetBounds(10, 10, 480, 240);
+    Grid->SetParent(Form.get());
+    Bind(People());
+    auto* titles = new TImageList(Form.get());
+    titles->SetSize(24, 24);
+    TBitmap glyph;
+    glyph.SetSize(24, 24);
+    titles->Add(&glyph, nullptr);
+    slots->Titles = titles;
+    Grid->OnCalcTitleImage = [](TObject*, TField* f, TkxTitleImageAttributes& a) {
+        if (f->GetFieldName() == u"Name") a.ImageIndex = 0;
+    };
+    TCanvasTrace& t = Paint();
+    const auto texts = Texts(t);
+    auto has = [&](const char* s) { return std::find(texts.begin(), texts.end(), s) != texts.end(); };
+    EXPECT_TRUE(has("<Smith>"));
+    EXPECT_TRUE(has("<Bath>"));
+    EXPECT_FALSE(has("Smith"));
+    EXPECT_TRUE(has("#Name"));
+    EXPECT_FALSE(has("<Name>"));
+    EXPECT_EQ(slots->Detected, (std::set<std::string>{"ID", "Name", "City"}));
+    EXPECT_GT(slots->DrawInfos, 0);
+    // The title image comes from the descendant's list, at its size.
+    const TRect name = Grid->CellRect(2, 0);
+    Integer inName = 0;
+    for (const TCanvasTraceEntry* e : test::TraceEntries(t, ctBlt))
+        if (e->Rect.Width() == 24 && e->Rect.Left == name.Right - 24 - 3) ++inName;
+    EXPECT_EQ(inName, 1);
+    EXPECT_EQ(Grid->TitleImageRect(2).Width(), 24);
+}
+
 TEST_F(KxDBGridPaintTest, DefaultDrawDataCellWritesAFieldNoColumnShows) {
     TClientDataSet* ds = People();
     ds->FieldByName(u"City")->SetVisible(false);
