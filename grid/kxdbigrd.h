@@ -433,7 +433,7 @@ public:
     Boolean IsValidPictureValue(const String& S);
     Boolean HavePictureMask() const;
     Boolean GetWordWrap() const { return FWordWrap; }
-    // Re-creates the window, also for the same value.
+    // Re-creates the window for a new value.
     void SetWordWrap(Boolean Value);
     TkxDBPicture* GetkxPicture() const { return FkxPicture.get(); }
     TkxRegexMask* GetRegexMask() const { return FRegexMask.get(); }
@@ -810,6 +810,8 @@ public:
     // ---- sub-objects and settings of input
     TkxIButton* GetIndicatorButton() const { return FIndicatorButton; }
     void SetIndicatorButton(TkxIButton* Value);
+    // Re-applies the corner button's bounds (it keeps to the corner itself).
+    void PlaceIndicatorButton();
     TCustomImageList* GetImageList() const { return FImageList; }
     void SetImageList(TCustomImageList* Value);
     TkxGridSearchEditor* GetSearchEditor() const { return FSearchEditor; }

@@ -731,9 +731,11 @@ void TkxCustomDBGrid::WMSize(TWMSize& Message) {
         HideControls();
         HideEditor();
         UpdateRowCount();
+        if (AllowPerfectFit()) DoPerfectFit();
         TDataSet* ds = FDataLink->GetDataSet();
         if (ds && ds->GetActive() && ds->IsEmpty()) Invalidate();
     }
+    if (UseRightToLeftAlignment()) PlaceIndicatorButton();
 }
 
 Boolean TkxCustomDBGrid::AcquireFocus() {

@@ -297,6 +297,19 @@ TEST_F(KxDBGridInputTest, F2OpensTheEditorAndEscapeClosesIt) {
     EXPECT_FALSE(Grid->GetEditorMode());
 }
 
+TEST_F(KxDBGridInputTest, AnOpenEditorWrapsAsSoonAsTheOptionChanges) {
+    Bind(People());
+    PressKey(VK_F2);
+    ASSERT_TRUE(Grid->Editor());
+    EXPECT_TRUE(Grid->Editor()->GetWordWrap());
+    Grid->SetOptions(Grid->GetOptions() - TkxDBGridOptions{dgWordWrap});
+    EXPECT_FALSE(Grid->Editor()->GetWordWrap());
+    EXPECT_TRUE(Grid->GetEditorMode());
+    Grid->SetOptions(Grid->GetOptions() + TkxDBGridOptions{dgWordWrap});
+    EXPECT_TRUE(Grid->Editor()->GetWordWrap());
+    EXPECT_EQ(Grid->Editor()->GetText(), u"1");
+}
+
 TEST_F(KxDBGridInputTest, ReadOnlyColumnsOpenNoEditorWithTheOption) {
     TClientDataSet* ds = People();
     ds->FieldByName(u"ID")->SetReadOnly(true);
