@@ -218,6 +218,12 @@ void TkxCustomDBGrid::LayoutChanged() {
         // At design time a grid with dgPerfectRowFit snaps to whole rows.
         if (AllowPerfectFit()) DoPerfectFit();
         Invalidate();
+        // A blended title row and first column take the title colour.
+        if (FPaintOptions->Column1Color != FTitleColor || FPaintOptions->Row1Color != FTitleColor) {
+            FPaintOptions->Column1Color = FTitleColor;
+            FPaintOptions->Row1Color = FTitleColor;
+            FPaintOptions->InitBlendBitmapsFlag = true;
+        }
     } catch (...) {
         --FUpdateLock;
         throw;
@@ -735,6 +741,9 @@ void TkxCustomDBGrid::WMSize(TWMSize& Message) {
         TDataSet* ds = FDataLink->GetDataSet();
         if (ds && ds->GetActive() && ds->IsEmpty()) Invalidate();
     }
+    // The background picture is laid out over the whole grid: again at the
+    // next paint.
+    FPaintOptions->InitBlendBitmapsFlag = true;
     if (UseRightToLeftAlignment()) PlaceIndicatorButton();
 }
 

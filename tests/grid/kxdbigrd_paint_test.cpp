@@ -843,6 +843,48 @@ TEST_F(KxDBGridPaintTest, GroupingAndBackgroundSnapshots) {
     for (Integer x = cell.Left; x < cell.Right; x += 7) EXPECT_NE(At(x, cell.Bottom - 2), COLORREF(0xE0F0FF));
 }
 
+TEST_F(KxDBGridPaintTest, ABackgroundPictureFollowsTheGridsSizeAndTitleColour) {
+    Bind(People());
+    // Left half red, right half blue, stretched over the whole grid.
+    TBitmap halves;
+    halves.SetSize(2, 2);
+    for (Integer y = 0; y < 2; ++y) {
+        halves.GetCanvas()->SetPixel(0, y, clRed);
+        halves.GetCanvas()->SetPixel(1, y, clBlue);
+    }
+    TkxGridPaintOptions* options = Grid->GetPaintOptions();
+    options->SetBackgroundDrawStyle(bdsStretch);
+    options->GetBackgroundBitmap()->SetGraphic(&halves);
+    options->SetBackgroundOptions({coFillDataCells, coBlendFixedRow});
+    Paint();
+    const Integer w = Grid->GetWidth();
+    const Integer x = w / 2 + 30; // right of the middle, left of the middle once 120 wider
+    const TRect cell = Grid->CellRect(2, 2);
+    auto around = [&](Integer X) {
+        std::set<COLORREF> seen;
+        for (Integer i = X - 3; i <= X + 3; ++i) seen.insert(At(i, cell.Bottom - 2));
+        return seen;
+    };
+    ASSERT_LT(x + 3, Grid->CellRect(Grid->GetColCount() - 1, 2).Right);
+    EXPECT_TRUE(around(x).count(Rgb(clBlue)));
+    Grid->SetWidth(w + 120);
+    Pump();
+    Paint();
+    EXPECT_TRUE(around(x).count(Rgb(clRed)));
+    EXPECT_FALSE(around(x).count(Rgb(clBlue)));
+    // The blended title row is tinted by the title colour.
+    auto titlePixel = [&] {
+        const TRect t = Grid->CellRect(2, 0);
+        return At(t.Right - 4, t.Top + 3); // red of the picture's left half
+    };
+    const COLORREF plain = titlePixel();
+    Grid->SetTitleColor(clBlue);
+    Grid->SetTitleAlignment(taCenter); // a relayout
+    Paint();
+    const COLORREF blue = titlePixel();
+    EXPECT_LT(Integer(GetRValue(blue)) + 16, Integer(GetRValue(plain))) << std::hex << plain << " " << blue;
+}
+
 } // namespace
 } // namespace velmora
 
