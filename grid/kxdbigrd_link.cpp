@@ -429,10 +429,14 @@ void TkxCustomDBGrid::WMVScroll(TWMScroll& Message) {
 
 void TkxCustomDBGrid::Scroll(Integer Distance) {
     if (!HandleAllocated()) return;
-    const TRect oldRow = BoxRect(0, GetRow(), GetColCount() - 1, GetRow());
+    TRect oldRow = BoxRect(0, GetRow(), GetColCount() - 1, GetRow());
     UpdateScrollBar();
     UpdateActive();
-    const TRect newRow = BoxRect(0, GetRow(), GetColCount() - 1, GetRow());
+    TRect newRow = BoxRect(0, GetRow(), GetColCount() - 1, GetRow());
+    // A highlighted grouped row also owns the line above it; a styled row
+    // the one below.
+    if (!FGroupFieldName.empty() && FOptions.Contains(dgRowSelect)) oldRow.Top -= 1;
+    if (kxIsCustomStyle(nullptr)) newRow.Bottom += 1;
     InvalidateRect(GetHandle(), &oldRow, FALSE);
     InvalidateRect(GetHandle(), &newRow, FALSE);
     HideEditor();

@@ -429,6 +429,30 @@ TEST_F(KxDBGridPaintTest, GroupingShowsEachValueOnceWithSeparatorsUnderTheRuns) 
     EXPECT_TRUE(Lines(t, clRed, Grid->CellRect(1, 1).Bottom).empty());
 }
 
+TEST_F(KxDBGridPaintTest, LeavingAHighlightedGroupedRowRepaintsTheLineAboveIt) {
+    Bind(People());
+    Grid->SetGroupFieldName(u"City");
+    Grid->SetOptions(Grid->GetOptions() + TkxDBGridOptions{dgRowSelect});
+    TDataSet* ds = Source->GetDataSet();
+    ds->Next();
+    Paint();
+    auto pendingAt = [this](Integer Y) {
+        HRGN rgn = CreateRectRgn(0, 0, 0, 0);
+        GetUpdateRgn(Grid->GetHandle(), rgn, FALSE);
+        const bool pending = PtInRegion(rgn, Grid->CellRect(2, 1).Left + 4, Y);
+        DeleteObject(rgn);
+        return pending;
+    };
+    const TRect left = Grid->CellRect(2, 2), above = Grid->CellRect(2, 1);
+    ds->Next(); // within the rows shown: the grid does not scroll
+    EXPECT_TRUE(pendingAt(left.Top - 1));
+    EXPECT_FALSE(pendingAt((above.Top + above.Bottom) / 2));
+    Grid->SetGroupFieldName(String());
+    Paint();
+    ds->Next();
+    EXPECT_FALSE(pendingAt(Grid->CellRect(2, 3).Top - 1));
+}
+
 TEST_F(KxDBGridPaintTest, NoDatasetShowsTitleColouredFixedAreasAndNoFooterCells) {
     Grid->SetOptions(Grid->GetOptions() + TkxDBGridOptions{dgShowFooter});
     TCanvasTrace& t = Paint();
