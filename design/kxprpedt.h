@@ -109,11 +109,13 @@ public:
     void PrepareItem(Integer Index, TMenuItem* AItem) override;
 };
 
-// The data inspector: custom controls are added.
+// The data inspector: custom controls are added; the double click opens
+// the inspector items editor.
 class TkxObjectViewComponentEditor : public TkxComponentEditor {
     VELMORA_CLASS(TkxObjectViewComponentEditor, TkxComponentEditor)
 public:
     using TkxComponentEditor::TkxComponentEditor;
+    void Edit() override;
     String GetVerb(Integer Index) override;
     Integer GetVerbCount() override;
     void PrepareItem(Integer Index, TMenuItem* AItem) override;

@@ -728,7 +728,8 @@ void TMainForm::BuildCustomerListPage() {
     FCustomerGrid->GetSelected()->SetText(u"Logo\t4\tLogo\tT\t\r\n"
                                           u"Company\t28\tCompany\tF\t\r\n"
                                           u"Country\t7\tCountry\tF\t\r\n"
-                                          u"Active\t6\tActive\tF\t");
+                                          u"Active\t6\tActive\tF\t\r\n"
+                                          u"CustNo\t6\tOrders\tF\t");
     FCustomerGrid->GetControlType()->SetText(u"Active;CheckBox;True;False\r\nLogo;Bitmap;Fit Height;Source Copy");
     FCustomerGrid->SetRowHeightPercent(150);
     FCustomerGrid->SetOptions(FCustomerGrid->GetOptions() + TkxDBGridOptions{dgShowCellHint, dgMultiSelect});
@@ -761,6 +762,7 @@ void TMainForm::BuildCustomerListPage() {
     FCustomerGrid->SetParent(FCustomerListPage);
     FCustomerGrid->SetDataSource(FData->GetCustomersSource());
     FCustomerGrid->SetControlType(u"Country", fctComboBox, u"GridCountryCombo");
+    BuildCustomerOrdersDetail();
     FCustomerExport = std::make_unique<TkxExportOptions>(FCustomerGrid);
     FCustomerExport->SetEncoding(kxetUTF8);
     FCustomerGridMenu = new TPopupMenu(this);
@@ -777,6 +779,29 @@ void TMainForm::BuildCustomerListPage() {
         ExportCustomers(dialog.GetFileName(), types[index - 1]);
     }, 0, u"ExportItem"));
     FCustomerGrid->SetPopupMenu(FCustomerGridMenu);
+}
+
+// The last column's plus button opens the customer's orders in a grid of
+// their own inside the row; moving to another customer closes it.
+void TMainForm::BuildCustomerOrdersDetail() {
+    FCustomerOrdersGrid = new TkxDBGrid(this);
+    FCustomerOrdersGrid->SetName(u"CustomerOrdersGrid");
+    FCustomerOrdersGrid->SetUseTFields(false);
+    FCustomerOrdersGrid->GetSelected()->SetText(u"OrderNo\t8\tOrder\tF\t\r\n"
+                                                u"SaleDate\t10\tSold\tF\t\r\n"
+                                                u"Items\t6\tItems\tF\t\r\n"
+                                                u"Amount\t10\tAmount\tF\t");
+    FCustomerOrdersGrid->SetOptions(FCustomerOrdersGrid->GetOptions() + TkxDBGridOptions{dgRowSelect});
+    FCustomerOrdersGrid->SetBounds(0, 0, 360, 120);
+    FCustomerOrdersGrid->SetVisible(false);
+    FCustomerOrdersGrid->SetParent(FCustomerListPage);
+    FCustomerOrdersGrid->SetDataSource(FData->GetCustomerOrdersSource());
+    FCustomerOrdersButton = new TkxExpandButton(this);
+    FCustomerOrdersButton->SetName(u"CustomerOrdersButton");
+    FCustomerOrdersButton->SetVisible(false);
+    FCustomerOrdersButton->SetParent(FCustomerListPage);
+    FCustomerOrdersButton->SetGrid(FCustomerOrdersGrid);
+    FCustomerGrid->SetControlType(u"CustNo", fctCustom, u"CustomerOrdersButton");
 }
 
 void TMainForm::ExportCustomers(const String& FileName, TkxGridExportType Type) {

@@ -941,6 +941,62 @@ TEST_F(CustomersSample, TheOrdersPageShowsEveryOrderInAGrid) {
     EXPECT_NE(test::FindTracedText(scope.Trace(), first), nullptr);
 }
 
+// The customer list's last column holds a plus button: it opens the current
+// customer's orders in a grid inside the row, and moving to another customer
+// closes it and gives the row back.
+TEST_F(CustomersSample, TheCustomerListOpensACustomersOrdersInsideTheRow) {
+    TMainForm* form = Open();
+    form->Show();
+    form->GetPages()->SetActivePage(form->GetCustomerListPage());
+    PumpMessages();
+    TkxDBGrid* grid = form->GetCustomerGrid();
+    TkxExpandButton* button = form->GetCustomerOrdersButton();
+    TkxDBGrid* orders = form->GetCustomerOrdersGrid();
+    ASSERT_TRUE(grid && button && orders);
+    EXPECT_EQ(button->GetParent(), grid);
+    EXPECT_FALSE(orders->GetVisible());
+    TDataSet* customers = form->GetData()->GetCustomers();
+    customers->First();
+    // Columns: Logo, Company, Country, Active, Orders.
+    grid->SetFocus();
+    PumpMessages();
+    const TRect cell = grid->CellRect(5, 1);
+    test::Click(grid->ClientToScreen(TPoint{(cell.Left + cell.Right) / 2, (cell.Top + cell.Bottom) / 2}));
+    Clock::Advance(1000);
+    test::ProcessInput();
+    RedrawWindow(grid->GetHandle(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+    PumpMessages();
+    ASSERT_EQ(grid->GetCurrentCustomEdit(), button);
+
+    button->SetExpanded(true);
+    PumpMessages();
+    EXPECT_TRUE(orders->GetVisible());
+    EXPECT_EQ(orders->GetParent(), grid);
+    EXPECT_TRUE(grid->IsDropDownGridShowing());
+    EXPECT_EQ(grid->GetRowHeights(1), grid->GetDefaultRowHeight() + orders->GetHeight() - 1);
+    // Only this customer's orders, and they are drawn.
+    TDataSet* customerOrders = form->GetData()->GetCustomerOrders();
+    const Integer custNo = customers->FieldByName(u"CustNo")->GetAsInteger();
+    ASSERT_GT(customerOrders->GetRecordCount(), 0);
+    for (customerOrders->First(); !customerOrders->Eof(); customerOrders->Next())
+        EXPECT_EQ(customerOrders->FieldByName(u"CustNo")->GetAsInteger(), custNo);
+    customerOrders->First();
+    const String firstOrder = customerOrders->FieldByName(u"OrderNo")->GetDisplayText();
+    {
+        test::TTraceScope scope;
+        RedrawWindow(orders->GetHandle(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+        PumpMessages();
+        EXPECT_NE(test::FindTracedText(scope.Trace(), firstOrder), nullptr);
+    }
+
+    customers->Next();
+    PumpMessages();
+    EXPECT_FALSE(button->GetExpanded());
+    EXPECT_FALSE(orders->GetVisible());
+    EXPECT_EQ(grid->GetRowHeights(1), grid->GetDefaultRowHeight());
+    EXPECT_EQ(grid->GetRowOffset(), 0);
+}
+
 // The order's customer in a lookup combo: it shows the customer's company,
 // and a pick from its list writes the customer's number into the order.
 TEST_F(CustomersSample, TheOrdersPagePicksTheOrdersCustomerWithALookupCombo) {
