@@ -232,6 +232,8 @@ void TkxCustomDBGrid::LayoutChanged() {
 }
 
 void TkxCustomDBGrid::CalcRowHeight() {
+    // The rows are measured again: an open detail grid would no longer fit.
+    if (IsDropDownGridShowing()) CollapseChildGrid();
     GetCanvas()->GetFont()->Assign(GetFont());
     const Integer h = GetCanvas()->TextHeight(u"W");
     const Integer L = HaveAnyRowLines() ? 1 : 0;
@@ -705,6 +707,7 @@ void TkxCustomDBGrid::DoUpdateFooter() {
 
 void TkxCustomDBGrid::TopLeftChanged() {
     FreeHintWindow();
+    CollapseChildGrid();
     TCustomGrid::TopLeftChanged();
     if (OnLeftColChanged) OnLeftColChanged(this, GetLeftCol());
     if (!HandleAllocated()) return;
@@ -719,6 +722,7 @@ void TkxCustomDBGrid::TopLeftChanged() {
 }
 
 void TkxCustomDBGrid::WMSize(TWMSize& Message) {
+    CollapseChildGrid();
     if (IsProportionalColumns() && GetFieldCount() > 0) {
         if (FOptions.Contains(dgFixedProportionalResize) && GetFixedCols() > 1) {
             FSizingIndex = GetFixedCols() - 1;
