@@ -153,6 +153,15 @@ public:
     void Edit() override;
 };
 
+// Double-click on a rich edit bar: the same for the rich edit it carries;
+// nothing when it has none.
+class TkxRichEditBarComponentEditor : public TkxComponentEditor {
+    VELMORA_CLASS(TkxRichEditBarComponentEditor, TkxComponentEditor)
+public:
+    using TkxComponentEditor::TkxComponentEditor;
+    void Edit() override;
+};
+
 // ---------------------------------------------------------------- property editors
 // The ones for field lists are above; these show and edit the pack's other
 // properties. "Multi" editors serve several selected components at once:

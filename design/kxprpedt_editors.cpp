@@ -24,6 +24,7 @@
 #include "recordview/kxdatainspector.h"
 #include "recordview/kxrcdvw.h"
 #include "richedit/kxriched.h"
+#include "richedit/kxricheditbar.h"
 
 namespace velmora {
 
@@ -164,6 +165,11 @@ void EditRichText(TkxCustomRichEdit* rich, IDesigner* Designer) {
 } // namespace
 
 void TkxRichEditComponentEditor::Edit() { EditRichText(As<TkxCustomRichEdit>(GetComponent()), GetDesigner()); }
+
+void TkxRichEditBarComponentEditor::Edit() {
+    if (TkxCustomRichEdit* rich = As<TkxRichEditBar>(GetComponent())->GetRichEdit())
+        EditRichText(rich, GetDesigner());
+}
 
 TPropertyAttributes TkxRichEditItemsProperty::GetAttributes() { return TPropertyAttributes{paDialog}; }
 String TkxRichEditItemsProperty::GetValue() { return u"<TStringList>"; }

@@ -44,6 +44,7 @@
 #include "recordview/kxrcdpnl.h"
 #include "recordview/kxrcdvw.h"
 #include "richedit/kxriched.h"
+#include "richedit/kxricheditbar.h"
 
 #include <memory>
 
@@ -95,6 +96,7 @@ void Register() {
     One(controls, TkxImageCombo::StaticClass());
     One(access, TkxDataSource::StaticClass());
     One(controls, TkxDBNavigator::StaticClass());
+    One(controls, TkxRichEditBar::StaticClass());
     One(controls, TkxRecordViewPanel::StaticClass());
     One(controls, TkxController::StaticClass());
     One(controls, TkxKeyCombo::StaticClass());
@@ -116,6 +118,7 @@ void Register() {
                      TkxLookupDialog::StaticClass(), TkxSearchDialog::StaticClass()})
         Editor<TkxDBLookupDisplayComponentEditor>(c);
     Editor<TkxRichEditComponentEditor>(TkxCustomRichEdit::StaticClass());
+    Editor<TkxRichEditBarComponentEditor>(TkxRichEditBar::StaticClass());
     Editor<TkxObjectViewComponentEditor>(TkxDataInspector::StaticClass());
     Editor<TkxRecordViewPanelComponentEditor>(TkxRecordViewPanel::StaticClass());
     Editor<TkxRecordViewComponentEditor>(TkxRecordViewDialog::StaticClass());

@@ -240,6 +240,14 @@ void TMainForm::PrintNotes() {
     FNotes->Print(FNotes->GetPrintJobName());
 }
 
+Boolean TMainForm::EditNotes() {
+    const String company = FData->GetCustomers()->FieldByName(u"Company")->GetDisplayText();
+    FNotes->SetEditorCaption(u"Notes of " + company);
+    // A confirmed change puts the customer into editing with the new notes;
+    // the user posts it as any other edit.
+    return FNotes->Execute();
+}
+
 void TMainForm::PreviewNotes() {
     PrepareNotesPrint();
     FNotes->PrintPreview();
@@ -778,6 +786,8 @@ void TMainForm::BuildCustomerListPage() {
         const Integer index = std::clamp(dialog.GetFilterIndex(), 1, 4);
         ExportCustomers(dialog.GetFileName(), types[index - 1]);
     }, 0, u"ExportItem"));
+    FCustomerGridMenu->GetItems()->Add(
+        NewItem(u"Edit &notes...", 0, false, true, [this](TObject*) { EditNotes(); }, 0, u"EditNotesItem"));
     FCustomerGrid->SetPopupMenu(FCustomerGridMenu);
 }
 

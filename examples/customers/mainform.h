@@ -149,6 +149,9 @@ public:
     // in the print preview, with the company in the header and the page
     // number in the footer; the job is named after the company.
     void PrintNotes();
+    // The notes in the rich text editor window; True when the user kept
+    // the changes.
+    Boolean EditNotes();
     void PreviewNotes();
 
 private:

@@ -14,6 +14,7 @@
 #include "platform/controls/combobox.h"
 #include "platform/controls/edit.h"
 #include "platform/controls/listbox.h"
+#include "richedit/kxrich.h"
 #include "richedit/kxriched.h"
 #include "richedit/kxrtfconverter.h"
 #include "platform/automation/spellingcorrector.h"
@@ -652,6 +653,55 @@ TEST_F(CustomersSample, NotesArePrintedAndPreviewedUnderTheCompanysName) {
     SetModalFormHandler(nullptr);
     EXPECT_EQ(caption, u"Notes of " + company);
     EXPECT_EQ(pages, 1);
+}
+
+// The grid's "Edit notes..." opens the notes in the editor window under the
+// company's name: Save and Exit puts the customer into editing with the new
+// notes; Exit with No to the question leaves the record as it was.
+TEST_F(CustomersSample, NotesAreEditedInTheEditorWindowFromTheGridsMenu) {
+    TMainForm* form = Open();
+    form->Show();
+    PumpMessages();
+    TDataSet* customers = form->GetData()->GetCustomers();
+    TField* notes = customers->FieldByName(u"Notes");
+    const String company = customers->FieldByName(u"Company")->GetDisplayText();
+    const String before = notes->GetAsString();
+    String caption;
+    SetModalFormHandler([&](TCustomForm* F) {
+        auto* window = dynamic_cast<TkxRichEditForm*>(F);
+        ASSERT_NE(window, nullptr);
+        caption = F->GetCaption();
+        TkxDBRichEdit* e = window->RichEdit1;
+        e->SetSelStart(e->GetTextLen());
+        e->SetSelText(u" Visit in spring.");
+        window->SaveExit1->Click();
+    });
+    test::ScriptPopupChoices({u"Edit notes..."});
+    form->GetCustomerGridMenu()->Popup(10, 10);
+    PumpMessages();
+    SetModalFormHandler(nullptr);
+    EXPECT_EQ(caption, u"Notes of " + company);
+    EXPECT_EQ(customers->GetState(), dsEdit);
+    customers->Post();
+    EXPECT_NE(notes->GetAsString().find(u"Visit in spring."), String::npos);
+    EXPECT_NE(form->GetNotes()->GetText().find(u"Visit in spring."), String::npos);
+
+    const String kept = notes->GetAsString();
+    SetModalFormHandler([&](TCustomForm* F) {
+        auto* window = dynamic_cast<TkxRichEditForm*>(F);
+        ASSERT_NE(window, nullptr);
+        window->RichEdit1->SetSelText(u"Thrown away. ");
+        window->RichEdit1->SetModified(true);
+        window->Exit1->Click();
+    });
+    ScriptedDialogs().Clear();
+    ScriptedDialogs().Answer(mrNo);
+    EXPECT_FALSE(form->EditNotes());
+    SetModalFormHandler(nullptr);
+    EXPECT_EQ(ScriptedDialogs().Asked().size(), 1u);
+    EXPECT_EQ(customers->GetState(), dsBrowse);
+    EXPECT_EQ(notes->GetAsString(), kept);
+    EXPECT_NE(kept, before);
 }
 
 TEST_F(CustomersSample, NotesAreImportedAndExportedAsPlainTextThroughTheConverter) {
