@@ -875,6 +875,8 @@ public:
     // Where the showing drop-down grid lies in client coordinates.
     virtual TRect DropDownGridBounds() { return TRect{}; }
     virtual void CollapseChildGrid() {}
+    // The current in-cell control when it is an expand button; none here.
+    virtual TWinControl* ActiveExpandButton() { return nullptr; }
     // A click that moved to another row hit the glyph of that row's expand
     // button; it opens there (DesiredRow by name, back to -1 afterwards).
     Boolean ClickExpandsButton(const TGridCoord& Cell, Integer OldRow, Integer X);
