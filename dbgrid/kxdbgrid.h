@@ -157,6 +157,9 @@ public:
     void ClearMenuFilter() override;
     Boolean IsMenuFiltered(const String& AFieldName) override;
     Boolean PopupTitleMenu(TkxColumn* Column, const TPoint& ScreenPoint) override;
+    // ---- the column-selection dialog (kxgridselectcolumns.h)
+    Boolean ExecuteSelectGridColumnsDialog(const String& curField, Boolean insertBefore) override;
+    void DoInitSelectColumnsDialog(TCustomForm* Form) override;
 
     // ---- multi-selection
     void SelectRecord() override;

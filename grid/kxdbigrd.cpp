@@ -153,7 +153,12 @@ Integer TkxColumn::GetDisplayWidth() {
     TField* f = DataSetField();
     if (FGrid->GetUseTFields() && f) return f->GetDisplayWidth();
     Integer line = FindLine(FGrid->GetSelected(), FFieldName);
-    if (line >= 0) return StrToInt(Token(FGrid->GetSelected()->GetStrings(line), 1));
+    // A line without a width falls back as a column without a line; a width
+    // that is no number still raises.
+    if (line >= 0) {
+        const String width = Token(FGrid->GetSelected()->GetStrings(line), 1);
+        if (!width.empty()) return StrToInt(width);
+    }
     if (FDisplayWidth != 0) return FDisplayWidth;
     return f ? f->GetDisplayWidth() : 0;
 }
@@ -867,10 +872,13 @@ void TkxCustomDBGrid::SetColumnAttributes() {
             f = ds->FindField(Token(line, 0));
         }
         Integer w;
-        if (FUseTFields)
-            w = f ? f->GetDisplayWidth() * zero + 4 : 64;
+        const String width = FUseTFields ? String() : Token(line, 1);
+        if (!width.empty())
+            w = StrToInt(width) * zero + 4;
         else
-            w = StrToInt(Token(line, 1)) * zero + 4;
+            // With UseTFields, or a line without a width (hand-written, or
+            // a layout that lost it): the field's own width.
+            w = f ? f->GetDisplayWidth() * zero + 4 : 64;
         if (!proportional && FOptions.Contains(dgTitles) && !FOptions.Contains(dgNoLimitColSize)) {
             String title;
             if (FUseTFields) {

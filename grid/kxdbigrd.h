@@ -41,6 +41,8 @@ class TStrings;
 class TStringList;
 class TTimer;
 class TkxGridHintWindow;
+class TCustomForm;
+class TkxSelectColumnsTreeView;
 
 VELMORA_ENUM(TkxDBGridOption, dgEditing, dgAlwaysShowEditor, dgTitles, dgIndicator, dgColumnResize, dgColLines,
              dgRowLines, dgTabs, dgRowSelect, dgAlwaysShowSelection, dgConfirmDelete, dgCancelOnExit, dgWordWrap,
@@ -94,6 +96,8 @@ using TkxBeforeMenuSortEvent =
 enum class TkxGridFilterAction { None, ClearAll, Remove, Add };
 using TkxAddSelectColumnEvent =
     std::function<void(TObject* Sender, TField* AField, String& NodeGroups, Boolean& canAdd)>;
+using TkxOnInitSelectColumnsDialogEvent =
+    std::function<void(TCustomForm* Form, TkxSelectColumnsTreeView* TreeView, Boolean& DoDefault)>;
 using TkxAfterMenuFilterEvent =
     std::function<void(TObject* Sender, const String& AFieldName, TkxGridFilterAction AFilterAction)>;
 using TkxCanSortEvent =
@@ -830,14 +834,23 @@ public:
     virtual Boolean IsMenuFiltered(const String& /*AFieldName*/) { return false; }
     // Opens the menu for a column at a screen point; False when none opens.
     virtual Boolean PopupTitleMenu(TkxColumn* /*Column*/, const TPoint& /*ScreenPoint*/) { return false; }
-    // Whether a field may be added as a column (OnAddSelectColumn may
-    // change canAdd and NodeGroups).
+    // Whether a field may be added as a column: canAdd starts True and
+    // NodeGroups (the category it is offered under) empty, and
+    // OnAddSelectColumn may change both.
     virtual void DoOnAddSelectColumn(TField* Field, String& NodeGroups, Boolean& canAdd);
-    // Opens the column-selection dialog next to a field's column; the
-    // engine has none and answers False.
+    // Opens the column-selection dialog next to a field's column and adds
+    // the fields checked in it; True when it closed with OK. The dialog
+    // lives with the published grid: the engine has none and answers False.
     virtual Boolean ExecuteSelectGridColumnsDialog(const String& /*AFieldName*/, Boolean /*insertBefore*/) {
         return false;
     }
+    // Fills the dialog's tree (the published grid's); nothing here.
+    virtual void DoInitSelectColumnsDialog(TCustomForm* /*Form*/) {}
+    // Shows the records of a nested dataset column in a floating grid of
+    // this grid's class, made once and shown again on later calls; at
+    // screen point (X, Y), or below right of the current cell when either
+    // is the lowest integer.
+    virtual void ShowPopupEditor(TkxColumn* Column, Integer X, Integer Y);
     // OnAfterMenuFilter.
     virtual void DoAfterMenuFilter(const String& AFieldName, TkxGridFilterAction Action);
     // The form, once created (owned by the grid).
@@ -1039,6 +1052,7 @@ public:
     TkxQuerySortFieldEvent OnQuerySortField;
     TkxAfterMenuFilterEvent OnAfterMenuFilter;
     TkxAddSelectColumnEvent OnAddSelectColumn;
+    TkxOnInitSelectColumnsDialogEvent OnInitSelectColumnsDialog;
     TkxCanSortEvent OnCanSort;
     TkxCanFilterEvent OnCanFilter;
     TkxCanGroupEvent OnCanGroup;

@@ -215,6 +215,8 @@ void TkxCustomDBGrid::ResetTitleClick() {
 }
 
 void TkxCustomDBGrid::DoOnAddSelectColumn(TField* Field, String& NodeGroups, Boolean& canAdd) {
+    canAdd = true;
+    NodeGroups.clear();
     if (OnAddSelectColumn) OnAddSelectColumn(this, Field, NodeGroups, canAdd);
 }
 
