@@ -212,7 +212,7 @@ public:
         PaintActiveRowBackground(ACanvas, TRect{Left, Top, Right, Bottom});
     }
     // The current in-cell control when it is an expand button, else nil.
-    TWinControl* ActiveExpandButton();
+    TWinControl* ActiveExpandButton() override;
     // The expand button's detail in the current row (kxdbgrid_expand.cpp).
     Boolean IsDropDownGridShowing() override;
     Boolean IsDropDownGridFocused() override;

@@ -462,7 +462,12 @@ void TkxCustomDBGrid::SetOptions(TkxDBGridOptions Value) {
     if (Value.Contains(dgEditing) && !Value.Contains(dgRowSelect)) go.Include(goEditing);
     if (Value.Contains(dgAlwaysShowEditor)) go.Include(goAlwaysShowEditor);
     TCustomGrid::SetOptions(go);
-    if (Value.Contains(dgWordWrap) != FOptions.Contains(dgWordWrap)) Invalidate();
+    if (Value.Contains(dgWordWrap) != FOptions.Contains(dgWordWrap)) {
+        // An open editor wraps (or stops wrapping) at once, not at the next cell.
+        if (auto* editor = dynamic_cast<TkxInplaceEdit*>(GetInplaceEditor()))
+            editor->SetWordWrap(Value.Contains(dgWordWrap));
+        Invalidate();
+    }
     const TkxDBGridOptions changed = TkxDBGridOptions::FromBits(Value.Bits() ^ FOptions.Bits());
     FOptions = Value;
     if (changed.Contains(dgIndicator)) ResetProportionalWidths();
@@ -572,7 +577,15 @@ void TkxCustomDBGrid::SetShowVertScrollBar(Boolean Value) {
     FShowVertScrollBar = Value;
     if (HandleAllocated()) ShowScrollBar(GetHandle(), SB_VERT, Value ? TRUE : FALSE);
     UpdateScrollBar();
+    // The client width changed: a right-to-left corner button follows its edge.
+    if (UseRightToLeftAlignment()) PlaceIndicatorButton();
     Invalidate();
+}
+
+void TkxCustomDBGrid::PlaceIndicatorButton() {
+    if (FIndicatorButton)
+        FIndicatorButton->SetBounds(FIndicatorButton->GetLeft(), FIndicatorButton->GetTop(),
+                                    FIndicatorButton->GetWidth(), FIndicatorButton->GetHeight());
 }
 
 void TkxCustomDBGrid::SetShowSearchRow(Boolean Value) {
