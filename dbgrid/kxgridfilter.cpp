@@ -235,7 +235,10 @@ void TkxFormGridFilterTypes::ApplyIntl() {
 
 // ---- queries
 
-String TkxFormGridFilterTypes::GetFieldName() { return Column ? Column->GetFieldName() : String(); }
+String TkxFormGridFilterTypes::GetFieldName() {
+    if (!Column) return String();
+    return Column == OpenedColumn ? OpenedFieldName : Column->GetFieldName();
+}
 
 TDataSet* TkxFormGridFilterTypes::GetDataSet() {
     TDataSource* source = Grid ? kxGetDataSource(Grid) : nullptr;

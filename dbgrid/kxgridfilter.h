@@ -66,6 +66,11 @@ public:
 
     TCustomGrid* Grid = nullptr;
     TkxColumn* Column = nullptr;
+    // The field of the column the menu last opened on: an item that lays the
+    // grid out again (adding or removing columns) frees the column itself,
+    // and the menu may be used again before it reopens.
+    TkxColumn* OpenedColumn = nullptr; // compared only, never read through
+    String OpenedFieldName;
     TComponent* FilterDialog = nullptr;
 
     TImageList* ImageList1 = nullptr;

@@ -60,6 +60,8 @@ String DayEndText(TDateTime Day) { return DateTimeToStr(Day + 0.99999999); }
 void TkxFormGridFilterTypes::PopupFilterMenuPopup(TObject*) {
     TkxCustomDBGrid* grid = DBGrid();
     if (!grid) return;
+    OpenedColumn = Column;
+    OpenedFieldName = Column ? Column->GetFieldName() : String();
     ApplyIntl();
     Dialog()->SetDataSource(grid->GetDataSource());
     const TkxSortFilterOptions options = grid->GetTitleMenuAttributes()->GetOptions();
@@ -207,7 +209,9 @@ void TkxFormGridFilterTypes::FilterMenuItemClick(TObject* Sender) {
     const Integer k = item->GetTag();
     const String name = GetFieldName();
     TField* field = GetField();
-    String label = (Column ? Column->GetDisplayLabel() : name) + u" " + PromptWords(item->GetCaption());
+    TkxColumn* column = Column ? grid->ColumnByName(name) : nullptr; // found again: see OpenedFieldName
+    String label = (column && kxEqualStr(column->GetFieldName(), name) ? column->GetDisplayLabel() : name) + u" " +
+                   PromptWords(item->GetCaption());
     String V, V2;
     TDateTime D = 0;
     TkxFieldInfo* C = FindItem(name);

@@ -222,6 +222,27 @@ TEST_F(SelectColumnsTest, TheTitleMenuAddsColumnsThroughTheDialog) {
     EXPECT_EQ(asked, (std::vector<Boolean>{false, true}));
 }
 
+// Adding columns lays the grid out again and frees the column the menu
+// opened on; the menu's next item still works on that column's field.
+TEST_F(SelectColumnsTest, TheMenuOutlivesTheColumnsItsAddItemReplaced) {
+    Grid->SetDataSource(Source);
+    Pump();
+    Grid->GetTitleMenuAttributes()->SetMenuEnabled(true);
+    Grid->GetTitleMenuAttributes()->SetOptions(TkxSortFilterOptions{sfoSortAscending, sfoSelectColumns});
+    auto* menu = static_cast<TkxFormGridFilterTypes*>(Grid->FormGridFilterTypesNeeded());
+    menu->Column = Grid->ColumnByName(u"City");
+    menu->PopupFilterMenuPopup(menu->PopupFilterMenu);
+    menu->RemoveColumn1->Click();
+    menu->Column = Grid->ColumnByName(u"Name");
+    menu->PopupFilterMenuPopup(menu->PopupFilterMenu);
+    Answer({u"City"});
+    menu->AddColumnsAfter1->Click();
+    ASSERT_EQ(SelectedNames(), (Names{u"ID", u"Name", u"City", u"Born", u"Zone"}));
+    EXPECT_EQ(menu->GetFieldName(), u"Name");
+    menu->RemoveColumn1->Click();
+    EXPECT_FALSE(Grid->ColumnByName(u"Name")->GetVisible());
+}
+
 TEST_F(SelectColumnsTest, ALineWithoutAWidthTakesTheFieldsWidth) {
     Grid->SetOptions(Grid->GetOptions() + TkxDBGridOptions{dgNoLimitColSize});
     ShowLines({u"ID\t5\tID", u"Name\t10\tName"});
