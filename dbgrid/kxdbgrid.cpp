@@ -210,6 +210,7 @@ VELMORA_PUBLISHED(TkxDBGrid) {
     r.Method(u"GetEffectiveTextColor", &T::GetEffectiveTextColor).Public();
     r.Method(u"PaintActiveRowBackground", &T::PaintActiveRowBackgroundAt).Public();
     r.Method(u"IsActiveRowAlternatingColor", &T::IsActiveRowAlternatingColor).Public();
+    r.Property(u"SkipHideControls", &T::GetSkipHideControls, &T::SetSkipHideControls).Public();
 }
 
 VELMORA_MESSAGES(TkxDBGrid) {

@@ -210,6 +210,17 @@ public:
     }
     // The current in-cell control when it is an expand button, else nil.
     TWinControl* ActiveExpandButton();
+    // The expand button's detail in the current row (kxdbgrid_expand.cpp).
+    Boolean IsDropDownGridShowing() override;
+    Boolean IsDropDownGridFocused() override;
+    TRect DropDownGridBounds() override;
+    // Collapses the one open detail; errors on the way are swallowed.
+    void CollapseChildGrid() override;
+    // While set, the in-cell control stays shown through layout changes
+    // (an expand button or a lookup combo moving the record sets it).
+    Boolean GetSkipHideControls() const { return SkipHideControls; }
+    void SetSkipHideControls(Boolean Value) { SkipHideControls = Value; }
+    Boolean SkipHideControls = false;
 
     // ---- events
     TkxMemoOpenEvent OnMemoOpen;

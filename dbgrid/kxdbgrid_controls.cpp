@@ -272,6 +272,7 @@ Boolean TkxDBGrid::ControlHoldsFocus(TWinControl* Control) {
 }
 
 void TkxDBGrid::HideControls() {
+    if (SkipHideControls) return;
     TWinControl* control = CurrentCustomEdit;
     if (!control || !control->GetVisible() || control->GetParent() != this) return;
     const bool held = ControlHoldsFocus(control);

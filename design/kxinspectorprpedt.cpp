@@ -1,5 +1,6 @@
 #include "design/kxinspectorprpedt.h"
 
+#include "design/kxinspectorprop.h"
 #include "design/kxprppic.h"
 #include "design/kxprprx.h"
 #include "edits/kxdbedit.h"
@@ -57,6 +58,18 @@ void TkxDataFieldEditor::GetValues(const TGetStrProc& Proc) {
 
 TPropertyAttributes TkxInspectorItemsProperty::GetAttributes() { return TPropertyAttributes{paReadOnly}; }
 String TkxInspectorItemsProperty::GetValue() { return u"<Velmora use only>"; }
+
+TPropertyAttributes TkxInspectorCollectionEditor::GetAttributes() {
+    if (dynamic_cast<TkxDataInspector*>(GetComponent(0))) return TPropertyAttributes{paDialog};
+    return TPropertyAttributes{paReadOnly};
+}
+String TkxInspectorCollectionEditor::GetValue() { return u"<Items>"; }
+void TkxInspectorCollectionEditor::Edit() {
+    auto* inspector = dynamic_cast<TkxDataInspector*>(GetComponent(0));
+    if (!inspector) return;
+    ExecuteInspectorEditor(GetDesigner(), inspector);
+    Modified();
+}
 
 TPropertyAttributes TkxObjPictureProperty::GetAttributes() { return kMultiDialog; }
 String TkxObjPictureProperty::GetValue() {

@@ -1,7 +1,7 @@
 // Property editors of the data inspector's items: the custom control (a
 // windowed control of the form being designed), the data field (of the
 // item's effective data source), and the picture and expression settings
-// of several items at once.
+// of several items at once, and the inspector's own item tree.
 #pragma once
 
 #include "platform/design/designintf.h"
@@ -35,6 +35,17 @@ public:
     using TStringProperty::TStringProperty;
     TPropertyAttributes GetAttributes() override;
     String GetValue() override;
+};
+
+// Items of the data inspector: the inspector items editor.
+class TkxInspectorCollectionEditor : public TPropertyEditor {
+    VELMORA_CLASS(TkxInspectorCollectionEditor, TPropertyEditor)
+public:
+    using TPropertyEditor::TPropertyEditor;
+    // A dialog on a data inspector, read-only on anything else.
+    TPropertyAttributes GetAttributes() override;
+    String GetValue() override;
+    void Edit() override;
 };
 
 class TkxObjPictureProperty : public TClassProperty {

@@ -109,11 +109,13 @@ public:
     void PrepareItem(Integer Index, TMenuItem* AItem) override;
 };
 
-// The data inspector: custom controls are added.
+// The data inspector: custom controls are added; the double click opens
+// the inspector items editor.
 class TkxObjectViewComponentEditor : public TkxComponentEditor {
     VELMORA_CLASS(TkxObjectViewComponentEditor, TkxComponentEditor)
 public:
     using TkxComponentEditor::TkxComponentEditor;
+    void Edit() override;
     String GetVerb(Integer Index) override;
     Integer GetVerbCount() override;
     void PrepareItem(Integer Index, TMenuItem* AItem) override;
@@ -146,6 +148,15 @@ public:
 // Double-click on a rich edit: its editor window on the design-time text.
 class TkxRichEditComponentEditor : public TkxComponentEditor {
     VELMORA_CLASS(TkxRichEditComponentEditor, TkxComponentEditor)
+public:
+    using TkxComponentEditor::TkxComponentEditor;
+    void Edit() override;
+};
+
+// Double-click on a rich edit bar: the same for the rich edit it carries;
+// nothing when it has none.
+class TkxRichEditBarComponentEditor : public TkxComponentEditor {
+    VELMORA_CLASS(TkxRichEditBarComponentEditor, TkxComponentEditor)
 public:
     using TkxComponentEditor::TkxComponentEditor;
     void Edit() override;

@@ -6,6 +6,8 @@
 #include "buttons/kxbutton.h"
 #include "buttons/kxcheckbox.h"
 #include "buttons/kxradiogroup.h"
+#include "dbgrid/kxexpandbutton.h"
+#include "design/kxinspectorprop.h"
 #include "design/kxprpcom.h"
 #include "edits/kxdbcomb.h"
 #include "edits/kxdbedit.h"
@@ -16,10 +18,13 @@
 #include "foundation/kxintl.h"
 #include "dbgrid/kxdbgrid.h"
 #include "lookup/kxdblook.h"
+#include "dbgrid/kxdbdlg.h"
 #include "platform/controls/control.h"
 #include "platform/controls/menus.h"
+#include "recordview/kxdatainspector.h"
 #include "recordview/kxrcdvw.h"
 #include "richedit/kxriched.h"
+#include "richedit/kxricheditbar.h"
 
 namespace velmora {
 
@@ -28,9 +33,10 @@ namespace {
 std::vector<std::unique_ptr<TComponentData>> BuildComponentList() {
     std::vector<std::unique_ptr<TComponentData>> list;
     for (TClass c : {TkxDBEdit::StaticClass(), TkxDBComboBox::StaticClass(), TkxDBSpinEdit::StaticClass(),
-                     TkxDBComboDlg::StaticClass(), TkxDBLookupCombo::StaticClass(), TkxDBRichEdit::StaticClass(),
+                     TkxDBComboDlg::StaticClass(), TkxDBLookupCombo::StaticClass(), TkxDBLookupComboDlg::StaticClass(),
+                     TkxDBRichEdit::StaticClass(),
                      TkxCheckBox::StaticClass(), TkxButton::StaticClass(), TkxRadioGroup::StaticClass(),
-                     TkxImageCombo::StaticClass()})
+                     TkxImageCombo::StaticClass(), TkxExpandButton::StaticClass()})
         list.push_back(std::make_unique<TComponentData>(c));
     return list;
 }
@@ -122,6 +128,13 @@ Integer TkxObjectViewComponentEditor::GetVerbCount() { return TkxComponentEditor
 String TkxObjectViewComponentEditor::GetVerb(Integer Index) {
     return Index == GetVerbCount() - 1 ? String(kAddCustom) : TkxComponentEditor::GetVerb(Index);
 }
+void TkxObjectViewComponentEditor::Edit() {
+    auto* inspector = dynamic_cast<TkxDataInspector*>(GetComponent());
+    if (!inspector) return;
+    ExecuteInspectorEditor(GetDesigner(), inspector);
+    if (GetDesigner()) GetDesigner()->Modified();
+}
+
 void TkxObjectViewComponentEditor::PrepareItem(Integer Index, TMenuItem* AItem) {
     TkxComponentEditor::PrepareItem(Index, AItem);
     if (Index == GetVerbCount() - 1) AddControlItems(this, AItem);
@@ -152,6 +165,11 @@ void EditRichText(TkxCustomRichEdit* rich, IDesigner* Designer) {
 } // namespace
 
 void TkxRichEditComponentEditor::Edit() { EditRichText(As<TkxCustomRichEdit>(GetComponent()), GetDesigner()); }
+
+void TkxRichEditBarComponentEditor::Edit() {
+    if (TkxCustomRichEdit* rich = As<TkxRichEditBar>(GetComponent())->GetRichEdit())
+        EditRichText(rich, GetDesigner());
+}
 
 TPropertyAttributes TkxRichEditItemsProperty::GetAttributes() { return TPropertyAttributes{paDialog}; }
 String TkxRichEditItemsProperty::GetValue() { return u"<TStringList>"; }

@@ -8,9 +8,13 @@
 #include "datetime/kxdbdatetimepicker.h"
 #include "dbgrid/kxdbdlg.h"
 #include "dbgrid/kxdbgrid.h"
+#include "dbgrid/kxexpandbutton.h"
 #include "dbgrid/kxidlg.h"
 #include "datetime/kxmonthcalendar.h"
+#include "design/kxcollectioneditor.h"
+#include "design/kxdbnavedt.h"
 #include "design/kximagenamepropeditor.h"
+#include "design/kxinspectorprop.h"
 #include "design/kxinspectorprpedt.h"
 #include "design/kxprpds.h"
 #include "design/kxprpedt.h"
@@ -40,6 +44,7 @@
 #include "recordview/kxrcdpnl.h"
 #include "recordview/kxrcdvw.h"
 #include "richedit/kxriched.h"
+#include "richedit/kxricheditbar.h"
 
 #include <memory>
 
@@ -83,34 +88,41 @@ void Register() {
     One(controls, TkxDBLookupComboDlg::StaticClass());
     One(controls, TkxDBRichEdit::StaticClass());
     One(controls, TkxDBDateTimePicker::StaticClass());
-    One(controls, TkxDBMonthCalendar::StaticClass());
     One(controls, TkxCheckBox::StaticClass());
+    One(controls, TkxExpandButton::StaticClass());
     One(controls, TkxButton::StaticClass());
     One(controls, TkxRadioGroup::StaticClass());
     One(controls, TkxRadioButton::StaticClass());
     One(controls, TkxImageCombo::StaticClass());
     One(access, TkxDataSource::StaticClass());
     One(controls, TkxDBNavigator::StaticClass());
+    One(controls, TkxRichEditBar::StaticClass());
     One(controls, TkxRecordViewPanel::StaticClass());
     One(controls, TkxController::StaticClass());
     One(controls, TkxKeyCombo::StaticClass());
     One(controls, TkxIncrementalSearch::StaticClass());
     One(dialogs, TkxMemoDialog::StaticClass());
+    One(dialogs, TkxSearchDialog::StaticClass());
     One(dialogs, TkxLocateDialog::StaticClass());
     One(dialogs, TkxLookupDialog::StaticClass());
-    One(dialogs, TkxSearchDialog::StaticClass());
     One(dialogs, TkxFilterDialog::StaticClass());
     One(dialogs, TkxRecordViewDialog::StaticClass());
     One(dialogs, TkxIntl::StaticClass());
+    One(controls, TkxDBMonthCalendar::StaticClass());
 
     // 2. Component editors.
     Editor<TkxDBGridComponentEditor>(TkxDBGrid::StaticClass());
-    Editor<TkxDBLookupDisplayComponentEditor>(TkxDBLookupCombo::StaticClass());
+    Editor<TkxDBNavigatorEditor>(TkxDBNavigator::StaticClass());
+    Editor<TkxNavButtonEditor>(TkxNavButton::StaticClass());
+    for (TClass c : {TkxDBLookupCombo::StaticClass(), TkxDBLookupComboDlg::StaticClass(),
+                     TkxLookupDialog::StaticClass(), TkxSearchDialog::StaticClass()})
+        Editor<TkxDBLookupDisplayComponentEditor>(c);
     Editor<TkxRichEditComponentEditor>(TkxCustomRichEdit::StaticClass());
+    Editor<TkxRichEditBarComponentEditor>(TkxRichEditBar::StaticClass());
     Editor<TkxObjectViewComponentEditor>(TkxDataInspector::StaticClass());
     Editor<TkxRecordViewPanelComponentEditor>(TkxRecordViewPanel::StaticClass());
     Editor<TkxRecordViewComponentEditor>(TkxRecordViewDialog::StaticClass());
-    for (TClass c : {TkxCheckBox::StaticClass(), TkxRadioGroup::StaticClass(), TkxDBEdit::StaticClass(),
+    for (TClass c : {TkxCheckBox::StaticClass(), TkxExpandButton::StaticClass(), TkxRadioGroup::StaticClass(), TkxDBEdit::StaticClass(),
                      TkxDBComboDlg::StaticClass(), TkxDBSpinEdit::StaticClass(), TkxDBDateTimePicker::StaticClass(),
                      TkxKeyCombo::StaticClass(), TkxIncrementalSearch::StaticClass(), TkxMonthCalendar::StaticClass(),
                      TkxIntl::StaticClass(), TkxFilterDialog::StaticClass(), TkxLocateDialog::StaticClass(),
@@ -118,6 +130,7 @@ void Register() {
         Editor<TkxComponentEditor>(c);
 
     // 3. Property editors.
+    Property<TkxDBNavigatorButtonsEditor>(u"TkxNavButtons", TkxDBNavigator::StaticClass(), String());
     for (const Char* name : {u"ControlType", u"PictureMasks", u"Selected"})
         Property<TSelectedFieldsProperty>(u"TStrings", TkxDBGrid::StaticClass(), name);
     Property<TkxGridIndicatorProperty>(u"TkxIButton", TkxDBGrid::StaticClass(), u"IndicatorButton");
@@ -125,13 +138,17 @@ void Register() {
     Property<TkxPictureProperty>(u"TkxDBPicture", TkxCustomMaskEdit::StaticClass(), String());
     Property<TkxPicturePropertyGen>(u"String", TkxIncrementalSearch::StaticClass(), u"PictureMask");
     Property<TkxDBLookupDisplayProperty>(u"TStrings", TkxDBCustomLookupCombo::StaticClass(), u"Selected");
-    for (TClass c : {TkxRecordViewDialog::StaticClass(), TkxRecordViewPanel::StaticClass()})
+    for (TClass c : {TkxRecordViewDialog::StaticClass(), TkxRecordViewPanel::StaticClass(),
+                     TkxCustomLookupDialog::StaticClass()})
         for (const Char* name : {u"Selected", u"ControlType", u"PictureMasks"})
             Property<TkxDBLookupDisplayProperty>(u"TStrings", c, name);
     Property<TkxComboItemsProperty>(u"TStrings", TkxDBComboBox::StaticClass(), u"Items");
     Property<TkxComboItemsProperty>(u"TStrings", TkxInspectorPickList::StaticClass(), u"Items");
     Property<TkxPictureProperty>(u"TkxDBPicture", TkxDBEdit::StaticClass(), u"Picture");
-    Property<TkxIndexFieldProperty>(u"String", TkxDBLookupCombo::StaticClass(), u"LookupField");
+    for (TClass c : {TkxDBLookupCombo::StaticClass(), TkxDBLookupComboDlg::StaticClass()})
+        Property<TkxIndexFieldProperty>(u"String", c, u"LookupField");
+    for (const Char* name : {u"ControlType", u"PictureMasks"})
+        Property<TkxDBLookupDisplayProperty>(u"TStrings", TkxDBLookupComboDlg::StaticClass(), name);
     Property<TkxSearchFieldProperty>(u"String", TkxLocateDialog::StaticClass(), u"SearchField");
     Property<TkxSearchFieldProperty>(u"String", TkxFilterDialog::StaticClass(), u"DefaultField");
     Property<TkxMultiLineStringProperty>(u"String", TkxInspectorItem::StaticClass(), u"Caption");
@@ -144,6 +161,7 @@ void Register() {
     Property<TkxCustomEditPropertyEditor>(u"TWinControl", TkxInspectorItem::StaticClass(), u"CustomControl");
     Property<TkxDataFieldEditor>(u"String", TkxInspectorItem::StaticClass(), u"DataField");
     Property<TkxInspectorItemsProperty>(u"TkxInspectorCollection", TkxInspectorItem::StaticClass(), u"Items");
+    Property<TkxInspectorCollectionEditor>(u"TkxInspectorCollection", TkxDataInspector::StaticClass(), u"Items");
     for (TClass c : {TkxButton::StaticClass(), TkxNavButton::StaticClass(),
                      TkxNavigatorBackgroundOptions::StaticClass()})
         // The platform has no image-name string type: the names are plain strings.
@@ -220,6 +238,8 @@ void LoadPackage() {
 void UnloadPackage() {
     velmora::UnloadPackage(PackageName);
     RemoveHelpMenuItem();
+    kxFreeCollectionEditor();
+    kxFreeInspectorEditor();
 }
 
 } // namespace velmora::velmorapkg

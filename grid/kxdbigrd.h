@@ -863,6 +863,10 @@ public:
     // Where the showing drop-down grid lies in client coordinates.
     virtual TRect DropDownGridBounds() { return TRect{}; }
     virtual void CollapseChildGrid() {}
+    // A click that moved to another row hit the glyph of that row's expand
+    // button; it opens there (DesiredRow by name, back to -1 afterwards).
+    Boolean ClickExpandsButton(const TGridCoord& Cell, Integer OldRow, Integer X);
+    void ExpandClickedButton(Integer ClickedRow, Integer OldRow, Integer OldRowOffset);
     // Shows the in-cell control of the current cell; the engine has none.
     virtual void UpdateCustomEdit() {}
     TWinControl* GetCurrentCustomEdit() const { return CurrentCustomEdit; }

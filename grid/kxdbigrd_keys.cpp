@@ -138,8 +138,9 @@ void TkxCustomDBGrid::KeyDown(Word& Key, TShiftState Shift) {
             break;
         case VK_RIGHT:
             if (CurrentCustomEdit && kxIsClass(CurrentCustomEdit, u"TkxExpandButton")) {
-                if (!IsDropDownGridShowing() && GetPropInfo(CurrentCustomEdit, u"Expanded"))
-                    SetOrdProp(CurrentCustomEdit, u"Expanded", 1);
+                if (PPropInfo expanded = GetExtendedPropInfo(CurrentCustomEdit, u"Expanded");
+                    expanded && !IsDropDownGridShowing())
+                    SetOrdProp(CurrentCustomEdit, expanded, 1);
             } else {
                 MoveCol(fieldCount - 1);
             }

@@ -5,6 +5,7 @@
 // hook with the non-client hit test.
 #include "grid/kxdbigrd.h"
 
+#include "buttons/kxcheckbox.h"
 #include "foundation/kxcommon.h"
 #include "foundation/kxpaintoptions.h"
 #include "platform/classes/publishing.h"
@@ -326,6 +327,40 @@ Boolean TkxCustomDBGrid::ProcessTitleClick(Integer ACol, Integer ARow, Integer X
     return false;
 }
 
+Boolean TkxCustomDBGrid::ClickExpandsButton(const TGridCoord& Cell, Integer OldRow, Integer X) {
+    TWinControl* control = nullptr;
+    if (Cell.Y == OldRow || !IsCustomEditCell(Cell.X, Cell.Y, control) || control != CurrentCustomEdit ||
+        !kxIsClass(control, u"TkxExpandButton"))
+        return false;
+    auto* box = dynamic_cast<TkxCustomCheckBox*>(control);
+    if (!box) return false;
+    TRect glyph;
+    box->ComputeGlyphRect(glyph);
+    glyph.Left -= 4;
+    glyph.Right += 4;
+    glyph.Bottom += 3;
+    glyph.Top = 0;
+    return glyph.Contains(TPoint{X - control->GetLeft(), 7});
+}
+
+void TkxCustomDBGrid::ExpandClickedButton(Integer ClickedRow, Integer OldRow, Integer OldRowOffset) {
+    TWinControl* button = CurrentCustomEdit;
+    // The button's run-time members, public rather than published.
+    PPropInfo desired = GetExtendedPropInfo(button, u"DesiredRow");
+    PPropInfo expanded = GetExtendedPropInfo(button, u"Expanded");
+    if (!desired || !expanded) return;
+    const Boolean past = ClickedRow > OldRow + OldRowOffset && OldRowOffset > 0;
+    SetOrdProp(button, desired, past ? ClickedRow : -1);
+    try {
+        SetRowOffset(OldRowOffset);
+        SetOrdProp(button, expanded, 1);
+    } catch (...) {
+        SetOrdProp(button, desired, -1);
+        throw;
+    }
+    SetOrdProp(button, desired, -1);
+}
+
 void TkxCustomDBGrid::MouseDown(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) {
     TControlGuard alive(this);
     FSizingIndex = -1;
@@ -333,6 +368,9 @@ void TkxCustomDBGrid::MouseDown(TMouseButton Button, TShiftState Shift, Integer 
     FreeHintWindow();
     const Integer oldRow = GetRow();
     const Integer oldCol = GetCol();
+    // An open detail shifts the rows; a click on another row's glyph
+    // expands there with the same shift.
+    const Integer oldRowOffset = CurrentCustomEdit && kxIsClass(CurrentCustomEdit, u"TkxExpandButton") ? FRowOffset : 0;
     if (Shift.Contains(ssDouble) && Button == mbLeft) {
         if (AcquireFocus() && alive && !CheckAutoSizeColumn()) DblClick();
         return;
@@ -456,7 +494,12 @@ void TkxCustomDBGrid::MouseDown(TMouseButton Button, TShiftState Shift, Integer 
     }
     if (HandleAllocated()) {
         InvalidateCell(GetCol(), GetRow());
-        Update();
+        TWinControl* control = nullptr;
+        if (!FEditControlOptions.Contains(ecoDisableCustomControls) && IsCustomEditCell(GetCol(), GetRow(), control) &&
+            kxIsClass(control, u"TkxExpandButton"))
+            UpdateCustomEdit();
+        else
+            Update();
     }
     if (moved && CurrentCustomEdit && !kxIsClass(CurrentCustomEdit, u"TCustomEdit") && !Shift.Contains(ssCtrl) &&
         CurrentCustomEdit->HandleAllocated()) {
@@ -467,6 +510,8 @@ void TkxCustomDBGrid::MouseDown(TMouseButton Button, TShiftState Shift, Integer 
             const TPoint inChild = child->ScreenToClient(ClientToScreen(TPoint{X, Y}));
             SendMessage(child->GetHandle(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(inChild.X, inChild.Y));
             SendMessage(child->GetHandle(), WM_LBUTTONUP, 0, MAKELPARAM(inChild.X, inChild.Y));
+        } else if (ClickExpandsButton(cell, oldRow, X)) {
+            ExpandClickedButton(cell.Y, oldRow, oldRowOffset);
         } else {
             SendMessage(CurrentCustomEdit->GetHandle(), WM_LBUTTONDOWN, MK_LBUTTON, at);
         }

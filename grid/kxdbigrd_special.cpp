@@ -180,11 +180,12 @@ Boolean TkxCustomDBGrid::HandleKXControls(Integer ACol, Integer ARow, TGridDrawS
                 // Only the background and the lines.
             } else if (current && control->GetVisible() && control->GetLeft() < GetClientWidth()) {
                 // The live control shows itself.
-            } else if (current && kxIsClass(control, u"TkxExpandButton") && IsDropDownGridShowing() &&
-                       GetPropInfo(control, u"PaintAsExpanded")) {
-                const Int64 saved = GetOrdProp(control, u"PaintAsExpanded");
-                SetOrdProp(control, u"PaintAsExpanded", 1);
-                TFinally restore{[&] { SetOrdProp(control, u"PaintAsExpanded", saved); }};
+            } else if (PPropInfo asExpanded = current && kxIsClass(control, u"TkxExpandButton") && IsDropDownGridShowing()
+                                                  ? GetExtendedPropInfo(control, u"PaintAsExpanded")
+                                                  : nullptr) {
+                const Int64 saved = GetOrdProp(control, asExpanded);
+                SetOrdProp(control, asExpanded, 1);
+                TFinally restore{[&] { SetOrdProp(control, asExpanded, saved); }};
                 PaintInactiveCustomControl(control, field, ACol, ARow, rect, State);
             } else if (imageCombo && dynamic_cast<TkxDBCustomEdit*>(control)) {
                 auto* combo = static_cast<TkxDBCustomEdit*>(control);

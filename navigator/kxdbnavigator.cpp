@@ -494,7 +494,8 @@ void TkxDBNavigator::CMControlListChange(TMessage& Message) {
 
 void TkxDBNavigator::CMControlChange(TMessage& Message) {
     VELMORA_INHERITED_MESSAGE(Message);
-    if (FButtons->FDesigner) FButtons->FDesigner->Invalidate();
+    // The design-time editor of the buttons reads them again.
+    if (!FDestroying && FButtons->FDesigner) FButtons->FDesigner->Update();
 }
 
 void TkxDBNavigator::CMEnabledChanged(TMessage& Message) {

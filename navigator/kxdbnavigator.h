@@ -217,7 +217,7 @@ public:
     virtual TkxNavButtons* GetNavButtons();
     virtual TkxDBNavigator* GetNavigator();
     virtual void SetDialog(TkxCustomDialog* Value);
-    virtual void SetIndex(Integer Value);
+    void SetIndex(Integer Value) override;
     virtual void SetLineBreak(Boolean Value);
     virtual void SetStyle(TkxNavButtonStyle Value);
     virtual String GetDefaultHint();

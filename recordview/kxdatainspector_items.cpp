@@ -228,7 +228,8 @@ void TkxInspectorItem::SetCaption(const String& Value) {
     FCaption = Value;
     TkxDataInspector* inspector = GetInspector();
     if (inspector && inspector->FDesigner) {
-        inspector->FDesigner->Invalidate();
+        // The design-time items editor shows the new caption.
+        inspector->FDesigner->Update();
         inspector->Invalidate();
     }
 }

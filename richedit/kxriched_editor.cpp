@@ -3,6 +3,8 @@
 // temporary files, and the private folder those files live in.
 #include "richedit/kxriched.h"
 #include "richedit/kxriched_internal.h"
+#include "richedit/kxrich.h"
+#include "richedit/kxricheditbar.h"
 #include "richedit/kxrtfprintpreview.h"
 
 #include "foundation/kxcommon.h"
@@ -65,16 +67,17 @@ Boolean MakePrivateFolder() {
     return true;
 }
 
-// The default editor window: a form holding one rich edit that takes the
-// control's content when the form shows.
+// The editor window with its working copy of the control.
 TForm* DefaultEditorForm(TkxCustomRichEdit* Control, TkxCustomRichEdit*& RichEdit1) {
-    auto* form = new TForm(Application);
-    auto* edit = new TkxDBRichEdit(form);
+    auto* form = new TkxRichEditForm(Application);
+    auto* bar = new TkxRichEditBar(form);
+    bar->SetName(u"RichEditBar1");
+    form->RichEditBar1 = bar;
+    TkxDBRichEdit* edit = bar->GetRichEdit();
+    form->RichEdit1 = edit;
+    form->OrigRichEdit = Control;
+    edit->OnSelectionChange = [form](TObject* Sender) { form->RichEdit1SelectionChange(Sender); };
     RichEdit1 = edit;
-    form->OnShow = [Control, edit](TObject*) {
-        Control->CopyRichEditTo(edit);
-        edit->SetModified(false);
-    };
     return form;
 }
 

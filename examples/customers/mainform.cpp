@@ -240,6 +240,14 @@ void TMainForm::PrintNotes() {
     FNotes->Print(FNotes->GetPrintJobName());
 }
 
+Boolean TMainForm::EditNotes() {
+    const String company = FData->GetCustomers()->FieldByName(u"Company")->GetDisplayText();
+    FNotes->SetEditorCaption(u"Notes of " + company);
+    // A confirmed change puts the customer into editing with the new notes;
+    // the user posts it as any other edit.
+    return FNotes->Execute();
+}
+
 void TMainForm::PreviewNotes() {
     PrepareNotesPrint();
     FNotes->PrintPreview();
@@ -728,7 +736,8 @@ void TMainForm::BuildCustomerListPage() {
     FCustomerGrid->GetSelected()->SetText(u"Logo\t4\tLogo\tT\t\r\n"
                                           u"Company\t28\tCompany\tF\t\r\n"
                                           u"Country\t7\tCountry\tF\t\r\n"
-                                          u"Active\t6\tActive\tF\t");
+                                          u"Active\t6\tActive\tF\t\r\n"
+                                          u"CustNo\t6\tOrders\tF\t");
     FCustomerGrid->GetControlType()->SetText(u"Active;CheckBox;True;False\r\nLogo;Bitmap;Fit Height;Source Copy");
     FCustomerGrid->SetRowHeightPercent(150);
     FCustomerGrid->SetOptions(FCustomerGrid->GetOptions() + TkxDBGridOptions{dgShowCellHint, dgMultiSelect});
@@ -761,6 +770,7 @@ void TMainForm::BuildCustomerListPage() {
     FCustomerGrid->SetParent(FCustomerListPage);
     FCustomerGrid->SetDataSource(FData->GetCustomersSource());
     FCustomerGrid->SetControlType(u"Country", fctComboBox, u"GridCountryCombo");
+    BuildCustomerOrdersDetail();
     FCustomerExport = std::make_unique<TkxExportOptions>(FCustomerGrid);
     FCustomerExport->SetEncoding(kxetUTF8);
     FCustomerGridMenu = new TPopupMenu(this);
@@ -776,7 +786,32 @@ void TMainForm::BuildCustomerListPage() {
         const Integer index = std::clamp(dialog.GetFilterIndex(), 1, 4);
         ExportCustomers(dialog.GetFileName(), types[index - 1]);
     }, 0, u"ExportItem"));
+    FCustomerGridMenu->GetItems()->Add(
+        NewItem(u"Edit &notes...", 0, false, true, [this](TObject*) { EditNotes(); }, 0, u"EditNotesItem"));
     FCustomerGrid->SetPopupMenu(FCustomerGridMenu);
+}
+
+// The last column's plus button opens the customer's orders in a grid of
+// their own inside the row; moving to another customer closes it.
+void TMainForm::BuildCustomerOrdersDetail() {
+    FCustomerOrdersGrid = new TkxDBGrid(this);
+    FCustomerOrdersGrid->SetName(u"CustomerOrdersGrid");
+    FCustomerOrdersGrid->SetUseTFields(false);
+    FCustomerOrdersGrid->GetSelected()->SetText(u"OrderNo\t8\tOrder\tF\t\r\n"
+                                                u"SaleDate\t10\tSold\tF\t\r\n"
+                                                u"Items\t6\tItems\tF\t\r\n"
+                                                u"Amount\t10\tAmount\tF\t");
+    FCustomerOrdersGrid->SetOptions(FCustomerOrdersGrid->GetOptions() + TkxDBGridOptions{dgRowSelect});
+    FCustomerOrdersGrid->SetBounds(0, 0, 360, 120);
+    FCustomerOrdersGrid->SetVisible(false);
+    FCustomerOrdersGrid->SetParent(FCustomerListPage);
+    FCustomerOrdersGrid->SetDataSource(FData->GetCustomerOrdersSource());
+    FCustomerOrdersButton = new TkxExpandButton(this);
+    FCustomerOrdersButton->SetName(u"CustomerOrdersButton");
+    FCustomerOrdersButton->SetVisible(false);
+    FCustomerOrdersButton->SetParent(FCustomerListPage);
+    FCustomerOrdersButton->SetGrid(FCustomerOrdersGrid);
+    FCustomerGrid->SetControlType(u"CustNo", fctCustom, u"CustomerOrdersButton");
 }
 
 void TMainForm::ExportCustomers(const String& FileName, TkxGridExportType Type) {

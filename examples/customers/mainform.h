@@ -23,6 +23,7 @@
 #include "datetime/kxmonthcalendar.h"
 #include "dbgrid/kxdbdlg.h"
 #include "dbgrid/kxdbgrid.h"
+#include "dbgrid/kxexpandbutton.h"
 #include "grid/kxdbigrd.h"
 #include "lookup/kxdblook.h"
 #include "recordview/kxdatainspector.h"
@@ -75,6 +76,8 @@ public:
     TkxDataInspector* GetInspector() const { return FInspector; }
     TkxDBGrid* GetCustomerGrid() const { return FCustomerGrid; }
     TkxDBComboBox* GetGridCountryCombo() const { return FGridCountryCombo; }
+    TkxDBGrid* GetCustomerOrdersGrid() const { return FCustomerOrdersGrid; }
+    TkxExpandButton* GetCustomerOrdersButton() const { return FCustomerOrdersButton; }
     // The customers under their countries; choosing one makes it current.
     TkxTreeView* GetCountryTree() const { return FCountryTree; }
     TStatusBar* GetStatusBar() const { return FStatusBar; }
@@ -146,6 +149,9 @@ public:
     // in the print preview, with the company in the header and the page
     // number in the footer; the job is named after the company.
     void PrintNotes();
+    // The notes in the rich text editor window; True when the user kept
+    // the changes.
+    Boolean EditNotes();
     void PreviewNotes();
 
 private:
@@ -155,6 +161,7 @@ private:
     void BuildCustomerPage();
     void BuildOrdersPage();
     void BuildOrdersGrid();
+    void BuildCustomerOrdersDetail();
     void BuildOrderDates();
     void BuildOrderPanel();
     void BuildOrderPicks();
@@ -198,6 +205,8 @@ private:
     TkxDataInspector* FInspector = nullptr;
     TkxDBGrid* FCustomerGrid = nullptr;
     TkxDBComboBox* FGridCountryCombo = nullptr;
+    TkxDBGrid* FCustomerOrdersGrid = nullptr;
+    TkxExpandButton* FCustomerOrdersButton = nullptr;
     TPopupMenu* FCustomerGridMenu = nullptr;
     std::unique_ptr<TkxExportOptions> FCustomerExport;
     TkxTreeView* FCountryTree = nullptr;

@@ -312,7 +312,11 @@ void TToolButton::Paint() {
         const Integer x = face.Left + (face.Width() - images->GetWidth()) / 2;
         const Integer y = showCaption ? face.Top + std::max(0, (face.Height() - images->GetHeight() - textHeight - 2) / 2)
                                       : face.Top + (face.Height() - images->GetHeight()) / 2;
-        images->Draw(canvas, x, y, FImageIndex, enabled);
+        TCustomImageList* disabled = bar->GetDisabledImages();
+        if (!enabled && disabled && FImageIndex < disabled->GetCount())
+            disabled->Draw(canvas, x, y, FImageIndex, true);
+        else
+            images->Draw(canvas, x, y, FImageIndex, enabled);
         face.Top = y + images->GetHeight() + 2;
     }
     if (!showCaption) return;
@@ -356,6 +360,7 @@ TToolBar::TToolBar(TComponent* AOwner) : TCustomControl(AOwner), FImageChangeLin
 
 TToolBar::~TToolBar() {
     if (FImages) FImages->UnRegisterChanges(FImageChangeLink.get());
+    if (FDisabledImages) FDisabledImages->UnRegisterChanges(FImageChangeLink.get());
 }
 
 std::vector<TToolButton*> TToolBar::OrderedButtons() const {
@@ -388,6 +393,17 @@ void TToolBar::SetImages(TCustomImageList* Value) {
     for (TToolButton* b : OrderedButtons()) b->Invalidate();
 }
 
+void TToolBar::SetDisabledImages(TCustomImageList* Value) {
+    if (FDisabledImages == Value) return;
+    if (FDisabledImages) FDisabledImages->UnRegisterChanges(FImageChangeLink.get());
+    FDisabledImages = Value;
+    if (Value) {
+        Value->RegisterChanges(FImageChangeLink.get());
+        Value->FreeNotification(this);
+    }
+    for (TToolButton* b : OrderedButtons()) b->Invalidate();
+}
+
 void TToolBar::ImageListChange(TObject*) {
     ArrangeButtons();
     for (TToolButton* b : OrderedButtons()) b->Invalidate();
@@ -395,6 +411,7 @@ void TToolBar::ImageListChange(TObject*) {
 
 void TToolBar::Notification(TComponent* AComponent, TOperation Operation) {
     TCustomControl::Notification(AComponent, Operation);
+    if (Operation == opRemove && AComponent == FDisabledImages) FDisabledImages = nullptr;
     if (Operation == opRemove && AComponent == FImages) {
         FImages = nullptr;
         if (!FComponentState.Contains(csDestroying)) {
@@ -570,6 +587,7 @@ VELMORA_PUBLISHED(TToolBar) {
     r.Property(u"ButtonWidth", &TToolBar::GetButtonWidth, &TToolBar::SetButtonWidth).Default(23);
     r.Property(u"Flat", &TToolBar::GetFlat, &TToolBar::SetFlat).Default(true);
     r.Property(u"Images", &TToolBar::GetImages, &TToolBar::SetImages);
+    r.Property(u"DisabledImages", &TToolBar::GetDisabledImages, &TToolBar::SetDisabledImages);
     r.Property(u"Indent", &TToolBar::GetIndent, &TToolBar::SetIndent).Default(0);
     r.Property(u"ShowCaptions", &TToolBar::GetShowCaptions, &TToolBar::SetShowCaptions).Default(false);
     r.Property(u"Wrapable", &TToolBar::GetWrapable, &TToolBar::SetWrapable).Default(true);

@@ -115,6 +115,10 @@ public:
 
     TCustomImageList* GetImages() const { return FImages; }
     void SetImages(TCustomImageList* Value);
+    // A disabled button's picture comes from here, drawn as it stands;
+    // without it, Images' picture is drawn dimmed.
+    TCustomImageList* GetDisabledImages() const { return FDisabledImages; }
+    void SetDisabledImages(TCustomImageList* Value);
     bool GetShowCaptions() const { return FShowCaptions; }
     void SetShowCaptions(bool Value);
     bool GetFlat() const { return FFlat; }
@@ -156,6 +160,7 @@ private:
     bool CanGetWindow() const;
 
     TCustomImageList* FImages = nullptr;
+    TCustomImageList* FDisabledImages = nullptr;
     std::unique_ptr<TChangeLink> FImageChangeLink;
     bool FShowCaptions = false;
     bool FFlat = true;

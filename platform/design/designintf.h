@@ -193,6 +193,12 @@ public:
     virtual void PropDrawName(TCanvas* ACanvas, const TRect& ARect, bool ASelected) = 0;
     virtual void PropDrawValue(TCanvas* ACanvas, const TRect& ARect, bool ASelected) = 0;
 };
+// ... and the rectangles the inspector gives the name and the value.
+class ICustomPropertyDrawing80 : public ICustomPropertyDrawing {
+public:
+    virtual TRect PropDrawNameRect(const TRect& ARect) = 0;
+    virtual TRect PropDrawValueRect(const TRect& ARect) = 0;
+};
 class ICustomPropertyListDrawing {
 public:
     virtual ~ICustomPropertyListDrawing() = default;

@@ -120,7 +120,13 @@ struct TPlacedGlyph {
 };
 
 struct TLayoutEntry {
+    // Made when something needs the layout itself; a plain text (see
+    // PlainText) is shaped without one, which skips the line breaking
+    // analysis and the line a layout builds.
     PangoLayout* Layout = nullptr;
+    std::string Utf8;                    // the text of the plain runs
+    std::vector<PangoGlyphItem*> Plain;  // its runs, owned, in order
+    bool PlainShaped = false;
     // Whether the run can be drawn from a cached mask: plain glyphs of
     // outline fonts, no decorations. 0 = not looked at yet.
     int Blit = 0;
@@ -134,6 +140,11 @@ struct TLayoutEntry {
 };
 
 namespace {
+
+void FreeEntry(TLayoutEntry& e) {
+    if (e.Layout) g_object_unref(e.Layout);
+    for (PangoGlyphItem* g : e.Plain) pango_glyph_item_free(g);
+}
 
 struct TGlyphKey {
     PangoFont* Font;
@@ -198,15 +209,11 @@ const TGlyphMask* GlyphMask(PangoFont* font, PangoGlyph glyph) {
 }
 
 // Looks at a layout's glyphs once and keeps where each goes.
-void PrepareBlit(TLayoutEntry& e, bool decorated) {
+void PrepareBlit(TLayoutEntry& e, const std::vector<PangoGlyphItem*>& runs) {
     e.Blit = 2;
-    if (decorated) return;
-    PangoLayoutLine* line = pango_layout_get_line_readonly(e.Layout, 0);
-    if (!line) return;
     int x = 0;
     std::vector<TPlacedGlyph> glyphs;
-    for (GSList* r = line->runs; r; r = r->next) {
-        auto* run = static_cast<PangoGlyphItem*>(r->data);
+    for (PangoGlyphItem* run : runs) {
         PangoFont* font = run->item->analysis.font;
         if (!font || !PANGO_IS_CAIRO_FONT(font)) return;
         PangoGlyphString* gs = run->glyphs;
@@ -278,7 +285,8 @@ public:
     TFontFace& operator=(const TFontFace&) = delete;
     ~TFontFace() {
         for (auto& map : Layouts)
-            for (auto& [text, e] : map) g_object_unref(e.Layout);
+            for (auto& [text, e] : map) FreeEntry(e);
+        if (PlainAttrs) pango_attr_list_unref(PlainAttrs);
         if (Attrs) pango_attr_list_unref(Attrs);
         if (Desc) pango_font_description_free(Desc);
     }
@@ -296,21 +304,14 @@ public:
         auto it = map.find(owned);
         if (it == map.end()) {
             if (map.size() >= MaxCachedLayouts || units + text.size() > MaxCachedCodeUnits) {
-                for (auto& [t, e] : map) g_object_unref(e.Layout);
+                for (auto& [t, e] : map) FreeEntry(e);
                 map.clear();
+                LastKey[side] = nullptr;
+                LastEntry[side] = nullptr;
                 units = 0;
             }
             units += text.size();
-            PangoLayout* l = pango_layout_new(Pango().Contexts[Antialias ? 1 : 0][side]);
-            pango_layout_set_font_description(l, Desc);
-            pango_layout_set_single_paragraph_mode(l, TRUE);
-            pango_layout_set_auto_dir(l, FALSE);
-            if (Attrs) pango_layout_set_attributes(l, Attrs);
-            std::string utf8 = StringToUtf8(owned);
-            pango_layout_set_text(l, utf8.data(), int(utf8.size()));
-            TLayoutEntry e;
-            e.Layout = l;
-            it = map.emplace(std::move(owned), std::move(e)).first;
+            it = map.emplace(std::move(owned), TLayoutEntry()).first;
         }
         // Elements of the map keep their place until they are erased, which
         // only the clearing above does.
@@ -319,9 +320,63 @@ public:
         return it->second;
     }
 
-    PangoLayout* Layout(std::u16string_view text, bool rtl) { return Entry(text, rtl).Layout; }
+    PangoLayout* Layout(std::u16string_view text, bool rtl) { return LayoutOf(Entry(text, rtl), text, rtl); }
+
+    PangoLayout* LayoutOf(TLayoutEntry& e, std::u16string_view text, bool rtl) {
+        if (e.Layout) return e.Layout;
+        PangoLayout* l = pango_layout_new(Pango().Contexts[Antialias ? 1 : 0][rtl ? 1 : 0]);
+        pango_layout_set_font_description(l, Desc);
+        pango_layout_set_single_paragraph_mode(l, TRUE);
+        pango_layout_set_auto_dir(l, FALSE);
+        if (Attrs) pango_layout_set_attributes(l, Attrs);
+        std::string utf8 = StringToUtf8(String(text));
+        pango_layout_set_text(l, utf8.data(), int(utf8.size()));
+        e.Layout = l;
+        return l;
+    }
+
+    // A text whose runs can be shaped without a layout giving the same
+    // glyphs and places: left to right, undecorated, and of characters that
+    // each stand alone (no marks joining them, no controls, nothing a
+    // layout treats apart such as a soft hyphen).
+    bool PlainText(std::u16string_view text, bool rtl) const {
+        if (rtl || Attrs) return false;
+        for (char16_t c : text)
+            if (c < 0x20 || (c >= 0x7F && c < 0xA0) || c == 0xAD || c >= 0x300) return false;
+        return true;
+    }
+
+    // The runs of a plain text, itemized and shaped as a one-line layout of
+    // it would be.
+    const std::vector<PangoGlyphItem*>& PlainRuns(TLayoutEntry& e, std::u16string_view text) {
+        if (e.PlainShaped) return e.Plain;
+        e.PlainShaped = true;
+        e.Utf8 = StringToUtf8(String(text));
+        if (!PlainAttrs) {
+            PlainAttrs = pango_attr_list_new();
+            pango_attr_list_insert(PlainAttrs, pango_attr_font_desc_new(Desc));
+        }
+        PangoContext* context = Pango().Contexts[Antialias ? 1 : 0][0];
+        const int length = int(e.Utf8.size());
+        GList* items = pango_itemize(context, e.Utf8.data(), 0, length, PlainAttrs, nullptr);
+        const PangoShapeFlags flags =
+            pango_context_get_round_glyph_positions(context) ? PANGO_SHAPE_ROUND_POSITIONS : PANGO_SHAPE_NONE;
+        for (GList* i = items; i; i = i->next) {
+            auto* item = static_cast<PangoItem*>(i->data);
+            PangoGlyphString* glyphs = pango_glyph_string_new();
+            pango_shape_with_flags(e.Utf8.data() + item->offset, item->length, e.Utf8.data(), length,
+                                   &item->analysis, glyphs, flags);
+            PangoGlyphItem* run = g_slice_new0(PangoGlyphItem);
+            run->item = item;
+            run->glyphs = glyphs;
+            e.Plain.push_back(run);
+        }
+        g_list_free(items);
+        return e.Plain;
+    }
 
 private:
+    PangoAttrList* PlainAttrs = nullptr; // the face's description, for itemizing plain texts
     const String* LastKey[2] = {nullptr, nullptr};
     TLayoutEntry* LastEntry[2] = {nullptr, nullptr};
 };
@@ -480,11 +535,16 @@ TFontFace* GetFontFace(const LOGFONT& lf, double scaleY) {
 
 const TFaceMetrics& FaceMetrics(const TFontFace* face) { return face->Metrics; }
 
+namespace {
+int RunsWidth(const std::vector<PangoGlyphItem*>& runs);
+} // namespace
+
 Integer FaceTextWidth(TFontFace* face, std::u16string_view text, bool rtl) {
     if (text.empty()) return 0;
-    PangoLayout* l = face->Layout(text, rtl);
+    TLayoutEntry& e = face->Entry(text, rtl);
+    if (face->PlainText(text, rtl)) return PangoToPixels(RunsWidth(face->PlainRuns(e, text)));
     int w = 0;
-    pango_layout_get_size(l, &w, nullptr);
+    pango_layout_get_size(face->LayoutOf(e, text, rtl), &w, nullptr);
     return PangoToPixels(w);
 }
 
@@ -499,23 +559,21 @@ namespace {
 // grapheme stands where the grapheme starts (where its run starts when the
 // grapheme began in another run), and graphemes sharing a cluster (a
 // ligature) split its width evenly.
-std::vector<int> LineCaretX(PangoLayout* layout, PangoLayoutLine* line) {
-    const char* text = pango_layout_get_text(layout);
-    const int end = line->start_index + line->length;
+std::vector<int> CaretX(const char* text, int start, int end, const std::vector<PangoGlyphItem*>& runs,
+                        const PangoLogAttr* attrs, int nattrs) {
     std::vector<int> x(std::size_t(end) + 1, -1);
-    int nattrs = 0;
-    const PangoLogAttr* attrs = pango_layout_get_log_attrs_readonly(layout, &nattrs);
     // Character number of each byte where a character starts.
     std::vector<int> charAt(std::size_t(end) + 1, -1);
     int chars = 0;
     for (const char* p = text; p < text + end; p = g_utf8_next_char(p)) charAt[std::size_t(p - text)] = chars++;
+    // without the analysis every character is a place for the caret (the
+    // plain texts, whose characters each stand alone)
     auto cursor = [&](int byte) {
         int c = charAt[std::size_t(byte)];
-        return c >= 0 && c < nattrs && attrs[c].is_cursor_position;
+        return c >= 0 && (!attrs || (c < nattrs && attrs[c].is_cursor_position));
     };
     int runX = 0;
-    for (GSList* r = line->runs; r; r = r->next) {
-        auto* run = static_cast<PangoGlyphItem*>(r->data);
+    for (PangoGlyphItem* run : runs) {
         const PangoItem* item = run->item;
         const PangoGlyphString* gs = run->glyphs;
         const bool rtlRun = item->analysis.level % 2;
@@ -542,7 +600,7 @@ std::vector<int> LineCaretX(PangoLayout* layout, PangoLayoutLine* line) {
         long long all = -1;   // in the whole cluster; -1: not counted yet
         for (int b = item->offset; ordered && b < runEnd; b = int(g_utf8_next_char(text + b) - text)) {
             if (charAt[std::size_t(b)] < 0) break;
-            if (!cursor(b) && b > line->start_index) {
+            if (!cursor(b) && b > start) {
                 // Inside a grapheme.
                 x[std::size_t(b)] = lastCursor >= 0 ? x[std::size_t(lastCursor)] : runX;
                 continue;
@@ -578,20 +636,57 @@ std::vector<int> LineCaretX(PangoLayout* layout, PangoLayoutLine* line) {
     return x;
 }
 
+std::vector<PangoGlyphItem*> LineRuns(PangoLayoutLine* line) {
+    std::vector<PangoGlyphItem*> runs;
+    for (GSList* r = line->runs; r; r = r->next) runs.push_back(static_cast<PangoGlyphItem*>(r->data));
+    return runs;
+}
+
+// The runs of a text in visual order: shaped plainly or the layout's line.
+std::vector<PangoGlyphItem*> FaceRuns(TFontFace* face, TLayoutEntry& e, std::u16string_view text, bool rtl) {
+    if (face->PlainText(text, rtl)) return face->PlainRuns(e, text);
+    PangoLayoutLine* line = pango_layout_get_line_readonly(face->LayoutOf(e, text, rtl), 0);
+    return line ? LineRuns(line) : std::vector<PangoGlyphItem*>{};
+}
+
+int RunsWidth(const std::vector<PangoGlyphItem*>& runs) {
+    int w = 0;
+    for (const PangoGlyphItem* run : runs)
+        for (int i = 0; i < run->glyphs->num_glyphs; ++i) w += run->glyphs->glyphs[i].geometry.width;
+    return w;
+}
+
 } // namespace
 
-const std::vector<Integer>& FaceCaretPositions(TFontFace* face, std::u16string_view text, bool rtl) {
-    static const std::vector<Integer> none{0};
-    if (text.empty()) return none;
-    TLayoutEntry& e = face->Entry(text, rtl);
-    if (e.CaretReady) return e.Caret;
+namespace {
+
+// The caret positions of a non-empty text, from its plain runs or from its
+// layout.
+std::vector<Integer> MeasureCarets(TFontFace* face, TLayoutEntry& e, std::u16string_view text, bool rtl, bool plain) {
     std::vector<Integer> pos(text.size() + 1, 0);
-    PangoLayout* l = e.Layout;
-    PangoLayoutLine* line = pango_layout_get_line_readonly(l, 0);
-    std::vector<int> caret = LineCaretX(l, line);
+    std::vector<int> caret;
+    PangoLayoutLine* line = nullptr;
+    int width = 0;
+    if (plain) {
+        const std::vector<PangoGlyphItem*>& runs = face->PlainRuns(e, text);
+        caret = CaretX(e.Utf8.data(), 0, int(e.Utf8.size()), runs, nullptr, 0);
+        width = RunsWidth(runs);
+    } else {
+        PangoLayout* l = face->LayoutOf(e, text, rtl);
+        line = pango_layout_get_line_readonly(l, 0);
+        int nattrs = 0;
+        const PangoLogAttr* attrs = pango_layout_get_log_attrs_readonly(l, &nattrs);
+        caret = CaretX(pango_layout_get_text(l), line->start_index, line->start_index + line->length, LineRuns(line),
+                       attrs, nattrs);
+        pango_layout_get_size(l, &width, nullptr);
+    }
     int byte = 0;
     for (std::size_t i = 0; i < text.size(); ++i) {
         int x = caret[std::min(std::size_t(byte), caret.size() - 1)];
+        if (x < 0 && !line) {
+            // not expected of a plain text; the layout knows
+            line = pango_layout_get_line_readonly(face->LayoutOf(e, text, rtl), 0);
+        }
         if (x < 0) pango_layout_line_index_to_x(line, byte, 0, &x);
         pos[i] = PangoToPixels(x);
         char16_t c = text[i];
@@ -603,14 +698,30 @@ const std::vector<Integer>& FaceCaretPositions(TFontFace* face, std::u16string_v
             byte += c < 0x80 ? 1 : c < 0x800 ? 2 : 3;
         }
     }
-    int width = 0;
-    pango_layout_get_size(l, &width, nullptr);
     pos[text.size()] = PangoToPixels(width);
     if (!rtl)
         for (std::size_t i = 1; i < pos.size(); ++i) pos[i] = std::max(pos[i], pos[i - 1]);
-    e.Caret = std::move(pos);
+    return pos;
+}
+
+} // namespace
+
+const std::vector<Integer>& FaceCaretPositions(TFontFace* face, std::u16string_view text, bool rtl) {
+    static const std::vector<Integer> none{0};
+    if (text.empty()) return none;
+    TLayoutEntry& e = face->Entry(text, rtl);
+    if (e.CaretReady) return e.Caret;
+    e.Caret = MeasureCarets(face, e, text, rtl, face->PlainText(text, rtl));
     e.CaretReady = true;
     return e.Caret;
+}
+
+std::vector<Integer> FaceLayoutCaretPositions(TFontFace* face, std::u16string_view text, bool rtl) {
+    if (text.empty()) return {0};
+    TLayoutEntry e;
+    std::vector<Integer> pos = MeasureCarets(face, e, text, rtl, false);
+    FreeEntry(e);
+    return pos;
 }
 
 namespace {
@@ -634,7 +745,10 @@ VELMORA_VECTORIZE void BlendSpan(std::uint32_t* row, const Byte* cover, Integer 
 bool FaceBlitRun(TFontFace* face, const String& text, const TRunBlit& how) {
     if (text.empty()) return true;
     TLayoutEntry& e = face->Entry(text, how.Rtl);
-    if (e.Blit == 0) PrepareBlit(e, face->Attrs != nullptr);
+    if (e.Blit == 0) {
+        if (face->Attrs) e.Blit = 2;
+        else PrepareBlit(e, FaceRuns(face, e, text, how.Rtl));
+    }
     if (e.Blit != 1) return false;
     const TPixelView& v = *how.Target;
     const std::uint32_t solid = 0xFF000000u | how.Color;
@@ -669,15 +783,26 @@ bool FaceBlitRun(TFontFace* face, const String& text, const TRunBlit& how) {
 void FaceDrawRun(TNativeContext* cairo, TFontFace* face, const String& text, const TRunDraw& how) {
     if (text.empty()) return;
     cairo_t* cr = cairo;
-    PangoLayout* l = face->Layout(text, how.Rtl);
+    TLayoutEntry& e = face->Entry(text, how.Rtl);
+    const bool plain = face->PlainText(text, how.Rtl);
     cairo_save(cr);
     cairo_translate(cr, how.X, how.Baseline);
     if (how.Angle != 0) cairo_rotate(cr, -how.Angle);
     cairo_set_source_rgb(cr, ((how.Color >> 16) & 0xFF) / 255.0, ((how.Color >> 8) & 0xFF) / 255.0,
                          (how.Color & 0xFF) / 255.0);
     if (how.TextShown) {
-        cairo_move_to(cr, 0, 0);
-        pango_cairo_show_layout_line(cr, pango_layout_get_line_readonly(l, 0));
+        if (plain) {
+            // run after run, with the text for devices that keep it
+            int x = 0;
+            for (PangoGlyphItem* run : face->PlainRuns(e, text)) {
+                cairo_move_to(cr, double(x) / PANGO_SCALE, 0);
+                pango_cairo_show_glyph_item(cr, e.Utf8.data(), run);
+                for (int i = 0; i < run->glyphs->num_glyphs; ++i) x += run->glyphs->glyphs[i].geometry.width;
+            }
+        } else {
+            cairo_move_to(cr, 0, 0);
+            pango_cairo_show_layout_line(cr, pango_layout_get_line_readonly(face->LayoutOf(e, text, how.Rtl), 0));
+        }
     }
     if (how.Underlines && !how.Underlines->empty()) {
         const std::vector<Integer>& pos = FaceCaretPositions(face, text, how.Rtl);

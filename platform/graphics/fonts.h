@@ -40,6 +40,10 @@ Integer FaceTextWidth(TFontFace* face, std::u16string_view text, bool rtl = fals
 // width), device pixels. Kept with the face's layout of the text: valid
 // until the face measures or draws another text.
 const std::vector<Integer>& FaceCaretPositions(TFontFace* face, std::u16string_view text, bool rtl = false);
+// The same positions as a one-line layout of the text gives them, whichever
+// way FaceCaretPositions shapes it (the reference its plain-text shaping is
+// checked against).
+std::vector<Integer> FaceLayoutCaretPositions(TFontFace* face, std::u16string_view text, bool rtl = false);
 
 struct TRunDraw {
     double X = 0;        // left end of the run (surface coordinates)

@@ -474,7 +474,46 @@ void TRichDocument::MergeRuns(Integer from, Integer to) {
         if (FRuns[std::size_t(i)].Fmt == FRuns[std::size_t(i - 1)].Fmt) FRuns.erase(FRuns.begin() + i);
 }
 
+// Typing or deleting inside one paragraph and one format, the commonest
+// edit, changes no run and no paragraph: only the places after it move.
+// Answers false, changing nothing, for any other edit.
+Boolean TRichDocument::ShiftOnlyReplace(Integer start, Integer end, const TRichFragment& f) {
+    const Integer removed = end - start;
+    const Integer inserted = Integer(f.Text.size());
+    if ((removed > 0) == (inserted > 0) || f.Runs.size() > 1) return false;
+    const Integer k = RunIndexAt(start);
+    const TRun& run = FRuns[std::size_t(k)];
+    // the first run that moves
+    std::size_t moveFrom = std::size_t(k) + 1;
+    if (inserted > 0) {
+        for (Char c : f.Text)
+            if (c == u'\r' || c == RichObjectChar) return false;
+        const Integer fmt = f.Runs.empty() ? run.Fmt : Intern(f.Runs.front().Format);
+        if (fmt != run.Fmt) {
+            // at the start of a run, taking the format of the one before
+            if (run.Start != start || k == 0 || fmt != FRuns[std::size_t(k - 1)].Fmt) return false;
+            moveFrom = std::size_t(k);
+        }
+    } else {
+        const Integer next = std::size_t(k) + 1 < FRuns.size() ? FRuns[std::size_t(k) + 1].Start : Length();
+        if (end > next || (run.Start == start && end == next)) return false; // a run would go
+        const TTextWindow text = TextWindow(start, end);
+        for (Integer i = start; i < end; ++i)
+            if (text[i] == u'\r' || text[i] == RichObjectChar) return false;
+    }
+    const Integer delta = inserted - removed;
+    const Integer p = ParagraphOf(start);
+    for (std::size_t j = std::size_t(p) + 1; j < FParaStarts.size(); ++j) FParaStarts[j] += delta;
+    for (std::size_t j = moveFrom; j < FRuns.size(); ++j) FRuns[j].Start += delta;
+    for (auto it = std::lower_bound(FObjectPos.begin(), FObjectPos.end(), start); it != FObjectPos.end(); ++it)
+        *it += delta;
+    FText.Replace(start, removed, f.Text);
+    if (OnParagraphsChanged) OnParagraphsChanged(p, 1, 1);
+    return true;
+}
+
 void TRichDocument::RawReplace(Integer start, Integer end, const TRichFragment& f) {
+    if (ShiftOnlyReplace(start, end, f)) return;
     const Integer removed = end - start;
     const Integer inserted = Integer(f.Text.size());
     const Integer delta = inserted - removed;

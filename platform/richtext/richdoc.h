@@ -292,6 +292,7 @@ private:
     Integer InternPara(const TRichParaFormat& F);
     Integer RunIndexAt(Integer Pos) const;
     void SplitRunAt(Integer Pos);
+    Boolean ShiftOnlyReplace(Integer start, Integer end, const TRichFragment& f);
     void MergeRuns(Integer From, Integer To);
     void RawReplace(Integer Start, Integer End, const TRichFragment& F);
     Boolean DoReplace(Integer Start, Integer End, const TRichFragment& F, TEditSource Source, Boolean* Truncated);

@@ -281,9 +281,11 @@ void TRichLayout::LayOut(Integer Para, TParaLines& Out) {
             line.Left += pf.Alignment == PFA_RIGHT ? slack : slack / 2;
         }
         Out.Lines.push_back(line);
-        // a line the measured piece ended with (a paragraph's last, one
-        // before a break) was measured as it is: keep that
-        if (count == n && count > 0 && FShapedChars + std::size_t(count) <= kMaxShapedChars) {
+        // keep the advances the break was decided on for painting: they are
+        // the line's characters in the context of the text they stand in
+        // (only the last one may differ from the line measured alone, by the
+        // kerning with the next line's first character)
+        if (count > 0 && FShapedChars + std::size_t(count) <= kMaxShapedChars) {
             Out.Shapes.resize(Out.Lines.size());
             TLineShape& shape = Out.Shapes.back();
             shape.Advances.assign(adv.begin(), adv.begin() + count);

@@ -44,8 +44,8 @@ protected:
 };
 
 const std::vector<String> kControls = {u"TkxDBEdit",   u"TkxDBComboBox", u"TkxDBSpinEdit", u"TkxDBComboDlg",
-                                       u"TkxDBLookupCombo", u"TkxDBRichEdit", u"TkxCheckBox", u"TkxButton",
-                                       u"TkxRadioGroup", u"TkxImageCombo"};
+                                       u"TkxDBLookupCombo", u"TkxDBLookupComboDlg", u"TkxDBRichEdit", u"TkxCheckBox", u"TkxButton",
+                                       u"TkxRadioGroup", u"TkxImageCombo", u"TkxExpandButton"};
 
 TEST_F(ComponentEditorsTest, GridMenuOffersTheControlsAndDropsOneAtTwentyTwenty) {
     auto* grid = new TkxCustomDBGrid(Root.get());
@@ -60,8 +60,8 @@ TEST_F(ComponentEditorsTest, GridMenuOffersTheControlsAndDropsOneAtTwentyTwenty)
     for (Integer i = 0; i < item.GetCount(); ++i) captions.push_back(item.GetItems(i)->GetCaption());
     EXPECT_EQ(captions, kControls);
 
-    TMenuItem* button = item.GetItems(7);
-    EXPECT_EQ(button->GetTag(), 7);
+    TMenuItem* button = item.GetItems(8);
+    EXPECT_EQ(button->GetTag(), 8);
     button->Click();
     TkxButton* made = nullptr;
     for (Integer i = 0; i < Root->GetComponentCount(); ++i)

@@ -18,6 +18,8 @@
 #include "platform/controls/memo.h"
 #include "platform/controls/stringgrid.h"
 #include "platform/design/designintf.h"
+#include "platform/graphics/bitmap.h"
+#include "platform/graphics/canvas.h"
 #include "platform/graphics/imagelist.h"
 #include "platform/graphics/rasterimage.h"
 #include "platform/rtl/unicode.h"
@@ -250,6 +252,65 @@ TEST_F(PropertyEditorsTest, ImageNamesComeFromTheButtonsNamedImageList) {
     editor->GetValues(collect);
     EXPECT_EQ(values, (std::vector<String>{u"open", u"save"}));
     EXPECT_TRUE(editor->GetAttributes().Contains(paValueList));
+}
+
+TEST_F(PropertyEditorsTest, ImageNameDrawsTheNamedPictureBesideTheValueAndInTheList) {
+    auto* button = Make<TkxButton>(u"Button1");
+    auto editor = EditorOn<TkxImageNameProperty>({button}, u"ImageName");
+    TBitmap surface;
+    surface.SetSize(120, 30);
+    TCanvas* canvas = surface.GetCanvas();
+    auto clear = [&] {
+        canvas->GetBrush()->SetColor(clWhite);
+        canvas->FillRect(Rect(0, 0, 120, 30));
+    };
+    // no image list: a plain 18-pixel value area, nothing drawn
+    EXPECT_EQ(editor->GetPropDrawImageWidth(Rect(0, 0, 100, 20)), 0);
+    EXPECT_EQ(editor->PropDrawValueRect(Rect(5, 0, 100, 20)), Rect(5, 0, 23, 20));
+    EXPECT_EQ(editor->PropDrawNameRect(Rect(5, 0, 100, 20)), Rect(5, 0, 100, 20));
+    clear();
+    editor->PropDrawValue(canvas, Rect(0, 0, 100, 20), false);
+    EXPECT_EQ(canvas->GetPixel(9, 10), clWhite);
+
+    auto* collection = new TImageCollection(Root.get());
+    collection->Add(u"open", TRasterImage(16, 16, 0xFFFF0000u));
+    auto* images = new TVirtualImageList(Root.get());
+    images->SetWidth(16);
+    images->SetHeight(16);
+    images->SetImageCollection(collection);
+    images->Add(u"open");
+    button->SetImages(images);
+    // a name the list lacks: the least width
+    editor->SetValue(u"none");
+    EXPECT_EQ(editor->GetPropDrawImageWidth(Rect(0, 0, 100, 20)), 18);
+    editor->SetValue(u"open");
+    struct TCase {
+        Integer CellHeight, ImageWidth;
+    };
+    for (const TCase& c : {TCase{20, 18}, TCase{30, 28}, TCase{40, 32}}) {
+        SCOPED_TRACE(c.CellHeight);
+        EXPECT_EQ(editor->GetPropDrawImageWidth(Rect(0, 0, 100, c.CellHeight)), c.ImageWidth);
+        EXPECT_EQ(editor->PropDrawValueRect(Rect(0, 0, 100, c.CellHeight)), Rect(0, 0, c.ImageWidth + 2, c.CellHeight));
+    }
+    // a square picture in a 20-pixel cell: 18 by 18, one pixel down
+    clear();
+    editor->PropDrawValue(canvas, Rect(0, 0, 100, 20), false);
+    EXPECT_EQ(canvas->GetPixel(0, 1), clRed);
+    EXPECT_EQ(canvas->GetPixel(17, 18), clRed);
+    EXPECT_EQ(canvas->GetPixel(0, 0), clWhite);
+    EXPECT_EQ(canvas->GetPixel(18, 10), clWhite);
+
+    // the drop-down list: room for the picture, the picture centred by height
+    Integer width = 40, height = 10;
+    editor->ListMeasureWidth(u"open", canvas, width);
+    editor->ListMeasureHeight(u"open", canvas, height);
+    EXPECT_EQ(width, 40 + 16 + 8);
+    EXPECT_EQ(height, 20);
+    clear();
+    editor->ListDrawValue(u"open", canvas, Rect(0, 0, 120, 24), false);
+    EXPECT_EQ(canvas->GetPixel(8, 4), clRed);
+    EXPECT_EQ(canvas->GetPixel(8, 3), clWhite);
+    EXPECT_EQ(canvas->GetPixel(15, 19), clRed);
 }
 
 } // namespace

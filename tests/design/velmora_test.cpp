@@ -6,6 +6,10 @@
 #include "design/velmora.h"
 
 #include "design/velmorabde.h"
+#include "design/kxcollectioneditor.h"
+#include "design/kxinspectorprop.h"
+#include "navigator/kxdbnavigator.h"
+#include "recordview/kxdatainspector.h"
 #include "platform/classes/classregistry.h"
 #include "platform/classes/registry.h"
 #include "platform/controls/menus.h"
@@ -56,12 +60,12 @@ protected:
 const std::map<String, std::vector<String>> kPalette = {
     {u"Velmora Controls",
      {u"TkxDBGrid", u"TkxDataInspector", u"TkxDBEdit", u"TkxDBComboBox", u"TkxDBSpinEdit", u"TkxDBComboDlg", u"TkxDBLookupCombo",
-      u"TkxDBLookupComboDlg", u"TkxDBRichEdit", u"TkxDBDateTimePicker", u"TkxDBMonthCalendar", u"TkxCheckBox", u"TkxButton", u"TkxRadioGroup", u"TkxRadioButton",
-      u"TkxImageCombo", u"TkxDBNavigator", u"TkxRecordViewPanel", u"TkxController", u"TkxKeyCombo",
-      u"TkxIncrementalSearch"}},
+      u"TkxDBLookupComboDlg", u"TkxDBRichEdit", u"TkxDBDateTimePicker", u"TkxCheckBox", u"TkxExpandButton", u"TkxButton", u"TkxRadioGroup", u"TkxRadioButton",
+      u"TkxImageCombo", u"TkxDBNavigator", u"TkxRichEditBar", u"TkxRecordViewPanel", u"TkxController", u"TkxKeyCombo",
+      u"TkxIncrementalSearch", u"TkxDBMonthCalendar"}},
     {u"Velmora Access", {u"TkxDataSource", u"TkxTable", u"TkxQuery", u"TkxStoredProc", u"TkxQBE"}},
     {u"Velmora Dialogs",
-     {u"TkxMemoDialog", u"TkxLocateDialog", u"TkxLookupDialog", u"TkxSearchDialog", u"TkxFilterDialog", u"TkxRecordViewDialog", u"TkxIntl"}},
+     {u"TkxMemoDialog", u"TkxSearchDialog", u"TkxLocateDialog", u"TkxLookupDialog", u"TkxFilterDialog", u"TkxRecordViewDialog", u"TkxIntl"}},
 };
 
 // Parts that forms stream but the palette does not offer: each is here on
@@ -103,11 +107,17 @@ TEST_F(RegistrationTest, EveryPublishedComponentIsOnItsPaletteWithItsEditors) {
     // component editors, a descendant served by its ancestor's
     const std::vector<std::pair<String, String>> editors = {
         {u"TkxDBGrid", u"TkxDBGridComponentEditor"},
+        {u"TkxDBNavigator", u"TkxDBNavigatorEditor"},
+        {u"TkxNavButton", u"TkxNavButtonEditor"},
         {u"TkxDBLookupCombo", u"TkxDBLookupDisplayComponentEditor"},
+        {u"TkxDBLookupComboDlg", u"TkxDBLookupDisplayComponentEditor"},
+        {u"TkxLookupDialog", u"TkxDBLookupDisplayComponentEditor"},
+        {u"TkxSearchDialog", u"TkxDBLookupDisplayComponentEditor"},
         {u"TkxRecordViewPanel", u"TkxRecordViewPanelComponentEditor"},
         {u"TkxRecordViewDialog", u"TkxRecordViewComponentEditor"},
         {u"TkxDataInspector", u"TkxObjectViewComponentEditor"},
         {u"TkxDBRichEdit", u"TkxRichEditComponentEditor"},
+        {u"TkxRichEditBar", u"TkxRichEditBarComponentEditor"},
         {u"TkxDBEdit", u"TkxComponentEditor"},
         {u"TkxIntl", u"TkxComponentEditor"},
         {u"TkxMemoDialog", u"TkxComponentEditor"},
@@ -140,6 +150,12 @@ TEST_F(RegistrationTest, EveryPublishedComponentIsOnItsPaletteWithItsEditors) {
         {u"TkxButton", u"ImageName", u"TkxImageNameProperty"},
         {u"TkxDBLookupCombo", u"LookupTable", u"TkxDataSetProperty"},
         {u"TkxDBRichEdit", u"Lines", u"TkxRichEditItemsProperty"},
+        {u"TkxDBNavigator", u"Buttons", u"TkxDBNavigatorButtonsEditor"},
+        {u"TkxDataInspector", u"Items", u"TkxInspectorCollectionEditor"},
+        {u"TkxDBLookupComboDlg", u"LookupField", u"TkxIndexFieldProperty"},
+        {u"TkxDBLookupComboDlg", u"ControlType", u"TkxDBLookupDisplayProperty"},
+        {u"TkxLookupDialog", u"Selected", u"TkxDBLookupDisplayProperty"},
+        {u"TkxSearchDialog", u"PictureMasks", u"TkxDBLookupDisplayProperty"},
     };
     for (const Row& r : properties) {
         SCOPED_TRACE(StringToUtf8(r.Class + u"." + r.Property));
@@ -206,6 +222,34 @@ TEST_F(RegistrationTest, HelpCommandComesAndGoesWithThePackage) {
     EXPECT_EQ(FindMenuItemByName(menu, u"VelmoraMenuItem"), nullptr);
     EXPECT_EQ(third->GetCount(), 0);
     EXPECT_EQ(velmorapkg::GetNTAServices(), nullptr);
+}
+
+TEST_F(RegistrationTest, DoubleClicksOpenTheItemWindowsAndUnloadingFreesThem) {
+    LoadBoth();
+    auto root = std::make_unique<TForm>(nullptr);
+    root->SetName(u"Form1");
+    TFormDesigner designer(root.get());
+    auto* nav = new TkxDBNavigator(root.get());
+    nav->SetName(u"Nav1");
+    nav->SetParent(root.get());
+    nav->GetButtons()->Add(nbsFirst, nullptr);
+    auto* inspector = new TkxDataInspector(root.get());
+    inspector->SetName(u"Inspector1");
+    inspector->SetParent(root.get());
+    inspector->GetItems()->Add()->SetCaption(u"A");
+
+    GetComponentEditor(nav, &designer)->Edit();
+    ASSERT_NE(kxCollectionEditorForm, nullptr);
+    EXPECT_EQ(kxCollectionEditorForm->GetCaption(), u"Editing Nav1.Buttons");
+    GetComponentEditor(inspector, &designer)->Edit();
+    ASSERT_NE(InspectorPropEdit, nullptr);
+    EXPECT_EQ(InspectorPropEdit->TreeView->GetItems()->GetCount(), 1);
+    GetPropertyEditor(&designer, inspector, u"Items")->Edit();
+    EXPECT_EQ(InspectorPropEdit->Inspector, inspector);
+
+    velmorapkg::UnloadPackage();
+    EXPECT_EQ(kxCollectionEditorForm, nullptr);
+    EXPECT_EQ(InspectorPropEdit, nullptr);
 }
 
 } // namespace

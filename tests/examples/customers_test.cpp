@@ -14,6 +14,7 @@
 #include "platform/controls/combobox.h"
 #include "platform/controls/edit.h"
 #include "platform/controls/listbox.h"
+#include "richedit/kxrich.h"
 #include "richedit/kxriched.h"
 #include "richedit/kxrtfconverter.h"
 #include "platform/automation/spellingcorrector.h"
@@ -654,6 +655,55 @@ TEST_F(CustomersSample, NotesArePrintedAndPreviewedUnderTheCompanysName) {
     EXPECT_EQ(pages, 1);
 }
 
+// The grid's "Edit notes..." opens the notes in the editor window under the
+// company's name: Save and Exit puts the customer into editing with the new
+// notes; Exit with No to the question leaves the record as it was.
+TEST_F(CustomersSample, NotesAreEditedInTheEditorWindowFromTheGridsMenu) {
+    TMainForm* form = Open();
+    form->Show();
+    PumpMessages();
+    TDataSet* customers = form->GetData()->GetCustomers();
+    TField* notes = customers->FieldByName(u"Notes");
+    const String company = customers->FieldByName(u"Company")->GetDisplayText();
+    const String before = notes->GetAsString();
+    String caption;
+    SetModalFormHandler([&](TCustomForm* F) {
+        auto* window = dynamic_cast<TkxRichEditForm*>(F);
+        ASSERT_NE(window, nullptr);
+        caption = F->GetCaption();
+        TkxDBRichEdit* e = window->RichEdit1;
+        e->SetSelStart(e->GetTextLen());
+        e->SetSelText(u" Visit in spring.");
+        window->SaveExit1->Click();
+    });
+    test::ScriptPopupChoices({u"Edit notes..."});
+    form->GetCustomerGridMenu()->Popup(10, 10);
+    PumpMessages();
+    SetModalFormHandler(nullptr);
+    EXPECT_EQ(caption, u"Notes of " + company);
+    EXPECT_EQ(customers->GetState(), dsEdit);
+    customers->Post();
+    EXPECT_NE(notes->GetAsString().find(u"Visit in spring."), String::npos);
+    EXPECT_NE(form->GetNotes()->GetText().find(u"Visit in spring."), String::npos);
+
+    const String kept = notes->GetAsString();
+    SetModalFormHandler([&](TCustomForm* F) {
+        auto* window = dynamic_cast<TkxRichEditForm*>(F);
+        ASSERT_NE(window, nullptr);
+        window->RichEdit1->SetSelText(u"Thrown away. ");
+        window->RichEdit1->SetModified(true);
+        window->Exit1->Click();
+    });
+    ScriptedDialogs().Clear();
+    ScriptedDialogs().Answer(mrNo);
+    EXPECT_FALSE(form->EditNotes());
+    SetModalFormHandler(nullptr);
+    EXPECT_EQ(ScriptedDialogs().Asked().size(), 1u);
+    EXPECT_EQ(customers->GetState(), dsBrowse);
+    EXPECT_EQ(notes->GetAsString(), kept);
+    EXPECT_NE(kept, before);
+}
+
 TEST_F(CustomersSample, NotesAreImportedAndExportedAsPlainTextThroughTheConverter) {
     RegisterNotesConverter();
     EXPECT_NE(TkxRtfConverterList(true).FilterList.find(u"Plain Text (*.txt)|*.txt"), String::npos);
@@ -939,6 +989,62 @@ TEST_F(CustomersSample, TheOrdersPageShowsEveryOrderInAGrid) {
     PumpMessages();
     EXPECT_NE(test::FindTracedText(scope.Trace(), u"OrderNo"), nullptr);
     EXPECT_NE(test::FindTracedText(scope.Trace(), first), nullptr);
+}
+
+// The customer list's last column holds a plus button: it opens the current
+// customer's orders in a grid inside the row, and moving to another customer
+// closes it and gives the row back.
+TEST_F(CustomersSample, TheCustomerListOpensACustomersOrdersInsideTheRow) {
+    TMainForm* form = Open();
+    form->Show();
+    form->GetPages()->SetActivePage(form->GetCustomerListPage());
+    PumpMessages();
+    TkxDBGrid* grid = form->GetCustomerGrid();
+    TkxExpandButton* button = form->GetCustomerOrdersButton();
+    TkxDBGrid* orders = form->GetCustomerOrdersGrid();
+    ASSERT_TRUE(grid && button && orders);
+    EXPECT_EQ(button->GetParent(), grid);
+    EXPECT_FALSE(orders->GetVisible());
+    TDataSet* customers = form->GetData()->GetCustomers();
+    customers->First();
+    // Columns: Logo, Company, Country, Active, Orders.
+    grid->SetFocus();
+    PumpMessages();
+    const TRect cell = grid->CellRect(5, 1);
+    test::Click(grid->ClientToScreen(TPoint{(cell.Left + cell.Right) / 2, (cell.Top + cell.Bottom) / 2}));
+    Clock::Advance(1000);
+    test::ProcessInput();
+    RedrawWindow(grid->GetHandle(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+    PumpMessages();
+    ASSERT_EQ(grid->GetCurrentCustomEdit(), button);
+
+    button->SetExpanded(true);
+    PumpMessages();
+    EXPECT_TRUE(orders->GetVisible());
+    EXPECT_EQ(orders->GetParent(), grid);
+    EXPECT_TRUE(grid->IsDropDownGridShowing());
+    EXPECT_EQ(grid->GetRowHeights(1), grid->GetDefaultRowHeight() + orders->GetHeight() - 1);
+    // Only this customer's orders, and they are drawn.
+    TDataSet* customerOrders = form->GetData()->GetCustomerOrders();
+    const Integer custNo = customers->FieldByName(u"CustNo")->GetAsInteger();
+    ASSERT_GT(customerOrders->GetRecordCount(), 0);
+    for (customerOrders->First(); !customerOrders->Eof(); customerOrders->Next())
+        EXPECT_EQ(customerOrders->FieldByName(u"CustNo")->GetAsInteger(), custNo);
+    customerOrders->First();
+    const String firstOrder = customerOrders->FieldByName(u"OrderNo")->GetDisplayText();
+    {
+        test::TTraceScope scope;
+        RedrawWindow(orders->GetHandle(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+        PumpMessages();
+        EXPECT_NE(test::FindTracedText(scope.Trace(), firstOrder), nullptr);
+    }
+
+    customers->Next();
+    PumpMessages();
+    EXPECT_FALSE(button->GetExpanded());
+    EXPECT_FALSE(orders->GetVisible());
+    EXPECT_EQ(grid->GetRowHeights(1), grid->GetDefaultRowHeight());
+    EXPECT_EQ(grid->GetRowOffset(), 0);
 }
 
 // The order's customer in a lookup combo: it shows the customer's company,

@@ -17,6 +17,7 @@
 #include "datetime/kxdbdatetimepicker.h"
 #include "datetime/kxmonthcalendar.h"
 #include "dbgrid/kxdbgrid.h"
+#include "dbgrid/kxexpandbutton.h"
 #include "dbgrid/kxidlg.h"
 #include "edits/kxdbcomb.h"
 #include "edits/kxdbedit.h"
@@ -147,6 +148,7 @@ public:
     void InspectorValidationHandler(TkxDataInspector*, TkxInspectorItem*, String&, Boolean&) {}
     void FilterDlgHandler(TkxFilterDlg*) {}
     void FilterExecuteSQLHandler(TkxFilterDlg*, TDataSet*) {}
+    void CheckVisibleButtonHandler(TkxExpandButton*, TDataSet*, Boolean&) {}
 };
 
 VELMORA_PUBLISHED(TPackRoundTripForm) {
@@ -248,6 +250,7 @@ VELMORA_PUBLISHED(TPackRoundTripForm) {
     r.Method(u"InspectorValidationHandler", &T::InspectorValidationHandler);
     r.Method(u"FilterDlgHandler", &T::FilterDlgHandler);
     r.Method(u"FilterExecuteSQLHandler", &T::FilterExecuteSQLHandler);
+    r.Method(u"CheckVisibleButtonHandler", &T::CheckVisibleButtonHandler);
 }
 
 // A navigator's button lives only in a navigator (any other parent is

@@ -186,6 +186,7 @@ TEST_F(KxRichEditEditorTest, TheEditorWritesBackOnlyWhenConfirmed) {
         source->DialogRichEdit->GetPrintMargins()->SetLeft(2);
         Form->SetModalResult(mrCancel);
     });
+    ScriptedDialogs().Answer(mrNo); // do not keep the changes
     EXPECT_FALSE(source->Execute());
     ASSERT_TRUE(shown);
     EXPECT_EQ(source->GetText(), u"bold plain");

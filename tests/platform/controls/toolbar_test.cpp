@@ -232,6 +232,42 @@ TEST_F(ToolBarTest, ButtonsShowTheBarsImagesAndCaptions) {
     Bar->Repaint();
 }
 
+TEST_F(ToolBarTest, ADisabledButtonDrawsFromTheDisabledImages) {
+    auto images = Images();
+    auto disabled = std::make_unique<TImageList>(nullptr);
+    TBitmap glyph(16, 16);
+    glyph.GetCanvas()->GetBrush()->SetColor(clRed);
+    glyph.GetCanvas()->FillRect(Rect(0, 0, 16, 16));
+    disabled->AddMasked(&glyph, clFuchsia);
+    TToolButton* open = Add();
+    TToolButton* save = Add();
+    open->SetImageIndex(0);
+    save->SetImageIndex(1);
+    Bar->SetImages(images.get());
+    Bar->SetDisabledImages(disabled.get());
+    open->SetEnabled(false);
+    save->SetEnabled(false);
+    Pump();
+    TSurface* surface = GetWindowSurface(Form->GetHandle());
+    ASSERT_NE(surface, nullptr);
+    TRect window;
+    GetWindowRect(Form->GetHandle(), window);
+    auto centre = [&](TControl* c) {
+        const TPoint p = c->ClientToScreen({c->GetWidth() / 2, c->GetHeight() / 2});
+        return test::PixelAt(*surface, p.X - window.Left, p.Y - window.Top);
+    };
+    Bar->Repaint();
+    EXPECT_EQ(centre(open), ColorToRGB(clRed));
+    // no disabled picture of that index: the image dimmed
+    EXPECT_NE(centre(save), ColorToRGB(clGreen));
+    EXPECT_NE(centre(save), ColorToRGB(clRed));
+    open->SetEnabled(true);
+    Bar->Repaint();
+    EXPECT_EQ(centre(open), ColorToRGB(clBlue));
+    disabled.reset();
+    EXPECT_EQ(Bar->GetDisabledImages(), nullptr);
+}
+
 TEST_F(ToolBarTest, ButtonsAreReadFromAFormFileInTheirOrder) {
     RegisterClasses({TToolBar::StaticClass(), TToolButton::StaticClass()});
     const String text = u"object Form1: TForm\n"

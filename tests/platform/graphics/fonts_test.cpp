@@ -1,4 +1,5 @@
 #include "platform/graphics/fonts.h"
+#include "platform/rtl/unicode.h"
 
 #include "tests/support/fixture.h"
 
@@ -52,6 +53,44 @@ TEST_F(FontsTest, CaretsOfALongRightToLeftLineRepeatThoseOfItsWords) {
         for (std::size_t i = 0; i < block.size(); ++i)
             EXPECT_EQ(all[j * block.size() + i], lw - Integer(j) * bw - (bw - one[i])) << j << " " << i;
     EXPECT_EQ(all.back(), lw);
+}
+
+// Plain texts are shaped without a layout; their carets and widths must be
+// what a layout gives, kerning, ligatures and accents included, in every
+// style and size.
+TEST_F(FontsTest, PlainTextsMeasureAsTheirLayoutsDo) {
+    struct FaceCase {
+        const char16_t* Family;
+        Integer Height;
+        Integer Weight;
+        Byte Italic;
+    };
+    const FaceCase faces[] = {{u"Arial", -13, FW_NORMAL, 0},         {u"Arial", -83, FW_NORMAL, 0},
+                              {u"Arial", -17, FW_BOLD, 1},           {u"Times New Roman", -16, FW_NORMAL, 0},
+                              {u"Times New Roman", -120, FW_BOLD, 0}, {u"Courier New", -12, FW_NORMAL, 0},
+                              {u"MS Sans Serif", -11, FW_NORMAL, 0}};
+    const char16_t* texts[] = {u"AVATAR Wally Toy LT Yo. P, F. To VA",
+                               u"office affluent fjord flat ffi",
+                               u"\u00C7a d\u00E9j\u00E0 vu, na\u00EFve \u00DFtra\u00DFe \u00A0\u00BF?",
+                               u"\u02B0\u02C6\u02DC spacing letters \u0127\u0142\u01C6",
+                               u"Paragraph 12: the document with a header and footer pages.",
+                               u"  lead and trail  ",
+                               u"1234567890 (+-*/) [x] {y} <z> \"q\" 'r' ~`!@#$%^&_=|\\;:",
+                               u"W"};
+    for (const FaceCase& f : faces) {
+        LOGFONT lf;
+        SetFaceName(lf, f.Family);
+        lf.lfHeight = f.Height;
+        lf.lfWeight = f.Weight;
+        lf.lfItalic = f.Italic;
+        gdi::TFontFace* face = gdi::GetFontFace(lf, 1.0);
+        for (const char16_t* t : texts) {
+            const String text = t;
+            const std::vector<Integer> plain = gdi::FaceCaretPositions(face, text);
+            EXPECT_EQ(plain, gdi::FaceLayoutCaretPositions(face, text)) << StringToUtf8(text) << " " << f.Height;
+            EXPECT_EQ(gdi::FaceTextWidth(face, text), plain.back());
+        }
+    }
 }
 
 } // namespace

@@ -309,16 +309,40 @@ TEST_F(RichDocTest, EditsAgreeWithAPlainModel) {
         for (Integer i = 0; i < Integer(text.size()); ++i)
             ASSERT_EQ(d.CharFormatAt(i).Effects & 0xFF, effects[std::size_t(i)]) << step << " at " << i;
         Integer paras = 1;
-        for (Char c : text) paras += c == u'\r';
+        for (Integer i = 0; i < Integer(text.size()); ++i) {
+            if (text[std::size_t(i)] == u'\r') {
+                ASSERT_EQ(d.ParagraphStart(paras++), i + 1) << step;
+            }
+        }
         ASSERT_EQ(d.ParagraphCount(), paras) << step;
+        // runs stay merged: one per change of format
+        Integer runs = 1;
+        for (std::size_t i = 1; i < effects.size(); ++i) runs += effects[i] != effects[i - 1];
+        ASSERT_EQ(d.RunCount(), runs) << step;
     };
     std::vector<std::pair<String, std::vector<DWORD>>> history{{text, effects}};
     d.SetUndoLimit(1000);
-    for (Integer step = 0; step < 400; ++step) {
+    for (Integer step = 0; step < 800; ++step) {
         const Integer len = Integer(text.size());
         const Integer a = len ? Integer(rng() % (len + 1)) : 0;
         const Integer b = a + (len - a ? Integer(rng() % (len - a + 1)) : 0);
-        switch (rng() % 3) {
+        switch (rng() % 4) {
+        case 3: {
+            // typing a character in the format before it, or deleting one
+            if (len && rng() % 2) {
+                const Integer at = Integer(rng() % len);
+                d.ReplaceText(at, at + 1, u"");
+                text.erase(std::size_t(at), 1);
+                effects.erase(effects.begin() + at);
+                break;
+            }
+            TRichCharFormat f = d.InsertFormatAt(a);
+            const String s(1, rng() % 8 ? Char(u'a' + rng() % 26) : u'\r');
+            d.Replace(a, a, TRichFragment::FromText(s, f, TRichParaFormat()));
+            text.insert(std::size_t(a), s);
+            effects.insert(effects.begin() + a, f.Effects & 0xFF);
+            break;
+        }
         case 0: {
             String s;
             for (Integer k = Integer(rng() % 5); k > 0; --k) s.push_back(rng() % 4 ? Char(u'a' + rng() % 26) : u'\r');
