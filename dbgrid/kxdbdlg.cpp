@@ -29,6 +29,8 @@ TkxDBLookupComboDlg::TkxDBLookupComboDlg(TComponent* AOwner)
     FGridOptions = TkxDBGridOptions{dgTitles,   dgIndicator, dgColumnResize,        dgColLines,      dgRowLines,
                                     dgTabs,     dgRowSelect, dgAlwaysShowSelection, dgConfirmDelete, dgPerfectRowFit};
     SetButtonStyle(cbsEllipsis);
+    // The popup grid is never shown: its window has nothing to follow.
+    if (TkxPopupGrid* grid = GetGrid()) grid->IgnoreDataChanges = true;
 }
 
 TkxDBLookupComboDlg::~TkxDBLookupComboDlg() = default;
@@ -111,8 +113,10 @@ void TkxDBLookupComboDlg::DropDown() {
                     else
                         FindRecord(value, GetLookupField(), mtExactMatch,
                                    GetSeqSearchOptions().Contains(ssoCaseSensitive), false);
-                } else {
+                } else if (count == 2) {
                     kxFindKey({value, GetValue2()});
+                } else {
+                    kxFindKey({value, SetValue2(), SetValue3()});
                 }
             }
             if (GetOrderByDisplay() && !HasMasterSource()) {

@@ -202,6 +202,7 @@ VELMORA_PUBLISHED(TkxDBGrid) {
     r.Event(u"OnBeforeMenuGetFilterValue", &E::OnBeforeMenuGetFilterValue);
     r.Event(u"OnBeforeMenuGetFilterRange", &E::OnBeforeMenuGetFilterRange);
     r.Event(u"OnAddSelectColumn", &E::OnAddSelectColumn);
+    r.Event(u"OnInitSelectColumnsDialog", &E::OnInitSelectColumnsDialog);
     r.Event(u"OnCanShowCustomControl", &E::OnCanShowCustomControl);
     r.Event(u"OnCreateHintWindow", &E::OnCreateHintWindow);
 

@@ -157,6 +157,9 @@ public:
     void ClearMenuFilter() override;
     Boolean IsMenuFiltered(const String& AFieldName) override;
     Boolean PopupTitleMenu(TkxColumn* Column, const TPoint& ScreenPoint) override;
+    // ---- the column-selection dialog (kxgridselectcolumns.h)
+    Boolean ExecuteSelectGridColumnsDialog(const String& curField, Boolean insertBefore) override;
+    void DoInitSelectColumnsDialog(TCustomForm* Form) override;
 
     // ---- multi-selection
     void SelectRecord() override;
@@ -209,7 +212,7 @@ public:
         PaintActiveRowBackground(ACanvas, TRect{Left, Top, Right, Bottom});
     }
     // The current in-cell control when it is an expand button, else nil.
-    TWinControl* ActiveExpandButton();
+    TWinControl* ActiveExpandButton() override;
     // The expand button's detail in the current row (kxdbgrid_expand.cpp).
     Boolean IsDropDownGridShowing() override;
     Boolean IsDropDownGridFocused() override;

@@ -12,6 +12,7 @@
 // caller of the click, and the criterion stays.
 #pragma once
 
+#include "buttons/kxtreeview.h"
 #include "foundation/kxmenuitem.h"
 #include "grid/kxdbigrd.h"
 #include "platform/controls/forms.h"
@@ -28,7 +29,7 @@ class TkxGridTitleMenuIntl;
 VELMORA_ENUM(TkxpqItemState, kxpqisSelected, kxpqisGrayed, kxpqisDisabled, kxpqisChecked, kxpqisFocused,
              kxpqisDefault, kxpqisHot, kxpqisMarked, kxpqisIndeterminate);
 using TkxpqItemStates = TSet<TkxpqItemState>;
-VELMORA_ENUM(TkxTreeViewCheckboxType, kxtvctNone, kxtvctCheckbox, kxtvctRadioGroup);
+// TkxTreeViewCheckboxType is the tree view's own (kxtreeview.h), not a second one.
 
 class TkxFormGridFilterTypes : public TForm {
     VELMORA_CLASS_PUBLISHED(TkxFormGridFilterTypes, TForm)

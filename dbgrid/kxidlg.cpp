@@ -1,22 +1,28 @@
 #include "dbgrid/kxidlg.h"
 #include "platform/classes/publishing.h"
 
+#include "dbgrid/kxdbdlg.h"
 #include "foundation/kxcommon.h"
 #include "foundation/kxintl.h"
 #include "foundation/kxstr.h"
 #include "platform/classes/classregistry.h"
 #include "platform/classes/unitinit.h"
 #include "platform/controls/buttons.h"
+#include "platform/controls/controls_messages.h"
 #include "platform/controls/dialogs.h"
+#include "platform/controls/headercontrol.h"
 #include "platform/controls/label.h"
 #include "platform/controls/panels.h"
+#include "platform/controls/statusbar.h"
 #include "platform/data/dataset.h"
 #include "platform/data/field.h"
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/numconv.h"
+#include "platform/rtl/strutils.h"
 #include "platform/windows/application.h"
 #include "platform/windows/keyboard.h"
 #include "platform/windows/screen.h"
+#include "platform/windows/sysmetrics.h"
 
 #include <algorithm>
 
@@ -60,8 +66,12 @@ void TkxTempKeyCombo::Change() {
 
 // ---- the form
 
+VELMORA_MESSAGES(TkxLookupDlg) { m.On(CM_SHOWINGCHANGED, &TkxLookupDlg::CMShowingChanged); }
+
 TkxLookupDlg::TkxLookupDlg(TComponent* AOwner) : TForm(AOwner) {
     SetCaption(u"Lookup");
+    // Sizeable from the start: the layout makes it so while the form shows,
+    // and a border change then would make the window anew mid-show.
     SetKeyPreview(true);
     SetClientWidth(Px(344));
     SetClientHeight(Px(343));
@@ -89,6 +99,8 @@ TkxLookupDlg::TkxLookupDlg(TComponent* AOwner) : TForm(AOwner) {
 
     pnlButton = new TPanel(this);
     pnlButton->SetParent(this);
+    pnlButton->SetAlignWithMargins(true);
+    pnlButton->GetMargins()->SetBounds(Px(8), Px(1), Px(6), Px(2));
     pnlButton->SetAlign(alBottom);
     pnlButton->SetHeight(Px(41));
     pnlButton->SetBevelOuter(bvNone);
@@ -96,6 +108,8 @@ TkxLookupDlg::TkxLookupDlg(TComponent* AOwner) : TForm(AOwner) {
     UserButtonPanel->SetParent(pnlButton);
     UserButtonPanel->SetAlign(alLeft);
     UserButtonPanel->SetWidth(Px(224));
+    UserButtonPanel->SetBevelInner(bvRaised);
+    UserButtonPanel->SetBevelOuter(bvLowered);
     UserButton1 = new TButton(this);
     UserButton1->SetParent(UserButtonPanel);
     UserButton1->SetBounds(Px(12), Px(6), Px(89), Px(26));
@@ -128,13 +142,50 @@ TkxLookupDlg::TkxLookupDlg(TComponent* AOwner) : TForm(AOwner) {
     SortByLabel->SetVisible(false);
 
     DataSource1 = new TDataSource(this);
+    DataSource1->OnDataChange = [this](TObject* Sender, TField* Field) { DataSourceDataChange(Sender, Field); };
     kxIncrementalSearch1->SetDataSource(DataSource1);
     kxDBGrid1 = new TkxDBGrid(this);
     kxDBGrid1->SetParent(this);
+    kxDBGrid1->SetAlignWithMargins(true);
+    kxDBGrid1->GetMargins()->SetLeft(Px(8));
+    kxDBGrid1->GetMargins()->SetTop(0);
+    kxDBGrid1->GetMargins()->SetRight(Px(7));
     kxDBGrid1->SetAlign(alClient);
     kxDBGrid1->SetDataSource(DataSource1);
+    kxDBGrid1->SetOptions(TkxDBGridOptions{dgEditing, dgTitles, dgIndicator, dgColumnResize, dgColLines, dgRowLines,
+                                           dgTabs, dgAlwaysShowSelection, dgConfirmDelete, dgPerfectRowFit});
+    kxDBGrid1->SetTitleColor(clBtnFace);
+    kxDBGrid1->GetTitleFont()->Assign(GetFont());
+    kxDBGrid1->SetTitleLines(1);
+    kxDBGrid1->SetTitleButtons(false);
     kxDBGrid1->SetFixedCols(0);
+    kxDBGrid1->SetShowHorzScrollBar(true);
+    // Layout persistence stays off unless a handler switches it on; its
+    // store is then this section of the dialog's own ini file.
+    TkxIniAttributes* ini = kxDBGrid1->GetIniAttributes();
+    ini->SetEnabled(false);
+    ini->SetFileName(u"kxLookupDlg.ini");
+    ini->SetSectionName(u"kxLookupDlgkxDBGrid1");
+    ini->SetDelimiter(u";;");
+    ini->SetUnicodeIniFile(false);
     kxDBGrid1->OnDblClick = [this](TObject* Sender) { GridDblClick(Sender); };
+    kxDBGrid1->OnMouseDown = [this](TObject* Sender, TMouseButton Button, TShiftState Shift, Integer X, Integer Y) {
+        GridMouseDown(Sender, Button, Shift, X, Y);
+    };
+    kxDBGrid1->OnColumnMoved = [this](TObject*, Integer, Integer) { UpdateSearchField(); };
+
+    StatusHeaderOld = new THeaderControl(this);
+    StatusHeaderOld->SetParent(this);
+    StatusHeaderOld->SetVisible(false);
+    StatusHeaderOld->SetHint(u"Table Name and current record position");
+    StatusHeaderOld->GetSections()->Add();
+    StatusHeaderOld->GetSections()->Add();
+    StatusHeader = new TStatusBar(this);
+    StatusHeader->SetParent(this);
+    StatusHeader->SetVisible(false);
+    for (Integer i = 0; i < 2; ++i) StatusHeader->GetPanels()->Add()->SetWidth(50);
+    StatusHeader->GetPanels()->GetItems(0)->SetAlignment(taCenter);
+    StatusHeader->GetPanels()->GetItems(0)->SetBevel(pbRaised);
 
     OKBtn = kxCreateCommonButton(pnlOKCancel, bkOK);
     OKBtn->SetTabOrder(0);
@@ -165,6 +216,7 @@ TkxLookupDlg::TkxLookupDlg(TComponent* AOwner) : TForm(AOwner) {
     OnKeyDown = [this](TObject* Sender, Word& Key, TShiftState Shift) { FormKeyDown(Sender, Key, Shift); };
     OnKeyUp = [this](TObject* Sender, Word& Key, TShiftState Shift) { FormKeyUp(Sender, Key, Shift); };
     OnCloseQuery = [this](TObject* Sender, Boolean& CanClose) { FormCloseQuery(Sender, CanClose); };
+    OnResize = [this](TObject* Sender) { FormResize(Sender); };
 }
 
 void TkxLookupDlg::ApplyIntl() {
@@ -190,7 +242,10 @@ void TkxLookupDlg::DoShow() {
         const Integer top = GetTop(), left = GetLeft();
         const Integer maxW = MaxWidth, maxH = MaxHeight;
         OrigLeft = left;
-        if (auto* search = CallingComponent) kxIncrementalSearch1->OnPerformCustomSearch = kxGetOnPerformCustomSearch(search);
+        if (auto* combo = dynamic_cast<TkxDBLookupComboDlg*>(CallingComponent))
+            kxIncrementalSearch1->SetSearchDelay(combo->GetSearchDelay());
+        if (CallingComponent)
+            kxIncrementalSearch1->OnPerformCustomSearch = kxGetOnPerformCustomSearch(CallingComponent);
         const auto& global = kxInternational->OnInitVelmoraDialog;
         if ((!FOnInitDialog && !global) || initialized) {
             OrigLeft = -1;
@@ -206,7 +261,10 @@ void TkxLookupDlg::DoShow() {
             !kxGetIndexDefs(ThisDataSet, defs) && !kxKeyCombo1->UseAllFields(ThisDataSet) &&
             !Options.Contains(opShowAllFields))
             Options.Exclude(opShowSearchBy);
-        if (!Options.Contains(opShowSearchBy)) kxKeyCombo1->SetDataSource(nullptr);
+        // The combo lists the fields of a dataset without indexes only when
+        // told to; else it would refuse the binding below with a warning.
+        if (Options.Contains(opShowAllFields)) kxKeyCombo1->SetShowAllFields(true);
+        if (!Options.Contains(opShowSearchBy)) kxKeyCombo1->SetKeySource(nullptr);
         DataSource1->SetDataSet(ThisDataSet);
         ApplyIntl();
         AdjustColumnsToIndex();
@@ -224,6 +282,7 @@ void TkxLookupDlg::DoShow() {
 void TkxLookupDlg::Activate() {
     if (!initialized) {
         if (kxIncrementalSearch1->GetVisible() && kxIncrementalSearch1->CanFocus()) kxIncrementalSearch1->SetFocus();
+        WriteStatusInfo();
         initialized = true;
         if (!FSearchText.empty()) kxIncrementalSearch1->SetText(FSearchText);
         if (!kxIncrementalSearch1->GetText().empty()) {
@@ -249,8 +308,32 @@ void TkxLookupDlg::UpdateLimits() {
     SetHeight(MaxHeight);
 }
 
+TControl* TkxLookupDlg::StatusControl() {
+    if (kxIsCustomStyle(this)) return StatusHeader;
+    return StatusHeaderOld;
+}
+
+Integer TkxLookupDlg::CentredLeft() {
+    TMonitor* monitor = DefaultMonitorFor();
+    return (Screen->GetWidth() - GetWidth()) / 2 + (monitor ? monitor->GetLeft() : 0);
+}
+
 void TkxLookupDlg::ResizeControls() {
     SetBorderStyle(bsSizeable);
+    if (Options.Contains(opShowStatusBar) && IsClass(ThisDataSet, u"TTable")) {
+        TControl* status = StatusControl();
+        const Boolean show = ThisDataSet->GetActive() && ThisDataSet->IsSequenced();
+        // Just below the grid, as wide as the grid.
+        status->SetAlignWithMargins(true);
+        status->GetMargins()->SetBounds(kxDBGrid1->GetLeft(), 0,
+                                        GetClientWidth() - kxDBGrid1->GetWidth() - kxDBGrid1->GetLeft(), 0);
+        status->SetTop(kxDBGrid1->GetTop() + kxDBGrid1->GetHeight());
+        status->SetAlign(alBottom);
+        status->SetVisible(show);
+    }
+    if (Options.Contains(opShowSearchBy) && Options.Contains(opGroupControls) &&
+        kxIncrementalSearch1->GetWidth() < SearchCharacterLabel->GetWidth())
+        SearchCharacterLabel->SetCaption(kxInternational->GetSearchDialog()->GetSearchCharShortLabel());
     if (!Options.Contains(opShowSearchBy)) pnlSearchBy->SetVisible(false);
     Integer reserved = 0;
     const Boolean user1 = !UserButton1->GetCaption().empty(), user2 = !UserButton2->GetCaption().empty();
@@ -291,11 +374,18 @@ void TkxLookupDlg::ResizeControls() {
     Integer total = 0;
     for (Integer i = 0; i < kxDBGrid1->GetColCount(); ++i)
         total += kxDBGrid1->GetColWidths(i) + kxDBGrid1->GetGridLineWidth();
+    if (kxDBGrid1->GetShowVertScrollBar() && kxDBGrid1->GetWidth() - kxDBGrid1->GetClientWidth() > 10)
+        total += GetSystemMetrics(SM_CXHTHUMB) + 4;
     const Integer userW = UserButtonPanel->GetVisible() ? UserButtonPanel->GetWidth() : 0;
     const Integer fromGrid = std::min(total + GetClientWidth() - kxDBGrid1->GetWidth(), MaxWidth);
     const Integer fromButtons =
         std::max(reserved + userW + GetClientWidth() - pnlButton->GetWidth(), GetClientWidth() - Px(100));
     SetClientWidth(std::max(fromGrid, fromButtons));
+    // Columns narrower than the grid: the last one fills the rest.
+    const Integer last = kxDBGrid1->GetColCount() - 1;
+    if (last >= 0 && total < kxDBGrid1->GetClientWidth())
+        kxDBGrid1->SetColWidthsPixels(last, kxDBGrid1->GetColWidths(last) + kxDBGrid1->GetClientWidth() - total +
+                                                Px(1) - 1);
     if (Options.Contains(opShowSearchBy)) {
         pnlSearchBy->SetVisible(true);
         if (Options.Contains(opGroupControls)) {
@@ -316,11 +406,69 @@ void TkxLookupDlg::ResizeControls() {
         }
         kxKeyCombo1->SetVisible(true);
         SortByLabel->SetVisible(true);
-        kxKeyCombo1->SetDataSource(DataSource1);
+        kxKeyCombo1->SetKeySource(DataSource1);
     }
     if (ThisDataSet && ThisDataSet->GetActive())
         SetHeight(std::min(MaxHeight, kxDBGrid1->CalcPerfectClientHeight() + GetHeight() - kxDBGrid1->GetClientHeight()));
-    if (InShow) SetLeft(OrigLeft >= 0 ? OrigLeft : (Screen->GetWidth() - GetWidth()) / 2);
+    if (InShow) SetLeft(OrigLeft >= 0 ? OrigLeft : CentredLeft());
+}
+
+void TkxLookupDlg::FormResize(TObject*) {
+    if (initialized && !Options.Contains(opShowOKCancel)) {
+        // Out of sight, but Enter and Escape still reach them.
+        OKBtn->SetTop(GetHeight() + 100);
+        CancelBtn->SetTop(GetHeight() + 100);
+    }
+    if (Options.Contains(opShowSearchBy) && Options.Contains(opGroupControls)) {
+        const Integer half = (kxDBGrid1->GetWidth() - Px(20)) / 2;
+        kxIncrementalSearch1->SetWidth(half);
+        kxKeyCombo1->SetLeft(kxIncrementalSearch1->GetLeft() + kxIncrementalSearch1->GetWidth() + Px(20));
+        SortByLabel->SetLeft(kxKeyCombo1->GetLeft());
+        kxKeyCombo1->SetWidth(half);
+    }
+}
+
+void TkxLookupDlg::WriteStatusInfo() {
+    if (GetShowing()) Repaint();
+    TDataSet* ds = DataSource1->GetDataSet();
+    if (!ds || !ds->GetActive() || !ds->IsSequenced()) return;
+    ds->UpdateCursorPos();
+    const Integer rec = ds->GetRecNo(), count = ds->GetRecordCount();
+    if (rec < 0 || count < 0) return;
+    TkxSearchDialogIntl* texts = kxInternational->GetSearchDialog();
+    const String name = TrimRight(kxGetTableName(ds));
+    const String position = texts->GetStatusRecLabel() + u" " + IntToStr(rec) + u" " + texts->GetStatusOfLabel() +
+                            u" " + IntToStr(count);
+    if (StatusControl() == StatusHeader) {
+        TStatusPanel* first = StatusHeader->GetPanels()->GetItems(0);
+        TStatusPanel* second = StatusHeader->GetPanels()->GetItems(1);
+        first->SetText(u" " + name);
+        StatusHeader->GetCanvas()->GetFont()->Assign(StatusHeader->GetFont());
+        first->SetWidth(StatusHeader->GetCanvas()->TextWidth(name) + 10);
+        second->SetWidth(StatusHeader->GetWidth() - first->GetWidth());
+        second->SetText(position);
+    } else {
+        StatusHeaderOld->GetSections()->GetItems(0)->SetText(name);
+        StatusHeaderOld->GetSections()->GetItems(1)->SetText(position);
+    }
+}
+
+void TkxLookupDlg::DataSourceDataChange(TObject*, TField*) {
+    if (StatusControl()->GetVisible()) WriteStatusInfo();
+}
+
+void TkxLookupDlg::CMShowingChanged(TMessage& Message) {
+    // NT-family systems: the first showing change makes the window anew
+    // (after the form style and owner are settled) and the showing then
+    // runs once on the new window.
+    TOSVersionInfo version;
+    GetVersionEx(version);
+    if (version.dwPlatformId == VER_PLATFORM_WIN32_NT && !FShowingChanged) {
+        FShowingChanged = true;
+        RecreateWnd();
+        return;
+    }
+    VELMORA_INHERITED_MESSAGE(Message);
 }
 
 void TkxLookupDlg::UpdateSearchField() {
@@ -348,14 +496,30 @@ void TkxLookupDlg::AdjustColumnsToIndex() {
     }
     ds->DisableControls();
     try {
-        Boolean first = true;
-        Integer k = 0;
-        for (TField* f : sort) {
-            if (!f->GetVisible()) continue;
-            if (!Options.Contains(opDisableReorderColumns) && kxDBGrid1->GetUseTFields()) f->SetIndex(k);
-            ++k;
-            if (first) kxIncrementalSearch1->SetSearchField(f->GetFieldName());
-            first = false;
+        const Boolean reorder = !Options.Contains(opDisableReorderColumns);
+        TStrings* selected = kxDBGrid1->GetSelected();
+        if (kxDBGrid1->GetUseTFields()) {
+            if (!sort.empty()) kxDataSetUpdateFieldProperties(ds, selected);
+            Integer k = 0;
+            for (TField* f : sort) {
+                if (!f->GetVisible()) continue;
+                if (reorder) f->SetIndex(k);
+                if (k == 0) kxIncrementalSearch1->SetSearchField(f->GetFieldName());
+                ++k;
+            }
+        } else {
+            Boolean first = true;
+            for (Integer k = 0; k < Integer(sort.size()); ++k) {
+                Integer at = -1;
+                if (!kxFindSelected(selected, sort[size_t(k)]->GetFieldName(), at)) continue;
+                if (reorder && at != k && k < selected->GetCount()) selected->Move(at, k);
+                if (first) kxIncrementalSearch1->SetSearchField(sort[size_t(k)]->GetFieldName());
+                first = false;
+            }
+            // Without TFields the grid's columns come from the list itself:
+            // lay them out again in the new order.
+            kxDBGrid1->ApplySelected();
+            if (ThisDataSet->GetActive()) kxDBGrid1->LayoutChanged();
         }
     } catch (...) {
         ds->EnableControls();
@@ -401,8 +565,15 @@ void TkxLookupDlg::FormCloseQuery(TObject*, Boolean& CanClose) {
     if (FOnCloseDialog) FOnCloseDialog(this);
 }
 
+void TkxLookupDlg::GridMouseDown(TObject*, TMouseButton, TShiftState, Integer X, Integer Y) {
+    const TGridCoord cell = kxDBGrid1->MouseCoord(X, Y);
+    ClickedMemoField = cell.X >= 0 && cell.Y >= 0 && kxDBGrid1->IsMemoField(cell.X, cell.Y);
+}
+
 void TkxLookupDlg::GridDblClick(TObject*) {
     if (kxDBGrid1->CanEditGrid()) return;
+    // A memo cell's double click opens its memo dialog; it does not choose.
+    if (ClickedMemoField && !kxDBGrid1->GetMemoAttributes().Contains(mDisableDialog)) return;
     SetModalResult(mrOk);
 }
 

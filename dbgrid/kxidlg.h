@@ -23,6 +23,8 @@ class TButton;
 class TLabel;
 class TPanel;
 class TDataSource;
+class THeaderControl;
+class TStatusBar;
 class TkxLookupDlg;
 
 VELMORA_ENUM(TkxDBLookupDlgOption, opShowOKCancel, opShowSearchBy, opGroupControls, opFixFirstColumn,
@@ -48,6 +50,7 @@ protected:
 
 class TkxLookupDlg : public TForm {
     VELMORA_CLASS(TkxLookupDlg, TForm)
+    VELMORA_MESSAGE_MAP(TkxLookupDlg)
 public:
     explicit TkxLookupDlg(TComponent* AOwner);
 
@@ -57,6 +60,10 @@ public:
     TPanel* pnlSearchBy = nullptr;
     TLabel* SortByLabel = nullptr;
     TkxDBGrid* kxDBGrid1 = nullptr;
+    // The status line (table name, record position): the header control,
+    // or the status bar under a custom style. Both start hidden.
+    THeaderControl* StatusHeaderOld = nullptr;
+    TStatusBar* StatusHeader = nullptr;
     TPanel* pnlButton = nullptr;
     TPanel* UserButtonPanel = nullptr;
     TButton* UserButton1 = nullptr;
@@ -91,12 +98,24 @@ public:
     void ApplyIntl();
     void ResizeControls();
     void AdjustColumnsToIndex();
+    // Table name and "Rec # n of m" in the status line.
+    void WriteStatusInfo();
+    // The status control this form uses: the status bar under a custom
+    // style, else the header control.
+    TControl* StatusControl();
 
 protected:
     void DoShow() override;
     void Activate() override;
+    // The first showing change recreates the window (on NT-family systems);
+    // the showing then runs on the new one.
+    void CMShowingChanged(TMessage& Message);
 
 private:
+    void FormResize(TObject* Sender);
+    void GridMouseDown(TObject* Sender, TMouseButton Button, TShiftState Shift, Integer X, Integer Y);
+    void DataSourceDataChange(TObject* Sender, TField* Field);
+    Integer CentredLeft();
     void FormKeyDown(TObject* Sender, Word& Key, TShiftState Shift);
     void FormKeyUp(TObject* Sender, Word& Key, TShiftState Shift);
     void FormCloseQuery(TObject* Sender, Boolean& CanClose);

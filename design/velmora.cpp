@@ -9,6 +9,7 @@
 #include "dbgrid/kxdbdlg.h"
 #include "dbgrid/kxdbgrid.h"
 #include "dbgrid/kxexpandbutton.h"
+#include "dbgrid/kxgridselectcolumns.h"
 #include "dbgrid/kxidlg.h"
 #include "datetime/kxmonthcalendar.h"
 #include "design/kxcollectioneditor.h"
@@ -171,6 +172,7 @@ void Register() {
     // 4. Classes forms stream without a palette entry.
     RegisterStreamingClasses({TkxIButton::StaticClass()});
     RegisterStreamingClasses({TkxMenuItem::StaticClass()});
+    RegisterStreamingClasses({TkxSelectColumnsTreeView::StaticClass()});
     RegisterStreamingClasses({TkxToolButton::StaticClass(), TkxToolBar::StaticClass()});
 
     // 5. The grid's title-menu properties in one category.

@@ -153,7 +153,12 @@ Integer TkxColumn::GetDisplayWidth() {
     TField* f = DataSetField();
     if (FGrid->GetUseTFields() && f) return f->GetDisplayWidth();
     Integer line = FindLine(FGrid->GetSelected(), FFieldName);
-    if (line >= 0) return StrToInt(Token(FGrid->GetSelected()->GetStrings(line), 1));
+    // A line without a width falls back as a column without a line; a width
+    // that is no number still raises.
+    if (line >= 0) {
+        const String width = Token(FGrid->GetSelected()->GetStrings(line), 1);
+        if (!width.empty()) return StrToInt(width);
+    }
     if (FDisplayWidth != 0) return FDisplayWidth;
     return f ? f->GetDisplayWidth() : 0;
 }
@@ -457,7 +462,12 @@ void TkxCustomDBGrid::SetOptions(TkxDBGridOptions Value) {
     if (Value.Contains(dgEditing) && !Value.Contains(dgRowSelect)) go.Include(goEditing);
     if (Value.Contains(dgAlwaysShowEditor)) go.Include(goAlwaysShowEditor);
     TCustomGrid::SetOptions(go);
-    if (Value.Contains(dgWordWrap) != FOptions.Contains(dgWordWrap)) Invalidate();
+    if (Value.Contains(dgWordWrap) != FOptions.Contains(dgWordWrap)) {
+        // An open editor wraps (or stops wrapping) at once, not at the next cell.
+        if (auto* editor = dynamic_cast<TkxInplaceEdit*>(GetInplaceEditor()))
+            editor->SetWordWrap(Value.Contains(dgWordWrap));
+        Invalidate();
+    }
     const TkxDBGridOptions changed = TkxDBGridOptions::FromBits(Value.Bits() ^ FOptions.Bits());
     FOptions = Value;
     if (changed.Contains(dgIndicator)) ResetProportionalWidths();
@@ -567,7 +577,15 @@ void TkxCustomDBGrid::SetShowVertScrollBar(Boolean Value) {
     FShowVertScrollBar = Value;
     if (HandleAllocated()) ShowScrollBar(GetHandle(), SB_VERT, Value ? TRUE : FALSE);
     UpdateScrollBar();
+    // The client width changed: a right-to-left corner button follows its edge.
+    if (UseRightToLeftAlignment()) PlaceIndicatorButton();
     Invalidate();
+}
+
+void TkxCustomDBGrid::PlaceIndicatorButton() {
+    if (FIndicatorButton)
+        FIndicatorButton->SetBounds(FIndicatorButton->GetLeft(), FIndicatorButton->GetTop(),
+                                    FIndicatorButton->GetWidth(), FIndicatorButton->GetHeight());
 }
 
 void TkxCustomDBGrid::SetShowSearchRow(Boolean Value) {
@@ -854,10 +872,13 @@ void TkxCustomDBGrid::SetColumnAttributes() {
             f = ds->FindField(Token(line, 0));
         }
         Integer w;
-        if (FUseTFields)
-            w = f ? f->GetDisplayWidth() * zero + 4 : 64;
+        const String width = FUseTFields ? String() : Token(line, 1);
+        if (!width.empty())
+            w = StrToInt(width) * zero + 4;
         else
-            w = StrToInt(Token(line, 1)) * zero + 4;
+            // With UseTFields, or a line without a width (hand-written, or
+            // a layout that lost it): the field's own width.
+            w = f ? f->GetDisplayWidth() * zero + 4 : 64;
         if (!proportional && FOptions.Contains(dgTitles) && !FOptions.Contains(dgNoLimitColSize)) {
             String title;
             if (FUseTFields) {

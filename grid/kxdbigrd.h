@@ -41,6 +41,8 @@ class TStrings;
 class TStringList;
 class TTimer;
 class TkxGridHintWindow;
+class TCustomForm;
+class TkxSelectColumnsTreeView;
 
 VELMORA_ENUM(TkxDBGridOption, dgEditing, dgAlwaysShowEditor, dgTitles, dgIndicator, dgColumnResize, dgColLines,
              dgRowLines, dgTabs, dgRowSelect, dgAlwaysShowSelection, dgConfirmDelete, dgCancelOnExit, dgWordWrap,
@@ -94,6 +96,8 @@ using TkxBeforeMenuSortEvent =
 enum class TkxGridFilterAction { None, ClearAll, Remove, Add };
 using TkxAddSelectColumnEvent =
     std::function<void(TObject* Sender, TField* AField, String& NodeGroups, Boolean& canAdd)>;
+using TkxOnInitSelectColumnsDialogEvent =
+    std::function<void(TCustomForm* Form, TkxSelectColumnsTreeView* TreeView, Boolean& DoDefault)>;
 using TkxAfterMenuFilterEvent =
     std::function<void(TObject* Sender, const String& AFieldName, TkxGridFilterAction AFilterAction)>;
 using TkxCanSortEvent =
@@ -433,7 +437,7 @@ public:
     Boolean IsValidPictureValue(const String& S);
     Boolean HavePictureMask() const;
     Boolean GetWordWrap() const { return FWordWrap; }
-    // Re-creates the window, also for the same value.
+    // Re-creates the window for a new value.
     void SetWordWrap(Boolean Value);
     TkxDBPicture* GetkxPicture() const { return FkxPicture.get(); }
     TkxRegexMask* GetRegexMask() const { return FRegexMask.get(); }
@@ -692,6 +696,16 @@ public:
     Integer DbCol(Integer ACol) const { return FOptions.Contains(dgIndicator) ? ACol - 1 : ACol; }
     Integer DbRow(Integer ARow) const { return FOptions.Contains(dgTitles) ? ARow - 1 : ARow; }
     Integer XIndicatorOffset() const { return FOptions.Contains(dgIndicator) ? 1 : 0; }
+    // Whether any horizontal line is drawn: the data rows' or the fixed rows'.
+    Boolean HaveAnyRowLines() const {
+        return FOptions.Contains(dgRowLines) || !FOptions.Contains(dgRowLinesDisableFixed);
+    }
+    // The cell under a client point, (-1, -1) off the cells. A right-to-left
+    // grid is drawn mirrored, so its columns are counted from the right edge.
+    TGridCoord MouseCoord(Integer X, Integer Y) override;
+    // The platform's draw information, unchanged; a slot of its own so a
+    // descendant can adjust what the engine measures with.
+    virtual void CalcDrawInfo(TGridDrawInfo& DrawInfo) { TCustomGrid::CalcDrawInfo(DrawInfo); }
     Boolean IsAlternatingRow(Integer ADbRow) const;
     // IsAlternatingRow for the data row of the current grid row.
     Boolean IsActiveRowAlternatingColor() { return IsAlternatingRow(DbRow(GetRow())); }
@@ -800,6 +814,8 @@ public:
     // ---- sub-objects and settings of input
     TkxIButton* GetIndicatorButton() const { return FIndicatorButton; }
     void SetIndicatorButton(TkxIButton* Value);
+    // Re-applies the corner button's bounds (it keeps to the corner itself).
+    void PlaceIndicatorButton();
     TCustomImageList* GetImageList() const { return FImageList; }
     void SetImageList(TCustomImageList* Value);
     TkxGridSearchEditor* GetSearchEditor() const { return FSearchEditor; }
@@ -818,14 +834,23 @@ public:
     virtual Boolean IsMenuFiltered(const String& /*AFieldName*/) { return false; }
     // Opens the menu for a column at a screen point; False when none opens.
     virtual Boolean PopupTitleMenu(TkxColumn* /*Column*/, const TPoint& /*ScreenPoint*/) { return false; }
-    // Whether a field may be added as a column (OnAddSelectColumn may
-    // change canAdd and NodeGroups).
+    // Whether a field may be added as a column: canAdd starts True and
+    // NodeGroups (the category it is offered under) empty, and
+    // OnAddSelectColumn may change both.
     virtual void DoOnAddSelectColumn(TField* Field, String& NodeGroups, Boolean& canAdd);
-    // Opens the column-selection dialog next to a field's column; the
-    // engine has none and answers False.
+    // Opens the column-selection dialog next to a field's column and adds
+    // the fields checked in it; True when it closed with OK. The dialog
+    // lives with the published grid: the engine has none and answers False.
     virtual Boolean ExecuteSelectGridColumnsDialog(const String& /*AFieldName*/, Boolean /*insertBefore*/) {
         return false;
     }
+    // Fills the dialog's tree (the published grid's); nothing here.
+    virtual void DoInitSelectColumnsDialog(TCustomForm* /*Form*/) {}
+    // Shows the records of a nested dataset column in a floating grid of
+    // this grid's class, made once and shown again on later calls; at
+    // screen point (X, Y), or below right of the current cell when either
+    // is the lowest integer.
+    virtual void ShowPopupEditor(TkxColumn* Column, Integer X, Integer Y);
     // OnAfterMenuFilter.
     virtual void DoAfterMenuFilter(const String& AFieldName, TkxGridFilterAction Action);
     // The form, once created (owned by the grid).
@@ -863,6 +888,8 @@ public:
     // Where the showing drop-down grid lies in client coordinates.
     virtual TRect DropDownGridBounds() { return TRect{}; }
     virtual void CollapseChildGrid() {}
+    // The current in-cell control when it is an expand button; none here.
+    virtual TWinControl* ActiveExpandButton() { return nullptr; }
     // A click that moved to another row hit the glyph of that row's expand
     // button; it opens there (DesiredRow by name, back to -1 afterwards).
     Boolean ClickExpandsButton(const TGridCoord& Cell, Integer OldRow, Integer X);
@@ -914,7 +941,7 @@ public:
     TCustomImageList* GetTitleImageList() const { return FTitleImageList; }
     void SetTitleImageList(TCustomImageList* Value);
     // TitleImageList, else the shared title glyphs.
-    TCustomImageList* EffectiveTitleImageList();
+    virtual TCustomImageList* EffectiveTitleImageList();
     TkxCustomDrawGridCellInfo* GetDrawCellInfo() const { return DrawCellInfo.get(); }
     // The data row of the cell being painted.
     Integer GetCalcCellRow() const { return FCalcCellRow; }
@@ -973,10 +1000,12 @@ public:
     Integer GetActiveRow() const { return GetRow() - FTitleOffset; }
     // Makes data row Row the current row and its record the current one.
     void SetActiveRow(Integer Row);
-    void WriteTextLines(TCanvas* ACanvas, const TRect& ARect, Integer DX, Integer DY, const String& S,
-                        TAlignment Alignment, TkxWriteTextOptions WriteOptions);
-    void WriteTitleLines(TCanvas* ACanvas, const TRect& ARect, Integer DX, Integer DY, const String& S,
-                         TAlignment Alignment, TkxWriteTextOptions WriteOptions);
+    // The text writers of data cells and of titles: every cell's and title's
+    // text goes through them, so a descendant can write it its own way.
+    virtual void WriteTextLines(TCanvas* ACanvas, const TRect& ARect, Integer DX, Integer DY, const String& S,
+                                TAlignment Alignment, TkxWriteTextOptions WriteOptions);
+    virtual void WriteTitleLines(TCanvas* ACanvas, const TRect& ARect, Integer DX, Integer DY, const String& S,
+                                 TAlignment Alignment, TkxWriteTextOptions WriteOptions);
     // The grid column and row of the link cell under the mouse; -1 when none.
     Integer URLLinkActiveCol = -1;
     Integer URLLinkActiveRow = -1;
@@ -1023,6 +1052,7 @@ public:
     TkxQuerySortFieldEvent OnQuerySortField;
     TkxAfterMenuFilterEvent OnAfterMenuFilter;
     TkxAddSelectColumnEvent OnAddSelectColumn;
+    TkxOnInitSelectColumnsDialogEvent OnInitSelectColumnsDialog;
     TkxCanSortEvent OnCanSort;
     TkxCanFilterEvent OnCanFilter;
     TkxCanGroupEvent OnCanGroup;
@@ -1164,9 +1194,6 @@ protected:
     virtual Boolean AllowCancelOnExit() { return true; }
     virtual void GridUpdateData() {}
     virtual void HideControls() {}
-    Boolean HaveAnyRowLines() const {
-        return FOptions.Contains(dgRowLines) || !FOptions.Contains(dgRowLinesDisableFixed);
-    }
 
     // ---- painting
     void Paint() override;
@@ -1192,8 +1219,8 @@ protected:
     virtual void DoOnAfterDrawCell(TkxCustomDrawGridCellInfo* Info);
     virtual void DoCalcCellColors(TField* Field, TGridDrawState State, Boolean Highlight, TFont* AFont,
                                   TBrush* ABrush);
-    void DoCalcCellColorsDetect(TField* Field, TGridDrawState State, TBrush* ABrush, TFont* AFont,
-                                Boolean Highlight);
+    virtual void DoCalcCellColorsDetect(TField* Field, TGridDrawState State, TBrush* ABrush, TFont* AFont,
+                                        Boolean Highlight);
     virtual void DoCalcTitleAttributes(const String& AFieldName, TFont* AFont, TBrush* ABrush,
                                        TAlignment& ATitleAlignment);
     virtual void DoCalcTitleImage(TField* Field, TkxTitleImageAttributes& Attributes);

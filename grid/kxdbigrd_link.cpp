@@ -218,6 +218,12 @@ void TkxCustomDBGrid::LayoutChanged() {
         // At design time a grid with dgPerfectRowFit snaps to whole rows.
         if (AllowPerfectFit()) DoPerfectFit();
         Invalidate();
+        // A blended title row and first column take the title colour.
+        if (FPaintOptions->Column1Color != FTitleColor || FPaintOptions->Row1Color != FTitleColor) {
+            FPaintOptions->Column1Color = FTitleColor;
+            FPaintOptions->Row1Color = FTitleColor;
+            FPaintOptions->InitBlendBitmapsFlag = true;
+        }
     } catch (...) {
         --FUpdateLock;
         throw;
@@ -226,6 +232,8 @@ void TkxCustomDBGrid::LayoutChanged() {
 }
 
 void TkxCustomDBGrid::CalcRowHeight() {
+    // The rows are measured again: an open detail grid would no longer fit.
+    if (IsDropDownGridShowing()) CollapseChildGrid();
     GetCanvas()->GetFont()->Assign(GetFont());
     const Integer h = GetCanvas()->TextHeight(u"W");
     const Integer L = HaveAnyRowLines() ? 1 : 0;
@@ -423,10 +431,14 @@ void TkxCustomDBGrid::WMVScroll(TWMScroll& Message) {
 
 void TkxCustomDBGrid::Scroll(Integer Distance) {
     if (!HandleAllocated()) return;
-    const TRect oldRow = BoxRect(0, GetRow(), GetColCount() - 1, GetRow());
+    TRect oldRow = BoxRect(0, GetRow(), GetColCount() - 1, GetRow());
     UpdateScrollBar();
     UpdateActive();
-    const TRect newRow = BoxRect(0, GetRow(), GetColCount() - 1, GetRow());
+    TRect newRow = BoxRect(0, GetRow(), GetColCount() - 1, GetRow());
+    // A highlighted grouped row also owns the line above it; a styled row
+    // the one below.
+    if (!FGroupFieldName.empty() && FOptions.Contains(dgRowSelect)) oldRow.Top -= 1;
+    if (kxIsCustomStyle(nullptr)) newRow.Bottom += 1;
     InvalidateRect(GetHandle(), &oldRow, FALSE);
     InvalidateRect(GetHandle(), &newRow, FALSE);
     HideEditor();
@@ -695,6 +707,7 @@ void TkxCustomDBGrid::DoUpdateFooter() {
 
 void TkxCustomDBGrid::TopLeftChanged() {
     FreeHintWindow();
+    CollapseChildGrid();
     TCustomGrid::TopLeftChanged();
     if (OnLeftColChanged) OnLeftColChanged(this, GetLeftCol());
     if (!HandleAllocated()) return;
@@ -709,6 +722,7 @@ void TkxCustomDBGrid::TopLeftChanged() {
 }
 
 void TkxCustomDBGrid::WMSize(TWMSize& Message) {
+    CollapseChildGrid();
     if (IsProportionalColumns() && GetFieldCount() > 0) {
         if (FOptions.Contains(dgFixedProportionalResize) && GetFixedCols() > 1) {
             FSizingIndex = GetFixedCols() - 1;
@@ -731,9 +745,14 @@ void TkxCustomDBGrid::WMSize(TWMSize& Message) {
         HideControls();
         HideEditor();
         UpdateRowCount();
+        if (AllowPerfectFit()) DoPerfectFit();
         TDataSet* ds = FDataLink->GetDataSet();
         if (ds && ds->GetActive() && ds->IsEmpty()) Invalidate();
     }
+    // The background picture is laid out over the whole grid: again at the
+    // next paint.
+    FPaintOptions->InitBlendBitmapsFlag = true;
+    if (UseRightToLeftAlignment()) PlaceIndicatorButton();
 }
 
 Boolean TkxCustomDBGrid::AcquireFocus() {

@@ -152,6 +152,13 @@ void TkxCustomDBGrid::UpdateTitleImageIndex(TkxTitleImageAttributes& Attributes,
 
 // ---- geometry
 
+TGridCoord TkxCustomDBGrid::MouseCoord(Integer X, Integer Y) {
+    // The cells are laid out left to right and the canvas mirrors them, so
+    // a window point is found at its distance from the right edge.
+    if (UseRightToLeftAlignment()) X = GetClientWidth() - 1 - X;
+    return TCustomGrid::MouseCoord(X, Y);
+}
+
 TRect TkxCustomDBGrid::CellRect(Integer ACol, Integer ARow) {
     TRect r = TCustomGrid::CellRect(ACol, ARow);
     if (r.Left >= r.Right || r.Top >= r.Bottom) return TRect{};
@@ -208,6 +215,8 @@ void TkxCustomDBGrid::ResetTitleClick() {
 }
 
 void TkxCustomDBGrid::DoOnAddSelectColumn(TField* Field, String& NodeGroups, Boolean& canAdd) {
+    canAdd = true;
+    NodeGroups.clear();
     if (OnAddSelectColumn) OnAddSelectColumn(this, Field, NodeGroups, canAdd);
 }
 

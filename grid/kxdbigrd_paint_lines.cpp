@@ -152,7 +152,9 @@ void TkxCustomDBGrid::DrawTitleImage(const TkxTitleImageAttributes& Attributes, 
     const Integer w = A(list->GetWidth()), h = A(list->GetHeight());
     const Integer p = Pressed ? 1 : 0;
     const Integer ppi = ScreenPPI();
-    const Boolean defaultList = !FTitleImageList;
+    // The shared glyphs, whichever slot answered them (a descendant may
+    // answer a list of its own without setting TitleImageList).
+    const Boolean defaultList = list == kxGetDefaultTitleImages();
     Integer x;
     const Integer y = cell.Top + (cell.Bottom - cell.Top - h) / 2 + p;
     switch (Attributes.Alignment) {

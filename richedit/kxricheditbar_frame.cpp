@@ -596,10 +596,16 @@ void TkxRichBarFrame::PopupBelow(TPopupMenu* Menu, TControl* Button) {
 }
 
 void TkxRichBarFrame::ColorButtonClick(TObject*) {
-    // The system's menu tracking is not part of our platform: the colour
-    // menu pops up through the platform's menu, owner-drawn as the bar's
-    // owner-draw messages would draw it.
-    PopupBelow(EffectiveColorMenu(), ColorButton);
+    if (kxIsCustomStyle(this)) {
+        PopupBelow(EffectiveColorMenu(), ColorButton);
+        return;
+    }
+    // The system's menu tracking, owned by the bar's window: the bar
+    // measures the owner-drawn items and clicks the one chosen.
+    TkxRichEditBar* bar = Bar();
+    if (!bar) return;
+    const TPoint p = ColorButton->ClientToScreen(Point(-1, ColorButton->GetHeight()));
+    TrackPopupMenuFor(EffectiveColorMenu(), p.X, p.Y, tbLeftButton, bar->GetHandle());
 }
 
 void TkxRichBarFrame::AlignmentClick(const String& Alignment) {

@@ -749,7 +749,8 @@ void TMainForm::BuildCustomerListPage() {
     FCustomerGrid->GetIniAttributes()->SetCheckNewFields(true);
     FCustomerGrid->GetIniAttributes()->SetEnabled(true);
     // The titles drop down a menu that sorts both ways, filters by the
-    // column's type (null tests too), groups and hides columns.
+    // column's type (null tests too), groups, hides columns and adds the
+    // fields the list does not show through the column dialog.
     FCustomerGrid->GetTitleMenuAttributes()->SetOptions(FCustomerGrid->GetTitleMenuAttributes()->GetOptions() +
                                                         TkxSortFilterOptions{sfoSortDescending, sfoGrouping,
                                                                              sfoSelectColumns, sfoAllowNullFilters});

@@ -842,7 +842,7 @@ void TControl::DoMouseUp(TWMMouse& Message, TMouseButton Button) {
 }
 
 void TControl::WMLButtonDown(TWMLButtonDown& Message) {
-    if (FDragMode == dmAutomatic && FDragKind == dkDrag && !FComponentState.Contains(csDesigning)) {
+    if (FDragMode == dmAutomatic && !FComponentState.Contains(csDesigning)) {
         // The press is the drag's: it starts once the mouse moves on.
         BeginDrag(false);
         return;

@@ -209,7 +209,11 @@ public:
     virtual void DoStartDrag(TDragObject*& DragObject);
     // The drag of this control ended on Target (null: refused or cancelled).
     virtual void DoEndDrag(TObject* Target, Integer X, Integer Y);
-    // The control was docked in (or floated to) Target; fires OnEndDock.
+    // A drag to dock this control starts; the default fires OnStartDock,
+    // which may give the dock object.
+    virtual void DoStartDock(TDragDockObject*& DragObject);
+    // The control was docked in (or floated to) Target, or its dock drag was
+    // cancelled (Target null); fires OnEndDock.
     virtual void DoEndDock(TObject* Target, Integer X, Integer Y);
     // Something was dropped on this control; the default fires OnDragDrop.
     virtual void DragDrop(TObject* Source, Integer X, Integer Y);

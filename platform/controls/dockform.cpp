@@ -1,12 +1,16 @@
 #include "platform/controls/dockform.h"
 
+#include "platform/controls/dragdrop.h"
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/format.h"
 #include "platform/rtl/resstrings.h"
 
 namespace velmora {
 
-VELMORA_MESSAGES(TCustomDockForm) { m.On(CM_CONTROLLISTCHANGE, &TCustomDockForm::CMControlListChange); }
+VELMORA_MESSAGES(TCustomDockForm) {
+    m.On(CM_CONTROLLISTCHANGE, &TCustomDockForm::CMControlListChange);
+    m.On(WM_NCLBUTTONDOWN, &TCustomDockForm::WMNCLButtonDown);
+}
 
 TCustomDockForm::TCustomDockForm(TComponent* AOwner) : TCustomForm(AOwner) {
     SetBorderStyle(bsSizeToolWin);
@@ -18,6 +22,18 @@ void TCustomDockForm::DoClose(TCloseAction& Action) {
     // Closing a floating window only hides it: its control stays in it.
     Action = caHide;
     TCustomForm::DoClose(Action);
+}
+
+void TCustomDockForm::WMNCLButtonDown(TMessage& Message) {
+    // A press on the caption of a window that floats one dockable control
+    // drags that control, to dock it elsewhere or float it on.
+    if (Message.WParam == WPARAM(HTCAPTION) && GetControlCount() == 1)
+        if (TControl* client = GetControls(0); client && client->GetDragKind() == dkDock) {
+            client->BeginDrag(false);
+            Message.Result = 0;
+            return;
+        }
+    VELMORA_INHERITED_MESSAGE(Message);
 }
 
 void TCustomDockForm::CMControlListChange(TMessage& Message) {
@@ -87,6 +103,46 @@ bool TControl::ManualDock(TWinControl* NewDockSite, TControl*, TAlign ControlSid
 
 void TControl::DoEndDock(TObject* Target, Integer X, Integer Y) {
     if (OnEndDock) OnEndDock(this, Target, X, Y);
+}
+
+void TControl::DoStartDock(TDragDockObject*& DragObject) {
+    if (OnStartDock) OnStartDock(this, DragObject);
+}
+
+// ---- docking by dragging
+
+TWinControl* TDragDockObject::FindDockSite(TPoint Pos) const {
+    TControl* under = FindDragTarget(Pos, false);
+    for (TControl* c = under; c; c = c->GetParent()) {
+        if (c == FControl) return nullptr; // not into itself
+        auto* site = dynamic_cast<TWinControl*>(c);
+        if (site && site->GetDockSite()) return site;
+    }
+    return nullptr;
+}
+
+TCursor TDragDockObject::GetDragCursor(bool, Integer, Integer) { return crDrag; }
+
+void TDragDockObject::Finished(TObject* Target, Integer X, Integer Y, bool Accepted) {
+    if (!FControl) return;
+    if (!Accepted) {
+        FControl->DoEndDock(nullptr, X, Y);
+        return;
+    }
+    if (auto* site = dynamic_cast<TWinControl*>(Target)) {
+        FControl->ManualDock(site);
+        return;
+    }
+    if (FControl->GetFloating()) {
+        // Already alone in its floating window: the window moves.
+        TWinControl* host = FControl->GetHostDockSite();
+        const TPoint client = host->ClientToScreen({0, 0});
+        host->SetBounds(host->GetLeft() + X - client.X, host->GetTop() + Y - client.Y, host->GetWidth(),
+                        host->GetHeight());
+        FControl->DoEndDock(host, X, Y);
+        return;
+    }
+    FControl->ManualFloat(Bounds(X, Y, FControl->GetWidth(), FControl->GetHeight()));
 }
 
 } // namespace velmora

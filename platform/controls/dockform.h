@@ -4,8 +4,10 @@
 // ManualDock moves it into another windowed control. A host belongs to the
 // control it was made for (it goes with it), hides rather than closes, and
 // frees itself once the last control has left it. OnEndDock tells the
-// control where it went. Dragging to dock is not supported: DragKind
-// dkDock only keeps the setting.
+// control where it went. A control whose DragKind is dkDock is also docked
+// by dragging (TDragDockObject, dragdrop.h): a drag of the control itself,
+// or a press on the caption of the floating window it is alone in, ends
+// docked in the DockSite under the cursor or floating at the drop point.
 #pragma once
 
 #include "platform/controls/forms.h"
@@ -21,6 +23,7 @@ public:
 protected:
     void DoClose(TCloseAction& Action) override;
     void CMControlListChange(TMessage& Message);
+    void WMNCLButtonDown(TMessage& Message);
 };
 
 } // namespace velmora

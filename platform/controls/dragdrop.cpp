@@ -64,6 +64,15 @@ void EndSession() {
 void DragTo(TPoint Pos) {
     TDragSession& s = Session();
     TDragObject* object = s.Object;
+    if (auto* dock = dynamic_cast<TDragDockObject*>(object)) {
+        // A dock drag talks to no target: it docks or floats when it ends.
+        dock->DragPos = Pos;
+        dock->DragTarget = dock->FindDockSite(Pos);
+        if (dock->DragTarget) dock->DragTargetPos = dock->DragTarget->ScreenToClient(Pos);
+        s.Accepted = true;
+        ShowCursor(dock->GetDragCursor(true, Pos.X, Pos.Y));
+        return;
+    }
     TControl* target = FindDragTarget(Pos, false);
     if (target) {
         TDragRec rec;
@@ -107,11 +116,22 @@ void StartDrag() {
     TControl* control = s.Control;
     TControlGuard alive(control);
     TDragObject* object = nullptr;
-    control->DoStartDrag(object);
-    if (!alive || Session().Control != control) return;
-    if (!object) {
-        s.Own = std::make_unique<TDragControlObject>(control);
-        object = s.Own.get();
+    if (control->GetDragKind() == dkDock) {
+        TDragDockObject* dock = nullptr;
+        control->DoStartDock(dock);
+        if (!alive || Session().Control != control) return;
+        if (!dock) {
+            s.Own = std::make_unique<TDragDockObject>(control);
+            dock = static_cast<TDragDockObject*>(s.Own.get());
+        }
+        object = dock;
+    } else {
+        control->DoStartDrag(object);
+        if (!alive || Session().Control != control) return;
+        if (!object) {
+            s.Own = std::make_unique<TDragControlObject>(control);
+            object = s.Own.get();
+        }
     }
     s.Object = object;
     const TPoint pos = MessagePos();
@@ -142,6 +162,11 @@ void DragDone(bool Drop) {
         images->EndDrag();
     }
     ShowCursor(crDefault);
+    if (auto* dock = dynamic_cast<TDragDockObject*>(object)) {
+        object->Dropped = accepted;
+        dock->Finished(accepted ? target : nullptr, pos.X, pos.Y, Drop);
+        return;
+    }
     TPoint local = pos;
     if (target) {
         TControlGuard alive(target);

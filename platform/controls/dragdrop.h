@@ -73,6 +73,24 @@ public:
     TDragImageList* GetDragImages() override;
 };
 
+// The drag of a control whose DragKind is dkDock. The target is the dock
+// site under the cursor (a windowed control with DockSite set, not the
+// control itself nor one inside it), or none; a drop there docks the control
+// in it (ManualDock), a drop anywhere else floats it with its top left at
+// the drop point (ManualFloat, or its floating window moved there). The
+// drop always counts: there is no refused dock drag. Escape or the right
+// button cancel, and OnEndDock hears a null target.
+class TDragDockObject : public TBaseDragControlObject {
+    VELMORA_CLASS(TDragDockObject, TBaseDragControlObject)
+public:
+    using TBaseDragControlObject::TBaseDragControlObject;
+    // The dock site under a screen point for this control, or null.
+    TWinControl* FindDockSite(TPoint Pos) const;
+    TCursor GetDragCursor(bool Accepted, Integer X, Integer Y) override;
+    // Docks or floats the control; X and Y are screen coordinates.
+    void Finished(TObject* Target, Integer X, Integer Y, bool Accepted) override;
+};
+
 // The drag under way (started), or null.
 TDragObject* GetDragObject();
 bool IsDragObject(TObject* Sender);

@@ -36,6 +36,9 @@ VELMORA_PUBLISHED(TCustomForm) {
         .Default(bsSizeable)
         .Public();
     r.Property(u"FormStyle", &TCustomForm::GetFormStyle, &TCustomForm::SetFormStyle).Default(fsNormal).Public();
+    r.Property(u"DefaultMonitor", &TCustomForm::GetDefaultMonitor, &TCustomForm::SetDefaultMonitor)
+        .Default(dmActiveForm)
+        .Public();
     r.Property(u"KeyPreview", &TCustomForm::GetKeyPreview, &TCustomForm::SetKeyPreview).Default(false).Public();
     r.Property(u"Position", &TCustomForm::GetPosition, &TCustomForm::SetPosition)
         .Default(poDefaultPosOnly)
@@ -66,6 +69,7 @@ VELMORA_PUBLISHED(TForm) {
     r.Property(u"ClientWidth", &TForm::GetClientWidth, &TForm::SetClientWidth);
     r.Property(u"Color", &TForm::GetColor, &TForm::SetColor).Type(TypeInfoColor()).Stored(&TForm::IsColorStored);
     r.Property(u"Constraints", &TForm::GetConstraints, &TForm::SetConstraints);
+    r.Property(u"DefaultMonitor", &TForm::GetDefaultMonitor, &TForm::SetDefaultMonitor).Default(dmActiveForm);
     r.Property(u"Enabled", &TForm::GetEnabled, &TForm::SetEnabled).Default(true);
     r.Property(u"Font", &TForm::GetFont, &TForm::SetFont).Stored(&TForm::IsFontStored);
     r.Property(u"FormStyle", &TForm::GetFormStyle, &TForm::SetFormStyle).Default(fsNormal);
@@ -372,6 +376,27 @@ void TCustomForm::DoShow() {
 
 void TCustomForm::DoHide() {
     if (OnHide) OnHide(this);
+}
+
+TMonitor* TCustomForm::GetMonitor() {
+    if (HandleAllocated()) return Screen->MonitorFromWindow(GetHandle(), mdNearest);
+    return Screen->MonitorFromRect(GetBoundsRect(), mdNearest);
+}
+
+TMonitor* TCustomForm::DefaultMonitorFor() {
+    switch (FDefaultMonitor) {
+    case dmPrimary:
+        return Screen->GetPrimaryMonitor();
+    case dmMainForm:
+        if (TCustomForm* main = Application->GetMainForm()) return main->GetMonitor();
+        return nullptr;
+    case dmActiveForm:
+        if (TCustomForm* active = Screen->GetActiveCustomForm()) return active->GetMonitor();
+        return nullptr;
+    case dmDesktop:
+        break;
+    }
+    return nullptr;
 }
 
 void TCustomForm::PlaceOnShow() {

@@ -29,6 +29,9 @@ VELMORA_ENUM(TPosition, poDesigned, poDefault, poDefaultPosOnly, poDefaultSizeOn
              poDesktopCenter, poMainFormCenter, poOwnerFormCenter);
 VELMORA_ENUM(TFormStyle, fsNormal, fsMDIChild, fsMDIForm, fsStayOnTop);
 VELMORA_ENUM(TCloseAction, caNone, caHide, caFree, caMinimize);
+// The monitor a form is placed on when it positions itself: the whole
+// desktop, the primary monitor, the main form's or the active form's.
+VELMORA_ENUM(TDefaultMonitor, dmDesktop, dmPrimary, dmMainForm, dmActiveForm);
 enum TFormStateItem { fsCreating, fsVisible, fsShowing, fsModal, fsCreatedMDIChild, fsActivated };
 using TFormState = TSet<TFormStateItem>;
 
@@ -37,6 +40,7 @@ using TCloseQueryEvent = std::function<void(TObject* Sender, bool& CanClose)>;
 
 class IDesignerHook;
 class TMainMenu;
+class TMonitor;
 
 class TCustomForm : public TWinControl {
     VELMORA_CLASS_PUBLISHED(TCustomForm, TWinControl)
@@ -93,6 +97,14 @@ public:
     TPosition GetPosition() const { return FPosition; }
     void SetPosition(TPosition Value);
     TFormStyle GetFormStyle() const { return FFormStyle; }
+    TDefaultMonitor GetDefaultMonitor() const { return FDefaultMonitor; }
+    void SetDefaultMonitor(TDefaultMonitor Value) { FDefaultMonitor = Value; }
+    // The monitor the form is on: the one its window overlaps most (or the
+    // nearest), judged by its bounds while it has no window.
+    TMonitor* GetMonitor();
+    // The monitor DefaultMonitor names; null for dmDesktop, and for a main
+    // or active form that is not there.
+    TMonitor* DefaultMonitorFor();
     // fsMDIChild and fsMDIForm raise EInvalidOperation: this system has no
     // multiple-document forms.
     void SetFormStyle(TFormStyle Value);
@@ -178,6 +190,7 @@ private:
     TBorderIcons FBorderIcons{biSystemMenu, biMinimize, biMaximize};
     TPosition FPosition = poDefaultPosOnly;
     TFormStyle FFormStyle = fsNormal;
+    TDefaultMonitor FDefaultMonitor = dmActiveForm;
     // The client size read from a form file, applied once it is loaded;
     // -1 while none was read (a client size of 0 is a size).
     Integer FClientWidth = -1;

@@ -820,6 +820,36 @@ void TPopupMenu::Popup(Integer X, Integer Y) {
     DoClose();
 }
 
+bool TrackPopupMenuFor(TPopupMenu* Menu, Integer X, Integer Y, TTrackButton Button, HWND Owner) {
+    if (!Menu || Menu->GetPopupShowing()) return false;
+    if (Owner && Menu->GetOwnerDraw()) {
+        TMenuItem* items = Menu->GetItems();
+        for (Integer i = 0; i < items->GetCount(); ++i) {
+            TMenuItem* item = items->GetItems(i);
+            if (!item->GetVisible()) continue;
+            TMeasureItemStruct mis;
+            mis.CtlType = ODT_MENU;
+            mis.itemID = item->GetCommand();
+            mis.itemData = reinterpret_cast<std::uintptr_t>(item);
+            SendMessage(Owner, WM_MEASUREITEM, 0, reinterpret_cast<LPARAM>(&mis));
+        }
+    }
+    TMenuItem* chosen = nullptr;
+    if (const TPopupMenuService& service = PopupService()) {
+        TPopupMenuRequest request;
+        request.Menu = Menu;
+        request.Point = TPoint{X, Y};
+        request.Alignment = Menu->GetAlignment();
+        request.TrackButton = Button;
+        const TPopupMenuService current = service;
+        chosen = current(request);
+    }
+    if (chosen && !IsChoosable(Menu, chosen)) throw EMenuError(Format(SMenuChoiceInvalid, {chosen->GetCaption()}));
+    if (!chosen) return false;
+    if (Owner) SendMessage(Owner, WM_COMMAND, MAKEWPARAM(chosen->GetCommand(), 0), 0);
+    return true;
+}
+
 VELMORA_PUBLISHED(TPopupMenu) {
     r.Property(u"Alignment", &TPopupMenu::GetAlignment, &TPopupMenu::SetAlignment).Default(paLeft);
     r.Property(u"AutoPopup", &TPopupMenu::GetAutoPopup, &TPopupMenu::SetAutoPopup).Default(true);

@@ -365,6 +365,14 @@ TPopupMenuService SetPopupMenuService(TPopupMenuService Service);
 // popup menu that has that command.
 HWND PopupListWindow();
 
+// The system's tracking of a popup menu for an owner window: the menu shows
+// through the popup service like Popup but without OnPopup and OnClose; an
+// owner-drawn menu first has the owner measure each visible item
+// (WM_MEASUREITEM, ODT_MENU, item data the TMenuItem); the chosen item's
+// command is sent to the owner (WM_COMMAND, notification code 0), whose
+// handler decides what it does. Answers whether an item was chosen.
+bool TrackPopupMenuFor(TPopupMenu* Menu, Integer X, Integer Y, TTrackButton Button, HWND Owner);
+
 // ---- builders. Items are made without an owner; their parent frees them.
 TMenuItem* NewItem(const String& ACaption, TShortCut AShortCut, bool AChecked, bool AEnabled, TNotifyEvent AOnClick,
                    Integer hCtx = 0, const String& AName = String());

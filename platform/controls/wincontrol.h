@@ -53,6 +53,10 @@ public:
     void RecreateWnd();
     // Whether the window is shown (the control and its parents visible).
     bool GetShowing() const { return FShowing; }
+    // Whether a control dragged to dock (DragKind dkDock) may be dropped
+    // into this one.
+    bool GetDockSite() const { return FDockSite; }
+    void SetDockSite(bool Value) { FDockSite = Value; }
     // The device context of the client area for drawing outside WM_PAINT.
     HDC GetDeviceContext(HWND& WindowHandle) override;
 
@@ -329,6 +333,7 @@ private:
     bool FParentDoubleBuffered = true;
     bool FMouseTracking = false;
     bool FCtl3D = true;
+    bool FDockSite = false;
     bool FParentCtl3D = true;
     TBevelEdges FBevelEdges{beLeft, beTop, beRight, beBottom};
     TBevelCut FBevelInner = bvRaised;

@@ -239,7 +239,9 @@ void TGapText::Clear() {
 TRichDocument::TRichDocument() { Clear(); }
 
 TRichDocument::TRichDocument(const TRichDocument& o)
-    : FText(o.FText), FRuns(o.FRuns), FParaStarts(o.FParaStarts), FParaFmts(o.FParaFmts), FObjectPos(o.FObjectPos),
+    : FText(o.FText), FRuns(o.FRuns), FParaStarts(o.FParaStarts), FRunShiftFrom(o.FRunShiftFrom),
+      FRunShift(o.FRunShift), FParaShiftFrom(o.FParaShiftFrom), FParaShift(o.FParaShift), FParaFmts(o.FParaFmts),
+      FObjectPos(o.FObjectPos),
       FObjects(o.FObjects), FFormats(o.FFormats), FParas(o.FParas), FFormatIndex(o.FFormatIndex),
       FDefault(o.FDefault), FLimit(o.FLimit), FAnchor(o.FAnchor), FCaret(o.FCaret), FModified(o.FModified) {}
 
@@ -249,6 +251,10 @@ TRichDocument& TRichDocument::operator=(const TRichDocument& o) {
         std::swap(FText, copy.FText);
         std::swap(FRuns, copy.FRuns);
         std::swap(FParaStarts, copy.FParaStarts);
+        std::swap(FRunShiftFrom, copy.FRunShiftFrom);
+        std::swap(FRunShift, copy.FRunShift);
+        std::swap(FParaShiftFrom, copy.FParaShiftFrom);
+        std::swap(FParaShift, copy.FParaShift);
         std::swap(FParaFmts, copy.FParaFmts);
         std::swap(FObjectPos, copy.FObjectPos);
         std::swap(FObjects, copy.FObjects);
@@ -275,6 +281,7 @@ void TRichDocument::Clear() {
     FParas.clear();
     FRuns.assign(1, TRun{0, Intern(FDefault)});
     FParaStarts.assign(1, 0);
+    FRunShift = FParaShift = 0;
     FParaFmts.assign(1, InternPara(TRichParaFormat()));
     FObjectPos.clear();
     FObjects.clear();
@@ -304,7 +311,10 @@ Integer TRichDocument::InternPara(const TRichParaFormat& f) {
 
 void TRichDocument::SetDefaultFormat(const TRichCharFormat& f) {
     FDefault = f;
-    if (FText.Empty()) FRuns.assign(1, TRun{0, Intern(f)});
+    if (FText.Empty()) {
+        Settle();
+        FRuns.assign(1, TRun{0, Intern(f)});
+    }
 }
 
 // ---- reading
@@ -322,12 +332,18 @@ String TRichDocument::GetTextRange(Integer start, Integer end) const {
 }
 
 Integer TRichDocument::ParagraphOf(Integer pos) const {
-    auto it = std::upper_bound(FParaStarts.begin(), FParaStarts.end(), pos);
-    return Integer(it - FParaStarts.begin()) - 1;
+    // the last paragraph starting at or before pos
+    Integer lo = 0, hi = ParagraphCount();
+    while (lo < hi) {
+        const Integer mid = lo + (hi - lo) / 2;
+        if (pos < ParagraphStart(mid)) hi = mid;
+        else lo = mid + 1;
+    }
+    return lo - 1;
 }
 
 Integer TRichDocument::ParagraphEnd(Integer index) const {
-    if (index + 1 < ParagraphCount()) return FParaStarts[std::size_t(index + 1)] - 1;
+    if (index + 1 < ParagraphCount()) return ParagraphStart(index + 1) - 1;
     return Length();
 }
 
@@ -336,8 +352,13 @@ const TRichParaFormat& TRichDocument::ParaFormat(Integer index) const {
 }
 
 Integer TRichDocument::RunIndexAt(Integer pos) const {
-    auto it = std::upper_bound(FRuns.begin(), FRuns.end(), pos, [](Integer p, const TRun& r) { return p < r.Start; });
-    return std::max(0, Integer(it - FRuns.begin()) - 1);
+    std::size_t lo = 0, hi = FRuns.size();
+    while (lo < hi) {
+        const std::size_t mid = lo + (hi - lo) / 2;
+        if (pos < RunStart(mid)) hi = mid;
+        else lo = mid + 1;
+    }
+    return std::max(0, Integer(lo) - 1);
 }
 
 const TRichCharFormat& TRichDocument::CharFormatAt(Integer pos) const {
@@ -354,9 +375,9 @@ std::vector<TRichDocument::TFormatRun> TRichDocument::Runs(Integer start, Intege
     start = std::clamp(start, 0, Length());
     end = std::clamp(end, start, Length());
     if (start == end) return out;
-    for (std::size_t i = std::size_t(RunIndexAt(start)); i < FRuns.size() && FRuns[i].Start < end; ++i) {
-        const Integer rEnd = i + 1 < FRuns.size() ? FRuns[i + 1].Start : Length();
-        out.push_back({std::max(start, FRuns[i].Start), std::min(end, rEnd), &FFormats[std::size_t(FRuns[i].Fmt)]});
+    for (std::size_t i = std::size_t(RunIndexAt(start)); i < FRuns.size() && RunStart(i) < end; ++i) {
+        const Integer rEnd = i + 1 < FRuns.size() ? RunStart(i + 1) : Length();
+        out.push_back({std::max(start, RunStart(i)), std::min(end, rEnd), &FFormats[std::size_t(FRuns[i].Fmt)]});
     }
     return out;
 }
@@ -403,6 +424,7 @@ void TRichDocument::AppendText(const Char* s, std::size_t count, const TRichChar
         return;
     }
     if (count == 0) return;
+    Settle();
     const TRun& last = FRuns.back();
     if (!(FFormats[std::size_t(last.Fmt)] == format)) {
         const Integer fmt = Intern(format);
@@ -420,6 +442,7 @@ void TRichDocument::AppendText(const Char* s, std::size_t count, const TRichChar
 
 void TRichDocument::AppendParagraph(const TRichParaFormat& ended, const TRichCharFormat& format) {
     const Char cr = u'\r';
+    Settle();
     const TRun& last = FRuns.back();
     if (!(FFormats[std::size_t(last.Fmt)] == format)) {
         const Integer fmt = Intern(format);
@@ -442,11 +465,14 @@ void TRichDocument::AppendObject(TRichObject object, const TRichCharFormat& form
 void TRichDocument::SetLastParaFormat(const TRichParaFormat& f) { FParaFmts.back() = InternPara(f); }
 
 void TRichDocument::SetEmptyFormat(const TRichCharFormat& f) {
-    if (FText.Empty()) FRuns.assign(1, TRun{0, Intern(f)});
+    if (!FText.Empty()) return;
+    Settle();
+    FRuns.assign(1, TRun{0, Intern(f)});
 }
 
 void TRichDocument::ClearLinkAddressFrom(Integer start) {
     if (start < 0 || start >= Length()) return;
+    Settle();
     SplitRunAt(start);
     const Integer first = RunIndexAt(start);
     for (std::size_t i = std::size_t(first); i < FRuns.size(); ++i) {
@@ -474,6 +500,37 @@ void TRichDocument::MergeRuns(Integer from, Integer to) {
         if (FRuns[std::size_t(i)].Fmt == FRuns[std::size_t(i - 1)].Fmt) FRuns.erase(FRuns.begin() + i);
 }
 
+namespace {
+
+// Adds Delta to the entries of a table from index At on, given the move
+// already pending from index From: only the entries between the two places
+// are written.
+template <class Table, class StartOf>
+void ShiftTail(Table& table, std::size_t& from, Integer& pending, std::size_t at, Integer delta, StartOf startOf) {
+    if (pending == 0) {
+        from = at;
+        pending = delta;
+        return;
+    }
+    const std::size_t n = table.size();
+    if (at > from)
+        for (std::size_t j = from; j < std::min(at, n); ++j) startOf(table[j]) += pending;
+    else
+        for (std::size_t j = at; j < std::min(from, n); ++j) startOf(table[j]) += delta;
+    from = std::max(from, at);
+    pending += delta;
+}
+
+} // namespace
+
+void TRichDocument::Settle() {
+    if (FRunShift)
+        for (std::size_t j = FRunShiftFrom; j < FRuns.size(); ++j) FRuns[j].Start += FRunShift;
+    if (FParaShift)
+        for (std::size_t j = FParaShiftFrom; j < FParaStarts.size(); ++j) FParaStarts[j] += FParaShift;
+    FRunShift = FParaShift = 0;
+}
+
 // Typing or deleting inside one paragraph and one format, the commonest
 // edit, changes no run and no paragraph: only the places after it move.
 // Answers false, changing nothing, for any other edit.
@@ -483,6 +540,7 @@ Boolean TRichDocument::ShiftOnlyReplace(Integer start, Integer end, const TRichF
     if ((removed > 0) == (inserted > 0) || f.Runs.size() > 1) return false;
     const Integer k = RunIndexAt(start);
     const TRun& run = FRuns[std::size_t(k)];
+    const Integer runStart = RunStart(std::size_t(k));
     // the first run that moves
     std::size_t moveFrom = std::size_t(k) + 1;
     if (inserted > 0) {
@@ -491,20 +549,21 @@ Boolean TRichDocument::ShiftOnlyReplace(Integer start, Integer end, const TRichF
         const Integer fmt = f.Runs.empty() ? run.Fmt : Intern(f.Runs.front().Format);
         if (fmt != run.Fmt) {
             // at the start of a run, taking the format of the one before
-            if (run.Start != start || k == 0 || fmt != FRuns[std::size_t(k - 1)].Fmt) return false;
+            if (runStart != start || k == 0 || fmt != FRuns[std::size_t(k - 1)].Fmt) return false;
             moveFrom = std::size_t(k);
         }
     } else {
-        const Integer next = std::size_t(k) + 1 < FRuns.size() ? FRuns[std::size_t(k) + 1].Start : Length();
-        if (end > next || (run.Start == start && end == next)) return false; // a run would go
+        const Integer next = std::size_t(k) + 1 < FRuns.size() ? RunStart(std::size_t(k) + 1) : Length();
+        if (end > next || (runStart == start && end == next)) return false; // a run would go
         const TTextWindow text = TextWindow(start, end);
         for (Integer i = start; i < end; ++i)
             if (text[i] == u'\r' || text[i] == RichObjectChar) return false;
     }
     const Integer delta = inserted - removed;
     const Integer p = ParagraphOf(start);
-    for (std::size_t j = std::size_t(p) + 1; j < FParaStarts.size(); ++j) FParaStarts[j] += delta;
-    for (std::size_t j = moveFrom; j < FRuns.size(); ++j) FRuns[j].Start += delta;
+    ShiftTail(FParaStarts, FParaShiftFrom, FParaShift, std::size_t(p) + 1, delta,
+              [](Integer& v) -> Integer& { return v; });
+    ShiftTail(FRuns, FRunShiftFrom, FRunShift, moveFrom, delta, [](TRun& r) -> Integer& { return r.Start; });
     for (auto it = std::lower_bound(FObjectPos.begin(), FObjectPos.end(), start); it != FObjectPos.end(); ++it)
         *it += delta;
     FText.Replace(start, removed, f.Text);
@@ -514,6 +573,7 @@ Boolean TRichDocument::ShiftOnlyReplace(Integer start, Integer end, const TRichF
 
 void TRichDocument::RawReplace(Integer start, Integer end, const TRichFragment& f) {
     if (ShiftOnlyReplace(start, end, f)) return;
+    Settle();
     const Integer removed = end - start;
     const Integer inserted = Integer(f.Text.size());
     const Integer delta = inserted - removed;
@@ -691,6 +751,8 @@ void TRichDocument::Load(TRichDocument&& doc) {
     const Integer limit = FLimit, undoLimit = FUndoLimit;
     TRichCharFormat def = FDefault;
     TProtectedQuery query = std::move(OnProtected);
+    doc.Settle();
+    Settle();
     FText = std::move(doc.FText);
     FRuns = std::move(doc.FRuns);
     FParaStarts = std::move(doc.FParaStarts);
@@ -881,8 +943,8 @@ bool TRichDocument::SameContent(const TRichDocument& o) const {
         const Integer a = RunIndexAt(pos), b = o.RunIndexAt(pos);
         if (!(FFormats[std::size_t(FRuns[std::size_t(a)].Fmt)] == o.FFormats[std::size_t(o.FRuns[std::size_t(b)].Fmt)]))
             return false;
-        const Integer ea = std::size_t(a + 1) < FRuns.size() ? FRuns[std::size_t(a + 1)].Start : Length();
-        const Integer eb = std::size_t(b + 1) < o.FRuns.size() ? o.FRuns[std::size_t(b + 1)].Start : Length();
+        const Integer ea = std::size_t(a + 1) < FRuns.size() ? RunStart(std::size_t(a + 1)) : Length();
+        const Integer eb = std::size_t(b + 1) < o.FRuns.size() ? o.RunStart(std::size_t(b + 1)) : Length();
         pos = std::min(ea, eb);
     }
     return true;

@@ -171,7 +171,9 @@ public:
     // position of the CR, or the text's length for the last)
     Integer ParagraphCount() const { return Integer(FParaStarts.size()); }
     Integer ParagraphOf(Integer Pos) const;
-    Integer ParagraphStart(Integer Index) const { return FParaStarts[std::size_t(Index)]; }
+    Integer ParagraphStart(Integer Index) const {
+        return FParaStarts[std::size_t(Index)] + (std::size_t(Index) >= FParaShiftFrom ? FParaShift : 0);
+    }
     Integer ParagraphEnd(Integer Index) const;
     const TRichParaFormat& ParaFormat(Integer Index) const;
 
@@ -293,6 +295,12 @@ private:
     Integer RunIndexAt(Integer Pos) const;
     void SplitRunAt(Integer Pos);
     Boolean ShiftOnlyReplace(Integer start, Integer end, const TRichFragment& f);
+    Integer RunStart(std::size_t Index) const {
+        return FRuns[Index].Start + (Index >= FRunShiftFrom ? FRunShift : 0);
+    }
+    // Writes the pending moves into the tables (before any edit that
+    // changes more than the places after it).
+    void Settle();
     void MergeRuns(Integer From, Integer To);
     void RawReplace(Integer Start, Integer End, const TRichFragment& F);
     Boolean DoReplace(Integer Start, Integer End, const TRichFragment& F, TEditSource Source, Boolean* Truncated);
@@ -304,6 +312,14 @@ private:
     TGapText FText;
     std::vector<TRun> FRuns;
     std::vector<Integer> FParaStarts;
+    // Typing at one place moves every run and paragraph after it; the move
+    // is kept pending here (added to the entries from the index on) and
+    // only written out where the next edit needs it, so typing costs the
+    // same in a long document as in a short one.
+    std::size_t FRunShiftFrom = 0;
+    Integer FRunShift = 0;
+    std::size_t FParaShiftFrom = 0;
+    Integer FParaShift = 0;
     std::vector<Integer> FParaFmts;
     std::vector<Integer> FObjectPos;
     std::vector<TRichObject> FObjects;

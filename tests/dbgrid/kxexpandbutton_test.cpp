@@ -20,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <vector>
 
 namespace velmora {
@@ -243,6 +244,38 @@ TEST_F(KxExpandButtonTest, MovingToAnotherRecordCollapsesWithItsEvents) {
     Pump();
     EXPECT_TRUE(Button->GetExpanded());
     Customers->Cancel();
+}
+
+TEST_F(KxExpandButtonTest, ResizingScrollingAndRemeasuringTheRowsCollapse) {
+    Build();
+    struct TCase {
+        const char* Name;
+        Integer Width; // of the parent grid while the detail opens
+        std::function<void(TkxDBGrid*)> Act;
+    };
+    const std::vector<TCase> cases = {
+        {"a resize", 560, [](TkxDBGrid* g) { g->SetWidth(g->GetWidth() - 30); }},
+        {"another left column", 150, [](TkxDBGrid* g) { g->SetLeftCol(g->GetLeftCol() + 1); }},
+        {"rows measured again", 560, [](TkxDBGrid* g) { g->SetRowHeightPercent(g->GetRowHeightPercent() + 20); }},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Parent->SetWidth(c.Width);
+        Parent->SetLeftCol(Parent->GetFixedCols());
+        Parent->SetCol(1);
+        Paint(Parent);
+        Button->SetExpanded(true);
+        ASSERT_TRUE(Parent->IsDropDownGridShowing());
+        const Integer left = Parent->GetLeftCol();
+        c.Act(Parent);
+        Pump();
+        EXPECT_FALSE(Button->GetExpanded());
+        EXPECT_FALSE(Detail->GetVisible());
+        EXPECT_FALSE(Parent->IsDropDownGridShowing());
+        if (c.Width == 150) {
+            EXPECT_NE(Parent->GetLeftCol(), left);
+        }
+    }
 }
 
 TEST_F(KxExpandButtonTest, ExpandAfterDelayWaitsForTheCurrentMessage) {

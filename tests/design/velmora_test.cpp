@@ -72,11 +72,12 @@ const std::map<String, std::vector<String>> kPalette = {
 // purpose (a bar's buttons, a grid's indicator, a menu item, a navigator's
 // buttons, the edits' own spin and glyph buttons, the controls a record
 // view makes for its fields, the rich edit's ruler, the collection
-// streamer).
+// streamer, the grid's column-selection tree).
 const std::set<String> kStreamedParts = {
     u"TkxIButton",   u"TkxMenuItem",    u"TkxToolButton", u"TkxToolBar",    u"TkxSpinButton",
     u"TkxSpeedButton", u"TkxTrackIcon", u"TkxNavButton",  u"TkxDBCheckBox", u"TkxDBMemo",
-    u"TkxDBEditMemo", u"TkxLabel",      u"TkxRulerPanel", u"TkxCollectionStreamComponent"};
+    u"TkxDBEditMemo", u"TkxLabel",      u"TkxRulerPanel", u"TkxCollectionStreamComponent",
+    u"TkxSelectColumnsTreeView"};
 
 TEST_F(RegistrationTest, EveryPublishedComponentIsOnItsPaletteWithItsEditors) {
     LoadBoth();

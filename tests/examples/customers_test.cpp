@@ -4,6 +4,7 @@
 #include "examples/customers/customerdata.h"
 #include "examples/customers/demoscript.h"
 #include "examples/customers/mainform.h"
+#include "dbgrid/kxgridselectcolumns.h"
 #include "dbgrid/kxidlg.h"
 #include "dialogs/kxfltdlgform.h"
 #include "dialogs/kxlocate.h"
@@ -932,6 +933,42 @@ TEST_F(CustomersSample, TheCustomerListTitlesDropDownTheTitleMenu) {
     const std::vector<String>& captions = test::PopupsShown().back().Captions;
     EXPECT_NE(std::find(captions.begin(), captions.end(), u"Text &Filters"), captions.end());
     EXPECT_NE(std::find(captions.begin(), captions.end(), u"S&ort Largest to Smallest"), captions.end());
+}
+
+// The customer list's title menu adds a column through the column dialog:
+// the fields the list does not show are offered, and the one checked goes
+// straight after the column whose title was clicked.
+TEST_F(CustomersSample, TheCustomerListTitleMenuAddsAColumnThroughTheDialog) {
+    TMainForm* form = Open();
+    form->Show();
+    form->GetPages()->SetActivePage(form->GetCustomerListPage());
+    PumpMessages();
+    TkxDBGrid* grid = form->GetCustomerGrid();
+    ASSERT_NE(grid, nullptr);
+    // Columns: Logo, Company, Country, Active.
+    const TRect image = grid->TitleImageRect(2);
+    const TPoint at = grid->ClientToScreen(TPoint{(image.Left + image.Right) / 2, (image.Top + image.Bottom) / 2});
+    std::vector<String> offered;
+    SetModalFormHandler([&](TCustomForm* F) {
+        auto* dialog = dynamic_cast<TkxGridSelectColumnsForm*>(F);
+        ASSERT_NE(dialog, nullptr);
+        for (TkxTreeNode* n = dialog->TreeView1->GetItems()->GetFirstNode(); n; n = n->GetNextSibling()) {
+            auto* node = static_cast<TkxSelectColumnsTreeNode*>(n);
+            offered.push_back(node->GetFieldName());
+            if (node->GetFieldName() == u"Phone") node->SetChecked(true);
+        }
+        dialog->OKBtn->Click();
+        dialog->SetModalResult(mrOk);
+    });
+    test::ScriptPopupChoices({u"Columns/Add Columns After"});
+    test::Click(at);
+    PumpMessages();
+    SetModalFormHandler(nullptr);
+    EXPECT_NE(std::find(offered.begin(), offered.end(), u"Phone"), offered.end());
+    EXPECT_EQ(std::find(offered.begin(), offered.end(), u"Company"), offered.end()) << "shown already";
+    ASSERT_GE(grid->GetSelected()->GetCount(), 3);
+    EXPECT_EQ(grid->GetSelected()->GetStrings(2).substr(0, 6), u"Phone\t");
+    EXPECT_EQ(grid->FieldName(3), u"Phone");
 }
 
 // The customer list: the country column shows the names the grid's country

@@ -297,6 +297,19 @@ TEST_F(KxDBGridInputTest, F2OpensTheEditorAndEscapeClosesIt) {
     EXPECT_FALSE(Grid->GetEditorMode());
 }
 
+TEST_F(KxDBGridInputTest, AnOpenEditorWrapsAsSoonAsTheOptionChanges) {
+    Bind(People());
+    PressKey(VK_F2);
+    ASSERT_TRUE(Grid->Editor());
+    EXPECT_TRUE(Grid->Editor()->GetWordWrap());
+    Grid->SetOptions(Grid->GetOptions() - TkxDBGridOptions{dgWordWrap});
+    EXPECT_FALSE(Grid->Editor()->GetWordWrap());
+    EXPECT_TRUE(Grid->GetEditorMode());
+    Grid->SetOptions(Grid->GetOptions() + TkxDBGridOptions{dgWordWrap});
+    EXPECT_TRUE(Grid->Editor()->GetWordWrap());
+    EXPECT_EQ(Grid->Editor()->GetText(), u"1");
+}
+
 TEST_F(KxDBGridInputTest, ReadOnlyColumnsOpenNoEditorWithTheOption) {
     TClientDataSet* ds = People();
     ds->FieldByName(u"ID")->SetReadOnly(true);
@@ -692,6 +705,47 @@ TEST_F(KxDBGridInputTest, AClickMovesTheCellAndTheRecordWithOneCellChange) {
     Clock::Advance(1000);
     Click(Grid, Centre(3, 3));
     EXPECT_TRUE(Grid->GetEditorMode());
+}
+
+TEST_F(KxDBGridInputTest, ARightToLeftGridFindsCellsFromItsRightEdge) {
+    Bind(People());
+    const Integer w = Grid->GetClientWidth();
+    const TRect last = Grid->CellRect(Grid->GetColCount() - 1, 0);
+    struct TProbe {
+        const char* Name;
+        Integer X, Y; // in the left-to-right layout
+        TGridCoord Cell;
+    };
+    const TRect id = Grid->CellRect(1, 2), city = Grid->CellRect(3, 1);
+    const std::vector<TProbe> probes = {
+        {"the indicator's first pixel", 0, id.Top + 1, {0, 2}},
+        {"a data cell's first pixel", id.Left, id.Top, {1, 2}},
+        {"a data cell's last pixel", id.Right - 1, id.Bottom - 1, {1, 2}},
+        {"the last column's middle", (city.Left + city.Right) / 2, city.Top + 2, {3, 1}},
+        {"beyond the last column", last.Right + 4, city.Top + 2, {-1, -1}},
+        {"below the last row", id.Left + 2, Grid->CellRect(1, Grid->GetRowCount() - 1).Bottom + 4, {-1, -1}},
+    };
+    for (const TProbe& p : probes) {
+        SCOPED_TRACE(p.Name);
+        const TGridCoord ltr = Grid->MouseCoord(p.X, p.Y);
+        EXPECT_EQ(ltr.X, p.Cell.X);
+        EXPECT_EQ(ltr.Y, p.Cell.Y);
+    }
+    SetMiddleEastLocale(true);
+    Grid->SetBiDiMode(bdRightToLeft);
+    for (const TProbe& p : probes) {
+        SCOPED_TRACE(p.Name);
+        // The canvas mirrors the layout: logical x shows at w - 1 - x.
+        const TGridCoord rtl = Grid->MouseCoord(w - 1 - p.X, p.Y);
+        EXPECT_EQ(rtl.X, p.Cell.X);
+        EXPECT_EQ(rtl.Y, p.Cell.Y);
+    }
+    // A click where the City cell of the third record shows makes it current.
+    const TRect target = Grid->CellRect(3, 3);
+    Click(Grid, TPoint{w - 1 - (target.Left + target.Right) / 2, (target.Top + target.Bottom) / 2});
+    EXPECT_EQ(DS()->GetRecNo(), 3);
+    EXPECT_EQ(Grid->GetSelectedIndex(), 2);
+    SetMiddleEastLocale(false);
 }
 
 TEST_F(KxDBGridInputTest, AClickTellsARichEditInTheCellTheClicksTime) {

@@ -429,6 +429,30 @@ TEST_F(KxDBGridPaintTest, GroupingShowsEachValueOnceWithSeparatorsUnderTheRuns) 
     EXPECT_TRUE(Lines(t, clRed, Grid->CellRect(1, 1).Bottom).empty());
 }
 
+TEST_F(KxDBGridPaintTest, LeavingAHighlightedGroupedRowRepaintsTheLineAboveIt) {
+    Bind(People());
+    Grid->SetGroupFieldName(u"City");
+    Grid->SetOptions(Grid->GetOptions() + TkxDBGridOptions{dgRowSelect});
+    TDataSet* ds = Source->GetDataSet();
+    ds->Next();
+    Paint();
+    auto pendingAt = [this](Integer Y) {
+        HRGN rgn = CreateRectRgn(0, 0, 0, 0);
+        GetUpdateRgn(Grid->GetHandle(), rgn, FALSE);
+        const bool pending = PtInRegion(rgn, Grid->CellRect(2, 1).Left + 4, Y);
+        DeleteObject(rgn);
+        return pending;
+    };
+    const TRect left = Grid->CellRect(2, 2), above = Grid->CellRect(2, 1);
+    ds->Next(); // within the rows shown: the grid does not scroll
+    EXPECT_TRUE(pendingAt(left.Top - 1));
+    EXPECT_FALSE(pendingAt((above.Top + above.Bottom) / 2));
+    Grid->SetGroupFieldName(String());
+    Paint();
+    ds->Next();
+    EXPECT_FALSE(pendingAt(Grid->CellRect(2, 3).Top - 1));
+}
+
 TEST_F(KxDBGridPaintTest, NoDatasetShowsTitleColouredFixedAreasAndNoFooterCells) {
     Grid->SetOptions(Grid->GetOptions() + TkxDBGridOptions{dgShowFooter});
     TCanvasTrace& t = Paint();
@@ -715,6 +739,70 @@ TEST_F(KxDBGridPaintTest, RowsFromTwoHundredFiftySixOnKeepTheirGroupingLineFlags
     }
 }
 
+// A descendant that takes over the slots a frame goes through.
+class TSlotGrid : public TPaintGrid {
+public:
+    using TPaintGrid::TPaintGrid;
+    TCustomImageList* Titles = nullptr;
+    Integer DrawInfos = 0;
+    std::set<std::string> Detected; // fields whose colours were asked
+    void WriteTextLines(TCanvas* ACanvas, const TRect& ARect, Integer DX, Integer DY, const String& S,
+                        TAlignment Alignment, TkxWriteTextOptions WriteOptions) override {
+        TPaintGrid::WriteTextLines(ACanvas, ARect, DX, DY, u"<" + S + u">", Alignment, WriteOptions);
+    }
+    void WriteTitleLines(TCanvas* ACanvas, const TRect& ARect, Integer DX, Integer DY, const String& S,
+                         TAlignment Alignment, TkxWriteTextOptions WriteOptions) override {
+        TPaintGrid::WriteTitleLines(ACanvas, ARect, DX, DY, u"#" + S, Alignment, WriteOptions);
+    }
+    TCustomImageList* EffectiveTitleImageList() override {
+        return Titles ? Titles : TPaintGrid::EffectiveTitleImageList();
+    }
+    void DoCalcCellColorsDetect(TField* Field, TGridDrawState State, TBrush* ABrush, TFont* AFont,
+                                Boolean Highlight) override {
+        if (Field) Detected.insert(StringToUtf8(Field->GetFieldName()));
+        TPaintGrid::DoCalcCellColorsDetect(Field, State, ABrush, AFont, Highlight);
+    }
+    void CalcDrawInfo(TGridDrawInfo& DrawInfo) override {
+        ++DrawInfos;
+        TPaintGrid::CalcDrawInfo(DrawInfo);
+    }
+};
+
+TEST_F(KxDBGridPaintTest, AFrameGoesThroughTheSlotsADescendantOverrides) {
+    delete Grid;
+    auto* slots = new TSlotGrid(Form.get());
+    Grid = slots;
+    Grid->SetBounds(10, 10, 480, 240);
+    Grid->SetParent(Form.get());
+    Bind(People());
+    auto* titles = new TImageList(Form.get());
+    titles->SetSize(24, 24);
+    TBitmap glyph;
+    glyph.SetSize(24, 24);
+    titles->Add(&glyph, nullptr);
+    slots->Titles = titles;
+    Grid->OnCalcTitleImage = [](TObject*, TField* f, TkxTitleImageAttributes& a) {
+        if (f->GetFieldName() == u"Name") a.ImageIndex = 0;
+    };
+    TCanvasTrace& t = Paint();
+    const auto texts = Texts(t);
+    auto has = [&](const char* s) { return std::find(texts.begin(), texts.end(), s) != texts.end(); };
+    EXPECT_TRUE(has("<Smith>"));
+    EXPECT_TRUE(has("<Bath>"));
+    EXPECT_FALSE(has("Smith"));
+    EXPECT_TRUE(has("#Name"));
+    EXPECT_FALSE(has("<Name>"));
+    EXPECT_EQ(slots->Detected, (std::set<std::string>{"ID", "Name", "City"}));
+    EXPECT_GT(slots->DrawInfos, 0);
+    // The title image comes from the descendant's list, at its size.
+    const TRect name = Grid->CellRect(2, 0);
+    Integer inName = 0;
+    for (const TCanvasTraceEntry* e : test::TraceEntries(t, ctBlt))
+        if (e->Rect.Width() == 24 && e->Rect.Left == name.Right - 24 - 3) ++inName;
+    EXPECT_EQ(inName, 1);
+    EXPECT_EQ(Grid->TitleImageRect(2).Width(), 24);
+}
+
 TEST_F(KxDBGridPaintTest, DefaultDrawDataCellWritesAFieldNoColumnShows) {
     TClientDataSet* ds = People();
     ds->FieldByName(u"City")->SetVisible(false);
@@ -777,6 +865,48 @@ TEST_F(KxDBGridPaintTest, GroupingAndBackgroundSnapshots) {
     Grid->GetPaintOptions()->SetBackgroundBitmap(&none);
     Paint();
     for (Integer x = cell.Left; x < cell.Right; x += 7) EXPECT_NE(At(x, cell.Bottom - 2), COLORREF(0xE0F0FF));
+}
+
+TEST_F(KxDBGridPaintTest, ABackgroundPictureFollowsTheGridsSizeAndTitleColour) {
+    Bind(People());
+    // Left half red, right half blue, stretched over the whole grid.
+    TBitmap halves;
+    halves.SetSize(2, 2);
+    for (Integer y = 0; y < 2; ++y) {
+        halves.GetCanvas()->SetPixel(0, y, clRed);
+        halves.GetCanvas()->SetPixel(1, y, clBlue);
+    }
+    TkxGridPaintOptions* options = Grid->GetPaintOptions();
+    options->SetBackgroundDrawStyle(bdsStretch);
+    options->GetBackgroundBitmap()->SetGraphic(&halves);
+    options->SetBackgroundOptions({coFillDataCells, coBlendFixedRow});
+    Paint();
+    const Integer w = Grid->GetWidth();
+    const Integer x = w / 2 + 30; // right of the middle, left of the middle once 120 wider
+    const TRect cell = Grid->CellRect(2, 2);
+    auto around = [&](Integer X) {
+        std::set<COLORREF> seen;
+        for (Integer i = X - 3; i <= X + 3; ++i) seen.insert(At(i, cell.Bottom - 2));
+        return seen;
+    };
+    ASSERT_LT(x + 3, Grid->CellRect(Grid->GetColCount() - 1, 2).Right);
+    EXPECT_TRUE(around(x).count(Rgb(clBlue)));
+    Grid->SetWidth(w + 120);
+    Pump();
+    Paint();
+    EXPECT_TRUE(around(x).count(Rgb(clRed)));
+    EXPECT_FALSE(around(x).count(Rgb(clBlue)));
+    // The blended title row is tinted by the title colour.
+    auto titlePixel = [&] {
+        const TRect t = Grid->CellRect(2, 0);
+        return At(t.Right - 4, t.Top + 3); // red of the picture's left half
+    };
+    const COLORREF plain = titlePixel();
+    Grid->SetTitleColor(clBlue);
+    Grid->SetTitleAlignment(taCenter); // a relayout
+    Paint();
+    const COLORREF blue = titlePixel();
+    EXPECT_LT(Integer(GetRValue(blue)) + 16, Integer(GetRValue(plain))) << std::hex << plain << " " << blue;
 }
 
 } // namespace

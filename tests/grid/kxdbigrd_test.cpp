@@ -166,6 +166,56 @@ TEST_F(KxDBGridTest, RemovingTheDataSourceDetachesTheGrid) {
     EXPECT_EQ(Grid->GetFieldCount(), 0);
 }
 
+TEST_F(KxDBGridTest, ARightToLeftCornerButtonFollowsTheClientEdge) {
+    Bind(test::BuildNumbered(Form.get(), 5));
+    SetMiddleEastLocale(true);
+    Grid->SetBiDiMode(bdRightToLeft);
+    auto* button = new TkxIButton(Form.get());
+    button->SetParent(Grid);
+    Grid->SetIndicatorButton(button);
+    button->SetBounds(0, 0, 12, 18);
+    auto atTheEdge = [&] { return Grid->GetClientWidth() - button->GetWidth() + 1; };
+    EXPECT_EQ(button->GetLeft(), atTheEdge());
+    Grid->SetWidth(Grid->GetWidth() - 40);
+    Pump();
+    EXPECT_EQ(button->GetLeft(), atTheEdge());
+    const Integer before = Grid->GetClientWidth();
+    Grid->SetShowVertScrollBar(false);
+    EXPECT_NE(Grid->GetClientWidth(), before);
+    EXPECT_EQ(button->GetLeft(), atTheEdge());
+    SetMiddleEastLocale(false);
+}
+
+TEST_F(KxDBGridTest, ResizingADesignedGridSnapsItToWholeRows) {
+    Bind(test::BuildNumbered(Form.get(), 40));
+    Grid->SetOptions(Grid->GetOptions() + TkxDBGridOptions{dgPerfectRowFit});
+    const Integer row = Grid->GetDefaultRowHeight();
+    // The client space under the last whole row after resizing to Height.
+    auto leftOver = [&](Integer Height) {
+        Grid->SetHeight(Height);
+        Pump();
+        const TRect last = Grid->TCustomGrid::CellRect(0, Grid->GetRowCount() - 1);
+        return Grid->GetClientHeight() - (last.Top + row);
+    };
+    // At run time the grid keeps any height it is given, however ragged.
+    std::vector<Integer> ragged;
+    for (Integer h = 150; h <= 150 + row; ++h) {
+        const Integer space = leftOver(h);
+        EXPECT_EQ(Grid->GetHeight(), h);
+        if (space >= 2 && space <= row - 2) ragged.push_back(h);
+    }
+    ASSERT_GE(ragged.size(), 3u);
+    Form->SetDesigning(true);
+    for (Integer h : {ragged.front(), ragged[ragged.size() / 2], ragged.back()}) {
+        SCOPED_TRACE(h);
+        Grid->SetHeight(h + row * 3); // from a height of its own
+        Pump();
+        EXPECT_LE(leftOver(h), 1);
+        EXPECT_LT(Grid->GetHeight(), h);
+    }
+    Form->SetDesigning(false);
+}
+
 // ---- columns
 
 TEST_F(KxDBGridTest, ColumnsFromTheVisibleFieldsInFieldOrder) {

@@ -18,6 +18,7 @@
 #include "datetime/kxmonthcalendar.h"
 #include "dbgrid/kxdbgrid.h"
 #include "dbgrid/kxexpandbutton.h"
+#include "dbgrid/kxgridselectcolumns.h"
 #include "dbgrid/kxidlg.h"
 #include "edits/kxdbcomb.h"
 #include "edits/kxdbedit.h"
@@ -128,6 +129,7 @@ public:
     void GridURLOpenHandler(TObject*, String&, TField*, Boolean&) {}
     void GridDittoHandler(TObject*, TDataSet*, TField*, String&, Boolean&) {}
     void GridTitleButtonHandler(TObject*, const String&) {}
+    void GridInitSelectColumnsHandler(TCustomForm*, TkxSelectColumnsTreeView*, Boolean&) {}
     void GridQuerySortFieldHandler(TObject*, String&, Boolean&) {}
     void GridCanShowControlHandler(TObject*, TWinControl*, TField*, Boolean&) {}
     void GridHintWindowHandler(TObject*, TkxGridHintWindow*, TField*, const TRect&, Boolean&, Integer&, Integer&,
@@ -155,6 +157,7 @@ VELMORA_PUBLISHED(TPackRoundTripForm) {
     using T = TPackRoundTripForm;
     r.Method(u"DataSetHandler", &T::DataSetHandler);
     r.Method(u"AfterMenuFilterHandler", &T::AfterMenuFilterHandler);
+    r.Method(u"GridInitSelectColumnsHandler", &T::GridInitSelectColumnsHandler);
     r.Method(u"PopupTitleDropDownHandler", &T::PopupTitleDropDownHandler);
     r.Method(u"MenuFilterValueHandler", &T::MenuFilterValueHandler);
     r.Method(u"MenuFilterRangeHandler", &T::MenuFilterRangeHandler);
@@ -266,6 +269,7 @@ protected:
     void SetUp() override {
         ControlsTest::SetUp();
         RegisterClasses({TPackRoundTripForm::StaticClass(), TkxTreeView::StaticClass(),
+                         TkxSelectColumnsTreeView::StaticClass(),
                          TkxIncrementalSearch::StaticClass(), TkxMemoDialog::StaticClass(),
                          TkxIntl::StaticClass(), TkxController::StaticClass(),
                          TkxClientDataSet::StaticClass(), TkxDBRichEditMSWord::StaticClass()});
@@ -319,9 +323,6 @@ test::TPublishedRoundTrip PackRoundTrip() {
     trip.Skip(u"TkxDBComboBox.Text");
     // A data-aware rich edit shows its field's text.
     trip.Skip(u"TkxDBRichEdit.Lines");
-    // No form can publish a handler for it: the platform's dock drag object
-    // is declared, not defined, as docking by dragging is not built.
-    trip.Skip(u"OnStartDock");
     // The grid keeps neither in form files: the indicator colour is set by
     // the program, the corner button is made by it.
     trip.Skip(u"TkxDBGrid.IndicatorColor");

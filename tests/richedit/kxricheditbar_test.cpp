@@ -357,6 +357,7 @@ TEST_F(KxRichEditBarTest, ColourMenuColoursTheSelection) {
     EXPECT_EQ(shown.Menu, f->ColorMenu);
     EXPECT_EQ(shown.Point, f->ColorButton->ClientToScreen(Point(-1, f->ColorButton->GetHeight())));
     EXPECT_EQ(shown.Captions.size(), 17u);
+    EXPECT_TRUE(f->ColorMenu->GetOwnerDraw());
 }
 
 TEST_F(KxRichEditBarTest, AutomaticIsTheFontColourWhenTheMenuWasMade) {

@@ -34,6 +34,7 @@ VELMORA_PUBLISHED(TRoundTripForm) {
     r.Method(u"DragOverHandler", &T::DragOverHandler);
     r.Method(u"StartDragHandler", &T::StartDragHandler);
     r.Method(u"EndDragHandler", &T::EndDragHandler);
+    r.Method(u"StartDockHandler", &T::StartDockHandler);
     r.Method(u"DrawItemHandler", &T::DrawItemHandler);
     r.Method(u"MeasureItemHandler", &T::MeasureItemHandler);
     r.Method(u"CanResizeHandler", &T::CanResizeHandler);

@@ -43,6 +43,7 @@ public:
     void DragOverHandler(TObject*, TObject*, Integer, Integer, TDragState, bool&) {}
     void StartDragHandler(TObject*, TDragObject*&) {}
     void EndDragHandler(TObject*, TObject*, Integer, Integer) {}
+    void StartDockHandler(TObject*, TDragDockObject*&) {}
     void DrawItemHandler(TWinControl*, Integer, const TRect&, TOwnerDrawState) {}
     void MeasureItemHandler(TWinControl*, Integer, Integer&) {}
     void CanResizeHandler(TObject*, Integer&, Integer&, bool&) {}

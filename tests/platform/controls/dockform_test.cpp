@@ -5,6 +5,9 @@
 #include "platform/windows/geometry.h"
 #include "platform/windows/screen.h"
 #include "tests/support/controlstest.h"
+#include "tests/support/input.h"
+
+#include <vector>
 
 namespace velmora {
 namespace {
@@ -87,6 +90,66 @@ TEST_F(DockFormTest, AHostClassThatIsNoWindowedControlIsRefused) {
     EXPECT_EQ(View->GetParent(), Form);
     EXPECT_EQ(Screen->GetCustomFormCount(), Forms);
     EXPECT_TRUE(Docked.empty());
+}
+
+// ---- docking by dragging
+
+TEST_F(DockFormTest, DraggingADockableControlDocksItInASiteOrFloatsIt) {
+    auto* site = new TPanel(Form);
+    site->SetBounds(200, 10, 150, 200);
+    site->SetParent(Form);
+    auto* plain = new TPanel(Form);
+    plain->SetBounds(10, 150, 120, 60);
+    plain->SetParent(Form);
+    site->SetDockSite(true);
+    View->SetDragKind(dkDock);
+    View->SetDragMode(dmAutomatic);
+    Integer starts = 0;
+    View->OnStartDock = [&](TObject*, TDragDockObject*& Object) {
+        ++starts;
+        EXPECT_EQ(Object, nullptr);
+    };
+    Pump();
+
+    // Onto the dock site: docked there.
+    test::DragTo(View->ClientToScreen({20, 20}), site->ClientToScreen({30, 30}));
+    Pump();
+    EXPECT_EQ(starts, 1);
+    EXPECT_EQ(View->GetParent(), site);
+    EXPECT_EQ(View->GetHostDockSite(), site);
+    EXPECT_EQ(Docked, std::vector<TObject*>{site});
+
+    // Onto a control that is no dock site: floating, its client area's
+    // corner at the drop point.
+    const TPoint drop = plain->ClientToScreen({10, 10});
+    test::DragTo(View->ClientToScreen({20, 20}), drop);
+    Pump();
+    ASSERT_TRUE(View->GetFloating());
+    TWinControl* host = View->GetHostDockSite();
+    EXPECT_EQ(host->ClientToScreen({0, 0}), drop);
+    EXPECT_EQ(Docked.back(), host);
+
+    // The floating window's caption drags the control: back into the site,
+    // and the empty window goes.
+    const TPoint caption = host->ClientToScreen({20, -4});
+    ASSERT_EQ(SendMessage(host->GetHandle(), WM_NCHITTEST, 0, PointToLParam(caption)), LRESULT(HTCAPTION));
+    test::DragTo(caption, site->ClientToScreen({40, 120}));
+    Pump();
+    EXPECT_EQ(View->GetParent(), site);
+    EXPECT_EQ(Docked.back(), site);
+    EXPECT_EQ(Screen->GetCustomFormCount(), Forms);
+
+    // Escape cancels: nothing moves, OnEndDock hears no target.
+    test::MouseDown(View->ClientToScreen({20, 20}));
+    test::MouseMove(View->ClientToScreen({60, 60}));
+    test::ProcessInput();
+    ASSERT_TRUE(View->Dragging());
+    test::KeyPress(VK_ESCAPE);
+    test::MouseUp(View->ClientToScreen({60, 60}));
+    Pump();
+    EXPECT_EQ(View->GetParent(), site);
+    EXPECT_EQ(Docked.back(), nullptr);
+    EXPECT_EQ(starts, 4);
 }
 
 } // namespace

@@ -504,5 +504,40 @@ TEST_F(FormFocusTest, FocusingNoControlIsRefusedAndChangesNothing) {
     EXPECT_EQ(form->GetActiveControl(), edit);
 }
 
+TEST_F(FormsTest, DefaultMonitorNamesTheMonitorAFormPlacesItselfOn) {
+    // Primary 1920 x 1080 at the origin, a second one to its right.
+    SetMonitors({{Rect(0, 0, 1920, 1080), Rect(0, 0, 1920, 1040)},
+                 {Rect(1920, 0, 3200, 1024), Rect(1920, 0, 3200, 1024)}});
+    std::unique_ptr<TForm> main(new TForm(nullptr));
+    main->SetPosition(poDesigned);
+    main->SetBounds(2000, 100, 400, 300);
+    main->Show();
+    std::unique_ptr<TForm> other(new TForm(nullptr));
+    other->SetPosition(poDesigned);
+    other->SetBounds(100, 100, 400, 300);
+    other->Show();
+    other->SetFocus();
+    Application->SetMainForm(main.get());
+    TForm probe(nullptr);
+    EXPECT_EQ(probe.GetDefaultMonitor(), dmActiveForm);
+    // Without a window the bounds decide.
+    probe.SetBounds(2100, 10, 100, 100);
+    EXPECT_EQ(probe.GetMonitor()->GetLeft(), 1920);
+    struct Case {
+        TDefaultMonitor Kind;
+        Integer Left; // -1: none
+    } cases[] = {{dmDesktop, -1}, {dmPrimary, 0}, {dmMainForm, 1920}, {dmActiveForm, 0}};
+    for (const Case& c : cases) {
+        probe.SetDefaultMonitor(c.Kind);
+        TMonitor* m = probe.DefaultMonitorFor();
+        EXPECT_EQ(m ? m->GetLeft() : -1, c.Left) << c.Kind;
+    }
+    // A main form that is not there names no monitor.
+    Application->SetMainForm(nullptr);
+    probe.SetDefaultMonitor(dmMainForm);
+    EXPECT_EQ(probe.DefaultMonitorFor(), nullptr);
+    SetMonitors({});
+}
+
 } // namespace
 } // namespace velmora::test

@@ -7,6 +7,8 @@
 #include "platform/rtl/streams.h"
 #include "platform/rtl/unicode.h"
 #include "platform/controls/customcontrol.h"
+#include "platform/windows/messages.h"
+#include "platform/windows/window.h"
 #include "tests/platform/controls/looks.h"
 #include "tests/platform/controls/pixelprobe.h"
 #include "tests/support/canvastrace.h"
@@ -304,6 +306,45 @@ TEST_F(MenusTest, PopupChoiceThroughTheScriptedService) {
     menu->Popup(0, 0);
     PumpMessages();
     EXPECT_EQ(events, (std::vector<std::string>{"popup", "close"}));
+}
+
+TEST_F(MenusTest, TrackingForAnOwnerMeasuresAndSendsTheCommandThere) {
+    auto menu = std::unique_ptr<TPopupMenu>(
+        NewPopupMenu(nullptr, u"Menu", paLeft, true,
+                     {NewItem(u"Red", scNone, false, true, nullptr), NewItem(u"Hidden", scNone, false, true, nullptr),
+                      NewItem(u"Blue", scNone, false, true, nullptr)}));
+    menu->GetItems()->Find(u"Hidden")->SetVisible(false);
+    std::vector<std::string> events;
+    menu->OnPopup = [&](TObject*) { events.push_back("popup"); };
+    menu->GetItems()->Find(u"Blue")->OnClick = [&](TObject*) { events.push_back("clicked"); };
+    std::vector<TMenuItem*> measured;
+    std::vector<WPARAM> commands;
+    HWND owner = AllocateHWnd([&](TMessage& M) {
+        if (M.Msg == WM_MEASUREITEM) {
+            auto* mis = reinterpret_cast<TMeasureItemStruct*>(M.LParam);
+            EXPECT_EQ(mis->CtlType, ODT_MENU);
+            measured.push_back(reinterpret_cast<TMenuItem*>(mis->itemData));
+        } else if (M.Msg == WM_COMMAND) {
+            commands.push_back(M.WParam);
+        }
+    });
+
+    // not owner-drawn: nothing to measure; the command goes to the owner only
+    ScriptPopupChoices({u"Blue"});
+    EXPECT_TRUE(TrackPopupMenuFor(menu.get(), 10, 20, tbLeftButton, owner));
+    PumpMessages();
+    const Word blue = menu->GetItems()->Find(u"Blue")->GetCommand();
+    EXPECT_EQ(commands, (std::vector<WPARAM>{MAKEWPARAM(blue, 0)}));
+    EXPECT_TRUE(measured.empty());
+    EXPECT_TRUE(events.empty()) << "no OnPopup, and the owner decides what a command does";
+    ASSERT_EQ(PopupsShown().size(), 1u);
+    EXPECT_EQ(PopupsShown()[0].Point, (TPoint{10, 20}));
+
+    menu->SetOwnerDraw(true);
+    EXPECT_FALSE(TrackPopupMenuFor(menu.get(), 0, 0, tbLeftButton, owner)) << "dismissed";
+    EXPECT_EQ(measured, (std::vector<TMenuItem*>{menu->GetItems()->Find(u"Red"), menu->GetItems()->Find(u"Blue")}));
+    EXPECT_EQ(commands.size(), 1u);
+    DeallocateHWnd(owner);
 }
 
 TEST_F(MenusTest, PopupRefusesItemsTheUserCannotChoose) {
