@@ -314,6 +314,9 @@ protected:
     // binding to positions and calculated slots.
     void CreateFields();
     void DestroyFields();
+    // Set at open when the dataset makes its own fields: they go at close,
+    // so the next open follows the columns as they are then.
+    void SetDefaultFields(Boolean Value) { FDefaultFields = Value; }
     virtual void BindFields(Boolean Binding);
     void InitFieldDefsFromFields();
 

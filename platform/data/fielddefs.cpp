@@ -26,25 +26,24 @@ void TFieldDef::SetName(const String& Value) {
     Changed(false);
 }
 
+Integer TFieldDef::SizeFor(TFieldType DataType, Integer Size) {
+    switch (DataType) {
+    case ftString: case ftWideString: case ftFixedChar: case ftFixedWideChar:
+        return Size == 0 ? 20 : Size;
+    case ftBytes: case ftVarBytes:
+        return Size == 0 ? 16 : Size;
+    case ftBCD:
+        return Size == 0 ? 4 : Size;
+    case ftGuid:
+        return 38;
+    default:
+        return Size;
+    }
+}
+
 void TFieldDef::SetDataType(TFieldType Value) {
     FDataType = Value;
-    // The platform's usual sizes for a type that carries one.
-    switch (Value) {
-    case ftString: case ftWideString: case ftFixedChar: case ftFixedWideChar:
-        if (FSize == 0) FSize = 20;
-        break;
-    case ftBytes: case ftVarBytes:
-        if (FSize == 0) FSize = 16;
-        break;
-    case ftBCD:
-        if (FSize == 0) FSize = 4;
-        break;
-    case ftGuid:
-        FSize = 38;
-        break;
-    default:
-        break;
-    }
+    FSize = SizeFor(Value, FSize);
     Changed(false);
 }
 
@@ -77,7 +76,7 @@ TField* TFieldDef::CreateField(TComponent* Owner) {
             break;
         }
         if (FDataType == ftFMTBcd) f->SetSize(FSize);
-        if (auto* bcd = dynamic_cast<TBCDField*>(f)) bcd->SetPrecision(FPrecision);
+        if (FDataType == ftBCD) static_cast<TBCDField*>(f)->SetPrecision(FPrecision); // what ftBCD makes
         f->SetRequired(FAttributes.Contains(faRequired));
         if (FAttributes.Contains(faReadonly)) f->SetReadOnly(true);
         if (auto* defs = dynamic_cast<TFieldDefs*>(GetCollection()))

@@ -26,6 +26,9 @@ public:
     void SetName(const String& Value);
     TFieldType GetDataType() const { return FDataType; }
     void SetDataType(TFieldType Value);
+    // The size a definition of this type ends with when given Size (the
+    // platform's usual size where the type carries one and none is given).
+    static Integer SizeFor(TFieldType DataType, Integer Size);
     // Characters for strings, bytes for byte fields, decimals for BCD.
     Integer GetSize() const { return FSize; }
     void SetSize(Integer Value);

@@ -81,14 +81,45 @@ void TBDEDataSet::InitFieldDefs() {
 
 void TBDEDataSet::UpdateFieldDefs() { InitFieldDefs(); }
 
+namespace {
+
+// Strings keep their length, BCD fields their decimals.
+Integer DefSizeOf(const dbi::TColumn& C) {
+    const Boolean sized = NativeKindOf(C.Type) == TNativeKind::Str || C.Type == ftBCD;
+    return sized ? C.Size : 0;
+}
+
+// Whether Defs are already what the columns make: a dataset opened again
+// over the same answer keeps its definitions rather than making them anew.
+Boolean DefsMatch(const TFieldDefs& Defs, const std::vector<dbi::TColumn>& Columns) {
+    if (Defs.GetCount() != static_cast<Integer>(Columns.size())) return false;
+    for (size_t i = 0; i < Columns.size(); ++i) {
+        const dbi::TColumn& c = Columns[i];
+        const TFieldDef* d = Defs.GetItems(static_cast<Integer>(i));
+        TFieldAttributes attrs;
+        if (c.Required) attrs.Include(faRequired);
+        if (c.ReadOnly) attrs.Include(faReadonly);
+        if (d->GetName() != c.Name || d->GetDataType() != c.Type ||
+            d->GetSize() != TFieldDef::SizeFor(c.Type, DefSizeOf(c)) || d->GetAttributes() != attrs ||
+            d->GetPrecision() != 0 || d->GetFieldNo() != static_cast<Integer>(i) + 1)
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
 void TBDEDataSet::InternalInitFieldDefs() {
     TFieldDefs* defs = GetFieldDefs();
+    const std::vector<dbi::TColumn>& columns = Cursor()->Columns;
+    if (DefsMatch(*defs, columns)) {
+        defs->SetUpdated(false); // as a list made anew would be
+        return;
+    }
     defs->Clear();
     Integer no = 1;
-    for (const dbi::TColumn& c : Cursor()->Columns) {
-        // Strings keep their length, BCD fields their decimals.
-        const Boolean sized = NativeKindOf(c.Type) == TNativeKind::Str || c.Type == ftBCD;
-        TFieldDef* d = defs->Add(c.Name, c.Type, sized ? c.Size : 0, c.Required);
+    for (const dbi::TColumn& c : columns) {
+        TFieldDef* d = defs->Add(c.Name, c.Type, DefSizeOf(c), c.Required);
         d->SetFieldNo(no++);
         if (c.ReadOnly) d->SetAttributes(d->GetAttributes() + TFieldAttributes{faReadonly});
     }
@@ -96,7 +127,9 @@ void TBDEDataSet::InternalInitFieldDefs() {
 
 void TBDEDataSet::InternalOpen() {
     InitFieldDefs();
-    if (GetDefaultFields() || GetFieldCount() == 0) CreateFields();
+    // Fields the program made stay across opens; the ones made here do not.
+    SetDefaultFields(GetFieldCount() == 0);
+    if (GetDefaultFields()) CreateFields();
     BindFields(true);
     ConfigureCursor();
     PrepareCursor();
@@ -106,6 +139,7 @@ void TBDEDataSet::InternalOpen() {
 void TBDEDataSet::InternalClose() {
     BindFields(false);
     if (GetDefaultFields()) DestroyFields();
+    SetDefaultFields(false);
 }
 
 Integer TBDEDataSet::ColumnOf(const TField* Field) const {
@@ -114,15 +148,27 @@ Integer TBDEDataSet::ColumnOf(const TField* Field) const {
     return col;
 }
 
+namespace {
+constexpr size_t MaxSpareRecords = 64;
+}
+
 TRecordBuffer TBDEDataSet::AllocRecordBuffer() {
+    const size_t columns = FHandle ? CursorOf(FHandle)->Columns.size() : 0;
+    if (!FSpareRecords.empty()) {
+        dbi::TRecord* r = FSpareRecords.back().release();
+        FSpareRecords.pop_back();
+        r->Clear(columns); // as a new record, its strings keeping their room
+        return reinterpret_cast<TRecordBuffer>(r);
+    }
     auto* r = new dbi::TRecord;
-    r->V.assign(FHandle ? CursorOf(FHandle)->Columns.size() : 0, dbi::TValue());
+    r->V.assign(columns, dbi::TValue());
     return reinterpret_cast<TRecordBuffer>(r);
 }
 
 void TBDEDataSet::FreeRecordBuffer(TRecordBuffer& Buffer) {
-    delete Rec(Buffer);
+    std::unique_ptr<dbi::TRecord> r(Rec(Buffer));
     Buffer = nullptr;
+    if (r && FSpareRecords.size() < MaxSpareRecords) FSpareRecords.push_back(std::move(r));
 }
 
 TGetResult TBDEDataSet::GetRecord(TRecordBuffer Buffer, TGetMode GetMode, Boolean /*DoCheck*/) {

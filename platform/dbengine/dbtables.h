@@ -430,6 +430,9 @@ protected:
 
 private:
     hDBICur FHandle = nullptr;
+    // Record buffers freed at close, kept for the next open: opening the
+    // same dataset again (a query per key) allocates no buffer.
+    std::vector<std::unique_ptr<dbi::TRecord>> FSpareRecords;
     Boolean FInfoQuery = false;
 };
 
@@ -651,6 +654,10 @@ private:
     std::unique_ptr<TMasterDataLink> FDataLink;
     std::vector<String> FMasterParams; // parameters the master fills
     String FText;
+    // FText as the library takes it, and whether the SQL is blank: worked
+    // out when the text changes, not at every open.
+    std::string FTextUtf8;
+    Boolean FTextBlank = true;
     std::vector<String> FParamNames; // the ":name"s of the SQL text, in the order FText's "?"s take them
     Boolean FPrepared = false;
     Boolean FRequestLive = false;

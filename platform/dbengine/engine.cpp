@@ -352,6 +352,7 @@ TStmt::TStmt(hDBIDb Db, const std::string& Sql) : FDb(Db), FSql(Sql) {
         RaiseEngine(DBIERR_QRYSYNTAX, u"Only one statement can be run at a time.");
     }
     FStmt = reinterpret_cast<TSqlStmt*>(s);
+    FChangesSchema = !sqlite3_stmt_readonly(s) && ChangesSchema(Sql);
 }
 
 namespace {
@@ -489,7 +490,7 @@ int TStmt::ParamCount() const { return sqlite3_bind_parameter_count(St(FStmt)); 
 
 Boolean TStmt::Step() {
     int rc = sqlite3_step(St(FStmt));
-    if (!sqlite3_stmt_readonly(St(FStmt)) && ChangesSchema(FSql)) ForgetIdleStatements(FDb);
+    if (FChangesSchema) ForgetIdleStatements(FDb);
     if (rc == SQLITE_ROW) {
         FRunning = true;
         return true;

@@ -108,6 +108,9 @@ private:
     // Plain texts bound in place, one per parameter (from 1).
     std::vector<std::string> FScratch;
     Boolean FRunning = false;
+    // CREATE, DROP or ALTER: stepping it makes the idle statements stale.
+    // Worked out once, not at every step of an insert run.
+    Boolean FChangesSchema = false;
 
 public:
     // The answer's columns as last described (see DescribeAnswer), kept with

@@ -167,7 +167,10 @@ void TQuery::QueryChanged(TObject* /*Sender*/) {
     FParams->Clear();
     FMasterParams.clear();
     FParamNames.clear();
-    FText = ParamText(FSQL->GetText(), FParamNames);
+    const String sql = FSQL->GetText();
+    FText = ParamText(sql, FParamNames);
+    FTextUtf8 = StringToUtf8(FText);
+    FTextBlank = Trim(sql).empty();
     FParams->ParseSQL(FSQL->GetText(), true);
     for (Integer i = 0; i < FParams->GetCount(); ++i) {
         TParam* p = FParams->GetItems(i);
@@ -228,13 +231,12 @@ void TQuery::SetPrepared(Boolean Value) {
 }
 
 void TQuery::Prepare() {
-    String trimmed = Trim(FSQL->GetText());
-    if (trimmed.empty()) dbi::RaiseEngine(DBIERR_QRYEMPTY, String());
+    if (FTextBlank) dbi::RaiseEngine(DBIERR_QRYEMPTY, String());
     // Preparing checks the statement against the file.
     TDatabase* db = OpenDatabase();
     try {
         // Kept for the first open.
-        dbi::ReturnStatement(dbi::TakeStatement(db->GetHandle(), StringToUtf8(FText)));
+        dbi::ReturnStatement(dbi::TakeStatement(db->GetHandle(), FTextUtf8));
     } catch (...) {
         if (!GetActive()) CloseDatabase();
         throw;
@@ -260,24 +262,22 @@ Boolean TQuery::GetCanModify() const { return FLive && TDBDataSet::GetCanModify(
 std::unique_ptr<dbi::TStmt> TQuery::PrepareStatement(Integer& RowIdCol, std::string& BaseTable) {
     RowIdCol = -1;
     BaseTable.clear();
-    if (Trim(FSQL->GetText()).empty()) dbi::RaiseEngine(DBIERR_QRYEMPTY, String());
+    if (FTextBlank) dbi::RaiseEngine(DBIERR_QRYEMPTY, String());
     SetParamsFromMaster();
     hDBIDb h = GetDatabase()->GetHandle();
-    // FText and FParamNames follow the SQL text as it changes.
+    // FText, FTextUtf8 and FParamNames follow the SQL text as it changes.
     const std::vector<String>& names = FParamNames;
-    String text = FText;
-    String live;
+    std::string live;
     if (FRequestLive) {
         size_t selectEnd = 0;
-        String table = SingleTableOf(text, selectEnd);
+        String table = SingleTableOf(FText, selectEnd);
         if (!table.empty() && dbi::TableExists(h, table)) {
             BaseTable = dbi::TableRef(h, table, true);
-            live = text.substr(0, selectEnd) + u" rowid AS \"velmora$rowid\"," + text.substr(selectEnd);
-            text = live;
+            live = StringToUtf8(FText.substr(0, selectEnd) + u" rowid AS \"velmora$rowid\"," + FText.substr(selectEnd));
             RowIdCol = 0;
         }
     }
-    std::unique_ptr<dbi::TStmt> s = dbi::TakeStatement(h, StringToUtf8(text));
+    std::unique_ptr<dbi::TStmt> s = dbi::TakeStatement(h, RowIdCol >= 0 ? live : FTextUtf8);
     for (size_t i = 0; i < names.size(); ++i) {
         TParam* p = FParams->FindParam(names[i]);
         if (!p) dbi::RaiseEngine(DBIERR_INVALIDPARAM, u"No value for parameter '" + names[i] + u"'.");

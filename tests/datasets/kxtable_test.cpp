@@ -351,7 +351,10 @@ TEST_F(TableMaintenanceTest, PicturesKeptWithAParadoxTable) {
     EXPECT_FALSE(t->GetActive());
     EXPECT_EQ(t->GetDBPicture(u"zip"), u""); // names compare exactly
     EXPECT_EQ(kxGetVariableWithParams(t, u"GetDBPicture", u"Area").AsString(), u"&&&");
-    // The controls' reading: the table's own picture wins over its list.
+    // The controls' reading (of an open table: a closed one has no fields
+    // to name): the table's own picture wins over its list.
+    EXPECT_EQ(kxPdxPictureMask(t, u"Zip"), u"");
+    t->Open();
     EXPECT_EQ(kxPdxPictureMask(t, u"Zip"), u"#####");
     t->GetPictureMasks()->Add(u"Zip\t###\tT\tT");
     String mask;
@@ -360,7 +363,6 @@ TEST_F(TableMaintenanceTest, PicturesKeptWithAParadoxTable) {
     EXPECT_EQ(mask, u"#####");
     // Read once; LoadPdxMasks reads them again.
     desc.Vchks = {VCHKDesc{1, u""}};
-    t->Open();
     ASSERT_EQ(DbiDoRestructure(t->GetDBHandle(), desc), DBIERR_NONE);
     EXPECT_EQ(t->GetDBPicture(u"Zip"), u"#####");
     t->LoadPdxMasks();

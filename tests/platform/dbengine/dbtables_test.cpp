@@ -789,11 +789,102 @@ TEST_F(EngineTest, AQueryOpenedAgainAfterItsTableChangedReadsTheNewColumns) {
     Sql(u"DROP TABLE People");
     Sql(u"CREATE TABLE People (Last TEXT, First TEXT, Age TEXT)");
     Sql(u"INSERT INTO People VALUES ('Smith', 'Al', 'x1')");
-    // (a second query of the same text: the first keeps the fields it made)
+    // The same query, whose fields went at close, and a second one of the
+    // same text (which takes the waiting statement).
+    q->Open();
+    EXPECT_NE(q->FieldByName(u"Age")->GetDataType(), ftInteger); // TEXT now
+    EXPECT_EQ(q->FieldByName(u"Age")->GetAsString(), u"x1");
+    q->Close();
     TQuery* again = Query(u"SELECT Age FROM People WHERE Last = 'Smith' ORDER BY First");
     again->Open();
     EXPECT_EQ(again->FieldByName(u"Age")->GetAsString(), u"x1");
     again->Close();
+}
+
+// Fields a dataset makes at open go at close; fields the program made stay,
+// and are checked against the columns at the next open.
+TEST_F(EngineTest, FieldsMadeAtOpenGoAtCloseAndTheProgramsStay) {
+    MakeNumbers(3);
+    TQuery* q = Query(u"SELECT ID, Name FROM Numbers ORDER BY ID");
+    TTable* t = Table(u"Numbers");
+    for (TDataSet* d : std::vector<TDataSet*>{q, t}) {
+        SCOPED_TRACE(StringToUtf8(d->ClassName()));
+        for (int round = 0; round < 2; ++round) {
+            d->Open();
+            EXPECT_TRUE(d->GetDefaultFields());
+            EXPECT_EQ(d->GetFieldCount(), 2);
+            EXPECT_EQ(d->FieldByName(u"Name")->GetAsString(), u"n1");
+            d->Close();
+            EXPECT_FALSE(d->GetDefaultFields());
+            EXPECT_EQ(d->GetFieldCount(), 0);
+            EXPECT_EQ(d->FindField(u"ID"), nullptr);
+        }
+    }
+    // A query reopened over other columns follows them.
+    q->GetSQL()->SetText(u"SELECT Name AS ID FROM Numbers ORDER BY rowid");
+    q->Open();
+    EXPECT_EQ(q->FieldByName(u"ID")->GetAsString(), u"n1");
+    q->Close();
+
+    // The program's field stays through a close; a column of another kind
+    // under its name is refused at open, and the field is still there.
+    q->GetSQL()->SetText(u"SELECT ID FROM Numbers ORDER BY ID");
+    auto* id = new TIntegerField(owner.get());
+    id->SetFieldName(u"ID");
+    id->SetDataSet(q);
+    q->Open();
+    EXPECT_FALSE(q->GetDefaultFields());
+    EXPECT_EQ(id->GetAsInteger(), 1);
+    q->Close();
+    EXPECT_EQ(q->FindField(u"ID"), id);
+    q->GetSQL()->SetText(u"SELECT Name AS ID FROM Numbers");
+    String message;
+    try {
+        q->Open();
+    } catch (const EDatabaseError& e) {
+        message = e.Message();
+    }
+    EXPECT_NE(message.find(u"Type mismatch"), String::npos);
+    EXPECT_FALSE(q->GetActive());
+    EXPECT_EQ(q->FindField(u"ID"), id);
+}
+
+// A dataset opened again keeps its field definitions while the columns are
+// the same; any change of name, size, type or constraint makes them anew, as
+// a dataset opening for the first time would.
+TEST_F(EngineTest, DefinitionsKeptOnReopenMatchThoseOfAFreshOpen) {
+    const std::vector<String> schemas = {
+        u"A VARCHAR(20), B INTEGER",          u"A VARCHAR(30), B INTEGER",
+        u"a VARCHAR(30), B INTEGER",          u"a VARCHAR(30) NOT NULL, B INTEGER",
+        u"a VARCHAR(30) NOT NULL, B DOUBLE",  u"a VARCHAR(30) NOT NULL, B DOUBLE, C TEXT",
+        u"a VARCHAR(30) NOT NULL, B DOUBLE",
+    };
+    auto describe = [](TDataSet* D) {
+        std::vector<std::string> r;
+        TFieldDefs* defs = D->GetFieldDefs();
+        for (Integer i = 0; i < defs->GetCount(); ++i) {
+            TFieldDef* d = defs->GetItems(i);
+            r.push_back(StringToUtf8(d->GetName()) + " " + std::to_string(d->GetDataType()) + " " +
+                        std::to_string(d->GetSize()) + " " + std::to_string(d->GetAttributes().Bits()) + " " +
+                        std::to_string(d->GetFieldNo()));
+        }
+        return r;
+    };
+    TTable* kept = Table(u"S");
+    for (const String& schema : schemas) {
+        SCOPED_TRACE(StringToUtf8(schema));
+        Sql(u"DROP TABLE IF EXISTS S");
+        Sql(u"CREATE TABLE S (" + schema + u")");
+        kept->Open();
+        TTable* fresh = Table(u"S");
+        fresh->Open();
+        EXPECT_EQ(describe(kept), describe(fresh));
+        EXPECT_EQ(kept->GetFieldCount(), fresh->GetFieldCount());
+        for (Integer i = 0; i < kept->GetFieldCount(); ++i)
+            EXPECT_EQ(kept->GetFields()->GetFields(i)->GetFieldName(), fresh->GetFields()->GetFields(i)->GetFieldName());
+        kept->Close();
+        delete fresh;
+    }
 }
 
 TEST_F(EngineTest, LiveQueryEditsItsSingleTable) {
