@@ -240,6 +240,38 @@ TEST_F(RichEditWndTest, SelectionsStreamInAndOut) {
     EXPECT_EQ(Text(other), u"[]");
 }
 
+// RTF streamed over a selection starts from the format typing there would
+// take, until it says \plain or sets the effect; a whole load starts from
+// the default format. Text that names no format and is put
+// over bold text is bold text, and reads so.
+TEST_F(RichEditWndTest, RtfOverASelectionStartsFromItsFormat) {
+    const struct {
+        const char* Name;
+        const char* Rtf;
+        WPARAM Format;
+        LONG SelMin, SelMax; // where it goes, over "bold plain"
+        Boolean Bold;
+    } cases[] = {
+        {"over bold text", "{\\rtf1\\ansi new}", SF_RTF | SFF_SELECTION, 0, 10, true},
+        {"at the end of bold text", "{\\rtf1\\ansi new}", SF_RTF | SFF_SELECTION, 4, 4, true},
+        {"over plain text", "{\\rtf1\\ansi new}", SF_RTF | SFF_SELECTION, 5, 10, false},
+        {"saying \\plain", "{\\rtf1\\ansi\\plain new}", SF_RTF | SFF_SELECTION, 0, 10, false},
+        {"saying \\b0", "{\\rtf1\\ansi\\b0 new}", SF_RTF | SFF_SELECTION, 0, 10, false},
+        {"a whole load", "{\\rtf1\\ansi new}", SF_RTF, 0, 10, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        StreamIn("{\\rtf1\\ansi {\\b bold} plain}", SF_RTF);
+        Select(c.SelMin, c.SelMax);
+        ASSERT_EQ(StreamIn(c.Rtf, c.Format), 3);
+        const LONG at = c.Format & SFF_SELECTION ? c.SelMin : 0;
+        Select(at, at + 3);
+        const TCharFormat2 cf = CharFormat();
+        EXPECT_EQ(cf.dwMask & CFM_BOLD, CFM_BOLD);
+        EXPECT_EQ((cf.dwEffects & CFE_BOLD) != 0, c.Bold);
+    }
+}
+
 TEST_F(RichEditWndTest, LinesEndAtCRAndTheLastEmptyLineCounts) {
     SendMessage(FRich, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(u"one\r\ntwo\vsoft\r\n"));
     EXPECT_EQ(Send(WM_GETTEXTLENGTH), 15);
