@@ -1504,5 +1504,34 @@ TEST_F(RichEditWndTest, FormattedTextInEveryLook) {
     TStyleManager::SetStyle(TStyleManager::SystemStyle());
 }
 
+// Automatic text goes with its ground: over a background the program set,
+// the system's window text (dark on white), not the style's light text.
+TEST_F(RichEditWndTest, AutomaticTextKeepsToTheGroundItIsOn) {
+    StreamIn("{\\rtf1 WWWWWWWW}", SF_RTF);
+    TStyleManager::SetStyle(u"Velmora Slate");
+    // the darkest and the brightest pixel of the painted window (sum of R, G, B)
+    auto extremes = [&] {
+        TBitmap bmp;
+        bmp.SetSize(120, 40);
+        SendMessage(FRich, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(bmp.GetCanvas()->GetHandle()), 0);
+        Integer least = 255 * 3, most = 0;
+        for (Integer y = 0; y < 40; ++y)
+            for (Integer x = 0; x < 120; ++x) {
+                const COLORREF c = COLORREF(bmp.GetCanvas()->GetPixel(x, y));
+                const Integer v = GetRValue(c) + GetGValue(c) + GetBValue(c);
+                least = std::min(least, v);
+                most = std::max(most, v);
+            }
+        return std::pair<Integer, Integer>{least, most};
+    };
+    Send(EM_SETBKGNDCOLOR, 0, LPARAM(RGB(255, 255, 255)));
+    EXPECT_LT(extremes().first, 3 * 100); // dark letters on the white page
+    Send(EM_SETBKGNDCOLOR, 1, 0);         // the style's own ground, and its light text
+    const auto [least, most] = extremes();
+    EXPECT_LT(least, 3 * 100);
+    EXPECT_GT(most, 3 * 180);
+    TStyleManager::SetStyle(TStyleManager::SystemStyle());
+}
+
 } // namespace
 } // namespace velmora
