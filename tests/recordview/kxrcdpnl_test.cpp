@@ -105,13 +105,18 @@ TEST_F(RecordViewPanelTest, ASetterRebuildsOnlyWhenTheValueChanges) {
         {"memo lines 0", [](TkxRecordViewPanel* p) { p->SetLinesPerMemoControl(0); }, false},
         {"other memo lines", [](TkxRecordViewPanel* p) { p->SetLinesPerMemoControl(4); }, true},
     };
+    // a rebuilt panel has new controls: the old one's mark is gone (its
+    // address alone could be handed out again)
+    Integer mark = 0;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
         TControl* before = ControlFor(u"Name");
+        ASSERT_NE(before, nullptr);
+        before->SetTag(++mark);
         c.Set(Panel);
         TControl* after = ControlFor(u"Name");
         ASSERT_NE(after, nullptr);
-        EXPECT_EQ(after != before, c.Rebuilds);
+        EXPECT_EQ(after->GetTag() != mark, c.Rebuilds);
     }
     EXPECT_EQ(Panel->GetLinesPerMemoControl(), 4);
 }
