@@ -80,6 +80,8 @@ public:
     // and the other way round; used for references across owners.
     void FreeNotification(TComponent* AComponent);
     void RemoveFreeNotification(TComponent* AComponent);
+    // Whether any component asked to hear when this one goes.
+    bool HasFreeNotifications() const { return !FFreeNotifies.empty(); }
 
     String GetNamePath() const override;
     // A component streamed as part of its owner's properties, not on its own.

@@ -111,6 +111,7 @@ TDataSet::~TDataSet() {
     FState = dsInactive;
     if (FDataSetField) FDataSetField->SetNestedDataSet(nullptr);
     while (!FDataSources.empty()) FDataSources.back()->SetDataSet(nullptr);
+    FreeKeptFields();
     FFields->Clear();
 }
 

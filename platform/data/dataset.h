@@ -84,6 +84,7 @@ public:
 
 private:
     friend class TField;
+    friend class TDataSet;
     void SetFieldIndex(TField* Field, Integer Value);
     TDataSet* FDataSet;
     std::vector<TField*> FList;
@@ -319,6 +320,18 @@ protected:
     void SetDefaultFields(Boolean Value) { FDefaultFields = Value; }
     virtual void BindFields(Boolean Binding);
     void InitFieldDefsFromFields();
+    // Fields made at open that are still just what their definitions made
+    // (no setting, event, name or outside reference the program gave them)
+    // can be kept while the dataset is closed and taken again by the next
+    // open over the same definitions instead of being freed and made anew.
+    // Kept fields are not in Fields; they go when the dataset does.
+    Boolean CanKeepDefaultFields() const;
+    void KeepDefaultFields();
+    // Puts the kept fields back in Fields when they are what CreateFields
+    // would make from the definitions now; otherwise frees them. Answers
+    // whether they came back.
+    Boolean TakeKeptFields();
+    void FreeKeptFields();
 
     // Whether the record in Buffer passes Filter and OnFilterRecord.
     Boolean FilterAccepts(TRecordBuffer Buffer);
@@ -393,6 +406,7 @@ private:
     void NotifyLinksBufferShift(Integer Shift);
     void ApplyFilterText();
     void CalculateLookupField(TField* Field);
+    void ForgetKeptField(TField* Field);
 
     TDataSetState FState = dsInactive;
     Boolean FBOF = true;
@@ -408,6 +422,7 @@ private:
     TDataEvent FEnableEvent = deDataSetChange;
 
     std::unique_ptr<TFields> FFields;
+    std::vector<TField*> FKeptFields;
     std::unique_ptr<TFieldDefs> FFieldDefs;
     std::vector<TDataSource*> FDataSources;
 

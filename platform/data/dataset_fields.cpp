@@ -43,11 +43,93 @@ void TDataSet::CreateFields() {
     for (Integer i = 0; i < FFieldDefs->GetCount(); ++i) {
         TFieldDef* d = FFieldDefs->GetItems(i);
         if (d->GetDataType() == ftUnknown) continue;
-        d->CreateField(this);
+        TField* f = d->CreateField(this);
+        f->FSettingsChanged = false; // what the definition set is not the program's
     }
 }
 
 void TDataSet::DestroyFields() { FFields->Clear(); }
+
+Boolean TDataSet::CanKeepDefaultFields() const {
+    if (FComponentState.Contains(csDestroying) || FComponentState.Contains(csDesigning)) return false;
+    for (const TField* f : *FFields) {
+        if (f->GetOwner() != this || f->GetFieldKind() != fkData || f->FSettingsChanged) return false;
+        if (f->OnChange || f->OnValidate || f->OnGetText || f->OnSetText) return false;
+        if (!f->GetName().empty() || f->GetTag() != 0 || f->HasFreeNotifications()) return false;
+    }
+    return true;
+}
+
+void TDataSet::KeepDefaultFields() {
+    FreeKeptFields();
+    for (TField* f : *FFields) {
+        f->FDataSet = nullptr;
+        f->FKeptBy = this;
+        FKeptFields.push_back(f);
+    }
+    FFields->FList.clear();
+}
+
+namespace {
+
+// Whether Field is what Def->CreateField makes (sizes as CreateField sets
+// them); the field is known to carry no settings of its own.
+Boolean MadeFrom(const TField* Field, const TFieldDef* Def) {
+    const TFieldType type = Def->GetDataType();
+    if (Field->GetFieldName() != Def->GetName() || Field->GetDataType() != type) return false;
+    const TNativeKind kind = NativeKindOf(type);
+    const Boolean sized = ((kind == TNativeKind::Str || kind == TNativeKind::Bytes || kind == TNativeKind::Curr) &&
+                           type != ftGuid) ||
+                          type == ftFMTBcd;
+    if (sized && Field->GetSize() != Def->GetSize()) return false;
+    if (type == ftBCD)
+        if (auto* bcd = dynamic_cast<const TBCDField*>(Field); !bcd || bcd->GetPrecision() != Def->GetPrecision())
+            return false;
+    return Field->GetRequired() == Def->GetAttributes().Contains(faRequired) &&
+           Field->GetReadOnly() == Def->GetAttributes().Contains(faReadonly);
+}
+
+} // namespace
+
+Boolean TDataSet::TakeKeptFields() {
+    if (FKeptFields.empty()) return false;
+    Boolean same = GetFieldCount() == 0;
+    size_t k = 0;
+    for (Integer i = 0; same && i < FFieldDefs->GetCount(); ++i) {
+        const TFieldDef* d = FFieldDefs->GetItems(i);
+        if (d->GetDataType() == ftUnknown) continue;
+        same = k < FKeptFields.size() && MadeFrom(FKeptFields[k], d);
+        ++k;
+    }
+    if (!same || k != FKeptFields.size()) {
+        FreeKeptFields();
+        return false;
+    }
+    std::vector<TField*> kept;
+    kept.swap(FKeptFields);
+    // Each field joins the list as a new one would, with its notification.
+    for (TField* f : kept) {
+        f->FKeptBy = nullptr;
+        f->FDataSet = this;
+        FFields->Add(f);
+        DataEvent(deFieldListChange, 0);
+    }
+    return true;
+}
+
+void TDataSet::FreeKeptFields() {
+    std::vector<TField*> kept;
+    kept.swap(FKeptFields);
+    for (TField* f : kept) {
+        f->FKeptBy = nullptr;
+        delete f;
+    }
+}
+
+void TDataSet::ForgetKeptField(TField* Field) {
+    auto it = std::find(FKeptFields.begin(), FKeptFields.end(), Field);
+    if (it != FKeptFields.end()) FKeptFields.erase(it);
+}
 
 void TDataSet::InitFieldDefsFromFields() {
     if (FFieldDefs->GetCount() > 0) return;

@@ -89,6 +89,7 @@ TBytes VariantBytes(const Variant& V) {
 TField::TField(TComponent* AOwner) : TComponent(AOwner) {}
 
 TField::~TField() {
+    if (FKeptBy) FKeptBy->ForgetKeptField(this);
     if (FDataSet) {
         FDataSet->GetFields()->Remove(this);
         FDataSet = nullptr;
@@ -122,6 +123,7 @@ void TField::SetFieldName(const String& Value) {
         if (other && other != this) DatabaseErrorFmt(SDuplicateFieldName, {Value});
     }
     FFieldName = Value;
+    SettingChanged();
     if (FDataSet) FDataSet->DataEvent(deFieldListChange, 0);
 }
 
@@ -133,6 +135,7 @@ void TField::SetFieldKind(TFieldKind Value) {
     if (Value == FFieldKind) return;
     CheckInactive();
     FFieldKind = Value;
+    SettingChanged();
 }
 
 void TField::SetDisplayLabel(const String& Value) {
@@ -154,6 +157,7 @@ Integer TField::GetIndex() const { return FDataSet ? FDataSet->GetFields()->Inde
 
 void TField::SetIndex(Integer Value) {
     if (FDataSet) FDataSet->GetFields()->SetFieldIndex(this, Value);
+    SettingChanged();
 }
 
 void TField::SetVisible(Boolean Value) {
@@ -178,6 +182,7 @@ void TField::SetSize(Integer Value) {
     CheckInactive();
     if (Value < 0) DatabaseError(SInvalidFieldSize);
     FSize = Value;
+    SettingChanged();
 }
 
 Integer TField::GetDataSize() const { return 0; }
@@ -188,6 +193,7 @@ void TField::SetEditMask(const String& Value) {
 }
 
 void TField::PropertyChanged(Boolean LayoutAffected) {
+    SettingChanged();
     if (FDataSet && FDataSet->GetActive()) FDataSet->DataEvent(LayoutAffected ? deLayoutChange : deDataSetChange, 0);
 }
 
@@ -484,6 +490,7 @@ void TBlobField::SetBlobType(TFieldType Value) {
     CheckInactive();
     if (NativeKindOf(Value) != TNativeKind::Bytes) DatabaseError(SInvalidFieldKind);
     SetDataType(Value);
+    SettingChanged();
 }
 
 String TBlobField::BytesToText(const TBytes& B) const { return BytesAsLatin1(B); }

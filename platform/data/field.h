@@ -87,7 +87,7 @@ public:
     Boolean GetReadOnly() const { return FReadOnly; }
     void SetReadOnly(Boolean Value);
     Boolean GetRequired() const { return FRequired; }
-    void SetRequired(Boolean Value) { FRequired = Value; }
+    void SetRequired(Boolean Value) { FRequired = Value; SettingChanged(); }
     TAlignment GetAlignment() const { return FAlignment; }
     void SetAlignment(TAlignment Value);
     Integer GetSize() const { return FSize; }
@@ -97,11 +97,11 @@ public:
     const String& GetEditMask() const { return FEditMask; }
     void SetEditMask(const String& Value);
     const String& GetOrigin() const { return FOrigin; }
-    void SetOrigin(const String& Value) { FOrigin = Value; }
+    void SetOrigin(const String& Value) { FOrigin = Value; SettingChanged(); }
     TProviderFlags GetProviderFlags() const { return FProviderFlags; }
-    void SetProviderFlags(TProviderFlags Value) { FProviderFlags = Value; }
+    void SetProviderFlags(TProviderFlags Value) { FProviderFlags = Value; SettingChanged(); }
     const String& GetDefaultExpression() const { return FDefaultExpression; }
-    void SetDefaultExpression(const String& Value) { FDefaultExpression = Value; }
+    void SetDefaultExpression(const String& Value) { FDefaultExpression = Value; SettingChanged(); }
     Boolean GetIsIndexField() const;
     // A modifiable field of a modifiable dataset in a writable state.
     virtual Boolean GetCanModify() const;
@@ -209,6 +209,9 @@ protected:
     virtual void FormatText(String& Text, Boolean DisplayText) const;
     virtual Integer GetDefaultWidth() const { return 10; }
     void PropertyChanged(Boolean LayoutAffected);
+    // Marks the field as set by the program: it is then no longer the field
+    // its definition makes, and a dataset does not keep it across opens.
+    void SettingChanged() { FSettingsChanged = true; }
     [[noreturn]] void AccessError(const Char* TypeName) const;
     void CheckInactive() const;
     void CheckFieldName() const;
@@ -253,6 +256,9 @@ private:
     Boolean FLookupCache = false;
     std::vector<TLookupCacheEntry> FLookupList;
     Integer FCalcSlot = -1;
+    Boolean FSettingsChanged = false;
+    // The closed dataset keeping this field for its next open, if any.
+    TDataSet* FKeptBy = nullptr;
 };
 
 using TFieldClass = TClass;
@@ -280,10 +286,10 @@ public:
     Variant GetAsVariant() const override;
     Integer GetDataSize() const override { return (FSize + 1) * 2; }
     Boolean GetFixedChar() const { return FFixedChar; }
-    void SetFixedChar(Boolean Value) { FFixedChar = Value; }
+    void SetFixedChar(Boolean Value) { FFixedChar = Value; SettingChanged(); }
     // Trailing blanks of fixed-width values are dropped when read.
     Boolean GetTransliterate() const { return FTransliterate; }
-    void SetTransliterate(Boolean Value) { FTransliterate = Value; }
+    void SetTransliterate(Boolean Value) { FTransliterate = Value; SettingChanged(); }
 
 protected:
     Integer GetDefaultWidth() const override { return FSize; }
@@ -342,13 +348,13 @@ public:
     Variant GetAsVariant() const override;
     Integer GetDataSize() const override { return 4; }
     Int64 GetMinValue() const { return FMinValue; }
-    void SetMinValue(Int64 Value) { FMinValue = Value; }
+    void SetMinValue(Int64 Value) { FMinValue = Value; SettingChanged(); }
     Int64 GetMaxValue() const { return FMaxValue; }
-    void SetMaxValue(Int64 Value) { FMaxValue = Value; }
+    void SetMaxValue(Int64 Value) { FMaxValue = Value; SettingChanged(); }
 
 protected:
     void FormatText(String& Text, Boolean DisplayText) const override;
-    void SetRange(Int64 Lo, Int64 Hi) { FMinValue = FLo = Lo; FMaxValue = FHi = Hi; }
+    void SetRange(Int64 Lo, Int64 Hi) { FMinValue = FLo = Lo; FMaxValue = FHi = Hi; SettingChanged(); }
     void CheckRange(Int64 Value) const;
 
 private:
@@ -428,9 +434,9 @@ public:
     Integer GetPrecision() const { return FPrecision; }
     void SetPrecision(Integer Value);
     Double GetMinValue() const { return FMinValue; }
-    void SetMinValue(Double Value) { FMinValue = Value; }
+    void SetMinValue(Double Value) { FMinValue = Value; SettingChanged(); }
     Double GetMaxValue() const { return FMaxValue; }
-    void SetMaxValue(Double Value) { FMaxValue = Value; }
+    void SetMaxValue(Double Value) { FMaxValue = Value; SettingChanged(); }
 
 protected:
     void FormatText(String& Text, Boolean DisplayText) const override;
@@ -483,7 +489,7 @@ public:
     Boolean GetCurrency() const { return FCurrency; }
     void SetCurrency(Boolean Value);
     Integer GetPrecision() const { return FPrecision; }
-    void SetPrecision(Integer Value) { FPrecision = Value; }
+    void SetPrecision(Integer Value) { FPrecision = Value; SettingChanged(); }
 
 protected:
     void FormatText(String& Text, Boolean DisplayText) const override;

@@ -129,7 +129,10 @@ void TBDEDataSet::InternalOpen() {
     InitFieldDefs();
     // Fields the program made stay across opens; the ones made here do not.
     SetDefaultFields(GetFieldCount() == 0);
-    if (GetDefaultFields()) CreateFields();
+    if (!GetDefaultFields())
+        FreeKeptFields();
+    else if (!TakeKeptFields())
+        CreateFields();
     BindFields(true);
     ConfigureCursor();
     PrepareCursor();
@@ -138,7 +141,12 @@ void TBDEDataSet::InternalOpen() {
 
 void TBDEDataSet::InternalClose() {
     BindFields(false);
-    if (GetDefaultFields()) DestroyFields();
+    if (GetDefaultFields()) {
+        if (CanKeepDefaultFields())
+            KeepDefaultFields();
+        else
+            DestroyFields();
+    }
     SetDefaultFields(false);
 }
 

@@ -880,11 +880,95 @@ TEST_F(EngineTest, DefinitionsKeptOnReopenMatchThoseOfAFreshOpen) {
         fresh->Open();
         EXPECT_EQ(describe(kept), describe(fresh));
         EXPECT_EQ(kept->GetFieldCount(), fresh->GetFieldCount());
-        for (Integer i = 0; i < kept->GetFieldCount(); ++i)
-            EXPECT_EQ(kept->GetFields()->GetFields(i)->GetFieldName(), fresh->GetFields()->GetFields(i)->GetFieldName());
+        for (Integer i = 0; i < kept->GetFieldCount(); ++i) {
+            TField* k = kept->GetFields()->GetFields(i);
+            TField* f = fresh->GetFields()->GetFields(i);
+            EXPECT_EQ(k->GetFieldName(), f->GetFieldName());
+            EXPECT_EQ(k->ClassName(), f->ClassName());
+            EXPECT_EQ(k->GetDataType(), f->GetDataType());
+            EXPECT_EQ(k->GetSize(), f->GetSize());
+            EXPECT_EQ(k->GetRequired(), f->GetRequired());
+            EXPECT_EQ(k->GetReadOnly(), f->GetReadOnly());
+        }
         kept->Close();
         delete fresh;
     }
+}
+
+// Reopened over the same columns, a dataset may take again the fields it
+// made at the last open, but only while they are as made: a field the
+// program gave a setting, an event, a name or a reference comes back anew,
+// as from a first open.
+TEST_F(EngineTest, FieldsMadeAtOpenComeBackAsAFreshOpenMakesThem) {
+    MakeNumbers(3);
+    struct Case {
+        const char* Name;
+        std::function<void(TField*)> Touch;
+    };
+    TComponent* watcher = new TComponent(owner.get());
+    const std::vector<Case> cases = {
+        {"untouched", [](TField*) {}},
+        {"display label", [](TField* f) { f->SetDisplayLabel(u"Label"); }},
+        {"display width", [](TField* f) { f->SetDisplayWidth(3); }},
+        {"visible", [](TField* f) { f->SetVisible(false); }},
+        {"alignment", [](TField* f) { f->SetAlignment(taCenter); }},
+        {"edit mask", [](TField* f) { f->SetEditMask(u"999"); }},
+        {"required", [](TField* f) { f->SetRequired(true); }},
+        {"origin", [](TField* f) { f->SetOrigin(u"Numbers.Name"); }},
+        {"index", [](TField* f) { f->SetIndex(0); }},
+        {"event", [](TField* f) { f->OnChange = [](TField*) {}; }},
+        {"tag", [](TField* f) { f->SetTag(7); }},
+        {"reference", [watcher](TField* f) { f->FreeNotification(watcher); }},
+    };
+    TQuery* q = Query(u"SELECT ID, Name FROM Numbers ORDER BY ID");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        q->Open();
+        TField* name = q->FieldByName(u"Name");
+        c.Touch(name);
+        q->Close();
+        EXPECT_EQ(q->GetFieldCount(), 0);
+        q->Open();
+        TQuery* fresh = Query(u"SELECT ID, Name FROM Numbers ORDER BY ID");
+        fresh->Open();
+        ASSERT_EQ(q->GetFieldCount(), 2);
+        for (Integer i = 0; i < 2; ++i) {
+            TField* k = q->GetFields()->GetFields(i);
+            TField* f = fresh->GetFields()->GetFields(i);
+            EXPECT_EQ(k->GetFieldName(), f->GetFieldName());
+            EXPECT_EQ(k->ClassName(), f->ClassName());
+            EXPECT_EQ(k->GetDisplayLabel(), f->GetDisplayLabel());
+            EXPECT_EQ(k->GetDisplayWidth(), f->GetDisplayWidth());
+            EXPECT_EQ(k->GetVisible(), f->GetVisible());
+            EXPECT_EQ(k->GetAlignment(), f->GetAlignment());
+            EXPECT_EQ(k->GetEditMask(), f->GetEditMask());
+            EXPECT_EQ(k->GetRequired(), f->GetRequired());
+            EXPECT_EQ(k->GetOrigin(), f->GetOrigin());
+            EXPECT_EQ(k->GetTag(), f->GetTag());
+            EXPECT_FALSE(k->OnChange);
+            EXPECT_FALSE(k->HasFreeNotifications());
+        }
+        EXPECT_EQ(q->FieldByName(u"Name")->GetAsString(), u"n1");
+        q->Close();
+        delete fresh;
+    }
+    delete watcher;
+}
+
+// A field kept by a closed dataset can be freed by the program (through the
+// dataset's components) or go with the dataset, without harm to either.
+TEST_F(EngineTest, FieldsKeptByAClosedDatasetCanBeFreed) {
+    MakeNumbers(2);
+    TQuery* q = Query(u"SELECT ID, Name FROM Numbers ORDER BY ID");
+    q->Open();
+    q->Close();
+    ASSERT_GT(q->GetComponentCount(), 0);
+    delete q->GetComponents(0);
+    q->Open();
+    ASSERT_EQ(q->GetFieldCount(), 2);
+    EXPECT_EQ(q->FieldByName(u"Name")->GetAsString(), u"n1");
+    q->Close();
+    delete q; // with its kept fields
 }
 
 TEST_F(EngineTest, LiveQueryEditsItsSingleTable) {
