@@ -1,5 +1,6 @@
 #include "richedit/kxrich.h"
 
+#include "richedit/kxriched_internal.h"
 #include "richedit/kxricheditbar.h"
 #include "richedit/kxruler.h"
 
@@ -39,7 +40,6 @@ namespace velmora {
 
 namespace {
 
-const Char kFileFilter[] = u"Rich Text Files (*.RTF)|*.RTF|Text Files (*.TXT)|*.TXT";
 
 // The colour items of the bar's colour menu, with their colours as tags.
 struct TColorItem {
@@ -195,15 +195,7 @@ TkxRichEditForm::TkxRichEditForm(TComponent* AOwner) : TForm(AOwner) {
         panel->SetBevel(p.Bevel);
     }
 
-    PrintDialog1 = new TPrintDialog(this);
-    PrintDialog1->SetName(u"PrintDialog1");
-    OpenDialog1 = new TOpenDialog(this);
-    OpenDialog1->SetName(u"OpenDialog1");
-    OpenDialog1->SetFilter(kFileFilter);
-    SaveDialog1 = new TSaveDialog(this);
-    SaveDialog1->SetName(u"SaveDialog1");
-    SaveDialog1->SetFilter(kFileFilter);
-    SaveDialog1->SetDefaultExt(u"rtf");
+    kxriched_detail::CreateRichTextFileDialogs(this, PrintDialog1, OpenDialog1, SaveDialog1);
 
     RichEditButtonIcons = new TImageList(this);
     RichEditButtonIcons->SetName(u"RichEditButtonIcons");
@@ -1064,6 +1056,20 @@ bool TkxPageSetupDialog::Execute(HWND) {
     RichEdit1->SetPrintPageSize(paper);
     RichEdit1->UpdatePrinter();
     return true;
+}
+
+void kxriched_detail::CreateRichTextFileDialogs(TComponent* Owner, TPrintDialog*& Print, TOpenDialog*& Open,
+                                                TSaveDialog*& Save) {
+    const String filter = u"Rich Text Files (*.RTF)|*.RTF|Text Files (*.TXT)|*.TXT";
+    Print = new TPrintDialog(Owner);
+    Print->SetName(u"PrintDialog1");
+    Open = new TOpenDialog(Owner);
+    Open->SetName(u"OpenDialog1");
+    Open->SetFilter(filter);
+    Save = new TSaveDialog(Owner);
+    Save->SetName(u"SaveDialog1");
+    Save->SetFilter(filter);
+    Save->SetDefaultExt(u"rtf");
 }
 
 } // namespace velmora

@@ -3,6 +3,7 @@
 #include "richedit/kxricheditbar.h"
 
 #include "richedit/kxriched.h"
+#include "richedit/kxriched_internal.h"
 #include "richedit/kxruler.h"
 
 #include "buttons/kxtoolbar.h"
@@ -158,16 +159,7 @@ TkxRichBarFrame::TkxRichBarFrame(TComponent* AOwner) : TFrame(AOwner) {
     FillFormatIcons(FormatImages200, 32);
     ColorImages = NewImageList(this, u"ColorImages");
 
-    const String filter = u"Rich Text Files (*.RTF)|*.RTF|Text Files (*.TXT)|*.TXT";
-    PrintDialog1 = new TPrintDialog(this);
-    PrintDialog1->SetName(u"PrintDialog1");
-    OpenDialog1 = new TOpenDialog(this);
-    OpenDialog1->SetName(u"OpenDialog1");
-    OpenDialog1->SetFilter(filter);
-    SaveDialog1 = new TSaveDialog(this);
-    SaveDialog1->SetName(u"SaveDialog1");
-    SaveDialog1->SetFilter(filter);
-    SaveDialog1->SetDefaultExt(u"rtf");
+    kxriched_detail::CreateRichTextFileDialogs(this, PrintDialog1, OpenDialog1, SaveDialog1);
 
     ColorMenu = new TPopupMenu(this);
     ColorMenu->SetName(u"ColorMenu");

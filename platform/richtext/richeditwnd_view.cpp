@@ -190,7 +190,11 @@ void PaintClient(TRichEditWnd& e, HDC dc) {
     const Integer saved = SaveDC(dc);
     IntersectClipRect(dc, r.Left, r.Top, r.Right, r.Bottom);
     TRichLayout::TPaintColors colors;
-    colors.Text = COLORREF(SysColor(IsWindowEnabled(e.Wnd) ? clWindowText : clGrayText));
+    // automatic text takes the window text colour that goes with the
+    // ground: the style's over the style's window colour, the system's over
+    // a colour the program set (light style text on a white page is unreadable)
+    const TColor textColor = IsWindowEnabled(e.Wnd) ? clWindowText : clGrayText;
+    colors.Text = COLORREF(e.SysBack ? SysColor(textColor) : TColor(ColorToRGB(textColor)));
     colors.Highlight = COLORREF(SysColor(clHighlight));
     colors.HighlightText = COLORREF(SysColor(clHighlightText));
     // the selection shows while focused, or always with ES_NOHIDESEL

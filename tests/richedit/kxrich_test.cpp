@@ -185,25 +185,29 @@ TEST_F(KxRichEditWindowTest, WithoutCloseOnEscapeEscapeUndoes) {
     EXPECT_EQ(afterUndo, u"xbold plain");
 }
 
-// Ctrl+B twice makes the selection bold and plain again; Ctrl+I and Ctrl+U
-// toggle likewise.
+// Ctrl+B makes plain text bold and, again, plain; Ctrl+I and Ctrl+U toggle
+// likewise.
 TEST_F(KxRichEditWindowTest, ControlKeysToggleTheSelectionsStyle) {
+    // loaded whole: put over the fixture's selection the text would take its
+    // bold
+    source->ILines()->Clear();
     source->SetRtfText(u"{\\rtf1\\ansi plain text}");
     RunEditor([&](TkxRichEditForm* W) {
         TkxDBRichEdit* e = W->RichEdit1;
         e->SetFocus();
         e->SetSelStart(0);
         e->SetSelLength(5);
+        EXPECT_TRUE(e->GetSelAttributes()->GetStyle().Empty());
         const struct {
             Char Letter;
             TFontStyle Style;
-        } keys[] = {{u'I', fsItalic}, {u'U', fsUnderline}, {u'B', fsBold}};
+        } keys[] = {{u'B', fsBold}, {u'I', fsItalic}, {u'U', fsUnderline}};
         for (const auto& k : keys) {
-            const Boolean before = e->GetSelAttributes()->GetStyle().Contains(k.Style);
+            SCOPED_TRACE(char(k.Letter));
             PressKey(k.Letter, {ssCtrl});
-            EXPECT_NE(e->GetSelAttributes()->GetStyle().Contains(k.Style), before) << char(k.Letter);
+            EXPECT_EQ(e->GetSelAttributes()->GetStyle(), TFontStyles{k.Style});
             PressKey(k.Letter, {ssCtrl});
-            EXPECT_EQ(e->GetSelAttributes()->GetStyle().Contains(k.Style), before) << char(k.Letter);
+            EXPECT_TRUE(e->GetSelAttributes()->GetStyle().Empty());
         }
         EXPECT_EQ(e->GetText(), u"plain text");
         W->SetModalResult(mrCancel);

@@ -240,6 +240,38 @@ TEST_F(RichEditWndTest, SelectionsStreamInAndOut) {
     EXPECT_EQ(Text(other), u"[]");
 }
 
+// RTF streamed over a selection starts from the format typing there would
+// take, until it says \plain or sets the effect; a whole load starts from
+// the default format. Text that names no format and is put
+// over bold text is bold text, and reads so.
+TEST_F(RichEditWndTest, RtfOverASelectionStartsFromItsFormat) {
+    const struct {
+        const char* Name;
+        const char* Rtf;
+        WPARAM Format;
+        LONG SelMin, SelMax; // where it goes, over "bold plain"
+        Boolean Bold;
+    } cases[] = {
+        {"over bold text", "{\\rtf1\\ansi new}", SF_RTF | SFF_SELECTION, 0, 10, true},
+        {"at the end of bold text", "{\\rtf1\\ansi new}", SF_RTF | SFF_SELECTION, 4, 4, true},
+        {"over plain text", "{\\rtf1\\ansi new}", SF_RTF | SFF_SELECTION, 5, 10, false},
+        {"saying \\plain", "{\\rtf1\\ansi\\plain new}", SF_RTF | SFF_SELECTION, 0, 10, false},
+        {"saying \\b0", "{\\rtf1\\ansi\\b0 new}", SF_RTF | SFF_SELECTION, 0, 10, false},
+        {"a whole load", "{\\rtf1\\ansi new}", SF_RTF, 0, 10, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        StreamIn("{\\rtf1\\ansi {\\b bold} plain}", SF_RTF);
+        Select(c.SelMin, c.SelMax);
+        ASSERT_EQ(StreamIn(c.Rtf, c.Format), 3);
+        const LONG at = c.Format & SFF_SELECTION ? c.SelMin : 0;
+        Select(at, at + 3);
+        const TCharFormat2 cf = CharFormat();
+        EXPECT_EQ(cf.dwMask & CFM_BOLD, CFM_BOLD);
+        EXPECT_EQ((cf.dwEffects & CFE_BOLD) != 0, c.Bold);
+    }
+}
+
 TEST_F(RichEditWndTest, LinesEndAtCRAndTheLastEmptyLineCounts) {
     SendMessage(FRich, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(u"one\r\ntwo\vsoft\r\n"));
     EXPECT_EQ(Send(WM_GETTEXTLENGTH), 15);
@@ -1469,6 +1501,35 @@ TEST_F(RichEditWndTest, FormattedTextInEveryLook) {
     }
     EXPECT_GE(backs.size(), 2u); // the custom style brings its own window colour
     SetAppThemed(false);
+    TStyleManager::SetStyle(TStyleManager::SystemStyle());
+}
+
+// Automatic text goes with its ground: over a background the program set,
+// the system's window text (dark on white), not the style's light text.
+TEST_F(RichEditWndTest, AutomaticTextKeepsToTheGroundItIsOn) {
+    StreamIn("{\\rtf1 WWWWWWWW}", SF_RTF);
+    TStyleManager::SetStyle(u"Velmora Slate");
+    // the darkest and the brightest pixel of the painted window (sum of R, G, B)
+    auto extremes = [&] {
+        TBitmap bmp;
+        bmp.SetSize(120, 40);
+        SendMessage(FRich, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(bmp.GetCanvas()->GetHandle()), 0);
+        Integer least = 255 * 3, most = 0;
+        for (Integer y = 0; y < 40; ++y)
+            for (Integer x = 0; x < 120; ++x) {
+                const COLORREF c = COLORREF(bmp.GetCanvas()->GetPixel(x, y));
+                const Integer v = GetRValue(c) + GetGValue(c) + GetBValue(c);
+                least = std::min(least, v);
+                most = std::max(most, v);
+            }
+        return std::pair<Integer, Integer>{least, most};
+    };
+    Send(EM_SETBKGNDCOLOR, 0, LPARAM(RGB(255, 255, 255)));
+    EXPECT_LT(extremes().first, 3 * 100); // dark letters on the white page
+    Send(EM_SETBKGNDCOLOR, 1, 0);         // the style's own ground, and its light text
+    const auto [least, most] = extremes();
+    EXPECT_LT(least, 3 * 100);
+    EXPECT_GT(most, 3 * 180);
     TStyleManager::SetStyle(TStyleManager::SystemStyle());
 }
 
