@@ -57,12 +57,10 @@ Boolean TkxDBGrid::ExecuteSelectGridColumnsDialog(const String& curField, Boolea
     form.reset();
     for (const String& name : names) {
         // Found again for each field: an insertion relays the columns out.
+        // A curField without column answers the placeholder: after it is
+        // the top, before it the end.
         TkxColumn* column = ColumnByName(curField);
-        if (!column || column->GetFieldName().empty())
-            // No column for curField: next to the placeholder, which has no
-            // line (after it is the top, before it the end).
-            AddField(name, insertBefore ? -1 : 0, true);
-        else if (insertBefore)
+        if (insertBefore)
             column->InsertBeforeColumn(name);
         else
             column->InsertAfterColumn(name);

@@ -280,15 +280,13 @@ void TkxColumn::SetVisible(Boolean Value) {
     FGrid->ApplySelected();
 }
 
-void TkxColumn::InsertBeforeColumn(const String& Name) {
-    if (IsDummy()) return;
-    FGrid->AddField(Name, GetIndex(), true);
-}
+// These work on the dummy too: a column without a line (index -1) puts
+// the new line at the end when inserting before it and at the top when
+// inserting after it, so an insertion next to a field the grid does not
+// show still adds the column.
+void TkxColumn::InsertBeforeColumn(const String& Name) { FGrid->AddField(Name, GetIndex(), true); }
 
-void TkxColumn::InsertAfterColumn(const String& Name) {
-    if (IsDummy()) return;
-    FGrid->AddField(Name, GetIndex() + 1, true);
-}
+void TkxColumn::InsertAfterColumn(const String& Name) { FGrid->AddField(Name, GetIndex() + 1, true); }
 
 void TkxColumn::MakeVisible(Boolean Value) {
     if (IsDummy()) return;

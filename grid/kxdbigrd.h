@@ -172,7 +172,8 @@ String GetSelectedProp(TStrings* List, const String& FieldName, TkxUpdateSelecte
 
 // One column per mapped field; the grid owns it. The grid's dummy column (no
 // field name, not visible) answers every lookup that finds nothing: its
-// setters do nothing and its getters answer empty values.
+// setters do nothing and its getters answer empty values (its Index is -1);
+// insertions next to it still add their line, at the end or the top.
 class TkxColumn : public TObject {
     VELMORA_CLASS(TkxColumn, TObject)
 public:

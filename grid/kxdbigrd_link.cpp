@@ -299,7 +299,10 @@ void TkxCustomDBGrid::UpdateRowCount() {
 
 void TkxCustomDBGrid::UpdateActive() {
     if (!FDataLink->GetActive() || !HandleAllocated()) return;
-    Integer target = FDataLink->GetActiveRecord() + FTitleOffset + FRowOffset;
+    // An open detail row shifts the records up by FRowOffset rows, as the
+    // painter and the expand button place them: the active record shows
+    // that many rows above its buffer position.
+    Integer target = FDataLink->GetActiveRecord() + FTitleOffset - FRowOffset;
     if (target != GetRow()) {
         if (!FOptions.Contains(dgAlwaysShowEditor)) HideEditor();
         if (target - FTitleOffset >= std::max(1, GetVisibleRowCount())) {

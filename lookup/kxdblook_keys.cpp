@@ -447,7 +447,7 @@ bool TkxDBCustomLookupCombo::DoMouseWheelUp(TShiftState Shift, TPoint) {
 
 void MouseDragToGrid(TWinControl* Combo, TkxPopupGrid* Grid, Integer X, Integer Y) {
     if (!Grid || !Grid->GetVisible() || !Combo->HandleAllocated()) return;
-    const TPoint screen = Combo->ClientToScreen(TPoint(X, Y));
+    const TPoint screen = Combo->ClientToScreen(TPoint{X, Y});
     const TPoint local = Grid->ScreenToClient(screen);
     const TRect client = Grid->GetClientRect();
     if (local.X < client.Left || local.X > client.Right || local.Y < client.Top || local.Y > client.Bottom) return;

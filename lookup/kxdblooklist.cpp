@@ -914,7 +914,7 @@ void TkxLookupComboButton::MouseMove(TShiftState Shift, Integer X, Integer Y) {
     TkxDBCustomLookupCombo* combo = Combo();
     if (combo && Shift.Contains(ssLeft) && combo->IsDroppedDown()) {
         // The button's point, taken to the combo's client coordinates.
-        const TPoint p = combo->ScreenToClient(ClientToScreen(TPoint(X, Y)));
+        const TPoint p = combo->ScreenToClient(ClientToScreen(TPoint{X, Y}));
         MouseDragToGrid(combo, combo->GetGrid(), p.X, p.Y);
     }
 }

@@ -89,7 +89,10 @@ public:
     void NavigatorDataChange(TObject* Sender);
     void DataChange(TObject* Sender);
     void EditingChange(TObject* Sender);
+    // The field link's handler; the engine's write of the editor text keeps
+    // its own name beside it.
     void UpdateData(TObject* Sender);
+    using TkxCustomDBGrid::UpdateData;
     void FieldLinkActive(TObject* Sender);
 
     // The combo's back reference: set before the list is built for a popup

@@ -397,7 +397,7 @@ void TkxNavButton::PaintTransparentBackground() {
     auto* nav = dynamic_cast<TkxDBNavigator*>(GetParent());
     if (!nav || !nav->IsTransparent() || !nav->GetParent()) return;
     TRect r = GetBoundsRect();
-    r = TRect(r.Left + nav->GetLeft(), r.Top + nav->GetTop(), r.Right + nav->GetLeft(), r.Bottom + nav->GetTop());
+    r = TRect{r.Left + nav->GetLeft(), r.Top + nav->GetTop(), r.Right + nav->GetLeft(), r.Bottom + nav->GetTop()};
     if (nav->GetParent()->HandleAllocated())
         InvalidateRect(nav->GetParent()->GetHandle(), &r, nav->GetTransparentClearsBackground());
     Invalidate();
@@ -459,7 +459,7 @@ void TkxNavButton::PaintImage(const TRect& Rect, Integer Index, Boolean DrawDimm
         TBitmap bitmap(list->GetWidth(), list->GetHeight());
         bitmap.SetPixelFormat(pf24bit);
         bitmap.GetCanvas()->GetBrush()->SetColor(key);
-        bitmap.GetCanvas()->FillRect(TRect(0, 0, list->GetWidth(), list->GetHeight()));
+        bitmap.GetCanvas()->FillRect(TRect{0, 0, list->GetWidth(), list->GetHeight()});
         list->Draw(bitmap.GetCanvas(), 0, 0, Index, true);
         kxReplaceColors(&bitmap, TkxIntl::AllGray, colors, false);
         if (plain) {

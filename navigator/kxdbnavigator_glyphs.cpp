@@ -39,7 +39,7 @@ public:
     TGlyphPainter(TCanvas* Canvas, Integer Size, TColor Color) : C(Canvas), S(Size), Color(Color) {}
 
     Integer U(Double v) const { return Integer(std::lround(v * S / 18.0)); }
-    TPoint P(Double x, Double y) const { return TPoint(U(x), U(y)); }
+    TPoint P(Double x, Double y) const { return TPoint{U(x), U(y)}; }
     void Poly(std::initializer_list<std::pair<Double, Double>> Points) {
         std::vector<TPoint> pts;
         for (auto [x, y] : Points) pts.push_back(P(x, y));
@@ -48,7 +48,7 @@ public:
     }
     void Bar(Double x1, Double y1, Double x2, Double y2) {
         Solid();
-        C->FillRect(TRect(U(x1), U(y1), std::max(U(x2), U(x1) + 1), std::max(U(y2), U(y1) + 1)));
+        C->FillRect(TRect{U(x1), U(y1), std::max(U(x2), U(x1) + 1), std::max(U(y2), U(y1) + 1)});
     }
     void Ring(Double x1, Double y1, Double x2, Double y2) {
         C->GetBrush()->SetStyle(bsClear);
@@ -117,7 +117,7 @@ std::unique_ptr<TBitmap> DrawGlyph(TkxNavButtonStyle Style, Integer Size, TColor
     bitmap->SetPixelFormat(pf24bit);
     TCanvas* c = bitmap->GetCanvas();
     c->GetBrush()->SetColor(kKey);
-    c->FillRect(TRect(0, 0, Size, Size));
+    c->FillRect(TRect{0, 0, Size, Size});
     if (Shadow != clNone) {
         OffsetWindowOrgEx(c->GetHandle(), -1, -1, nullptr);
         TGlyphPainter(c, Size, Shadow).Shape(Style);

@@ -150,7 +150,7 @@ TEST_F(KxImageSpeedButtonTest, APressReleasedOutsideLeavesTheButtonUp) {
     test::MouseUp(away);
     EXPECT_FALSE(b->GetControlState().Contains(csLButtonDown));
     EXPECT_NE(PaintedNow(b).first, 12);
-    test::MouseMove(TPoint(away.X + 1, away.Y + 1));
+    test::MouseMove(TPoint{away.X + 1, away.Y + 1});
     EXPECT_EQ(PaintedNow(b).first, 10);
     EXPECT_EQ(clicks, 0);
     test::MouseMove(centre);

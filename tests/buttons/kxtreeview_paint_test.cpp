@@ -43,7 +43,7 @@ protected:
         RedrawWindow(Form->GetHandle(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_FRAME);
         Pump();
     }
-    COLORREF At(Integer X, Integer Y) { return test::PixelOf(Form.get(), Tree, TPoint(X, Y)); }
+    COLORREF At(Integer X, Integer Y) { return test::PixelOf(Form.get(), Tree, TPoint{X, Y}); }
     COLORREF At(TPoint P) { return At(P.X, P.Y); }
     static COLORREF Rgb(TColor C) { return COLORREF(ColorToRGB(C)); }
     // Pixels of colour C in the rectangle.
@@ -75,9 +75,9 @@ TEST_F(KxTreeViewPaintTest, TheOnlyRootGetsABoxWithASignAndLinesFromItsCentre) {
     EXPECT_EQ(At(x, cy - half + q), Rgb(clBlack));
     // nothing above the row's centre: the first root's line starts there
     const TRect row = root->DisplayRect(false);
-    EXPECT_EQ(Count(TRect(x, row.Top, x + 1, cy - half), Rgb(clBtnShadow)), 0);
+    EXPECT_EQ(Count(TRect{x, row.Top, x + 1, cy - half}, Rgb(clBtnShadow)), 0);
     // the horizontal line runs on to the icon area
-    EXPECT_GT(Count(TRect(x + half + 1, cy, lr.Right, cy + 1), Rgb(clBtnShadow)), 0);
+    EXPECT_GT(Count(TRect{x + half + 1, cy, lr.Right, cy + 1}, Rgb(clBtnShadow)), 0);
 
     root->Expand(false);
     Repaint();
@@ -89,8 +89,8 @@ TEST_F(KxTreeViewPaintTest, TheOnlyRootGetsABoxWithASignAndLinesFromItsCentre) {
     const TRect clr = Tree->LevelRect(child);
     const Integer cx = Tree->StartX(child, clr);
     const Integer end = crow.Bottom - (crow.Height() / 2 - 1);
-    EXPECT_GT(Count(TRect(cx, crow.Top, cx + 1, end + 1), Rgb(clBtnShadow)), 0);
-    EXPECT_EQ(Count(TRect(cx, end + 1, cx + 1, crow.Bottom), Rgb(clBtnShadow)), 0);
+    EXPECT_GT(Count(TRect{cx, crow.Top, cx + 1, end + 1}, Rgb(clBtnShadow)), 0);
+    EXPECT_EQ(Count(TRect{cx, end + 1, cx + 1, crow.Bottom}, Rgb(clBtnShadow)), 0);
 }
 
 TEST_F(KxTreeViewPaintTest, WithoutShowRootRootsGetNoHorizontalLine) {
@@ -98,7 +98,7 @@ TEST_F(KxTreeViewPaintTest, WithoutShowRootRootsGetNoHorizontalLine) {
     TkxTreeNode* root = Nodes->Add(nullptr, u"root");
     Repaint();
     const TRect lr = Tree->LevelRect(root);
-    EXPECT_EQ(Count(TRect(std::max(0, lr.Left), lr.Top, lr.Right, lr.Bottom), Rgb(clBtnShadow)), 0);
+    EXPECT_EQ(Count(TRect{std::max(0, lr.Left), lr.Top, lr.Right, lr.Bottom}, Rgb(clBtnShadow)), 0);
 }
 
 TEST_F(KxTreeViewPaintTest, SelectionColoursFollowFocusAndSettings) {
@@ -112,14 +112,14 @@ TEST_F(KxTreeViewPaintTest, SelectionColoursFollowFocusAndSettings) {
     elsewhere->SetFocus();
     Repaint();
     const TRect t = n->DisplayRect(true);
-    const TPoint inside(t.Left + 1, t.Top + 2);
+    const TPoint inside{t.Left + 1, t.Top + 2};
     EXPECT_EQ(At(inside), Rgb(clBtnFace)); // InactiveFocusColor
     Tree->SetInactiveFocusColor(Tree->GetColor());
     Repaint();
     EXPECT_EQ(At(inside), RGB(128, 128, 128));
     Tree->SetFocus();
     Repaint();
-    EXPECT_EQ(At(TPoint(t.Left + 2, t.Top + 3)), Rgb(clHighlight));
+    EXPECT_EQ(At(TPoint{t.Left + 2, t.Top + 3}), Rgb(clHighlight));
 }
 
 TEST_F(KxTreeViewPaintTest, WithMultiSelectionOnlyListedNodesAreHighlighted) {
@@ -149,7 +149,7 @@ TEST_F(KxTreeViewPaintTest, CheckBoxesLinksAndBoldTexts) {
     Repaint();
     // the box sits in the state room left of the text
     const TRect lr = Tree->LevelRect(box);
-    const TRect room(lr.Right + 1, lr.Top, box->DisplayRect(true).Left, lr.Bottom);
+    const TRect room{lr.Right + 1, lr.Top, box->DisplayRect(true).Left, lr.Bottom};
     const Integer unchecked = Count(room, Rgb(clWindow));
     box->SetChecked(true);
     Repaint();

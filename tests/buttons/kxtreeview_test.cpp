@@ -62,9 +62,9 @@ protected:
         const TRect row = Node->DisplayRect(false);
         const Integer y = row.Top + row.Height() / 2;
         for (Integer x = 0; x < row.Right; ++x)
-            if (Tree->GetHitTestInfoAt(x, y).Contains(Part)) return TPoint(x, y);
+            if (Tree->GetHitTestInfoAt(x, y).Contains(Part)) return TPoint{x, y};
         ADD_FAILURE() << "no such part in the row";
-        return TPoint(0, y);
+        return TPoint{0, y};
     }
     void ClickOn(TkxTreeNode* Node, TkxHitTest Part, TShiftState Shift = {}) {
         test::Click(Tree->GetHandle(), PointOn(Node, Part), ssLeft, Shift);
@@ -863,7 +863,7 @@ TEST_F(KxTreeViewTest, ToolTipsOfTheControlTakeLongTextsFromTheView) {
     ASSERT_NE(tip, nullptr);
     auto hover = [&](TkxTreeNode* Node) {
         const TRect t = Node->DisplayRect(true);
-        test::MouseMove(tree->GetHandle(), TPoint(t.Left + 4, (t.Top + t.Bottom) / 2));
+        test::MouseMove(tree->GetHandle(), TPoint{t.Left + 4, (t.Top + t.Bottom) / 2});
         Pump();
     };
     hover(shortNode);
@@ -925,8 +925,8 @@ TEST_F(KxTreeViewTest, ThreeDimensionalButtonsActOnTheirRelease) {
     // released away from the button: nothing happens
     const TPoint on = PointOn(parent, kxhtOnButton);
     test::MouseDown(Tree->ClientToScreen(on));
-    test::MouseMove(Tree->ClientToScreen(TPoint(on.X + 60, on.Y)));
-    test::MouseUp(Tree->ClientToScreen(TPoint(on.X + 60, on.Y)));
+    test::MouseMove(Tree->ClientToScreen(TPoint{on.X + 60, on.Y}));
+    test::MouseUp(Tree->ClientToScreen(TPoint{on.X + 60, on.Y}));
     Pump();
     EXPECT_TRUE(parent->GetExpanded());
     ClickOn(parent, kxhtOnButton);
@@ -994,7 +994,7 @@ TEST_F(KxTreeViewTest, LinkNodesOpenOnlySafeAddresses) {
     test::MouseMove(Tree->GetHandle(), PointOn(n, kxhtOnLabel));
     Pump();
     EXPECT_EQ(Tree->GetCursor(), crHandPoint);
-    test::MouseMove(Tree->GetHandle(), TPoint(100, 140));
+    test::MouseMove(Tree->GetHandle(), TPoint{100, 140});
     Pump();
     EXPECT_EQ(Tree->GetCursor(), crDefault);
 }

@@ -299,14 +299,14 @@ TEST_F(PickerKeysTest, AClickChoosesTheTokenUnderThePointer) {
     TBitmap measure;
     measure.GetCanvas()->GetFont()->Assign(p->GetFont());
     const Integer upToYear = measure.GetCanvas()->TextWidth(u"05/03/2024");
-    Click(p, TPoint(upToYear - 2, 10));
+    Click(p, TPoint{upToYear - 2, 10});
     EXPECT_EQ(p->GetTokenPos(), 3);
     EXPECT_EQ(Selected(p), u"2024");
     Clock::Advance(1000);
-    Click(p, TPoint(2, 10));
+    Click(p, TPoint{2, 10});
     EXPECT_EQ(Selected(p), u"05");
     Clock::Advance(1000);
-    Click(p, TPoint(p->GetClientWidth() - 25, 10)); // beyond the text: the last token
+    Click(p, TPoint{p->GetClientWidth() - 25, 10}); // beyond the text: the last token
     EXPECT_EQ(Selected(p), u"07");
 }
 

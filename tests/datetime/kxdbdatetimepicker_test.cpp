@@ -269,21 +269,21 @@ TEST_F(PickerTest, CalendarOpensBelowOrAboveAndInsideTheScreen) {
         std::function<TPoint(const TRect& Picker, TSize Cal, Integer Button)> Expected;
     } cases[] = {
         {"below, left-aligned", Bounds(100, 100, 600, 300), kxdtaLeft,
-         [](const TRect& P, TSize, Integer) { return TPoint(P.Left + 1, P.Top + P.Height() - 1); }},
+         [](const TRect& P, TSize, Integer) { return TPoint{P.Left + 1, P.Top + P.Height() - 1}; }},
         {"right-aligned", Bounds(300, 100, 600, 300), kxdtaRight,
          [](const TRect& P, TSize C, Integer B) {
-             return TPoint(P.Left + P.Width() - B - C.cx - 1 + 1, P.Top + P.Height() - 1);
+             return TPoint{P.Left + P.Width() - B - C.cx - 1 + 1, P.Top + P.Height() - 1};
          }},
         {"centred", Bounds(300, 100, 600, 300), kxdtaCenter,
          [](const TRect& P, TSize C, Integer B) {
-             return TPoint(P.Left + Integer(std::trunc((P.Width() - C.cx - B - 1) / 2.0)) + 1,
-                           P.Top + P.Height() - 1);
+             return TPoint{P.Left + Integer(std::trunc((P.Width() - C.cx - B - 1) / 2.0)) + 1,
+                           P.Top + P.Height() - 1};
          }},
         {"above near the work area's bottom", Bounds(100, 900, 600, 130), kxdtaLeft,
-         [](const TRect& P, TSize C, Integer) { return TPoint(P.Left + 1, P.Top - C.cy); }},
+         [](const TRect& P, TSize C, Integer) { return TPoint{P.Left + 1, P.Top - C.cy}; }},
         {"left-aligned at the screen's right edge", Bounds(1790, 100, 300, 300), kxdtaLeft,
          [](const TRect& P, TSize C, Integer) {
-             return TPoint(P.Left + P.Width() - 1 - C.cx + 1, P.Top + P.Height() - 1);
+             return TPoint{P.Left + P.Width() - 1 - C.cx + 1, P.Top + P.Height() - 1};
          }},
     };
     for (const Case& k : cases) {
@@ -449,12 +449,12 @@ TEST_F(PickerTest, AClickOnADayClosesAcceptingButNotOnAHeader) {
         for (Integer y = 0; y < cal->GetHeight(); ++y)
             for (Integer x = 0; x < cal->GetWidth(); ++x) {
                 KX_MCHITTESTINFO info;
-                info.pt = TPoint(x, y);
+                info.pt = TPoint{x, y};
                 kxMonthCal_HitTest(cal->GetHandle(), info);
-                if (Match(info)) return TPoint(x, y);
+                if (Match(info)) return TPoint{x, y};
             }
         ADD_FAILURE() << "not found";
-        return TPoint(0, 0);
+        return TPoint{0, 0};
     };
     Click(cal, find([](const KX_MCHITTESTINFO& i) { return i.uHit == MCHT_CALENDARWEEKNUM; }));
     EXPECT_TRUE(p->IsDroppedDown());
@@ -484,7 +484,7 @@ public:
     TPoint Centre() const {
         TRect r;
         GetWindowRect(FWnd, r);
-        return TPoint((r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2);
+        return TPoint{(r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2};
     }
 
 private:
@@ -507,7 +507,7 @@ TEST_F(PickerTest, AClickOutsideClosesThroughTheHook) {
     // outside.
     TRect cal;
     GetWindowRect(p->GetCalendar()->GetHandle(), cal);
-    Press(TPoint(cal.Left, (cal.Top + cal.Bottom) / 2));
+    Press(TPoint{cal.Left, (cal.Top + cal.Bottom) / 2});
     Pump();
     EXPECT_TRUE(p->IsDroppedDown());
     Press(outside.Centre());

@@ -58,13 +58,13 @@ protected:
         for (Integer py = 0; py < C->GetHeight(); ++py)
             for (Integer px = 0; px < C->GetWidth(); ++px) {
                 KX_MCHITTESTINFO info;
-                info.pt = TPoint(px, py);
+                info.pt = TPoint{px, py};
                 kxMonthCal_HitTest(C->GetHandle(), info);
                 if (info.uHit == MCHT_CALENDARDATE && info.st.wYear == y && info.st.wMonth == m && info.st.wDay == d)
-                    return TPoint(px, py);
+                    return TPoint{px, py};
             }
         ADD_FAILURE() << "day not shown";
-        return TPoint(0, 0);
+        return TPoint{0, 0};
     }
     TDateTime At() { return Data->FieldByName(u"At")->GetAsDateTime(); }
 

@@ -50,12 +50,12 @@ protected:
         for (Integer y = 0; y < C->GetHeight(); ++y)
             for (Integer x = 0; x < C->GetWidth(); ++x) {
                 KX_MCHITTESTINFO info;
-                info.pt = TPoint(x, y);
+                info.pt = TPoint{x, y};
                 kxMonthCal_HitTest(C->GetHandle(), info);
-                if (info.uHit == Part && (Month == 0 || info.st.wMonth == Month)) return TPoint(x, y);
+                if (info.uHit == Part && (Month == 0 || info.st.wMonth == Month)) return TPoint{x, y};
             }
         ADD_FAILURE() << "no such part";
-        return TPoint(0, 0);
+        return TPoint{0, 0};
     }
     // The client point of a day cell.
     TPoint FindDay(TkxMonthCalendar* C, TDateTime Day) {
@@ -64,13 +64,13 @@ protected:
         for (Integer py = 0; py < C->GetHeight(); ++py)
             for (Integer px = 0; px < C->GetWidth(); ++px) {
                 KX_MCHITTESTINFO info;
-                info.pt = TPoint(px, py);
+                info.pt = TPoint{px, py};
                 kxMonthCal_HitTest(C->GetHandle(), info);
                 if (info.uHit == MCHT_CALENDARDATE && info.st.wYear == y && info.st.wMonth == m && info.st.wDay == d)
-                    return TPoint(px, py);
+                    return TPoint{px, py};
             }
         ADD_FAILURE() << "day not shown";
-        return TPoint(0, 0);
+        return TPoint{0, 0};
     }
 
     std::unique_ptr<TForm> Form;
@@ -392,7 +392,7 @@ TEST_F(MonthCalendarTest, MonthMenuMovesToTheChosenMonth) {
     // The menu's point is below the month name's right edge.
     const TPoint name = Find(c, MCHT_TITLEMONTH);
     (void)name;
-    EXPECT_GT(shown.Point.Y, c->ClientToScreen(TPoint(0, 0)).Y);
+    EXPECT_GT(shown.Point.Y, c->ClientToScreen(TPoint{0, 0}).Y);
 }
 
 TEST_F(MonthCalendarTest, MonthMenuDisablesMonthsBeyondTheBounds) {

@@ -15,6 +15,8 @@
 #include "platform/rtl/numconv.h"
 #include "platform/rtl/unicode.h"
 #include "platform/windows/focus.h"
+#include "platform/windows/scrollbars.h"
+#include "tests/support/canvastrace.h"
 #include "tests/support/controlstest.h"
 #include "tests/support/datasetbuilder.h"
 
@@ -453,6 +455,62 @@ TEST_F(KxExpandButtonTest, ARemovedDetailIsForgotten) {
     EXPECT_EQ(Button->GetGrid(), nullptr);
     EXPECT_NO_THROW(Button->SetExpanded(true));
     EXPECT_FALSE(Parent->IsDropDownGridShowing());
+}
+
+// With the data rows shifted up for a detail opened on the last rows, a
+// move of the record places it on the line it is drawn on; the collapse
+// that follows leaves every row of the grid showing a record.
+TEST_F(KxExpandButtonTest, AMoveWhileTheDataRowsAreShiftedKeepsEveryRowFilled) {
+    struct TCase {
+        const char* Name;
+        std::function<void(TkxDBGrid*)> Move;
+        Integer Id;      // the record current afterwards
+        Integer Row;     // the grid row it shows on
+        Integer FirstId; // the record on the first data row
+    };
+    Build();
+    const Integer visible = Parent->GetVisibleRowCount();
+    ASSERT_LT(visible + 1, Customers->GetRecordCount());
+    const std::vector<TCase> cases = {
+        {"scroll bar line down", [](TkxDBGrid* g) { g->Perform(WM_VSCROLL, SB_LINEDOWN, 0); }, visible + 1,
+         visible, 2},
+        {"scroll bar line up", [](TkxDBGrid* g) { g->Perform(WM_VSCROLL, SB_LINEUP, 0); }, visible - 1,
+         visible - 1, 1},
+        {"the dataset's next record", [this](TkxDBGrid*) { Customers->Next(); }, visible + 1, visible, 2},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Customers->First();
+        Customers->MoveBy(visible - 1);
+        Paint(Parent);
+        ASSERT_EQ(Parent->GetRow(), visible);
+        Button->SetExpanded(true);
+        ASSERT_GT(Parent->GetRowOffset(), 0);
+
+        c.Move(Parent);
+        Pump();
+        EXPECT_FALSE(Button->GetExpanded());
+        EXPECT_EQ(Parent->GetRowOffset(), 0);
+        EXPECT_EQ(Customers->FieldByName(u"ID")->GetAsInteger(), c.Id);
+        EXPECT_EQ(Parent->GetRow(), c.Row);
+        EXPECT_EQ(Parent->GetDataLink()->GetBufferCount(), visible);
+        EXPECT_EQ(Parent->GetRowCount(), visible + 1);
+
+        test::TTraceScope scope;
+        Paint(Parent);
+        for (Integer row : {1, c.Row, visible}) {
+            const Integer id = c.FirstId + row - 1;
+            SCOPED_TRACE(id);
+            const TCanvasTraceEntry* text = test::FindTracedText(scope.Trace(), u"n" + IntToStr(id));
+            if (!text) {
+                ADD_FAILURE() << "not drawn";
+                continue;
+            }
+            const TRect cell = Parent->CellRect(2, row);
+            EXPECT_GE(text->Rect.Top, cell.Top);
+            EXPECT_LE(text->Rect.Bottom, cell.Bottom);
+        }
+    }
 }
 
 } // namespace

@@ -300,7 +300,7 @@ TEST_F(TitleMenuTest, DateItemsAskForADayAndKeepItsWholeRange) {
     TClientDataSet* ds = People();
     Bind(ds);
     TkxFormGridFilterTypes* m = Open(u"Seen");
-    auto pick = [this](TDateTime Day) {
+    auto pick = [](TDateTime Day) {
         SetModalFormHandler([Day](TCustomForm* f) {
             auto* prompt = dynamic_cast<TkxInputStringForm*>(f);
             ASSERT_NE(prompt, nullptr);

@@ -76,7 +76,7 @@ public:
         Pump();
         return Scope->Trace();
     }
-    COLORREF At(Integer X, Integer Y) { return test::PixelOf(Form.get(), Grid, TPoint(X, Y)); }
+    COLORREF At(Integer X, Integer Y) { return test::PixelOf(Form.get(), Grid, TPoint{X, Y}); }
     std::string Snapshot(const std::string& Name) {
         RedrawWindow(Form->GetHandle(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_FRAME);
         Pump();

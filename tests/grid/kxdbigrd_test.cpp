@@ -325,6 +325,56 @@ TEST_F(KxDBGridTest, AddFieldAndHidingAndShowingColumns) {
     EXPECT_EQ(Grid->GetSavedColumnCount(), 0);
 }
 
+// Inserting next to a column puts the line right before or after the
+// column's line; next to the placeholder a lookup answers for a name the
+// grid does not show (no line, index -1), before it is the end and after it
+// the top.
+TEST_F(KxDBGridTest, InsertingNextToAColumnOrThePlaceholder) {
+    struct Case {
+        const char* Name;
+        const char16_t* At;
+        Boolean Before;
+        String Expected;
+    };
+    const Case cases[] = {
+        {"before a column", u"Name", true, u"ID,City,Name"},
+        {"after a column", u"ID", false, u"ID,City,Name"},
+        {"after the last column", u"name", false, u"ID,Name,City"},
+        {"before the placeholder", u"Nothing", true, u"ID,Name,City"},
+        {"after the placeholder", u"Nothing", false, u"City,ID,Name"},
+    };
+    TDataSet* ds = test::BuildDataSet(Form.get(), {{u"ID:Integer", u"Name:String(20)", u"City:String(8)"},
+                                                   {u"1", u"a", u"x"}});
+    Grid->SetUseTFields(false);
+    Bind(ds);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Grid->GetSelected()->SetText(u"ID\t5\tKey\nName\t10\tWho\n");
+        Grid->LayoutChanged();
+        TkxColumn* column = Grid->ColumnByName(c.At);
+        if (c.Before)
+            column->InsertBeforeColumn(u"City");
+        else
+            column->InsertAfterColumn(u"City");
+        String names;
+        for (Integer i = 0; i < Grid->GetSelected()->GetCount(); ++i) {
+            const String line = Grid->GetSelected()->GetStrings(i);
+            const String name = line.substr(0, line.find(u'\t'));
+            names += (i ? u"," : u"") + name;
+            // The new line is built from the dataset's field.
+            if (name == u"City") {
+                EXPECT_EQ(line, u"City\t8\tCity");
+            }
+        }
+        EXPECT_EQ(names, c.Expected);
+    }
+    // The placeholder itself stays as it was: no name, no line, hidden.
+    TkxColumn* none = Grid->ColumnByName(u"Nothing");
+    EXPECT_EQ(none->GetFieldName(), u"");
+    EXPECT_EQ(none->GetIndex(), -1);
+    EXPECT_FALSE(none->GetVisible());
+}
+
 // A field without a label of its own is titled by its name, wherever the
 // title comes from.
 TEST_F(KxDBGridTest, FieldsWithoutALabelAreTitledByTheirNames) {

@@ -233,8 +233,8 @@ TEST_F(LookupDropDownTest, AClickOutsideClosesTheListThroughTheHook) {
     // A press on a window that never takes the activation: only the hook sees it.
     HWND foreign = CreateWindowEx(WS_EX_NOACTIVATE, u"STATIC", u"", WS_POPUP | WS_VISIBLE, 1000, 600, 100, 100,
                                   nullptr, 0, nullptr, nullptr);
-    test::MouseDown(TPoint(1050, 650));
-    test::MouseUp(TPoint(1050, 650));
+    test::MouseDown(TPoint{1050, 650});
+    test::MouseUp(TPoint{1050, 650});
     Pump();
     DestroyWindow(foreign);
     EXPECT_FALSE(combo->IsDroppedDown());

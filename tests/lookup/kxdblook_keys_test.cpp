@@ -167,7 +167,7 @@ TEST_F(LookupKeysTest, AsAGridsEditorTheClosedComboHandsTheGridItsNavigationKeys
 TEST_F(LookupKeysTest, TheWheelMovesAnOpenListAndIsLeftAloneOnAClosedOne) {
     TkxDBLookupCombo* combo = Combo(Form.get());
     EXPECT_FALSE(combo->GetGrid()->GetVisible());
-    test::MouseMove(combo->ClientToScreen(TPoint(5, 5)));
+    test::MouseMove(combo->ClientToScreen(TPoint{5, 5}));
     test::Wheel(-120);
     Pump();
     EXPECT_EQ(combo->GetLookupValue(), u"2");
@@ -182,7 +182,7 @@ TEST_F(LookupKeysTest, TheWheelMovesAnOpenListAndIsLeftAloneOnAClosedOne) {
 
 TEST_F(LookupKeysTest, ADropDownListOpensOnAClickAndClearsOnlyWithTheClearKey) {
     TkxDBLookupCombo* combo = Combo(Form.get(), csDropDownList);
-    Click(combo, TPoint(20, 10));
+    Click(combo, TPoint{20, 10});
     Pump();
     EXPECT_TRUE(combo->IsDroppedDown());
     // A dropped list takes clicks on the text; its button closes it, committing.

@@ -119,7 +119,7 @@ TEST_F(LookupPaintTest, TheButtonFaceFollowsTheButtonStyle) {
     TBitmap bmp;
     bmp.SetWidth(20);
     bmp.SetHeight(20);
-    const TRect r(0, 0, 20, 20);
+    const TRect r{0, 0, 20, 20};
     struct Case {
         TkxComboButtonStyle Style;
         Boolean DefaultDraw;

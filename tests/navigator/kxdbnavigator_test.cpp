@@ -104,7 +104,7 @@ protected:
         return out;
     }
     TPoint Centre(TkxNavButton* B) {
-        return test::ScreenPoint(Nav->GetHandle(), TPoint(B->GetLeft() + B->GetWidth() / 2, B->GetTop() + 5));
+        return test::ScreenPoint(Nav->GetHandle(), TPoint{B->GetLeft() + B->GetWidth() / 2, B->GetTop() + 5});
     }
     Boolean Enabled(TkxNavButtonStyle Style) { return Button(Style)->GetEnabled(); }
 
@@ -492,7 +492,7 @@ TEST_F(NavigatorGlyphsTest, GlyphsAreDrawnRecolouredAndTransparent) {
         for (Integer index : {4, 5}) {
             TBitmap b(n, n);
             b.GetCanvas()->GetBrush()->SetColor(clWhite);
-            b.GetCanvas()->FillRect(TRect(0, 0, n, n));
+            b.GetCanvas()->FillRect(TRect{0, 0, n, n});
             list->Draw(b.GetCanvas(), 0, 0, index);
             const TColor centre = b.GetCanvas()->GetPixel(n * 8 / 18, n / 2);
             const TkxColorArray& ramp = index == 4 ? TkxIntl::AllIconColor : TkxIntl::AllDisabled;
@@ -505,7 +505,7 @@ TEST_F(NavigatorGlyphsTest, GlyphsAreDrawnRecolouredAndTransparent) {
     TCustomImageList* classic = Build(96, Large, false);
     TBitmap b(18, 18);
     b.GetCanvas()->GetBrush()->SetColor(clWhite);
-    b.GetCanvas()->FillRect(TRect(0, 0, 18, 18));
+    b.GetCanvas()->FillRect(TRect{0, 0, 18, 18});
     classic->Draw(b.GetCanvas(), 0, 0, 4);
     EXPECT_EQ(b.GetCanvas()->GetPixel(8, 9), clBlack);
     classic->Draw(b.GetCanvas(), 0, 0, 5);

@@ -409,7 +409,8 @@ TRoundTripResult TPublishedRoundTrip::Trip(TClass AClass, bool AtDefaults) {
     std::vector<std::pair<String, String>> after;
     Describe(read, u"", 0, after, skipped);
     for (const auto& [name, value] : before) {
-        auto it = std::find_if(after.begin(), after.end(), [&](const auto& a) { return a.first == name; });
+        const String& key = name; // a plain reference the lambda can capture
+        auto it = std::find_if(after.begin(), after.end(), [&](const auto& a) { return a.first == key; });
         const String back = it == after.end() ? String(u"(missing)") : it->second;
         if (back != value) result.Differences.push_back(name + u": " + value + u" -> " + back);
     }

@@ -824,7 +824,10 @@ TEST_F(StringListTest, SortedListMatchesAStableSortOfItsEntries) {
     };
     std::vector<std::unique_ptr<TObject>> tags;
     const char16_t alphabet[] = u"aAbBcCzZ09\u00E9-";
-    for (auto [duplicates, caseSensitive] : {std::pair(dupAccept, false), std::pair(dupIgnore, true)}) {
+    for (auto mode : {std::pair(dupAccept, false), std::pair(dupIgnore, true)}) {
+        // Plain variables: the lambdas below capture them.
+        const auto duplicates = mode.first;
+        const bool caseSensitive = mode.second;
         SCOPED_TRACE(std::string(duplicates == dupAccept ? "dupAccept" : "dupIgnore") +
                      (caseSensitive ? " case-sensitive" : ""));
         std::mt19937 random(caseSensitive ? 5 : 3);

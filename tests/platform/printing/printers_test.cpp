@@ -287,9 +287,9 @@ TEST_F(PrinterTest, PrinterDeviceContextsAnswerThePaper) {
     EXPECT_EQ(GetDeviceCaps(dc, PHYSICALOFFSETX), 0);
     TPoint size, offset{-1, -1};
     EXPECT_EQ(Escape(dc, GETPHYSPAGESIZE, 0, nullptr, &size), 1);
-    EXPECT_EQ(size, TPoint(GetDeviceCaps(dc, PHYSICALWIDTH), GetDeviceCaps(dc, PHYSICALHEIGHT)));
+    EXPECT_EQ(size, (TPoint{GetDeviceCaps(dc, PHYSICALWIDTH), GetDeviceCaps(dc, PHYSICALHEIGHT)}));
     EXPECT_EQ(Escape(dc, GETPRINTINGOFFSET, 0, nullptr, &offset), 1);
-    EXPECT_EQ(offset, TPoint(0, 0));
+    EXPECT_EQ(offset, (TPoint{0, 0}));
     HDC screen = GetDC(nullptr);
     EXPECT_EQ(Escape(screen, GETPHYSPAGESIZE, 0, nullptr, &size), 0);
     ReleaseDC(nullptr, screen);
@@ -369,7 +369,7 @@ TEST_F(PrinterTest, PageSetupAnswersThroughTheResponder) {
     EXPECT_TRUE(PageSetupDlg(dlg));
     EXPECT_TRUE(hooked);
     EXPECT_EQ(dlg.rtMargin.Left, 25);
-    EXPECT_EQ(dlg.ptPaperSize, TPoint(MulDiv(11693, 254, 100), MulDiv(8268, 254, 100)));
+    EXPECT_EQ(dlg.ptPaperSize, (TPoint{MulDiv(11693, 254, 100), MulDiv(8268, 254, 100)}));
 
     // a Cancel keeps the record; impossible answers raise and keep it too
     SetPageSetupResponder([](TPageSetupDlg& d) {

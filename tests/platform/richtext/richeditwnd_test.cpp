@@ -1143,7 +1143,7 @@ TEST_F(RichEditWndTest, ScrollsByMessagesAndToTheCaret) {
     Send(WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()));
     TPoint pos;
     Send(EM_GETSCROLLPOS, 0, &pos);
-    EXPECT_EQ(pos, TPoint(0, 0));
+    EXPECT_EQ(pos, (TPoint{0, 0}));
     TPoint first;
     Send(EM_POSFROMCHAR, reinterpret_cast<WPARAM>(&first), 0);
     Send(WM_VSCROLL, SB_LINEDOWN);
@@ -1249,10 +1249,10 @@ TEST_F(RichEditWndTest, ScrollsAcrossLinesThatDoNotWrap) {
     EXPECT_LE(at(endPos + 3).X, r.Right);
     TPoint far{1 << 20, 0};
     Send(EM_SETSCROLLPOS, 0, &far);
-    EXPECT_EQ(scroll(), TPoint(most, 0));
+    EXPECT_EQ(scroll(), (TPoint{most, 0}));
     TPoint back{-5, -5};
     Send(EM_SETSCROLLPOS, 0, &back);
-    EXPECT_EQ(scroll(), TPoint(0, 0));
+    EXPECT_EQ(scroll(), (TPoint{0, 0}));
     // the caret brings its place into view across and back
     Select(endPos, endPos);
     Send(EM_SCROLLCARET);
