@@ -234,7 +234,18 @@ String strPreceding(const String& S, Char C) {
 
 Boolean strCharMatch(Char C, const String& Chars) { return Chars.find(C) != String::npos; }
 
-Boolean kxEqualStr(const String& A, const String& B) { return AnsiUpperCase(A) == AnsiUpperCase(B); }
+Boolean kxEqualStr(const String& A, const String& B) {
+    // Two ASCII texts: Unicode upper case maps only their letters a-z, so
+    // they compare letter by letter without making the upper-case copies
+    // (class and field names, compared often).
+    const auto ascii = [](const String& S) {
+        for (Char c : S)
+            if (c >= 0x80) return false;
+        return true;
+    };
+    if (ascii(A) && ascii(B)) return SameText(A, B);
+    return AnsiUpperCase(A) == AnsiUpperCase(B);
+}
 
 String kxExtractFileNameOnly(const String& Path) {
     const size_t sep = Path.find_last_of(u"\\/:");

@@ -61,7 +61,22 @@ TRecId BookmarkId(const TBookmark& B) {
 std::string ReadPacketFile(const String& FileName) {
     std::ifstream in(StringToUtf8(FileName), std::ios::binary);
     if (!in) DatabaseErrorFmt(SDataPacketOpen, {FileName});
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    // One read of the size the file has (a character at a time through the
+    // stream's iterators was most of the cost of a large packet's reading);
+    // what cannot be sized is read to its end as before.
+    std::string packet;
+    in.seekg(0, std::ios::end);
+    const std::streamoff size = in.tellg();
+    in.seekg(0, std::ios::beg);
+    if (size > 0 && in) {
+        packet.resize(std::size_t(size));
+        in.read(packet.data(), size);
+        packet.resize(std::size_t(in.gcount()));
+        if (in.gcount() < size) return packet;
+    }
+    in.clear();
+    packet.append(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return packet;
 }
 
 } // namespace

@@ -160,10 +160,26 @@ Boolean IsoDateTime(TDateTime D, std::string& Out) {
     } catch (Exception&) {
         return false;
     }
-    char buf[80];
-    std::snprintf(buf, sizeof(buf), "%04u-%02u-%02uT%02u:%02u:%02u.%03u", unsigned(y), unsigned(mo), unsigned(d),
-                  unsigned(h), unsigned(mi), unsigned(s), unsigned(ms));
-    Out += buf;
+    // "yyyy-mm-ddThh:nn:ss.zzz": the calendar keeps every part within its
+    // places (years 1 to 9999), so each is written as its fixed digits.
+    char buf[23];
+    auto put = [&buf](std::size_t At, std::size_t Count, unsigned Value) {
+        for (std::size_t i = Count; i > 0; --i, Value /= 10) buf[At + i - 1] = char('0' + Value % 10);
+    };
+    put(0, 4, y);
+    buf[4] = '-';
+    put(5, 2, mo);
+    buf[7] = '-';
+    put(8, 2, d);
+    buf[10] = 'T';
+    put(11, 2, h);
+    buf[13] = ':';
+    put(14, 2, mi);
+    buf[16] = ':';
+    put(17, 2, s);
+    buf[19] = '.';
+    put(20, 3, ms);
+    Out.append(buf, sizeof(buf));
     return true;
 }
 
@@ -478,9 +494,40 @@ Boolean ParseCurrency(const std::string& V, Currency& Out) {
     return true;
 }
 
+// The digits at V[At..At+Count) as a number, or -1 when one is not a digit.
+int FixedDigits(const std::string& V, std::size_t At, std::size_t Count) {
+    int n = 0;
+    for (std::size_t i = At; i < At + Count; ++i) {
+        if (V[i] < '0' || V[i] > '9') return -1;
+        n = n * 10 + (V[i] - '0');
+    }
+    return n;
+}
+
+// The form the writer uses, "yyyy-mm-dd" or "yyyy-mm-ddThh:nn:ss.zzz" with
+// every place a digit, read directly; anything else goes through sscanf,
+// which the direct reading answers as for these forms.
+Boolean ParseWrittenDateTime(const std::string& V, TDateTime& Out, Boolean& Parsed) {
+    if (V.size() != 10 && V.size() != 23) return false;
+    if (V.size() == 23 && (V[10] != 'T' || V[13] != ':' || V[16] != ':' || V[19] != '.')) return false;
+    const int y = FixedDigits(V, 0, 4), mo = FixedDigits(V, 5, 2), d = FixedDigits(V, 8, 2);
+    int h = 0, mi = 0, s = 0, ms = 0;
+    if (V.size() == 23) {
+        h = FixedDigits(V, 11, 2);
+        mi = FixedDigits(V, 14, 2);
+        s = FixedDigits(V, 17, 2);
+        ms = FixedDigits(V, 20, 3);
+    }
+    if (y < 0 || mo < 0 || d < 0 || h < 0 || mi < 0 || s < 0 || ms < 0) return false;
+    Parsed = TryEncodeDateTime(Word(y), Word(mo), Word(d), Word(h), Word(mi), Word(s), Word(ms), Out);
+    return true;
+}
+
 Boolean ParseDateTime(const std::string& V, TDateTime& Out) {
     unsigned y, mo, d, h = 0, mi = 0, s = 0, ms = 0;
     if (V.size() >= 10 && V[4] == '-' && V[7] == '-') {
+        Boolean parsed = false;
+        if (ParseWrittenDateTime(V, Out, parsed)) return parsed;
         Integer n = std::sscanf(V.c_str(), "%4u-%2u-%2uT%2u:%2u:%2u.%3u", &y, &mo, &d, &h, &mi, &s, &ms);
         if (n != 3 && n != 7) return false;
         if (n == 3 && V.size() != 10) return false;

@@ -143,9 +143,11 @@ bool Encode(png_structp png, png_infop info, png_uint_32 w, png_uint_32 h, bool 
             TPngEffort effort) {
     if (setjmp(png_jmpbuf(png))) return false;
     if (effort == peFastest) {
-        // One filter and zlib's fastest level: trying every filter per row
-        // and the default level cost most of a snapshot's time.
-        png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_SUB);
+        // No filter and zlib's fastest level: trying every filter per row
+        // and the default level cost most of a snapshot's time, and on
+        // screens of flat colours the unfiltered rows deflate both faster
+        // and smaller than rows filtered by their left neighbours.
+        png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
         png_set_compression_level(png, 1);
     }
     png_set_IHDR(png, info, w, h, 8, alpha ? PNG_COLOR_TYPE_RGB_ALPHA : PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,

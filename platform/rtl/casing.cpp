@@ -275,12 +275,21 @@ bool ComparePlain(const PlainOrder& order, std::u16string_view a, std::u16string
     return true;
 }
 
+// Reading the orders asks ICU for every contraction and expansion of the
+// locale (about ten milliseconds); a thread that compares a few texts asks
+// the collator directly, and reads them once it has compared enough texts
+// for them to pay, or when a caller asks for keys or summaries.
+constexpr unsigned ComparisonsBeforeOrders = 4096;
+
 struct Collators {
     unsigned generation = 0;
     std::unique_ptr<UCollator, CollatorDeleter> caseSensitive;
     std::unique_ptr<UCollator, CollatorDeleter> caseInsensitive;
+    // Not valid (so unused) until read.
     PlainOrder plainSensitive, plainInsensitive;
     PrintableOrder printableSensitive, printableInsensitive;
+    bool ordersRead = false;
+    unsigned comparisonsWithoutOrders = 0;
     ~Collators();
 };
 
@@ -336,23 +345,34 @@ Collators* ReopenCollators(unsigned gen) {
         }
         mine.caseSensitive.reset(Open(id, true));
         mine.caseInsensitive.reset(Open(id, false));
-        // Both collators come from the same locale: one reading of its tailoring serves both.
-        const TailoringSets sets = ReadTailoring(mine.caseSensitive ? mine.caseSensitive.get()
-                                                                    : mine.caseInsensitive.get());
-        mine.plainSensitive = PlainOrderOf(mine.caseSensitive.get(), sets);
-        mine.plainInsensitive = PlainOrderOf(mine.caseInsensitive.get(), sets);
-        mine.printableSensitive = PrintableOrderOf(mine.caseSensitive.get(), sets);
-        mine.printableInsensitive = PrintableOrderOf(mine.caseInsensitive.get(), sets);
+        mine.plainSensitive = mine.plainInsensitive = PlainOrder();
+        mine.printableSensitive = mine.printableInsensitive = PrintableOrder();
+        mine.ordersRead = false;
+        mine.comparisonsWithoutOrders = 0;
         mine.generation = gen;
     }
     tCollators = &mine;
     return &mine;
 }
 
-inline CollatorAndOrder CollatorFor(bool caseSensitive) {
+__attribute__((noinline)) void ReadOrders(Collators& mine) {
+    // Both collators come from the same locale: one reading of its tailoring serves both.
+    const TailoringSets sets =
+        ReadTailoring(mine.caseSensitive ? mine.caseSensitive.get() : mine.caseInsensitive.get());
+    mine.plainSensitive = PlainOrderOf(mine.caseSensitive.get(), sets);
+    mine.plainInsensitive = PlainOrderOf(mine.caseInsensitive.get(), sets);
+    mine.printableSensitive = PrintableOrderOf(mine.caseSensitive.get(), sets);
+    mine.printableInsensitive = PrintableOrderOf(mine.caseInsensitive.get(), sets);
+    mine.ordersRead = true;
+}
+
+// NeedOrders: the caller uses the orders themselves (keys, summaries).
+inline CollatorAndOrder CollatorFor(bool caseSensitive, bool NeedOrders = false) {
     const unsigned gen = gLocaleGeneration.load(std::memory_order_acquire);
     Collators* mine = tCollators;
     if (!mine || mine->generation != gen) mine = ReopenCollators(gen);
+    if (mine && !mine->ordersRead && (NeedOrders || ++mine->comparisonsWithoutOrders > ComparisonsBeforeOrders))
+        ReadOrders(*mine);
     if (!mine) {
         static const PlainOrder none;
         static const PrintableOrder noneP;
@@ -397,7 +417,7 @@ UInt64 PlainPrefixKey(const String& s) {
 }
 
 bool CollationOrdersPlainKeys(bool caseSensitive) {
-    const CollatorAndOrder found = CollatorFor(caseSensitive);
+    const CollatorAndOrder found = CollatorFor(caseSensitive, true);
     return found.collator && found.plain->valid && found.plain->canonical;
 }
 
@@ -406,7 +426,7 @@ Integer AnsiCollate(std::u16string_view a, std::u16string_view b, bool caseSensi
 }
 
 bool CollationPrefixOf(std::u16string_view s, bool caseSensitive, TCollationPrefix& Prefix) {
-    const CollatorAndOrder found = CollatorFor(caseSensitive);
+    const CollatorAndOrder found = CollatorFor(caseSensitive, true);
     if (!found.collator || !found.printable->prefixes) return false;
     const PrintableOrder& printable = *found.printable;
     const auto& rank = printable.order.rank;

@@ -345,6 +345,53 @@ TEST_F(ClientDataSetTest, MalformedPacketsRaiseNamingTheProblem) {
     EXPECT_THROW(d->Open(), EDatabaseError);  // no data, no provider
 }
 
+// Dates as the writer puts them and in the looser forms a hand-made packet
+// may hold (fewer digits, no milliseconds, a day number) read to the same
+// moments; impossible ones are refused whichever way they are read.
+TEST_F(ClientDataSetTest, PacketDatesReadInEveryFormTheyAreWritten) {
+    struct Case {
+        const char* Text;
+        Word Y, Mo, D, H, Mi, S, Ms;
+        bool Loads;
+    };
+    const Case cases[] = {
+        {"2024-02-29", 2024, 2, 29, 0, 0, 0, 0, true},
+        {"2024-02-29T13:45:30.250", 2024, 2, 29, 13, 45, 30, 250, true},
+        {"0001-01-01T00:00:00.000", 1, 1, 1, 0, 0, 0, 0, true},
+        {"9999-12-31T23:59:59.999", 9999, 12, 31, 23, 59, 59, 999, true},
+        {"2024-02-29T13:45:30.25", 2024, 2, 29, 13, 45, 30, 25, true},
+        {"2024-02-29T1:2:3.4", 2024, 2, 29, 1, 2, 3, 4, true},
+        {"2024-02-29T13:45:30", 0, 0, 0, 0, 0, 0, 0, false},
+        {"2024-02-30", 0, 0, 0, 0, 0, 0, 0, false},
+        {"2023-02-29T00:00:00.000", 0, 0, 0, 0, 0, 0, 0, false},
+        {"2024-02-29T24:00:00.000", 0, 0, 0, 0, 0, 0, 0, false},
+        {"2024-02-29T13:60:00.000", 0, 0, 0, 0, 0, 0, 0, false},
+        {"2024-02-29X13:45:30.250", 0, 0, 0, 0, 0, 0, 0, false},
+        {"2024-02-29 ", 0, 0, 0, 0, 0, 0, 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Text);
+        const std::string packet = std::string("<DATAPACKET Version=\"1\"><METADATA><FIELDS>"
+                                               "<FIELD Name=\"D\" Type=\"ftDateTime\"/></FIELDS></METADATA>"
+                                               "<ROWDATA><ROW f0=\"") +
+                                   c.Text + "\"/></ROWDATA></DATAPACKET>";
+        auto* d = new TClientDataSet(nullptr);
+        if (c.Loads) {
+            ASSERT_NO_THROW(d->LoadFromString(packet, u"dates.xml"));
+            EXPECT_EQ(d->FieldByName(u"D")->GetAsDateTime(), EncodeDateTime(c.Y, c.Mo, c.D, c.H, c.Mi, c.S, c.Ms));
+            // Written back in the writer's form, it reads as the same moment.
+            const std::string again = d->SaveToString();
+            auto* back = new TClientDataSet(nullptr);
+            back->LoadFromString(again, u"again.xml");
+            EXPECT_EQ(back->FieldByName(u"D")->GetAsDateTime(), d->FieldByName(u"D")->GetAsDateTime());
+            delete back;
+        } else {
+            EXPECT_THROW(d->LoadFromString(packet, u"dates.xml"), EDatabaseError);
+        }
+        delete d;
+    }
+}
+
 TEST_F(ClientDataSetTest, APacketValueThatDoesNotFitItsFieldIsRefusedWithTheFieldAndRow) {
     // The values must not wrap, be cut or load only to raise when shown.
     auto packet = [](const char* type, const char* value) {

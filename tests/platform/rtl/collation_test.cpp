@@ -41,6 +41,9 @@ TEST_F(PlainCollation, AnswersAsTheCollatorInEveryLocale) {
     std::uniform_int_distribution<int> letter(0, int(std::size(alphabet)) - 2), length(0, 6);
     for (const char* locale : {"en_US", "de_DE", "sv_SE", "da_DK", "cs_CZ", "lt_LT", "es_ES", "fi_FI", "tr_TR"}) {
         SetCollationLocale(locale);
+        // The orders are read now, not after the thread's first few thousand
+        // comparisons, so every comparison below takes the shortcut where it can.
+        CollationOrdersPlainKeys(false);
         for (int n = 0; n < 1500; ++n) {
             String a, b;
             for (int k = length(random); k > 0; --k) a += alphabet[letter(random)];
@@ -134,6 +137,46 @@ TEST_F(PlainCollation, PrintableTextsAndTheirSummariesAnswerAsTheCollator) {
                     }
                 }
             }
+        }
+    }
+}
+
+// A thread's first comparisons ask the collator, later ones take the
+// shortcut once the orders are read: the answers are the same before and
+// after, for the same pairs, in a locale whose contractions touch plain
+// letters and in one whose do not.
+TEST_F(PlainCollation, AnswersBeforeAndAfterTheOrdersAreReadAgree) {
+    std::mt19937 random(5);
+    const std::vector<String> pieces = {u"a", u"A", u"b", u"Z", u"l", u"L", u" ", u"-", u"0", u"9",
+                                        u"aa", u"ch", u"\u00B7", u"\u00E9", u"ABCDEFGHIJKLMNOP"};
+    std::uniform_int_distribution<int> piece(0, int(pieces.size()) - 1), length(0, 5);
+    std::vector<std::pair<String, String>> pairs;
+    for (int n = 0; n < 600; ++n) {
+        String a, b;
+        for (int k = length(random); k > 0; --k) a += pieces[piece(random)];
+        for (int k = length(random); k > 0; --k) b += pieces[piece(random)];
+        pairs.emplace_back(a, b);
+    }
+    for (const char* locale : {"en_US", "da_DK"}) {
+        std::vector<int> before, after;
+        std::thread([&] {
+            SetCollationLocale(locale);
+            for (const auto& [a, b] : pairs) {
+                before.push_back(AnsiCompareText(a, b));
+                before.push_back(AnsiCompareStr(a, b));
+            }
+            CollationOrdersPlainKeys(true);
+            for (const auto& [a, b] : pairs) {
+                after.push_back(AnsiCompareText(a, b));
+                after.push_back(AnsiCompareStr(a, b));
+            }
+        }).join();
+        SCOPED_TRACE(locale);
+        ASSERT_EQ(before.size(), pairs.size() * 2);
+        EXPECT_EQ(before, after);
+        for (std::size_t i = 0; i < pairs.size(); ++i) {
+            EXPECT_EQ(before[2 * i], IcuCompare(locale, pairs[i].first, pairs[i].second, false));
+            EXPECT_EQ(before[2 * i + 1], IcuCompare(locale, pairs[i].first, pairs[i].second, true));
         }
     }
 }
