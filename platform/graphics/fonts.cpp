@@ -127,6 +127,7 @@ struct TLayoutEntry {
     std::string Utf8;                    // the text of the plain runs
     std::vector<PangoGlyphItem*> Plain;  // its runs, owned, in order
     bool PlainShaped = false;
+    signed char IsPlain = -1;            // PlainText of the entry's text; -1: not looked at yet
     // Whether the run can be drawn from a cached mask: plain glyphs of
     // outline fonts, no decorations. 0 = not looked at yet.
     int Blit = 0;
@@ -339,6 +340,12 @@ public:
     // glyphs and places: left to right, undecorated, and of characters that
     // each stand alone (no marks joining them, no controls, nothing a
     // layout treats apart such as a soft hyphen).
+    // PlainText of an entry's text, looked at once.
+    bool PlainEntry(TLayoutEntry& e, std::u16string_view text, bool rtl) const {
+        if (e.IsPlain < 0) e.IsPlain = PlainText(text, rtl) ? 1 : 0;
+        return e.IsPlain == 1;
+    }
+
     bool PlainText(std::u16string_view text, bool rtl) const {
         if (rtl || Attrs) return false;
         for (char16_t c : text)
@@ -542,7 +549,7 @@ int RunsWidth(const std::vector<PangoGlyphItem*>& runs);
 Integer FaceTextWidth(TFontFace* face, std::u16string_view text, bool rtl) {
     if (text.empty()) return 0;
     TLayoutEntry& e = face->Entry(text, rtl);
-    if (face->PlainText(text, rtl)) return PangoToPixels(RunsWidth(face->PlainRuns(e, text)));
+    if (face->PlainEntry(e, text, rtl)) return PangoToPixels(RunsWidth(face->PlainRuns(e, text)));
     int w = 0;
     pango_layout_get_size(face->LayoutOf(e, text, rtl), &w, nullptr);
     return PangoToPixels(w);
@@ -644,7 +651,7 @@ std::vector<PangoGlyphItem*> LineRuns(PangoLayoutLine* line) {
 
 // The runs of a text in visual order: shaped plainly or the layout's line.
 std::vector<PangoGlyphItem*> FaceRuns(TFontFace* face, TLayoutEntry& e, std::u16string_view text, bool rtl) {
-    if (face->PlainText(text, rtl)) return face->PlainRuns(e, text);
+    if (face->PlainEntry(e, text, rtl)) return face->PlainRuns(e, text);
     PangoLayoutLine* line = pango_layout_get_line_readonly(face->LayoutOf(e, text, rtl), 0);
     return line ? LineRuns(line) : std::vector<PangoGlyphItem*>{};
 }
@@ -711,7 +718,7 @@ const std::vector<Integer>& FaceCaretPositions(TFontFace* face, std::u16string_v
     if (text.empty()) return none;
     TLayoutEntry& e = face->Entry(text, rtl);
     if (e.CaretReady) return e.Caret;
-    e.Caret = MeasureCarets(face, e, text, rtl, face->PlainText(text, rtl));
+    e.Caret = MeasureCarets(face, e, text, rtl, face->PlainEntry(e, text, rtl));
     e.CaretReady = true;
     return e.Caret;
 }
@@ -784,7 +791,7 @@ void FaceDrawRun(TNativeContext* cairo, TFontFace* face, const String& text, con
     if (text.empty()) return;
     cairo_t* cr = cairo;
     TLayoutEntry& e = face->Entry(text, how.Rtl);
-    const bool plain = face->PlainText(text, how.Rtl);
+    const bool plain = face->PlainEntry(e, text, how.Rtl);
     cairo_save(cr);
     cairo_translate(cr, how.X, how.Baseline);
     if (how.Angle != 0) cairo_rotate(cr, -how.Angle);
