@@ -162,12 +162,16 @@ void PackRow(const std::uint32_t* px, Integer width, bool alpha, Byte* out) {
 bool Encode(png_structp png, png_infop info, const TPixelView& view, bool alpha, Byte* row, TPngEffort effort) {
     if (setjmp(png_jmpbuf(png))) return false;
     if (effort == peFastest) {
-        // No filter and zlib's fastest level: trying every filter per row
-        // and the default level cost most of a snapshot's time, and on
-        // screens of flat colours the unfiltered rows deflate both faster
-        // and smaller than rows filtered by their left neighbours.
+        // No filter and a fast level: trying every filter per row and the
+        // default level cost most of a snapshot's time, and on screens of
+        // flat colours the unfiltered rows deflate both faster and smaller
+        // than filtered ones. On such screens level 2 with a smaller hash
+        // table (memory level 6) is both faster than level 1 at the
+        // default table and a few per cent smaller: its longer matches
+        // skip more of the input.
         png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
-        png_set_compression_level(png, 1);
+        png_set_compression_level(png, 2);
+        png_set_compression_mem_level(png, 6);
     }
     png_set_IHDR(png, info, png_uint_32(view.Width), png_uint_32(view.Height), 8,
                  alpha ? PNG_COLOR_TYPE_RGB_ALPHA : PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
