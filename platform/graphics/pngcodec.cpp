@@ -5,6 +5,7 @@
 
 #include <png.h>
 
+#include <bit>
 #include <csetjmp>
 #include <cstring>
 
@@ -139,7 +140,8 @@ void WriteToMemory(png_structp png, png_bytep data, png_size_t count) {
 }
 void FlushMemory(png_structp) {}
 
-// One row of 0xAARRGGBB pixels as the file's R G B (A) bytes.
+// One row of 0xAARRGGBB pixels as the file's R G B (A) bytes; `out` holds
+// one byte more than the row.
 void PackRow(const std::uint32_t* px, Integer width, bool alpha, Byte* out) {
     if (alpha) {
         for (Integer x = 0; x < width; ++x, out += 4) {
@@ -150,6 +152,15 @@ void PackRow(const std::uint32_t* px, Integer width, bool alpha, Byte* out) {
         }
         return;
     }
+    if constexpr (std::endian::native == std::endian::little) {
+        // One 4-byte store a pixel (R G B and a byte the next pixel
+        // overwrites) rather than three: `out` has a byte to spare.
+        for (Integer x = 0; x < width; ++x, out += 3) {
+            const std::uint32_t rgb = __builtin_bswap32(px[x]) >> 8; // 0x00BBGGRR: R G B in memory
+            std::memcpy(out, &rgb, 4);
+        }
+        return;
+    }
     for (Integer x = 0; x < width; ++x, out += 3) {
         out[0] = Byte(px[x] >> 16);
         out[1] = Byte(px[x] >> 8);
@@ -157,8 +168,8 @@ void PackRow(const std::uint32_t* px, Integer width, bool alpha, Byte* out) {
     }
 }
 
-// The rows are packed one at a time into `row` (the caller's, one row
-// long): no copy of the whole image is made.
+// The rows are packed one at a time into `row` (the caller's, a row and a
+// byte long): no copy of the whole image is made.
 bool Encode(png_structp png, png_infop info, const TPixelView& view, bool alpha, Byte* row, TPngEffort effort) {
     if (setjmp(png_jmpbuf(png))) return false;
     if (effort == peFastest) {
@@ -192,7 +203,7 @@ struct TWriteStructs {
 };
 
 TBytes WriteRows(const TPixelView& view, bool alpha, TPngEffort effort) {
-    std::vector<Byte> row(std::size_t(view.Width) * (alpha ? 4 : 3));
+    std::vector<Byte> row(std::size_t(view.Width) * (alpha ? 4 : 3) + 1); // PackRow's spare byte
     TWriteStructs s;
     s.Png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, OnError, OnWarning);
     if (!s.Png) throw EOutOfMemory(SOutOfResources);
