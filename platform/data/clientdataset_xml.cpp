@@ -45,6 +45,7 @@
 #include "platform/rtl/resstrings.h"
 #include "platform/rtl/unicode.h"
 
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -189,15 +190,19 @@ class TXmlReader {
 public:
     TXmlReader(const std::string& Text, const String& Source) : FText(Text), FSource(Source) {}
 
+    // An attribute as read: its value is a view of the packet itself, or of
+    // Decoded when it held references (valid until the next StartTag).
     struct TAttr {
         std::string_view Name;
-        std::string Value;
+        std::string_view Value;
+        std::string Decoded;
+        Boolean HasReferences = false;
     };
 
     [[noreturn]] void Fail(const String& What) const {
         DatabaseErrorFmt(SDataPacketMalformed, {FSource, IntToStr(FLine), What});
     }
-    [[noreturn]] void FailValue(const std::string& Value, const String& Field, Integer Row) const {
+    [[noreturn]] void FailValue(std::string_view Value, const String& Field, Integer Row) const {
         DatabaseErrorFmt(SDataPacketValue, {FSource, IntToStr(FLine), Utf8ToString(Value), Field, IntToStr(Row)});
     }
     const String& Source() const { return FSource; }
@@ -270,11 +275,13 @@ public:
                 Step();
                 Expect('>');
                 Empty = true;
+                PointAtDecoded(Attrs);
                 return true;
             }
             if (FText[FPos] == '>') {
                 Step();
                 Empty = false;
+                PointAtDecoded(Attrs);
                 return true;
             }
             std::string_view an = ReadName();
@@ -288,10 +295,9 @@ public:
                 Fail(u"quoted value expected for '" + Utf8ToString(an) + u"'");
             char q = FText[FPos];
             Step();
-            TAttr a;
+            TAttr& a = Attrs.emplace_back();
             a.Name = an;
-            ReadValue(q, a.Value);
-            Attrs.push_back(std::move(a));
+            ReadValue(q, a);
         }
     }
 
@@ -329,8 +335,36 @@ private:
         while (FPos < FText.size() && IsNameChar(FText[FPos])) ++FPos;
         return std::string_view(FText).substr(s, FPos - s);
     }
-    void ReadValue(char Quote, std::string& Out) {
-        Out.clear();
+    // The values with references point at their decoded text once the tag
+    // is whole (the vector no longer moves its elements then).
+    static void PointAtDecoded(std::vector<TAttr>& Attrs) {
+        for (TAttr& a : Attrs)
+            if (a.HasReferences) a.Value = a.Decoded;
+    }
+    // Most values are plain text: they stay where they are in the packet.
+    // A value with references is decoded into A.Decoded.
+    void ReadValue(char Quote, TAttr& A) {
+        const size_t start = FPos;
+        const char* text = FText.data();
+        const size_t size = FText.size();
+        size_t p = FPos;
+        Integer lines = 0;
+        while (p < size) {
+            const char c = text[p];
+            if (c == Quote || c == '<' || c == '&') break;
+            lines += c == '\n';
+            ++p;
+        }
+        FLine += lines;
+        FPos = p;
+        if (p < size && text[p] == Quote) {
+            A.Value = std::string_view(FText).substr(start, p - start);
+            Step();
+            return;
+        }
+        A.HasReferences = true;
+        std::string& Out = A.Decoded;
+        Out.assign(text + start, p - start);
         for (;;) {
             if (FPos >= FText.size()) Fail(u"unterminated attribute value");
             char c = FText[FPos];
@@ -401,24 +435,33 @@ private:
     Integer FLine = 1;
 };
 
-String DecodeText(const std::string& V) {
-    if (V.find('\xFF') == std::string::npos) return Utf8ToString(V);
+String DecodeText(std::string_view V) {
+    if (V.find('\xFF') == std::string_view::npos) return Utf8ToString(V);
     String out;
     size_t run = 0;
     for (size_t i = 0; i < V.size(); ++i) {
         if (V[i] != '\xFF' || i + 4 >= V.size() + 0) continue;
-        out += Utf8ToString(std::string_view(V).substr(run, i - run));
+        out += Utf8ToString(V.substr(run, i - run));
         unsigned v = 0;
         std::from_chars(V.data() + i + 1, V.data() + std::min(V.size(), i + 5), v, 16);
         out += static_cast<Char>(v);
         i += 4;
         run = i + 1;
     }
-    out += Utf8ToString(std::string_view(V).substr(std::min(run, V.size())));
+    out += Utf8ToString(V.substr(std::min(run, V.size())));
     return out;
 }
 
-Boolean DecodeBase64(const std::string& V, TBytes& Out) {
+// Each character's value as a base64 digit, -1 for none.
+constexpr std::array<signed char, 256> Base64Digits = [] {
+    std::array<signed char, 256> digits{};
+    digits.fill(-1);
+    for (int i = 0; i < 64; ++i) digits[static_cast<unsigned char>(
+        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/"[i])] = static_cast<signed char>(i);
+    return digits;
+}();
+
+Boolean DecodeBase64(std::string_view V, TBytes& Out) {
     Out.clear();
     unsigned acc = 0;
     Integer bits = 0;
@@ -430,9 +473,9 @@ Boolean DecodeBase64(const std::string& V, TBytes& Out) {
             continue;
         }
         if (pad) return false;
-        const char* p = std::strchr(Base64Chars, c);
-        if (!p || !c) return false;
-        acc = (acc << 6) | static_cast<unsigned>(p - Base64Chars);
+        const int digit = Base64Digits[static_cast<unsigned char>(c)];
+        if (digit < 0) return false;
+        acc = (acc << 6) | static_cast<unsigned>(digit);
         bits += 6;
         if (bits >= 8) {
             bits -= 8;
@@ -442,12 +485,12 @@ Boolean DecodeBase64(const std::string& V, TBytes& Out) {
     return pad <= 2;
 }
 
-Boolean ParseInt(const std::string& V, Int64& Out) {
+Boolean ParseInt(std::string_view V, Int64& Out) {
     auto r = std::from_chars(V.data(), V.data() + V.size(), Out);
     return r.ec == std::errc() && r.ptr == V.data() + V.size() && !V.empty();
 }
 
-Boolean ParseDouble(const std::string& V, Double& Out) {
+Boolean ParseDouble(std::string_view V, Double& Out) {
     if (V == "nan") {
         Out = std::nan("");
         return true;
@@ -460,7 +503,7 @@ Boolean ParseDouble(const std::string& V, Double& Out) {
     return r.ec == std::errc() && r.ptr == V.data() + V.size() && !V.empty();
 }
 
-Boolean ParseCurrency(const std::string& V, Currency& Out) {
+Boolean ParseCurrency(std::string_view V, Currency& Out) {
     size_t i = 0;
     Boolean neg = false;
     if (i < V.size() && V[i] == '-') {
@@ -495,7 +538,7 @@ Boolean ParseCurrency(const std::string& V, Currency& Out) {
 }
 
 // The digits at V[At..At+Count) as a number, or -1 when one is not a digit.
-int FixedDigits(const std::string& V, std::size_t At, std::size_t Count) {
+int FixedDigits(std::string_view V, std::size_t At, std::size_t Count) {
     int n = 0;
     for (std::size_t i = At; i < At + Count; ++i) {
         if (V[i] < '0' || V[i] > '9') return -1;
@@ -507,7 +550,7 @@ int FixedDigits(const std::string& V, std::size_t At, std::size_t Count) {
 // The form the writer uses, "yyyy-mm-dd" or "yyyy-mm-ddThh:nn:ss.zzz" with
 // every place a digit, read directly; anything else goes through sscanf,
 // which the direct reading answers as for these forms.
-Boolean ParseWrittenDateTime(const std::string& V, TDateTime& Out, Boolean& Parsed) {
+Boolean ParseWrittenDateTime(std::string_view V, TDateTime& Out, Boolean& Parsed) {
     if (V.size() != 10 && V.size() != 23) return false;
     if (V.size() == 23 && (V[10] != 'T' || V[13] != ':' || V[16] != ':' || V[19] != '.')) return false;
     const int y = FixedDigits(V, 0, 4), mo = FixedDigits(V, 5, 2), d = FixedDigits(V, 8, 2);
@@ -523,12 +566,13 @@ Boolean ParseWrittenDateTime(const std::string& V, TDateTime& Out, Boolean& Pars
     return true;
 }
 
-Boolean ParseDateTime(const std::string& V, TDateTime& Out) {
+Boolean ParseDateTime(std::string_view V, TDateTime& Out) {
     unsigned y, mo, d, h = 0, mi = 0, s = 0, ms = 0;
     if (V.size() >= 10 && V[4] == '-' && V[7] == '-') {
         Boolean parsed = false;
         if (ParseWrittenDateTime(V, Out, parsed)) return parsed;
-        Integer n = std::sscanf(V.c_str(), "%4u-%2u-%2uT%2u:%2u:%2u.%3u", &y, &mo, &d, &h, &mi, &s, &ms);
+        const std::string text(V);
+        Integer n = std::sscanf(text.c_str(), "%4u-%2u-%2uT%2u:%2u:%2u.%3u", &y, &mo, &d, &h, &mi, &s, &ms);
         if (n != 3 && n != 7) return false;
         if (n == 3 && V.size() != 10) return false;
         return TryEncodeDateTime(Word(y), Word(mo), Word(d), Word(h), Word(mi), Word(s), Word(ms), Out);
@@ -536,7 +580,7 @@ Boolean ParseDateTime(const std::string& V, TDateTime& Out) {
     return ParseDouble(V, Out);
 }
 
-Boolean ParseBool(const std::string& V, Boolean& Out) {
+Boolean ParseBool(std::string_view V, Boolean& Out) {
     if (V == "true") Out = true;
     else if (V == "false") Out = false;
     else return false;
@@ -876,6 +920,61 @@ void TClientDataPacket::Read(TCustomClientDataSet& DataSet, const std::string& P
         if (!r.EndTag("DATAPACKET")) r.Fail(u"missing </DATAPACKET>");
         if (!r.AtEnd()) r.Fail(u"text after </DATAPACKET>");
     });
+    store.ShrinkToFit();
+    DataSet.FSeq.shrink_to_fit();
+}
+
+void TClientDataPacket::Copy(TCustomClientDataSet& DataSet, TCustomClientDataSet& Source) {
+    const TRecordStore& from = Source.FStore;
+    TFieldDefs* sourceDefs = Source.GetFieldDefs();
+    TIndexDefs* sourceIndexes = Source.GetIndexDefs();
+    // Definitions changed since the source opened, or indexes a packet would
+    // refuse, go through a packet, which answers for them as it does.
+    Boolean alike = sourceDefs->GetCount() == from.ColumnCount();
+    for (Integer c = 0; alike && c < from.ColumnCount(); ++c)
+        alike = sourceDefs->GetItems(c)->GetDataType() == from.Column(c).Type;
+    for (Integer i = 0; alike && i < sourceIndexes->GetCount(); ++i)
+        alike = sourceIndexes->IndexOf(sourceIndexes->GetItems(i)->GetName()) == i;
+    if (!alike) {
+        Read(DataSet, Write(Source), u"(data)");
+        return;
+    }
+
+    // What a packet carries of each definition, no more.
+    TFieldDefs* defs = DataSet.GetFieldDefs();
+    defs->Clear();
+    for (Integer c = 0; c < sourceDefs->GetCount(); ++c) {
+        const TFieldDef* s = sourceDefs->GetItems(c);
+        TFieldDef* d = defs->Add(s->GetName(), s->GetDataType(), s->GetSize(), s->GetRequired());
+        d->SetPrecision(s->GetPrecision());
+        if (s->GetAttributes().Contains(faReadonly)) d->SetAttributes(d->GetAttributes() + TFieldAttributes{faReadonly});
+    }
+    TIndexDefs* indexes = DataSet.GetIndexDefs();
+    indexes->Clear();
+    for (Integer i = 0; i < sourceIndexes->GetCount(); ++i) {
+        const TIndexDef* s = sourceIndexes->GetItems(i);
+        TIndexDef* d = indexes->Add(s->GetName(), s->GetFields(), s->GetOptions());
+        d->SetDescFields(s->GetDescFields());
+        d->SetCaseInsFields(s->GetCaseInsFields());
+    }
+    DataSet.DefineStore();
+    TRecordStore& store = DataSet.FStore;
+    std::vector<Integer> autoIncs;
+    for (Integer c = 0; c < store.ColumnCount(); ++c)
+        if (store.Column(c).Type == ftAutoInc) autoIncs.push_back(c);
+    try {
+        for (TRecId id : Source.NaturalOrder()) {
+            const TRecId to = store.AddCopy(from, id);
+            DataSet.FSeq.push_back(DataSet.FNextSeq += Int64(1) << 20);
+            for (Integer c : autoIncs) {
+                Int64 v = 0;
+                if (store.Get(to, c, &v)) DataSet.FAutoIncValue = std::max(DataSet.FAutoIncValue, v);
+            }
+        }
+    } catch (...) {
+        DataSet.DefineStore();
+        throw;
+    }
     store.ShrinkToFit();
     DataSet.FSeq.shrink_to_fit();
 }

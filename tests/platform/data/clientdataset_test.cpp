@@ -302,6 +302,58 @@ TEST_F(ClientDataSetTest, DataPacketsRoundTripEveryTypeWithNulls) {
     std::filesystem::remove(StringToUtf8(path));
 }
 
+// A dataset that takes another's records holds what loading the other's
+// packet would give: every type and null, the natural order after inserts
+// and deletes, the indexes, the next auto-increment; and each goes its own
+// way afterwards.
+TEST_F(ClientDataSetTest, ADatasetTakingAnothersRecordsHoldsWhatItsPacketWouldGive) {
+    TClientDataSet* src = test::BuildDataSet(&owner, {
+        {u"I:Integer!", u"S:String(10)", u"WS:WideString(10)", u"A:AutoInc", u"B:Boolean", u"F:Float",
+         u"C:Currency", u"SG:Single", u"DT:DateTime", u"M:Memo", u"Bl:Blob", u"Y:Bytes(3)"},
+        {u"1", u"a&b<c>", u"\u00e9\u4e2d", u"", u"True", u"0.1", u"-12.3456", u"0.25", u"2024-02-29 12:00:00",
+         u"line1\r\nline2", u"null", u"null"},
+        {u"2", u"null", u"null", u"", u"null", u"null", u"null", u"null", u"null", u"null", u"null", u"null"},
+        {u"3", u"", u"", u"", u"False", u"-1e300", u"0", u"-2", u"1600-01-01", u"", u"null", u"null"},
+    });
+    src->First();
+    src->Next();
+    src->Insert(); // before the second record: ids no longer follow the natural order
+    src->FieldByName(u"I")->SetAsInteger(4);
+    src->FieldByName(u"S")->SetAsString(String(u"x\x01") + Char(0xD800));
+    src->FieldByName(u"Bl")->SetAsBytes(TBytes{0, 255, 10, 13, 1});
+    src->FieldByName(u"Y")->SetAsBytes(TBytes{7, 8, 9});
+    src->Post();
+    src->First();
+    src->Delete();
+    src->AddIndex(u"ByS", u"S", {ixCaseInsensitive}, u"", u"S");
+    src->SetIndexFieldNames(u"F");
+    const std::string packet = src->SaveToString();
+
+    auto* copy = new TClientDataSet(&owner);
+    copy->LoadFromDataSet(src);
+    auto* viaPacket = new TClientDataSet(&owner);
+    viaPacket->LoadFromString(packet);
+    EXPECT_EQ(copy->SaveToString(), viaPacket->SaveToString());
+    EXPECT_EQ(copy->SaveToString(), packet);
+    EXPECT_EQ(test::Column(copy, u"I"), (Col{u"4", u"2", u"3"}));
+    ASSERT_EQ(copy->GetIndexDefs()->GetCount(), 1);
+    EXPECT_EQ(copy->GetIndexDefs()->GetItems(0)->GetCaseInsFields(), u"S");
+    for (TClientDataSet* d : {copy, viaPacket}) {
+        d->Append();
+        d->FieldByName(u"I")->SetAsInteger(5);
+        d->Post();
+    }
+    EXPECT_EQ(copy->FieldByName(u"A")->GetAsInteger(), viaPacket->FieldByName(u"A")->GetAsInteger());
+    EXPECT_EQ(src->SaveToString(), packet);
+
+    // Its own records, and a source that is not open.
+    const std::string own = copy->SaveToString();
+    copy->LoadFromDataSet(copy);
+    EXPECT_EQ(copy->SaveToString(), own);
+    auto* closed = new TClientDataSet(&owner);
+    EXPECT_THROW(copy->LoadFromDataSet(closed), EDatabaseError);
+}
+
 TEST_F(ClientDataSetTest, MalformedPacketsRaiseNamingTheProblem) {
     const char* head = "<?xml version=\"1.0\"?><DATAPACKET Version=\"1\"><METADATA><FIELDS>"
                        "<FIELD Name=\"ID\" Type=\"ftInteger\"/><FIELD Name=\"D\" Type=\"ftDate\"/></FIELDS></METADATA>";
