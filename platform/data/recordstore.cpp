@@ -553,6 +553,11 @@ void TRecordStore::SummarizeAt(const Byte* RowData, const String* Str, Integer C
         break;
     }
     case TNativeKind::Str: {
+        // A text's summary needs the collation's orders. A small store's
+        // index sorts and searches in few comparisons, fewer than reading
+        // them costs: its texts go without a summary (the records decide)
+        // until the thread has read them anyway.
+        if (FLiveCount < SummariesReadOrdersFrom && !CollationOrdersRead()) return;
         TCollationPrefix p;
         if (!CollationPrefixOf(TextAt(RowData, Col, Str), !CaseIns, p)) return;
         E.K1 = p.High;
