@@ -58,10 +58,15 @@ namespace {
 
 // ---------------------------------------------------------------- writing
 
+// ASCII goes to the packet as it is; a run of characters beyond it is
+// written as UTF-8 in one piece (a surrogate pair stays within its run).
 void AppendEscaped(std::string& Out, const String& S) {
-    size_t run = 0;
+    constexpr size_t None = size_t(-1);
+    size_t run = None;
     auto flush = [&](size_t end) {
-        if (end > run) Out += StringToUtf8(std::u16string_view(S).substr(run, end - run));
+        if (run == None) return;
+        Out += StringToUtf8(std::u16string_view(S).substr(run, end - run));
+        run = None;
     };
     for (size_t i = 0; i < S.size(); ++i) {
         Char c = S[i];
@@ -74,7 +79,15 @@ void AppendEscaped(std::string& Out, const String& S) {
         else if (c < 0x20) ref = true;
         else if (c >= 0xD800 && c <= 0xDBFF) ref = !(i + 1 < S.size() && S[i + 1] >= 0xDC00 && S[i + 1] <= 0xDFFF);
         else if (c >= 0xDC00 && c <= 0xDFFF) ref = !(i > 0 && S[i - 1] >= 0xD800 && S[i - 1] <= 0xDBFF);
-        if (!ent && !ref) continue;
+        if (!ent && !ref) {
+            if (c < 0x80) {
+                flush(i);
+                Out += char(c);
+            } else if (run == None) {
+                run = i;
+            }
+            continue;
+        }
         flush(i);
         if (ent) {
             Out += ent;
@@ -85,7 +98,6 @@ void AppendEscaped(std::string& Out, const String& S) {
             Out.append(buf, r.ptr);
             Out += ';';
         }
-        run = i + 1;
     }
     flush(S.size());
 }
@@ -94,21 +106,26 @@ void AppendEscaped(std::string& Out, const String& S) {
 const char* Base64Chars = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
 
 void AppendBase64(std::string& Out, const TBytes& B) {
+    // The text's length is known: written in place, four characters for
+    // every three bytes begun.
+    size_t at = Out.size();
+    Out.resize(at + (B.size() + 2) / 3 * 4);
+    char* p = Out.data() + at;
     size_t i = 0;
     for (; i + 2 < B.size(); i += 3) {
         unsigned v = (B[i] << 16) | (B[i + 1] << 8) | B[i + 2];
-        Out += Base64Chars[(v >> 18) & 63];
-        Out += Base64Chars[(v >> 12) & 63];
-        Out += Base64Chars[(v >> 6) & 63];
-        Out += Base64Chars[v & 63];
+        *p++ = Base64Chars[(v >> 18) & 63];
+        *p++ = Base64Chars[(v >> 12) & 63];
+        *p++ = Base64Chars[(v >> 6) & 63];
+        *p++ = Base64Chars[v & 63];
     }
     if (i < B.size()) {
         unsigned v = B[i] << 16;
         if (i + 1 < B.size()) v |= B[i + 1] << 8;
-        Out += Base64Chars[(v >> 18) & 63];
-        Out += Base64Chars[(v >> 12) & 63];
-        Out += i + 1 < B.size() ? Base64Chars[(v >> 6) & 63] : '=';
-        Out += '=';
+        *p++ = Base64Chars[(v >> 18) & 63];
+        *p++ = Base64Chars[(v >> 12) & 63];
+        *p++ = i + 1 < B.size() ? Base64Chars[(v >> 6) & 63] : '=';
+        *p++ = '=';
     }
 }
 
@@ -678,6 +695,13 @@ std::string TClientDataPacket::Write(TCustomClientDataSet& DataSet) {
     }
     out += "</METADATA>\n<ROWDATA>\n";
     std::vector<TRecId> order = DataSet.NaturalOrder();
+    // Each column's ' fN="', made once for all the rows.
+    std::vector<std::string> opening;
+    for (Integer c = 0; c < store.ColumnCount(); ++c) {
+        opening.emplace_back(" f");
+        AppendInt(opening.back(), c);
+        opening.back() += "=\"";
+    }
     TNativeSlot n;
     for (TRecId id : order) {
         out += "<ROW";
@@ -685,9 +709,7 @@ std::string TClientDataPacket::Write(TCustomClientDataSet& DataSet) {
             const auto& col = store.Column(c);
             void* p = n.For(col.Kind);
             if (!p || !store.Get(id, c, p)) continue;
-            out += " f";
-            AppendInt(out, c);
-            out += "=\"";
+            out += opening[std::size_t(c)];
             switch (col.Kind) {
             case TNativeKind::Int:
                 AppendInt(out, n.I);

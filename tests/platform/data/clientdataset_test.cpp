@@ -354,6 +354,45 @@ TEST_F(ClientDataSetTest, ADatasetTakingAnothersRecordsHoldsWhatItsPacketWouldGi
     EXPECT_THROW(copy->LoadFromDataSet(closed), EDatabaseError);
 }
 
+// Texts and bytes as the packet holds them: ASCII as it is, the rest as
+// UTF-8, references for what XML cannot carry in a value (a lone surrogate
+// among them), base64 for bytes; each reads back as written.
+TEST_F(ClientDataSetTest, PacketValuesAreWrittenAsTheFormatSays) {
+    struct Case {
+        String Text;
+        TBytes Bytes;
+        const char* Written;
+    };
+    const Char pair[] = {0xD83D, 0xDE00, 0};
+    const Case cases[] = {
+        {u"plain text", {}, "f0=\"plain text\""}, // no bytes: no value
+        {u"a&b<c>\"d\"'", {1}, "f0=\"a&amp;b&lt;c&gt;&quot;d&quot;'\" f1=\"AQ==\""},
+        {u"\u00e9\u4e2d x\u00fc", {1, 2}, "f0=\"\xc3\xa9\xe4\xb8\xad x\xc3\xbc\" f1=\"AQI=\""},
+        {u"tab\there\x01\r\n", {1, 2, 3}, "f0=\"tab&#x9;here&#x1;&#xd;&#xa;\" f1=\"AQID\""},
+        {String(u"smile ") + pair + u"!", {255, 0, 128, 7}, "f0=\"smile \xf0\x9f\x98\x80!\" f1=\"/wCABw==\""},
+        {String(u"a") + Char(0xD800) + u"b" + Char(0xDC00) + u"\u00e9" + Char(0xD83D),
+         {},
+         "f0=\"a&#xd800;b&#xdc00;\xc3\xa9&#xd83d;\""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Written);
+        auto* d = new TClientDataSet(&owner);
+        d->GetFieldDefs()->Add(u"S", ftWideString, 40);
+        d->GetFieldDefs()->Add(u"B", ftBlob);
+        d->CreateDataSet();
+        d->Append();
+        d->FieldByName(u"S")->SetAsString(c.Text);
+        d->FieldByName(u"B")->SetAsBytes(c.Bytes);
+        d->Post();
+        const std::string packet = d->SaveToString();
+        EXPECT_NE(packet.find(std::string("<ROW ") + c.Written + "/>"), std::string::npos) << packet;
+        auto* back = new TClientDataSet(&owner);
+        back->LoadFromString(packet);
+        EXPECT_EQ(back->FieldByName(u"S")->GetAsString(), c.Text);
+        EXPECT_EQ(back->FieldByName(u"B")->GetAsBytes(), c.Bytes);
+    }
+}
+
 TEST_F(ClientDataSetTest, MalformedPacketsRaiseNamingTheProblem) {
     const char* head = "<?xml version=\"1.0\"?><DATAPACKET Version=\"1\"><METADATA><FIELDS>"
                        "<FIELD Name=\"ID\" Type=\"ftInteger\"/><FIELD Name=\"D\" Type=\"ftDate\"/></FIELDS></METADATA>";
