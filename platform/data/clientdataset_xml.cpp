@@ -69,6 +69,19 @@ void AppendEscaped(std::string& Out, const String& S) {
         run = None;
     };
     for (size_t i = 0; i < S.size(); ++i) {
+        // A run of ASCII that needs no reference, narrowed in one piece.
+        size_t plain = i;
+        while (plain < S.size() && S[plain] >= 0x20 && S[plain] < 0x80 && S[plain] != u'&' && S[plain] != u'<' &&
+               S[plain] != u'>' && S[plain] != u'"')
+            ++plain;
+        if (plain > i) {
+            flush(i);
+            const size_t at = Out.size();
+            Out.resize(at + (plain - i));
+            for (size_t k = i; k < plain; ++k) Out[at + (k - i)] = char(S[k]);
+            i = plain - 1;
+            continue;
+        }
         Char c = S[i];
         const char* ent = nullptr;
         Boolean ref = false;
@@ -79,13 +92,8 @@ void AppendEscaped(std::string& Out, const String& S) {
         else if (c < 0x20) ref = true;
         else if (c >= 0xD800 && c <= 0xDBFF) ref = !(i + 1 < S.size() && S[i + 1] >= 0xDC00 && S[i + 1] <= 0xDFFF);
         else if (c >= 0xDC00 && c <= 0xDFFF) ref = !(i > 0 && S[i - 1] >= 0xD800 && S[i - 1] <= 0xDBFF);
-        if (!ent && !ref) {
-            if (c < 0x80) {
-                flush(i);
-                Out += char(c);
-            } else if (run == None) {
-                run = i;
-            }
+        if (!ent && !ref) { // beyond ASCII
+            if (run == None) run = i;
             continue;
         }
         flush(i);
@@ -304,7 +312,7 @@ public:
             std::string_view an = ReadName();
             if (an.empty()) Fail(u"attribute name expected in <" + Utf8ToString(Name) + u">");
             for (const TAttr& a : Attrs)
-                if (a.Name == an) Fail(u"duplicate attribute '" + Utf8ToString(an) + u"'");
+                if (SameName(a.Name, an)) Fail(u"duplicate attribute '" + Utf8ToString(an) + u"'");
             SkipBlanks();
             Expect('=');
             SkipBlanks();
@@ -328,6 +336,13 @@ public:
 
 private:
     static Boolean IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+    // Names are short ("f12"): compared in place rather than by a call.
+    static Boolean SameName(std::string_view A, std::string_view B) {
+        if (A.size() != B.size()) return false;
+        for (size_t i = 0; i < A.size(); ++i)
+            if (A[i] != B[i]) return false;
+        return true;
+    }
     static Boolean IsNameChar(char c) {
         return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-' ||
                c == '.' || c == ':' || static_cast<unsigned char>(c) >= 0x80;
