@@ -121,13 +121,6 @@ TRecId TRecordStore::AddRow() {
     return id;
 }
 
-Boolean TRecordStore::SameColumns(const TRecordStore& Other) const {
-    if (ColumnCount() != Other.ColumnCount()) return false;
-    for (Integer c = 0; c < ColumnCount(); ++c)
-        if (FColumns[c].Type != Other.FColumns[c].Type) return false;
-    return true;
-}
-
 TRecId TRecordStore::AddCopy(const TRecordStore& From, TRecId Id) {
     const TRecId to = AddRow();
     Byte* row = Row(to);

@@ -122,7 +122,6 @@ public:
     // A new record holding the values of record Id of From, a store of the
     // same column types.
     TRecId AddCopy(const TRecordStore& From, TRecId Id);
-    Boolean SameColumns(const TRecordStore& Other) const;
     void DeleteRow(TRecId Id);
     Boolean IsLive(TRecId Id) const { return Id < FLive.size() && FLive.test(Id); }
     TRecId IdCount() const { return static_cast<TRecId>(FLive.size()); }

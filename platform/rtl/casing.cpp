@@ -282,8 +282,8 @@ bool ComparePlain(const PlainOrder& order, std::u16string_view a, std::u16string
 // or summaries. ICU's own path for Latin text answers a comparison in about
 // 200 instructions, little more than the shortcut: the reading pays only
 // after some 400,000 comparisons. Reading after 32,768 costs a program that
-// compares many texts at most a few per cent more than reading at once, and
-// spares one that compares a few thousand the whole reading.
+// compares many texts at most a tenth of the reading more than reading at
+// once, and spares one that compares a few thousand the whole reading.
 constexpr unsigned ComparisonsBeforeOrders = 32768;
 
 struct Collators {
