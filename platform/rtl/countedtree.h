@@ -199,6 +199,7 @@ public:
     // found its leaf (as a cursor's read does): the entries on the shorter
     // side of it.
     void prefetch_erase(std::size_t i) const {
+        if (FCount < kFarCount) return;
         std::size_t start = 0;
         const TLeaf* leaf = Remembered(start);
         if (!leaf || i < start || i >= start + leaf->N) return;
