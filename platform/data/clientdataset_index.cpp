@@ -281,10 +281,6 @@ void TCustomClientDataSet::PrefetchRemove(TRecId Id) const {
     FStore.Prefetch(Id);
     for (const auto& ix : FIndexes)
         if (const std::uint32_t* slot = ix->Where.At(Id)) __builtin_prefetch(slot);
-    // The record at the cursor was just read from its leaf: what its
-    // removal moves there starts to come too.
-    if (FCurrent && FCursor >= 0 && size_t(FCursor) < FCurrent->Order.size())
-        FCurrent->Order.prefetch_erase(size_t(FCursor));
 }
 
 Integer TCustomClientDataSet::IndexRemove(TRecId Id) {

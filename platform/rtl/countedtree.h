@@ -195,21 +195,6 @@ public:
     void prefetch_slot(std::uint32_t place) const {
         if (const TLeaf* leaf = LeafAt(place)) FetchWhole<TLeaf>(leaf);
     }
-    // Starts fetching what erasing entry i would move, when a read just
-    // found its leaf (as a cursor's read does): the entries on the shorter
-    // side of it.
-    void prefetch_erase(std::size_t i) const {
-        if (FCount < kFarCount) return;
-        std::size_t start = 0;
-        const TLeaf* leaf = Remembered(start);
-        if (!leaf || i < start || i >= start + leaf->N) return;
-        const std::size_t off = i - start;
-        const T* items = leaf->Entries();
-        const char* from = reinterpret_cast<const char*>(off < leaf->N / 2 ? items : items + off);
-        const char* to = reinterpret_cast<const char*>(off < leaf->N / 2 ? items + off + 1 : items + leaf->N);
-        for (; from < to; from += 64) __builtin_prefetch(from);
-        __builtin_prefetch(to - 1);
-    }
     // Fn(entry, place) for every entry, in order: where each stands.
     template <class Fn>
     void visit_slots(Fn fn) const {
