@@ -24,8 +24,9 @@ inline UInt64 NaturalKey(Int64 Seq) { return UInt64(Seq) ^ (UInt64(1) << 63); }
 // By record id, the place an index's entry stands in (its leaf, and its
 // room there: see TCountedTree::insert), so that a delete reads only the
 // lines of the leaf near the entry. A place is checked before use, so an
-// id not covered (0) or a place gone out of date only costs a search. Kept in chunks: growing copies nothing and touches
-// only a new chunk's memory.
+// id not covered (0) or a place gone out of date only costs a search.
+// Kept in chunks: growing copies nothing and touches only a new chunk's
+// memory.
 class TEntrySlots {
 public:
     // Where Id's slot is kept, or null.

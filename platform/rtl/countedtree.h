@@ -13,9 +13,9 @@
 // A leaf keeps room on both sides of its entries, so that an insert or
 // delete moves the entries on the shorter side of its place: a quarter of
 // a leaf on average, not half. Leaves that empty are reused; leaves are
-// not merged when they thin out,
-// and the pools keep their regions, so a sequence that shrank a lot keeps
-// its room until it is cleared or assigned again.
+// not merged when they thin out, and the pools keep their regions, so a
+// sequence that shrank a lot keeps its room until it is cleared or
+// assigned again.
 #pragma once
 
 #include <algorithm>
@@ -162,9 +162,6 @@ public:
         return EraseAt(leaf, off, i - off);
     }
 
-    // A place no entry has (see insert).
-    static constexpr std::uint32_t NoPlace = UINT32_MAX;
-
     // Erases the entry for which Fn answers true from the leaf of Place, a
     // place insert told of (or visit_slots), and answers true; answers false
     // when that leaf holds no such entry now (the place is out of date).
@@ -206,7 +203,9 @@ private:
     static constexpr std::size_t NoStart = SIZE_MAX;
 
     // A place: the leaf's slot (in FLeaves) above the room's index. A slot
-    // too large for the bits left gives NoPlace, and a search then.
+    // too large for the bits left gives NoPlace, which no entry has (a
+    // search finds it then).
+    static constexpr std::uint32_t NoPlace = UINT32_MAX;
     static constexpr unsigned kRoomBits = std::bit_width(LeafMax + 1);
     static constexpr std::uint32_t kRoomMask = (std::uint32_t(1) << kRoomBits) - 1;
     static std::uint32_t PlaceOf(const TLeaf* leaf, std::uint32_t room) {
