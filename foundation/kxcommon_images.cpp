@@ -265,18 +265,32 @@ void kxReplaceColors(TBitmap* Bitmap, const std::vector<TColor>& OldColors, cons
     }
     const TPixelFormat pf = Bitmap->GetPixelFormat();
     if (pf == pf24bit || pf == pf32bit) {
+        // Each old colour with the new colour of its first place in the list,
+        // in the order of the colours: a pixel finds its own by a search
+        // instead of a walk along the list.
+        struct TPlace {
+            std::uint32_t From, To;
+        };
+        auto pack = [](Byte B, Byte G, Byte R) { return std::uint32_t(B) | std::uint32_t(G) << 8 | std::uint32_t(R) << 16; };
+        std::vector<TPlace> places(n);
+        for (std::size_t l = 0; l < n; ++l)
+            places[l] = {pack(from[l].b, from[l].g, from[l].r), pack(to[l].b, to[l].g, to[l].r)};
+        auto byFrom = [](const TPlace& a, const TPlace& b) { return a.From < b.From; };
+        std::stable_sort(places.begin(), places.end(), byFrom);
+        places.erase(std::unique(places.begin(), places.end(),
+                                 [](const TPlace& a, const TPlace& b) { return a.From == b.From; }),
+                     places.end());
         const Integer step = pf == pf24bit ? 3 : 4;
+        const Integer width = Bitmap->GetWidth();
         for (Integer y = 0; y < Bitmap->GetHeight(); ++y) {
             Byte* p = static_cast<Byte*>(Bitmap->GetScanLine(y));
-            for (Integer x = 0; x < Bitmap->GetWidth(); ++x, p += step) {
-                for (std::size_t l = 0; l < n; ++l) {
-                    if (p[0] == from[l].b && p[1] == from[l].g && p[2] == from[l].r) {
-                        p[0] = to[l].b;
-                        p[1] = to[l].g;
-                        p[2] = to[l].r;
-                        break;
-                    }
-                }
+            for (Integer x = 0; x < width; ++x, p += step) {
+                const TPlace pixel{pack(p[0], p[1], p[2]), 0};
+                const auto at = std::lower_bound(places.begin(), places.end(), pixel, byFrom);
+                if (at == places.end() || at->From != pixel.From) continue;
+                p[0] = Byte(at->To);
+                p[1] = Byte(at->To >> 8);
+                p[2] = Byte(at->To >> 16);
             }
         }
         Bitmap->SetModified(true);

@@ -161,13 +161,14 @@ void kxNavBuildGlyphList() {
             g.List->AddMasked(DrawGlyph(style, size, clGray, clWhite).get(), kKey);
             continue;
         }
-        // Drawn in the grey of level $40, then mapped through the ramps.
+        // Drawn once in the grey of level $40, then mapped through each ramp.
         auto enabled = DrawGlyph(style, size, TColor(0x404040), clNone);
+        TBitmap disabled;
+        disabled.Assign(enabled.get());
         kxReplaceColors(enabled.get(), TkxIntl::AllGray, TkxIntl::AllIconColor, false);
         g.List->AddMasked(enabled.get(), kKey);
-        auto disabled = DrawGlyph(style, size, TColor(0x404040), clNone);
-        kxReplaceColors(disabled.get(), TkxIntl::AllGray, TkxIntl::AllDisabled, false);
-        g.List->AddMasked(disabled.get(), kKey);
+        kxReplaceColors(&disabled, TkxIntl::AllGray, TkxIntl::AllDisabled, false);
+        g.List->AddMasked(&disabled, kKey);
     }
 }
 

@@ -151,14 +151,15 @@ void TCustomerData::OpenPackets() {
     customerOrders->SetIndexFieldNames(u"CustNo;OrderNo");
     customerOrders->SetReadOnly(true);
 
+    // The second dataset of a file takes the records the first read.
     auto* orders = new TClientDataSet(this);
     FOrders = orders;
-    orders->LoadFromFile(UserFile(kOrdersFile));
+    orders->LoadFromDataSet(customerOrders);
     orders->SetIndexFieldNames(u"OrderNo");
 
     auto* customerList = new TClientDataSet(this);
     FCustomerList = customerList;
-    customerList->LoadFromFile(UserFile(kCustomersFile));
+    customerList->LoadFromDataSet(customers);
     customerList->SetIndexFieldNames(u"CustNo");
     customerList->SetReadOnly(true);
 }

@@ -25,6 +25,7 @@
 #include "platform/rtl/unicode.h"
 
 #include <algorithm>
+#include <map>
 
 namespace velmora {
 
@@ -32,15 +33,33 @@ namespace {
 
 const Char* const kStateTexts[] = {u"Inactive", u"Browse", u"Edit", u"Insert"};
 
-String OrderLine(TDataSet* Orders, bool WithCustomer) {
-    String line = Orders->FieldByName(u"OrderNo")->GetDisplayText() + u"\t";
-    if (WithCustomer) line += Orders->FieldByName(u"CustNo")->GetDisplayText() + u"\t";
-    line += Orders->FieldByName(u"SaleDate")->GetDisplayText() + u"\t" +
-            Orders->FieldByName(u"Items")->GetDisplayText() + u" items\t" +
-            Orders->FieldByName(u"Amount")->GetDisplayText() +
-            (Orders->FieldByName(u"Paid")->GetAsBoolean() ? u"\tpaid" : u"\topen");
-    return line;
-}
+// An order as a line of a list: its fields found once for all the lines.
+class TOrderLine {
+public:
+    TOrderLine(TDataSet* Orders, bool WithCustomer)
+        : FOrderNo(Orders->FieldByName(u"OrderNo")), FCustNo(WithCustomer ? Orders->FieldByName(u"CustNo") : nullptr),
+          FSaleDate(Orders->FieldByName(u"SaleDate")), FItems(Orders->FieldByName(u"Items")),
+          FAmount(Orders->FieldByName(u"Amount")), FPaid(Orders->FieldByName(u"Paid")) {}
+
+    String operator()() const {
+        String line = FOrderNo->GetDisplayText();
+        line += u'\t';
+        if (FCustNo) {
+            line += FCustNo->GetDisplayText();
+            line += u'\t';
+        }
+        line += FSaleDate->GetDisplayText();
+        line += u'\t';
+        line += FItems->GetDisplayText();
+        line += u" items\t";
+        line += FAmount->GetDisplayText();
+        line += FPaid->GetAsBoolean() ? u"\tpaid" : u"\topen";
+        return line;
+    }
+
+private:
+    TField *FOrderNo, *FCustNo, *FSaleDate, *FItems, *FAmount, *FPaid;
+};
 
 // Every record of a dataset as lines of a list, without moving its controls.
 void FillList(TListBox* List, TDataSet* DataSet, bool WithCustomer) {
@@ -50,7 +69,8 @@ void FillList(TListBox* List, TDataSet* DataSet, bool WithCustomer) {
     DataSet->DisableControls();
     try {
         const TBookmark here = DataSet->GetBookmark();
-        for (DataSet->First(); !DataSet->GetEof(); DataSet->Next()) items->Add(OrderLine(DataSet, WithCustomer));
+        const TOrderLine line(DataSet, WithCustomer);
+        for (DataSet->First(); !DataSet->GetEof(); DataSet->Next()) items->Add(line());
         if (!here.empty()) DataSet->GotoBookmark(here);
     } catch (...) {
         DataSet->EnableControls();
@@ -848,15 +868,20 @@ void TMainForm::FillCountryTree() {
     try {
         nodes->Clear();
         const TBookmark here = customers->GetBookmark();
+        TField* countryName = customers->FieldByName(u"CountryName");
+        TField* countryCode = customers->FieldByName(u"Country");
+        TField* company = customers->FieldByName(u"Company");
+        TField* custNo = customers->FieldByName(u"CustNo");
+        // Each country's node by its text, rather than a walk along the
+        // countries for every customer.
+        std::map<String, TkxTreeNode*> countries;
         for (customers->First(); !customers->GetEof(); customers->Next()) {
-            String country = customers->FieldByName(u"CountryName")->GetDisplayText();
-            if (country.empty()) country = customers->FieldByName(u"Country")->GetDisplayText();
-            TkxTreeNode* parent = nullptr;
-            for (TkxTreeNode* n = nodes->GetFirstNode(); n && !parent; n = n->GetNextSibling())
-                if (n->GetText() == country) parent = n;
+            String country = countryName->GetDisplayText();
+            if (country.empty()) country = countryCode->GetDisplayText();
+            TkxTreeNode*& parent = countries[country];
             if (!parent) parent = nodes->Add(nullptr, country);
-            TkxTreeNode* customer = nodes->AddChild(parent, customers->FieldByName(u"Company")->GetDisplayText());
-            customer->SetStringData(customers->FieldByName(u"CustNo")->GetDisplayText());
+            TkxTreeNode* customer = nodes->AddChild(parent, company->GetDisplayText());
+            customer->SetStringData(custNo->GetDisplayText());
         }
         if (!here.empty()) customers->GotoBookmark(here);
         // countries in order, and each one's customers

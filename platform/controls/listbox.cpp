@@ -195,6 +195,14 @@ void TCustomListBox::CreateWnd() {
 void TCustomListBox::DestroyWnd() {
     const HWND h = FHandle;
     FSaved.clear();
+    // A list box being destroyed gets no window again: its rows go with
+    // this one, unread.
+    if (FComponentState.Contains(csDestroying)) {
+        FSavedIndex = -1;
+        FSavedTop = 0;
+        TWinControl::DestroyWnd();
+        return;
+    }
     const Integer n = Integer(SendMessage(h, LB_GETCOUNT, 0, 0));
     for (Integer i = 0; i < n; ++i) {
         TSavedRow row;

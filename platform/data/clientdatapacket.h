@@ -16,6 +16,9 @@ public:
     // Replaces the dataset's definitions and records; raises EDatabaseError
     // naming SourceName, the line and the problem for a malformed packet.
     static void Read(TCustomClientDataSet& DataSet, const std::string& Packet, const String& SourceName);
+    // Replaces the dataset's definitions and records with Source's, as
+    // Read(DataSet, Write(Source)) would, without the text between.
+    static void Copy(TCustomClientDataSet& DataSet, TCustomClientDataSet& Source);
 };
 
 } // namespace velmora

@@ -350,7 +350,11 @@ void TCustomClientDataSet::InternalOpen() {
 }
 
 void TCustomClientDataSet::OpenStore() {
-    if (FHasPendingPacket) {
+    if (FPendingSource) {
+        TCustomClientDataSet* source = FPendingSource;
+        FPendingSource = nullptr;
+        TClientDataPacket::Copy(*this, *source);
+    } else if (FHasPendingPacket) {
         std::string packet;
         packet.swap(FPendingPacket);
         FHasPendingPacket = false;
@@ -842,6 +846,24 @@ std::string TCustomClientDataSet::SaveToString() {
 void TCustomClientDataSet::LoadFromString(const std::string& Packet, const String& SourceName) {
     Close();
     OpenPacket(Packet, SourceName == u"(data)" ? String() : SourceName);
+}
+
+void TCustomClientDataSet::LoadFromDataSet(TCustomClientDataSet* Source) {
+    Source->CheckActive();
+    // Closing this dataset would close a dataset nested in it, itself
+    // included: those are taken as a packet first.
+    if (Source == this || Source->GetDataSetField()) {
+        LoadFromString(Source->SaveToString());
+        return;
+    }
+    Close();
+    FPendingSource = Source;
+    try {
+        Open();
+    } catch (...) {
+        FPendingSource = nullptr;
+        throw;
+    }
 }
 
 void TCustomClientDataSet::OpenPacket(std::string Packet, const String& FileName) {

@@ -86,6 +86,10 @@ public:
     void LoadFromFile(const String& FileName);
     void SaveToStream(TStream* Stream);
     void LoadFromStream(TStream* Stream);
+    // Opens on a copy of Source's definitions and records, as loading
+    // Source's packet would, without writing and reading one; the two are
+    // independent afterwards.
+    void LoadFromDataSet(TCustomClientDataSet* Source);
     // The dataset as an XML data packet, and back.
     std::string SaveToString();
     void LoadFromString(const std::string& Packet, const String& SourceName = u"(data)");
@@ -298,6 +302,7 @@ private:
     TDataSetProvider* FProvider = nullptr;
     std::string FPendingPacket;       // a packet loaded while closed
     Boolean FHasPendingPacket = false;
+    TCustomClientDataSet* FPendingSource = nullptr; // a dataset whose records the open copies
     Boolean FLoadingNested = false;
 };
 

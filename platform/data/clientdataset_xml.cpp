@@ -45,6 +45,7 @@
 #include "platform/rtl/resstrings.h"
 #include "platform/rtl/unicode.h"
 
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -57,12 +58,30 @@ namespace {
 
 // ---------------------------------------------------------------- writing
 
+// ASCII goes to the packet as it is; a run of characters beyond it is
+// written as UTF-8 in one piece (a surrogate pair stays within its run).
 void AppendEscaped(std::string& Out, const String& S) {
-    size_t run = 0;
+    constexpr size_t None = size_t(-1);
+    size_t run = None;
     auto flush = [&](size_t end) {
-        if (end > run) Out += StringToUtf8(std::u16string_view(S).substr(run, end - run));
+        if (run == None) return;
+        Out += StringToUtf8(std::u16string_view(S).substr(run, end - run));
+        run = None;
     };
     for (size_t i = 0; i < S.size(); ++i) {
+        // A run of ASCII that needs no reference, narrowed in one piece.
+        size_t plain = i;
+        while (plain < S.size() && S[plain] >= 0x20 && S[plain] < 0x80 && S[plain] != u'&' && S[plain] != u'<' &&
+               S[plain] != u'>' && S[plain] != u'"')
+            ++plain;
+        if (plain > i) {
+            flush(i);
+            const size_t at = Out.size();
+            Out.resize(at + (plain - i));
+            for (size_t k = i; k < plain; ++k) Out[at + (k - i)] = char(S[k]);
+            i = plain - 1;
+            continue;
+        }
         Char c = S[i];
         const char* ent = nullptr;
         Boolean ref = false;
@@ -73,7 +92,10 @@ void AppendEscaped(std::string& Out, const String& S) {
         else if (c < 0x20) ref = true;
         else if (c >= 0xD800 && c <= 0xDBFF) ref = !(i + 1 < S.size() && S[i + 1] >= 0xDC00 && S[i + 1] <= 0xDFFF);
         else if (c >= 0xDC00 && c <= 0xDFFF) ref = !(i > 0 && S[i - 1] >= 0xD800 && S[i - 1] <= 0xDBFF);
-        if (!ent && !ref) continue;
+        if (!ent && !ref) { // beyond ASCII
+            if (run == None) run = i;
+            continue;
+        }
         flush(i);
         if (ent) {
             Out += ent;
@@ -84,7 +106,6 @@ void AppendEscaped(std::string& Out, const String& S) {
             Out.append(buf, r.ptr);
             Out += ';';
         }
-        run = i + 1;
     }
     flush(S.size());
 }
@@ -93,21 +114,26 @@ void AppendEscaped(std::string& Out, const String& S) {
 const char* Base64Chars = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
 
 void AppendBase64(std::string& Out, const TBytes& B) {
+    // The text's length is known: written in place, four characters for
+    // every three bytes begun.
+    size_t at = Out.size();
+    Out.resize(at + (B.size() + 2) / 3 * 4);
+    char* p = Out.data() + at;
     size_t i = 0;
     for (; i + 2 < B.size(); i += 3) {
         unsigned v = (B[i] << 16) | (B[i + 1] << 8) | B[i + 2];
-        Out += Base64Chars[(v >> 18) & 63];
-        Out += Base64Chars[(v >> 12) & 63];
-        Out += Base64Chars[(v >> 6) & 63];
-        Out += Base64Chars[v & 63];
+        *p++ = Base64Chars[(v >> 18) & 63];
+        *p++ = Base64Chars[(v >> 12) & 63];
+        *p++ = Base64Chars[(v >> 6) & 63];
+        *p++ = Base64Chars[v & 63];
     }
     if (i < B.size()) {
         unsigned v = B[i] << 16;
         if (i + 1 < B.size()) v |= B[i + 1] << 8;
-        Out += Base64Chars[(v >> 18) & 63];
-        Out += Base64Chars[(v >> 12) & 63];
-        Out += i + 1 < B.size() ? Base64Chars[(v >> 6) & 63] : '=';
-        Out += '=';
+        *p++ = Base64Chars[(v >> 18) & 63];
+        *p++ = Base64Chars[(v >> 12) & 63];
+        *p++ = i + 1 < B.size() ? Base64Chars[(v >> 6) & 63] : '=';
+        *p++ = '=';
     }
 }
 
@@ -189,15 +215,19 @@ class TXmlReader {
 public:
     TXmlReader(const std::string& Text, const String& Source) : FText(Text), FSource(Source) {}
 
+    // An attribute as read: its value is a view of the packet itself, or of
+    // Decoded when it held references (valid until the next StartTag).
     struct TAttr {
         std::string_view Name;
-        std::string Value;
+        std::string_view Value;
+        std::string Decoded;
+        Boolean HasReferences = false;
     };
 
     [[noreturn]] void Fail(const String& What) const {
         DatabaseErrorFmt(SDataPacketMalformed, {FSource, IntToStr(FLine), What});
     }
-    [[noreturn]] void FailValue(const std::string& Value, const String& Field, Integer Row) const {
+    [[noreturn]] void FailValue(std::string_view Value, const String& Field, Integer Row) const {
         DatabaseErrorFmt(SDataPacketValue, {FSource, IntToStr(FLine), Utf8ToString(Value), Field, IntToStr(Row)});
     }
     const String& Source() const { return FSource; }
@@ -270,17 +300,19 @@ public:
                 Step();
                 Expect('>');
                 Empty = true;
+                PointAtDecoded(Attrs);
                 return true;
             }
             if (FText[FPos] == '>') {
                 Step();
                 Empty = false;
+                PointAtDecoded(Attrs);
                 return true;
             }
             std::string_view an = ReadName();
             if (an.empty()) Fail(u"attribute name expected in <" + Utf8ToString(Name) + u">");
             for (const TAttr& a : Attrs)
-                if (a.Name == an) Fail(u"duplicate attribute '" + Utf8ToString(an) + u"'");
+                if (SameName(a.Name, an)) Fail(u"duplicate attribute '" + Utf8ToString(an) + u"'");
             SkipBlanks();
             Expect('=');
             SkipBlanks();
@@ -288,10 +320,9 @@ public:
                 Fail(u"quoted value expected for '" + Utf8ToString(an) + u"'");
             char q = FText[FPos];
             Step();
-            TAttr a;
+            TAttr& a = Attrs.emplace_back();
             a.Name = an;
-            ReadValue(q, a.Value);
-            Attrs.push_back(std::move(a));
+            ReadValue(q, a);
         }
     }
 
@@ -305,6 +336,13 @@ public:
 
 private:
     static Boolean IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+    // Names are short ("f12"): compared in place rather than by a call.
+    static Boolean SameName(std::string_view A, std::string_view B) {
+        if (A.size() != B.size()) return false;
+        for (size_t i = 0; i < A.size(); ++i)
+            if (A[i] != B[i]) return false;
+        return true;
+    }
     static Boolean IsNameChar(char c) {
         return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-' ||
                c == '.' || c == ':' || static_cast<unsigned char>(c) >= 0x80;
@@ -329,8 +367,36 @@ private:
         while (FPos < FText.size() && IsNameChar(FText[FPos])) ++FPos;
         return std::string_view(FText).substr(s, FPos - s);
     }
-    void ReadValue(char Quote, std::string& Out) {
-        Out.clear();
+    // The values with references point at their decoded text once the tag
+    // is whole (the vector no longer moves its elements then).
+    static void PointAtDecoded(std::vector<TAttr>& Attrs) {
+        for (TAttr& a : Attrs)
+            if (a.HasReferences) a.Value = a.Decoded;
+    }
+    // Most values are plain text: they stay where they are in the packet.
+    // A value with references is decoded into A.Decoded.
+    void ReadValue(char Quote, TAttr& A) {
+        const size_t start = FPos;
+        const char* text = FText.data();
+        const size_t size = FText.size();
+        size_t p = FPos;
+        Integer lines = 0;
+        while (p < size) {
+            const char c = text[p];
+            if (c == Quote || c == '<' || c == '&') break;
+            lines += c == '\n';
+            ++p;
+        }
+        FLine += lines;
+        FPos = p;
+        if (p < size && text[p] == Quote) {
+            A.Value = std::string_view(FText).substr(start, p - start);
+            Step();
+            return;
+        }
+        A.HasReferences = true;
+        std::string& Out = A.Decoded;
+        Out.assign(text + start, p - start);
         for (;;) {
             if (FPos >= FText.size()) Fail(u"unterminated attribute value");
             char c = FText[FPos];
@@ -401,24 +467,33 @@ private:
     Integer FLine = 1;
 };
 
-String DecodeText(const std::string& V) {
-    if (V.find('\xFF') == std::string::npos) return Utf8ToString(V);
+String DecodeText(std::string_view V) {
+    if (V.find('\xFF') == std::string_view::npos) return Utf8ToString(V);
     String out;
     size_t run = 0;
     for (size_t i = 0; i < V.size(); ++i) {
         if (V[i] != '\xFF' || i + 4 >= V.size() + 0) continue;
-        out += Utf8ToString(std::string_view(V).substr(run, i - run));
+        out += Utf8ToString(V.substr(run, i - run));
         unsigned v = 0;
         std::from_chars(V.data() + i + 1, V.data() + std::min(V.size(), i + 5), v, 16);
         out += static_cast<Char>(v);
         i += 4;
         run = i + 1;
     }
-    out += Utf8ToString(std::string_view(V).substr(std::min(run, V.size())));
+    out += Utf8ToString(V.substr(std::min(run, V.size())));
     return out;
 }
 
-Boolean DecodeBase64(const std::string& V, TBytes& Out) {
+// Each character's value as a base64 digit, -1 for none.
+constexpr std::array<signed char, 256> Base64Digits = [] {
+    std::array<signed char, 256> digits{};
+    digits.fill(-1);
+    for (int i = 0; i < 64; ++i) digits[static_cast<unsigned char>(
+        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/"[i])] = static_cast<signed char>(i);
+    return digits;
+}();
+
+Boolean DecodeBase64(std::string_view V, TBytes& Out) {
     Out.clear();
     unsigned acc = 0;
     Integer bits = 0;
@@ -430,9 +505,9 @@ Boolean DecodeBase64(const std::string& V, TBytes& Out) {
             continue;
         }
         if (pad) return false;
-        const char* p = std::strchr(Base64Chars, c);
-        if (!p || !c) return false;
-        acc = (acc << 6) | static_cast<unsigned>(p - Base64Chars);
+        const int digit = Base64Digits[static_cast<unsigned char>(c)];
+        if (digit < 0) return false;
+        acc = (acc << 6) | static_cast<unsigned>(digit);
         bits += 6;
         if (bits >= 8) {
             bits -= 8;
@@ -442,12 +517,12 @@ Boolean DecodeBase64(const std::string& V, TBytes& Out) {
     return pad <= 2;
 }
 
-Boolean ParseInt(const std::string& V, Int64& Out) {
+Boolean ParseInt(std::string_view V, Int64& Out) {
     auto r = std::from_chars(V.data(), V.data() + V.size(), Out);
     return r.ec == std::errc() && r.ptr == V.data() + V.size() && !V.empty();
 }
 
-Boolean ParseDouble(const std::string& V, Double& Out) {
+Boolean ParseDouble(std::string_view V, Double& Out) {
     if (V == "nan") {
         Out = std::nan("");
         return true;
@@ -460,7 +535,7 @@ Boolean ParseDouble(const std::string& V, Double& Out) {
     return r.ec == std::errc() && r.ptr == V.data() + V.size() && !V.empty();
 }
 
-Boolean ParseCurrency(const std::string& V, Currency& Out) {
+Boolean ParseCurrency(std::string_view V, Currency& Out) {
     size_t i = 0;
     Boolean neg = false;
     if (i < V.size() && V[i] == '-') {
@@ -495,7 +570,7 @@ Boolean ParseCurrency(const std::string& V, Currency& Out) {
 }
 
 // The digits at V[At..At+Count) as a number, or -1 when one is not a digit.
-int FixedDigits(const std::string& V, std::size_t At, std::size_t Count) {
+int FixedDigits(std::string_view V, std::size_t At, std::size_t Count) {
     int n = 0;
     for (std::size_t i = At; i < At + Count; ++i) {
         if (V[i] < '0' || V[i] > '9') return -1;
@@ -507,7 +582,7 @@ int FixedDigits(const std::string& V, std::size_t At, std::size_t Count) {
 // The form the writer uses, "yyyy-mm-dd" or "yyyy-mm-ddThh:nn:ss.zzz" with
 // every place a digit, read directly; anything else goes through sscanf,
 // which the direct reading answers as for these forms.
-Boolean ParseWrittenDateTime(const std::string& V, TDateTime& Out, Boolean& Parsed) {
+Boolean ParseWrittenDateTime(std::string_view V, TDateTime& Out, Boolean& Parsed) {
     if (V.size() != 10 && V.size() != 23) return false;
     if (V.size() == 23 && (V[10] != 'T' || V[13] != ':' || V[16] != ':' || V[19] != '.')) return false;
     const int y = FixedDigits(V, 0, 4), mo = FixedDigits(V, 5, 2), d = FixedDigits(V, 8, 2);
@@ -523,12 +598,13 @@ Boolean ParseWrittenDateTime(const std::string& V, TDateTime& Out, Boolean& Pars
     return true;
 }
 
-Boolean ParseDateTime(const std::string& V, TDateTime& Out) {
+Boolean ParseDateTime(std::string_view V, TDateTime& Out) {
     unsigned y, mo, d, h = 0, mi = 0, s = 0, ms = 0;
     if (V.size() >= 10 && V[4] == '-' && V[7] == '-') {
         Boolean parsed = false;
         if (ParseWrittenDateTime(V, Out, parsed)) return parsed;
-        Integer n = std::sscanf(V.c_str(), "%4u-%2u-%2uT%2u:%2u:%2u.%3u", &y, &mo, &d, &h, &mi, &s, &ms);
+        const std::string text(V);
+        Integer n = std::sscanf(text.c_str(), "%4u-%2u-%2uT%2u:%2u:%2u.%3u", &y, &mo, &d, &h, &mi, &s, &ms);
         if (n != 3 && n != 7) return false;
         if (n == 3 && V.size() != 10) return false;
         return TryEncodeDateTime(Word(y), Word(mo), Word(d), Word(h), Word(mi), Word(s), Word(ms), Out);
@@ -536,7 +612,7 @@ Boolean ParseDateTime(const std::string& V, TDateTime& Out) {
     return ParseDouble(V, Out);
 }
 
-Boolean ParseBool(const std::string& V, Boolean& Out) {
+Boolean ParseBool(std::string_view V, Boolean& Out) {
     if (V == "true") Out = true;
     else if (V == "false") Out = false;
     else return false;
@@ -634,6 +710,13 @@ std::string TClientDataPacket::Write(TCustomClientDataSet& DataSet) {
     }
     out += "</METADATA>\n<ROWDATA>\n";
     std::vector<TRecId> order = DataSet.NaturalOrder();
+    // Each column's ' fN="', made once for all the rows.
+    std::vector<std::string> opening;
+    for (Integer c = 0; c < store.ColumnCount(); ++c) {
+        opening.emplace_back(" f");
+        AppendInt(opening.back(), c);
+        opening.back() += "=\"";
+    }
     TNativeSlot n;
     for (TRecId id : order) {
         out += "<ROW";
@@ -641,9 +724,7 @@ std::string TClientDataPacket::Write(TCustomClientDataSet& DataSet) {
             const auto& col = store.Column(c);
             void* p = n.For(col.Kind);
             if (!p || !store.Get(id, c, p)) continue;
-            out += " f";
-            AppendInt(out, c);
-            out += "=\"";
+            out += opening[std::size_t(c)];
             switch (col.Kind) {
             case TNativeKind::Int:
                 AppendInt(out, n.I);
@@ -876,6 +957,61 @@ void TClientDataPacket::Read(TCustomClientDataSet& DataSet, const std::string& P
         if (!r.EndTag("DATAPACKET")) r.Fail(u"missing </DATAPACKET>");
         if (!r.AtEnd()) r.Fail(u"text after </DATAPACKET>");
     });
+    store.ShrinkToFit();
+    DataSet.FSeq.shrink_to_fit();
+}
+
+void TClientDataPacket::Copy(TCustomClientDataSet& DataSet, TCustomClientDataSet& Source) {
+    const TRecordStore& from = Source.FStore;
+    TFieldDefs* sourceDefs = Source.GetFieldDefs();
+    TIndexDefs* sourceIndexes = Source.GetIndexDefs();
+    // Definitions changed since the source opened, or indexes a packet would
+    // refuse, go through a packet, which answers for them as it does.
+    Boolean alike = sourceDefs->GetCount() == from.ColumnCount();
+    for (Integer c = 0; alike && c < from.ColumnCount(); ++c)
+        alike = sourceDefs->GetItems(c)->GetDataType() == from.Column(c).Type;
+    for (Integer i = 0; alike && i < sourceIndexes->GetCount(); ++i)
+        alike = sourceIndexes->IndexOf(sourceIndexes->GetItems(i)->GetName()) == i;
+    if (!alike) {
+        Read(DataSet, Write(Source), u"(data)");
+        return;
+    }
+
+    // What a packet carries of each definition, no more.
+    TFieldDefs* defs = DataSet.GetFieldDefs();
+    defs->Clear();
+    for (Integer c = 0; c < sourceDefs->GetCount(); ++c) {
+        const TFieldDef* s = sourceDefs->GetItems(c);
+        TFieldDef* d = defs->Add(s->GetName(), s->GetDataType(), s->GetSize(), s->GetRequired());
+        d->SetPrecision(s->GetPrecision());
+        if (s->GetAttributes().Contains(faReadonly)) d->SetAttributes(d->GetAttributes() + TFieldAttributes{faReadonly});
+    }
+    TIndexDefs* indexes = DataSet.GetIndexDefs();
+    indexes->Clear();
+    for (Integer i = 0; i < sourceIndexes->GetCount(); ++i) {
+        const TIndexDef* s = sourceIndexes->GetItems(i);
+        TIndexDef* d = indexes->Add(s->GetName(), s->GetFields(), s->GetOptions());
+        d->SetDescFields(s->GetDescFields());
+        d->SetCaseInsFields(s->GetCaseInsFields());
+    }
+    DataSet.DefineStore();
+    TRecordStore& store = DataSet.FStore;
+    std::vector<Integer> autoIncs;
+    for (Integer c = 0; c < store.ColumnCount(); ++c)
+        if (store.Column(c).Type == ftAutoInc) autoIncs.push_back(c);
+    try {
+        for (TRecId id : Source.NaturalOrder()) {
+            const TRecId to = store.AddCopy(from, id);
+            DataSet.FSeq.push_back(DataSet.FNextSeq += Int64(1) << 20);
+            for (Integer c : autoIncs) {
+                Int64 v = 0;
+                if (store.Get(to, c, &v)) DataSet.FAutoIncValue = std::max(DataSet.FAutoIncValue, v);
+            }
+        }
+    } catch (...) {
+        DataSet.DefineStore();
+        throw;
+    }
     store.ShrinkToFit();
     DataSet.FSeq.shrink_to_fit();
 }

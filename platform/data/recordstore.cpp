@@ -121,6 +121,25 @@ TRecId TRecordStore::AddRow() {
     return id;
 }
 
+TRecId TRecordStore::AddCopy(const TRecordStore& From, TRecId Id) {
+    const TRecId to = AddRow();
+    Byte* row = Row(to);
+    const Byte* from = From.Row(Id);
+    // The same types lay the rows out alike: the fixed values and null bits
+    // copy as they are, and each text or blob takes a place in this arena.
+    std::memcpy(row, from, size_t(FRowSize));
+    for (Integer col : FVarColumns) {
+        if (!NullBit(from, col)) continue;
+        const TColumn& c = FColumns[col];
+        const std::uint32_t off = Load<std::uint32_t>(from + c.Offset);
+        const std::uint32_t len = Load<std::uint32_t>(from + c.Offset + 4);
+        // The slot holds From's offset: nothing of this arena to give back.
+        SetNullBit(row, col, false);
+        PutVar(row, col, len ? From.ArenaAt(off) : nullptr, c.Kind == TNativeKind::Str ? len * 2 : len, len);
+    }
+    return to;
+}
+
 void TRecordStore::DeleteRow(TRecId Id) {
     if (!IsLive(Id)) return;
     Byte* row = Row(Id);
@@ -527,6 +546,11 @@ void TRecordStore::SummarizeAt(const Byte* RowData, const String* Str, Integer C
         break;
     }
     case TNativeKind::Str: {
+        // A text's summary needs the collation's orders. A small store's
+        // index sorts and searches in few comparisons, fewer than reading
+        // them costs: its texts go without a summary (the records decide)
+        // until the thread has read them anyway.
+        if (FLiveCount < SummariesReadOrdersFrom && !CollationOrdersRead()) return;
         TCollationPrefix p;
         if (!CollationPrefixOf(TextAt(RowData, Col, Str), !CaseIns, p)) return;
         E.K1 = p.High;

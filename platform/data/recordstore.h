@@ -119,6 +119,9 @@ public:
     Integer RowSize() const { return FRowSize; }
 
     TRecId AddRow();
+    // A new record holding the values of record Id of From, a store of the
+    // same column types.
+    TRecId AddCopy(const TRecordStore& From, TRecId Id);
     void DeleteRow(TRecId Id);
     Boolean IsLive(TRecId Id) const { return Id < FLive.size() && FLive.test(Id); }
     TRecId IdCount() const { return static_cast<TRecId>(FLive.size()); }
@@ -157,7 +160,10 @@ public:
     Integer CompareRows(TRecId A, TRecId B, Integer Col, Boolean CaseIns) const;
     Integer CompareToValues(TRecId A, const TRowValues& V, Integer Col, Boolean CaseIns) const;
 
-    // The summary of column Col of record E.Id, or of values V, into E.
+    // The summary of column Col of record E.Id, or of values V, into E. A
+    // text has one in a store of SummariesReadOrdersFrom records or more, or
+    // once the thread has read the collation's orders (see casing.h).
+    static constexpr Integer SummariesReadOrdersFrom = 4096;
     void Summarize(TIndexEntry& E, Integer Col, Boolean CaseIns) const;
     void SummarizeValues(const TRowValues& V, Integer Col, Boolean CaseIns, TIndexEntry& E) const;
     // What CompareRows would answer for the two records the summaries are of

@@ -276,10 +276,15 @@ bool ComparePlain(const PlainOrder& order, std::u16string_view a, std::u16string
 }
 
 // Reading the orders asks ICU for every contraction and expansion of the
-// locale (about ten milliseconds); a thread that compares a few texts asks
-// the collator directly, and reads them once it has compared enough texts
-// for them to pay, or when a caller asks for keys or summaries.
-constexpr unsigned ComparisonsBeforeOrders = 4096;
+// locale (about ten milliseconds, 90 M instructions); a thread that
+// compares a few texts asks the collator directly, and reads them once it
+// has compared enough texts for them to pay, or when a caller asks for keys
+// or summaries. ICU's own path for Latin text answers a comparison in about
+// 200 instructions, little more than the shortcut: the reading pays only
+// after some 400,000 comparisons. Reading after 32,768 costs a program that
+// compares many texts at most a tenth of the reading more than reading at
+// once, and spares one that compares a few thousand the whole reading.
+constexpr unsigned ComparisonsBeforeOrders = 32768;
 
 struct Collators {
     unsigned generation = 0;
@@ -423,6 +428,11 @@ bool CollationOrdersPlainKeys(bool caseSensitive) {
 
 Integer AnsiCollate(std::u16string_view a, std::u16string_view b, bool caseSensitive) {
     return Collate(a, b, caseSensitive);
+}
+
+bool CollationOrdersRead() {
+    const Collators* mine = tCollators;
+    return mine && mine->ordersRead && mine->generation == gLocaleGeneration.load(std::memory_order_acquire);
 }
 
 bool CollationPrefixOf(std::u16string_view s, bool caseSensitive, TCollationPrefix& Prefix) {

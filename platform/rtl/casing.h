@@ -63,7 +63,15 @@ inline int CollationPrefixDifference(UInt64 HighA, UInt64 LowA, UInt64 HighB, UI
     if (LowA != LowB) return 9 + (std::countl_zero(LowA ^ LowB) - 1) / 7;
     return CollationPrefixChars;
 }
+// Reads the collation's orders on this thread first if it has not (see
+// CollationOrdersRead).
 bool CollationPrefixOf(std::u16string_view s, bool caseSensitive, TCollationPrefix& Prefix);
+// Whether this thread has read the collation's orders, which keys and
+// summaries stand on. Reading them costs as much as some hundred thousand
+// comparisons; a thread reads them when it has compared enough texts for
+// them to pay, or when a caller asks for keys or summaries. A caller with
+// few texts to order asks this first and compares them instead.
+bool CollationOrdersRead();
 Boolean AnsiSameText(const String& a, const String& b);
 Boolean AnsiSameStr(const String& a, const String& b);
 Char AnsiUpperChar(Char c);

@@ -11,6 +11,7 @@
 #include "tests/support/fixture.h"
 
 #include <memory>
+#include <random>
 
 namespace velmora {
 namespace {
@@ -63,6 +64,45 @@ TEST_F(KxImagesTest, ReplaceColorsTakesTheFirstMatch) {
         kxReplaceColors(&b, {clRed, clRed, clLime}, {clBlue, clYellow, clAqua}, false);
         EXPECT_EQ(b.GetCanvas()->GetPixel(0, 0), clBlue) << pf;
         EXPECT_EQ(b.GetCanvas()->GetPixel(1, 0), clAqua) << pf;
+    }
+}
+
+// Against the plain walk along the list for every pixel: random pixels
+// over a few colours, lists with repeated old colours, both pixel formats.
+TEST_F(KxImagesTest, ReplaceColorsAnswersAsTheFirstMatchInTheList) {
+    std::mt19937 random(11);
+    const TColor palette[] = {clRed, clLime, clBlue, clBlack, clWhite, clFuchsia, TColor(RGB(64, 64, 64)),
+                              TColor(RGB(1, 2, 3))};
+    auto any = [&] { return palette[random() % std::size(palette)]; };
+    for (TPixelFormat pf : {pf24bit, pf32bit}) {
+        for (int round = 0; round < 20; ++round) {
+            SCOPED_TRACE(testing::Message() << pf << " round " << round);
+            TBitmap b;
+            b.SetPixelFormat(pf);
+            b.SetSize(7, 5);
+            std::vector<TColor> pixels;
+            for (Integer y = 0; y < 5; ++y)
+                for (Integer x = 0; x < 7; ++x) {
+                    pixels.push_back(any());
+                    b.GetCanvas()->SetPixel(x, y, pixels.back());
+                }
+            std::vector<TColor> oldc, newc;
+            for (int k = int(random() % 6); k >= 0; --k) {
+                oldc.push_back(any());
+                newc.push_back(any());
+            }
+            kxReplaceColors(&b, oldc, newc, false);
+            for (Integer y = 0; y < 5; ++y)
+                for (Integer x = 0; x < 7; ++x) {
+                    TColor expected = pixels[std::size_t(y * 7 + x)];
+                    for (std::size_t l = 0; l < oldc.size(); ++l)
+                        if (oldc[l] == expected) {
+                            expected = newc[l];
+                            break;
+                        }
+                    ASSERT_EQ(b.GetCanvas()->GetPixel(x, y), expected) << x << "," << y;
+                }
+        }
     }
 }
 

@@ -13,6 +13,7 @@
 #include <map>
 #include <optional>
 #include <random>
+#include <thread>
 
 namespace velmora {
 namespace {
@@ -383,6 +384,18 @@ TEST_F(ClientDataSetIndexModel, RandomChangesKeepEveryOrderAsThePlainSort) { Run
 // left alone under another order and made again when chosen, saved, or
 // inserted into.
 TEST_F(ClientDataSetIndexModel, RandomChangesInIdOrderThenInsideKeepEveryOrder) { RunRandomChanges(3000); }
+
+// A thread that has not read the collation's orders leaves a small store's
+// texts without summaries, and reads the orders once it has compared enough
+// texts: orders, searches and ranges hold before and after, with entries of
+// both kinds side by side.
+TEST_F(ClientDataSetIndexModel, RandomChangesBeforeAndAfterTheCollationsOrdersAreRead) {
+    std::thread([this] {
+        EXPECT_FALSE(CollationOrdersRead());
+        RunRandomChanges(0);
+        EXPECT_TRUE(CollationOrdersRead());
+    }).join();
+}
 
 } // namespace
 } // namespace velmora

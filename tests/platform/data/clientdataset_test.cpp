@@ -302,6 +302,97 @@ TEST_F(ClientDataSetTest, DataPacketsRoundTripEveryTypeWithNulls) {
     std::filesystem::remove(StringToUtf8(path));
 }
 
+// A dataset that takes another's records holds what loading the other's
+// packet would give: every type and null, the natural order after inserts
+// and deletes, the indexes, the next auto-increment; and each goes its own
+// way afterwards.
+TEST_F(ClientDataSetTest, ADatasetTakingAnothersRecordsHoldsWhatItsPacketWouldGive) {
+    TClientDataSet* src = test::BuildDataSet(&owner, {
+        {u"I:Integer!", u"S:String(10)", u"WS:WideString(10)", u"A:AutoInc", u"B:Boolean", u"F:Float",
+         u"C:Currency", u"SG:Single", u"DT:DateTime", u"M:Memo", u"Bl:Blob", u"Y:Bytes(3)"},
+        {u"1", u"a&b<c>", u"\u00e9\u4e2d", u"", u"True", u"0.1", u"-12.3456", u"0.25", u"2024-02-29 12:00:00",
+         u"line1\r\nline2", u"null", u"null"},
+        {u"2", u"null", u"null", u"", u"null", u"null", u"null", u"null", u"null", u"null", u"null", u"null"},
+        {u"3", u"", u"", u"", u"False", u"-1e300", u"0", u"-2", u"1600-01-01", u"", u"null", u"null"},
+    });
+    src->First();
+    src->Next();
+    src->Insert(); // before the second record: ids no longer follow the natural order
+    src->FieldByName(u"I")->SetAsInteger(4);
+    src->FieldByName(u"S")->SetAsString(String(u"x\x01") + Char(0xD800));
+    src->FieldByName(u"Bl")->SetAsBytes(TBytes{0, 255, 10, 13, 1});
+    src->FieldByName(u"Y")->SetAsBytes(TBytes{7, 8, 9});
+    src->Post();
+    src->First();
+    src->Delete();
+    src->AddIndex(u"ByS", u"S", {ixCaseInsensitive}, u"", u"S");
+    src->SetIndexFieldNames(u"F");
+    const std::string packet = src->SaveToString();
+
+    auto* copy = new TClientDataSet(&owner);
+    copy->LoadFromDataSet(src);
+    auto* viaPacket = new TClientDataSet(&owner);
+    viaPacket->LoadFromString(packet);
+    EXPECT_EQ(copy->SaveToString(), viaPacket->SaveToString());
+    EXPECT_EQ(copy->SaveToString(), packet);
+    EXPECT_EQ(test::Column(copy, u"I"), (Col{u"4", u"2", u"3"}));
+    ASSERT_EQ(copy->GetIndexDefs()->GetCount(), 1);
+    EXPECT_EQ(copy->GetIndexDefs()->GetItems(0)->GetCaseInsFields(), u"S");
+    for (TClientDataSet* d : {copy, viaPacket}) {
+        d->Append();
+        d->FieldByName(u"I")->SetAsInteger(5);
+        d->Post();
+    }
+    EXPECT_EQ(copy->FieldByName(u"A")->GetAsInteger(), viaPacket->FieldByName(u"A")->GetAsInteger());
+    EXPECT_EQ(src->SaveToString(), packet);
+
+    // Its own records, and a source that is not open.
+    const std::string own = copy->SaveToString();
+    copy->LoadFromDataSet(copy);
+    EXPECT_EQ(copy->SaveToString(), own);
+    auto* closed = new TClientDataSet(&owner);
+    EXPECT_THROW(copy->LoadFromDataSet(closed), EDatabaseError);
+}
+
+// Texts and bytes as the packet holds them: ASCII as it is, the rest as
+// UTF-8, references for what XML cannot carry in a value (a lone surrogate
+// among them), base64 for bytes; each reads back as written.
+TEST_F(ClientDataSetTest, PacketValuesAreWrittenAsTheFormatSays) {
+    struct Case {
+        String Text;
+        TBytes Bytes;
+        const char* Written;
+    };
+    const Char pair[] = {0xD83D, 0xDE00, 0};
+    const Case cases[] = {
+        {u"plain text", {}, "f0=\"plain text\""}, // no bytes: no value
+        {u"a&b<c>\"d\"'", {1}, "f0=\"a&amp;b&lt;c&gt;&quot;d&quot;'\" f1=\"AQ==\""},
+        {u"\u00e9\u4e2d x\u00fc", {1, 2}, "f0=\"\xc3\xa9\xe4\xb8\xad x\xc3\xbc\" f1=\"AQI=\""},
+        {u"tab\there\x01\r\n", {1, 2, 3}, "f0=\"tab&#x9;here&#x1;&#xd;&#xa;\" f1=\"AQID\""},
+        {String(u"smile ") + pair + u"!", {255, 0, 128, 7}, "f0=\"smile \xf0\x9f\x98\x80!\" f1=\"/wCABw==\""},
+        {String(u"a") + Char(0xD800) + u"b" + Char(0xDC00) + u"\u00e9" + Char(0xD83D),
+         {},
+         "f0=\"a&#xd800;b&#xdc00;\xc3\xa9&#xd83d;\""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Written);
+        auto* d = new TClientDataSet(&owner);
+        d->GetFieldDefs()->Add(u"S", ftWideString, 40);
+        d->GetFieldDefs()->Add(u"B", ftBlob);
+        d->CreateDataSet();
+        d->Append();
+        d->FieldByName(u"S")->SetAsString(c.Text);
+        d->FieldByName(u"B")->SetAsBytes(c.Bytes);
+        d->Post();
+        const std::string packet = d->SaveToString();
+        EXPECT_NE(packet.find(std::string("<ROW ") + c.Written + "/>"), std::string::npos) << packet;
+        auto* back = new TClientDataSet(&owner);
+        back->LoadFromString(packet);
+        EXPECT_EQ(back->FieldByName(u"S")->GetAsString(), c.Text);
+        EXPECT_EQ(back->FieldByName(u"B")->GetAsBytes(), c.Bytes);
+    }
+}
+
 TEST_F(ClientDataSetTest, MalformedPacketsRaiseNamingTheProblem) {
     const char* head = "<?xml version=\"1.0\"?><DATAPACKET Version=\"1\"><METADATA><FIELDS>"
                        "<FIELD Name=\"ID\" Type=\"ftInteger\"/><FIELD Name=\"D\" Type=\"ftDate\"/></FIELDS></METADATA>";
