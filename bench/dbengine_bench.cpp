@@ -315,12 +315,18 @@ void BM_AppendPair(benchmark::State& state) {
     const std::vector<std::string>& names = AppendNames();
     TAppendTable a;
     double raw = 0, table = 0;
+    // Each side starts from an empty log: the commit that finds the log
+    // full copies it into the file, which would otherwise fall to whichever
+    // side comes second.
+    auto checkpoint = [db] { sqlite3_exec(db, "PRAGMA wal_checkpoint(TRUNCATE)", nullptr, nullptr, nullptr); };
     for (auto _ : state) {
         sqlite3_exec(db, "DELETE FROM R", nullptr, nullptr, nullptr);
+        checkpoint();
         double t0 = ThreadCpuMs();
         RawAppendRows(db, s, names);
         double t1 = ThreadCpuMs();
         a.T.EmptyTable();
+        checkpoint();
         double t2 = ThreadCpuMs();
         a.AppendRows();
         double t3 = ThreadCpuMs();

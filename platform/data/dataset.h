@@ -404,6 +404,9 @@ private:
     void BeginInsertAppend();
     void EndInsertAppend();
     void NotifyLinksBufferShift(Integer Shift);
+    // DataEvent's part for the data sources (or, while controls are
+    // disabled, what EnableControls will tell them).
+    void NotifyDataSources(TDataEvent Event, NativeInt Info);
     void ApplyFilterText();
     void CalculateLookupField(TField* Field);
     void ForgetKeptField(TField* Field);

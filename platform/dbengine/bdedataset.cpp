@@ -273,15 +273,18 @@ Boolean TBDEDataSet::GetFieldData(const TField* Field, void* Buffer) const {
 }
 
 void TBDEDataSet::SetFieldData(TField* Field, const void* Buffer) {
-    TRecordBuffer rb = GetActiveRecBuf();
+    const TDataSetState state = GetState();
+    // Editing and inserting write the active record; only the key and
+    // old-value states pick another buffer (GetActiveRecBuf, final here).
+    TRecordBuffer rb = state == dsEdit || state == dsInsert ? ActiveBuffer() : GetActiveRecBuf();
     if (!rb) DatabaseError(SNotEditing);
-    Integer col = ColumnOf(Field);
-    if (col < 0) DatabaseErrorFmt(SFieldNotFound, {Field->GetFieldName()});
-    const std::vector<dbi::TColumn>& columns = CursorOf(FHandle)->Columns; // open: ColumnOf found the field
-    const dbi::TColumn& c = columns[static_cast<size_t>(col)];
+    const size_t col = static_cast<size_t>(Field->GetFieldNo() - 1); // 0 or less wraps past the end
+    dbi::TCursor* cursor = CursorOf(FHandle);
+    if (!cursor || col >= cursor->Columns.size()) DatabaseErrorFmt(SFieldNotFound, {Field->GetFieldName()});
+    const dbi::TColumn& c = cursor->Columns[col];
     dbi::TRecord* r = Rec(rb);
-    if (r->V.size() < columns.size()) r->V.resize(columns.size());
-    dbi::TValue& v = r->V[static_cast<size_t>(col)];
+    if (r->V.size() < cursor->Columns.size()) r->V.resize(cursor->Columns.size());
+    dbi::TValue& v = r->V[col];
     const Integer size = Field->GetSize();
     const auto* s = static_cast<const String*>(Buffer);
     if (s && size > 0 && c.Kind() == TNativeKind::Str && static_cast<Integer>(s->size()) > size) {
@@ -290,7 +293,6 @@ void TBDEDataSet::SetFieldData(TField* Field, const void* Buffer) {
     } else {
         dbi::SetNative(c, v, Buffer);
     }
-    const TDataSetState state = GetState();
     if (state != dsCalcFields && state != dsFilter && state != dsSetKey)
         DataEvent(deFieldChange, reinterpret_cast<NativeInt>(Field));
 }

@@ -412,7 +412,8 @@ protected:
     void SetBookmarkFlag(TRecordBuffer Buffer, TBookmarkFlag Value) override;
     Boolean GetFieldData(const TField* Field, void* Buffer) const override;
     void SetFieldData(TField* Field, const void* Buffer) override;
-    TRecordBuffer GetActiveRecBuf() const override;
+    // Final: SetFieldData takes the active buffer itself while editing.
+    TRecordBuffer GetActiveRecBuf() const final;
     void InternalHandleException() override {}
 
     // The record buffer the key and range editing of tables writes to

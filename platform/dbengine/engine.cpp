@@ -415,15 +415,17 @@ void TStmt::BindText(int Index, const String& Value) {
     // copying it once more. The list is sized once: growing it would move
     // the short texts kept inside their strings while SQLite still points
     // at them.
-    int count = sqlite3_bind_parameter_count(St(FStmt));
-    if (Index >= 1 && Index <= count) {
-        if (FScratch.empty()) FScratch.resize(static_cast<size_t>(count));
+    if (FScratch.empty()) FScratch.resize(static_cast<size_t>(sqlite3_bind_parameter_count(St(FStmt))));
+    if (Index >= 1 && static_cast<size_t>(Index) <= FScratch.size()) {
         std::string& text = FScratch[static_cast<size_t>(Index - 1)];
-        text.resize(Value.size());
+        const size_t n = Value.size();
+        text.resize(n);
+        const Char* from = Value.data();
+        char* to = text.data();
         Char any = 0;
-        for (size_t i = 0; i < Value.size(); ++i) {
-            any |= Value[i];
-            text[i] = static_cast<char>(Value[i]);
+        for (size_t i = 0; i < n; ++i) {
+            any |= from[i];
+            to[i] = static_cast<char>(from[i]);
         }
         if (any < 0x80) {
             int rc = sqlite3_bind_text(St(FStmt), Index, text.data(), static_cast<int>(text.size()), SQLITE_STATIC);
@@ -812,13 +814,16 @@ void BindValue(TStmt& Stmt, int Index, const TColumn& Column, const TValue& V) {
         Stmt.BindNull(Index);
         return;
     }
+    // Numbers go straight to the library: a record's values are bound one
+    // by one at every write.
+    int rc = SQLITE_OK;
     switch (Column.Store) {
     case TStore::Int:
     case TStore::Bool:
-        Stmt.BindInt(Index, V.I);
+        rc = sqlite3_bind_int64(St(Stmt.Handle()), Index, V.I);
         break;
     case TStore::Float:
-        Stmt.BindDouble(Index, V.D);
+        rc = sqlite3_bind_double(St(Stmt.Handle()), Index, V.D);
         break;
     case TStore::Date:
     case TStore::Time:
@@ -835,6 +840,7 @@ void BindValue(TStmt& Stmt, int Index, const TColumn& Column, const TValue& V) {
         Stmt.BindBlob(Index, V.Y);
         break;
     }
+    if (rc != SQLITE_OK) Raise(Stmt.Db(), rc);
 }
 
 Boolean GetNative(const TColumn& Column, const TValue& V, void* Native) {

@@ -249,6 +249,18 @@ struct TValue {
         else if (!From.FS.empty() || !FS.empty())
             FS = From.FS;
     }
+    // A copy of From in this value's own room: strings and bytes are
+    // assigned only where either side holds some, so copying a number over
+    // a number touches no string.
+    void CopyFrom(const TValue& From) {
+        Null = From.Null;
+        Loaded = From.Loaded;
+        Changed = From.Changed;
+        I = From.I;
+        D = From.D;
+        CopyStr(From);
+        if (!From.Y.empty() || !Y.empty()) Y = From.Y;
+    }
 
 private:
     void Widen() const {
@@ -274,17 +286,7 @@ struct TRecord {
         Pos = From.Pos;
         Flag = From.Flag;
         V.resize(From.V.size());
-        for (size_t i = 0; i < V.size(); ++i) {
-            TValue& d = V[i];
-            const TValue& f = From.V[i];
-            d.Null = f.Null;
-            d.Loaded = f.Loaded;
-            d.Changed = f.Changed;
-            d.I = f.I;
-            d.D = f.D;
-            d.CopyStr(f);
-            if (!f.Y.empty() || !d.Y.empty()) d.Y = f.Y;
-        }
+        for (size_t i = 0; i < V.size(); ++i) V[i].CopyFrom(From.V[i]);
     }
     // Every value empty; strings and bytes keep their room for the next
     // record.
