@@ -384,6 +384,8 @@ public:
     virtual void Changed() {}
     // R is the record the cursor stands on, as just written.
     virtual void Remember(const TRecord& /*R*/) {}
+    // Whether the cursor stands on R's record (false when it cannot tell).
+    virtual Boolean StandsOn(const TRecord& /*R*/) const { return false; }
     // Bookmarks: rowid for tables, position for queries.
     virtual TBookmark Bookmark(const TRecord& R) const;
     virtual Boolean SetToBookmark(const TBookmark& B) = 0;
@@ -456,6 +458,7 @@ public:
     Boolean SetToSeqNo(Integer Value) override;
     void Changed() override;
     void Remember(const TRecord& R) override;
+    Boolean StandsOn(const TRecord& R) const override { return FPos == posOn && FRowId == R.RowId; }
     Boolean SetToBookmark(const TBookmark& B) override;
     Integer CompareBookmarks(const TBookmark& A, const TBookmark& B) const override;
 
