@@ -255,7 +255,7 @@ std::string TTableCursor::OrderBy(Boolean Reverse) const {
 
 void TTableCursor::KeyOf(const TRecord& R, std::vector<TValue>& K) const {
     // In place: the key's strings keep their room from record to record.
-    K.resize(Order.size() + 1);
+    if (K.size() != Order.size() + 1) K.resize(Order.size() + 1);
     for (size_t i = 0; i < Order.size(); ++i) K[i].CopyFrom(R.V[static_cast<size_t>(Order[i].Col)]);
     TValue& r = K.back();
     r.Null = false;

@@ -1096,13 +1096,9 @@ void TCursor::Insert(TRecord& R) {
     // Records appended one after the other give the same columns: the
     // statement of the last one serves again while the columns given match
     // the ones it writes.
-    Boolean all = true, same = FInsert && FInsertMask.size() == n;
-    for (size_t i = 0; i < n; ++i) {
-        const TColumn& c = Columns[i];
-        Boolean given = !c.Ident.empty() && R.V[i].Changed;
-        if (!given && !c.Ident.empty() && !c.RowIdAlias) all = false;
-        if (same && FInsertMask[i] != (given ? 1 : 0)) same = false;
-    }
+    Boolean same = FInsert && FInsertMask.size() == n;
+    for (size_t i = 0; same && i < n; ++i)
+        same = FInsertMask[i] == (!Columns[i].Ident.empty() && R.V[i].Changed ? 1 : 0);
     if (!same) {
         FMask.assign(n, 0);
         FUsed.clear();
@@ -1122,6 +1118,9 @@ void TCursor::Insert(TRecord& R) {
                                         : "INSERT INTO " + Base + " (" + cols + ") VALUES (" + marks + ")";
         FInsert = &Cached(sql);
         FInsertMask = FMask;
+        FInsertAll = true;
+        for (size_t i = 0; i < n; ++i)
+            if (!FMask[i] && !Columns[i].Ident.empty() && !Columns[i].RowIdAlias) FInsertAll = false;
     }
     if (!InTransaction(Db)) ReleaseReads(Db);
     TStmt& s = *FInsert;
@@ -1130,7 +1129,7 @@ void TCursor::Insert(TRecord& R) {
     s.Exec();
     ++Db->Generation;
     R.RowId = LastInsertRowId(Db);
-    if (all) {
+    if (FInsertAll) {
         // Every value was given: the row is what was written, the rowid aside.
         for (size_t i = 0; i < n; ++i) {
             TValue& v = R.V[i];

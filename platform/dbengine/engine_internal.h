@@ -407,6 +407,7 @@ protected:
     TStmt& Cached(const std::string& Sql);
     TStmt* FInsert = nullptr;          // the last insert statement (in FCache)
     std::vector<char> FInsertMask, FMask; // the columns it writes
+    Boolean FInsertAll = false;           // every stored column but the rowid
     std::vector<size_t> FUsed;
     // Blob columns read with the record rather than on demand.
     std::vector<char> Eager;
