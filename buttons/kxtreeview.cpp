@@ -305,7 +305,7 @@ Boolean TkxTreeNode::GetIsVisible() const {
     const HWND H = GetHandle();
     if (!H || !FItemId) return false;
     TRect r;
-    *reinterpret_cast<HTREEITEM*>(&r) = FItemId;
+    std::memcpy(static_cast<void*>(&r), &FItemId, sizeof FItemId); // the message reads the item from the rectangle
     return SendMessage(H, TVM_GETITEMRECT, 1, reinterpret_cast<LPARAM>(&r)) != 0;
 }
 
@@ -492,7 +492,7 @@ TRect TkxTreeNode::DisplayRect(Boolean TextOnly) const {
     TRect r;
     const HWND H = GetHandle();
     if (!H || !FItemId) return r;
-    *reinterpret_cast<HTREEITEM*>(&r) = FItemId;
+    std::memcpy(static_cast<void*>(&r), &FItemId, sizeof FItemId); // the message reads the item from the rectangle
     if (!SendMessage(H, TVM_GETITEMRECT, TextOnly ? 1 : 0, reinterpret_cast<LPARAM>(&r))) return TRect();
     TkxCustomTreeView* view = GetTreeView();
     if (TextOnly && FImageIndex == -2 && view->FImages) r.Left -= view->FImages->GetWidth() + 1;

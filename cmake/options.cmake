@@ -13,6 +13,14 @@ endif()
 
 add_compile_options(-Wall -Wextra)
 
+# g++ 12 cannot pair a class's destroying operator delete (TObject's, which
+# runs BeforeDestruction) with the global operator new, and warns at -O2 on
+# every delete it inlines. The pairing is checked where it matters, at run
+# time under AddressSanitizer.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  add_compile_options(-Wno-mismatched-new-delete)
+endif()
+
 # The shared libraries call their own functions directly rather than through
 # a symbol looked up at load time: their vtables alone hold tens of thousands
 # of function addresses, which otherwise cost a program a large part of its

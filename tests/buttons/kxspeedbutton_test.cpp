@@ -214,7 +214,6 @@ TEST_F(KxImageSpeedButtonTest, TheCaptionShowsOnlyWithShowText) {
     b->SetImageIndex(0);
     b->SetCaption(u"Save");
     form->Show();
-    TRect centred;
     {
         test::TTraceScope trace;
         b->Repaint();

@@ -31,7 +31,7 @@ class TScriptedWindow : public IkxFilterWindow {
 public:
     TScriptedWindow(TkxFilterDialog* Dialog, Boolean Ok, Boolean Changed,
                     std::function<void(TList*)> Edit)
-        : FDialog(Dialog), FOk(Ok), FChanged(Changed), FEdit(std::move(Edit)) {
+        : FOk(Ok), FChanged(Changed), FEdit(std::move(Edit)) {
         kxFilterCopyList(Dialog->GetPrimaryDataSet(), Dialog->FieldInfo.get(), &FList);
         Dialog->InitFields();
     }
@@ -51,7 +51,6 @@ public:
     static inline Integer Shown = 0;
 
 private:
-    TkxFilterDialog* FDialog;
     Boolean FOk;
     Boolean FChanged;
     std::function<void(TList*)> FEdit;
