@@ -316,6 +316,16 @@ void DeleteRecords(benchmark::State& state, TClientDataSet* ds) {
     state.SetItemsProcessed(state.iterations());
 }
 
+// The move to a random record that each delete below starts with, alone:
+// what of a delete's cost is the read of a random place in a large order.
+void BM_SeekTwoIndexes(benchmark::State& state) {
+    TClientDataSet* ds = Changing(static_cast<int>(state.range(0)));
+    std::mt19937 rng(5);
+    for (auto _ : state) ds->SetRecNo(Integer(1 + rng() % ds->GetRecordCount()));
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_SeekTwoIndexes)->Apply(ChangeSizes);
+
 void BM_AppendTwoIndexes(benchmark::State& state) {
     const int count = static_cast<int>(state.range(0));
     AppendRecords(state, Changing(count), count);

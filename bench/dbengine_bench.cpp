@@ -11,6 +11,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <memory>
 #include <random>
@@ -221,6 +222,53 @@ const std::vector<std::string>& AppendNames() {
     return names;
 }
 
+// One run of each side: BEGIN, the appended rows, COMMIT.
+void RawAppendRows(sqlite3* db, sqlite3_stmt* s, const std::vector<std::string>& names) {
+    sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
+    for (int i = 1; i <= Appended; ++i) {
+        const std::string& name = names[static_cast<size_t>(i - 1)];
+        sqlite3_bind_int64(s, 1, i);
+        sqlite3_bind_int64(s, 2, i * 3);
+        sqlite3_bind_text(s, 3, name.data(), static_cast<int>(name.size()), SQLITE_TRANSIENT);
+        sqlite3_bind_double(s, 4, i * 0.5);
+        sqlite3_step(s);
+        sqlite3_reset(s);
+    }
+    sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+}
+
+struct TAppendTable {
+    TTable T{nullptr};
+    TField* Id = nullptr;
+    TField* Code = nullptr;
+    TField* Name = nullptr;
+    TField* Amount = nullptr;
+    std::vector<String> Names;
+    TAppendTable() {
+        T.SetDatabaseName(S(DbFile()));
+        T.SetTableName(u"A");
+        T.Open();
+        Id = T.FieldByName(u"ID");
+        Code = T.FieldByName(u"Code");
+        Name = T.FieldByName(u"Name");
+        Amount = T.FieldByName(u"Amount");
+        for (const std::string& n : AppendNames()) Names.push_back(S(n));
+    }
+    void AppendRows() {
+        TDatabase* db = T.GetDatabase();
+        db->StartTransaction();
+        for (int i = 1; i <= Appended; ++i) {
+            T.Append();
+            Id->SetAsInteger(i);
+            Code->SetAsInteger(i * 3);
+            Name->SetAsString(Names[static_cast<size_t>(i - 1)]);
+            Amount->SetAsFloat(i * 0.5);
+            T.Post();
+        }
+        db->Commit();
+    }
+};
+
 void BM_RawAppend(benchmark::State& state) {
     sqlite3* db = RawDb();
     sqlite3_stmt* s = nullptr;
@@ -230,17 +278,7 @@ void BM_RawAppend(benchmark::State& state) {
         state.PauseTiming(); // emptying the table is not what is measured
         sqlite3_exec(db, "DELETE FROM R", nullptr, nullptr, nullptr);
         state.ResumeTiming();
-        sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
-        for (int i = 1; i <= Appended; ++i) {
-            const std::string& name = names[static_cast<size_t>(i - 1)];
-            sqlite3_bind_int64(s, 1, i);
-            sqlite3_bind_int64(s, 2, i * 3);
-            sqlite3_bind_text(s, 3, name.data(), static_cast<int>(name.size()), SQLITE_TRANSIENT);
-            sqlite3_bind_double(s, 4, i * 0.5);
-            sqlite3_step(s);
-            sqlite3_reset(s);
-        }
-        sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+        RawAppendRows(db, s, names);
     }
     state.SetItemsProcessed(state.iterations() * Appended);
     sqlite3_finalize(s);
@@ -249,35 +287,60 @@ void BM_RawAppend(benchmark::State& state) {
 BENCHMARK(BM_RawAppend)->Unit(benchmark::kMillisecond);
 
 void BM_TableAppend(benchmark::State& state) {
-    TTable t(nullptr);
-    t.SetDatabaseName(S(DbFile()));
-    t.SetTableName(u"A");
-    t.Open();
-    TField* id = t.FieldByName(u"ID");
-    TField* code = t.FieldByName(u"Code");
-    TField* name = t.FieldByName(u"Name");
-    TField* amount = t.FieldByName(u"Amount");
-    TDatabase* db = t.GetDatabase();
-    std::vector<String> names;
-    for (const std::string& n : AppendNames()) names.push_back(S(n));
+    TAppendTable a;
     for (auto _ : state) {
         state.PauseTiming();
-        t.EmptyTable();
+        a.T.EmptyTable();
         state.ResumeTiming();
-        db->StartTransaction();
-        for (int i = 1; i <= Appended; ++i) {
-            t.Append();
-            id->SetAsInteger(i);
-            code->SetAsInteger(i * 3);
-            name->SetAsString(names[static_cast<size_t>(i - 1)]);
-            amount->SetAsFloat(i * 0.5);
-            t.Post();
-        }
-        db->Commit();
+        a.AppendRows();
     }
     state.SetItemsProcessed(state.iterations() * Appended);
 }
 BENCHMARK(BM_TableAppend)->Unit(benchmark::kMillisecond);
+
+double ThreadCpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
+}
+
+// Both sides in turns inside one loop, so that they see the same minutes of
+// a busy machine: each iteration appends the rows raw, then through the
+// table, and the counters give each side's thread CPU time per run and
+// their ratio.
+void BM_AppendPair(benchmark::State& state) {
+    sqlite3* db = RawDb();
+    sqlite3_stmt* s = nullptr;
+    sqlite3_prepare_v2(db, "INSERT INTO R (ID, Code, Name, Amount) VALUES (?, ?, ?, ?)", -1, &s, nullptr);
+    const std::vector<std::string>& names = AppendNames();
+    TAppendTable a;
+    double raw = 0, table = 0;
+    // Each side starts from an empty log: the commit that finds the log
+    // full copies it into the file, which would otherwise fall to whichever
+    // side comes second.
+    auto checkpoint = [db] { sqlite3_exec(db, "PRAGMA wal_checkpoint(TRUNCATE)", nullptr, nullptr, nullptr); };
+    for (auto _ : state) {
+        sqlite3_exec(db, "DELETE FROM R", nullptr, nullptr, nullptr);
+        checkpoint();
+        double t0 = ThreadCpuMs();
+        RawAppendRows(db, s, names);
+        double t1 = ThreadCpuMs();
+        a.T.EmptyTable();
+        checkpoint();
+        double t2 = ThreadCpuMs();
+        a.AppendRows();
+        double t3 = ThreadCpuMs();
+        raw += t1 - t0;
+        table += t3 - t2;
+    }
+    const double n = static_cast<double>(state.iterations());
+    state.counters["raw_ms"] = raw / n;
+    state.counters["table_ms"] = table / n;
+    state.counters["ratio"] = raw > 0 ? table / raw : 0;
+    sqlite3_finalize(s);
+    sqlite3_close(db);
+}
+BENCHMARK(BM_AppendPair)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

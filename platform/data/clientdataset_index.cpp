@@ -148,6 +148,7 @@ struct TCustomClientDataSet::TProbe {
     Boolean Seek = false; // Place is known: only the way down to it is taken
     Boolean Hinted = false; // the entry is looked for in the leaf of Slot first
     Boolean Skip = false;   // the index is not kept now (see SkipsNatural)
+    Boolean Erased = false; // the entry is out already
     std::uint32_t Slot = 0;
 };
 
@@ -330,10 +331,19 @@ Integer TCustomClientDataSet::IndexRemove(TRecId Id) {
                 q.Ix->Order.prefetch_slot(q.Slot);
             }
         }
+        // The entry at the cursor (its leaf was just read) goes while those
+        // leaves come.
+        for (size_t k = 0; k < n; ++k) {
+            TProbe& q = probes[k];
+            if (q.Skip || !q.Done) continue;
+            q.Ix->Order.erase(q.Place);
+            current = Integer(q.Place);
+            q.Erased = true;
+        }
         for (size_t k = 0; k < n; ++k) {
             TProbe& q = probes[k];
             if (q.Hinted && q.Ix->Order.erase_in(q.Slot, [Id](const TIndexEntry& e) { return e.Id == Id; }))
-                q.Done = true;
+                q.Done = q.Erased = true;
         }
         // The others search by key: their records' texts start to come
         // before their entries are made.
@@ -347,7 +357,7 @@ Integer TCustomClientDataSet::IndexRemove(TRecId Id) {
         StepAll(probes, n, false);
         for (size_t k = 0; k < n; ++k) {
             TProbe& q = probes[k];
-            if (q.Skip || (q.Hinted && q.Done)) continue; // left, or erased above
+            if (q.Skip || q.Erased) continue; // left, or out already
             Integer p = q.Done || q.Seek ? Integer(q.Place) : FinishFind(q);
             if (p >= 0) q.Ix->Order.erase(size_t(p));
             if (q.Ix == FCurrent) current = p;

@@ -21,10 +21,12 @@ struct TCustomClientDataSet::TBuf {
 // negative): ordered as the numbers are.
 inline UInt64 NaturalKey(Int64 Seq) { return UInt64(Seq) ^ (UInt64(1) << 63); }
 
-// By record id, the slot of the leaf an index's entry stands in. A slot is
-// checked before use, so an id not covered (0) or a slot gone out of date
-// only costs a search. Kept in chunks: growing copies nothing and touches
-// only a new chunk's memory.
+// By record id, the place an index's entry stands in (its leaf, and its
+// room there: see TCountedTree::insert), so that a delete reads only the
+// lines of the leaf near the entry. A place is checked before use, so an
+// id not covered (0) or a place gone out of date only costs a search.
+// Kept in chunks: growing copies nothing and touches only a new chunk's
+// memory.
 class TEntrySlots {
 public:
     // Where Id's slot is kept, or null.

@@ -517,10 +517,15 @@ void TDataSet::Resync(TResyncMode Mode) {
     Integer spare = FRecordCount;
     if (static_cast<Integer>(FSlots.size()) <= spare) return;
     TRecordBuffer buf = FSlots[spare].Buffer;
+    // A window of one record that is already the current one (just posted)
+    // stays where it is: reading it again into the spare would give the
+    // same record.
+    const Boolean inPlace = !Mode.Contains(rmExact) && FBufferCount == 1 && FRecordCount == 1 &&
+                            FActiveRecord == 0 && ActiveRecordIsCurrent();
     if (Mode.Contains(rmExact)) {
         CursorPosChanged();
         if (GetRecord(buf, gmCurrent, true) != grOK) DatabaseError(SRecordNotFound);
-    } else if (GetRecord(buf, gmCurrent, false) != grOK && GetRecord(buf, gmNext, false) != grOK &&
+    } else if (!inPlace && GetRecord(buf, gmCurrent, false) != grOK && GetRecord(buf, gmNext, false) != grOK &&
                GetRecord(buf, gmPrior, false) != grOK) {
         ClearBuffers();
         FBOF = FEOF = true;
@@ -528,7 +533,7 @@ void TDataSet::Resync(TResyncMode Mode) {
         return;
     }
     Integer count = Mode.Contains(rmCenter) ? (FBufferCount - 1) / 2 : FActiveRecord;
-    MoveSlot(spare, 0);
+    if (!inPlace) MoveSlot(spare, 0);
     FRecordCount = 1;
     FActiveRecord = 0;
     FCurrentRecord = 0;

@@ -273,6 +273,11 @@ protected:
     virtual Boolean GetFieldData(const TField* Field, void* Buffer) const = 0;
     virtual void SetFieldData(TField* Field, const void* Buffer) = 0;
     virtual TRecordBuffer GetActiveRecBuf() const;
+    // Whether the active buffer already holds the current record just as
+    // GetRecord(gmCurrent) would read and accept it now: a descendant that
+    // has just written that record can tell, and Resync then leaves a window
+    // of that one record as it is rather than reading it again.
+    virtual Boolean ActiveRecordIsCurrent() { return false; }
     virtual void InternalHandleException() {}
 
     // ---- steps descendants may extend
@@ -404,6 +409,9 @@ private:
     void BeginInsertAppend();
     void EndInsertAppend();
     void NotifyLinksBufferShift(Integer Shift);
+    // DataEvent's part for the data sources (or, while controls are
+    // disabled, what EnableControls will tell them).
+    void NotifyDataSources(TDataEvent Event, NativeInt Info);
     void ApplyFilterText();
     void CalculateLookupField(TField* Field);
     void ForgetKeptField(TField* Field);

@@ -234,17 +234,19 @@ void TDataSet::EnableControls() {
 }
 
 void TDataSet::DataEvent(TDataEvent Event, NativeInt Info) {
-    switch (Event) {
-    case deFieldChange: {
+    if (Event == deFieldChange) {
         auto* f = reinterpret_cast<TField*>(Info);
         if (f->GetFieldKind() == fkData || f->GetFieldKind() == fkInternalCalc) FModified = true;
         if (FAutoCalcFields && IsEditState(FState) && FCalcFieldCount > 0) GetCalcFields(FActiveRecord);
         f->Change();
-        break;
     }
-    default:
-        break;
-    }
+    // No source to tell and nothing to remember for EnableControls: the
+    // common case of a dataset a program drives alone, kept short.
+    if (FDisableCount == 0 && FDataSources.empty()) return;
+    NotifyDataSources(Event, Info);
+}
+
+void TDataSet::NotifyDataSources(TDataEvent Event, NativeInt Info) {
     if (FDisableCount == 0) {
         for (size_t i = 0; i < FDataSources.size(); ++i) FDataSources[i]->DataEvent(Event, Info);
         return;

@@ -136,9 +136,13 @@ public:
     Boolean Get(TRecId Id, Integer Col, void* Native) const;
     void Set(TRecId Id, Integer Col, const void* Native);
     Boolean IsNull(TRecId Id, Integer Col) const { return !NullBit(Row(Id), Col); }
-    // Starts reading record Id's row, for a caller that needs it soon.
+    // Starts reading record Id's row, for a caller that needs it soon (a
+    // row may cross into a second line).
     void Prefetch(TRecId Id) const {
-        if (IsLive(Id)) __builtin_prefetch(Row(Id));
+        if (!IsLive(Id)) return;
+        const Byte* row = Row(Id);
+        __builtin_prefetch(row);
+        __builtin_prefetch(row + FRowSize - 1);
     }
     // Starts reading the text or blob of column Col of record Id (the row is
     // read for where it is).

@@ -60,6 +60,7 @@ void TBDEDataSet::OpenCursor(Boolean InfoQuery) {
 }
 
 void TBDEDataSet::CloseCursor() {
+    FPosted = nullptr;
     if (!FInfoQuery) TDataSet::CloseCursor();
     FInfoQuery = false;
     FOldValues.reset();
@@ -174,6 +175,7 @@ TRecordBuffer TBDEDataSet::AllocRecordBuffer() {
 }
 
 void TBDEDataSet::FreeRecordBuffer(TRecordBuffer& Buffer) {
+    if (Buffer == FPosted) FPosted = nullptr;
     std::unique_ptr<dbi::TRecord> r(Rec(Buffer));
     Buffer = nullptr;
     if (r && FSpareRecords.size() < MaxSpareRecords) FSpareRecords.push_back(std::move(r));
@@ -182,6 +184,15 @@ void TBDEDataSet::FreeRecordBuffer(TRecordBuffer& Buffer) {
 TGetResult TBDEDataSet::GetRecord(TRecordBuffer Buffer, TGetMode GetMode, Boolean /*DoCheck*/) {
     dbi::TCursor* c = Cursor();
     dbi::TRecord* r = Rec(Buffer);
+    if (GetMode == gmCurrent && FPosted) {
+        // The record just posted is the current one as the file holds it.
+        if (TRecordBuffer posted = TakePosted()) {
+            if (posted != Buffer) r->CopyFrom(*Rec(posted));
+            r->Flag = bfCurrent;
+            return RecordAccepts(Buffer) ? grOK : grError;
+        }
+    }
+    if (Buffer == FPosted) FPosted = nullptr; // read over
     for (;;) {
         TGetResult res = GetMode == gmNext ? c->GetNext(*r) : GetMode == gmPrior ? c->GetPrior(*r) : c->GetCurrent(*r);
         if (res != grOK) return res;
@@ -195,10 +206,12 @@ void TBDEDataSet::InternalFirst() { Cursor()->SetToBegin(); }
 void TBDEDataSet::InternalLast() { Cursor()->SetToEnd(); }
 
 void TBDEDataSet::InternalInitRecord(TRecordBuffer Buffer) {
+    FPosted = nullptr;
     Rec(Buffer)->Clear(Cursor()->Columns.size());
 }
 
 void TBDEDataSet::InternalEdit() {
+    FPosted = nullptr;
     dbi::TRecord* r = Rec(ActiveBuffer());
     // The record is read again so that the edit starts from what the file
     // holds now, not from the buffer read some time ago.
@@ -216,24 +229,56 @@ void TBDEDataSet::InternalPost() {
     // only once the write succeeded: a failed one leaves the user's values
     // where they were.
     dbi::TRecord& work = *Rec(ActiveBuffer());
+    FPosted = nullptr;
     if (GetState() == dsInsert)
         c->Insert(work);
     else
         c->Modify(work);
     c->SetToRecord(work);
-    c->Remember(work);
+    // The buffer now holds the record as the file does, where the cursor
+    // stands: reading the current record again takes it from there (see
+    // TakePosted) rather than from a copy kept by the cursor.
+    FPosted = ActiveBuffer();
+    FPostedGeneration = c->Db->Generation;
     FOldValues.reset();
 }
 
-void TBDEDataSet::InternalCancel() { FOldValues.reset(); }
+TRecordBuffer TBDEDataSet::TakePosted() {
+    TRecordBuffer posted = FPosted;
+    FPosted = nullptr;
+    if (!posted || !FHandle) return nullptr;
+    const dbi::TCursor* c = CursorOf(FHandle);
+    if (c->Db->Generation != FPostedGeneration || !c->StandsOn(*Rec(posted))) return nullptr;
+    return posted;
+}
+
+Boolean TBDEDataSet::ActiveRecordIsCurrent() {
+    // Without a filter to ask, the record just posted is the current record
+    // as GetRecord would read and accept it; with one, GetRecord asks it.
+    if (!FPosted || FPosted != ActiveBuffer() || HasFilter() || !FHandle || CursorOf(FHandle)->ActiveFilters != 0)
+        return false;
+    TRecordBuffer posted = TakePosted();
+    if (!posted) return false;
+    Rec(posted)->Flag = bfCurrent;
+    return true;
+}
+
+void TBDEDataSet::InternalCancel() {
+    FPosted = nullptr;
+    FOldValues.reset();
+}
 
 void TBDEDataSet::InternalDelete() {
+    FPosted = nullptr;
     dbi::TCursor* c = Cursor();
     if (!c->Live || c->Base.empty() || ReadOnlyByDesign()) dbi::RaiseEngine(DBIERR_TABLEREADONLY, String());
     c->Delete(*Rec(ActiveBuffer()));
 }
 
-void TBDEDataSet::InternalRefresh() { Cursor()->Changed(); }
+void TBDEDataSet::InternalRefresh() {
+    FPosted = nullptr;
+    Cursor()->Changed();
+}
 
 void TBDEDataSet::InternalGotoBookmark(const TBookmark& Bookmark) {
     if (!Cursor()->SetToBookmark(Bookmark)) DatabaseError(SRecordNotFound);
@@ -273,15 +318,19 @@ Boolean TBDEDataSet::GetFieldData(const TField* Field, void* Buffer) const {
 }
 
 void TBDEDataSet::SetFieldData(TField* Field, const void* Buffer) {
-    TRecordBuffer rb = GetActiveRecBuf();
+    const TDataSetState state = GetState();
+    // Editing and inserting write the active record; only the key and
+    // old-value states pick another buffer (GetActiveRecBuf, final here).
+    TRecordBuffer rb = state == dsEdit || state == dsInsert ? ActiveBuffer() : GetActiveRecBuf();
     if (!rb) DatabaseError(SNotEditing);
-    Integer col = ColumnOf(Field);
-    if (col < 0) DatabaseErrorFmt(SFieldNotFound, {Field->GetFieldName()});
-    const std::vector<dbi::TColumn>& columns = CursorOf(FHandle)->Columns; // open: ColumnOf found the field
-    const dbi::TColumn& c = columns[static_cast<size_t>(col)];
+    FPosted = nullptr; // a buffer written is no longer what the file holds
+    const size_t col = static_cast<size_t>(Field->GetFieldNo() - 1); // 0 or less wraps past the end
+    dbi::TCursor* cursor = CursorOf(FHandle);
+    if (!cursor || col >= cursor->Columns.size()) DatabaseErrorFmt(SFieldNotFound, {Field->GetFieldName()});
+    const dbi::TColumn& c = cursor->Columns[col];
     dbi::TRecord* r = Rec(rb);
-    if (r->V.size() < columns.size()) r->V.resize(columns.size());
-    dbi::TValue& v = r->V[static_cast<size_t>(col)];
+    if (r->V.size() < cursor->Columns.size()) r->V.resize(cursor->Columns.size());
+    dbi::TValue& v = r->V[col];
     const Integer size = Field->GetSize();
     const auto* s = static_cast<const String*>(Buffer);
     if (s && size > 0 && c.Kind() == TNativeKind::Str && static_cast<Integer>(s->size()) > size) {
@@ -290,7 +339,6 @@ void TBDEDataSet::SetFieldData(TField* Field, const void* Buffer) {
     } else {
         dbi::SetNative(c, v, Buffer);
     }
-    const TDataSetState state = GetState();
     if (state != dsCalcFields && state != dsFilter && state != dsSetKey)
         DataEvent(deFieldChange, reinterpret_cast<NativeInt>(Field));
 }

@@ -255,8 +255,8 @@ std::string TTableCursor::OrderBy(Boolean Reverse) const {
 
 void TTableCursor::KeyOf(const TRecord& R, std::vector<TValue>& K) const {
     // In place: the key's strings keep their room from record to record.
-    K.resize(Order.size() + 1);
-    for (size_t i = 0; i < Order.size(); ++i) K[i] = R.V[static_cast<size_t>(Order[i].Col)];
+    if (K.size() != Order.size() + 1) K.resize(Order.size() + 1);
+    for (size_t i = 0; i < Order.size(); ++i) K[i].CopyFrom(R.V[static_cast<size_t>(Order[i].Col)]);
     TValue& r = K.back();
     r.Null = false;
     r.I = R.RowId;

@@ -412,7 +412,8 @@ protected:
     void SetBookmarkFlag(TRecordBuffer Buffer, TBookmarkFlag Value) override;
     Boolean GetFieldData(const TField* Field, void* Buffer) const override;
     void SetFieldData(TField* Field, const void* Buffer) override;
-    TRecordBuffer GetActiveRecBuf() const override;
+    // Final: SetFieldData takes the active buffer itself while editing.
+    TRecordBuffer GetActiveRecBuf() const final;
     void InternalHandleException() override {}
 
     // The record buffer the key and range editing of tables writes to
@@ -427,9 +428,16 @@ protected:
     // Whether the record in Buffer passes the engine filters of the cursor
     // and then the dataset's own filter.
     Boolean RecordAccepts(TRecordBuffer Buffer);
+    Boolean ActiveRecordIsCurrent() override;
 
 private:
+    // The buffer of the record just posted, while nothing was written since
+    // and the cursor stands on that record; answered once (null when it no
+    // longer holds).
+    TRecordBuffer TakePosted();
     hDBICur FHandle = nullptr;
+    TRecordBuffer FPosted = nullptr;
+    Int64 FPostedGeneration = 0;
     // Record buffers freed at close, kept for the next open: opening the
     // same dataset again (a query per key) allocates no buffer.
     std::vector<std::unique_ptr<dbi::TRecord>> FSpareRecords;

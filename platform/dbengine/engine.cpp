@@ -415,15 +415,17 @@ void TStmt::BindText(int Index, const String& Value) {
     // copying it once more. The list is sized once: growing it would move
     // the short texts kept inside their strings while SQLite still points
     // at them.
-    int count = sqlite3_bind_parameter_count(St(FStmt));
-    if (Index >= 1 && Index <= count) {
-        if (FScratch.empty()) FScratch.resize(static_cast<size_t>(count));
+    if (FScratch.empty()) FScratch.resize(static_cast<size_t>(sqlite3_bind_parameter_count(St(FStmt))));
+    if (Index >= 1 && static_cast<size_t>(Index) <= FScratch.size()) {
         std::string& text = FScratch[static_cast<size_t>(Index - 1)];
-        text.resize(Value.size());
+        const size_t n = Value.size();
+        text.resize(n);
+        const Char* from = Value.data();
+        char* to = text.data();
         Char any = 0;
-        for (size_t i = 0; i < Value.size(); ++i) {
-            any |= Value[i];
-            text[i] = static_cast<char>(Value[i]);
+        for (size_t i = 0; i < n; ++i) {
+            any |= from[i];
+            to[i] = static_cast<char>(from[i]);
         }
         if (any < 0x80) {
             int rc = sqlite3_bind_text(St(FStmt), Index, text.data(), static_cast<int>(text.size()), SQLITE_STATIC);
@@ -812,13 +814,16 @@ void BindValue(TStmt& Stmt, int Index, const TColumn& Column, const TValue& V) {
         Stmt.BindNull(Index);
         return;
     }
+    // Numbers go straight to the library: a record's values are bound one
+    // by one at every write.
+    int rc = SQLITE_OK;
     switch (Column.Store) {
     case TStore::Int:
     case TStore::Bool:
-        Stmt.BindInt(Index, V.I);
+        rc = sqlite3_bind_int64(St(Stmt.Handle()), Index, V.I);
         break;
     case TStore::Float:
-        Stmt.BindDouble(Index, V.D);
+        rc = sqlite3_bind_double(St(Stmt.Handle()), Index, V.D);
         break;
     case TStore::Date:
     case TStore::Time:
@@ -835,6 +840,7 @@ void BindValue(TStmt& Stmt, int Index, const TColumn& Column, const TValue& V) {
         Stmt.BindBlob(Index, V.Y);
         break;
     }
+    if (rc != SQLITE_OK) Raise(Stmt.Db(), rc);
 }
 
 Boolean GetNative(const TColumn& Column, const TValue& V, void* Native) {
@@ -1090,13 +1096,9 @@ void TCursor::Insert(TRecord& R) {
     // Records appended one after the other give the same columns: the
     // statement of the last one serves again while the columns given match
     // the ones it writes.
-    Boolean all = true, same = FInsert && FInsertMask.size() == n;
-    for (size_t i = 0; i < n; ++i) {
-        const TColumn& c = Columns[i];
-        Boolean given = !c.Ident.empty() && R.V[i].Changed;
-        if (!given && !c.Ident.empty() && !c.RowIdAlias) all = false;
-        if (same && FInsertMask[i] != (given ? 1 : 0)) same = false;
-    }
+    Boolean same = FInsert && FInsertMask.size() == n;
+    for (size_t i = 0; same && i < n; ++i)
+        same = FInsertMask[i] == (!Columns[i].Ident.empty() && R.V[i].Changed ? 1 : 0);
     if (!same) {
         FMask.assign(n, 0);
         FUsed.clear();
@@ -1116,6 +1118,9 @@ void TCursor::Insert(TRecord& R) {
                                         : "INSERT INTO " + Base + " (" + cols + ") VALUES (" + marks + ")";
         FInsert = &Cached(sql);
         FInsertMask = FMask;
+        FInsertAll = true;
+        for (size_t i = 0; i < n; ++i)
+            if (!FMask[i] && !Columns[i].Ident.empty() && !Columns[i].RowIdAlias) FInsertAll = false;
     }
     if (!InTransaction(Db)) ReleaseReads(Db);
     TStmt& s = *FInsert;
@@ -1124,7 +1129,7 @@ void TCursor::Insert(TRecord& R) {
     s.Exec();
     ++Db->Generation;
     R.RowId = LastInsertRowId(Db);
-    if (all) {
+    if (FInsertAll) {
         // Every value was given: the row is what was written, the rowid aside.
         for (size_t i = 0; i < n; ++i) {
             TValue& v = R.V[i];

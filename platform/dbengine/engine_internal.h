@@ -249,6 +249,18 @@ struct TValue {
         else if (!From.FS.empty() || !FS.empty())
             FS = From.FS;
     }
+    // A copy of From in this value's own room: strings and bytes are
+    // assigned only where either side holds some, so copying a number over
+    // a number touches no string.
+    void CopyFrom(const TValue& From) {
+        Null = From.Null;
+        Loaded = From.Loaded;
+        Changed = From.Changed;
+        I = From.I;
+        D = From.D;
+        CopyStr(From);
+        if (!From.Y.empty() || !Y.empty()) Y = From.Y;
+    }
 
 private:
     void Widen() const {
@@ -274,17 +286,7 @@ struct TRecord {
         Pos = From.Pos;
         Flag = From.Flag;
         V.resize(From.V.size());
-        for (size_t i = 0; i < V.size(); ++i) {
-            TValue& d = V[i];
-            const TValue& f = From.V[i];
-            d.Null = f.Null;
-            d.Loaded = f.Loaded;
-            d.Changed = f.Changed;
-            d.I = f.I;
-            d.D = f.D;
-            d.CopyStr(f);
-            if (!f.Y.empty() || !d.Y.empty()) d.Y = f.Y;
-        }
+        for (size_t i = 0; i < V.size(); ++i) V[i].CopyFrom(From.V[i]);
     }
     // Every value empty; strings and bytes keep their room for the next
     // record.
@@ -382,6 +384,8 @@ public:
     virtual void Changed() {}
     // R is the record the cursor stands on, as just written.
     virtual void Remember(const TRecord& /*R*/) {}
+    // Whether the cursor stands on R's record (false when it cannot tell).
+    virtual Boolean StandsOn(const TRecord& /*R*/) const { return false; }
     // Bookmarks: rowid for tables, position for queries.
     virtual TBookmark Bookmark(const TRecord& R) const;
     virtual Boolean SetToBookmark(const TBookmark& B) = 0;
@@ -403,6 +407,7 @@ protected:
     TStmt& Cached(const std::string& Sql);
     TStmt* FInsert = nullptr;          // the last insert statement (in FCache)
     std::vector<char> FInsertMask, FMask; // the columns it writes
+    Boolean FInsertAll = false;           // every stored column but the rowid
     std::vector<size_t> FUsed;
     // Blob columns read with the record rather than on demand.
     std::vector<char> Eager;
@@ -454,6 +459,7 @@ public:
     Boolean SetToSeqNo(Integer Value) override;
     void Changed() override;
     void Remember(const TRecord& R) override;
+    Boolean StandsOn(const TRecord& R) const override { return FPos == posOn && FRowId == R.RowId; }
     Boolean SetToBookmark(const TBookmark& B) override;
     Integer CompareBookmarks(const TBookmark& A, const TBookmark& B) const override;
 

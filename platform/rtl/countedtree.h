@@ -10,13 +10,17 @@
 //
 // The nodes of a sequence assigned whole come from large-page regions (see
 // largepages.h): a search's few random reads then cost no page-table walks.
-// Leaves that empty are reused; leaves are not merged when they thin out,
-// and the pools keep their regions, so a sequence that shrank a lot keeps
-// its room until it is cleared or assigned again.
+// A leaf keeps room on both sides of its entries, so that an insert or
+// delete moves the entries on the shorter side of its place: a quarter of
+// a leaf on average, not half. Leaves that empty are reused; leaves are
+// not merged when they thin out, and the pools keep their regions, so a
+// sequence that shrank a lot keeps its room until it is cleared or
+// assigned again.
 #pragma once
 
 #include <algorithm>
 #include <atomic>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -46,8 +50,11 @@ class TCountedTree {
     struct TLeaf : TNode {
         TLeaf* Prev = nullptr;
         TLeaf* Next = nullptr;
-        std::uint32_t Slot = 0; // in FLeaves
+        std::uint32_t Slot = 0;  // in FLeaves
+        std::uint32_t Begin = 0; // the entries are Items[Begin, Begin + N)
         T Items[LeafMax + 1];
+        T* Entries() { return Items + Begin; }
+        const T* Entries() const { return Items + Begin; }
     };
     struct TInner : TNode {
         bool LeafChildren = false;
@@ -75,7 +82,7 @@ public:
     const T& operator[](std::size_t i) const {
         std::size_t off;
         const TLeaf* leaf = Locate(i, off);
-        return leaf->Items[off];
+        return leaf->Entries()[off];
     }
 
     // The last entry (the sequence must not be empty): the root keeps a
@@ -86,10 +93,12 @@ public:
         insert(i, value, [](const T&, std::uint32_t) {});
     }
 
-    // insert, telling Placed the slot of the leaf each entry it places or
-    // moves now stands in (Placed(entry, slot)): the new one, and those a
-    // split moves. A caller that keeps each entry's slot can then find it
-    // again without a search (see erase_in).
+    // insert, telling Placed where each entry it places or moves to another
+    // leaf now stands (Placed(entry, place)): the new one, and those a split
+    // moves. A place names the leaf and the entry's room in it; later edits
+    // of that leaf move the entry by a room or so each, and a split tells
+    // the new places. A caller that keeps each entry's place can then find
+    // it again without a search (see erase_in).
     template <class Placed>
     void insert(std::size_t i, const T& value, Placed placed) {
         if (i > FCount) throw std::out_of_range("TCountedTree::insert");
@@ -120,14 +129,14 @@ public:
         TLeaf* leaf = static_cast<TLeaf*>(n);
         const std::size_t off = rest;
         const bool atEnd = i == FCount;
-        std::memmove(static_cast<void*>(leaf->Items + off + 1), leaf->Items + off, (leaf->N - off) * sizeof(T));
-        leaf->Items[off] = value;
+        const std::uint32_t room = MakeRoom(leaf, off);
+        leaf->Items[room] = value;
         ++leaf->N;
         ++FCount;
         Up(leaf, 1, off + 1 == leaf->N);
         if (leaf->N <= LeafMax) {
             Remember(leaf, start);
-            placed(value, leaf->Slot);
+            placed(value, PlaceOf(leaf, room));
             return;
         }
         // Full: an append starts a new leaf (entries mostly come in order
@@ -135,15 +144,15 @@ public:
         TLeaf* right = NewLeaf();
         const std::uint32_t keep = atEnd ? leaf->N - 1 : leaf->N / 2;
         right->N = leaf->N - keep;
-        std::memcpy(static_cast<void*>(right->Items), leaf->Items + keep, right->N * sizeof(T));
+        std::memcpy(static_cast<void*>(right->Items), leaf->Entries() + keep, right->N * sizeof(T));
         leaf->N = keep;
         right->Next = leaf->Next;
         right->Prev = leaf;
         if (leaf->Next) leaf->Next->Prev = right;
         leaf->Next = right;
         InsertAfter(leaf, right);
-        if (off < keep) placed(value, leaf->Slot);
-        for (std::uint32_t k = 0; k < right->N; ++k) placed(right->Items[k], right->Slot);
+        if (off < keep) placed(value, PlaceOf(leaf, room));
+        for (std::uint32_t k = 0; k < right->N; ++k) placed(right->Items[k], PlaceOf(right, k));
     }
 
     T erase(std::size_t i) {
@@ -153,41 +162,93 @@ public:
         return EraseAt(leaf, off, i - off);
     }
 
-    // Erases the entry for which Fn answers true from the leaf of Slot, a
-    // slot insert told of (or visit_slots), and answers true; answers false
-    // when that leaf holds no such entry now (the slot is out of date).
+    // Erases the entry for which Fn answers true from the leaf of Place, a
+    // place insert told of (or visit_slots), and answers true; answers false
+    // when that leaf holds no such entry now (the place is out of date).
+    // The entry is looked for from its room outwards, so that only the
+    // lines near it are read.
     template <class Fn>
-    bool erase_in(std::uint32_t slot, Fn fn) {
-        if (slot >= FLeaves.size() || !FLeaves[slot]) return false;
-        TLeaf* leaf = FLeaves[slot];
+    bool erase_in(std::uint32_t place, Fn fn) {
+        TLeaf* leaf = LeafAt(place);
+        if (!leaf || leaf->N == 0) return false;
         // The counts above change next, and this way up was not just come
         // down: the parent starts to come while the leaf is read.
         if (leaf->Parent && FCount >= kFarCount) FetchLinks(leaf->Parent);
-        for (std::uint32_t k = 0; k < leaf->N; ++k) {
-            if (!fn(leaf->Items[k])) continue;
-            EraseAt(leaf, k, NoStart);
-            return true;
+        const std::ptrdiff_t from = leaf->Begin, to = from + leaf->N;
+        const std::ptrdiff_t at = std::clamp<std::ptrdiff_t>(place & kRoomMask, from, to - 1);
+        for (std::ptrdiff_t d = 0; at - d >= from || at + d < to; ++d) {
+            if (at + d < to && fn(leaf->Items[at + d])) {
+                EraseAt(leaf, std::size_t(at + d - from), NoStart);
+                return true;
+            }
+            if (d > 0 && at - d >= from && fn(leaf->Items[at - d])) {
+                EraseAt(leaf, std::size_t(at - d - from), NoStart);
+                return true;
+            }
         }
         return false;
     }
-    // Starts fetching the leaf of Slot, for erase_in soon.
-    void prefetch_slot(std::uint32_t slot) const {
-        if (slot < FLeaves.size() && FLeaves[slot]) FetchWhole<TLeaf>(FLeaves[slot]);
+    // Starts fetching the leaf of Place, for erase_in soon.
+    void prefetch_slot(std::uint32_t place) const {
+        if (const TLeaf* leaf = LeafAt(place)) FetchWhole<TLeaf>(leaf);
     }
-    // Fn(entry, slot) for every entry, in order: where each stands.
+    // Fn(entry, place) for every entry, in order: where each stands.
     template <class Fn>
     void visit_slots(Fn fn) const {
         for (const TLeaf* leaf = First(); leaf; leaf = leaf->Next)
-            for (std::uint32_t k = 0; k < leaf->N; ++k) fn(leaf->Items[k], leaf->Slot);
+            for (std::uint32_t k = leaf->Begin; k < leaf->Begin + leaf->N; ++k) fn(leaf->Items[k], PlaceOf(leaf, k));
     }
 
 private:
     static constexpr std::size_t NoStart = SIZE_MAX;
+
+    // A place: the leaf's slot (in FLeaves) above the room's index. A slot
+    // too large for the bits left gives NoPlace, which no entry has (a
+    // search finds it then).
+    static constexpr std::uint32_t NoPlace = UINT32_MAX;
+    static constexpr unsigned kRoomBits = std::bit_width(LeafMax + 1);
+    static constexpr std::uint32_t kRoomMask = (std::uint32_t(1) << kRoomBits) - 1;
+    static std::uint32_t PlaceOf(const TLeaf* leaf, std::uint32_t room) {
+        if (leaf->Slot > (NoPlace >> kRoomBits) - 1) return NoPlace;
+        return (leaf->Slot << kRoomBits) | room;
+    }
+    TLeaf* LeafAt(std::uint32_t place) const {
+        const std::size_t slot = place >> kRoomBits;
+        if (place == NoPlace || slot >= FLeaves.size()) return nullptr;
+        return FLeaves[slot];
+    }
+
+    // Room for one more entry at Off of Leaf, whose room it answers: the
+    // entries on the shorter side move, into the room before them or after.
+    static std::uint32_t MakeRoom(TLeaf* leaf, std::size_t off) {
+        T* items = leaf->Items;
+        std::uint32_t begin = leaf->Begin;
+        const std::uint32_t n = leaf->N;
+        if (begin > 0 && off < n / 2) {
+            std::memmove(static_cast<void*>(items + begin - 1), items + begin, off * sizeof(T));
+            leaf->Begin = --begin;
+            return std::uint32_t(begin + off);
+        }
+        if (begin + n == LeafMax + 1) {
+            // No room after them: all go to the front once.
+            std::memmove(static_cast<void*>(items), items + begin, n * sizeof(T));
+            leaf->Begin = begin = 0;
+        }
+        std::memmove(static_cast<void*>(items + begin + off + 1), items + begin + off, (n - off) * sizeof(T));
+        return std::uint32_t(begin + off);
+    }
+
     // Erases entry Off of Leaf, whose first entry has index Start (NoStart:
-    // not known).
+    // not known). The entries on the shorter side of it close the gap.
     T EraseAt(TLeaf* leaf, std::size_t off, std::size_t start) {
-        T value = leaf->Items[off];
-        std::memmove(static_cast<void*>(leaf->Items + off), leaf->Items + off + 1, (leaf->N - off - 1) * sizeof(T));
+        T* items = leaf->Entries();
+        T value = items[off];
+        if (off < leaf->N / 2) {
+            std::memmove(static_cast<void*>(items + 1), items, off * sizeof(T));
+            ++leaf->Begin;
+        } else {
+            std::memmove(static_cast<void*>(items + off), items + off + 1, (leaf->N - off - 1) * sizeof(T));
+        }
         --leaf->N;
         --FCount;
         Up(leaf, -1, leaf->N > 0 && off == leaf->N);
@@ -215,7 +276,7 @@ public:
     std::vector<T> take_all() {
         std::vector<T> all;
         all.reserve(FCount);
-        for (const TLeaf* leaf = First(); leaf; leaf = leaf->Next) all.insert(all.end(), leaf->Items, leaf->Items + leaf->N);
+        for (const TLeaf* leaf = First(); leaf; leaf = leaf->Next) all.insert(all.end(), leaf->Entries(), leaf->Entries() + leaf->N);
         clear();
         return all;
     }
@@ -359,10 +420,11 @@ public:
     std::size_t partition_point_in(const TPlace& place, Pred pred) const {
         if (!place.Leaf) return place.Start; // 0 or size(): nothing to search
         const TLeaf* leaf = static_cast<const TLeaf*>(place.Leaf);
+        const T* items = leaf->Entries();
         std::uint32_t a = 0, z = leaf->N;
         while (a < z) {
             const std::uint32_t mid = (a + z) / 2;
-            if (pred(leaf->Items[mid])) a = mid + 1;
+            if (pred(items[mid])) a = mid + 1;
             else z = mid;
         }
         // The caller mostly inserts or reads here next.
@@ -376,7 +438,7 @@ public:
         std::size_t index = 0;
         for (const TLeaf* leaf = First(); leaf; leaf = leaf->Next)
             for (std::uint32_t k = 0; k < leaf->N; ++k, ++index)
-                if (fn(leaf->Items[k])) return index;
+                if (fn(leaf->Entries()[k])) return index;
         return FCount;
     }
 
@@ -414,7 +476,7 @@ private:
         return sum;
     }
     static const T& LastOf(const TNode* n) {
-        return n->IsLeaf ? static_cast<const TLeaf*>(n)->Items[n->N - 1] : static_cast<const TInner*>(n)->Last[n->N - 1];
+        return n->IsLeaf ? static_cast<const TLeaf*>(n)->Entries()[n->N - 1] : static_cast<const TInner*>(n)->Last[n->N - 1];
     }
     static std::uint32_t IndexIn(const TInner* parent, const TNode* child) {
         std::uint32_t k = 0;

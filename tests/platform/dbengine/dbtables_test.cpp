@@ -353,6 +353,89 @@ TEST_F(EngineTest, EditInsertAppendDeleteReachTheFile) {
     EXPECT_EQ(Count(u"Numbers WHERE Name = 'two'"), 1);
 }
 
+// A post leaves a window of one record as it is rather than reading the
+// record again; whatever the window, filter or later step, the dataset shows
+// what reading the file again (Refresh) shows.
+TEST_F(EngineTest, APostedRecordReadsAsTheFileHoldsIt) {
+    Sql(u"CREATE TABLE Stock (ID INTEGER PRIMARY KEY, Name VARCHAR(20), Qty INTEGER DEFAULT 7)");
+    Sql(u"INSERT INTO Stock VALUES (1, 'one', 1), (5, 'five', 5)");
+    struct TCase {
+        const char* Name;
+        Integer Key;
+        Integer Buffers;    // 0: no link
+        Boolean Filtered;   // OnFilterRecord drops ID 3
+        Boolean GiveQty;    // else the file fills it in
+        Boolean EditCancel; // then an edit given up
+    };
+    const TCase cases[] = {
+        {"alone, file fills a value", 2, 0, false, false, false},
+        {"alone, every value given", 4, 0, false, true, false},
+        {"alone, edit given up", 6, 0, false, true, true},
+        {"one-record link", 8, 1, false, false, false},
+        {"window of three", 9, 3, false, false, false},
+        {"filter drops the record", 3, 0, true, true, false},
+        {"filter, window of three", 10, 3, true, false, false},
+    };
+    auto shown = [](TTable* t) {
+        std::string r = t->GetState() == dsBrowse ? "browse" : "editing";
+        for (const char* f : {"ID", "Name", "Qty"}) r += " " + StringToUtf8(t->FieldByName(S(f))->GetAsString());
+        r += t->GetBookmark().empty() ? " no-bookmark" : " bookmark";
+        return r;
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TTable* t = Table(u"Stock");
+        Integer filtered = 0;
+        if (c.Filtered) {
+            t->OnFilterRecord = [&](TDataSet* D, Boolean& Accept) {
+                ++filtered;
+                Accept = D->FieldByName(u"ID")->GetAsInteger() != 3;
+            };
+            t->SetFiltered(true);
+        }
+        t->Open();
+        TDataSource src(nullptr);
+        TRecordingLink link;
+        if (c.Buffers > 0) {
+            src.SetDataSet(t);
+            link.SetDataSource(&src);
+            link.SetBufferCount(c.Buffers);
+        }
+        const Integer key = c.Key;
+        t->Append();
+        t->FieldByName(u"ID")->SetAsInteger(key);
+        t->FieldByName(u"Name")->SetAsString(u"n" + IntToStr(key));
+        if (c.GiveQty) t->FieldByName(u"Qty")->SetAsInteger(key * 10);
+        t->Post();
+        if (c.EditCancel) {
+            t->Edit();
+            t->FieldByName(u"Name")->SetAsString(u"changed");
+            t->Cancel();
+        }
+        const std::string posted = shown(t);
+        const TBookmark mark = t->GetBookmark();
+        const Integer heard = filtered;
+        t->Refresh();
+        EXPECT_EQ(posted, shown(t));
+        EXPECT_EQ(mark, t->GetBookmark());
+        if (c.Filtered) {
+            EXPECT_GT(heard, 0);
+        }
+        // The cursor stands where the window says: stepping on reads the
+        // neighbour the file has.
+        if (!t->GetEof()) {
+            const Integer at = t->FieldByName(u"ID")->GetAsInteger();
+            t->Next();
+            if (!t->GetEof()) {
+                EXPECT_GT(t->FieldByName(u"ID")->GetAsInteger(), at);
+            }
+        }
+        if (c.Buffers > 0) link.SetDataSource(nullptr);
+        delete t;
+    }
+    EXPECT_EQ(Count(u"Stock WHERE Qty = 7"), 4);
+}
+
 TEST_F(EngineTest, FailedPostOrDeleteLeavesFileAndDatasetAsTheyWere) {
     Sql(u"CREATE TABLE Items (Code VARCHAR(10) UNIQUE, Qty INTEGER CHECK (Qty >= 0))");
     Sql(u"CREATE TABLE Orders (Code VARCHAR(10) REFERENCES Items(Code))");
