@@ -203,10 +203,7 @@ void TkxDBGrid::SaveToIniFile() {
         if (registry) store = std::make_unique<TRegistryIniFile>(fileName);
         else if (attrs->GetUnicodeIniFile()) store = std::make_unique<TMemIniFile>(fileName, TEncoding::Unicode());
         else store = std::make_unique<TIniFile>(fileName);
-        if (!entries.empty()) {
-            store->EraseSection(section);
-            for (const auto& [key, value] : entries) store->WriteString(section, key, value);
-        }
+        if (!entries.empty()) store->ReplaceSection(section, entries);
         store->UpdateFile();
     } catch (const Exception& E) {
         // A destructor cannot raise: the failure is shown instead.

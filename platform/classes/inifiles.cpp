@@ -376,6 +376,11 @@ Integer HexDigit(Char c) {
 
 TCustomIniFile::~TCustomIniFile() = default;
 
+void TCustomIniFile::ReplaceSection(const String& Section, const std::vector<std::pair<String, String>>& Values) {
+    EraseSection(Section);
+    for (const auto& [ident, value] : Values) WriteString(Section, ident, value);
+}
+
 Integer TCustomIniFile::ReadInteger(const String& Section, const String& Ident, Integer Default) {
     Integer value;
     return TryStrToInt(ReadString(Section, Ident, String()), value) ? value : Default;
@@ -677,6 +682,17 @@ void TIniFile::DeleteKey(const String& Section, const String& Ident) {
     TIniFileContent content = ReadIniFile(FFileName, true);
     if (!content.Document.Find(Section, Ident)) return;
     content.Document.DeleteKey(Section, Ident);
+    WriteIniFile(FFileName, content);
+}
+
+// Each write of the profile class rewrites the file durably: a section of
+// many keys is one rewrite, not one per key.
+void TIniFile::ReplaceSection(const String& Section, const std::vector<std::pair<String, String>>& Values) {
+    for (const auto& [ident, value] : Values) CheckEntry(Section, ident, value);
+    TIniFileContent content = ReadIniFile(FFileName, true);
+    if (Values.empty() && !content.Document.SectionExists(Section)) return;
+    content.Document.EraseSection(Section);
+    for (const auto& [ident, value] : Values) content.Document.Write(Section, ident, value);
     WriteIniFile(FFileName, content);
 }
 

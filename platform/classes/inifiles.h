@@ -37,6 +37,8 @@
 #include "platform/rtl/types.h"
 
 #include <memory>
+#include <utility>
+#include <vector>
 
 namespace velmora {
 
@@ -95,6 +97,10 @@ public:
     virtual void ReadSectionValues(const String& Section, TStrings* Strings) = 0;
     virtual void EraseSection(const String& Section) = 0;
     virtual void DeleteKey(const String& Section, const String& Ident) = 0;
+    // The section holds Values (key, value), in their order, and nothing
+    // else: what EraseSection and a WriteString of each would leave.
+    // A TIniFile checks every entry first and then rewrites its file once.
+    virtual void ReplaceSection(const String& Section, const std::vector<std::pair<String, String>>& Values);
     // Makes sure everything written is in the file.
     virtual void UpdateFile() = 0;
 
@@ -178,6 +184,7 @@ public:
     void ReadSectionValues(const String& Section, TStrings* Strings) override;
     void EraseSection(const String& Section) override;
     void DeleteKey(const String& Section, const String& Ident) override;
+    void ReplaceSection(const String& Section, const std::vector<std::pair<String, String>>& Values) override;
     void UpdateFile() override;
 };
 

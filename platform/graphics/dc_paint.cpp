@@ -157,36 +157,47 @@ inline Integer Mod(Integer a, Integer m) {
 
 } // namespace
 
+void TPainter::Run(Integer y, Integer a, Integer b, const TPaintSource& src, Integer rop2) {
+    std::uint32_t* row = &At(a, y);
+    const Integer n = b - a;
+    if (!src.Patterned) {
+        if (rop2 == R2_COPYPEN) {
+            FillPixels(row, n, src.Pixel);
+        } else {
+            for (Integer i = 0; i < n; ++i) row[i] = ApplyRop2(rop2, src.Pixel, row[i]);
+        }
+        return;
+    }
+    Integer py = Mod(y - src.Origin.Y, src.PatternHeight);
+    const std::uint32_t* prow = src.Pattern + std::ptrdiff_t(py) * src.PatternWidth;
+    const Byte* mrow = src.PatternMask ? src.PatternMask + std::ptrdiff_t(py) * src.PatternWidth : nullptr;
+    Integer px = Mod(a - src.Origin.X, src.PatternWidth);
+    for (Integer i = 0; i < n; ++i) {
+        if (!mrow || mrow[px]) row[i] = rop2 == R2_COPYPEN ? prow[px] : ApplyRop2(rop2, prow[px], row[i]);
+        if (++px == src.PatternWidth) px = 0;
+    }
+}
+
 void TPainter::Span(Integer y, Integer x0, Integer x1, const TPaintSource& src, Integer rop2) {
     if (y < FBounds.Top || y >= FBounds.Bottom || x0 >= x1) return;
     for (const TRect& c : FClip) {
         if (y < c.Top || y >= c.Bottom) continue;
         Integer a = std::max(x0, c.Left), b = std::min(x1, c.Right);
-        if (a >= b) continue;
-        std::uint32_t* row = &At(a, y);
-        Integer n = b - a;
-        if (!src.Patterned) {
-            if (rop2 == R2_COPYPEN) {
-                std::fill_n(row, n, src.Pixel);
-            } else {
-                for (Integer i = 0; i < n; ++i) row[i] = ApplyRop2(rop2, src.Pixel, row[i]);
-            }
-            continue;
-        }
-        Integer py = Mod(y - src.Origin.Y, src.PatternHeight);
-        const std::uint32_t* prow = src.Pattern + std::ptrdiff_t(py) * src.PatternWidth;
-        const Byte* mrow = src.PatternMask ? src.PatternMask + std::ptrdiff_t(py) * src.PatternWidth : nullptr;
-        Integer px = Mod(a - src.Origin.X, src.PatternWidth);
-        for (Integer i = 0; i < n; ++i) {
-            if (!mrow || mrow[px]) row[i] = rop2 == R2_COPYPEN ? prow[px] : ApplyRop2(rop2, prow[px], row[i]);
-            if (++px == src.PatternWidth) px = 0;
-        }
+        if (a < b) Run(y, a, b, src, rop2);
     }
 }
 
+// Clip rectangle by clip rectangle rather than row by row: a window's clip
+// (its children cut out) holds many rectangles, and each row would look at
+// all of them. Every pixel still gets the same runs in the same order.
 void TPainter::Rect(const TRect& r, const TPaintSource& src, Integer rop2) {
-    TRect v = RectIntersection(r, FBounds);
-    for (Integer y = v.Top; y < v.Bottom; ++y) Span(y, v.Left, v.Right, src, rop2);
+    const TRect v = RectIntersection(r, FBounds);
+    if (v.IsEmpty()) return;
+    for (const TRect& c : FClip) {
+        const TRect part = RectIntersection(v, c);
+        if (part.IsEmpty()) continue;
+        for (Integer y = part.Top; y < part.Bottom; ++y) Run(y, part.Left, part.Right, src, rop2);
+    }
 }
 
 void TPainter::Pixel(Integer x, Integer y, std::uint32_t pixel, Integer rop2) {

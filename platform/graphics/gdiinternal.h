@@ -310,6 +310,9 @@ public:
     TRect ClipBounds() const { return FBounds; }
 
 private:
+    // Paints pixels [a, b) of row y, already inside the clip.
+    void Run(Integer y, Integer a, Integer b, const TPaintSource& src, Integer rop2);
+
     TDC& FDC;
     TPixelView FView;
     TPoint FOrigin;

@@ -331,7 +331,7 @@ HBITMAP CreateCompatibleBitmap(HDC dc, Integer width, Integer height) {
     if (!bm) return nullptr;
     // New compatible bitmaps start black, as the platform's do.
     TPixelView v = bm->Surface->PixelView();
-    for (Integer y = 0; y < v.Height; ++y) std::fill_n(v.Row(y), v.Width, 0xFF000000u);
+    for (Integer y = 0; y < v.Height; ++y) FillPixels(v.Row(y), v.Width, 0xFF000000u);
     bm->Surface->Changed();
     return bm->HandleAs<HBITMAP>();
 }

@@ -5,6 +5,9 @@
 
 #include "platform/rtl/types.h"
 
+#include <cstddef>
+#include <cstring>
+
 namespace velmora {
 
 struct TPixelView {
@@ -18,6 +21,15 @@ struct TPixelView {
     }
     bool Contains(Integer x, Integer y) const { return x >= 0 && y >= 0 && x < Width && y < Height; }
 };
+
+// Sets n pixels from p on to one value. Four at a time: the plain loop is a
+// store a pixel, and backgrounds are the largest fills a paint makes.
+inline void FillPixels(std::uint32_t* p, std::ptrdiff_t n, std::uint32_t value) {
+    const std::uint32_t four[4] = {value, value, value, value};
+    std::ptrdiff_t i = 0;
+    for (; i + 4 <= n; i += 4) std::memcpy(p + i, four, sizeof four);
+    for (; i < n; ++i) p[i] = value;
+}
 
 // 0xRRGGBB pixel value (alpha ignored) to and from the platform's TColor
 // layout (0x00BBGGRR).

@@ -5,6 +5,7 @@
 
 #include <png.h>
 
+#include <bit>
 #include <csetjmp>
 #include <cstring>
 
@@ -139,21 +140,58 @@ void WriteToMemory(png_structp png, png_bytep data, png_size_t count) {
 }
 void FlushMemory(png_structp) {}
 
-bool Encode(png_structp png, png_infop info, png_uint_32 w, png_uint_32 h, bool alpha, png_bytepp rows,
-            TPngEffort effort) {
+// One row of 0xAARRGGBB pixels as the file's R G B (A) bytes; `out` holds
+// one byte more than the row.
+void PackRow(const std::uint32_t* px, Integer width, bool alpha, Byte* out) {
+    if (alpha) {
+        for (Integer x = 0; x < width; ++x, out += 4) {
+            out[0] = Byte(px[x] >> 16);
+            out[1] = Byte(px[x] >> 8);
+            out[2] = Byte(px[x]);
+            out[3] = Byte(px[x] >> 24);
+        }
+        return;
+    }
+    if constexpr (std::endian::native == std::endian::little) {
+        // One 4-byte store a pixel (R G B and a byte the next pixel
+        // overwrites) rather than three: `out` has a byte to spare.
+        for (Integer x = 0; x < width; ++x, out += 3) {
+            const std::uint32_t rgb = __builtin_bswap32(px[x]) >> 8; // 0x00BBGGRR: R G B in memory
+            std::memcpy(out, &rgb, 4);
+        }
+        return;
+    }
+    for (Integer x = 0; x < width; ++x, out += 3) {
+        out[0] = Byte(px[x] >> 16);
+        out[1] = Byte(px[x] >> 8);
+        out[2] = Byte(px[x]);
+    }
+}
+
+// The rows are packed one at a time into `row` (the caller's, a row and a
+// byte long): no copy of the whole image is made.
+bool Encode(png_structp png, png_infop info, const TPixelView& view, bool alpha, Byte* row, TPngEffort effort) {
     if (setjmp(png_jmpbuf(png))) return false;
     if (effort == peFastest) {
-        // No filter and zlib's fastest level: trying every filter per row
-        // and the default level cost most of a snapshot's time, and on
-        // screens of flat colours the unfiltered rows deflate both faster
-        // and smaller than rows filtered by their left neighbours.
+        // No filter and a fast level: trying every filter per row and the
+        // default level cost most of a snapshot's time, and on screens of
+        // flat colours the unfiltered rows deflate both faster and smaller
+        // than filtered ones. On such screens level 2 with a smaller hash
+        // table (memory level 6) is both faster than level 1 at the
+        // default table and a few per cent smaller: its longer matches
+        // skip more of the input.
         png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
-        png_set_compression_level(png, 1);
+        png_set_compression_level(png, 2);
+        png_set_compression_mem_level(png, 6);
     }
-    png_set_IHDR(png, info, w, h, 8, alpha ? PNG_COLOR_TYPE_RGB_ALPHA : PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
+    png_set_IHDR(png, info, png_uint_32(view.Width), png_uint_32(view.Height), 8,
+                 alpha ? PNG_COLOR_TYPE_RGB_ALPHA : PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
                  PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_write_info(png, info);
-    png_write_image(png, rows);
+    for (Integer y = 0; y < view.Height; ++y) {
+        PackRow(view.Row(y), view.Width, alpha, row);
+        png_write_row(png, row);
+    }
     png_write_end(png, nullptr);
     return true;
 }
@@ -164,28 +202,8 @@ struct TWriteStructs {
     ~TWriteStructs() { png_destroy_write_struct(&Png, Info ? &Info : nullptr); }
 };
 
-} // namespace
-
-TBytes WritePng(const TRasterImage& image, TPngEffort Effort) {
-    if (image.IsEmpty() || image.Pixels.size() != std::size_t(image.Width) * std::size_t(image.Height))
-        throw EInvalidGraphicOperation(SInvalidImageSize);
-    bool alpha = false;
-    for (std::uint32_t px : image.Pixels) alpha = alpha || (px >> 24) != 0xFF;
-    const std::size_t channels = alpha ? 4 : 3;
-    std::vector<Byte> bytes(image.Pixels.size() * channels);
-    std::vector<png_bytep> rows(std::size_t(image.Height));
-    for (Integer y = 0; y < image.Height; ++y) {
-        Byte* row = &bytes[std::size_t(y) * std::size_t(image.Width) * channels];
-        rows[std::size_t(y)] = row;
-        for (Integer x = 0; x < image.Width; ++x) {
-            std::uint32_t px = image.At(x, y);
-            Byte* p = row + std::size_t(x) * channels;
-            p[0] = Byte(px >> 16);
-            p[1] = Byte(px >> 8);
-            p[2] = Byte(px);
-            if (alpha) p[3] = Byte(px >> 24);
-        }
-    }
+TBytes WriteRows(const TPixelView& view, bool alpha, TPngEffort effort) {
+    std::vector<Byte> row(std::size_t(view.Width) * (alpha ? 4 : 3) + 1); // PackRow's spare byte
     TWriteStructs s;
     s.Png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, OnError, OnWarning);
     if (!s.Png) throw EOutOfMemory(SOutOfResources);
@@ -193,11 +211,29 @@ TBytes WritePng(const TRasterImage& image, TPngEffort Effort) {
     if (!s.Info) throw EOutOfMemory(SOutOfResources);
     TMemoryOutput out;
     png_set_write_fn(s.Png, &out, WriteToMemory, FlushMemory);
-    if (!Encode(s.Png, s.Info, png_uint_32(image.Width), png_uint_32(image.Height), alpha, rows.data(), Effort)) {
+    if (!Encode(s.Png, s.Info, view, alpha, row.data(), effort)) {
         if (out.Failed) throw EOutOfMemory(SOutOfResources);
         throw EInvalidGraphicOperation(SInvalidGraphicImage);
     }
     return std::move(out.Bytes);
+}
+
+} // namespace
+
+TBytes WritePng(const TRasterImage& image, TPngEffort Effort) {
+    if (image.IsEmpty() || image.Pixels.size() != std::size_t(image.Width) * std::size_t(image.Height))
+        throw EInvalidGraphicOperation(SInvalidImageSize);
+    bool alpha = false;
+    for (std::uint32_t px : image.Pixels) alpha = alpha || (px >> 24) != 0xFF;
+    // The rows are only read.
+    const TPixelView view{const_cast<std::uint32_t*>(image.Pixels.data()), image.Width, image.Height, image.Width * 4};
+    return WriteRows(view, alpha, Effort);
+}
+
+TBytes WriteOpaquePng(const TPixelView& view) {
+    if (!view.Data || view.Width <= 0 || view.Height <= 0 || !ImageSizeAllowed(view.Width, view.Height))
+        throw EInvalidGraphicOperation(SInvalidImageSize);
+    return WriteRows(view, false, peFastest);
 }
 
 } // namespace velmora

@@ -15,5 +15,9 @@ TRasterImage ReadPng(const Byte* data, std::size_t size);
 enum TPngEffort { peSmallest, peFastest };
 
 TBytes WritePng(const TRasterImage& image, TPngEffort Effort = peSmallest);
+// A view's pixels as an opaque 8-bit RGB file at the fast setting, read
+// straight from its rows (their top bytes ignored, as an opaque surface's
+// are undefined). Raises EInvalidGraphicOperation for an empty view.
+TBytes WriteOpaquePng(const TPixelView& view);
 
 } // namespace velmora

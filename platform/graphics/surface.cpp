@@ -1,7 +1,6 @@
 #include "platform/graphics/surface.h"
 
 #include "platform/graphics/pngcodec.h"
-#include "platform/graphics/rasterimage.h"
 #include "platform/rtl/streams.h"
 
 #include "platform/rtl/exceptions.h"
@@ -10,6 +9,7 @@
 
 #include <cairo.h>
 
+#include <algorithm>
 #include <cstring>
 
 namespace velmora {
@@ -62,15 +62,27 @@ TPixelView TSurface::PixelView() {
 
 void TSurface::Changed() { cairo_surface_mark_dirty(FNative); }
 
-void TSurface::SaveToPNG(const String& fileName) {
+void TSurface::SaveToPNG(const String& fileName) { SaveToPNG(fileName, Rect(0, 0, FWidth, FHeight)); }
+
+void TSurface::SaveToPNG(const String& fileName, const TRect& area) {
     const auto failed = [&] { return EFCreateError(Substitute1(SCannotWriteImage, fileName)); };
     if (FWidth <= 0 || FHeight <= 0) throw failed();
+    TRect part = area;
+    part.Left = std::max(part.Left, 0);
+    part.Top = std::max(part.Top, 0);
+    part.Right = std::min(part.Right, FWidth);
+    part.Bottom = std::min(part.Bottom, FHeight);
     // The surface has no alpha (its top bytes are undefined): written opaque,
     // at the writer's fast setting, since snapshots are many and short-lived.
-    TRasterImage image = CopyToRasterImage(PixelView());
-    for (std::uint32_t& px : image.Pixels) px |= 0xFF000000u;
-    image.HasAlpha = false;
-    const TBytes bytes = WritePng(image, peFastest);
+    std::uint32_t white = 0xFFFFFFFFu;
+    TPixelView view{&white, 1, 1, 4};
+    if (!part.IsEmpty()) {
+        view = PixelView();
+        view.Data = view.Row(part.Top) + part.Left;
+        view.Width = part.Width();
+        view.Height = part.Height();
+    }
+    const TBytes bytes = WriteOpaquePng(view);
     try {
         TFileStream file(fileName, fmCreate);
         file.WriteBuffer(bytes.data(), Integer(bytes.size()));

@@ -36,6 +36,9 @@ public:
 
     // Writes the surface as a PNG file; raises EFCreateError on failure.
     void SaveToPNG(const String& fileName);
+    // Writes the part Area of it (clipped to the surface; a part outside it
+    // is one white pixel) the same way.
+    void SaveToPNG(const String& fileName, const TRect& area);
 
     // The leaf library's surface object, for the graphics layer's own files.
     TNativeSurface* Native() const { return FNative; }

@@ -122,15 +122,8 @@ void SnapshotWindow(HWND window, const String& fileName) {
     TRect topBounds, bounds;
     GetWindowRect(top, topBounds);
     GetWindowRect(window, bounds);
-    const TRect part = IntersectRects(OffsetRectBy(bounds, -topBounds.Left, -topBounds.Top),
-                                      Rect(0, 0, surface->Width(), surface->Height()));
-    TSurface out(std::max(part.Width(), 1), std::max(part.Height(), 1));
-    if (!part.IsEmpty()) {
-        CopyPixels(surface->PixelView(), Rect(0, 0, surface->Width(), surface->Height()), out.PixelView(),
-                   part.TopLeft());
-        out.Changed();
-    }
-    out.SaveToPNG(fileName);
+    // Written straight from the top-level window's surface: no copy of the part.
+    surface->SaveToPNG(fileName, OffsetRectBy(bounds, -topBounds.Left, -topBounds.Top));
 }
 
 } // namespace velmora

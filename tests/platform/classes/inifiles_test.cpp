@@ -319,6 +319,46 @@ TEST_F(IniFilesTest, TypedValuesUseTheirTextForms) {
     }
 }
 
+// One rewrite must leave what erasing the section and writing key by key
+// leaves, whatever the file held before.
+TEST_F(IniFilesTest, ReplacingASectionLeavesWhatKeyByKeyWritesLeave) {
+    const std::vector<std::pair<String, String>> values = {
+        {u"Logo", u"4;;Logo;;T"}, {u"Company", u"28;;Company;;F"}, {u"width", u"  padded  "}, {u"Extra", u""}};
+    struct Case {
+        const char* name;
+        const char* before; // null: no file
+    } cases[] = {
+        {"no file", nullptr},
+        {"the sample", SampleFile},
+        {"line breaks CR LF", "; top\r\n[A]\r\nx=1\r\n[grid]\r\nOld=1\r\n[B]\r\ny=2\r\n"},
+        {"no such section", "[Other]\nWidth=7\n"},
+        {"UTF-8 mark", "\xEF\xBB\xBF[Grid]\nLogo=1\n\n[Z]\nk=\xC3\xA4\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const String keyByKey = Path("keys.ini"), once = Path("once.ini");
+        for (const String& f : {keyByKey, once}) {
+            std::filesystem::remove(StringToUtf8(f));
+            if (c.before) WriteBytes(f, c.before);
+        }
+        TIniFile plain(keyByKey);
+        plain.EraseSection(u"Grid");
+        for (const auto& [key, value] : values) plain.WriteString(u"Grid", key, value);
+        TIniFile(once).ReplaceSection(u"Grid", values);
+        EXPECT_EQ(ReadBytes(once), ReadBytes(keyByKey));
+    }
+
+    // Every entry is checked before the file changes.
+    const String file = Path("checked.ini");
+    WriteBytes(file, SampleFile);
+    EXPECT_THROW(TIniFile(file).ReplaceSection(u"Grid", {{u"Good", u"1"}, {u"a=b", u"2"}}), EIniFileException);
+    EXPECT_EQ(ReadBytes(file), SampleFile);
+    // Nothing to write into a missing section: no file is made.
+    const String none = Path("none.ini");
+    TIniFile(none).ReplaceSection(u"Grid", {});
+    EXPECT_FALSE(FileExists(none));
+}
+
 TEST_F(IniFilesTest, TextAnIniFileCannotHoldIsRefused) {
     String file = Path("refuse.ini");
     struct Case {

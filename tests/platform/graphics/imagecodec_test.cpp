@@ -2,11 +2,16 @@
 #include "platform/graphics/bmpcodec.h"
 #include "platform/graphics/jpegcodec.h"
 #include "platform/graphics/pngcodec.h"
+#include "platform/graphics/surface.h"
 
 #include "platform/rtl/exceptions.h"
+#include "platform/rtl/wholefile.h"
+#include "platform/rtl/unicode.h"
 #include "tests/support/fixture.h"
+#include "tests/support/tempfiles.h"
 
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -75,6 +80,66 @@ TEST_F(ImageCodecTest, PngWriteReadsBack) {
             EXPECT_EQ(back.BitDepth, alpha ? 32 : 24);
         }
     EXPECT_THROW(WritePng(TRasterImage()), EInvalidGraphicOperation);
+}
+
+// Opaque writing reads the rows in place: a stride wider than the row and
+// top bytes that are not alpha must not show in the file.
+TEST_F(ImageCodecTest, OpaquePngIsWrittenFromTheRowsInPlace) {
+    const Integer w = 7, h = 5, strideWords = 9;
+    std::vector<std::uint32_t> rows(std::size_t(strideWords * h), 0x12ABCDEFu); // padding shows if read
+    TRasterImage plain(w, h);
+    for (Integer y = 0; y < h; ++y)
+        for (Integer x = 0; x < w; ++x) {
+            const std::uint32_t rgb = std::uint32_t(x * 37 + y * 0x1F00 + (x ^ y) * 0x0B0000) & 0xFFFFFF;
+            rows[std::size_t(y * strideWords + x)] = std::uint32_t(x + y) << 24 | rgb; // junk top byte
+            plain.At(x, y) = 0xFF000000u | rgb;
+        }
+    const TBytes written = WriteOpaquePng({rows.data(), w, h, strideWords * 4});
+    const TRasterImage back = ReadExact(ReadPng, written);
+    EXPECT_EQ(back.Width, w);
+    EXPECT_EQ(back.Height, h);
+    EXPECT_EQ(back.Pixels, plain.Pixels);
+    EXPECT_FALSE(back.HasAlpha);
+    EXPECT_EQ(written, WritePng(plain, peFastest)); // the same file as from a copy of the image
+    EXPECT_THROW(WriteOpaquePng({rows.data(), 0, h, strideWords * 4}), EInvalidGraphicOperation);
+}
+
+TEST_F(ImageCodecTest, SurfacePartsAreWrittenClippedToTheSurface) {
+    TSurface surface(6, 4);
+    TPixelView v = surface.PixelView();
+    for (Integer y = 0; y < 4; ++y)
+        for (Integer x = 0; x < 6; ++x) v.Row(y)[x] = std::uint32_t(y * 16 + x) * 0x010203u;
+    surface.Changed();
+    const auto part = [&](Integer x, Integer y) { return 0xFF000000u | std::uint32_t(y * 16 + x) * 0x010203u; };
+    struct TCase {
+        TRect Area;
+        TRect Expected; // the surface's pixels the file holds; empty: one white pixel
+    };
+    const TCase cases[] = {
+        {Rect(0, 0, 6, 4), Rect(0, 0, 6, 4)},
+        {Rect(2, 1, 5, 3), Rect(2, 1, 5, 3)},
+        {Rect(-3, 2, 4, 9), Rect(0, 2, 4, 4)},
+        {Rect(8, 0, 12, 4), TRect{}},
+    };
+    const std::string file = test::TempFilePath("velmora_surface_part.png");
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.Area.Left << "," << c.Area.Top << "," << c.Area.Right << "," << c.Area.Bottom);
+        surface.SaveToPNG(Utf8ToString(file), c.Area);
+        TBytes data;
+        String reason;
+        ASSERT_TRUE(TryReadWholeFile(Utf8ToString(file), data, reason));
+        const TRasterImage back = ReadPng(data.data(), data.size());
+        if (c.Expected.IsEmpty()) {
+            EXPECT_EQ(back.Pixels, std::vector<std::uint32_t>{0xFFFFFFFFu});
+            continue;
+        }
+        TRasterImage expected(c.Expected.Width(), c.Expected.Height());
+        for (Integer y = 0; y < expected.Height; ++y)
+            for (Integer x = 0; x < expected.Width; ++x) expected.At(x, y) = part(c.Expected.Left + x, c.Expected.Top + y);
+        EXPECT_EQ(back.Width, expected.Width);
+        EXPECT_EQ(back.Pixels, expected.Pixels);
+    }
+    std::filesystem::remove(file);
 }
 
 // CRC-32 of PNG chunks, to make corrupt-but-checksummed headers.
