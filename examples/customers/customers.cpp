@@ -10,6 +10,7 @@
 // folder); the shipped files are copied there on first use. With --sqlite
 // the data is kept in DIR/customers.db instead, built from the shipped files
 // on first use, and read through the database engine with the same forms.
+// A scripted run keeps its settings in DIR/settings, not the user's.
 #include "examples/customers/customerdata.h"
 #include "examples/customers/demoscript.h"
 #include "examples/customers/mainform.h"
@@ -130,6 +131,10 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "customers: the notes' converter is not registered: %s\n", e.what());
         }
         const String userFolder = data.empty() ? UserDataFolder() : Utf8ToString(data);
+        // Its settings too (the customer list's column layout): kept beside
+        // the run's data, so the user's own neither change the pages nor
+        // get overwritten by the script's.
+        if (!out.empty()) ::setenv("XDG_CONFIG_HOME", (StringToUtf8(userFolder) + "/settings").c_str(), 1);
         if (!out.empty()) std::filesystem::create_directories(out);
         const String outFolder = Utf8ToString(out);
         TComponent owner(nullptr);

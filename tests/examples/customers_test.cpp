@@ -1241,5 +1241,19 @@ TEST_F(CustomersSample, TheOrdersGridEditsItemsThroughItsPictureAndOpensTracking
     EXPECT_EQ(again->FieldByName(u"Items")->GetAsInteger(), 12);
 }
 
+// A scripted run keeps its settings (the customer list's column layout)
+// beside its data: the user's configuration folder is neither read nor
+// written.
+TEST_F(CustomersSample, AScriptedRunLeavesTheUsersSettingsAlone) {
+    const fs::path config = FFolder / "config", data = FFolder / "data", pages = FFolder / "pages";
+    fs::create_directories(config / "velmora");
+    const std::string command = "XDG_CONFIG_HOME='" + config.string() + "' '" CUSTOMERS_PROGRAM "' --headless '" +
+                                pages.string() + "' --data '" + data.string() + "' >/dev/null 2>&1";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    EXPECT_TRUE(fs::exists(pages / "main.png"));
+    EXPECT_TRUE(fs::is_empty(config / "velmora"));
+    EXPECT_TRUE(fs::exists(data / "settings" / "velmora" / "velmora-customers.ini"));
+}
+
 } // namespace
 } // namespace velmora
