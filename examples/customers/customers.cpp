@@ -44,14 +44,15 @@ int Usage() {
 
 String PicturePath(const String& Folder, const char* Name) { return Folder + u"/" + Utf8ToString(Name); }
 
-void RunHeadless(TMainForm* Form, const String& Out) {
+// The pages are compressed and written while the script goes on.
+void RunHeadless(TMainForm* Form, const String& Out, TSnapshotWriter& pages) {
     Form->Show();
     PumpMessages();
-    SnapshotWindow(Form->GetHandle(), PicturePath(Out, "main.png"));
+    pages.Add(Form->GetHandle(), PicturePath(Out, "main.png"));
     for (const TDemoStep& step : DemoSteps()) {
         step.Act(Form);
         PumpMessages();
-        if (step.Snapshot) SnapshotWindow(Form->GetHandle(), PicturePath(Out, step.Snapshot));
+        if (step.Snapshot) pages.Add(Form->GetHandle(), PicturePath(Out, step.Snapshot));
     }
 }
 
@@ -140,14 +141,16 @@ int main(int argc, char** argv) {
         TComponent owner(nullptr);
         auto* customerData = new TCustomerData(&owner, ShippedDataFolder(), userFolder, store);
         auto form = std::make_unique<TMainForm>(nullptr, customerData);
-        if (mode == "--headless") {
-            RunHeadless(form.get(), outFolder);
-            std::printf("Pages written to %s; data saved in %s\n", out.c_str(), StringToUtf8(userFolder).c_str());
-        } else {
-            RunOnDisplay(form.get(), outFolder);
-            if (!out.empty()) std::printf("Screens written to %s\n", out.c_str());
-        }
+        TSnapshotWriter pages;
+        if (mode == "--headless") RunHeadless(form.get(), outFolder, pages);
+        else RunOnDisplay(form.get(), outFolder);
+        // Closing the form saves the data, while the last pages are written.
         form.reset();
+        pages.Finish();
+        if (mode == "--headless")
+            std::printf("Pages written to %s; data saved in %s\n", out.c_str(), StringToUtf8(userFolder).c_str());
+        else if (!out.empty())
+            std::printf("Screens written to %s\n", out.c_str());
         // The scroll bars' shared pattern bitmaps live until the last window
         // is gone; freed here so a leak check at exit sees nothing left.
         FreePatternBitmaps();

@@ -65,29 +65,34 @@ void TSurface::Changed() { cairo_surface_mark_dirty(FNative); }
 void TSurface::SaveToPNG(const String& fileName) { SaveToPNG(fileName, Rect(0, 0, FWidth, FHeight)); }
 
 void TSurface::SaveToPNG(const String& fileName, const TRect& area) {
-    const auto failed = [&] { return EFCreateError(Substitute1(SCannotWriteImage, fileName)); };
-    if (FWidth <= 0 || FHeight <= 0) throw failed();
+    if (FWidth <= 0 || FHeight <= 0) throw EFCreateError(Substitute1(SCannotWriteImage, fileName));
+    SaveOpaquePNG(PartView(area), fileName);
+}
+
+TPixelView TSurface::PartView(const TRect& area) {
     TRect part = area;
     part.Left = std::max(part.Left, 0);
     part.Top = std::max(part.Top, 0);
     part.Right = std::min(part.Right, FWidth);
     part.Bottom = std::min(part.Bottom, FHeight);
-    // The surface has no alpha (its top bytes are undefined): written opaque,
-    // at the writer's fast setting, since snapshots are many and short-lived.
+    if (part.IsEmpty()) return TPixelView{nullptr, 0, 0, 0};
+    TPixelView view = PixelView();
+    view.Data = view.Row(part.Top) + part.Left;
+    view.Width = part.Width();
+    view.Height = part.Height();
+    return view;
+}
+
+void SaveOpaquePNG(const TPixelView& view, const String& fileName) {
+    // Written opaque, at the writer's fast setting, since snapshots are many
+    // and short-lived.
     std::uint32_t white = 0xFFFFFFFFu;
-    TPixelView view{&white, 1, 1, 4};
-    if (!part.IsEmpty()) {
-        view = PixelView();
-        view.Data = view.Row(part.Top) + part.Left;
-        view.Width = part.Width();
-        view.Height = part.Height();
-    }
-    const TBytes bytes = WriteOpaquePng(view);
+    const TBytes bytes = WriteOpaquePng(view.Width > 0 && view.Height > 0 ? view : TPixelView{&white, 1, 1, 4});
     try {
         TFileStream file(fileName, fmCreate);
         file.WriteBuffer(bytes.data(), Integer(bytes.size()));
     } catch (const Exception&) {
-        throw failed();
+        throw EFCreateError(Substitute1(SCannotWriteImage, fileName));
     }
 }
 

@@ -39,6 +39,9 @@ public:
     // Writes the part Area of it (clipped to the surface; a part outside it
     // is one white pixel) the same way.
     void SaveToPNG(const String& fileName, const TRect& area);
+    // The pixels of Area, clipped to the surface (empty outside it), with
+    // any pending drawing finished first.
+    TPixelView PartView(const TRect& area);
 
     // The leaf library's surface object, for the graphics layer's own files.
     TNativeSurface* Native() const { return FNative; }
@@ -48,6 +51,11 @@ private:
     Integer FHeight;
     TNativeSurface* FNative = nullptr;
 };
+
+// Pixels whose top bytes are undefined (a surface's, or a copy of them) as
+// an opaque PNG file at the snapshot setting; an empty view is one white
+// pixel. Raises EFCreateError when the file cannot be written.
+void SaveOpaquePNG(const TPixelView& view, const String& fileName);
 
 // A device context on a surface. Area is the part of the surface the DC
 // addresses: device point (0, 0) is Area's top-left corner, right-to-left

@@ -1,14 +1,17 @@
 #include "platform/host/headless.h"
 
 #include "platform/graphics/color.h"
+#include "platform/graphics/rasterimage.h"
 #include "platform/host/rectmath.h"
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/resstrings.h"
+#include "platform/rtl/format.h"
 #include "platform/windows/geometry.h"
 #include "platform/windows/paint.h"
 #include "platform/windows/window.h"
 
 #include <algorithm>
+#include <exception>
 
 namespace velmora {
 
@@ -115,15 +118,52 @@ std::unique_ptr<TSurface> ComposeScreen() {
 
 void SnapshotScreen(const String& fileName) { ComposeScreen()->SaveToPNG(fileName); }
 
-void SnapshotWindow(HWND window, const String& fileName) {
+namespace {
+
+// The pixels of Window: its part of its top-level window's surface.
+TPixelView WindowPixels(HWND window, const String& fileName) {
     if (!IsWindow(window) || window == GetDesktopWindow()) throw EInvalidOperation(SInvalidWindowHandle);
     const HWND top = GetAncestor(window, GA_ROOT);
     TSurface* surface = GetWindowSurface(top);
+    if (surface->Width() <= 0 || surface->Height() <= 0) throw EFCreateError(Format(SCannotWriteImage, {fileName}));
     TRect topBounds, bounds;
     GetWindowRect(top, topBounds);
     GetWindowRect(window, bounds);
-    // Written straight from the top-level window's surface: no copy of the part.
-    surface->SaveToPNG(fileName, OffsetRectBy(bounds, -topBounds.Left, -topBounds.Top));
+    return surface->PartView(OffsetRectBy(bounds, -topBounds.Left, -topBounds.Top));
 }
+
+} // namespace
+
+void SnapshotWindow(HWND window, const String& fileName) {
+    // Written straight from the top-level window's surface: no copy of the part.
+    SaveOpaquePNG(WindowPixels(window, fileName), fileName);
+}
+
+TSnapshotWriter::~TSnapshotWriter() {
+    for (std::future<void>& job : FPending)
+        if (job.valid()) job.wait();
+}
+
+void TSnapshotWriter::Add(HWND window, const String& fileName) {
+    // The window goes on changing: its pixels are copied now.
+    TRasterImage pixels = CopyToRasterImage(WindowPixels(window, fileName));
+    FPending.push_back(std::async(std::launch::async, [pixels = std::move(pixels), fileName]() mutable {
+        SaveOpaquePNG(pixels.View(), fileName);
+    }));
+}
+
+void TSnapshotWriter::Finish() {
+    std::exception_ptr failure;
+    for (std::future<void>& job : FPending) {
+        try {
+            job.get();
+        } catch (...) {
+            if (!failure) failure = std::current_exception();
+        }
+    }
+    FPending.clear();
+    if (failure) std::rethrow_exception(failure);
+}
+
 
 } // namespace velmora

@@ -6,6 +6,7 @@
 #include "platform/graphics/surface.h"
 #include "platform/host/presenter.h"
 
+#include <future>
 #include <map>
 #include <memory>
 #include <vector>
@@ -57,5 +58,24 @@ void SnapshotScreen(const String& fileName);
 // window's surface) as a PNG file. Raises EInvalidOperation for an invalid
 // window; EFCreateError when the file cannot be written.
 void SnapshotWindow(HWND window, const String& fileName);
+
+// Window snapshots taken now and written on threads of their own, so that a
+// scripted run goes on while its pictures are compressed. Add checks the
+// window and copies its pixels at once (as SnapshotWindow sees them); Finish
+// waits for every file and raises the first failure (EFCreateError). The
+// destructor waits too, and drops failures nobody asked for.
+class TSnapshotWriter {
+public:
+    TSnapshotWriter() = default;
+    TSnapshotWriter(const TSnapshotWriter&) = delete;
+    TSnapshotWriter& operator=(const TSnapshotWriter&) = delete;
+    ~TSnapshotWriter();
+
+    void Add(HWND window, const String& fileName);
+    void Finish();
+
+private:
+    std::vector<std::future<void>> FPending;
+};
 
 } // namespace velmora

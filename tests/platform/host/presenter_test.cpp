@@ -13,6 +13,7 @@
 #include "tests/support/windowtest.h"
 
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
@@ -122,6 +123,44 @@ TEST_F(HeadlessSnapshotTest, SnapshotsAreFilesOfTheScreenAndOfOneWindow) {
     EXPECT_THROW(SnapshotWindow(nullptr, Utf8ToString(TempPng("none"))), EInvalidOperation);
     EXPECT_THROW(SnapshotWindow(GetDesktopWindow(), Utf8ToString(TempPng("none"))), EInvalidOperation);
     EXPECT_THROW(SnapshotWindow(parent, u"/nonexistent-folder/out.png"), EFCreateError);
+}
+
+// The writer takes the pixels when asked, writes them later: a window that
+// changes afterwards is saved as it was, the file is the one SnapshotWindow
+// writes, and a file that cannot be written is told at Finish.
+TEST_F(HeadlessSnapshotTest, TheWriterSavesThePixelsOfTheMomentItWasAsked) {
+    const HWND parent = Make("parent", WS_POPUP | WS_VISIBLE, Rect(10, 10, 210, 160));
+    const HWND child = Make("child", WS_CHILD | WS_VISIBLE, Rect(20, 30, 120, 80), parent);
+    FillClient(parent, clLime);
+    FillClient(child, clYellow);
+    const std::string direct = TempPng("direct"), first = TempPng("first"), second = TempPng("second");
+    SnapshotWindow(child, Utf8ToString(direct));
+    {
+        TSnapshotWriter writer;
+        writer.Add(child, Utf8ToString(first));
+        FillClient(child, clBlue);
+        writer.Add(parent, Utf8ToString(second));
+        FillClient(parent, clRed);
+        writer.Finish();
+    }
+    const auto bytes = [](const std::string& f) {
+        std::ifstream in(f, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    EXPECT_EQ(bytes(first), bytes(direct));
+    const TRasterImage whole = ReadPngFile(second);
+    EXPECT_EQ(whole.At(5, 5) & 0xFFFFFF, Rgb(clLime));
+    EXPECT_EQ(whole.At(25, 35) & 0xFFFFFF, Rgb(clBlue));
+    for (const std::string& f : {direct, first, second}) std::filesystem::remove(f);
+
+    TSnapshotWriter writer;
+    EXPECT_THROW(writer.Add(nullptr, Utf8ToString(TempPng("none"))), EInvalidOperation);
+    writer.Add(parent, u"/nonexistent-folder/out.png");
+    writer.Add(child, Utf8ToString(first));
+    EXPECT_THROW(writer.Finish(), EFCreateError);
+    EXPECT_TRUE(std::filesystem::exists(first)); // the others are still written
+    std::filesystem::remove(first);
+    writer.Finish(); // nothing left to wait for
 }
 
 // ---- what presenters are told
