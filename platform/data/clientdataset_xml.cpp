@@ -111,7 +111,7 @@ void AppendEscaped(std::string& Out, const String& S) {
 }
 
 
-const char* Base64Chars = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+constexpr char Base64Chars[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
 
 void AppendBase64(std::string& Out, const TBytes& B) {
     // The text's length is known: written in place, four characters for
@@ -312,7 +312,7 @@ public:
             std::string_view an = ReadName();
             if (an.empty()) Fail(u"attribute name expected in <" + Utf8ToString(Name) + u">");
             for (const TAttr& a : Attrs)
-                if (SameName(a.Name, an)) Fail(u"duplicate attribute '" + Utf8ToString(an) + u"'");
+                if (a.Name == an) Fail(u"duplicate attribute '" + Utf8ToString(an) + u"'");
             SkipBlanks();
             Expect('=');
             SkipBlanks();
@@ -336,13 +336,6 @@ public:
 
 private:
     static Boolean IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
-    // Names are short ("f12"): compared in place rather than by a call.
-    static Boolean SameName(std::string_view A, std::string_view B) {
-        if (A.size() != B.size()) return false;
-        for (size_t i = 0; i < A.size(); ++i)
-            if (A[i] != B[i]) return false;
-        return true;
-    }
     static Boolean IsNameChar(char c) {
         return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-' ||
                c == '.' || c == ':' || static_cast<unsigned char>(c) >= 0x80;
@@ -488,8 +481,7 @@ String DecodeText(std::string_view V) {
 constexpr std::array<signed char, 256> Base64Digits = [] {
     std::array<signed char, 256> digits{};
     digits.fill(-1);
-    for (int i = 0; i < 64; ++i) digits[static_cast<unsigned char>(
-        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/"[i])] = static_cast<signed char>(i);
+    for (int i = 0; i < 64; ++i) digits[static_cast<unsigned char>(Base64Chars[i])] = static_cast<signed char>(i);
     return digits;
 }();
 

@@ -814,16 +814,13 @@ void BindValue(TStmt& Stmt, int Index, const TColumn& Column, const TValue& V) {
         Stmt.BindNull(Index);
         return;
     }
-    // Numbers go straight to the library: a record's values are bound one
-    // by one at every write.
-    int rc = SQLITE_OK;
     switch (Column.Store) {
     case TStore::Int:
     case TStore::Bool:
-        rc = sqlite3_bind_int64(St(Stmt.Handle()), Index, V.I);
+        Stmt.BindInt(Index, V.I);
         break;
     case TStore::Float:
-        rc = sqlite3_bind_double(St(Stmt.Handle()), Index, V.D);
+        Stmt.BindDouble(Index, V.D);
         break;
     case TStore::Date:
     case TStore::Time:
@@ -840,7 +837,6 @@ void BindValue(TStmt& Stmt, int Index, const TColumn& Column, const TValue& V) {
         Stmt.BindBlob(Index, V.Y);
         break;
     }
-    if (rc != SQLITE_OK) Raise(Stmt.Db(), rc);
 }
 
 Boolean GetNative(const TColumn& Column, const TValue& V, void* Native) {
